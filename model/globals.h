@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Label-wide state shared by the parts of the label programs. Objects with a
+// class of their own live beside their class; these are the plain values.
+
+// Version of the label file being read or written.
+extern int theFileVersion;
+// Outcome of the last load: 0 ok, 3 a file was relocated by the user.
+extern int theLoadStatus;
+// Native folder of the label file being read or written, with a trailing "/".
+extern QString theLabelFolder;
+
+extern QString theLastTemplatePath;
+extern QString theLastImagePath;
+extern QString theLastDatabasePath;
+extern QString theZipPictureFolder;
+extern QString theZipDatabaseFolder;
+extern QString theTextWarningFields;
+
+extern int theDockingMode;
+extern int theShowAllFields;
+extern int thePrintViewMode;
+extern int thePrintAbortFlag;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QTransform>
+
+#include <array>
+
+// Conversions, rotation and text helpers shared by every part of the label
+// programs. Lengths on a label are integers in tenths of a millimetre.
+
+// Pi as the label programs use it wherever radians and degrees meet.
+inline constexpr double kPi = 3.14159265359;
+
+// Millimetres to one decimal from inches, in place.
+void InchesToMillimetres(double& v);
+// Inches to two decimals from millimetres, in place.
+void MillimetresToInches(double& v);
+
+// Turns p about (cx, cy) by whole degrees (clockwise on screen, y grows
+// downwards); angles above 180 are the equivalent negative angle.
+void RotatePoint(QPoint& p, int cx, int cy, int degrees);
+void RotatePointRadians(QPoint& p, int cx, int cy, double radians);
+// The corners of (left, top, right, bottom) turned about the top-left corner.
+std::array<QPoint, 4> GetRotatedCorners(int left, int top, int right, int bottom, int degrees);
+
+// Every CR LF or LF CR pair is one break; every other CR, LF, VT or FF is one
+// break too. Each break becomes one LF.
+QString NormaliseLineBreaks(const QString& text);
+// LF becomes CR LF (an existing CR LF becomes CR CR LF).
+QString ExpandLineBreaks(const QString& text);
+
+// Ascending order of list items by their item data.
+inline int CompareItemData(qintptr data1, qintptr data2) { return int(data1 - data2); }
+
+// Locale values the price and number formatting read.
+enum class LocaleValue { DecimalSeparator, MonetaryDecimal, MonetaryThousands, Currency, CurrencyPosition };
+// The system locale's value; CurrencyPosition is "0".."3" (symbol before or
+// after the amount, without or with a space).
+QString GetLocaleString(LocaleValue which);
+
+// Logical (0.1 mm) to device coordinates of a window whose mapping is m.
+QPoint LogicalToDevice(const QTransform& m, int x, int y);
+QPoint DeviceToLogical(const QTransform& m, int x, int y);
+// Distances: the same without the origin.
+QSize LogicalToDeviceSize(const QTransform& m, int dx, int dy);
+QSize DeviceToLogicalSize(const QTransform& m, int dx, int dy);
+// The device rectangle to repaint for a logical rectangle: its corners mapped,
+// widened by 1 pixel at the left and top and 2 at the right and bottom.
+QRect LogicalRectToDevice(const QTransform& m, int left, int top, int right, int bottom);
+// The mapping of a view: 0.1 mm logical units at zoom percent on a screen of
+// dpi dots per inch, the logical origin at device point origin.
+QTransform LabelMapping(double dpi, int zoomPercent, QPointF origin = {});

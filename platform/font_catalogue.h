@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The fonts the programs can use. Windows face names stored in labels answer
+// with an installed metric-compatible face (Arial with Liberation Sans, ...);
+// the stored name itself never changes, only the face used to draw and measure.
+class FontCatalogue
+{
+public:
+    struct FaceInfo
+    {
+        QString storedName;   // the name as asked for
+        QString family;       // the installed family that stands for it
+        bool found = false;   // an installed family was found
+        bool scalable = false; // an outline (TrueType/OpenType) face
+        bool fixedPitch = false;
+    };
+
+    // The installed family that draws storedName: the alias table first, then
+    // the family of that name (any letter case). Empty when neither exists.
+    static QString installedFamily(const QString& storedName);
+    static FaceInfo info(const QString& storedName);
+    // Every face a user can choose: installed families with outlines, plus the
+    // Windows names of the alias table whose stand-in is installed; sorted, no
+    // vertical ("@") faces, each once.
+    static QStringList faces();
+    // A font for drawing storedName (its family replaced by the stand-in).
+    static QFont font(const QString& storedName, int pixelSize = 0);
+    // The alias table: Windows face -> installed family.
+    static const QList<QPair<QString, QString>>& aliases();
+};
+
+} // namespace platform

@@ -1,0 +1,183 @@
+#include "messages.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHash>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+namespace {
+
+QHash<int, QString>& table()
+{
+    static QHash<int, QString> t;
+    return t;
+}
+
+MessageSink*& currentSink()
+{
+    static MessageSink* sink = nullptr;
+    return sink;
+}
+
+std::function<void()>& beforeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+QString unescape(const QByteArray& raw)
+{
+    const QString s = QString::fromUtf8(raw);
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == s.size()) {
+            out += c;
+            continue;
+        }
+        const QChar n = s.at(++i);
+        switch (n.unicode()) {
+        case 'n': out += QLatin1Char('\n'); break;
+        case 't': out += QLatin1Char('\t'); break;
+        case 'r': out += QLatin1Char('\r'); break;
+        default: out += n; break; // \" and \\ and anything else stand for themselves
+        }
+    }
+    return out;
+}
+
+QString caption()
+{
+    const QString name = QCoreApplication::applicationName();
+    return name.isEmpty() ? QStringLiteral("Tavelle") : name;
+}
+
+int showBox(const Message& m)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return IDOK; // no user interface to ask: the default answer
+    QMessageBox box;
+    box.setWindowTitle(caption());
+    box.setText(m.text);
+    switch (m.style & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct ButtonDef { QMessageBox::StandardButton button; int answer; };
+    std::vector<ButtonDef> buttons;
+    switch (m.style & 0x0F) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY},
+                   {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons set;
+    for (const auto& b : buttons)
+        set |= b.button;
+    box.setStandardButtons(set);
+    const size_t def = (m.style & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
+    box.setDefaultButton(buttons[def].button);
+    const auto pressed = QMessageBox::StandardButton(box.exec());
+    for (const auto& b : buttons)
+        if (b.button == pressed)
+            return b.answer;
+    return buttons.size() == 1 ? IDOK : IDCANCEL;
+}
+
+int deliver(Message m)
+{
+    if (beforeHook())
+        beforeHook()();
+    if (MessageSink* sink = currentSink())
+        return sink->show(m);
+    return showBox(m);
+}
+
+} // namespace
+
+bool StringTable::parse(const QByteArray& data, QHash<int, QString>* out, QString* error)
+{
+    int lineNo = 0;
+    for (const QByteArray& rawLine : data.split('\n')) {
+        ++lineNo;
+        QByteArray line = rawLine;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith('#'))
+            continue;
+        const int tab = line.indexOf('\t');
+        bool ok = false;
+        const int id = tab > 0 ? line.left(tab).trimmed().toInt(&ok) : 0;
+        if (!ok) {
+            if (error)
+                *error = QStringLiteral("line %1: expected id<TAB>text").arg(lineNo);
+            return false;
+        }
+        out->insert(id, unescape(line.mid(tab + 1)));
+    }
+    return true;
+}
+
+bool StringTable::load(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return parse(f.readAll(), &table());
+}
+
+QString StringTable::text(int id) { return table().value(id); }
+
+int ShowMessage(int id, unsigned style, int helpId)
+{
+    return deliver(Message{id, StringTable::text(id), style, helpId});
+}
+
+int ShowMessageText(const QString& text, unsigned style, int helpId)
+{
+    return deliver(Message{0, text, style, helpId});
+}
+
+MessageSink* setMessageSink(MessageSink* sink)
+{
+    MessageSink* old = currentSink();
+    currentSink() = sink;
+    return old;
+}
+
+void setBeforeMessageHook(std::function<void()> hook) { beforeHook() = std::move(hook); }
+
+QString FormatString(QString text, const QStringList& args)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('%') && i + 1 < text.size() && text.at(i + 1) >= QLatin1Char('1') &&
+            text.at(i + 1) <= QLatin1Char('9')) {
+            const int n = text.at(i + 1).unicode() - '1';
+            if (n < args.size()) {
+                out += args.at(n);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace platform

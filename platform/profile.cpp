@@ -1,0 +1,155 @@
+#include "profile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+namespace {
+
+// Each stored value carries its kind: "dword:0000002a", "sz:text", "hex:0102".
+// A bare value (hand-written) reads as a string, and as a DWORD when it is a
+// plain decimal number.
+const QString kDword = QStringLiteral("dword:");
+const QString kString = QStringLiteral("sz:");
+const QString kBinary = QStringLiteral("hex:");
+
+QString key(const QString& section, const QString& name)
+{
+    return section.isEmpty() ? name : section + QLatin1Char('/') + name;
+}
+
+bool isTyped(const QString& v)
+{
+    return v.startsWith(kDword) || v.startsWith(kString) || v.startsWith(kBinary);
+}
+
+} // namespace
+
+Profile::Profile(const QString& iniPath)
+    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+{
+}
+
+Profile::~Profile() = default;
+
+QString Profile::programFile(const QString& program)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return base + QStringLiteral("/Brennock/") + program + QStringLiteral(".conf");
+}
+
+QString Profile::adminFile()
+{
+    const QByteArray env = qgetenv("BRENNOCK_ADMIN_FILE");
+    if (!env.isEmpty())
+        return QString::fromLocal8Bit(env);
+    const QString system = QStringLiteral("/etc/xdg/Brennock/Admin.conf");
+    if (QFileInfo::exists(system))
+        return system;
+    return programFile(QStringLiteral("Admin"));
+}
+
+QString Profile::path() const { return m_settings->fileName(); }
+
+QString Profile::raw(const QString& section, const QString& name, bool* found) const
+{
+    const QVariant v = m_settings->value(key(section, name));
+    *found = v.isValid();
+    if (v.userType() == QMetaType::QStringList) // an unquoted comma in a hand-written value
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
+
+void Profile::setRaw(const QString& section, const QString& name, const QString& value)
+{
+    m_settings->setValue(key(section, name), value);
+}
+
+quint32 Profile::readDword(const QString& section, const QString& name, quint32 def) const
+{
+    bool found = false;
+    const QString v = raw(section, name, &found);
+    if (!found)
+        return def;
+    bool ok = false;
+    quint32 result = 0;
+    if (v.startsWith(kDword))
+        result = v.mid(kDword.size()).toUInt(&ok, 16);
+    else if (!isTyped(v))
+        result = quint32(v.toLongLong(&ok, 10));
+    return ok ? result : def;
+}
+
+QString Profile::readString(const QString& section, const QString& name, const QString& def) const
+{
+    bool found = false;
+    const QString v = raw(section, name, &found);
+    if (!found)
+        return def;
+    if (v.startsWith(kString))
+        return v.mid(kString.size());
+    return isTyped(v) ? def : v;
+}
+
+QByteArray Profile::readBinary(const QString& section, const QString& name,
+                               const QByteArray& def) const
+{
+    bool found = false;
+    const QString v = raw(section, name, &found);
+    if (!found || !v.startsWith(kBinary))
+        return def;
+    return QByteArray::fromHex(v.mid(kBinary.size()).toLatin1());
+}
+
+void Profile::writeDword(const QString& section, const QString& name, quint32 value)
+{
+    setRaw(section, name, kDword + QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')));
+}
+
+void Profile::writeString(const QString& section, const QString& name, const QString& value)
+{
+    setRaw(section, name, kString + value);
+}
+
+void Profile::writeBinary(const QString& section, const QString& name, const QByteArray& value)
+{
+    setRaw(section, name, kBinary + QString::fromLatin1(value.toHex()));
+}
+
+bool Profile::contains(const QString& section, const QString& name) const
+{
+    return m_settings->contains(key(section, name));
+}
+
+void Profile::remove(const QString& section, const QString& name)
+{
+    m_settings->remove(key(section, name));
+}
+
+void Profile::removeSection(const QString& section) { m_settings->remove(section); }
+
+QStringList Profile::valueNames(const QString& section) const
+{
+    m_settings->beginGroup(section);
+    QStringList names = m_settings->childKeys();
+    m_settings->endGroup();
+    return names;
+}
+
+QStringList Profile::sections(const QString& parent) const
+{
+    m_settings->beginGroup(parent);
+    QStringList groups = m_settings->childGroups();
+    m_settings->endGroup();
+    return groups;
+}
+
+bool Profile::sync()
+{
+    QDir().mkpath(QFileInfo(m_settings->fileName()).absolutePath());
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
+}
+
+} // namespace platform

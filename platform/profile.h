@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace platform {
+
+// A typed settings store with the rules of the registry it stands in for:
+// sections hold named values of three kinds (DWORD, string, binary), kept
+// apart; a missing value or one of another kind reads as the caller's default.
+// Backed by an INI file; sections may nest with "/" ("Admin/Users").
+class Profile
+{
+public:
+    explicit Profile(const QString& iniPath);
+    ~Profile();
+
+    // The store of a program: $XDG_CONFIG_HOME/Brennock/<program>.conf.
+    static QString programFile(const QString& program);
+    // The administration store shared by the label programs and gatrix:
+    // $BRENNOCK_ADMIN_FILE, else /etc/xdg/Brennock/Admin.conf when it exists,
+    // else $XDG_CONFIG_HOME/Brennock/Admin.conf.
+    static QString adminFile();
+
+    QString path() const;
+
+    quint32 readDword(const QString& section, const QString& name, quint32 def) const;
+    int readInt(const QString& section, const QString& name, int def) const
+    {
+        return int(readDword(section, name, quint32(def)));
+    }
+    QString readString(const QString& section, const QString& name, const QString& def = {}) const;
+    QByteArray readBinary(const QString& section, const QString& name,
+                          const QByteArray& def = {}) const;
+
+    void writeDword(const QString& section, const QString& name, quint32 value);
+    void writeInt(const QString& section, const QString& name, int value)
+    {
+        writeDword(section, name, quint32(value));
+    }
+    void writeString(const QString& section, const QString& name, const QString& value);
+    void writeBinary(const QString& section, const QString& name, const QByteArray& value);
+
+    bool contains(const QString& section, const QString& name) const;
+    void remove(const QString& section, const QString& name);
+    void removeSection(const QString& section);
+    QStringList valueNames(const QString& section) const;
+    QStringList sections(const QString& parent = {}) const;
+
+    // Writes pending changes to disk; false when the file cannot be written.
+    bool sync();
+
+private:
+    QString raw(const QString& section, const QString& name, bool* found) const;
+    void setRaw(const QString& section, const QString& name, const QString& value);
+
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace platform

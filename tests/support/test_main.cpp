@@ -1,0 +1,40 @@
+// The main of every test suite: private folders, the offscreen platform, the
+// label programs' string table, then GoogleTest.
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tavelle-test-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    const QByteArray h = QFile::encodeName(home.path());
+    auto setFolder = [&](const char* var, const char* sub) {
+        const QByteArray path = h + sub;
+        QDir().mkpath(QString::fromLocal8Bit(path));
+        qputenv(var, path);
+    };
+    qputenv("HOME", h);
+    setFolder("XDG_CONFIG_HOME", "/.config");
+    setFolder("XDG_DATA_HOME", "/.local/share");
+    setFolder("XDG_CACHE_HOME", "/.cache");
+    setFolder("XDG_RUNTIME_DIR", "/.runtime");
+    QFile::setPermissions(QString::fromLocal8Bit(h + "/.runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("BRENNOCK_ADMIN_FILE", h + "/.config/Brennock/Admin.conf");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("TAVELLE_DATA_DIR");
+
+    QApplication app(argc, argv);
+    platform::StringTable::load(QStringLiteral(TAVELLE_RESOURCES "/strings/tavelle.txt"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

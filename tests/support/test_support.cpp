@@ -1,0 +1,31 @@
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+QString homeFolder() { return QString::fromLocal8Bit(qgetenv("HOME")); }
+
+QString fixture(const QString& name) { return QStringLiteral(TAVELLE_FIXTURES "/") + name; }
+
+QString makeFolder(const QString& name)
+{
+    const QString path = homeFolder() + QLatin1Char('/') + name;
+    QDir(path).removeRecursively();
+    QDir().mkpath(path);
+    return path;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace testing_support
