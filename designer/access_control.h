@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+class AdminStore;
+}
+
+// One user who may log on, as the administration program keeps the list.
+struct tagUSERPROFILE
+{
+    QString name;     // log-on name
+    QString password; // the stored form: a salted hash (or an old store's plain text)
+    int access = 0;   // AccessLevel
+};
+
+// Access levels of tagUSERPROFILE::access.
+enum AccessLevel : int
+{
+    AccessAll = 0, // the manager, user 0
+    AccessDesignAndPrint = 1,
+    AccessPrintOnly = 2, // only the print station lets these users in
+};
+
+using UserArray = std::vector<std::unique_ptr<tagUSERPROFILE>>;
+
+// The users of the label programs and who is logged on. The list is read
+// once from the administration store, which the label programs never write.
+class CAccessControl
+{
+public:
+    // Outcome of checking a typed name and password against the list.
+    enum class Check
+    {
+        Accepted,
+        UnknownUser,
+        InvalidPassword,
+        NoAccessRights
+    };
+
+    CAccessControl();
+    ~CAccessControl();
+    CAccessControl(const CAccessControl&) = delete;
+    CAccessControl& operator=(const CAccessControl&) = delete;
+
+    // Reads the access-control flag and User0, User1, ... up to the first
+    // missing one. With no user at all, access control is off whatever the
+    // flag says. The first form reads the store at Profile::adminFile().
+    void LoadUsers();
+    void LoadUsers(const platform::AdminStore& store);
+
+    // TRUE at once when access control is off. Otherwise runs the log-on
+    // dialog (Cancel reads "Shut Down" with shutDown set): OK makes the user
+    // found the current user and returns true; Cancel returns false and
+    // leaves the current user as it was.
+    bool LogOn(bool shutDown, QWidget* parent = nullptr);
+
+    // The current user's name; empty when nobody has logged on.
+    QString GetUserName() const;
+
+    bool IsAccessControlOn() const { return m_accessControl != 0; }
+    const UserArray& Users() const { return m_users; }
+    const tagUSERPROFILE* CurrentUser() const { return m_currentUser; }
+
+    // The print station lets users of level 2 (Print Only) in; the designer
+    // does not. Set once at start-up by the edition.
+    void SetAllowPrintOnly(bool allow) { m_allowPrintOnly = allow; }
+    bool AllowPrintOnly() const { return m_allowPrintOnly; }
+
+    // The first user whose name equals `name` ignoring case decides: its
+    // password must match exactly and its level must be let in. `found` gets
+    // that user when the check is accepted.
+    static Check CheckUser(const UserArray& users, const QString& name, const QString& password,
+                           bool allowPrintOnly, const tagUSERPROFILE** found = nullptr);
+
+private:
+    int m_accessControl = 0;
+    UserArray m_users;
+    const tagUSERPROFILE* m_currentUser = nullptr;
+    bool m_allowPrintOnly = false;
+};
+
+extern CAccessControl theAccessControl;

@@ -1,0 +1,93 @@
+#include "access_dlg.h"
+
+#include "platform/messages.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kUnknownUser = 63159;
+constexpr int kInvalidPassword = 63160;
+constexpr int kNoAccessRights = 63161;
+constexpr int kShutDown = 63162;
+} // namespace
+
+CAccessDlg::CAccessDlg(const UserArray& users, bool allowPrintOnly, QWidget* parent)
+    : QDialog(parent), m_users(users), m_allowPrintOnly(allowPrintOnly)
+{
+    setWindowTitle(QStringLiteral("User Login"));
+    setObjectName(QStringLiteral("CAccessDlg"));
+
+    m_userName = new QLineEdit(this);
+    m_userName->setObjectName(QStringLiteral("UserName"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("Password"));
+    m_password->setEchoMode(QLineEdit::Password);
+
+    auto* form = new QFormLayout;
+    auto* nameLabel = new QLabel(QStringLiteral("&User Name"), this);
+    nameLabel->setBuddy(m_userName);
+    auto* passwordLabel = new QLabel(QStringLiteral("&Password"), this);
+    passwordLabel->setBuddy(m_password);
+    form->addRow(nameLabel, m_userName);
+    form->addRow(passwordLabel, m_password);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setText(QStringLiteral("OK"));
+    m_ok->setDefault(true);
+    m_cancel = buttons->button(QDialogButtonBox::Cancel);
+    m_cancel->setText(QStringLiteral("Cancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CAccessDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CAccessDlg::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    m_userName->setFocus();
+}
+
+CAccessDlg::~CAccessDlg() = default;
+
+void CAccessDlg::showEvent(QShowEvent* event)
+{
+    if (m_bShutDown)
+        m_cancel->setText(platform::StringTable::text(kShutDown));
+    QDialog::showEvent(event);
+}
+
+void CAccessDlg::accept()
+{
+    m_strUserName = m_userName->text();
+    const tagUSERPROFILE* found = nullptr;
+    const auto result = CAccessControl::CheckUser(m_users, m_strUserName, m_password->text(),
+                                                  m_allowPrintOnly, &found);
+    switch (result) {
+    case CAccessControl::Check::Accepted:
+        m_password->clear();
+        m_pUser = found;
+        QDialog::accept();
+        return;
+    case CAccessControl::Check::UnknownUser:
+        platform::ShowMessage(kUnknownUser, platform::MB_OK);
+        m_userName->clear();
+        m_password->clear();
+        m_userName->setFocus();
+        return;
+    case CAccessControl::Check::InvalidPassword:
+        platform::ShowMessage(kInvalidPassword, platform::MB_OK);
+        m_password->clear();
+        m_password->setFocus();
+        return;
+    case CAccessControl::Check::NoAccessRights:
+        platform::ShowMessage(kNoAccessRights, platform::MB_ICONERROR);
+        m_userName->clear();
+        m_password->clear();
+        m_userName->setFocus();
+        return;
+    }
+}

@@ -1,0 +1,239 @@
+#include "admin_store.h"
+
+#include "profile.h"
+
+#include <QStandardPaths>
+
+#include <sodium.h>
+
+namespace platform {
+namespace {
+
+const QString kAccess = QStringLiteral("access");
+const QString kName = QStringLiteral("name");
+const QString kPassword = QStringLiteral("password");
+const QString kMode = QStringLiteral("mode");
+const QString kDuration = QStringLiteral("duration");
+const QString kDatabase = QStringLiteral("Database");
+
+// Texts longer than the 1024-byte buffer the programs have always read into
+// (terminator included) read as empty.
+constexpr int kMaxTextBytes = 1023;
+
+// Argon2id with 2 passes over 19 MiB: the widely recommended minimum for
+// password storage, quick enough for a log-on dialog. The parameters travel
+// in each hash, so raising them later keeps older hashes valid.
+constexpr unsigned long long kOpsLimit = 2;
+constexpr size_t kMemLimit = 19u * 1024 * 1024;
+
+bool sodiumReady()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+QString userSection(int n)
+{
+    return AdminStore::kUsers + QStringLiteral("/User") + QString::number(n);
+}
+
+QString columnName(int n)
+{
+    return QStringLiteral("Col") + QString::number(n);
+}
+
+QString boundedText(const QString& text)
+{
+    return text.toUtf8().size() > kMaxTextBytes ? QString() : text;
+}
+
+} // namespace
+
+const QString AdminStore::kUsers = QStringLiteral("Users");
+const QString AdminStore::kPrintLogging = QStringLiteral("Print Logging");
+
+void AdminUser::setPassword(const QString& plain)
+{
+    password = AdminStore::hashPassword(plain);
+}
+
+bool AdminUser::checkPassword(const QString& typed) const
+{
+    return AdminStore::verifyPassword(password, typed);
+}
+
+AdminStore::AdminStore(const QString& path)
+    : m_profile(std::make_unique<Profile>(path.isEmpty() ? Profile::adminFile() : path))
+{
+}
+
+AdminStore::~AdminStore() = default;
+
+QString AdminStore::path() const
+{
+    return m_profile->path();
+}
+
+int AdminStore::accessFlag() const
+{
+    return m_profile->readInt(kUsers, kAccess, 0);
+}
+
+void AdminStore::setAccessFlag(int value)
+{
+    m_profile->writeInt(kUsers, kAccess, value);
+}
+
+QList<AdminUser> AdminStore::users() const
+{
+    QList<AdminUser> list;
+    const QStringList present = m_profile->sections(kUsers);
+    for (int n = 0; present.contains(QStringLiteral("User") + QString::number(n)); ++n) {
+        const QString section = userSection(n);
+        AdminUser user;
+        user.name = boundedText(m_profile->readString(section, kName));
+        user.password = boundedText(m_profile->readString(section, kPassword));
+        user.access = m_profile->readInt(section, kAccess, n == 0 ? 0 : 2);
+        list.append(user);
+    }
+    return list;
+}
+
+void AdminStore::setUsers(const QList<AdminUser>& users)
+{
+    for (int n = 0; n < users.size(); ++n) {
+        const AdminUser& user = users.at(n);
+        const QString section = userSection(n);
+        m_profile->removeSection(section); // no stale values of an earlier user
+        m_profile->writeString(section, kName, user.name);
+        m_profile->writeString(section, kPassword,
+                               isPasswordHash(user.password) ? user.password
+                                                             : hashPassword(user.password));
+        m_profile->writeInt(section, kAccess, user.access);
+    }
+    // Keys of removed users go, so the numbering stays without gaps.
+    const QStringList present = m_profile->sections(kUsers);
+    for (const QString& name : present) {
+        if (!name.startsWith(QStringLiteral("User")))
+            continue;
+        bool ok = false;
+        const int n = name.mid(4).toInt(&ok);
+        if (ok && n >= users.size())
+            m_profile->removeSection(kUsers + QLatin1Char('/') + name);
+    }
+}
+
+QList<int> AdminStore::userColumns() const
+{
+    return readColumns(kUsers);
+}
+
+void AdminStore::setUserColumns(const QList<int>& widths)
+{
+    writeColumns(kUsers, widths);
+}
+
+int AdminStore::printLogMode() const
+{
+    return m_profile->readInt(kPrintLogging, kMode, 0);
+}
+
+int AdminStore::printLogDuration() const
+{
+    return m_profile->readInt(kPrintLogging, kDuration, 7);
+}
+
+QList<int> AdminStore::printLogColumns() const
+{
+    return readColumns(kPrintLogging);
+}
+
+QString AdminStore::printLogDatabase() const
+{
+    const QString stored = m_profile->readString(kPrintLogging, kDatabase);
+    return stored.isEmpty() ? defaultPrintLogDatabase() : stored;
+}
+
+void AdminStore::setPrintLogMode(int mode)
+{
+    m_profile->writeInt(kPrintLogging, kMode, mode);
+}
+
+void AdminStore::setPrintLogDuration(int days)
+{
+    m_profile->writeInt(kPrintLogging, kDuration, days);
+}
+
+void AdminStore::setPrintLogColumns(const QList<int>& widths)
+{
+    writeColumns(kPrintLogging, widths);
+}
+
+void AdminStore::setPrintLogDatabase(const QString& path)
+{
+    m_profile->writeString(kPrintLogging, kDatabase, path);
+}
+
+QString AdminStore::defaultPrintLogDatabase()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Brennock/PrintLog.db");
+}
+
+bool AdminStore::sync()
+{
+    return m_profile->sync();
+}
+
+QList<int> AdminStore::readColumns(const QString& section) const
+{
+    QList<int> widths;
+    for (int n = 0; m_profile->contains(section, columnName(n)); ++n)
+        widths.append(m_profile->readInt(section, columnName(n), 0));
+    return widths;
+}
+
+void AdminStore::writeColumns(const QString& section, const QList<int>& widths)
+{
+    for (int n = 0; n < widths.size(); ++n)
+        m_profile->writeInt(section, columnName(n), widths.at(n));
+    for (int n = int(widths.size()); m_profile->contains(section, columnName(n)); ++n)
+        m_profile->remove(section, columnName(n));
+}
+
+QString AdminStore::hashPassword(const QString& plain)
+{
+    // When hashing fails (out of memory) the stored form is a hash that no
+    // password matches, never the password or an empty text.
+    const QString unusable = QLatin1String(crypto_pwhash_STRPREFIX) + QLatin1Char('!');
+    if (!sodiumReady())
+        return unusable;
+    const QByteArray utf8 = plain.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), kOpsLimit, kMemLimit) != 0)
+        return unusable;
+    return QString::fromLatin1(out);
+}
+
+bool AdminStore::isPasswordHash(const QString& stored)
+{
+    return stored.startsWith(QLatin1String(crypto_pwhash_STRPREFIX));
+}
+
+bool AdminStore::verifyPassword(const QString& stored, const QString& typed)
+{
+    if (!sodiumReady())
+        return false;
+    const QByteArray typedUtf8 = typed.toUtf8();
+    if (isPasswordHash(stored)) {
+        const QByteArray hash = stored.toLatin1();
+        return crypto_pwhash_str_verify(hash.constData(), typedUtf8.constData(),
+                                        quint64(typedUtf8.size())) == 0;
+    }
+    // A password from a store written before hashing: exact comparison.
+    const QByteArray plain = stored.toUtf8();
+    return plain.size() == typedUtf8.size() &&
+           sodium_memcmp(plain.constData(), typedUtf8.constData(), size_t(plain.size())) == 0;
+}
+
+} // namespace platform

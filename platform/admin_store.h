@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+class Profile;
+
+// One user of the label programs as the administration store keeps it.
+// `password` is the stored form: a salted Argon2id hash string, or, in a
+// store written before hashing, the password itself (accepted once, by exact
+// comparison, and replaced by its hash on the next write).
+struct AdminUser
+{
+    QString name;
+    QString password;
+    int access = 0; // 0 all (the manager, user 0), 1 design and print, 2 print only
+
+    // Replaces the stored form with a fresh hash of `plain`.
+    void setPassword(const QString& plain);
+    // True when `typed` is this user's password (exact, case-sensitive).
+    bool checkPassword(const QString& typed) const;
+};
+
+// The administration store shared by the label programs (which only read it)
+// and the administration program (which writes it). An INI file at
+// Profile::adminFile() with these sections:
+//
+//   [Users]            access   nonzero: the programs ask for a log-on
+//                      Col%d    users grid column widths (administration only)
+//   [Users/User%d]     name, password (hash), access   for 0, 1, 2, ... without gaps
+//   [Print%20Logging]  mode, duration, Col%d, Database (path of the print-log database)
+//
+// Values are returned raw; range clamps belong to their users.
+class AdminStore
+{
+public:
+    // Opens the store at `path`; the default is Profile::adminFile().
+    explicit AdminStore(const QString& path = {});
+    ~AdminStore();
+    AdminStore(const AdminStore&) = delete;
+    AdminStore& operator=(const AdminStore&) = delete;
+
+    QString path() const;
+
+    // --- Users ---
+    // The raw "access" value under Users (0 when missing).
+    int accessFlag() const;
+    void setAccessFlag(int value);
+
+    // User0, User1, ... up to the first missing one. A missing "name" or
+    // "password" reads as empty; a missing "access" as 0 for user 0 and as 2
+    // (print only) for the others.
+    QList<AdminUser> users() const;
+    // Writes the list as User0.. in order and removes the keys of users beyond
+    // it. Any password still in plain form is hashed first, so the file never
+    // holds a password.
+    void setUsers(const QList<AdminUser>& users);
+
+    QList<int> userColumns() const;
+    void setUserColumns(const QList<int>& widths);
+
+    // --- Print Logging ---
+    int printLogMode() const;           // "mode", default 0
+    int printLogDuration() const;       // "duration", default 7
+    QList<int> printLogColumns() const; // "Col0", "Col1", ... up to the first missing
+    QString printLogDatabase() const;   // "Database", default defaultPrintLogDatabase()
+    void setPrintLogMode(int mode);
+    void setPrintLogDuration(int days);
+    void setPrintLogColumns(const QList<int>& widths);
+    void setPrintLogDatabase(const QString& path);
+
+    // $XDG_DATA_HOME/Brennock/PrintLog.db
+    static QString defaultPrintLogDatabase();
+
+    // Writes pending changes (the whole file or nothing); false on failure.
+    bool sync();
+
+    // --- Password hashing (libsodium crypto_pwhash_str, Argon2id) ---
+    static QString hashPassword(const QString& plain);
+    static bool isPasswordHash(const QString& stored);
+    // Exact check of `typed` against a stored form (hash or legacy plain text).
+    static bool verifyPassword(const QString& stored, const QString& typed);
+
+    static const QString kUsers;        // "Users"
+    static const QString kPrintLogging; // "Print Logging"
+
+private:
+    QList<int> readColumns(const QString& section) const;
+    void writeColumns(const QString& section, const QList<int>& widths);
+
+    std::unique_ptr<Profile> m_profile;
+};
+
+} // namespace platform

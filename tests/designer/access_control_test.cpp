@@ -1,0 +1,288 @@
+#include "designer/access_control.h"
+#include "designer/access_dlg.h"
+
+#include "platform/admin_store.h"
+#include "platform/profile.h"
+#include "support/message_capture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using platform::AdminStore;
+using platform::AdminUser;
+using platform::Profile;
+
+namespace {
+
+QString freshAdminFile()
+{
+    const QString path = Profile::adminFile();
+    QFile::remove(path);
+    return path;
+}
+
+AdminUser user(const QString& name, const QString& password, int access)
+{
+    AdminUser u;
+    u.name = name;
+    u.password = password; // hashed when the store writes it
+    u.access = access;
+    return u;
+}
+
+// The store as the administration program leaves it.
+void writeStore(int access, const QList<AdminUser>& users)
+{
+    freshAdminFile();
+    AdminStore store;
+    store.setAccessFlag(access);
+    store.setUsers(users);
+    ASSERT_TRUE(store.sync());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+UserArray makeUsers(const QList<AdminUser>& list)
+{
+    UserArray users;
+    for (const AdminUser& u : list) {
+        auto p = std::make_unique<tagUSERPROFILE>();
+        p->name = u.name;
+        p->password = AdminStore::hashPassword(u.password);
+        p->access = u.access;
+        users.push_back(std::move(p));
+    }
+    return users;
+}
+
+// Types into the dialog and presses OK, as a user would.
+void logOnWith(CAccessDlg& dlg, const QString& name, const QString& password)
+{
+    dlg.UserNameEdit()->clear();
+    dlg.PasswordEdit()->clear();
+    QTest::keyClicks(dlg.UserNameEdit(), name);
+    QTest::keyClicks(dlg.PasswordEdit(), password);
+    QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+}
+
+} // namespace
+
+TEST(AccessControl, UsersAreReadUpToTheFirstMissingKey)
+{
+    const QString path = freshAdminFile();
+    {
+        Profile p(path);
+        p.writeDword(QStringLiteral("Users"), QStringLiteral("access"), 1);
+        for (int n : {0, 1, 3}) {
+            const QString section = QStringLiteral("Users/User%1").arg(n);
+            p.writeString(section, QStringLiteral("name"), QStringLiteral("U%1").arg(n));
+            p.writeDword(section, QStringLiteral("access"), n == 0 ? 0 : 1);
+        }
+        ASSERT_TRUE(p.sync());
+    }
+    CAccessControl ac;
+    ac.LoadUsers();
+    ASSERT_EQ(ac.Users().size(), 2u);
+    EXPECT_EQ(ac.Users()[0]->name, QStringLiteral("U0"));
+    EXPECT_EQ(ac.Users()[1]->name, QStringLiteral("U1"));
+    EXPECT_TRUE(ac.IsAccessControlOn());
+}
+
+TEST(AccessControl, SwitchedOnWithoutUsersMeansOff)
+{
+    const QString path = freshAdminFile();
+    {
+        Profile p(path);
+        p.writeDword(QStringLiteral("Users"), QStringLiteral("access"), 1);
+        ASSERT_TRUE(p.sync());
+    }
+    CAccessControl ac;
+    ac.LoadUsers();
+    EXPECT_FALSE(ac.IsAccessControlOn());
+    MessageCapture capture;
+    EXPECT_TRUE(ac.LogOn(false)); // no dialog
+    EXPECT_TRUE(ac.GetUserName().isEmpty());
+    EXPECT_TRUE(capture.empty());
+}
+
+TEST(AccessControl, NoStoreMeansNoLogOn)
+{
+    freshAdminFile();
+    CAccessControl ac;
+    ac.LoadUsers();
+    EXPECT_FALSE(ac.IsAccessControlOn());
+    EXPECT_TRUE(ac.LogOn(true));
+    EXPECT_EQ(ac.GetUserName(), QString());
+    EXPECT_FALSE(QFile::exists(Profile::adminFile())); // reading never creates it
+}
+
+TEST(AccessControl, ChecksNamesIgnoringCaseAndPasswordsExactly)
+{
+    const UserArray users = makeUsers({user(QStringLiteral("MANAGER"), QStringLiteral("Boss1"), 0),
+                                       user(QStringLiteral("Ann"), QStringLiteral("first"), 1),
+                                       user(QStringLiteral("ann"), QStringLiteral("second"), 1),
+                                       user(QStringLiteral("Pat"), QStringLiteral("pat"), 2)});
+    using Check = CAccessControl::Check;
+    struct Case
+    {
+        const char* name;
+        const char* password;
+        bool printStation;
+        Check expected;
+    };
+    const Case cases[] = {
+        {"manager", "Boss1", false, Check::Accepted},
+        {"manager", "boss1", false, Check::InvalidPassword}, // case matters
+        {"manager", "BOSS1", false, Check::InvalidPassword},
+        {"ANN", "first", false, Check::Accepted},
+        {"ann", "second", false, Check::InvalidPassword}, // only the first Ann counts
+        {"Nobody", "x", false, Check::UnknownUser},
+        {"", "", false, Check::UnknownUser},
+        {"pat", "pat", false, Check::NoAccessRights}, // print only: not in the designer
+        {"pat", "pat", true, Check::Accepted},        // but in the print station
+        {"pat", "PAT", true, Check::InvalidPassword},
+    };
+    for (const Case& c : cases) {
+        const tagUSERPROFILE* found = nullptr;
+        EXPECT_EQ(CAccessControl::CheckUser(users, QString::fromLatin1(c.name),
+                                            QString::fromLatin1(c.password), c.printStation,
+                                            &found),
+                  c.expected)
+            << c.name << " / " << c.password;
+        EXPECT_EQ(found != nullptr, c.expected == Check::Accepted);
+    }
+}
+
+TEST(AccessControl, PlainPasswordOfAnOldStoreIsAcceptedOnlyExactly)
+{
+    const QString path = freshAdminFile();
+    {
+        Profile p(path);
+        p.writeDword(QStringLiteral("Users"), QStringLiteral("access"), 1);
+        p.writeString(QStringLiteral("Users/User0"), QStringLiteral("name"),
+                      QStringLiteral("Manager"));
+        p.writeString(QStringLiteral("Users/User0"), QStringLiteral("password"),
+                      QStringLiteral("Tulip"));
+        ASSERT_TRUE(p.sync());
+    }
+    CAccessControl ac;
+    ac.LoadUsers();
+    using Check = CAccessControl::Check;
+    EXPECT_EQ(CAccessControl::CheckUser(ac.Users(), QStringLiteral("manager"),
+                                        QStringLiteral("Tulip"), false),
+              Check::Accepted);
+    EXPECT_EQ(CAccessControl::CheckUser(ac.Users(), QStringLiteral("manager"),
+                                        QStringLiteral("tulip"), false),
+              Check::InvalidPassword);
+}
+
+TEST(AccessDialog, LevelTwoUserIsRefusedInTheDesignerAndBothFieldsEmptied)
+{
+    const UserArray users = makeUsers({user(QStringLiteral("Manager"), {}, 0),
+                                       user(QStringLiteral("Pat"), QStringLiteral("pw"), 2)});
+    MessageCapture capture;
+    CAccessDlg dlg(users, false);
+    dlg.show();
+    logOnWith(dlg, QStringLiteral("pat"), QStringLiteral("pw"));
+    EXPECT_EQ(capture.ids(), QList<int>{63161});
+    EXPECT_EQ(capture.messages.at(0).style, unsigned(platform::MB_ICONERROR));
+    EXPECT_EQ(
+        capture.messages.at(0).text,
+        QStringLiteral("You do not have access rights to this application. Please contact your "
+                       "Tavelle manager."));
+    EXPECT_TRUE(dlg.UserNameEdit()->text().isEmpty());
+    EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_pUser, nullptr);
+}
+
+TEST(AccessDialog, WrongEntriesKeepTheDialogOpen)
+{
+    const UserArray users =
+        makeUsers({user(QStringLiteral("Manager"), QStringLiteral("Secret"), 0)});
+    MessageCapture capture;
+    CAccessDlg dlg(users, false);
+    dlg.show();
+
+    logOnWith(dlg, QStringLiteral("Stranger"), QStringLiteral("Secret"));
+    EXPECT_EQ(capture.ids(), QList<int>{63159});
+    EXPECT_EQ(capture.messages.at(0).style, unsigned(platform::MB_OK));
+    EXPECT_TRUE(dlg.UserNameEdit()->text().isEmpty());
+    EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
+
+    logOnWith(dlg, QStringLiteral("manager"), QStringLiteral("SECRET"));
+    EXPECT_EQ(capture.ids(), (QList<int>{63159, 63160}));
+    EXPECT_EQ(dlg.UserNameEdit()->text(), QStringLiteral("manager")); // the name stays
+    EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
+    EXPECT_TRUE(dlg.isVisible());
+
+    logOnWith(dlg, QStringLiteral("manager"), QStringLiteral("Secret"));
+    EXPECT_EQ(capture.messages.size(), 2);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    ASSERT_NE(dlg.m_pUser, nullptr);
+    EXPECT_EQ(dlg.m_pUser->name, QStringLiteral("Manager"));
+}
+
+TEST(AccessDialog, CancelReadsShutDownForTheLogOffCommand)
+{
+    const UserArray users = makeUsers({user(QStringLiteral("Manager"), {}, 0)});
+    CAccessDlg startUp(users, false);
+    startUp.show();
+    EXPECT_EQ(startUp.CancelButton()->text(), QStringLiteral("Cancel"));
+    CAccessDlg logOff(users, false);
+    logOff.m_bShutDown = true;
+    logOff.show();
+    EXPECT_EQ(logOff.CancelButton()->text(), QStringLiteral("Shut Down"));
+    EXPECT_EQ(logOff.windowTitle(), QStringLiteral("User Login"));
+}
+
+// The whole log-on as start-up runs it: the store, the modal dialog, the
+// current user's name; the store is only read.
+TEST(AccessDialog, LogOnThroughTheModalDialog)
+{
+    writeStore(1, {user(QStringLiteral("Manager"), QStringLiteral("m-pass"), 0),
+                   user(QStringLiteral("Ann Smith"), QStringLiteral("Correct Horse"), 1)});
+    const QByteArray before = fileBytes(Profile::adminFile());
+    EXPECT_FALSE(before.contains("Correct Horse"));
+    EXPECT_FALSE(before.contains("m-pass"));
+
+    CAccessControl ac;
+    ac.LoadUsers();
+    ASSERT_TRUE(ac.IsAccessControlOn());
+
+    MessageCapture capture;
+    bool driven = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CAccessDlg*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        driven = true;
+        logOnWith(*dlg, QStringLiteral("ann smith"), QStringLiteral("Correct Horse"));
+        if (dlg->isVisible())
+            dlg->reject(); // never leave the test hanging
+    });
+    EXPECT_TRUE(ac.LogOn(false));
+    EXPECT_TRUE(driven);
+    EXPECT_TRUE(capture.empty());
+    EXPECT_EQ(ac.GetUserName(), QStringLiteral("Ann Smith"));
+
+    // Cancelled "Log Off": false, and the current user stays.
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = qobject_cast<CAccessDlg*>(QApplication::activeModalWidget()))
+            QTest::mouseClick(dlg->CancelButton(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(ac.LogOn(true));
+    EXPECT_EQ(ac.GetUserName(), QStringLiteral("Ann Smith"));
+
+    EXPECT_EQ(fileBytes(Profile::adminFile()), before);
+}

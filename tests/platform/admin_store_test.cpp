@@ -1,0 +1,211 @@
+#include "platform/admin_store.h"
+
+#include "platform/profile.h"
+#include "support/test_support.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using platform::AdminStore;
+using platform::AdminUser;
+using platform::Profile;
+
+namespace {
+
+QString freshAdminFile()
+{
+    const QString path = Profile::adminFile();
+    QFile::remove(path);
+    return path;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+AdminUser user(const QString& name, const QString& password, int access)
+{
+    AdminUser u;
+    u.name = name;
+    u.password = password;
+    u.access = access;
+    return u;
+}
+
+} // namespace
+
+TEST(AdminStore, LivesWhereTheEnvironmentSays)
+{
+    EXPECT_EQ(AdminStore().path(), QString::fromLocal8Bit(qgetenv("BRENNOCK_ADMIN_FILE")));
+}
+
+TEST(AdminStore, EmptyStoreReadsTheDefaults)
+{
+    freshAdminFile();
+    AdminStore store;
+    EXPECT_EQ(store.accessFlag(), 0);
+    EXPECT_TRUE(store.users().isEmpty());
+    EXPECT_EQ(store.printLogMode(), 0);
+    EXPECT_EQ(store.printLogDuration(), 7);
+    EXPECT_TRUE(store.printLogColumns().isEmpty());
+    EXPECT_EQ(store.printLogDatabase(),
+              testing_support::homeFolder() + QStringLiteral("/.local/share/Brennock/PrintLog.db"));
+}
+
+TEST(AdminStore, UserKeysAreReadUpToTheFirstGap)
+{
+    const QString path = freshAdminFile();
+    {
+        Profile p(path);
+        p.writeDword(QStringLiteral("Users"), QStringLiteral("access"), 1);
+        p.writeString(QStringLiteral("Users/User0"), QStringLiteral("name"),
+                      QStringLiteral("Manager"));
+        p.writeString(QStringLiteral("Users/User1"), QStringLiteral("name"), QStringLiteral("Ann"));
+        p.writeDword(QStringLiteral("Users/User1"), QStringLiteral("access"), 1);
+        p.writeString(QStringLiteral("Users/User3"), QStringLiteral("name"),
+                      QStringLiteral("Lost"));
+        ASSERT_TRUE(p.sync());
+    }
+    AdminStore store;
+    EXPECT_EQ(store.accessFlag(), 1);
+    const QList<AdminUser> users = store.users();
+    ASSERT_EQ(users.size(), 2);
+    EXPECT_EQ(users[0].name, QStringLiteral("Manager"));
+    EXPECT_EQ(users[0].password, QString());
+    EXPECT_EQ(users[0].access, 0);
+    EXPECT_EQ(users[1].name, QStringLiteral("Ann"));
+    EXPECT_EQ(users[1].access, 1);
+}
+
+TEST(AdminStore, MissingLevelGivesTheLeastRightsExceptToTheManager)
+{
+    const QString path = freshAdminFile();
+    {
+        Profile p(path);
+        p.writeString(QStringLiteral("Users/User0"), QStringLiteral("name"),
+                      QStringLiteral("Boss"));
+        p.writeString(QStringLiteral("Users/User1"), QStringLiteral("name"), QStringLiteral("Ann"));
+        ASSERT_TRUE(p.sync());
+    }
+    const QList<AdminUser> users = AdminStore().users();
+    ASSERT_EQ(users.size(), 2);
+    EXPECT_EQ(users[0].access, 0);
+    EXPECT_EQ(users[1].access, 2);
+}
+
+TEST(AdminStore, PasswordsAreStoredOnlyAsHashesAndComparedExactly)
+{
+    const QString path = freshAdminFile();
+    {
+        AdminStore store;
+        AdminUser manager = user(QStringLiteral("Manager"), {}, 0);
+        manager.setPassword(QStringLiteral("Secret-Word"));
+        // A password still in plain form (as an old store holds it) is hashed on write.
+        store.setUsers({manager, user(QStringLiteral("Ann"), QStringLiteral("ann-pass"), 1)});
+        store.setAccessFlag(1);
+        ASSERT_TRUE(store.sync());
+    }
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_FALSE(bytes.contains("Secret-Word"));
+    EXPECT_FALSE(bytes.contains("ann-pass"));
+    EXPECT_TRUE(bytes.contains("$argon2id$"));
+
+    const QList<AdminUser> users = AdminStore().users();
+    ASSERT_EQ(users.size(), 2);
+    EXPECT_TRUE(AdminStore::isPasswordHash(users[0].password));
+    EXPECT_TRUE(users[0].checkPassword(QStringLiteral("Secret-Word")));
+    EXPECT_FALSE(users[0].checkPassword(QStringLiteral("secret-word")));
+    EXPECT_FALSE(users[0].checkPassword(QString()));
+    EXPECT_TRUE(users[1].checkPassword(QStringLiteral("ann-pass")));
+    EXPECT_FALSE(users[1].checkPassword(QStringLiteral("ANN-PASS")));
+}
+
+TEST(AdminStore, PlainPasswordOfAnOldStoreIsAcceptedExactly)
+{
+    EXPECT_TRUE(AdminStore::verifyPassword(QStringLiteral("Tulip"), QStringLiteral("Tulip")));
+    EXPECT_FALSE(AdminStore::verifyPassword(QStringLiteral("Tulip"), QStringLiteral("tulip")));
+    EXPECT_FALSE(AdminStore::verifyPassword(QStringLiteral("Tulip"), QStringLiteral("Tulip ")));
+    EXPECT_TRUE(AdminStore::verifyPassword(QString(), QString()));
+    EXPECT_FALSE(AdminStore::verifyPassword(QString(), QStringLiteral("x")));
+    // A damaged hash matches nothing, not even itself.
+    EXPECT_FALSE(
+        AdminStore::verifyPassword(QStringLiteral("$argon2id$!"), QStringLiteral("$argon2id$!")));
+}
+
+TEST(AdminStore, RemovedUsersLeaveNoKeysBehind)
+{
+    freshAdminFile();
+    {
+        AdminStore store;
+        store.setUsers({user(QStringLiteral("Manager"), {}, 0), user(QStringLiteral("B"), {}, 1),
+                        user(QStringLiteral("C"), {}, 2)});
+        ASSERT_TRUE(store.sync());
+    }
+    {
+        AdminStore store;
+        QList<AdminUser> users = store.users();
+        users.removeAt(1);
+        store.setUsers(users);
+        ASSERT_TRUE(store.sync());
+    }
+    Profile p(Profile::adminFile());
+    EXPECT_EQ(p.sections(QStringLiteral("Users")),
+              (QStringList{QStringLiteral("User0"), QStringLiteral("User1")}));
+    const QList<AdminUser> users = AdminStore().users();
+    ASSERT_EQ(users.size(), 2);
+    EXPECT_EQ(users[1].name, QStringLiteral("C"));
+    EXPECT_EQ(users[1].access, 2);
+    // A stored hash is written back unchanged.
+    EXPECT_TRUE(AdminStore::isPasswordHash(users[1].password));
+    EXPECT_TRUE(users[1].checkPassword(QString()));
+}
+
+TEST(AdminStore, PrintLoggingRoundTrip)
+{
+    const QString path = freshAdminFile();
+    {
+        AdminStore store;
+        store.setPrintLogMode(2);
+        store.setPrintLogDuration(5000); // raw: the print log clamps
+        store.setPrintLogColumns({120, 80, 95});
+        store.setPrintLogDatabase(QStringLiteral("/srv/labels/PrintLog.db"));
+        store.setUserColumns({100, 60});
+        ASSERT_TRUE(store.sync());
+    }
+    {
+        AdminStore store;
+        EXPECT_EQ(store.printLogMode(), 2);
+        EXPECT_EQ(store.printLogDuration(), 5000);
+        EXPECT_EQ(store.printLogColumns(), (QList<int>{120, 80, 95}));
+        EXPECT_EQ(store.printLogDatabase(), QStringLiteral("/srv/labels/PrintLog.db"));
+        EXPECT_EQ(store.userColumns(), (QList<int>{100, 60}));
+        store.setPrintLogColumns({10});
+        ASSERT_TRUE(store.sync());
+    }
+    EXPECT_EQ(AdminStore().printLogColumns(), QList<int>{10});
+    // The same names as the registry values, in their own sections.
+    Profile p(path);
+    EXPECT_EQ(p.readDword(QStringLiteral("Print Logging"), QStringLiteral("mode"), 0), 2u);
+    EXPECT_EQ(p.readDword(QStringLiteral("Print Logging"), QStringLiteral("Col0"), 0), 10u);
+    EXPECT_EQ(p.readDword(QStringLiteral("Users"), QStringLiteral("Col1"), 0), 60u);
+}
+
+TEST(AdminStore, OverlongTextsReadAsEmpty)
+{
+    const QString path = freshAdminFile();
+    {
+        Profile p(path);
+        p.writeString(QStringLiteral("Users/User0"), QStringLiteral("name"),
+                      QString(1024, QLatin1Char('n')));
+        p.writeString(QStringLiteral("Users/User1"), QStringLiteral("name"),
+                      QString(1023, QLatin1Char('n')));
+        ASSERT_TRUE(p.sync());
+    }
+    const QList<AdminUser> users = AdminStore().users();
+    ASSERT_EQ(users.size(), 2);
+    EXPECT_TRUE(users[0].name.isEmpty());
+    EXPECT_EQ(users[1].name.size(), 1023);
+}
