@@ -1,0 +1,281 @@
+#include "print_log.h"
+
+#include "platform/admin_store.h"
+#include "platform/messages.h"
+
+#include <QAtomicInteger>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <limits>
+
+const QString CPrintLog::kTableName = QStringLiteral("PrintLog");
+
+namespace {
+
+// How long a writer waits for another program's lock before giving up.
+constexpr int kBusyTimeoutMs = 10000;
+// The text columns keep to the width the administration program expects.
+constexpr int kTextWidth = 255;
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString connectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("tavelle-printlog-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// Empty text is stored as empty text, not NULL (nobody logged on is "").
+QString fitText(const QString& text)
+{
+    return text.isEmpty() ? QStringLiteral("") : text.left(kTextWidth);
+}
+
+// Shows the wait cursor while the database works, where there is a screen.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            m_active = true;
+        }
+    }
+    ~WaitCursor()
+    {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_active = false;
+};
+
+void showDatabaseError(const QString& path, const QSqlError& error)
+{
+    QString text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("unknown error");
+    platform::ShowMessageText(QStringLiteral("Print log %1:\n\"%2\"").arg(path, text),
+                              platform::MB_OK | platform::MB_ICONERROR);
+}
+
+} // namespace
+
+CPrintLog::CPrintLog() : m_connection(connectionName()) {}
+
+CPrintLog::~CPrintLog()
+{
+    CloseDatabase();
+}
+
+void CPrintLog::ReadSettings()
+{
+    const platform::AdminStore store;
+    ReadSettings(store);
+}
+
+void CPrintLog::ReadSettings(const platform::AdminStore& store)
+{
+    m_mode = std::clamp(store.printLogMode(), int(LogOff), int(LogAndPurge));
+    m_duration = std::clamp(store.printLogDuration(), 1, 999);
+    m_databasePath = store.printLogDatabase();
+}
+
+void CPrintLog::SetClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime CPrintLog::now() const
+{
+    QDateTime t = m_clock ? m_clock() : QDateTime::currentDateTime();
+    // Job times are kept to the second.
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return t;
+}
+
+void CPrintLog::BeginJob(const QString& user, const QString& title, int copies, int destination,
+                         const QString& deviceName)
+{
+    if (m_mode == LogOff)
+        return;
+    m_user = user;
+    m_time = now();
+    m_template = title;
+    m_copies = copies;
+    m_quantity = 0;
+    switch (destination) {
+    case DestinationFile:
+        m_printer = QStringLiteral("File");
+        break;
+    case DestinationQueue:
+        m_printer = QStringLiteral("Queue");
+        break;
+    default:
+        m_printer = deviceName;
+        break;
+    }
+    // A job started by a running print call holds that call's labels.
+    if (m_inCall) {
+        m_quantity = 1;
+        m_callCounted = true;
+    }
+}
+
+void CPrintLog::BeginPrintCall()
+{
+    m_inCall = true;
+    m_callCounted = false;
+}
+
+void CPrintLog::CountPrint()
+{
+    const bool counted = m_inCall && m_callCounted;
+    m_inCall = false;
+    m_callCounted = false;
+    if (m_mode == LogOff || counted)
+        return;
+    if (m_quantity < std::numeric_limits<qint64>::max())
+        ++m_quantity;
+}
+
+void CPrintLog::CancelPrintCall()
+{
+    m_inCall = false;
+    m_callCounted = false;
+}
+
+void CPrintLog::EndJob(bool failed)
+{
+    if (m_mode == LogOff)
+        return;
+    // A job ended by a page that completed inside a print call holds labels
+    // of that call: count it here, not in the job that follows.
+    if (m_inCall && !m_callCounted) {
+        ++m_quantity;
+        m_callCounted = true;
+    }
+    if (failed || !OpenDatabase())
+        return;
+    const WaitCursor wait;
+    if (appendRow() && m_mode == LogAndPurge)
+        purge();
+}
+
+bool CPrintLog::IsOpen() const
+{
+    return m_open;
+}
+
+bool CPrintLog::OpenDatabase()
+{
+    // Without the SQLite driver nothing is logged, as without a database engine.
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return false;
+    if (m_open)
+        return true;
+    if (m_databasePath.isEmpty())
+        m_databasePath = platform::AdminStore::defaultPrintLogDatabase();
+
+    const WaitCursor wait;
+    QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+        db.setDatabaseName(m_databasePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        if (!db.open()) {
+            showDatabaseError(m_databasePath, db.lastError());
+        } else {
+            // WAL lets the programs read while one writes; the setting stays
+            // with the file.
+            QSqlQuery wal(db);
+            if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+                showDatabaseError(m_databasePath, wal.lastError());
+            else
+                ok = true;
+        }
+    }
+    m_open = ok;
+    if (ok && !createTable())
+        ok = false;
+    if (!ok)
+        CloseDatabase();
+    return ok;
+}
+
+void CPrintLog::CloseDatabase()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_open = false;
+}
+
+bool CPrintLog::createTable()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    const bool ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"PrintLog\" ("
+                                          "\"User\" VARCHAR(255), "
+                                          "\"Time\" DATETIME, "
+                                          "\"Template\" VARCHAR(255), "
+                                          "\"Quantity\" INTEGER, "
+                                          "\"Copies\" INTEGER, "
+                                          "\"Printer\" VARCHAR(255))"));
+    if (!ok)
+        showDatabaseError(m_databasePath, q.lastError());
+    return ok;
+}
+
+bool CPrintLog::appendRow()
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    const bool ok =
+        q.prepare(QStringLiteral("INSERT INTO \"PrintLog\" "
+                                 "(\"User\", \"Time\", \"Template\", \"Quantity\", \"Copies\", "
+                                 "\"Printer\") VALUES (?, ?, ?, ?, ?, ?)")) &&
+        [&] {
+            q.addBindValue(fitText(m_user));
+            q.addBindValue(m_time.toString(kTimeFormat));
+            q.addBindValue(fitText(m_template));
+            q.addBindValue(m_quantity);
+            q.addBindValue(m_copies);
+            q.addBindValue(fitText(m_printer));
+            return q.exec();
+        }();
+    if (!ok)
+        showDatabaseError(m_databasePath, q.lastError());
+    return ok;
+}
+
+bool CPrintLog::purge()
+{
+    // Rows earlier than the cutoff go; a row exactly at it stays. A Time that
+    // is no date (NULL, foreign text) is left alone.
+    const QDateTime cutoff = now().addDays(-m_duration);
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    const bool ok = q.prepare(QStringLiteral(
+                        "DELETE FROM \"PrintLog\" WHERE julianday(\"Time\") < julianday(?)")) &&
+                    [&] {
+                        q.addBindValue(cutoff.toString(kTimeFormat));
+                        return q.exec();
+                    }();
+    if (!ok)
+        showDatabaseError(m_databasePath, q.lastError());
+    return ok;
+}

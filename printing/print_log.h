@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace platform {
+class AdminStore;
+}
+
+// Where a print job goes.
+enum PrintDestination : int
+{
+    DestinationPrinter = 0,
+    DestinationFile = 1,
+    DestinationQueue = 2,
+};
+
+// The audit trail of finished print jobs: one row per job in the table
+// PrintLog of an SQLite database shared with the administration program.
+// Logging is off, on, or on with a retention period, as the administration
+// store says; the label programs only read those settings.
+//
+// The table, created when missing, has these columns in this order:
+//   "User"     VARCHAR(255)  who printed (empty when nobody is logged on)
+//   "Time"     DATETIME      start of the job, local time, as text
+//                            "yyyy-MM-dd HH:mm:ss" (sorts by time)
+//   "Template" VARCHAR(255)  the label's title
+//   "Quantity" INTEGER       print calls (or queue records) of the job
+//   "Copies"   INTEGER       copy count given when the job began
+//   "Printer"  VARCHAR(255)  the printer's device name, "File" or "Queue"
+// All columns take NULL and empty text; there is no key and no index.
+// The database runs in WAL mode with a busy timeout, so several programs can
+// log into it at once.
+class CPrintLog
+{
+public:
+    enum LogMode
+    {
+        LogOff = 0,
+        LogAll = 1,
+        LogAndPurge = 2
+    };
+
+    CPrintLog();
+    ~CPrintLog();
+    CPrintLog(const CPrintLog&) = delete;
+    CPrintLog& operator=(const CPrintLog&) = delete;
+
+    // Reads "mode", "duration" and the database location from the
+    // administration store (Profile::adminFile() by default); mode is clamped
+    // to 0..2 and duration to 1..999.
+    void ReadSettings();
+    void ReadSettings(const platform::AdminStore& store);
+
+    // Remembers a job when logging is on. deviceName is used for
+    // DestinationPrinter; the other destinations log "File" and "Queue".
+    void BeginJob(const QString& user, const QString& title, int copies, int destination,
+                  const QString& deviceName = {});
+
+    // Print calls are counted in the job they print into. The printer object
+    // brackets each print call with BeginPrintCall and CountPrint (success)
+    // or CancelPrintCall (failure): a job that begins or ends inside the call
+    // counts it, so per-page jobs log their true quantity. The queue calls
+    // CountPrint alone, once per record.
+    void BeginPrintCall();
+    void CountPrint();
+    void CancelPrintCall();
+
+    // Appends the job's row when logging is on and the job did not fail, then
+    // in mode 2 deletes the rows older than the retention period. Database
+    // errors are shown and leave printing unaffected.
+    void EndJob(bool failed);
+
+    // Opens, creating when missing, the database and its table; true when open.
+    bool OpenDatabase();
+    void CloseDatabase();
+    bool IsOpen() const;
+
+    int Mode() const { return m_mode; }
+    int Duration() const { return m_duration; }
+    const QString& DatabasePath() const { return m_databasePath; }
+
+    // The job being logged.
+    const QString& User() const { return m_user; }
+    const QDateTime& Time() const { return m_time; }
+    const QString& Template() const { return m_template; }
+    qint64 Quantity() const { return m_quantity; }
+    int Copies() const { return m_copies; }
+    const QString& Printer() const { return m_printer; }
+
+    // The clock for job times and the retention cutoff (tests pin it).
+    void SetClock(std::function<QDateTime()> clock);
+
+    static const QString kTableName; // "PrintLog"
+
+private:
+    QDateTime now() const;
+    bool createTable();
+    bool appendRow();
+    bool purge();
+
+    int m_mode = LogOff;
+    int m_duration = 7;
+    QString m_databasePath;
+
+    QString m_user;
+    QDateTime m_time;
+    QString m_template;
+    qint64 m_quantity = 0;
+    int m_copies = 0;
+    QString m_printer;
+
+    bool m_inCall = false;      // a print call is running
+    bool m_callCounted = false; // that call is already counted (or has no job)
+
+    QString m_connection; // unique per instance
+    bool m_open = false;
+    std::function<QDateTime()> m_clock;
+};

@@ -1,0 +1,292 @@
+#include "printing/print_log.h"
+
+#include "platform/admin_store.h"
+#include "qt_printers.h"
+#include "support/message_capture.h"
+#include "support/test_support.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+using platform::AdminStore;
+
+namespace {
+
+const QDateTime kNow(QDate(2024, 3, 10), QTime(12, 0, 0));
+
+// The settings the label programs read, written as the administration
+// program writes them.
+QString configure(int mode, int duration = 7)
+{
+    const QString db = testing_support::makeFolder(QStringLiteral("log")) + "/PrintLog.db";
+    AdminStore store;
+    store.setPrintLogMode(mode);
+    store.setPrintLogDuration(duration);
+    store.setPrintLogDatabase(db);
+    EXPECT_TRUE(store.sync());
+    return db;
+}
+
+// An independent connection to the log's file, as the administration program
+// opens it.
+class Reader
+{
+public:
+    explicit Reader(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    ~Reader()
+    {
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    QSqlQuery query(const QString& sql)
+    {
+        QSqlQuery q(QSqlDatabase::database(kName, false));
+        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        return q;
+    }
+    // Each row as "User|Time|Template|Quantity|Copies|Printer", oldest first.
+    QStringList rows()
+    {
+        QStringList out;
+        QSqlQuery q = query(QStringLiteral("SELECT * FROM PrintLog ORDER BY Time, rowid"));
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i)
+                fields << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            out << fields.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+private:
+    const QString kName = QStringLiteral("print-log-reader");
+};
+
+} // namespace
+
+TEST(PrintLog, SettingsAreClamped)
+{
+    struct Case
+    {
+        int mode, duration, wantMode, wantDuration;
+    };
+    const Case cases[] = {
+        {5, 0, 2, 1},       // above 2 acts as 2; no day is at least one
+        {-1, 5000, 0, 999}, // negative mode is off; at most 999 days
+        {1, 30, 1, 30},
+    };
+    for (const Case& c : cases) {
+        configure(c.mode, c.duration);
+        CPrintLog log;
+        log.ReadSettings();
+        EXPECT_EQ(log.Mode(), c.wantMode) << c.mode;
+        EXPECT_EQ(log.Duration(), c.wantDuration) << c.duration;
+    }
+}
+
+TEST(PrintLog, MissingSettingsMeanOffForSevenDaysInTheDefaultPlace)
+{
+    CPrintLog log;
+    log.ReadSettings();
+    EXPECT_EQ(log.Mode(), 0);
+    EXPECT_EQ(log.Duration(), 7);
+    EXPECT_EQ(log.DatabasePath(),
+              testing_support::homeFolder() + "/.local/share/Brennock/PrintLog.db");
+}
+
+TEST(PrintLog, ModeOffNeverCreatesTheDatabase)
+{
+    const QString db = configure(0);
+    MessageCapture messages;
+    CPrintLog log;
+    log.ReadSettings();
+    log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Shelf"), 1, DestinationPrinter,
+                 QStringLiteral("Zebra"));
+    log.CountPrint();
+    log.EndJob(false);
+    EXPECT_FALSE(QFileInfo::exists(db));
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST(PrintLog, FirstJobCreatesTheTableAndAppendsItsRow)
+{
+    const QString db = configure(1);
+    MessageCapture messages;
+    {
+        CPrintLog log;
+        log.ReadSettings();
+        log.SetClock([] { return kNow.addMSecs(750); });
+        // A designer print of 30 copies: one print call.
+        log.BeginJob(QString(), QStringLiteral("Shelf"), 30, DestinationPrinter,
+                     QStringLiteral("Zebra GX430t"));
+        log.BeginPrintCall();
+        log.CountPrint();
+        log.EndJob(false);
+        // Names go in as values, never as SQL.
+        log.BeginJob(QStringLiteral("O'Brien"), QStringLiteral("x'); DROP TABLE PrintLog;--"), 2,
+                     DestinationFile);
+        log.CountPrint();
+        log.EndJob(false);
+        log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Queue job"), 2, DestinationQueue);
+        log.CountPrint();
+        log.CountPrint();
+        log.EndJob(false);
+        // A failed job leaves no row.
+        log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Failed"), 1, DestinationFile);
+        log.CountPrint();
+        log.EndJob(true);
+    }
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+
+    Reader reader(db);
+    QStringList columns;
+    QSqlQuery info = reader.query(QStringLiteral("PRAGMA table_info(PrintLog)"));
+    while (info.next())
+        columns << info.value(1).toString() + QLatin1Char(' ') + info.value(2).toString();
+    EXPECT_EQ(columns, QStringList({"User VARCHAR(255)", "Time DATETIME", "Template VARCHAR(255)",
+                                    "Quantity INTEGER", "Copies INTEGER", "Printer VARCHAR(255)"}));
+    EXPECT_EQ(reader.rows(),
+              QStringList({"|2024-03-10 12:00:00|Shelf|1|30|Zebra GX430t",
+                           "O'Brien|2024-03-10 12:00:00|x'); DROP TABLE PrintLog;--|1|2|File",
+                           "Anna|2024-03-10 12:00:00|Queue job|2|2|Queue"}));
+    QSqlQuery wal = reader.query(QStringLiteral("PRAGMA journal_mode"));
+    ASSERT_TRUE(wal.next());
+    EXPECT_EQ(wal.value(0).toString(), QStringLiteral("wal"));
+}
+
+TEST(PrintLog, QuantityCountsEachCallInTheJobsItPrintedInto)
+{
+    const QString db = configure(1);
+    MessageCapture messages;
+    {
+        CPrintLog log;
+        log.ReadSettings();
+        // Pages as jobs: one call of 30 copies fills a 24-label page, which
+        // ends its job inside the call; the rest goes on a second page.
+        log.BeginPrintCall();
+        log.BeginJob({}, QStringLiteral("Pages"), 30, DestinationPrinter, QStringLiteral("P"));
+        log.EndJob(false);
+        log.BeginJob({}, QStringLiteral("Pages"), 30, DestinationPrinter, QStringLiteral("P"));
+        log.CountPrint();
+        // A call that ends exactly with its page counts once.
+        log.BeginPrintCall();
+        log.EndJob(false);
+        log.CountPrint();
+        // Three calls onto one page, the job begun before them.
+        log.BeginJob({}, QStringLiteral("Calls"), 1, DestinationPrinter, QStringLiteral("P"));
+        for (int i = 0; i < 3; ++i) {
+            log.BeginPrintCall();
+            log.CountPrint();
+        }
+        // A failed call does not count.
+        log.BeginPrintCall();
+        log.CancelPrintCall();
+        log.EndJob(false);
+        // Counts beyond 16 bits.
+        log.BeginJob({}, QStringLiteral("Big"), 1, DestinationQueue);
+        for (int i = 0; i < 40000; ++i)
+            log.CountPrint();
+        log.EndJob(false);
+    }
+    EXPECT_TRUE(messages.empty());
+    Reader reader(db);
+    QStringList quantities;
+    QSqlQuery q =
+        reader.query(QStringLiteral("SELECT Template, Quantity FROM PrintLog ORDER BY rowid"));
+    while (q.next())
+        quantities << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
+    EXPECT_EQ(quantities, QStringList({"Pages=1", "Pages=2", "Calls=3", "Big=40000"}));
+}
+
+TEST(PrintLog, RetentionDeletesRowsBeforeTheCutoffOnly)
+{
+    const QString db = configure(2, 7);
+    MessageCapture messages;
+    CPrintLog log;
+    log.ReadSettings();
+    QDateTime clock = kNow.addDays(-9);
+    log.SetClock([&] { return clock; });
+    log.BeginJob(QStringLiteral("a"), QStringLiteral("9 days"), 1, DestinationFile);
+    log.EndJob(false);
+    {
+        Reader reader(db);
+        const char* rows[] = {
+            "('b', '2024-03-03 11:59:59', '7 days and a second')",
+            "('c', '2024-03-03 12:00:00', 'at the cutoff')",
+            "('d', '2024-03-04 12:00:00', '6 days')",
+            "('e', NULL, 'no time')",
+            "('f', 'yesterday', 'not a date')",
+        };
+        for (const char* row : rows)
+            reader.query(QStringLiteral("INSERT INTO PrintLog (User, Time, Template) VALUES ") +
+                         QLatin1String(row));
+    }
+    clock = kNow;
+    log.BeginJob(QStringLiteral("g"), QStringLiteral("now"), 1, DestinationFile);
+    log.EndJob(false);
+    EXPECT_TRUE(messages.empty());
+
+    Reader reader(db);
+    QStringList left;
+    QSqlQuery q = reader.query(QStringLiteral("SELECT User FROM PrintLog ORDER BY User"));
+    while (q.next())
+        left << q.value(0).toString();
+    EXPECT_EQ(left, QStringList({"c", "d", "e", "f", "g"}));
+}
+
+TEST(PrintLog, TwoProgramsLogAtOnce)
+{
+    const QString db = configure(2, 7);
+    constexpr int kJobs = 40;
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(PRINTING_TEST_HELPER),
+                 {QStringLiteral("log"), QString::number(kJobs)});
+    }
+    for (QProcess* p : {&first, &second}) {
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+    }
+    Reader reader(db);
+    QSqlQuery q = reader.query(QStringLiteral(
+        "SELECT COUNT(*), COUNT(DISTINCT User) FROM PrintLog WHERE Printer = 'File'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2 * kJobs);
+    EXPECT_EQ(q.value(1).toInt(), 2);
+}
+
+TEST(PrintLog, AnUnusableDatabaseIsReportedAndPrintingGoesOn)
+{
+    // The database's folder is a file: the log cannot be created.
+    const QString folder = testing_support::makeFolder(QStringLiteral("blocked"));
+    testing_support::writeFile(folder + "/file", "x");
+    AdminStore store;
+    store.setPrintLogMode(1);
+    store.setPrintLogDatabase(folder + "/file/PrintLog.db");
+    ASSERT_TRUE(store.sync());
+
+    MessageCapture messages;
+    CPrintLog log;
+    log.ReadSettings();
+    log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Shelf"), 1, DestinationFile);
+    log.CountPrint();
+    log.EndJob(false);
+    EXPECT_FALSE(log.IsOpen());
+    EXPECT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+}
