@@ -1,0 +1,660 @@
+#include "platform/cups_print_backend.h"
+
+#include "platform/pdf_print_backend.h"
+
+#include <QDir>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// A queue that names no resolution of its own (a raw queue) is drawn at this one.
+constexpr int FallbackResolution = 600;
+
+// Qt names a printer's instances "queue/instance".
+std::pair<QByteArray, QByteArray> splitName(const QString& printer)
+{
+    const qsizetype slash = printer.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {printer.toUtf8(), {}};
+    return {printer.left(slash).toUtf8(), printer.mid(slash + 1).toUtf8()};
+}
+
+QString lastCupsError()
+{
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+struct DestAttributes
+{
+    int dpi = 0; // the default resolution, horizontally
+    int maxCopies = 1;
+    QStringList sources;
+    QStringList sourceNames;
+    QString defaultSource;
+};
+
+QString readableSourceName(const QString& key)
+{
+    static const std::pair<const char*, const char*> known[] = {
+        {"auto", "Automatic"},
+        {"manual", "Manual Feed"},
+        {"top", "Top"},
+        {"middle", "Middle"},
+        {"bottom", "Bottom"},
+        {"main", "Main"},
+        {"envelope", "Envelope"},
+        {"large-capacity", "Large Capacity"},
+        {"by-pass-tray", "Bypass Tray"},
+    };
+    for (const auto& [k, name] : known)
+        if (key == QLatin1String(k))
+            return QString::fromLatin1(name);
+    QString name = key;
+    name.replace(QLatin1Char('-'), QLatin1Char(' '));
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+int commonBinId(const QString& key)
+{
+    static const std::pair<const char*, int> known[] = {
+        {"top", 1},      {"bottom", 2}, {"middle", 3},          {"manual", 4},
+        {"envelope", 5}, {"auto", 7},   {"large-capacity", 11},
+    };
+    for (const auto& [k, id] : known)
+        if (key == QLatin1String(k))
+            return id;
+    return 0;
+}
+
+std::vector<PaperBin> makeBins(const DestAttributes& a)
+{
+    std::vector<PaperBin> bins;
+    std::set<int> used;
+    for (qsizetype i = 0; i < a.sources.size(); ++i) {
+        int id = commonBinId(a.sources[i]);
+        if (id == 0 || used.count(id))
+            id = 256 + int(i);
+        used.insert(id);
+        bins.push_back({id, a.sourceNames[i], a.sources[i]});
+    }
+    return bins;
+}
+
+DestAttributes queryDest(const QString& printer)
+{
+    DestAttributes a;
+    const auto [queue, instance] = splitName(printer);
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
+                                         instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest)
+        return a;
+    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        if (ipp_attribute_t* r =
+                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+            ipp_res_t units = IPP_RES_PER_INCH;
+            int y = 0;
+            const int x = ippGetResolution(r, 0, &y, &units);
+            a.dpi = units == IPP_RES_PER_CM ? int(std::lround(x * 2.54)) : x;
+        }
+        if (ipp_attribute_t* c = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "copies")) {
+            int upper = 1;
+            if (ippGetValueTag(c) == IPP_TAG_RANGE) {
+                ippGetRange(c, 0, &upper);
+                a.maxCopies = std::max(1, upper);
+            } else if (ippGetValueTag(c) == IPP_TAG_INTEGER) {
+                a.maxCopies = std::max(1, ippGetInteger(c, 0));
+            }
+        }
+        if (ipp_attribute_t* s =
+                cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
+            for (int i = 0; i < ippGetCount(s); ++i) {
+                const char* key = ippGetString(s, i, nullptr);
+                if (!key)
+                    continue;
+                const QString k = QString::fromUtf8(key);
+                const char* local =
+                    cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, "media-source", key);
+                QString name = local ? QString::fromUtf8(local) : QString();
+                if (name.isEmpty() || name == k)
+                    name = readableSourceName(k);
+                a.sources.push_back(k);
+                a.sourceNames.push_back(name);
+            }
+        }
+        if (ipp_attribute_t* d =
+                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
+            if (const char* key = ippGetString(d, 0, nullptr))
+                a.defaultSource = QString::fromUtf8(key);
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return a;
+}
+
+// Where each queue's output goes: its device, or for a remote queue the queue's address.
+QHash<QString, QString> queuePorts()
+{
+    QHash<QString, QString> ports;
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    for (int i = 0; i < n; ++i) {
+        const cups_dest_t& d = dests[i];
+        const char* uri = cupsGetOption("device-uri", d.num_options, d.options);
+        if (!uri)
+            uri = cupsGetOption("printer-uri-supported", d.num_options, d.options);
+        QString name = QString::fromUtf8(d.name);
+        if (d.instance)
+            name += QLatin1Char('/') + QString::fromUtf8(d.instance);
+        ports.insert(name, uri ? QString::fromUtf8(uri) : QString());
+    }
+    cupsFreeDests(n, dests);
+    return ports;
+}
+
+std::vector<PaperForm> formsOf(const QPrinterInfo& info)
+{
+    std::vector<PaperForm> forms;
+    for (const QPageSize& ps : info.supportedPageSizes()) {
+        const QSizeF mm = ps.size(QPageSize::Millimeter);
+        int code = ps.windowsId();
+        if (code == PaperUser)
+            code = 0;
+        forms.push_back({ps.name(), ps.key(), code, int(std::lround(mm.width() * 10)),
+                         int(std::lround(mm.height() * 10))});
+    }
+    return forms;
+}
+
+std::optional<PaperForm> defaultFormOf(const QPrinterInfo& info,
+                                       const std::vector<PaperForm>& forms)
+{
+    const QPageSize def = info.defaultPageSize();
+    for (const PaperForm& f : forms)
+        if (def.isValid() && f.key == def.key())
+            return f;
+    if (!forms.empty())
+        return forms.front();
+    const PaperSizeEntry* a4 = findPaperSize(9);
+    return PaperForm{QString::fromLatin1(a4->name), {}, a4->code, a4->width, a4->length};
+}
+
+// The unprintable margins of a paper in portrait, from the printer's driver.
+QMargins printableMargins(const QPrinterInfo& info, const PaperForm& paper)
+{
+    QPageSize size;
+    if (!paper.key.isEmpty()) {
+        for (const QPageSize& ps : info.supportedPageSizes())
+            if (ps.key() == paper.key)
+                size = ps;
+    }
+    if (!size.isValid())
+        size = QPageSize(QSizeF(paper.width / 10.0, paper.length / 10.0), QPageSize::Millimeter,
+                         paper.name, QPageSize::FuzzyMatch);
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    if (!printer.setPageSize(size))
+        return {};
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF m = layout.minimumMargins();
+    return QMargins(int(std::lround(m.left() * 10)), int(std::lround(m.top() * 10)),
+                    int(std::lround(m.right() * 10)), int(std::lround(m.bottom() * 10)));
+}
+
+JobState mapJobState(int state, const QStringList& reasons)
+{
+    switch (state) {
+    case IPP_JSTATE_PENDING:
+        return JobState::Pending;
+    case IPP_JSTATE_HELD:
+        return reasons.contains(QStringLiteral("job-incoming")) ? JobState::Spooling
+                                                                : JobState::Held;
+    case IPP_JSTATE_PROCESSING:
+        return JobState::Printing;
+    case IPP_JSTATE_STOPPED:
+        return JobState::Stopped;
+    case IPP_JSTATE_CANCELED:
+        return JobState::Cancelled;
+    case IPP_JSTATE_ABORTED:
+        return JobState::Aborted;
+    case IPP_JSTATE_COMPLETED:
+        return JobState::Completed;
+    default:
+        return JobState::Unknown;
+    }
+}
+
+// The state of job `jobId` on queue `queue`; Unknown when the job is not that queue's.
+JobStatus queryJob(http_t* http, const QByteArray& queue, int jobId)
+{
+    JobStatus status;
+    if (jobId <= 0 || queue.isEmpty())
+        return status;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.constData());
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-uri"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+                  wanted);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (!response)
+        return status;
+    if (ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        const QByteArray suffix = "/printers/" + queue;
+        ipp_attribute_t* printer = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI);
+        const char* printerUri = printer ? ippGetString(printer, 0, nullptr) : nullptr;
+        const bool ours = !printerUri || QByteArray(printerUri).endsWith(suffix);
+        ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+        if (ours && state) {
+            if (ipp_attribute_t* r =
+                    ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
+                for (int i = 0; i < ippGetCount(r); ++i)
+                    status.reasons.push_back(QString::fromUtf8(ippGetString(r, i, nullptr)));
+            status.state = mapJobState(ippGetInteger(state, 0), status.reasons);
+        }
+    }
+    ippDelete(response);
+    return status;
+}
+
+http_t* connectToServer()
+{
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
+                        nullptr);
+}
+
+// A job on a CUPS queue: pages go into a PDF in a temporary file that EndDoc sends.
+class CupsPrintJob : public PrintJob
+{
+public:
+    CupsPrintJob(const DeviceSettings& settings, const DeviceMetrics& metrics,
+                 const QByteArray& queue, const QString& title,
+                 std::vector<std::pair<QByteArray, QByteArray>> options)
+        : PrintJob(0, settings, metrics), m_queue(queue), m_title(title.toUtf8()),
+          m_options(std::move(options)),
+          m_spool(QDir::tempPath() + QStringLiteral("/tavelle-job-XXXXXX.pdf"))
+    {
+    }
+
+    ~CupsPrintJob() override
+    {
+        abandon();
+        if (m_http)
+            httpClose(m_http);
+    }
+
+    // Opens the spool file and creates the CUPS job.
+    bool open(const PaperForm& paper, PrintError* error)
+    {
+        if (!m_spool.open()) {
+            *error = {
+                PrintErrorCode::OutputFailed,
+                QStringLiteral("Unable to create a spool file: %1").arg(m_spool.errorString())};
+            return false;
+        }
+        m_http = connectToServer();
+        if (!m_http) {
+            *error = {PrintErrorCode::ServerUnavailable,
+                      QStringLiteral("The print system does not answer: %1").arg(lastCupsError())};
+            return false;
+        }
+        const int id = createJob();
+        if (id <= 0) {
+            *error = {PrintErrorCode::JobRejected,
+                      QStringLiteral("The print job cannot start: %1").arg(lastCupsError())};
+            return false;
+        }
+        setJobId(id);
+        // Nothing goes to the scheduler until EndDoc, which connects again.
+        httpClose(m_http);
+        m_http = nullptr;
+        m_writer = std::make_unique<PdfPageWriter>(
+            &m_spool, paper, metrics(), settings().orientation, QString::fromUtf8(m_title));
+        return true;
+    }
+
+protected:
+    QPainter* doStartPage() override
+    {
+        QPainter* painter = m_writer->beginPage();
+        if (!painter)
+            setError(PrintErrorCode::OutputFailed, QStringLiteral("Unable to begin a PDF page."));
+        return painter;
+    }
+
+    bool doEndPage() override { return true; }
+
+    bool doEndDoc() override
+    {
+        const bool written = m_writer->finish() && m_spool.flush();
+        reconnect();
+        if (m_writer->pages() == 0) {
+            cancel();
+            return true;
+        }
+        if (!written) {
+            setError(
+                PrintErrorCode::OutputFailed,
+                QStringLiteral("Unable to write the spool file: %1").arg(m_spool.errorString()));
+            cancel();
+            return false;
+        }
+        // The job may have waited long (data entry keeps a job open while the user types), and
+        // the scheduler may meanwhile have dropped the job that waits for its
+        // document (it takes a document for a cancelled job without complaint): the pages then
+        // go to a new job.
+        if (queryJob(m_http, m_queue, jobId()).state != JobState::Spooling) {
+            const int id = m_http ? createJob() : 0;
+            if (id <= 0) {
+                setError(PrintErrorCode::JobRejected,
+                         QStringLiteral("The print job cannot start: %1").arg(lastCupsError()));
+                return false;
+            }
+            setJobId(id);
+        }
+        if (sendDocument())
+            return true;
+        setError(PrintErrorCode::JobRejected,
+                 QStringLiteral("The print system did not take the job: %1").arg(lastCupsError()));
+        reconnect();
+        cancel();
+        return false;
+    }
+
+    bool doAbortDoc() override
+    {
+        if (m_writer)
+            m_writer->finish();
+        reconnect();
+        return cancel();
+    }
+
+private:
+    int createJob()
+    {
+        cups_option_t* options = nullptr;
+        int n = 0;
+        for (const auto& [name, value] : m_options)
+            n = cupsAddOption(name.constData(), value.constData(), n, &options);
+        const int id = cupsCreateJob(m_http, m_queue.constData(), m_title.constData(), n, options);
+        cupsFreeOptions(n, options);
+        return id;
+    }
+
+    bool sendDocument()
+    {
+        if (!m_http || !m_spool.seek(0))
+            return false;
+        if (cupsStartDocument(m_http, m_queue.constData(), jobId(), m_title.constData(),
+                              CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
+            return false;
+        QByteArray buffer(64 * 1024, Qt::Uninitialized);
+        while (!m_spool.atEnd()) {
+            const qint64 n = m_spool.read(buffer.data(), buffer.size());
+            if (n <= 0) {
+                // Dropping the connection stops the scheduler from taking a cut-off document.
+                httpClose(m_http);
+                m_http = nullptr;
+                return false;
+            }
+            if (cupsWriteRequestData(m_http, buffer.constData(), size_t(n)) !=
+                HTTP_STATUS_CONTINUE) {
+                cupsFinishDocument(m_http, m_queue.constData());
+                return false;
+            }
+        }
+        return cupsFinishDocument(m_http, m_queue.constData()) <= IPP_STATUS_OK_CONFLICTING;
+    }
+
+    void reconnect()
+    {
+        if (m_http)
+            httpClose(m_http);
+        m_http = connectToServer();
+    }
+
+    bool cancel()
+    {
+        if (!m_http || jobId() <= 0)
+            return false;
+        return cupsCancelJob2(m_http, m_queue.constData(), jobId(), 0) <= IPP_STATUS_OK_CONFLICTING;
+    }
+
+    QByteArray m_queue;
+    QByteArray m_title;
+    std::vector<std::pair<QByteArray, QByteArray>> m_options;
+    QTemporaryFile m_spool;
+    http_t* m_http = nullptr;
+    std::unique_ptr<PdfPageWriter> m_writer;
+};
+
+} // namespace
+
+struct CupsPrintBackend::Resolved
+{
+    DestAttributes attributes;
+    PaperForm paper;
+    DeviceMetrics metrics;
+};
+
+CupsPrintBackend::CupsPrintBackend() = default;
+CupsPrintBackend::~CupsPrintBackend() = default;
+
+std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer)
+{
+    if (printer.isEmpty()) {
+        setError(PrintErrorCode::NoPrinter, QStringLiteral("No printer is selected."));
+        return std::nullopt;
+    }
+    QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+    if (info.isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+        setError(PrintErrorCode::NoPrinter,
+                 QStringLiteral("No printer is installed, or the print system does not answer."));
+        return std::nullopt;
+    }
+    if (info.isNull()) {
+        setError(PrintErrorCode::UnknownPrinter,
+                 QStringLiteral("There is no printer named \"%1\".").arg(printer));
+        return std::nullopt;
+    }
+    clearError();
+    return info;
+}
+
+std::vector<PrinterInfo> CupsPrintBackend::printers()
+{
+    clearError();
+    std::vector<PrinterInfo> result;
+    const QList<QPrinterInfo> available = QPrinterInfo::availablePrinters();
+    if (available.isEmpty())
+        return result;
+    const QHash<QString, QString> ports = queuePorts();
+    for (const QPrinterInfo& p : available)
+        result.push_back({p.printerName(), p.description(), p.location(), p.makeAndModel(),
+                          ports.value(p.printerName()), p.isDefault()});
+    return result;
+}
+
+QString CupsPrintBackend::defaultPrinter()
+{
+    const QString name = QPrinterInfo::defaultPrinterName();
+    if (name.isEmpty())
+        setError(PrintErrorCode::NoPrinter, QStringLiteral("No default printer is set."));
+    else
+        clearError();
+    return name;
+}
+
+std::optional<PrinterInfo> CupsPrintBackend::printerInfo(const QString& printer)
+{
+    const auto info = findPrinter(printer);
+    if (!info)
+        return std::nullopt;
+    return PrinterInfo{info->printerName(),  info->description(),         info->location(),
+                       info->makeAndModel(), queuePorts().value(printer), info->isDefault()};
+}
+
+std::vector<PaperForm> CupsPrintBackend::forms(const QString& printer)
+{
+    const auto info = findPrinter(printer);
+    return info ? formsOf(*info) : std::vector<PaperForm>{};
+}
+
+std::vector<PaperBin> CupsPrintBackend::bins(const QString& printer)
+{
+    if (!findPrinter(printer))
+        return {};
+    return makeBins(queryDest(printer));
+}
+
+std::optional<DeviceSettings> CupsPrintBackend::defaultSettings(const QString& printer)
+{
+    const auto info = findPrinter(printer);
+    if (!info)
+        return std::nullopt;
+    const std::vector<PaperForm> forms = formsOf(*info);
+    const PaperForm paper = *defaultFormOf(*info, forms);
+    const DestAttributes a = queryDest(printer);
+
+    DeviceSettings s;
+    s.printerName = printer;
+    s.fields =
+        FieldOrientation | FieldPaperSize | FieldPaperLength | FieldPaperWidth | FieldFormName;
+    if (a.maxCopies > 1)
+        s.fields |= FieldCopies;
+    if (!a.sources.isEmpty())
+        s.fields |= FieldDefaultSource;
+    s.orientation = OrientationPortrait;
+    s.paperSize = paper.code;
+    s.paperLength = paper.length;
+    s.paperWidth = paper.width;
+    s.formName = paper.name;
+    for (const PaperBin& bin : makeBins(a))
+        if (bin.key == a.defaultSource)
+            s.defaultSource = bin.id;
+    s.copies = 1;
+    return s;
+}
+
+bool CupsPrintBackend::mergeSettings(DeviceSettings& settings)
+{
+    if (!findPrinter(settings.printerName))
+        return false;
+    const DestAttributes a = queryDest(settings.printerName);
+    if (settings.orientation != OrientationLandscape)
+        settings.orientation = OrientationPortrait;
+    settings.copies = std::clamp(settings.copies, 1, a.maxCopies);
+    if (settings.defaultSource != 0) {
+        const std::vector<PaperBin> bins = makeBins(a);
+        if (std::none_of(bins.begin(), bins.end(),
+                         [&](const PaperBin& b) { return b.id == settings.defaultSource; }))
+            settings.defaultSource = 0;
+    }
+    return true;
+}
+
+std::optional<CupsPrintBackend::Resolved> CupsPrintBackend::resolve(const DeviceSettings& settings)
+{
+    const auto info = findPrinter(settings.printerName);
+    if (!info)
+        return std::nullopt;
+    const std::vector<PaperForm> forms = formsOf(*info);
+    const auto paper = resolvePaper(settings, forms, defaultFormOf(*info, forms));
+    if (!paper) {
+        setError(PrintErrorCode::BadSettings, QStringLiteral("No paper size is set."));
+        return std::nullopt;
+    }
+    const DestAttributes a = queryDest(settings.printerName);
+    int dpi = a.dpi;
+    if (dpi <= 0) {
+        const QList<int> supported = info->supportedResolutions();
+        dpi = supported.isEmpty() ? 0 : *std::max_element(supported.begin(), supported.end());
+    }
+    if (dpi <= 0)
+        dpi = FallbackResolution;
+    // The pages are PDF drawn at one resolution, so both directions share the horizontal one.
+    const DeviceMetrics metrics =
+        makeDeviceMetrics(QSize(paper->width, paper->length), settings.orientation,
+                          printableMargins(*info, *paper), dpi, dpi);
+    return Resolved{a, *paper, metrics};
+}
+
+std::optional<DeviceMetrics> CupsPrintBackend::deviceMetrics(const DeviceSettings& settings)
+{
+    const auto r = resolve(settings);
+    if (!r)
+        return std::nullopt;
+    return r->metrics;
+}
+
+std::unique_ptr<PrintJob> CupsPrintBackend::startDoc(const DeviceSettings& settings,
+                                                     const DocInfo& doc)
+{
+    const auto r = resolve(settings);
+    if (!r)
+        return nullptr;
+
+    if (!doc.outputFile.isEmpty()) {
+        PrintError error;
+        auto job =
+            PdfPrintJob::create(m_nextFileJobId, settings, r->metrics, r->paper, doc, &error);
+        if (!job) {
+            setError(error.code, error.message);
+            return nullptr;
+        }
+        ++m_nextFileJobId;
+        return job;
+    }
+
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    if (!r->paper.key.isEmpty())
+        options.emplace_back("media", r->paper.key.toUtf8());
+    if (settings.defaultSource != 0) {
+        for (const PaperBin& bin : makeBins(r->attributes))
+            if (bin.id == settings.defaultSource)
+                options.emplace_back("media-source", bin.key.toUtf8());
+    }
+    const int copies = std::min(settings.copies, r->attributes.maxCopies);
+    if (copies > 1)
+        options.emplace_back("copies", QByteArray::number(copies));
+
+    auto job =
+        std::make_unique<CupsPrintJob>(settings, r->metrics, splitName(settings.printerName).first,
+                                       doc.documentName, std::move(options));
+    PrintError error;
+    if (!job->open(r->paper, &error)) {
+        setError(error.code, error.message);
+        return nullptr;
+    }
+    clearError();
+    return job;
+}
+
+JobStatus CupsPrintBackend::jobStatus(const QString& printer, int jobId)
+{
+    clearError();
+    return queryJob(CUPS_HTTP_DEFAULT, splitName(printer).first, jobId);
+}
+
+} // namespace platform

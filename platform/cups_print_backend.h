@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/print_backend.h"
+
+class QPrinterInfo;
+
+namespace platform {
+
+// The print system of the machine: CUPS, the scheduler named by CUPS_SERVER or the client
+// configuration. Printers, papers and printable areas come from Qt's print support; the
+// default resolution, copies, paper sources, job submission and job state from libcups.
+// A job's pages are drawn into a PDF in a temporary file; StartDoc creates the CUPS job (so
+// its id is known from the start and its state reads as Spooling while the program writes
+// it) and EndDoc sends the PDF as the job's one document. A job with an output file is
+// written to that file as PDF and never reaches the scheduler.
+class CupsPrintBackend : public PrintBackend
+{
+public:
+    CupsPrintBackend();
+    ~CupsPrintBackend() override;
+
+    QString backendName() const override { return QStringLiteral("cups"); }
+    std::vector<PrinterInfo> printers() override;
+    QString defaultPrinter() override;
+    std::optional<PrinterInfo> printerInfo(const QString& printer) override;
+    std::optional<DeviceSettings> defaultSettings(const QString& printer) override;
+    bool mergeSettings(DeviceSettings& settings) override;
+    std::vector<PaperForm> forms(const QString& printer) override;
+    std::vector<PaperBin> bins(const QString& printer) override;
+    std::optional<DeviceMetrics> deviceMetrics(const DeviceSettings& settings) override;
+    std::unique_ptr<PrintJob> startDoc(const DeviceSettings& settings, const DocInfo& doc) override;
+    JobStatus jobStatus(const QString& printer, int jobId) override;
+
+private:
+    struct Resolved;
+    std::optional<QPrinterInfo> findPrinter(const QString& printer);
+    std::optional<Resolved> resolve(const DeviceSettings& settings);
+    int m_nextFileJobId = 1;
+};
+
+} // namespace platform

@@ -1,0 +1,491 @@
+#include "platform/print_backend.h"
+
+#include "platform/cups_print_backend.h"
+#include "platform/fake_print_backend.h"
+#include "platform/pdf_print_backend.h"
+
+#include "support/test_support.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+constexpr double MmToPt = 72.0 / 25.4;
+
+// What pdfinfo reports of a PDF: the page count and each page's size in points.
+struct PdfPages
+{
+    int count = -1;
+    std::vector<QSizeF> sizes;
+};
+
+PdfPages pdfPages(const QString& file)
+{
+    PdfPages result;
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                        QStringLiteral("-l"), QStringLiteral("1000"), file});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return result;
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"),
+                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression size(
+        QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+        QRegularExpression::MultilineOption);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    if (auto m = pages.match(out); m.hasMatch())
+        result.count = m.captured(1).toInt();
+    for (auto it = size.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        result.sizes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return result;
+}
+
+// The first page rendered at 254 dpi, so that a pixel is 0.1 mm.
+QImage renderFirstPage(const QString& file)
+{
+    const QString prefix =
+        testing_support::makeFolder(QStringLiteral("render")) + QStringLiteral("/page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-gray"),
+             QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+             QStringLiteral("-singlefile"), file, prefix});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    return QImage(prefix + QStringLiteral(".pgm"));
+}
+
+// The top-left corner of everything dark on the image.
+QPoint firstInk(const QImage& image)
+{
+    int left = image.width();
+    int top = image.height();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    return {left, top};
+}
+
+void expectSize(const QSizeF& pts, double widthMm, double heightMm)
+{
+    EXPECT_NEAR(pts.width(), widthMm * MmToPt, 1.0);
+    EXPECT_NEAR(pts.height(), heightMm * MmToPt, 1.0);
+}
+
+// A 10 mm black square at the printable area's corner, and the page number.
+void drawMark(QPainter* painter, const DeviceMetrics& m, int page)
+{
+    painter->setTransform(m.tenthMmToDevice());
+    painter->fillRect(QRect(0, 0, 100, 100), Qt::black);
+    painter->drawText(QPoint(200, 200), QString::number(page));
+}
+
+DeviceSettings a4(const QString& printer)
+{
+    DeviceSettings s;
+    s.printerName = printer;
+    s.paperSize = 9;
+    return s;
+}
+
+} // namespace
+
+// --- Shared types
+
+TEST(PaperSizeTable, FindsCodesBySizeFirstRowWinning)
+{
+    ASSERT_EQ(paperSizeTable().size(), 16u);
+    struct Case
+    {
+        int width, length, code;
+    } cases[] = {
+        {2100, 2970, 9},  {4200, 5940, 66}, {1050, 1480, 70}, {2500, 3530, 42}, // not 33
+        {1100, 2200, 27}, {2159, 3556, 5},  {2159, 2794, 1},  {2970, 2100, 0},  // no landscape
+    };
+    for (const Case& c : cases) {
+        const PaperSizeEntry* e = findPaperSizeBySize(c.width, c.length);
+        EXPECT_EQ(e ? e->code : 0, c.code) << c.width << "x" << c.length;
+    }
+    ASSERT_NE(findPaperSize(33), nullptr);
+    EXPECT_EQ(findPaperSize(33)->length, 3530);
+    EXPECT_EQ(findPaperSize(12), nullptr);
+}
+
+TEST(ResolvePaper, CodeThenSizeThenFormNameThenFallback)
+{
+    const std::vector<PaperForm> forms = {
+        {QStringLiteral("Label 100x50"), QStringLiteral("L1"), 0, 1000, 500},
+        {QStringLiteral("A4"), QStringLiteral("A4"), 9, 2100, 2970}};
+    const PaperForm fallback{QStringLiteral("Letter"), {}, 1, 2159, 2794};
+    struct Case
+    {
+        int code, width, length;
+        const char* form;
+        const char* name;
+        int expWidth, expLength;
+    } cases[] = {
+        {9, 0, 0, "", "A4", 2100, 2970},
+        {11, 1000, 500, "", "A5", 1480, 2100},         // a table code wins over the size
+        {0, 1000, 500, "", "Label 100x50", 1000, 500}, // the size of a form
+        {256, 777, 555, "", "Custom", 777, 555},       // a size of our own
+        {0, 0, 0, "label 100X50", "Label 100x50", 1000, 500},
+        {0, 0, 0, "", "Letter", 2159, 2794},
+    };
+    for (const Case& c : cases) {
+        DeviceSettings s;
+        s.paperSize = c.code;
+        s.paperWidth = c.width;
+        s.paperLength = c.length;
+        s.formName = QString::fromLatin1(c.form);
+        const auto paper = resolvePaper(s, forms, fallback);
+        ASSERT_TRUE(paper) << c.name;
+        EXPECT_EQ(paper->name, QString::fromLatin1(c.name));
+        EXPECT_EQ(paper->width, c.expWidth) << c.name;
+        EXPECT_EQ(paper->length, c.expLength) << c.name;
+    }
+    EXPECT_FALSE(resolvePaper(DeviceSettings{}, forms, std::nullopt));
+}
+
+TEST(DeviceMetrics, LandscapeTurnsThePageAndItsMargins)
+{
+    const QMargins margins(50, 40, 50, 60); // left, top, right, bottom
+    const DeviceMetrics portrait =
+        makeDeviceMetrics(QSize(2100, 2970), OrientationPortrait, margins, 300, 300);
+    EXPECT_EQ(portrait.pageWidth, 2100);
+    EXPECT_EQ(portrait.pageHeight, 2970);
+    EXPECT_EQ(portrait.printableArea, Rect(50, 40, 2050, 2910));
+
+    const DeviceMetrics landscape =
+        makeDeviceMetrics(QSize(2100, 2970), OrientationLandscape, margins, 300, 300);
+    EXPECT_EQ(landscape.pageWidth, 2970);
+    EXPECT_EQ(landscape.pageHeight, 2100);
+    EXPECT_EQ(landscape.printableArea, Rect(60, 50, 2930, 2050));
+    EXPECT_EQ(landscape.tenthMmToDevice().map(QPoint(254, 508)), QPoint(300, 600));
+}
+
+// --- Fake backend
+
+TEST(FakePrintBackend, RecordsDocumentsAndPages)
+{
+    FakePrintBackend backend;
+    backend.addPrinter(FakePrintBackend::makePrinter(QStringLiteral("Label printer")));
+    backend.setNextJobId(40);
+
+    auto job =
+        backend.startDoc(a4(QStringLiteral("Label printer")), {QStringLiteral("Stock.lab"), {}});
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->jobId(), 40);
+    EXPECT_EQ(job->metrics().printableArea, Rect(40, 50, 2060, 2920));
+    EXPECT_EQ(backend.jobStatus(QStringLiteral("Label printer"), 40).state, JobState::Spooling);
+    for (int page = 1; page <= 2; ++page) {
+        QPainter* painter = job->startPage();
+        ASSERT_TRUE(painter);
+        drawMark(painter, job->metrics(), page);
+        ASSERT_TRUE(job->endPage());
+    }
+    ASSERT_TRUE(job->endDoc());
+
+    EXPECT_EQ(backend.callNames(),
+              QStringList({QStringLiteral("startDoc"), QStringLiteral("jobStatus"),
+                           QStringLiteral("startPage"), QStringLiteral("endPage"),
+                           QStringLiteral("startPage"), QStringLiteral("endPage"),
+                           QStringLiteral("endDoc")}));
+    EXPECT_EQ(backend.calls().front().detail, QStringLiteral("Stock.lab"));
+    const FakeJob* recorded = backend.job(40);
+    ASSERT_TRUE(recorded);
+    ASSERT_EQ(recorded->pages.size(), 2u);
+    // 10 mm at 300 dpi is 118 device units from the printable corner.
+    EXPECT_NEAR(recorded->pages[0].boundingRect().width(), 118, 1);
+    EXPECT_EQ(job->pagesEnded(), 2);
+    EXPECT_EQ(backend.jobStatus(QStringLiteral("Label printer"), 40).state, JobState::Completed);
+    EXPECT_EQ(backend.jobStatus(QStringLiteral("Other"), 40).state, JobState::Unknown);
+    backend.setJobState(40, JobState::Printing);
+    EXPECT_EQ(backend.jobStatus(QStringLiteral("Label printer"), 40).state, JobState::Printing);
+}
+
+TEST(FakePrintBackend, FailuresAreResultsNotCrashes)
+{
+    FakePrintBackend backend;
+    backend.addPrinter(FakePrintBackend::makePrinter(QStringLiteral("P")));
+
+    EXPECT_FALSE(backend.deviceMetrics(a4(QStringLiteral("Missing"))));
+    EXPECT_EQ(backend.lastError().code, PrintErrorCode::UnknownPrinter);
+
+    backend.failOn(FakeOp::StartDoc);
+    EXPECT_FALSE(backend.startDoc(a4(QStringLiteral("P")), {}));
+    EXPECT_EQ(backend.lastError().code, PrintErrorCode::JobRejected);
+
+    backend.failOn(FakeOp::EndPage);
+    auto job = backend.startDoc(a4(QStringLiteral("P")), {});
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(job->startPage());
+    EXPECT_FALSE(job->endPage());
+    EXPECT_TRUE(job->isOpen()); // the caller still ends the job
+    EXPECT_FALSE(job->endPage());
+    EXPECT_EQ(job->error().code, PrintErrorCode::BadState);
+    ASSERT_TRUE(job->startPage());
+    EXPECT_FALSE(job->startPage()); // one page at a time
+    const int id = job->jobId();
+    job.reset(); // an open job that goes away is aborted
+    EXPECT_EQ(backend.callNames().back(), QStringLiteral("abortDoc"));
+    EXPECT_EQ(backend.job(id)->state, JobState::Cancelled);
+}
+
+// --- PDF backend
+
+TEST(PdfPrintBackend, WritesPagesOfTheRequestedSize)
+{
+    PdfPrintBackend backend;
+    const QString folder = testing_support::makeFolder(QStringLiteral("pdf-backend"));
+    struct Case
+    {
+        int code, width, length, orientation, pages;
+        double widthMm, heightMm;
+    } cases[] = {
+        {70, 0, 0, OrientationPortrait, 3, 105, 148},
+        {0, 1000, 600, OrientationLandscape, 2, 60, 100}, // a label wider than high
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        DeviceSettings s;
+        s.printerName = backend.defaultPrinter();
+        s.paperSize = c.code;
+        s.paperWidth = c.width;
+        s.paperLength = c.length;
+        s.orientation = c.orientation;
+        const QString file = folder + QStringLiteral("/out%1.pdf").arg(++n);
+        auto job = backend.startDoc(s, {QStringLiteral("Labels"), file});
+        ASSERT_TRUE(job) << backend.lastError().message.toStdString();
+        for (int page = 1; page <= c.pages; ++page) {
+            QPainter* painter = job->startPage();
+            ASSERT_TRUE(painter);
+            drawMark(painter, job->metrics(), page);
+            ASSERT_TRUE(job->endPage());
+        }
+        ASSERT_TRUE(job->endDoc());
+        const PdfPages info = pdfPages(file);
+        ASSERT_EQ(info.count, c.pages) << file.toStdString();
+        ASSERT_EQ(int(info.sizes.size()), c.pages);
+        for (const QSizeF& size : info.sizes)
+            expectSize(size, c.widthMm, c.heightMm);
+    }
+}
+
+TEST(PdfPrintBackend, AbortedJobLeavesTheOldFile)
+{
+    PdfPrintBackend backend;
+    const QString file =
+        testing_support::makeFolder(QStringLiteral("pdf-abort")) + QStringLiteral("/out.pdf");
+    testing_support::writeFile(file, "previous");
+    auto job = backend.startDoc(a4(backend.defaultPrinter()), {QStringLiteral("Labels"), file});
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(job->startPage());
+    ASSERT_TRUE(job->abortDoc());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("previous"));
+
+    EXPECT_FALSE(backend.startDoc(a4(backend.defaultPrinter()), {QStringLiteral("Labels"), {}}));
+    EXPECT_EQ(backend.lastError().code, PrintErrorCode::OutputFailed);
+}
+
+// --- CUPS backend against the private scheduler of scripts/cups-test-server
+
+class CupsPrintBackendTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+            qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
+            GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+        printer = qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+        capture = qEnvironmentVariable("TAVELLE_CUPS_CAPTURE");
+    }
+
+    // Polls the job until it reaches `wanted` or a final state, for at most 30 s.
+    JobState waitForJob(int jobId, JobState wanted)
+    {
+        QDeadlineTimer deadline(30000);
+        JobState state = JobState::Unknown;
+        while (!deadline.hasExpired()) {
+            state = backend.jobStatus(printer, jobId).state;
+            if (state == wanted || state == JobState::Completed || state == JobState::Aborted ||
+                state == JobState::Cancelled)
+                break;
+            QThread::msleep(100);
+        }
+        return state;
+    }
+
+    CupsPrintBackend backend;
+    QString printer;
+    QString capture;
+};
+
+TEST_F(CupsPrintBackendTest, ListsTheQueueWithItsPapersBinsAndMetrics)
+{
+    const std::vector<PrinterInfo> printers = backend.printers();
+    auto it = std::find_if(printers.begin(), printers.end(),
+                           [&](const PrinterInfo& p) { return p.name == printer; });
+    ASSERT_NE(it, printers.end());
+    EXPECT_TRUE(it->isDefault);
+    EXPECT_TRUE(it->port.startsWith(QStringLiteral("tavelle-capture:"))) << it->port.toStdString();
+    EXPECT_EQ(backend.defaultPrinter(), printer);
+
+    const auto settings = backend.defaultSettings(printer);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->paperSize, 9);
+    EXPECT_EQ(settings->paperWidth, 2100);
+    EXPECT_EQ(settings->paperLength, 2970);
+    EXPECT_TRUE(settings->fields & FieldCopies);
+    EXPECT_TRUE(settings->fields & FieldDefaultSource);
+
+    std::vector<int> codes;
+    for (const PaperForm& f : backend.forms(printer))
+        codes.push_back(f.code);
+    EXPECT_EQ(codes, (std::vector<int>{9, 1, 70}));
+
+    const std::vector<PaperBin> bins = backend.bins(printer);
+    ASSERT_EQ(bins.size(), 3u);
+    EXPECT_EQ(bins[0], (PaperBin{1, QStringLiteral("Top"), QStringLiteral("top")}));
+    EXPECT_EQ(bins[1], (PaperBin{2, QStringLiteral("Bottom"), QStringLiteral("bottom")}));
+    EXPECT_EQ(bins[2], (PaperBin{4, QStringLiteral("Manual Feed"), QStringLiteral("manual")}));
+
+    // The driver's margins: 5 mm left and right, 4 mm top, 6 mm bottom.
+    DeviceSettings s = *settings;
+    const auto portrait = backend.deviceMetrics(s);
+    ASSERT_TRUE(portrait);
+    EXPECT_EQ(portrait->dpiX, 300);
+    EXPECT_EQ(portrait->dpiY, 300);
+    EXPECT_EQ(portrait->printableArea, Rect(50, 40, 2050, 2910));
+    s.orientation = OrientationLandscape;
+    const auto landscape = backend.deviceMetrics(s);
+    ASSERT_TRUE(landscape);
+    EXPECT_EQ(landscape->pageWidth, 2970);
+    EXPECT_EQ(landscape->printableArea, Rect(60, 50, 2930, 2050));
+
+    s.copies = 0;
+    s.defaultSource = 3;
+    s.orientation = 7;
+    ASSERT_TRUE(backend.mergeSettings(s));
+    EXPECT_EQ(s.copies, 1);
+    EXPECT_EQ(s.defaultSource, 0);
+    EXPECT_EQ(s.orientation, OrientationPortrait);
+}
+
+TEST_F(CupsPrintBackendTest, SubmitsAJobThatCompletes)
+{
+    DeviceSettings s = *backend.defaultSettings(printer);
+    s.paperSize = 70; // A6
+    s.defaultSource = 2;
+    s.copies = 2;
+    auto job = backend.startDoc(s, {QStringLiteral("Three labels"), {}});
+    ASSERT_TRUE(job) << backend.lastError().message.toStdString();
+    const int id = job->jobId();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(backend.jobStatus(printer, id).state, JobState::Spooling);
+    for (int page = 1; page <= 3; ++page) {
+        QPainter* painter = job->startPage();
+        ASSERT_TRUE(painter);
+        drawMark(painter, job->metrics(), page);
+        ASSERT_TRUE(job->endPage());
+    }
+    ASSERT_TRUE(job->endDoc()) << job->error().message.toStdString();
+    EXPECT_EQ(job->jobId(), id);
+    EXPECT_EQ(waitForJob(id, JobState::Completed), JobState::Completed);
+
+    const QString pdf = capture + QStringLiteral("/job-%1.pdf").arg(id);
+    ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+    const PdfPages info = pdfPages(pdf);
+    ASSERT_EQ(info.count, 3);
+    for (const QSizeF& size : info.sizes)
+        expectSize(size, 105, 148);
+
+    QFile args(capture + QStringLiteral("/job-%1.txt").arg(id));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(args.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("title=Three labels"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("copies=2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("media=A6"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("media-source=bottom"))) << text.toStdString();
+}
+
+TEST_F(CupsPrintBackendTest, AbortedJobIsCancelledAndNothingArrives)
+{
+    auto job = backend.startDoc(a4(printer), {QStringLiteral("Cancelled"), {}});
+    ASSERT_TRUE(job);
+    ASSERT_TRUE(job->startPage());
+    EXPECT_TRUE(job->abortDoc());
+    EXPECT_EQ(waitForJob(job->jobId(), JobState::Cancelled), JobState::Cancelled);
+    EXPECT_FALSE(QFileInfo::exists(capture + QStringLiteral("/job-%1.pdf").arg(job->jobId())));
+}
+
+TEST_F(CupsPrintBackendTest, PagesOfAJobTheSchedulerDroppedGoToANewJob)
+{
+    auto job = backend.startDoc(a4(printer), {QStringLiteral("Long data entry"), {}});
+    ASSERT_TRUE(job);
+    const int first = job->jobId();
+    drawMark(job->startPage(), job->metrics(), 1);
+    ASSERT_TRUE(job->endPage());
+    // What the scheduler does to a job whose document does not come in time.
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cancel"), {QString::number(first)}), 0);
+    ASSERT_EQ(waitForJob(first, JobState::Cancelled), JobState::Cancelled);
+
+    ASSERT_TRUE(job->endDoc()) << job->error().message.toStdString();
+    EXPECT_NE(job->jobId(), first);
+    EXPECT_EQ(waitForJob(job->jobId(), JobState::Completed), JobState::Completed);
+    EXPECT_EQ(pdfPages(capture + QStringLiteral("/job-%1.pdf").arg(job->jobId())).count, 1);
+}
+
+TEST_F(CupsPrintBackendTest, PrintToFileDrawsFromThePrintableCorner)
+{
+    const QString file =
+        testing_support::makeFolder(QStringLiteral("cups-file")) + QStringLiteral("/out.pdf");
+    auto job = backend.startDoc(a4(printer), {QStringLiteral("To file"), file});
+    ASSERT_TRUE(job) << backend.lastError().message.toStdString();
+    drawMark(job->startPage(), job->metrics(), 1);
+    ASSERT_TRUE(job->endDoc());
+
+    const PdfPages info = pdfPages(file);
+    ASSERT_EQ(info.count, 1);
+    expectSize(info.sizes[0], 210, 297);
+    const QImage page = renderFirstPage(file);
+    ASSERT_FALSE(page.isNull());
+    const QPoint ink = firstInk(page);
+    EXPECT_NEAR(ink.x(), 50, 2);
+    EXPECT_NEAR(ink.y(), 40, 2);
+}
+
+TEST_F(CupsPrintBackendTest, UnknownPrinterFailsCleanly)
+{
+    const QString missing = QStringLiteral("no-such-printer");
+    EXPECT_FALSE(backend.deviceMetrics(a4(missing)));
+    EXPECT_EQ(backend.lastError().code, PrintErrorCode::UnknownPrinter);
+    EXPECT_FALSE(backend.lastError().message.isEmpty());
+    EXPECT_FALSE(backend.defaultSettings(missing));
+    EXPECT_FALSE(backend.startDoc(a4(missing), {QStringLiteral("x"), {}}));
+    EXPECT_EQ(backend.lastError().code, PrintErrorCode::UnknownPrinter);
+    EXPECT_TRUE(backend.bins(missing).empty());
+    DeviceSettings s = a4(missing);
+    EXPECT_FALSE(backend.mergeSettings(s));
+    EXPECT_EQ(backend.jobStatus(missing, 1).state, JobState::Unknown);
+    EXPECT_FALSE(backend.deviceMetrics(a4(QString())));
+    EXPECT_EQ(backend.lastError().code, PrintErrorCode::NoPrinter);
+}
