@@ -71,27 +71,20 @@ StoredPath::Resolved StoredPath::resolve(const QString& stored, const QString& l
         r.path = stored;
         return r;
     }
-    const QString folder = withSlash(labelFolder);
-    const QString native = slashes(stored);
-    if (native.startsWith(QLatin1Char('/'))) {
-        r.path = QDir::cleanPath(native);
-    } else {
-        r.path = QDir::cleanPath(folder + native);
-    }
+    // Relative paths are taken from the label file itself as if it were a
+    // folder, so ".\" and "..\" both stand for the label's own folder.
+    QString rest = stored;
+    if (rest.startsWith(QLatin1String(".\\")))
+        rest = rest.mid(2);
+    else if (rest.startsWith(QLatin1String("..\\")))
+        rest = rest.mid(3);
+    const QString native = slashes(rest);
+    r.path = native.startsWith(QLatin1Char('/')) ? QDir::cleanPath(native)
+                                                 : QDir::cleanPath(withSlash(labelFolder) + native);
     const QString found = findIgnoringCase(r.path);
     if (!found.isEmpty()) {
         r.path = found;
         r.found = true;
-        return r;
-    }
-    // Older labels were read by dropping a "..\" prefix and joining the rest
-    // to the label's folder; a file placed that way still opens.
-    if (stored.startsWith(QLatin1String("..\\"))) {
-        const QString legacy = findIgnoringCase(QDir::cleanPath(folder + native.mid(3)));
-        if (!legacy.isEmpty()) {
-            r.path = legacy;
-            r.found = true;
-        }
     }
     return r;
 }
@@ -102,9 +95,7 @@ QString StoredPath::toStored(const QString& nativePath, const QString& labelFold
         return nativePath;
     QString rel = QDir(labelFolder).relativeFilePath(nativePath);
     rel.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    if (!rel.startsWith(QLatin1String("..\\")))
-        rel.prepend(QLatin1String(".\\"));
-    return rel;
+    return QStringLiteral("..\\") + rel;
 }
 
 } // namespace platform

@@ -4,8 +4,10 @@
 
 namespace platform {
 
-// Paths inside label files keep their Windows form: backslashes, ".\" and
-// "..\" prefixes relative to the label's folder, drive letters and UNC names.
+// Paths inside label files keep their Windows form: backslashes, drive letters
+// and UNC names, and relative paths made from the label file taken as a folder,
+// so that "..\pics\a.bmp" lies in the label's own folder and "..\..\a.bmp"
+// in its parent (".\" also stands for the label's folder).
 // This adapter turns such a path into a native one, finding each component
 // regardless of letter case, and builds the stored form when writing.
 class StoredPath
@@ -26,8 +28,9 @@ public:
     // letter case of its components; empty when there is none.
     static QString findIgnoringCase(const QString& nativePath);
 
-    // The form to store: relative to labelFolder (".\pics\a.bmp", "..\a.bmp")
-    // when relative is set and both lie on this file system, else as held.
+    // The form to store: relative to the label ("..\pics\a.bmp" for a file in
+    // the label folder's pics, "..\..\a.bmp" for one in its parent) when
+    // relative is set, else the path as held.
     static QString toStored(const QString& nativePath, const QString& labelFolder, bool relative);
 
     static bool isDrivePath(const QString& stored);

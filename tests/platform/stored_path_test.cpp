@@ -2,36 +2,33 @@
 
 #include "support/test_support.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using platform::StoredPath;
 using testing_support::makeFolder;
 using testing_support::writeFile;
 
-TEST(StoredPath, RelativeFormsResolveNextToTheLabel)
+TEST(StoredPath, RelativeFormsAreTakenFromTheLabelFileAsAFolder)
 {
     const QString root = makeFolder(QStringLiteral("paths1"));
-    writeFile(root + QStringLiteral("/pics/a.bmp"), "x");
-    writeFile(root + QStringLiteral("/labels/pics/b.bmp"), "x");
+    writeFile(root + QStringLiteral("/labels/pics/a.bmp"), "x");
+    writeFile(root + QStringLiteral("/pics/a.bmp"), "decoy");
+    writeFile(root + QStringLiteral("/shared/b.bmp"), "x");
     const QString labels = root + QStringLiteral("/labels/");
-
-    auto r = StoredPath::resolve(QStringLiteral("..\\pics\\a.bmp"), labels);
-    EXPECT_TRUE(r.found);
-    EXPECT_EQ(r.path, root + QStringLiteral("/pics/a.bmp"));
-
-    r = StoredPath::resolve(QStringLiteral(".\\pics\\b.bmp"), labels);
-    EXPECT_TRUE(r.found);
-    EXPECT_EQ(r.path, root + QStringLiteral("/labels/pics/b.bmp"));
-}
-
-TEST(StoredPath, OlderDotDotPlacementStillOpens)
-{
-    // Labels read by dropping "..\" find the file beside the label as well.
-    const QString root = makeFolder(QStringLiteral("paths2"));
-    writeFile(root + QStringLiteral("/labels/pics/c.bmp"), "x");
-    const auto r = StoredPath::resolve(QStringLiteral("..\\pics\\c.bmp"), root + QStringLiteral("/labels"));
-    EXPECT_TRUE(r.found);
-    EXPECT_EQ(r.path, root + QStringLiteral("/labels/pics/c.bmp"));
+    struct Case { const char* stored; const char* expected; };
+    const Case cases[] = {
+        {"..\\pics\\a.bmp", "/labels/pics/a.bmp"}, // the label's own folder
+        {".\\pics\\a.bmp", "/labels/pics/a.bmp"},
+        {"pics\\a.bmp", "/labels/pics/a.bmp"},
+        {"..\\..\\shared\\b.bmp", "/shared/b.bmp"},
+    };
+    for (const Case& c : cases) {
+        const auto r = StoredPath::resolve(QString::fromLatin1(c.stored), labels);
+        EXPECT_TRUE(r.found) << c.stored;
+        EXPECT_EQ(r.path, root + QString::fromLatin1(c.expected)) << c.stored;
+    }
 }
 
 TEST(StoredPath, LetterCaseOfEachComponentIsIgnored)
@@ -65,12 +62,22 @@ TEST(StoredPath, NativeAbsolutePathsAreKept)
     EXPECT_EQ(r.path, root + QStringLiteral("/a.png"));
 }
 
-TEST(StoredPath, StoredFormIsRelativeToTheLabel)
+TEST(StoredPath, StoredFormIsRelativeToTheLabelFile)
 {
-    EXPECT_EQ(StoredPath::toStored(QStringLiteral("/d/labels/pics/a.bmp"), QStringLiteral("/d/labels/"), true),
-              QStringLiteral(".\\pics\\a.bmp"));
-    EXPECT_EQ(StoredPath::toStored(QStringLiteral("/d/pics/a.bmp"), QStringLiteral("/d/labels"), true),
-              QStringLiteral("..\\pics\\a.bmp"));
-    EXPECT_EQ(StoredPath::toStored(QStringLiteral("/d/pics/a.bmp"), QStringLiteral("/d/labels"), false),
-              QStringLiteral("/d/pics/a.bmp"));
+    struct Case { const char* path; const char* folder; bool relative; const char* stored; };
+    const Case cases[] = {
+        {"/d/labels/a.bmp", "/d/labels/", true, "..\\a.bmp"},
+        {"/d/labels/pics/a.bmp", "/d/labels/", true, "..\\pics\\a.bmp"},
+        {"/d/pics/a.bmp", "/d/labels", true, "..\\..\\pics\\a.bmp"},
+        {"/d/pics/a.bmp", "/d/labels", false, "/d/pics/a.bmp"},
+    };
+    for (const Case& c : cases) {
+        const QString stored = StoredPath::toStored(QString::fromLatin1(c.path), QString::fromLatin1(c.folder), c.relative);
+        EXPECT_EQ(stored, QString::fromLatin1(c.stored)) << c.path;
+        if (c.relative) { // and it reads back to the same place
+            EXPECT_EQ(QDir::cleanPath(QString::fromLatin1(c.folder) + QLatin1Char('/') +
+                                      stored.mid(3).replace(QLatin1Char('\\'), QLatin1Char('/'))),
+                      QString::fromLatin1(c.path));
+        }
+    }
 }
