@@ -1,0 +1,771 @@
+#include "printing/paper.h"
+
+#include "model/file_path.h"
+#include "model/file_search.h"
+#include "model/globals.h"
+#include "model/helpers.h"
+#include "model/services.h"
+#include "model/template_writer.h"
+#include "platform/codepage.h"
+#include "platform/data_locations.h"
+#include "platform/messages.h"
+#include "platform/stored_path.h"
+#include "printing/printer_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+CPaper thePaper;
+QPoint theLabelOffset;
+QPoint theShadowOffset;
+
+namespace {
+
+// The label extent as printed, for the element model.
+class PaperStockService : public PaperService
+{
+public:
+    int LabelWidth() const override { return thePaper.GetLabelWidth(); }
+    int LabelHeight() const override { return thePaper.GetLabelHeight(); }
+};
+
+} // namespace
+
+PaperService& thePaperService()
+{
+    static PaperStockService service;
+    return service;
+}
+
+const char* const CPaper::kStockFileHeader =
+    "[Category,Name,Page Width,Page Height,Continuous,Top Margin,Left Margin,Type,Corner "
+    "Radius,Label Width,Columns,Horz Pitch,Label Height,Rows,Vert Pitch{,Selection "
+    "Width,Selection Height,Background Image,Background Orientation}]";
+
+const int CPaper::StockTextsRefusedMessage = 63321;
+
+namespace {
+
+constexpr int kInsufficientMemory = 63000;
+constexpr int kUnexpectedFileFormat = 63055;
+constexpr int kCustomCategory = 63193;
+constexpr int kUserStocksNotSaved = 63320;
+
+qint32 clampInt(qint64 v)
+{
+    return qint32(std::clamp<qint64>(v, std::numeric_limits<qint32>::min(),
+                                     std::numeric_limits<qint32>::max()));
+}
+
+// The C library's atoi: leading blanks, an optional sign, digits up to the
+// first other character; an empty or non-numeric text reads 0.
+qint32 readInt(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    qint64 v = 0;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        v = v * 10 + (text[i].unicode() - u'0');
+        if (v > qint64(std::numeric_limits<qint32>::max()) + 1)
+            break;
+    }
+    return clampInt(negative ? -v : v);
+}
+
+// (count - 1) x pitch in 0.01 mm, rounded to 0.1 mm.
+qint64 span(qint32 count, qint32 pitch)
+{
+    return (qint64(count - 1) * pitch + 5) / 10;
+}
+
+// Windows IntersectRect: an empty intersection is (0, 0, 0, 0).
+platform::Rect intersect(const platform::Rect& a, const platform::Rect& b)
+{
+    const platform::Rect r(std::max(a.left, b.left), std::max(a.top, b.top),
+                           std::min(a.right, b.right), std::min(a.bottom, b.bottom));
+    return r.isEmpty() ? platform::Rect() : r;
+}
+
+// Every field but the built-in flag, which says where a stock came from.
+bool sameStock(const tagPAPERINFO& a, const tagPAPERINFO& b)
+{
+    tagPAPERINFO x = a;
+    tagPAPERINFO y = b;
+    x.BuiltIn = y.BuiltIn = 0;
+    return x == y;
+}
+
+QString decodeStockFile(const QByteArray& data)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(data);
+    if (utf8.hasError())
+        text = platform::CodePage::decode(data);
+    return text;
+}
+
+QString formatDecimal(double v, int decimals)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'f', decimals);
+}
+
+qint32 readInt32(platform::Archive& ar)
+{
+    qint32 v = 0;
+    ar >> v;
+    return v;
+}
+
+} // namespace
+
+CPaper::StockFiles CPaper::StockFiles::standard()
+{
+    return {platform::DataLocations::factoryFile(QStringLiteral("Stock.qdx")),
+            platform::DataLocations::userFile(QStringLiteral("Stock2.qdx")),
+            platform::DataLocations::userFile(QStringLiteral("Tavelle.plf"))};
+}
+
+CPaper::CPaper() = default;
+CPaper::~CPaper() = default;
+
+tagPAPERINFO CPaper::DefaultStock()
+{
+    tagPAPERINFO s;
+    s.Category = QStringLiteral("Standard");
+    s.Name = QStringLiteral("A4");
+    s.PageWidth = 2100;
+    s.PageHeight = 2970;
+    s.LabelWidth = 2100;
+    s.LabelHeight = 2970;
+    s.Columns = 1;
+    s.Rows = 1;
+    s.BuiltIn = 1;
+    s.SelectionWidth = 2100;
+    s.SelectionHeight = 2970;
+    return s;
+}
+
+bool CPaper::IsUsableStock(const tagPAPERINFO& s)
+{
+    return s.Rows > 0 && s.Columns > 0 && s.PageWidth > 0 && s.PageHeight > 0 && s.LabelWidth > 0 &&
+           s.LabelHeight > 0;
+}
+
+bool CPaper::AreStockTextsValid(const tagPAPERINFO& s)
+{
+    for (const QString* text : {&s.Category, &s.Name, &s.BackgroundImage}) {
+        for (QChar c : *text) {
+            if (c == u',' || c == u'\r' || c == u'\n')
+                return false;
+        }
+    }
+    return true;
+}
+
+QString CPaper::customCategory()
+{
+    const QString text = platform::StringTable::text(kCustomCategory);
+    return text.isEmpty() ? QStringLiteral("Custom") : text;
+}
+
+tagPAPERINFO* CPaper::find(const QString& name) const
+{
+    const auto it = m_stocks.find(name);
+    return it == m_stocks.end() ? nullptr : it->second.get();
+}
+
+const tagPAPERINFO* CPaper::FindStock(const QString& name) const
+{
+    return find(name);
+}
+
+// ---- stock files --------------------------------------------------------
+
+bool CPaper::ParseStockLine(const QString& line, tagPAPERINFO& s)
+{
+    const QStringList f = line.split(QLatin1Char(','));
+    // The first fourteen fields must each be followed by a comma.
+    if (f.size() < 15)
+        return false;
+    // A selection width must be followed by a selection height.
+    if (f.size() == 16)
+        return false;
+    s = tagPAPERINFO();
+    s.Category = f[0];
+    s.Name = f[1];
+    qint32* const numbers[] = {&s.PageWidth,  &s.PageHeight, &s.Continuous,   &s.TopMargin,
+                               &s.LeftMargin, &s.Type,       &s.CornerRadius, &s.LabelWidth,
+                               &s.Columns,    &s.HorzPitch,  &s.LabelHeight,  &s.Rows,
+                               &s.VertPitch};
+    for (int i = 0; i < 13; ++i)
+        *numbers[i] = readInt(f[i + 2]);
+    s.SelectionWidth = s.PageWidth;
+    s.SelectionHeight = s.PageHeight;
+    if (f.size() >= 17) {
+        // Earlier releases left both selection fields empty beside a
+        // picture; such a stock keeps its page size as the selection.
+        if (!f[15].trimmed().isEmpty() || !f[16].trimmed().isEmpty()) {
+            s.SelectionWidth = readInt(f[15]);
+            s.SelectionHeight = readInt(f[16]);
+        }
+        if (f.size() >= 18)
+            s.BackgroundImage = f[17];
+        if (f.size() >= 19)
+            s.BackgroundOrientation = readInt(f[18]);
+    }
+    return true;
+}
+
+QString CPaper::FormatStockLine(const tagPAPERINFO& s)
+{
+    QStringList f{s.Category, s.Name};
+    for (qint32 v :
+         {s.PageWidth, s.PageHeight, s.Continuous, s.TopMargin, s.LeftMargin, s.Type,
+          s.CornerRadius, s.LabelWidth, s.Columns, s.HorzPitch, s.LabelHeight, s.Rows, s.VertPitch})
+        f << QString::number(v);
+    const bool ownSelection = s.SelectionWidth != s.PageWidth || s.SelectionHeight != s.PageHeight;
+    if (ownSelection || !s.BackgroundImage.isEmpty())
+        f << QString::number(s.SelectionWidth) << QString::number(s.SelectionHeight);
+    if (!s.BackgroundImage.isEmpty())
+        f << s.BackgroundImage << QString::number(s.BackgroundOrientation);
+    return f.join(QLatin1Char(','));
+}
+
+void CPaper::checkStockFilePicture(tagPAPERINFO& s, const QString& folder)
+{
+    if (s.BackgroundImage.isEmpty())
+        return;
+    const auto r = platform::StoredPath::resolve(s.BackgroundImage, folder);
+    if (r.found) {
+        s.BackgroundImage = r.path;
+        return;
+    }
+    // Abort leaves the stock without a picture.
+    s.BackgroundImage = LocateMissingFile(r.path.isEmpty() ? s.BackgroundImage : r.path);
+}
+
+bool CPaper::readStockFile(const QString& path, int builtIn, bool& opened)
+{
+    opened = false;
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return true;
+    opened = true;
+    const QString text = decodeStockFile(file.readAll());
+    file.close();
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // The first line is the header, whatever it holds.
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        tagPAPERINFO s;
+        if (!ParseStockLine(line, s) || !IsUsableStock(s))
+            continue;
+        s.BuiltIn = builtIn;
+        checkStockFilePicture(s, folder);
+        if (!AddStock(s))
+            return false;
+    }
+    return true;
+}
+
+bool CPaper::LoadStockFiles()
+{
+    const StockFiles files = GetStockFiles();
+    bool anyOpened = false;
+    for (const auto& [path, builtIn] : {std::pair{files.factory, 1}, std::pair{files.user, 0}}) {
+        bool opened = false;
+        if (!readStockFile(path, builtIn, opened))
+            return false;
+        anyOpened = anyOpened || opened;
+    }
+    bool result = anyOpened;
+
+    if (!files.legacy.isEmpty() && QFileInfo::exists(files.legacy)) {
+        const bool imported = ImportLegacyStocks(files.legacy);
+        if (!result)
+            result = imported;
+        // The legacy file goes only once its stocks are safely in the user
+        // file; a failed import keeps it for the next start.
+        if (imported) {
+            const bool anyUserStock =
+                std::any_of(m_stocks.begin(), m_stocks.end(),
+                            [](const auto& entry) { return entry.second->BuiltIn == 0; });
+            if (!anyUserStock || SaveUserStocks())
+                QFile::remove(files.legacy);
+        }
+    }
+    return result;
+}
+
+bool CPaper::ImportLegacyStocks(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        platform::ShowMessage(kUnexpectedFileFormat, platform::MB_ICONERROR);
+        return false;
+    }
+    try {
+        platform::Archive ar(&file, platform::Archive::Load);
+        const qint32 first = readInt32(ar);
+        qint32 version = first;
+        qint32 count = first;
+        if (first >= 103)
+            count = readInt32(ar);
+        // A name takes at least its length byte; then ten or eleven int32.
+        const qint64 minBytes = 1 + (version >= 264 ? 11 : 10) * 4;
+        if (count < 0 || count > ar.bytesLeft() / minBytes)
+            throw platform::ArchiveError(platform::ArchiveError::BadCount,
+                                         "stock count larger than the file");
+        for (qint32 i = 0; i < count; ++i) {
+            tagPAPERINFO s;
+            s.Name = ar.ReadString();
+            ar >> s.PageWidth >> s.PageHeight;
+            if (version >= 264)
+                ar >> s.Continuous;
+            ar >> s.TopMargin >> s.LeftMargin >> s.LabelWidth >> s.Columns >> s.HorzPitch >>
+                s.LabelHeight >> s.Rows >> s.VertPitch;
+            if (version < 110) {
+                s.HorzPitch = clampInt(qint64(s.HorzPitch) * 10);
+                s.VertPitch = clampInt(qint64(s.VertPitch) * 10);
+            }
+            s.SelectionWidth = s.PageWidth;
+            s.SelectionHeight = s.PageHeight;
+            s.Category = customCategory();
+            s.BuiltIn = 0;
+            // Known stocks win; one that cannot be laid out is left behind.
+            if (find(s.Name) || !IsUsableStock(s))
+                continue;
+            if (!AddStock(s))
+                return false;
+        }
+        return true;
+    } catch (const platform::ArchiveError&) {
+        platform::ShowMessage(kUnexpectedFileFormat, platform::MB_ICONERROR);
+        return false;
+    }
+}
+
+bool CPaper::SaveUserStocks()
+{
+    const QString path = GetStockFiles().user;
+    QStringList lines;
+    for (const auto& [name, stock] : m_stocks) {
+        // A comma in a text would break the line apart; such a stock can
+        // only have come from a label, which still carries it.
+        if (stock->BuiltIn == 0 && AreStockTextsValid(*stock))
+            lines << FormatStockLine(*stock);
+    }
+    if (lines.isEmpty()) {
+        if (QFileInfo::exists(path))
+            QFile::remove(path);
+        return false;
+    }
+    QByteArray bytes = QByteArray(kStockFileHeader) + "\r\n";
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+
+    QSaveFile file(path);
+    QString error;
+    if (!file.open(QIODevice::WriteOnly))
+        error = file.errorString();
+    else if (file.write(bytes) != bytes.size() || !file.commit())
+        error = file.errorString();
+    if (error.isEmpty())
+        return true;
+    file.cancelWriting();
+    platform::ShowMessageText(
+        platform::FormatString(platform::StringTable::text(kUserStocksNotSaved),
+                               {QDir::toNativeSeparators(path), error}),
+        platform::MB_ICONWARNING);
+    return false;
+}
+
+// ---- the list -----------------------------------------------------------
+
+bool CPaper::AddStock(const tagPAPERINFO& stock)
+{
+    try {
+        if (tagPAPERINFO* existing = find(stock.Name))
+            *existing = stock;
+        else
+            m_stocks.emplace(stock.Name, std::make_unique<tagPAPERINFO>(stock));
+        return true;
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessage(kInsufficientMemory);
+        return false;
+    }
+}
+
+void CPaper::RemoveStock(const QString& name)
+{
+    const auto it = m_stocks.find(name);
+    if (it == m_stocks.end())
+        return;
+    const bool wasCurrent = it->second.get() == m_current;
+    m_stocks.erase(it);
+    if (wasCurrent) {
+        m_current = nullptr;
+        ensureCurrent();
+    }
+}
+
+void CPaper::ensureCurrent()
+{
+    if (m_current)
+        return;
+    if (m_stocks.empty())
+        AddStock(DefaultStock());
+    m_current = find(QStringLiteral("A4"));
+    if (!m_current && !m_stocks.empty())
+        m_current = m_stocks.begin()->second.get();
+}
+
+bool CPaper::GetStock(const QString& name, tagPAPERINFO& stock) const
+{
+    const tagPAPERINFO* s = find(name);
+    if (!s)
+        return false;
+    stock = *s;
+    return true;
+}
+
+bool CPaper::GetStock(tagPAPERINFO& stock) const
+{
+    if (!m_current)
+        return false;
+    stock = *m_current;
+    return true;
+}
+
+QStringList CPaper::StockNames() const
+{
+    QStringList names;
+    for (const auto& entry : m_stocks)
+        names << entry.first;
+    return names;
+}
+
+QStringList CPaper::GetCategories() const
+{
+    QStringList categories;
+    for (const auto& entry : m_stocks) {
+        if (!categories.contains(entry.second->Category, Qt::CaseInsensitive))
+            categories << entry.second->Category;
+    }
+    return categories;
+}
+
+QStringList CPaper::GetStockNames(const QString& category) const
+{
+    QStringList names;
+    for (const auto& entry : m_stocks) {
+        if (entry.second->Category == category)
+            names << entry.first;
+    }
+    return names;
+}
+
+// ---- selection ----------------------------------------------------------
+
+void CPaper::Initialize(const QString& name)
+{
+    if (!LoadStockFiles())
+        AddStock(DefaultStock());
+    // Stock files that open but hold no usable stock leave the list empty.
+    if (m_stocks.empty())
+        AddStock(DefaultStock());
+    if (SelectStock(name) || SelectStock(QStringLiteral("A4")))
+        return;
+    if (!m_stocks.empty())
+        m_current = m_stocks.begin()->second.get();
+}
+
+bool CPaper::SelectStock(const QString& name, const QString& bin)
+{
+    tagPAPERINFO* s = find(name);
+    if (!s)
+        return false;
+    selectRecord(s, bin);
+    return true;
+}
+
+void CPaper::selectRecord(tagPAPERINFO* s, const QString& bin)
+{
+    m_current = s;
+    if (m_labelStock && m_labelStock.get() != s)
+        m_labelStock.reset();
+    const qint64 sum = qint64(s->LabelWidth) + s->LabelHeight;
+    const int offset = int(0.02 * double(sum) + 0.5);
+    const int shadow = int(0.01 * double(sum) + 0.5);
+    theLabelOffset = QPoint(offset, offset);
+    theShadowOffset = QPoint(shadow, shadow);
+    if (!m_printer)
+        return;
+    m_printer->SelectPaperForm(*s);
+    if (!bin.isEmpty())
+        m_printer->SelectBin(bin);
+    if (!s->BackgroundImage.isEmpty()) {
+        const bool turned = s->BackgroundOrientation == 90 || s->BackgroundOrientation == 270;
+        m_printer->SetOrientation(turned ? PaperPrinter::Landscape : PaperPrinter::Portrait);
+    }
+}
+
+// ---- the label file -----------------------------------------------------
+
+void CPaper::Serialize(platform::Archive& ar)
+{
+    if (ar.IsStoring())
+        storeRecord(ar);
+    else
+        loadRecord(ar);
+    if (theProgressDialog)
+        theProgressDialog->StepIt();
+}
+
+QString CPaper::storedBackgroundPath(const QString& path) const
+{
+    if (path.isEmpty())
+        return path;
+    if (ZipExportActive)
+        return theZipPictureFolder + CFilePath(path).GetFileName();
+    return platform::StoredPath::toStored(path, theLabelFolder, StoreRelativePaths);
+}
+
+QString CPaper::loadedBackgroundPath(const QString& stored)
+{
+    if (stored.isEmpty())
+        return stored;
+    const auto r = platform::StoredPath::resolve(stored, theLabelFolder);
+    if (r.found)
+        return r.path;
+    const QString chosen = LocateMissingFile(r.path.isEmpty() ? stored : r.path);
+    if (!chosen.isEmpty())
+        theLoadStatus = 3;
+    return chosen;
+}
+
+void CPaper::storeRecord(platform::Archive& ar) const
+{
+    const tagPAPERINFO s = m_current ? *m_current : DefaultStock();
+    ar.WriteString(s.Category);
+    ar.WriteString(s.Name);
+    for (qint32 v : {s.PageWidth, s.PageHeight, s.Continuous, s.TopMargin, s.LeftMargin, s.Type,
+                     s.CornerRadius, s.LabelWidth, s.Columns, s.HorzPitch, s.LabelHeight, s.Rows,
+                     s.VertPitch, s.BuiltIn, s.SelectionWidth, s.SelectionHeight})
+        ar << v;
+    ar.WriteString(storedBackgroundPath(s.BackgroundImage));
+    ar << s.BackgroundOrientation;
+}
+
+void CPaper::loadRecord(platform::Archive& ar)
+{
+    const int version = theFileVersion;
+    tagPAPERINFO s;
+    if (version >= 300)
+        s.Category = ar.ReadString();
+    s.Name = ar.ReadString();
+    ar >> s.PageWidth >> s.PageHeight;
+    if (version >= 264)
+        ar >> s.Continuous;
+    ar >> s.TopMargin >> s.LeftMargin;
+    if (version >= 300)
+        ar >> s.Type >> s.CornerRadius;
+    ar >> s.LabelWidth >> s.Columns >> s.HorzPitch >> s.LabelHeight >> s.Rows >> s.VertPitch;
+    if (version < 110) {
+        s.HorzPitch = clampInt(qint64(s.HorzPitch) * 10);
+        s.VertPitch = clampInt(qint64(s.VertPitch) * 10);
+    }
+
+    tagPAPERINFO* local = find(s.Name);
+    bool fromLocal = false;
+    if (version >= 300) {
+        ar >> s.BuiltIn >> s.SelectionWidth >> s.SelectionHeight;
+    } else if (local) {
+        // Older labels name a stock; the machine's own stock of that name wins.
+        s = *local;
+        fromLocal = true;
+    } else {
+        s.Category = customCategory();
+        s.BuiltIn = 0;
+        s.SelectionWidth = s.PageWidth;
+        s.SelectionHeight = s.PageHeight;
+    }
+    if (version >= 400) {
+        s.BackgroundImage = ar.ReadString();
+        ar >> s.BackgroundOrientation;
+    }
+    if (!IsUsableStock(s))
+        throw platform::ArchiveError(platform::ArchiveError::BadData, "Unexpected file format");
+
+    if (fromLocal) {
+        selectRecord(local, QString());
+    } else {
+        s.BackgroundImage = loadedBackgroundPath(s.BackgroundImage);
+        if (!local) {
+            // A stock this machine does not know joins the list.
+            // Out of memory (already reported): the current stock stays.
+            if (!AddStock(s))
+                return;
+            selectRecord(find(s.Name), QString());
+        } else if (sameStock(*local, s)) {
+            selectRecord(local, QString());
+        } else {
+            // The label keeps its own stock; the machine's stock of the same
+            // name stays as it was.
+            m_labelStock = std::make_unique<tagPAPERINFO>(s);
+            selectRecord(m_labelStock.get(), QString());
+        }
+    }
+}
+
+void CPaper::WriteTemplate(TemplateWriter& out) const
+{
+    const tagPAPERINFO s = m_current ? *m_current : DefaultStock();
+    auto n = [](qint32 v) { return QString::number(v); };
+    out << "<paper>\n\n";
+    out << QStringLiteral("  <page units=\"TMM\" width=\"%1\" height=\"%2\"/>\n")
+               .arg(n(s.PageWidth), n(s.PageHeight));
+    out << QStringLiteral("  <margins units=\"TMM\" left=\"%1\" top=\"%2\"/>\n")
+               .arg(n(s.LeftMargin), n(s.TopMargin));
+    out << QStringLiteral("  <sign units=\"TMM\" type=\"%1\" corner-radius=\"%2\" width=\"%3\" "
+                          "height=\"%4\"/>\n")
+               .arg(n(s.Type), n(s.CornerRadius), n(s.LabelWidth), n(s.LabelHeight));
+    out << QStringLiteral("  <layout rows=\"%1\" columns=\"%2\"/>\n").arg(n(s.Rows), n(s.Columns));
+    out << QStringLiteral("  <pitch units=\"HMM\" horizontal=\"%1\" vertical=\"%2\"/>\n")
+               .arg(n(s.HorzPitch), n(s.VertPitch));
+    out << "\n</paper>\n\n";
+}
+
+// ---- geometry -----------------------------------------------------------
+
+bool CPaper::isLandscape() const
+{
+    if (!m_printer || !m_printer->EnsureDC())
+        return false;
+    return m_printer->Orientation() != PaperPrinter::Portrait;
+}
+
+int CPaper::GetLabelWidth() const
+{
+    if (!m_current)
+        return 0;
+    return isLandscape() ? m_current->LabelHeight : m_current->LabelWidth;
+}
+
+int CPaper::GetLabelHeight() const
+{
+    if (!m_current)
+        return 0;
+    return isLandscape() ? m_current->LabelWidth : m_current->LabelHeight;
+}
+
+int CPaper::GetPageWidth() const
+{
+    if (!m_current)
+        return 0;
+    return isLandscape() ? m_current->PageHeight : m_current->PageWidth;
+}
+
+int CPaper::GetPageHeight() const
+{
+    if (!m_current)
+        return 0;
+    return isLandscape() ? m_current->PageWidth : m_current->PageHeight;
+}
+
+int CPaper::GetBottomMargin() const
+{
+    if (!m_current)
+        return 0;
+    const tagPAPERINFO& s = *m_current;
+    return clampInt(qint64(s.PageHeight) - span(s.Rows, s.VertPitch) - s.LabelHeight - s.TopMargin);
+}
+
+platform::Rect CPaper::GetPrintableLabelRect() const
+{
+    if (!m_current)
+        return {};
+    const tagPAPERINFO& s = *m_current;
+    const bool ready = m_printer && m_printer->EnsureDC();
+    const bool landscape = ready && m_printer->Orientation() != PaperPrinter::Portrait;
+    const qint64 w = landscape ? s.LabelHeight : s.LabelWidth;
+    const qint64 h = landscape ? s.LabelWidth : s.LabelHeight;
+    // Without a printer the whole page is printable.
+    platform::Rect p = ready ? m_printer->PrintableArea()
+                             : (landscape ? platform::Rect(0, 0, s.PageHeight, s.PageWidth)
+                                          : platform::Rect(0, 0, s.PageWidth, s.PageHeight));
+    qint64 pl = p.left, pt = p.top, pr = p.right, pb = p.bottom;
+    // The printable area is taken as centred across the sheet.
+    if (!landscape) {
+        const qint64 dx = (qint64(s.PageWidth) - (pr - pl)) / 2 - pl;
+        pl += dx;
+        pr += dx;
+    } else {
+        const qint64 dy = (qint64(s.PageWidth) - (pb - pt)) / 2 - pt;
+        pt += dy;
+        pb += dy;
+    }
+    // Left and top from the first label position, right and bottom from the
+    // last, so the result prints wherever the label lands.
+    qint64 l = 0, t = 0, r = w, b = h;
+    if (!landscape) {
+        l += pl - s.LeftMargin;
+        t += pt - s.TopMargin;
+        r += pr - span(s.Columns, s.HorzPitch) - s.LabelWidth - s.LeftMargin;
+        b += pb - span(s.Rows, s.VertPitch) - s.LabelHeight - s.TopMargin;
+    } else {
+        l += span(s.Rows, s.VertPitch) + s.LabelHeight + s.TopMargin + pl - s.PageHeight;
+        t += pt - s.LeftMargin;
+        r += s.TopMargin + pr - s.PageHeight;
+        b += pb - span(s.Columns, s.HorzPitch) - s.LabelWidth - s.LeftMargin;
+    }
+    const platform::Rect rect(clampInt(l), clampInt(t), clampInt(r), clampInt(b));
+    return intersect(rect, platform::Rect(0, 0, clampInt(w), clampInt(h)));
+}
+
+QString CPaper::FormatLabelsPerPage() const
+{
+    if (!m_current)
+        return QStringLiteral("0");
+    return QString::number(qint64(m_current->Rows) * m_current->Columns);
+}
+
+QString CPaper::FormatLabelWidth(int units) const
+{
+    double v = m_current ? m_current->LabelWidth / 10.0 : 0.0;
+    if (units == 1) {
+        MillimetresToInches(v);
+        return formatDecimal(v, 2);
+    }
+    return formatDecimal(v, 1);
+}
+
+QString CPaper::FormatLabelHeight(int units) const
+{
+    double v = m_current ? m_current->LabelHeight / 10.0 : 0.0;
+    if (units == 1) {
+        MillimetresToInches(v);
+        return formatDecimal(v, 2);
+    }
+    return formatDecimal(v, 1);
+}
