@@ -1,0 +1,755 @@
+#include "model/element_list.h"
+
+#include "platform/messages.h"
+
+#include <QBrush>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <new>
+
+CElementList theElementList;
+
+namespace {
+
+const bool registered = [] {
+    platform::ClassRegistry::add("CElementList", "", [] {
+        return std::unique_ptr<platform::Serializable>(new CElementList);
+    });
+    return true;
+}();
+
+// The wait cursor while the factory works, when there is a screen to show it.
+class WaitCursor
+{
+public:
+    WaitCursor()
+    {
+        m_active = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+        if (m_active)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_active)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_active = false;
+};
+
+qint64 areaOf(const platform::Rect& r)
+{
+    return qint64(r.width()) * qint64(r.height());
+}
+
+void reportNoMemory()
+{
+    platform::ShowMessage(63000, platform::MB_OK);
+}
+
+struct FactoryEntry
+{
+    ElementFactory::Create create;
+    ElementFactory::Copy copy;
+};
+
+QHash<QByteArray, FactoryEntry>& factory()
+{
+    static QHash<QByteArray, FactoryEntry> entries;
+    return entries;
+}
+
+bool isNameLetter(QChar c)
+{
+    return c.isLetter();
+}
+
+} // namespace
+
+// --- Membership ---
+
+CElementList::CElementList(Ownership ownership) : m_ownership(ownership) {}
+
+CElementList::~CElementList()
+{
+    DeleteAll();
+}
+
+int CElementList::IndexOf(const CElement* element) const
+{
+    const auto it = std::find(m_items.begin(), m_items.end(), element);
+    return it == m_items.end() ? -1 : int(it - m_items.begin());
+}
+
+bool CElementList::insertAt(size_t index, CElement* element)
+{
+    // An owning list holds each element once, or it would delete it twice.
+    if (!element || (ownsElements() && Contains(element)))
+        return false;
+    try {
+        m_items.insert(m_items.begin() + std::ptrdiff_t(index), element);
+    } catch (const std::bad_alloc&) {
+        reportNoMemory();
+        return false;
+    }
+    return true;
+}
+
+void CElementList::removeAt(size_t index)
+{
+    m_items.erase(m_items.begin() + std::ptrdiff_t(index));
+}
+
+// Only the label's lists keep table cells beside their table.
+void CElementList::addCellsOf(CElement* element)
+{
+    if (!ownsElements())
+        return;
+    if (auto* table = dynamic_cast<TableElementServices*>(element))
+        table->AddChildrenToList(*this);
+}
+
+void CElementList::removeCellsOf(CElement* element)
+{
+    if (!ownsElements())
+        return;
+    if (auto* table = dynamic_cast<TableElementServices*>(element))
+        table->RemoveChildrenFromList(*this);
+}
+
+bool CElementList::AddHead(CElement* element)
+{
+    if (!insertAt(0, element))
+        return false;
+    addCellsOf(element);
+    return true;
+}
+
+bool CElementList::AddTail(CElement* element)
+{
+    if (!insertAt(m_items.size(), element))
+        return false;
+    addCellsOf(element);
+    return true;
+}
+
+CElement* CElementList::Append(std::unique_ptr<CElement> element)
+{
+    Q_ASSERT(ownsElements());
+    if (!element || !ownsElements() || !AddTail(element.get()))
+        return nullptr;
+    return element.release();
+}
+
+std::unique_ptr<CElement> CElementList::SetElementAt(int index, CElement* element)
+{
+    Q_ASSERT(index >= 0 && index < GetCount() && element);
+    if (index < 0 || index >= GetCount() || !element)
+        return nullptr;
+    CElement* old = m_items[size_t(index)];
+    // The cells of a table leave first; they may stand before it.
+    removeCellsOf(old);
+    const int at = IndexOf(old);
+    if (at < 0)
+        return nullptr;
+    m_items[size_t(at)] = element;
+    addCellsOf(element);
+    return std::unique_ptr<CElement>(ownsElements() && !old->IsChild ? old : nullptr);
+}
+
+bool CElementList::RemoveElement(CElement* element)
+{
+    if (IndexOf(element) < 0)
+        return false;
+    removeCellsOf(element);
+    const int at = IndexOf(element);
+    if (at >= 0)
+        removeAt(size_t(at));
+    return true;
+}
+
+std::unique_ptr<CElement> CElementList::Detach(CElement* element)
+{
+    if (!RemoveElement(element) || !ownsElements())
+        return nullptr;
+    return std::unique_ptr<CElement>(element);
+}
+
+bool CElementList::DeleteElement(CElement* element)
+{
+    if (!RemoveElement(element))
+        return false;
+    if (ownsElements() && !element->IsChild)
+        delete element;
+    return true;
+}
+
+void CElementList::DeleteAll()
+{
+    while (!m_items.empty()) {
+        CElement* e = m_items.front();
+        removeCellsOf(e);
+        const int at = IndexOf(e);
+        if (at >= 0)
+            removeAt(size_t(at));
+        if (ownsElements() && !e->IsChild)
+            delete e;
+    }
+    m_items.shrink_to_fit();
+}
+
+bool CElementList::Contains(const CElement* element) const
+{
+    return IndexOf(element) >= 0;
+}
+
+CElement* CElementList::FindElement(const QString& name) const
+{
+    for (CElement* e : m_items)
+        if (e->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return e;
+    return nullptr;
+}
+
+CElement* CElementList::FindById(quint64 id) const
+{
+    for (CElement* e : m_items)
+        if (e->Id() == id)
+            return e;
+    return nullptr;
+}
+
+bool CElementList::IsValidElementName(const CElement* element, QString& name) const
+{
+    name = name.trimmed();
+    bool valid = !name.isEmpty() && isNameLetter(name.at(0));
+    for (int i = 1; valid && i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        valid = isNameLetter(c) || c.isDigit() || c == QLatin1Char('_');
+    }
+    if (valid) {
+        const bool own = element && element->Name.compare(name, Qt::CaseInsensitive) == 0;
+        valid = own || !FindElement(name);
+    }
+    if (!valid)
+        platform::ShowMessage(63061, platform::MB_OK);
+    return valid;
+}
+
+CElement* CElementList::CreateElement(const QByteArray& className)
+{
+    const WaitCursor wait;
+    Q_ASSERT(ownsElements());
+    if (!ownsElements() || !ElementFactory::creatable(className))
+        return nullptr;
+    std::unique_ptr<CElement> element;
+    try {
+        element = ElementFactory::create(className);
+    } catch (const std::bad_alloc&) {
+        reportNoMemory();
+        return nullptr;
+    }
+    CElement* e = Append(std::move(element));
+    if (!e)
+        return nullptr;
+    e->MakeUniqueName(*this);
+    return e;
+}
+
+// --- Storage and drawing ---
+
+void CElementList::Serialize(platform::Archive& ar)
+{
+    if (ar.IsStoring()) {
+        std::vector<const CElement*> stored;
+        for (const CElement* e : m_items)
+            if (!e->IsChild)
+                stored.push_back(e);
+        ar.WriteCount(stored.size());
+        for (const CElement* e : stored)
+            ar.WriteObject(e);
+        return;
+    }
+    // Elements read from a file belong to the list that reads them.
+    if (!ownsElements())
+        throw platform::ArchiveError(platform::ArchiveError::BadData,
+                                     "elements loaded into a list that does not own them");
+    // Every object takes at least its two-byte tag.
+    const quint64 count = ar.ReadCount(2);
+    for (quint64 i = 0; i < count; ++i)
+        Append(ar.ReadObjectAs<CElement>("CElement"));
+}
+
+int CElementList::CountProgressSteps() const
+{
+    int steps = 0;
+    for (const CElement* e : m_items)
+        steps += e->GetProgressSteps();
+    return steps;
+}
+
+void CElementList::DrawAll(QPainter& dc, const platform::Rect& clip) const
+{
+    const bool printing = IsPrinterDC(dc);
+    for (CElement* e : m_items) {
+        if (e->IsChild || (printing && e->NotPrinted))
+            continue;
+        e->Draw(dc, clip);
+    }
+}
+
+void CElementList::RecalcAllBounds(LabelWindow* window)
+{
+    for (CElement* e : m_items)
+        e->UpdateBounds(window);
+}
+
+// --- Hit testing and queries ---
+
+CElement* CElementList::ElementAtPoint(int x, int y) const
+{
+    CElement* best = nullptr;
+    for (CElement* e : m_items) {
+        if (!e->Bounds.contains(QPoint(x, y)))
+            continue;
+        if (!best || areaOf(e->Bounds) < areaOf(best->Bounds))
+            best = e;
+    }
+    return best;
+}
+
+CElement* CElementList::FindSmallest() const
+{
+    CElement* best = nullptr;
+    for (CElement* e : m_items)
+        if (!best || areaOf(e->Bounds) < areaOf(best->Bounds))
+            best = e;
+    return best;
+}
+
+bool CElementList::HasDataSource(int code) const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [code](const CElement* e) { return e->DataSource == code; });
+}
+
+bool CElementList::HasVariableData() const
+{
+    return std::any_of(m_items.begin(), m_items.end(),
+                       [](const CElement* e) { return e->DataSource != SourceFixed; });
+}
+
+bool CElementList::HasKeyboardData() const
+{
+    return HasDataSource(SourceKeyboard);
+}
+
+bool CElementList::HasDatabaseField(const QString& field) const
+{
+    for (const CElement* e : m_items) {
+        if (e->DataSource != SourceDatabase)
+            continue;
+        if (field.isEmpty() || e->SourceName.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList CElementList::GetDataElementNames() const
+{
+    QStringList names;
+    for (const CElement* e : m_items)
+        if (e->DataSource != SourceFixed)
+            names << e->Name;
+    return names;
+}
+
+int CElementList::FindNameEntry(const QStringList& names, const QString& name)
+{
+    if (names.isEmpty())
+        return -1;
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).startsWith(name, Qt::CaseInsensitive))
+            return i;
+    return 0;
+}
+
+bool CElementList::IsPriceFormatUsed(const QString& formatName) const
+{
+    for (const CElement* e : m_items) {
+        if (e->GetType() != TypePrice)
+            continue;
+        const auto* price = dynamic_cast<const PriceElementServices*>(e);
+        if (price && price->PriceFormatName() == formatName)
+            return true;
+    }
+    return false;
+}
+
+bool CElementList::UsesNumericFormat() const
+{
+    for (const CElement* e : m_items) {
+        const auto* text = dynamic_cast<const TextElementServices*>(e);
+        if (text && text->NumericFormat() != 0)
+            return true;
+    }
+    return false;
+}
+
+// --- Changes to all elements ---
+
+void CElementList::RotateLabel(LabelWindow* window)
+{
+    if (m_items.empty())
+        return;
+    PreferenceService& prefs = services::preferences();
+    UndoService& undo = services::undo();
+    const PaperService& paper = services::paper();
+    const double savedStep = prefs.RotationAngle();
+    const bool landscape = services::printer().Orientation() == 2;
+    prefs.SetRotationAngle(landscape ? 4.71238898038 : 1.570796326795);
+    undo.Record(UndoGroupStart, nullptr);
+    const std::vector<CElement*> elements = m_items;
+    for (CElement* e : elements) {
+        if (e->IsChild)
+            continue;
+        e->SetSelection(window, 2);
+        const platform::Rect a = e->Bounds;
+        undo.Record(UndoModified, e);
+        e->Rotate(window);
+        const platform::Rect b = e->Bounds;
+        int dx, dy;
+        if (landscape) {
+            dx = a.top - b.left;
+            dy = paper.LabelHeight() - b.bottom - a.left;
+        } else {
+            dx = paper.LabelWidth() - a.bottom - b.left;
+            dy = a.left - b.top;
+        }
+        e->BeginMove(window);
+        e->TrackMove(window, dx, dy);
+        e->EndMove(window);
+        e->SetSelection(window, 0);
+    }
+    undo.Record(UndoGroupEnd, nullptr);
+    prefs.SetRotationAngle(savedStep);
+}
+
+void CElementList::ScaleToStock(LabelWindow* window, int newWidth, int newHeight)
+{
+    for (CElement* e : m_items)
+        e->ScaleToStock(window, newWidth, newHeight);
+}
+
+void CElementList::OnPrinterChanged(LabelWindow* window)
+{
+    for (CElement* e : m_items)
+        e->OnPrinterChanged(window);
+}
+
+void CElementList::RebuildBarcodesWithStyle(const tagBARCODESTYLE* style)
+{
+    for (CElement* e : m_items) {
+        if (e->GetType() != TypeBarcode)
+            continue;
+        auto* barcode = dynamic_cast<BarcodeElementServices*>(e);
+        if (barcode && barcode->Style() == style)
+            barcode->RebuildAndRedraw(theLabelWnd);
+    }
+}
+
+void CElementList::RefreshPriceFormat(LabelWindow* window, const QString& formatName)
+{
+    for (CElement* e : m_items) {
+        if (e->GetType() != TypePrice)
+            continue;
+        auto* price = dynamic_cast<PriceElementServices*>(e);
+        if (price && price->PriceFormatName() == formatName)
+            price->RecalcLayout(window);
+    }
+}
+
+void CElementList::UnlinkDatabaseElements()
+{
+    for (CElement* e : m_items)
+        if (e->DataSource == SourceDatabase)
+            e->OnDatabaseUnlinked();
+}
+
+bool CElementList::CheckDatabaseFields()
+{
+    bool allFound = true;
+    for (CElement* e : m_items) {
+        if (e->DataSource == SourceDatabase && !services::database().HasColumn(e->SourceName)) {
+            e->OnDatabaseUnlinked();
+            allFound = false;
+        }
+    }
+    return allFound;
+}
+
+void CElementList::BeginDataEntry()
+{
+    for (CElement* e : m_items)
+        e->BeginDataEntry();
+}
+
+void CElementList::EndDataEntry()
+{
+    for (CElement* e : m_items)
+        e->EndDataEntry();
+}
+
+bool CElementList::ValidateAllData()
+{
+    for (CElement* e : m_items)
+        if (!e->ValidateData())
+            return false;
+    return true;
+}
+
+void CElementList::OnLabelPrinted()
+{
+    for (CElement* e : m_items)
+        e->OnLabelPrinted();
+}
+
+// --- The element factory ---
+
+void ElementFactory::add(const QByteArray& name, Create create, Copy copy)
+{
+    factory().insert(name, FactoryEntry{std::move(create), std::move(copy)});
+}
+
+bool ElementFactory::remove(const QByteArray& name)
+{
+    return factory().remove(name) > 0;
+}
+
+bool ElementFactory::find(const QByteArray& name, Create* create, Copy* copy)
+{
+    const auto it = factory().constFind(name);
+    if (it == factory().constEnd())
+        return false;
+    if (create)
+        *create = it->create;
+    if (copy)
+        *copy = it->copy;
+    return true;
+}
+
+ScopedElementClass::ScopedElementClass(const QByteArray& name, const QByteArray& base,
+                                       ElementFactory::Create create, ElementFactory::Copy copy,
+                                       platform::ClassRegistry::Factory archiveFactory)
+    : m_name(name), m_archive(name, base, std::move(archiveFactory))
+{
+    m_hadPrevious = ElementFactory::find(name, &m_previousCreate, &m_previousCopy);
+    ElementFactory::add(name, std::move(create), std::move(copy));
+}
+
+ScopedElementClass::~ScopedElementClass()
+{
+    if (m_hadPrevious)
+        ElementFactory::add(m_name, std::move(m_previousCreate), std::move(m_previousCopy));
+    else
+        ElementFactory::remove(m_name);
+}
+
+bool ElementFactory::creatable(const QByteArray& name)
+{
+    const auto it = factory().constFind(name);
+    return it != factory().constEnd() && bool(it->create);
+}
+
+std::unique_ptr<CElement> ElementFactory::create(const QByteArray& name)
+{
+    const auto it = factory().constFind(name);
+    if (it == factory().constEnd() || !it->create)
+        return nullptr;
+    return it->create();
+}
+
+std::unique_ptr<CElement> ElementFactory::copy(const QByteArray& name, const CElement& source)
+{
+    const auto it = factory().constFind(name);
+    if (it == factory().constEnd() || !it->copy)
+        return nullptr;
+    return it->copy(source);
+}
+
+const QList<QByteArray>& ElementClassNames()
+{
+    static const QList<QByteArray> names = {
+        "CLine",
+        "CBox",
+        "CEllipse",
+        "CText",
+        "CPriceField",
+        "CImage",
+        "CCode39",
+        "CCode93",
+        "CInterleaved2of5",
+        "CEan13",
+        "CEan8",
+        "CUpcA",
+        "CUpcE",
+        "CCode128A",
+        "CCode128B",
+        "CCode128C",
+        "CCode128Auto",
+        "CCodabar",
+        "CEan128",
+        "CEan128A",
+        "CEan128B",
+        "CEan128C",
+        "CPlessey",
+        "CMsi",
+        "CTelepen",
+        "CTelepenNumeric",
+        "CRoyalMail",
+        "CPostnet",
+        "CPDF417",
+        "CMS7",
+        "CUpcESys1",
+        "CDataMatrix",
+        "CUccEan128",
+        "CITF14",
+        "CGS1DMatrix",
+        "CQRCode",
+        "CGS1DataBar",
+        "COleObject",
+        "CSymbol",
+        "CTable",
+        "CArcText",
+    };
+    return names;
+}
+
+QByteArray SymbologyClassName(int symbology)
+{
+    static const char* const classes[] = {
+        "CCode39",    "",          "CCode93",         "CInterleaved2of5",
+        "CCode128A",  "CCode128B", "CCode128C",       "CCode128Auto",
+        "CEan8",      "CEan13",    "CUpcA",           "CUpcE",
+        "CPostnet",   "",          "CCodabar",        "CEan128",
+        "CEan128A",   "CEan128B",  "CEan128C",        "CPlessey",
+        "CMsi",       "CTelepen",  "CTelepenNumeric", "CRoyalMail",
+        "CPDF417",    "CMS7",      "CUpcESys1",       "CDataMatrix",
+        "CUccEan128", "CITF14",    "CGS1DMatrix",     "CGS1DataBar",
+        "CQRCode",
+    };
+    if (symbology < 0 || symbology >= int(std::size(classes)))
+        return {};
+    return QByteArray(classes[symbology]);
+}
+
+QByteArray CloneClassName(const CElement& element)
+{
+    switch (element.GetType()) {
+    case TypeLine:
+        return "CLine";
+    case TypeBox:
+        return "CBox";
+    case TypeEllipse:
+        return "CEllipse";
+    case TypeText:
+        return "CText";
+    case TypePrice:
+        return "CPriceField";
+    case TypePicture:
+        return "CImage";
+    case TypeOleObject:
+        return "COleObject";
+    case TypeSymbol:
+        return "CSymbol";
+    case TypeTable:
+        return "CTable";
+    case TypeArcText:
+        return "CArcText";
+    case TypeBarcode:
+        if (const auto* barcode = dynamic_cast<const BarcodeElementServices*>(&element))
+            return SymbologyClassName(barcode->SymbologyId());
+        return {};
+    default:
+        return {};
+    }
+}
+
+std::unique_ptr<CElement> CloneElement(const CElement& element)
+{
+    const WaitCursor wait;
+    const QByteArray name = CloneClassName(element);
+    if (name.isEmpty())
+        return nullptr;
+    try {
+        return ElementFactory::copy(name, element);
+    } catch (const std::bad_alloc&) {
+        reportNoMemory();
+        return nullptr;
+    }
+}
+
+std::unique_ptr<quint8[]> AllocBytes(size_t n)
+{
+    if (n == 0)
+        return nullptr;
+    quint8* p = new (std::nothrow) quint8[n]();
+    if (!p)
+        reportNoMemory();
+    return std::unique_ptr<quint8[]>(p);
+}
+
+std::unique_ptr<qint32[]> AllocInts(size_t n)
+{
+    if (n == 0)
+        return nullptr;
+    qint32* p = n < (size_t(1) << 30) ? new (std::nothrow) qint32[n]() : nullptr;
+    if (!p)
+        reportNoMemory();
+    return std::unique_ptr<qint32[]>(p);
+}
+
+namespace {
+
+// CLR_INVALID and its relatives carry 0xFF in the top byte; palette forms
+// (0x01, 0x02) use the low three bytes.
+bool validColour(COLORREF c)
+{
+    return (c >> 24) != 0xFF;
+}
+
+QColor qColourOf(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+} // namespace
+
+bool CreateCheckedPen(QPen& pen, int width, COLORREF colour)
+{
+    if (width < 0 || !validColour(colour)) {
+        platform::ShowMessage(63001, platform::MB_OK);
+        return false;
+    }
+    pen = QPen(QBrush(qColourOf(colour)), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    return true;
+}
+
+bool CreateCheckedBrush(QBrush& brush, COLORREF colour)
+{
+    if (!validColour(colour)) {
+        platform::ShowMessage(63001, platform::MB_OK);
+        return false;
+    }
+    brush = QBrush(qColourOf(colour), Qt::SolidPattern);
+    return true;
+}

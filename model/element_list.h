@@ -1,0 +1,255 @@
+#pragma once
+
+#include "model/element.h"
+#include "platform/archive.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QBrush;
+class QPainter;
+class QPen;
+
+// The elements of a label in drawing order (the head drawn first, the tail
+// on top), with every operation that walks them. theElementList is the open
+// label; short-lived lists serve as hit lists, selections and clipboard
+// lists.
+//
+// A list either owns its elements (the label, a clipboard list) or only
+// refers to elements owned elsewhere (hit lists, selections). An owning list
+// also keeps the cells of its tables: they stand in the list beside their
+// table, join and leave with it, and belong to the table, so the list never
+// deletes, draws or stores them itself.
+class CElementList : public platform::Serializable
+{
+public:
+    enum Ownership
+    {
+        OwnsElements,
+        RefersToElements
+    };
+    explicit CElementList(Ownership ownership = OwnsElements);
+    ~CElementList() override;
+    CElementList(const CElementList&) = delete;
+    CElementList& operator=(const CElementList&) = delete;
+
+    bool ownsElements() const { return m_ownership == OwnsElements; }
+
+    // --- Plain list access ---
+    int GetCount() const { return int(m_items.size()); }
+    bool IsEmpty() const { return m_items.empty(); }
+    CElement* GetAt(int index) const { return m_items.at(size_t(index)); }
+    // Index of the element, -1 when it is not in the list.
+    int IndexOf(const CElement* element) const;
+    std::vector<CElement*>::const_iterator begin() const { return m_items.begin(); }
+    std::vector<CElement*>::const_iterator end() const { return m_items.end(); }
+
+    // --- Creation and membership ---
+    // Creates an element of a registered class, appends it and names it; NULL
+    // for an unknown name.
+    CElement* CreateElement(const QByteArray& className);
+    // Inserts at the head (behind all others) or the tail; an owning list
+    // takes the element over. FALSE when the element cannot be added (after
+    // "Insufficient memory"; silently when an owning list already holds it);
+    // the caller keeps it then.
+    bool AddHead(CElement* element);
+    bool AddTail(CElement* element);
+    // Appends an element an owning list takes over; on failure the element
+    // is deleted and NULL returned.
+    CElement* Append(std::unique_ptr<CElement> element);
+    // Replaces the element at a valid index; the element replaced leaves the
+    // list (with a table's cells) and is handed back to the caller.
+    std::unique_ptr<CElement> SetElementAt(int index, CElement* element);
+    // Takes the element out without deleting it (a table's cells leave with
+    // it); an owning list hands it over to the caller, who must delete it.
+    bool RemoveElement(CElement* element);
+    // RemoveElement handing the element over as a unique_ptr; empty when it
+    // is not in the list or the list does not own it.
+    std::unique_ptr<CElement> Detach(CElement* element);
+    // Takes it out (with a table's cells) and deletes it.
+    bool DeleteElement(CElement* element);
+    // Empties the list; an owning list deletes every element that is not a
+    // table cell (the tables delete their cells).
+    void DeleteAll();
+    bool Contains(const CElement* element) const;
+    // The first element with that name, compared without regard to case.
+    CElement* FindElement(const QString& name) const;
+    CElement* FindById(quint64 id) const;
+    // The name check of the element pages: trims name (handing the trimmed
+    // text back); a letter, then letters, digits and underscores, unique in
+    // the list unless it is the element's own name. Otherwise "Invalid or
+    // non-unique element name" and FALSE.
+    bool IsValidElementName(const CElement* element, QString& name) const;
+
+    // --- Storage and drawing ---
+    QByteArray className() const override { return QByteArrayLiteral("CElementList"); }
+    // Storing: the count of elements that are not table cells, then each as
+    // an object. Loading: a count, then that many elements, each read against
+    // the CElement base and appended.
+    void Serialize(platform::Archive& ar) override;
+    int CountProgressSteps() const;
+    // Draws every element but table cells in list order; on paper, elements
+    // marked Do Not Print are skipped.
+    void DrawAll(QPainter& dc, const platform::Rect& clip) const;
+    void RecalcAllBounds(LabelWindow* window);
+
+    // --- Hit testing and queries ---
+    // The element with the smallest bounds containing the point (table cells
+    // included), the earlier on a tie; NULL when none.
+    CElement* ElementAtPoint(int x, int y) const;
+    // The element with the smallest bounds area, the earlier on a tie.
+    CElement* FindSmallest() const;
+    bool HasDataSource(int code) const;
+    bool HasVariableData() const;
+    bool HasKeyboardData() const;
+    // Some database-sourced element (naming that field, without regard to
+    // case, when a field is given).
+    bool HasDatabaseField(const QString& field = QString()) const;
+    // Names of the elements whose data source is not Fixed, in list order:
+    // the Another Element choices of the element pages.
+    QStringList GetDataElementNames() const;
+    // The index in names of the first entry beginning with name (without
+    // regard to case), else 0; -1 for an empty list.
+    static int FindNameEntry(const QStringList& names, const QString& name);
+    bool IsPriceFormatUsed(const QString& formatName) const;
+    // True when some text element uses a numeric format other than None.
+    bool UsesNumericFormat() const;
+
+    // --- Changes to all elements ---
+    // Turns the label a quarter turn for the printer's orientation, as one
+    // undo group; every element is left unselected.
+    void RotateLabel(LabelWindow* window);
+    // Scales every element to a stock whose label is newWidth x newHeight.
+    void ScaleToStock(LabelWindow* window, int newWidth, int newHeight);
+    void OnPrinterChanged(LabelWindow* window);
+    void RebuildBarcodesWithStyle(const tagBARCODESTYLE* style);
+    void RefreshPriceFormat(LabelWindow* window, const QString& formatName);
+    // Every database-sourced element becomes keyboard-sourced.
+    void UnlinkDatabaseElements();
+    // Unlinks every database element whose field the link lacks; FALSE when
+    // any was.
+    bool CheckDatabaseFields();
+    void BeginDataEntry();
+    void EndDataEntry();
+    // FALSE at the first element whose data fails its rules.
+    bool ValidateAllData();
+    void OnLabelPrinted();
+
+private:
+    bool insertAt(size_t index, CElement* element);
+    void removeAt(size_t index);
+    void addCellsOf(CElement* element);
+    void removeCellsOf(CElement* element);
+
+    Ownership m_ownership;
+    std::vector<CElement*> m_items;
+};
+
+// The open label's elements.
+extern CElementList theElementList;
+
+// --- The element factory ---
+
+// Element classes by run-time class name: how to create one and how to copy
+// one. The archive registry is filled at the same time.
+class ElementFactory
+{
+public:
+    using Create = std::function<std::unique_ptr<CElement>()>;
+    using Copy = std::function<std::unique_ptr<CElement>(const CElement&)>;
+    // create empty: the class is read from files but not created by name
+    // (backgrounds, samples). A second registration replaces the first.
+    static void add(const QByteArray& name, Create create, Copy copy);
+    static bool remove(const QByteArray& name);
+    // The entry of name; false when there is none.
+    static bool find(const QByteArray& name, Create* create, Copy* copy);
+    static bool creatable(const QByteArray& name);
+    static std::unique_ptr<CElement> create(const QByteArray& name);
+    // A copy of source made as class name; NULL when source is not of that
+    // class or the class is unknown.
+    static std::unique_ptr<CElement> copy(const QByteArray& name, const CElement& source);
+};
+
+template <class T> ElementFactory::Create elementCreator()
+{
+    return [] { return std::unique_ptr<CElement>(new T); };
+}
+
+// Copies source as T when it is a T (or derives from it).
+template <class T> ElementFactory::Copy elementCopier()
+{
+    return [](const CElement& source) -> std::unique_ptr<CElement> {
+        const T* t = dynamic_cast<const T*>(&source);
+        if (!t)
+            return nullptr;
+        return std::unique_ptr<CElement>(new T(*t));
+    };
+}
+
+// Registers T as element class name derived from base:
+//   static const bool registered = registerElementClass<CLine>("CLine");
+template <class T>
+bool registerElementClass(const char* name, const char* base = "CElement", bool creatable = true)
+{
+    platform::registerClass<T>(name, base);
+    ElementFactory::add(name, creatable ? elementCreator<T>() : ElementFactory::Create(),
+                        elementCopier<T>());
+    return true;
+}
+
+// Registers an element class for its lifetime, then restores what was
+// registered under that name before. Tests stand in for real classes with it.
+class ScopedElementClass
+{
+public:
+    ScopedElementClass(const QByteArray& name, const QByteArray& base,
+                       ElementFactory::Create create, ElementFactory::Copy copy,
+                       platform::ClassRegistry::Factory archiveFactory);
+    ~ScopedElementClass();
+    ScopedElementClass(const ScopedElementClass&) = delete;
+    ScopedElementClass& operator=(const ScopedElementClass&) = delete;
+
+private:
+    QByteArray m_name;
+    platform::ScopedClassRegistration m_archive;
+    bool m_hadPrevious = false;
+    ElementFactory::Create m_previousCreate;
+    ElementFactory::Copy m_previousCopy;
+};
+
+template <class T>
+std::unique_ptr<ScopedElementClass> scopedElementClass(const char* name,
+                                                       const char* base = "CElement")
+{
+    return std::make_unique<ScopedElementClass>(
+        name, base, elementCreator<T>(), elementCopier<T>(),
+        [] { return std::unique_ptr<platform::Serializable>(new T); });
+}
+
+// The 41 class names the design view, paste and tables create elements by.
+const QList<QByteArray>& ElementClassNames();
+// The class of a barcode of a symbology; empty for codes without a class (1
+// and 13) and unknown codes.
+QByteArray SymbologyClassName(int symbology);
+// The class CloneElement copies an element as: by type code, and for
+// barcodes by symbology; empty when there is none.
+QByteArray CloneClassName(const CElement& element);
+// A copy of the element by its type code (see CloneClassName), not added to
+// any list; NULL (after "Insufficient memory" when memory ran out) when no
+// copy can be made.
+std::unique_ptr<CElement> CloneElement(const CElement& element);
+
+// Allocation that reports its own failure ("Insufficient memory"); NULL for
+// n = 0. AllocInts refuses counts of 2^30 and more.
+std::unique_ptr<quint8[]> AllocBytes(size_t n);
+std::unique_ptr<qint32[]> AllocInts(size_t n);
+// An inside-frame pen of width (0.1 mm) and colour, and a solid brush. When
+// the values cannot make one (a negative width, an invalid colour): "Unable
+// to allocate resource" and FALSE.
+bool CreateCheckedPen(QPen& pen, int width, COLORREF colour);
+bool CreateCheckedBrush(QBrush& brush, COLORREF colour);
