@@ -1,0 +1,355 @@
+#include "page_labels.h"
+
+#include "model/element.h"
+#include "model/element_list.h"
+#include "model/template_writer.h"
+#include "platform/messages.h"
+
+#include <QColor>
+#include <QFileInfo>
+#include <QPainter>
+
+#include <algorithm>
+#include <ctime>
+#include <new>
+#include <vector>
+
+CPageLabels thePageLabels;
+
+namespace {
+
+const bool registered = platform::registerClass<CPageLabels>("CPageLabels", "");
+
+constexpr int kInsufficientMemory = 63000;
+
+// The date and time formatted with the C library's strftime codes in the
+// user's locale (the programs set the C locale from the environment).
+QString FormatDateTime(const QDateTime& when, const QString& format)
+{
+    if (format.isEmpty())
+        return {};
+    const QByteArray pattern = format.toLocal8Bit();
+    const std::time_t seconds = std::time_t(when.toSecsSinceEpoch());
+    std::tm local{};
+    if (!localtime_r(&seconds, &local))
+        return {};
+    // No conversion yields more than a few dozen bytes; a result that is
+    // legitimately empty ends the loop at the limit.
+    const size_t limit = 1024 + size_t(pattern.size()) * 128;
+    std::vector<char> buffer(256 + size_t(pattern.size()) * 4);
+    for (;;) {
+        const size_t n = std::strftime(buffer.data(), buffer.size(), pattern.constData(), &local);
+        if (n > 0)
+            return QString::fromLocal8Bit(buffer.data(), qsizetype(n));
+        if (buffer.size() >= limit)
+            return {};
+        buffer.resize(std::min(limit, buffer.size() * 4));
+    }
+}
+
+QColor ToQColor(COLORREF c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+} // namespace
+
+// --- PageLabelContext ---
+
+std::optional<QString> PageLabelContext::ElementData(const QString& name) const
+{
+    if (const CElement* element = theElementList.FindElement(name))
+        return element->GetData();
+    return std::nullopt;
+}
+
+// --- PageLabelRun ---
+
+int PageLabelRun::GetTextWidth() const
+{
+    return m_font->GetTextWidth(Text);
+}
+
+void PageLabelRun::Draw(QPainter& painter) const
+{
+    if (Text.isEmpty())
+        return;
+    // The font is made in thousandths of a millimetre so that its size keeps
+    // three more digits than the integer pixel size of a font allows.
+    constexpr int kScale = 100;
+    painter.save();
+    painter.translate(X, Y);
+    painter.scale(1.0 / kScale, 1.0 / kScale);
+    painter.setFont(m_font->MakeQFont(kScale));
+    painter.setPen(ToQColor(Colour));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.drawText(QPointF(0, m_font->GetAscent() * kScale), Text);
+    painter.restore();
+}
+
+// --- CPageLabels ---
+
+CPageLabels::CPageLabels()
+{
+    for (Part& part : m_parts)
+        part.Font.lfHeight = part.Font.PointsToHeight(9);
+}
+
+CPageLabels::~CPageLabels() = default;
+
+void CPageLabels::SetDefaults(const LOGFONT& textFont, COLORREF textColour)
+{
+    for (int p = Header; p <= Footer; ++p) {
+        Part& part = m_parts[size_t(p)];
+        part.Font.SetLogFont(textFont);
+        part.Font.lfHeight = part.Font.PointsToHeight(9);
+        part.TextColour = textColour;
+        if (part.Runs[0] || part.Runs[1] || part.Runs[2])
+            CreateLines(p, textColour);
+    }
+}
+
+bool CPageLabels::CreateLines(int part, COLORREF colour)
+{
+    FreeLines(part);
+    Part& p = GetPart(part);
+    try {
+        for (auto& run : p.Runs)
+            run = std::make_unique<PageLabelRun>(p.Font, colour);
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessage(kInsufficientMemory, platform::MB_OK);
+        return false;
+    }
+    return true;
+}
+
+void CPageLabels::FreeLines(int part)
+{
+    for (auto& run : GetPart(part).Runs)
+        run.reset();
+}
+
+QString CPageLabels::SplitSection(const QString& format, int section)
+{
+    qsizetype colon[2] = {-1, -1};
+    int found = 0;
+    bool counting = true;
+    for (qsizetype i = 0; i < format.size() && found < 2; ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('<'))
+            counting = false;
+        else if (c == QLatin1Char('>'))
+            counting = true;
+        else if (c == QLatin1Char(':') && counting)
+            colon[found++] = i;
+    }
+    switch (section) {
+    case Left:
+        return found >= 1 ? format.left(colon[0]) : QString();
+    case Centre: {
+        if (found == 0)
+            return {};
+        const qsizetype end = found >= 2 ? colon[1] : format.size();
+        return format.mid(colon[0] + 1, end - colon[0] - 1);
+    }
+    case Right:
+        return found >= 2 ? format.mid(colon[1] + 1) : QString();
+    default:
+        return {};
+    }
+}
+
+QString CPageLabels::GetSectionText(int part, int section, const PageLabelContext& context) const
+{
+    const QString text = SplitSection(GetPart(part).Format, section);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text.at(i) == QLatin1Char('$'))
+            out += ExpandCode(text, i, context);
+        else
+            out += text.at(i++);
+    }
+    return out;
+}
+
+QString CPageLabels::ExpandCode(const QString& text, qsizetype& index,
+                                const PageLabelContext& context) const
+{
+    const qsizetype at = index;
+    if (at + 1 >= text.size()) {
+        index = at + 1;
+        return QStringLiteral("$");
+    }
+    const QChar next = text.at(at + 1);
+    index = at + 2;
+    switch (next.toUpper().unicode()) {
+    case 'D':
+    case 'T': {
+        QString format =
+            next.toUpper() == QLatin1Char('D') ? QStringLiteral("%x") : QStringLiteral("%X");
+        if (at + 2 < text.size() && text.at(at + 2) == QLatin1Char('<')) {
+            const qsizetype close = text.indexOf(QLatin1Char('>'), at + 3);
+            // Without a closing bracket the default format is used and the
+            // bracket and what follows are copied as they are.
+            if (close >= 0) {
+                format = text.mid(at + 3, close - at - 3);
+                index = close + 1;
+            }
+        }
+        return FormatDateTime(context.CurrentDateTime(), format);
+    }
+    case 'E': {
+        if (text.size() - (at + 2) >= 3 && text.at(at + 2) == QLatin1Char('<')) {
+            const qsizetype close = text.indexOf(QLatin1Char('>'), at + 3);
+            if (close >= 0) {
+                if (const auto data = context.ElementData(text.mid(at + 3, close - at - 3))) {
+                    index = close + 1;
+                    return *data;
+                }
+            }
+        }
+        break;
+    }
+    case 'F': {
+        const QString path = context.LabelPath();
+        return path.isEmpty() ? QString() : QFileInfo(path).fileName();
+    }
+    case 'W':
+        return context.LabelPath();
+    case 'P':
+        return QString::number(PageNumber);
+    case 'U':
+        return context.UserName();
+    default:
+        break;
+    }
+    // Not a code: the dollar sign and the character after it as they are.
+    return QStringLiteral("$") + next;
+}
+
+bool CPageLabels::IsDue(int part) const
+{
+    const Part& p = GetPart(part);
+    return p.Print && p.HasRuns() && (p.FirstPageOnly == 0 || PageNumber <= 1);
+}
+
+bool CPageLabels::DrawPageLabels(PageLabelJob& job)
+{
+    const bool headerDue = IsDue(Header);
+    const bool footerDue = IsDue(Footer);
+    if (!headerDue && !footerDue)
+        return true;
+    DrawParts(job, headerDue, footerDue);
+
+    const int page = PageNumber++;
+    // Only a part that is printed makes the separate first sheet: one that
+    // is switched off but still marked would leave that sheet blank.
+    const auto ownSheet = [this](int part) {
+        const Part& p = GetPart(part);
+        return p.Print && p.HasRuns() && p.FirstPageOnly != 0;
+    };
+    if (page == 1 && (ownSheet(Header) || ownSheet(Footer))) {
+        if (!job.NewPage())
+            return false;
+        return DrawPageLabels(job);
+    }
+    return true;
+}
+
+void CPageLabels::DrawParts(PageLabelJob& job, bool headerDue, bool footerDue)
+{
+    const platform::Rect area = job.PrintableRect();
+    const int W = area.width();
+    for (int part = Header; part <= Footer; ++part) {
+        if (!(part == Header ? headerDue : footerDue))
+            continue;
+        Part& p = GetPart(part);
+        const int y =
+            part == Header ? p.Offset : area.bottom - p.Offset - p.Font.GetCellHeight() - area.top;
+        for (int section = Left; section <= Right; ++section) {
+            PageLabelRun& run = *p.Runs[size_t(section)];
+            run.Text = GetSectionText(part, section, job);
+            if (section == Left) {
+                run.X = 0;
+            } else {
+                const int w = run.GetTextWidth();
+                run.X = section == Centre ? (W - (w + 5) / 10) / 2 : W - (w + 5) / 10;
+            }
+            run.Y = y;
+        }
+    }
+
+    QPainter& painter = job.Painter();
+    painter.save();
+    for (int part = Header; part <= Footer; ++part) {
+        if (!(part == Header ? headerDue : footerDue))
+            continue;
+        for (const auto& run : GetPart(part).Runs)
+            run->Draw(painter);
+    }
+    painter.restore();
+}
+
+void CPageLabels::Serialize(platform::Archive& ar)
+{
+    if (ar.IsStoring()) {
+        for (Part& p : m_parts) {
+            ar << qint32(p.Print) << qint32(p.FirstPageOnly) << qint32(p.Offset);
+            ar.WriteString(p.Format);
+            p.Font.Serialize(ar);
+            ar << quint32(p.TextColour);
+        }
+        return;
+    }
+
+    struct Record
+    {
+        qint32 print = 0;
+        qint32 firstPageOnly = 0;
+        qint32 offset = 0;
+        QString format;
+        CLogFont font;
+        quint32 colour = 0;
+    };
+    std::array<Record, 2> read;
+    for (Record& r : read) {
+        ar >> r.print >> r.firstPageOnly >> r.offset;
+        r.format = ar.ReadString();
+        r.font.Serialize(ar);
+        ar >> r.colour;
+    }
+    for (int part = Header; part <= Footer; ++part) {
+        const Record& r = read[size_t(part)];
+        Part& p = GetPart(part);
+        p.Print = r.print;
+        p.FirstPageOnly = r.firstPageOnly;
+        p.Offset = r.offset;
+        p.Format = r.format;
+        p.Font = r.font;
+        p.TextColour = r.colour;
+        if (p.Print)
+            CreateLines(part, p.TextColour);
+        else
+            FreeLines(part);
+    }
+}
+
+void CPageLabels::WriteTemplate(TemplateWriter& out) const
+{
+    out << "<page-labels>\n\n";
+    for (int part = Header; part <= Footer; ++part) {
+        const Part& p = GetPart(part);
+        const QString tag = part == Header ? QStringLiteral("header") : QStringLiteral("footer");
+        out << QStringLiteral("  <%1>\n\n").arg(tag);
+        out.number("    ", "print", p.Print);
+        out.number("    ", "first-page-only", p.FirstPageOnly);
+        out << QStringLiteral("    <offset units=\"TMM\" value=\"%1\"/>\n").arg(p.Offset);
+        out.text("    ", "format", p.Format);
+        out << "\n";
+        p.Font.WriteTemplate(out);
+        out << QStringLiteral("    <text-colour=\"%1\"/>\n").arg(FormatColour(p.TextColour));
+        out << QStringLiteral("\n  </%1>\n\n").arg(tag);
+    }
+    out << "</page-labels>\n\n";
+}
