@@ -45,6 +45,12 @@ Slot<DatabaseService>& databaseSlot()
     return s;
 }
 
+Slot<VariableService>& variableSlot()
+{
+    static Slot<VariableService> s;
+    return s;
+}
+
 } // namespace
 
 namespace services {
@@ -73,6 +79,10 @@ DatabaseService& database()
 {
     return databaseSlot().get();
 }
+VariableService& variables()
+{
+    return variableSlot().get();
+}
 
 void setPrinter(PrinterService* s)
 {
@@ -97,6 +107,10 @@ void setUndo(UndoService* s)
 void setDatabase(DatabaseService* s)
 {
     databaseSlot().current = s;
+}
+void setVariables(VariableService* s)
+{
+    variableSlot().current = s;
 }
 
 } // namespace services

@@ -133,6 +133,8 @@ public:
     virtual void SetRotationAngle(double radians) { m_rotation = radians; }
     // GeneralPreferences "VariableOutline".
     virtual COLORREF VariableOutlineColour() const { return RGB(255, 0, 0); }
+    // GeneralPreferences "UndoLevels": the undo steps kept.
+    virtual int UndoLevels() const { return 50; }
 
 private:
     double m_rotation = 1.570796326795;
@@ -158,6 +160,28 @@ public:
     // The named field of the current record; empty when it cannot be read.
     virtual QString GetFieldValue(const QString&) const { return {}; }
     virtual bool HasColumn(const QString&) const { return false; }
+    // Data store only: renames a column, keeping its values; false when it
+    // could not.
+    virtual bool RenameStoreColumn(const QString& /*oldName*/, const QString& /*newName*/)
+    {
+        return false;
+    }
+};
+
+class DataNodeVariable;
+
+// The label's variables as the data graph sees them, in list order.
+class VariableService
+{
+public:
+    virtual ~VariableService() = default;
+    virtual int VariableCount() const { return 0; }
+    virtual DataNodeVariable* VariableAt(int) const { return nullptr; }
+    // The variable of a kind whose name matches without regard to case.
+    virtual DataNodeVariable* FindVariable(int /*kind*/, const QString& /*name*/) const
+    {
+        return nullptr;
+    }
 };
 
 // The services in force. A setter given nullptr restores the default.
@@ -168,12 +192,14 @@ GuideService& guides();
 PreferenceService& preferences();
 UndoService& undo();
 DatabaseService& database();
+VariableService& variables();
 void setPrinter(PrinterService* s);
 void setPaper(PaperService* s);
 void setGuides(GuideService* s);
 void setPreferences(PreferenceService* s);
 void setUndo(UndoService* s);
 void setDatabase(DatabaseService* s);
+void setVariables(VariableService* s);
 } // namespace services
 
 // Hooks of the element classes of other subsystems, found on an element with

@@ -1,0 +1,277 @@
+#include "model/undo.h"
+
+#include "model/data_node.h"
+#include "model/element.h"
+#include "model/element_list.h"
+#include "platform/messages.h"
+
+#include <algorithm>
+#include <new>
+
+CUndoCtrl theUndoCtrl;
+
+namespace {
+
+// The element list records its grouped changes (Paper/Rotate) through the
+// undo service: the history above takes them.
+const bool undoInstalled = [] {
+    services::setUndo(&theUndoCtrl);
+    return true;
+}();
+
+} // namespace
+
+CUndoCtrl::CUndoCtrl() = default;
+CUndoCtrl::~CUndoCtrl() = default;
+
+void CUndoCtrl::Clear()
+{
+    Records.clear();
+    Current = -1;
+}
+
+void CUndoCtrl::dropRedo()
+{
+    while (int(Records.size()) > Current + 1)
+        Records.pop_back();
+}
+
+int CUndoCtrl::stepEnd(int index) const
+{
+    const int count = int(Records.size());
+    if (Records[size_t(index)]->kind != UndoGroupStart)
+        return index + 1;
+    int depth = 0;
+    for (int i = index; i < count; ++i) {
+        const UndoEvent k = Records[size_t(i)]->kind;
+        if (k == UndoGroupStart)
+            ++depth;
+        else if (k == UndoGroupEnd && --depth == 0)
+            return i + 1;
+    }
+    return count; // a group still open
+}
+
+int CUndoCtrl::GetStepCount() const
+{
+    int steps = 0;
+    for (int i = 0; i < int(Records.size()); i = stepEnd(i))
+        ++steps;
+    return steps;
+}
+
+int CUndoCtrl::openGroups() const
+{
+    int depth = 0;
+    for (const auto& r : Records) {
+        if (r->kind == UndoGroupStart)
+            ++depth;
+        else if (r->kind == UndoGroupEnd && depth > 0)
+            --depth;
+    }
+    return depth;
+}
+
+// Whole steps go, oldest first, so a group never loses its start marker.
+void CUndoCtrl::trimToLevels(int levels)
+{
+    int steps = GetStepCount();
+    while (steps > levels && !Records.empty()) {
+        const int end = stepEnd(0);
+        Records.erase(Records.begin(), Records.begin() + end);
+        --steps;
+    }
+}
+
+void CUndoCtrl::Record(UndoEvent kind, CElement* element)
+{
+    const bool marker = kind == UndoGroupStart || kind == UndoGroupEnd;
+    if (!marker && !element)
+        return;
+    const int levels = services::preferences().UndoLevels();
+    if (levels <= 0) {
+        Clear(); // no history is kept
+        return;
+    }
+    if (!marker && element->IsChild) {
+        // A cell joins and leaves with its table; a change to it is a change
+        // to the table, which copies its cells.
+        if (kind != UndoModified || !element->Owner || !theElementList.Contains(element->Owner))
+            return;
+        element = element->Owner;
+    }
+    std::unique_ptr<CElement> copy;
+    if (kind == UndoDeleted || kind == UndoModified) {
+        copy = CloneElement(*element);
+        if (!copy)
+            return;
+        copy->ReleaseResources();
+    }
+    dropRedo();
+    Current = int(Records.size()) - 1;
+    if (kind == UndoGroupEnd) {
+        if (openGroups() == 0)
+            return; // no group to close
+        if (!Records.empty() && Records.back()->kind == UndoGroupStart) {
+            // An empty group is no step.
+            Records.pop_back();
+            Current = int(Records.size()) - 1;
+            return;
+        }
+    }
+    try {
+        auto record = std::make_unique<tagEVENTRECORD>();
+        record->kind = kind;
+        record->element = marker ? 0 : element->Id();
+        record->saved = std::move(copy);
+        Records.push_back(std::move(record));
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessage(63000, platform::MB_OK);
+        return;
+    }
+    // Inside an open group the limit waits for the group's end, so that the
+    // group is weighed as the one step it is.
+    if (openGroups() == 0)
+        trimToLevels(levels);
+    Current = int(Records.size()) - 1;
+}
+
+bool CUndoCtrl::Undo(LabelWindow* view)
+{
+    const int count = int(Records.size());
+    if (count == 0 || Current < 0 || Current >= count)
+        return false;
+    int i = Current;
+    if (Records[size_t(i)]->kind == UndoGroupEnd) {
+        int depth = 1;
+        for (--i; i >= 0; --i) {
+            tagEVENTRECORD& r = *Records[size_t(i)];
+            if (r.kind == UndoGroupEnd) {
+                ++depth;
+            } else if (r.kind == UndoGroupStart) {
+                if (--depth == 0)
+                    break;
+            } else {
+                process(r, true, view);
+            }
+        }
+    } else {
+        process(*Records[size_t(i)], true, view);
+    }
+    Current = std::max(i - 1, -1);
+    return true;
+}
+
+bool CUndoCtrl::Redo(LabelWindow* view)
+{
+    const int count = int(Records.size());
+    if (Current >= count - 1)
+        return false;
+    int i = Current + 1;
+    if (Records[size_t(i)]->kind == UndoGroupStart) {
+        int depth = 1;
+        for (++i; i < count; ++i) {
+            tagEVENTRECORD& r = *Records[size_t(i)];
+            if (r.kind == UndoGroupStart) {
+                ++depth;
+            } else if (r.kind == UndoGroupEnd) {
+                if (--depth == 0)
+                    break;
+            } else {
+                process(r, false, view);
+            }
+        }
+        i = std::min(i, count - 1);
+    } else {
+        process(*Records[size_t(i)], false, view);
+    }
+    Current = i;
+    return true;
+}
+
+void CUndoCtrl::RepointRecords(quint64 oldId, quint64 newId)
+{
+    if (oldId == 0)
+        return;
+    for (const auto& r : Records)
+        if (r->element == oldId)
+            r->element = newId;
+}
+
+void CUndoCtrl::RepointRecords(const CElement* oldElement, const CElement* newElement)
+{
+    if (oldElement && newElement)
+        RepointRecords(oldElement->Id(), newElement->Id());
+}
+
+void CUndoCtrl::process(tagEVENTRECORD& record, bool undo, LabelWindow* view)
+{
+    switch (record.kind) {
+    case UndoAdded:
+        undo ? takeOut(record) : putBack(record, view);
+        break;
+    case UndoDeleted:
+        undo ? putBack(record, view) : takeOut(record);
+        break;
+    case UndoModified:
+        swap(record, view);
+        break;
+    case UndoGroupStart:
+    case UndoGroupEnd:
+        break;
+    }
+}
+
+// The element leaves the label (a table with its cells) and the record keeps it.
+void CUndoCtrl::takeOut(tagEVENTRECORD& record)
+{
+    CElement* element = theElementList.FindById(record.element);
+    if (!element || element->IsChild || record.saved)
+        return;
+    theDataNodeMap.RemoveElement(element);
+    std::unique_ptr<CElement> owned = theElementList.Detach(element);
+    if (!owned)
+        return;
+    owned->ReleaseResources();
+    record.saved = std::move(owned);
+}
+
+// The kept element goes back to the tail of the label, unless the element the
+// record names is still there.
+void CUndoCtrl::putBack(tagEVENTRECORD& record, LabelWindow* view)
+{
+    if (!record.saved || theElementList.FindById(record.element))
+        return;
+    CElement* element = record.saved.get();
+    if (!theElementList.AddTail(element))
+        return;
+    record.saved.release();
+    element->RestoreResources(view);
+    theDataNodeMap.AddElement(element, true);
+    if (record.element != element->Id()) {
+        const quint64 old = record.element;
+        RepointRecords(old, element->Id());
+        record.element = element->Id();
+    }
+}
+
+// The saved copy and the live element change places in the list.
+void CUndoCtrl::swap(tagEVENTRECORD& record, LabelWindow* view)
+{
+    CElement* live = theElementList.FindById(record.element);
+    if (!live || live->IsChild || !record.saved)
+        return;
+    const int index = theElementList.IndexOf(live);
+    CElement* copy = record.saved.get();
+    std::unique_ptr<CElement> old = theElementList.SetElementAt(index, copy);
+    if (theElementList.Contains(copy))
+        record.saved.release(); // the list owns it now
+    if (!old)
+        return;
+    copy->RestoreResources(view);
+    theDataNodeMap.ReplaceElement(old.get(), copy);
+    old->ReleaseResources();
+    const quint64 oldId = old->Id();
+    record.saved = std::move(old);
+    RepointRecords(oldId, copy->Id());
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/services.h"
+
+#include <memory>
+#include <vector>
+
+class CElement;
+
+// One event of the undo history. The element is named by its run-time id,
+// never by its address, so an element made later at a freed address is never
+// taken for it.
+struct tagEVENTRECORD
+{
+    UndoEvent kind = UndoGroupStart;
+    // Id of the element the record is about (the live one while the record
+    // is in effect); 0 for group markers.
+    quint64 element = 0;
+    // The copy the record owns: for kinds 1 and 2 the state to go back to,
+    // for kind 0 the element while its addition is undone.
+    std::unique_ptr<CElement> saved;
+};
+
+// The undo history of the label being designed. Undo and redo move whole
+// elements in and out of theElementList, swap live elements with saved
+// copies and keep theDataNodeMap in step. A group (start ... end) is one
+// step. The GeneralPreferences "UndoLevels" value, read at every recording,
+// limits the number of steps kept; the oldest steps go whole.
+class CUndoCtrl : public UndoService
+{
+public:
+    CUndoCtrl();
+    ~CUndoCtrl() override;
+    CUndoCtrl(const CUndoCtrl&) = delete;
+    CUndoCtrl& operator=(const CUndoCtrl&) = delete;
+
+    // Kinds 1 and 2 before the element is deleted or changed, kind 0 after
+    // it joined the label; markers take no element. A change to a table's
+    // cell is recorded as a change to its table.
+    void Record(UndoEvent kind, CElement* element) override;
+    // Undoes the current step; false when there is nothing to undo.
+    bool Undo(LabelWindow* view);
+    // Redoes the next step; false when there is nothing to redo.
+    bool Redo(LabelWindow* view);
+    // Deletes every record with its saved copy.
+    void Clear();
+    // Every record that names the old element names the new one.
+    void RepointRecords(quint64 oldId, quint64 newId);
+    void RepointRecords(const CElement* oldElement, const CElement* newElement);
+
+    bool CanUndo() const { return Current >= 0; }
+    bool CanRedo() const { return Current < int(Records.size()) - 1; }
+    int GetCount() const { return int(Records.size()); }
+    int GetCurrent() const { return Current; }
+    const tagEVENTRECORD& GetRecord(int index) const { return *Records.at(size_t(index)); }
+    // The number of steps held (a group counts once).
+    int GetStepCount() const;
+
+private:
+    void dropRedo();
+    // One past the last record of the step that starts at index.
+    int stepEnd(int index) const;
+    // Depth of groups left open at the end of the history.
+    int openGroups() const;
+    void trimToLevels(int levels);
+    void process(tagEVENTRECORD& record, bool undo, LabelWindow* view);
+    void takeOut(tagEVENTRECORD& record);
+    void putBack(tagEVENTRECORD& record, LabelWindow* view);
+    void swap(tagEVENTRECORD& record, LabelWindow* view);
+
+    // The history, oldest first.
+    std::vector<std::unique_ptr<tagEVENTRECORD>> Records;
+    // Index of the last record in effect (the next to undo); -1 for none.
+    int Current = -1;
+};
+
+// The designer's undo history; installed as the undo service.
+extern CUndoCtrl theUndoCtrl;
