@@ -3,6 +3,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
+#include "model/template_writer.h"
 #include "platform/messages.h"
 
 #include <QBrush>
@@ -512,6 +513,33 @@ void CElement::OnDatabaseUnlinked()
 void CElement::Refresh()
 {
     RedrawIn(theLabelWnd);
+}
+
+void CElement::WriteTemplate(TemplateWriter& out) const
+{
+    const char* in = "    ";
+    out.text(in, "name", Name);
+    out.number(in, "data-source", DataSource);
+    out.text(in, "source-name", SourceName);
+    out.number(in, "data-entry-index", DataEntryIndex);
+    out.text(in, "prompt", Prompt);
+    out.number(in, "not-printed", NotPrinted);
+    out.number(in, "database-read-only", DatabaseReadOnly);
+    out.number(in, "start-data-only", StartDataOnly);
+    out.number(in, "must-enter-data", MustEnterData);
+    out.number(in, "use-sample-data", UseSampleData);
+    out.number(in, "filter-type", Filter);
+    out.text(in, "filter-list", FilterList);
+    out.number(in, "case-coercion", Coercion);
+    out.text(in, "prefix", Prefix);
+    out.text(in, "suffix", Suffix);
+    out.number(in, "length-constraint", LengthRule);
+    out.number(in, "length-limit", LengthLimit);
+    out.number(in, "truncation", Truncation);
+    out.number(in, "padding-mode", Padding);
+    // The code-page byte of the pad character, 0 for none.
+    out.number(in, "padding-char", quint8(PadChar));
+    out.number(in, "native-print", NativePrint);
 }
 
 // --- Geometry ---

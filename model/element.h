@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "model/services.h"
 #include "platform/archive.h"
 #include "platform/geometry.h"
@@ -13,6 +15,7 @@ class QPainter;
 class QPaintDevice;
 class CElementList;
 class CLogFont;
+class TemplateWriter;
 
 // Element type codes (CElement::GetType).
 enum ElementType
@@ -123,10 +126,11 @@ enum PrintOption
 // Name of a data source as the source combos show it; empty for 8 and 11.
 QString DataSourceName(int code);
 
-// Rounding of computed coordinates: add 0.5 and cut toward zero.
+// Rounding of computed coordinates: half away from zero, so that a shape
+// turned to the left or upwards keeps its size and quarter turns come back.
 inline int RoundCoord(double v)
 {
-    return int(v + 0.5);
+    return int(std::lround(v));
 }
 
 // True when drawing goes to paper: a printer, or a device a print path marked.
@@ -235,6 +239,10 @@ public:
     virtual void OnChildChanged(LabelWindow* window);
     virtual void OnDatabaseUnlinked();
     virtual void Refresh();
+    // The element's block of the template export. The base writes the 21
+    // common lines; each element class writes its opening tag, calls the
+    // base, writes its own lines and its closing tag.
+    virtual void WriteTemplate(TemplateWriter& out) const;
 
     // --- Geometry and drawing ---
     // Recomputes bounds, outline and handles; after every change of geometry

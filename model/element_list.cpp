@@ -1,5 +1,6 @@
 #include "model/element_list.h"
 
+#include "model/template_writer.h"
 #include "platform/messages.h"
 
 #include <QBrush>
@@ -305,6 +306,14 @@ void CElementList::DrawAll(QPainter& dc, const platform::Rect& clip) const
             continue;
         e->Draw(dc, clip);
     }
+}
+
+void CElementList::WriteTemplate(TemplateWriter& out) const
+{
+    out << "<elements>\n\n";
+    for (const CElement* e : m_items)
+        e->WriteTemplate(out);
+    out << "</elements>\n\n";
 }
 
 void CElementList::RecalcAllBounds(LabelWindow* window)

@@ -97,6 +97,9 @@ public:
     // marked Do Not Print are skipped.
     void DrawAll(QPainter& dc, const platform::Rect& clip) const;
     void RecalcAllBounds(LabelWindow* window);
+    // The elements block of the template export: every element in list
+    // order, table cells included as elements of their own.
+    void WriteTemplate(TemplateWriter& out) const;
 
     // --- Hit testing and queries ---
     // The element with the smallest bounds containing the point (table cells
