@@ -1,0 +1,251 @@
+#pragma once
+
+#include "platform/archive.h"
+
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class CElementList;
+class QListWidget;
+class TemplateWriter;
+
+// Link types: the program-wide database mode.
+enum
+{
+    LINK_NONE = -1,
+    LINK_DATA_SOURCE = 0, // labels take values from an external database
+    LINK_DATA_STORE = 1,  // print-time entries are kept in the label's data store
+};
+
+// Database file types; the id is what label files and the template store.
+enum
+{
+    DBFILE_ACCESS = 0,
+    DBFILE_DBASE3 = 1,
+    DBFILE_DBASE4 = 2,
+    DBFILE_DBASE5 = 3,
+    DBFILE_PARADOX3 = 4,
+    DBFILE_PARADOX4 = 5,
+    DBFILE_PARADOX5 = 6,
+    DBFILE_EXCEL = 7,
+    DBFILE_LOTUS_WKS = 8,
+    DBFILE_LOTUS_WK1 = 9,
+    DBFILE_LOTUS_WK3 = 10,
+    DBFILE_LOTUS_WK4 = 11,
+    DBFILE_TEXT = 12,
+    DBFILE_OLEDB = 13,
+    DBFILE_COUNT = 14,
+};
+
+// One kind of database: folder-based types take the file's folder as the
+// data source and its name as the table.
+struct tagDBFILETYPE
+{
+    int id;
+    const char* label;
+    int folderBased;
+    const char* pattern;  // empty for OLE DB
+    const char* isamName; // empty for none
+};
+
+extern const tagDBFILETYPE theDatabaseFileTypes[DBFILE_COUNT];
+
+// The file-dialog filter of a type in Qt's form ("label (*.a *.b)"); empty
+// for OLE DB.
+QString FileDialogFilter(const tagDBFILETYPE& type);
+
+// A text-file column: its name and its SCHEMA.INI type word.
+struct tagFIELDSCHEMA
+{
+    QString name;
+    QString type;
+    bool operator==(const tagFIELDSCHEMA&) const = default;
+};
+
+// The seven SQL format characters of a link.
+struct tagSQLFORMAT
+{
+    char nameOpen = '[';
+    char nameClose = ']';
+    char stringOpen = '\'';
+    char stringClose = '\'';
+    char dateOpen = '#';
+    char dateClose = '#';
+    char wildcard = '%';
+    bool operator==(const tagSQLFORMAT&) const = default;
+};
+
+// The user abandoned loading a label (Abort in the Missing File dialog, No or
+// Cancel to a question). The document ends the load without a further
+// message.
+class LoadAbandoned : public std::exception
+{
+public:
+    const char* what() const noexcept override { return "label load abandoned"; }
+};
+
+// A live connection of a link: what the connecting code attaches while the
+// link is connected (the database, its catalog and the open record set).
+class DatabaseConnection
+{
+public:
+    virtual ~DatabaseConnection() = default;
+    // Closes the record set, the table and the connection.
+    virtual void Close() = 0;
+};
+
+class CDatabaseLink;
+
+// What the link's record asks of the connecting code, the text-file schema
+// and the data store. Until those are installed no link connects, so a label
+// whose link was connected loads as one whose link cannot be re-created.
+class DatabaseLinkServices
+{
+public:
+    virtual ~DatabaseLinkServices() = default;
+    // Whether links can connect at all in this program.
+    virtual bool CanConnect() const { return false; }
+    // Connects the link to its path; on success the link holds a connection.
+    virtual bool Connect(CDatabaseLink&, bool /*readOnly*/) { return false; }
+    // Opens the named table of the connected link.
+    virtual bool OpenTable(CDatabaseLink&, const QString& /*table*/) { return false; }
+    // Opens the custom view's record set; true when it holds a record.
+    virtual bool OpenRecordSet(CDatabaseLink&) { return false; }
+    // Writes the link's text-file format beside its text file.
+    virtual bool WriteSchemaIni(const CDatabaseLink&) { return false; }
+    // Gives the data store a text column of that name.
+    virtual bool AddStoreColumn(CDatabaseLink&, const QString&) { return false; }
+};
+
+// The application's named custom views, as the link's record uses them.
+// The default keeps them in memory for the run.
+class ViewListAccess
+{
+public:
+    virtual ~ViewListAccess() = default;
+    // The first view whose statement equals statement, letter case ignored.
+    virtual QString FindViewName(const QString& statement) const;
+    // The statement stored under name (letter case counts); false when none.
+    virtual bool Lookup(const QString& name, QString* statement) const;
+    virtual void SetView(const QString& name, const QString& statement);
+
+private:
+    QMap<QString, QString> m_views;
+};
+
+namespace database_services {
+DatabaseLinkServices& link();
+ViewListAccess& views();
+// nullptr restores the default.
+void setLink(DatabaseLinkServices* services);
+void setViews(ViewListAccess* views);
+} // namespace database_services
+
+// A connection string without its secrets: every Password and Pwd pair (any
+// letter case, anywhere, quoted or braced values included, also inside
+// Extended Properties) is removed, the other pairs stay as written.
+QString RemoveConnectionPassword(const QString& connection);
+
+// The label's connection to external data, or a database-fed option list's:
+// what data it names, the settings the data-entry pane, the navigator, the
+// filters and the option lists need, and while connected the live connection.
+class CDatabaseLink : public platform::Serializable
+{
+public:
+    CDatabaseLink();
+    ~CDatabaseLink() override;
+    CDatabaseLink(const CDatabaseLink&) = delete;
+    // Copies the settings and makes the copy a data source; a connected
+    // source is reconnected read-only with the same table, record set closed.
+    CDatabaseLink& operator=(const CDatabaseLink& other);
+
+    // Database support is available (an SQL driver to connect with).
+    bool JetPresent = false;
+    int LinkType = LINK_NONE;
+    const tagDBFILETYPE* FileType = &theDatabaseFileTypes[DBFILE_ACCESS];
+    // The custom view's statement; empty when a table is linked.
+    QString CustomView;
+    // The database file (native), the connection string of an OLE DB link, or
+    // the data store's file.
+    QString Path;
+    QString KeyField;
+    char TextDelimiter = ',';
+    // 0 Windows (ANSI), 1 DOS (OEM).
+    int TextCharSet = 0;
+    int TextHeader = 0;
+    QVector<tagFIELDSCHEMA> TextColumns;
+    int FirstFieldIsCopyQty = 0;
+    int StoreCopyQty = 0;
+    int FirstRowHasNames = 1;
+    tagSQLFORMAT SqlFormat;
+
+    // How the record writes paths: relative to the label file (the
+    // StoreRelativePaths preference), or, while the zip export writes its
+    // copy of the label, as theZipDatabaseFolder and the file name.
+    static bool StoreRelativePaths;
+    static bool ZipExportActive;
+
+    int FileTypeId() const { return FileType->id; }
+    bool IsConnected() const { return m_connection != nullptr; }
+    DatabaseConnection* connection() const { return m_connection.get(); }
+    // The connecting code attaches the live connection here.
+    void AttachConnection(std::unique_ptr<DatabaseConnection> connection);
+    // The linked table; empty when none (a custom view, or not connected).
+    const QString& TableName() const { return m_table; }
+    bool HasTable() const { return !m_table.isEmpty(); }
+    void SetTable(const QString& table) { m_table = table; }
+    // The path as it may be shown: an OLE DB connection string without its
+    // password.
+    QString GetDisplayPath() const;
+
+    // Disconnects and forgets the data; the format settings stay.
+    void Close();
+    // Changes the file type (closing first when it changes); false for an
+    // id outside the table.
+    bool SetFileType(int id);
+    // The 14 labels in table order, the current type selected. Widget code:
+    // database_link_list.cpp.
+    void FillFileTypeList(QListWidget* list) const;
+    // The table a folder-based type reads from its file: "orders" for
+    // orders.dbf, "export#csv" for a text file export.csv; false for other
+    // types.
+    bool GetTableNameFromFile(QString& name) const;
+    // Data store only: a column for the name. False for other links.
+    bool AddStoreColumn(const QString& name);
+
+    QByteArray className() const override { return QByteArrayLiteral("CDatabaseLink"); }
+    // The link's record in the label file, by theFileVersion. Loading
+    // re-creates the link through the connecting code; when it cannot, the
+    // user chooses between going on without it (theLoadStatus 1, or 2 for a
+    // data store) and abandoning the load (LoadAbandoned).
+    void Serialize(platform::Archive& ar) override;
+    // The "<database>" block of the template export.
+    void WriteTemplate(TemplateWriter& out) const;
+
+    // The file-type id an old label file's id stands for (file version v);
+    // an id that becomes the FoxPro OLE DB link sets foxPro.
+    static int RemapFileTypeId(int id, int version, bool* foxPro);
+
+private:
+    void store(platform::Archive& ar) const;
+    void load(platform::Archive& ar);
+    QString storedPath() const;
+    void reconnectAfterLoad(const QString& table);
+    void locateMissingFile();
+
+    std::unique_ptr<DatabaseConnection> m_connection;
+    QString m_table;
+};
+
+extern CDatabaseLink theDatabaseLink;
+
+// The repair of a label after its load, by theLoadStatus: 1 (its database
+// link could not be re-created) turns every database-sourced element into a
+// keyboard element and calls rebuildGraph; 1 to 3 mean the label is to be
+// marked modified, which the result tells.
+bool RepairLabelAfterLoad(CElementList& elements, const std::function<void()>& rebuildGraph = {});

@@ -1,0 +1,414 @@
+#include "variables/price_format.h"
+
+#include "support/message_capture.h"
+#include "support/test_support.h"
+
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "model/services.h"
+#include "model/template_writer.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using testing_support::fixture;
+using testing_support::makeFolder;
+using testing_support::writeFile;
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray readFixture(const char* name)
+{
+    QFile f(fixture(QStringLiteral("records/") + QLatin1String(name)));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy of a fixture in a fresh folder; its path.
+QString copyFixture(const char* name)
+{
+    const QString path = makeFolder(QStringLiteral("pff")) + QStringLiteral("/Tavelle.pff");
+    writeFile(path, readFixture(name));
+    return path;
+}
+
+// The two formats the fixture generator writes.
+tagPRICEFORMAT euro()
+{
+    tagPRICEFORMAT f;
+    f.name = QStringLiteral("Euro");
+    const QString texts[] = {QStringLiteral("€"), {}, QStringLiteral(","), {}, QStringLiteral("c")};
+    const double sizes[] = {1.0, 1.0, 0.5, 0.5, 0.4};
+    const qint32 aligns[] = {3, 3, 0, 0, 2};
+    for (int p = 0; p < 5; ++p)
+        f.partText[p] = texts[p], f.partSize[p] = sizes[p], f.partAlignment[p] = aligns[p];
+    f.digitSeparator = QStringLiteral(".");
+    f.secondaryAlwaysShow = 1, f.secondaryNeverShow = 0, f.symbolSuffix = 1;
+    f.primaryAlwaysShow = 0, f.secondaryShowZero = 0;
+    return f;
+}
+
+tagPRICEFORMAT pence()
+{
+    tagPRICEFORMAT f;
+    f.name = QStringLiteral("Pence");
+    const QString texts[] = {QStringLiteral("£"), {}, QStringLiteral("."), {}, QStringLiteral("p")};
+    const double sizes[] = {0.75, 1.0, 0.555, 0.555, 0.6};
+    const qint32 aligns[] = {1, 3, 0, 0, 3};
+    for (int p = 0; p < 5; ++p)
+        f.partText[p] = texts[p], f.partSize[p] = sizes[p], f.partAlignment[p] = aligns[p];
+    f.digitSeparator = QStringLiteral(",");
+    f.secondaryAlwaysShow = 0, f.secondaryNeverShow = 1, f.symbolSuffix = 0;
+    f.primaryAlwaysShow = 1, f.secondaryShowZero = 1;
+    return f;
+}
+
+// A price element as the element list sees one.
+class CTestPrice : public CElement, public PriceElementServices
+{
+public:
+    explicit CTestPrice(const QString& format = QString()) : format(format) {}
+    QString format;
+    QByteArray className() const override { return QByteArrayLiteral("CTestPrice"); }
+    int GetType() const override { return TypePrice; }
+    QString PriceFormatName() const override { return format; }
+    void RecalcLayout(LabelWindow*) override {}
+};
+
+class CountingProgress : public ProgressSink
+{
+public:
+    int steps = 0;
+    void StepIt() override { ++steps; }
+};
+
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(m_previous); }
+
+private:
+    QLocale m_previous;
+};
+
+class PriceFormatTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        theElementList.DeleteAll();
+        theProgressDialog = nullptr;
+    }
+    MessageCapture messages;
+};
+
+} // namespace
+
+TEST_F(PriceFormatTest, StandardFormatComesFromTheLocale)
+{
+    struct Case
+    {
+        QLocale locale;
+        const char* symbol;
+        const char* decimal;
+        const char* group;
+        int suffix;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "£", ".", ",", 0},
+        {QLocale(QLocale::German, QLocale::Germany), "€", ",", ".", 1},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "$", ".", ",", 0},
+    };
+    for (const Case& c : cases) {
+        LocaleScope scope(c.locale);
+        const CPriceFormatList list;
+        ASSERT_EQ(list.GetCount(), 1);
+        const tagPRICEFORMAT* f = list.standardFormat();
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(list.Find(QStringLiteral("Standard Format")), f);
+        EXPECT_EQ(f->partText[0], QString::fromUtf8(c.symbol));
+        EXPECT_EQ(f->partText[2], QString::fromUtf8(c.decimal));
+        EXPECT_EQ(f->digitSeparator, QString::fromUtf8(c.group));
+        EXPECT_TRUE(f->partText[1].isEmpty() && f->partText[3].isEmpty() &&
+                    f->partText[4].isEmpty());
+        for (int p = 0; p < 5; ++p) {
+            EXPECT_EQ(f->partSize[p], 1.0);
+            EXPECT_EQ(f->partAlignment[p], AlignBaseline);
+        }
+        EXPECT_EQ(f->symbolSuffix, c.suffix) << c.symbol;
+        EXPECT_EQ(f->secondaryAlwaysShow, 0);
+        EXPECT_EQ(f->secondaryNeverShow, 0);
+        EXPECT_EQ(f->primaryAlwaysShow, 1);
+        EXPECT_EQ(f->secondaryShowZero, 1);
+    }
+}
+
+TEST_F(PriceFormatTest, AddFindAndRemoveKeepTheStandardFormat)
+{
+    CPriceFormatList list;
+    tagPRICEFORMAT f = euro();
+    tagPRICEFORMAT* added = list.Add(f);
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added, &f);
+    EXPECT_EQ(*added, f);
+    EXPECT_EQ(list.Find(QStringLiteral("Euro")), added);
+    EXPECT_EQ(list.Find(QStringLiteral("EURO")), nullptr);
+
+    tagPRICEFORMAT nameless = euro();
+    nameless.name.clear();
+    EXPECT_EQ(list.Add(nameless), nullptr);
+    tagPRICEFORMAT standard = euro();
+    standard.name = CPriceFormatList::StandardName;
+    EXPECT_EQ(list.Add(standard), nullptr);
+    EXPECT_NE(list.standardFormat()->partText[4], QStringLiteral("c"));
+    EXPECT_FALSE(list.RemoveFormat(list.standardFormat()));
+    EXPECT_EQ(list.GetCount(), 2);
+
+    EXPECT_EQ(list.Names(false), QStringList{QStringLiteral("Euro")});
+    QComboBox combo;
+    list.FillCombo(&combo, true);
+    EXPECT_EQ(combo.count(), 2);
+    QListWidget box;
+    list.FillList(&box, false);
+    ASSERT_EQ(box.count(), 1);
+    EXPECT_EQ(box.item(0)->text(), QStringLiteral("Euro"));
+
+    EXPECT_TRUE(list.RemoveFormat(added));
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PriceFormatTest, NoFileGivesTheStandardFormatAlone)
+{
+    CPriceFormatList list;
+    list.Load(makeFolder(QStringLiteral("none")) + QStringLiteral("/Tavelle.pff"));
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_FALSE(list.loadFailed());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PriceFormatTest, DefaultFileIsTavellePffInTheUserDataFolder)
+{
+    EXPECT_TRUE(CPriceFormatList::DefaultFilePath().endsWith(
+        QStringLiteral("/Brennock/Tavelle/Tavelle.pff")));
+}
+
+TEST_F(PriceFormatTest, OldFilesReadTheirFlagsByTheirVersion)
+{
+    struct Case
+    {
+        const char* file;
+        int euroFlags[5];
+        int penceFlags[5];
+    };
+    // secondaryAlwaysShow, secondaryNeverShow, symbolSuffix, primaryAlwaysShow,
+    // secondaryShowZero; unread flags take 0, 0, 0, 1, 1.
+    const Case cases[] = {
+        {"pff_v103.pff", {0, 0, 0, 1, 1}, {0, 0, 0, 1, 1}},
+        {"pff_v263.pff", {1, 0, 1, 1, 1}, {0, 1, 0, 1, 1}},
+        {"pff_v264.pff", {1, 0, 1, 0, 1}, {0, 1, 0, 1, 1}},
+        {"pff_v609.pff", {1, 0, 1, 0, 0}, {0, 1, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        CPriceFormatList list;
+        list.Load(copyFixture(c.file));
+        ASSERT_EQ(list.GetCount(), 3) << c.file;
+        for (auto [name, flags] :
+             {std::pair{"Euro", c.euroFlags}, std::pair{"Pence", c.penceFlags}}) {
+            const tagPRICEFORMAT* f = list.Find(QString::fromLatin1(name));
+            ASSERT_NE(f, nullptr) << c.file << name;
+            const int got[5] = {f->secondaryAlwaysShow, f->secondaryNeverShow, f->symbolSuffix,
+                                f->primaryAlwaysShow, f->secondaryShowZero};
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(got[i], flags[i]) << c.file << " " << name << " flag " << i;
+        }
+        const tagPRICEFORMAT* p = list.Find(QStringLiteral("Pence"));
+        EXPECT_EQ(p->partText[0], QStringLiteral("£"));
+        EXPECT_EQ(p->partSize[2], 0.555);
+        EXPECT_EQ(p->partAlignment[0], 1);
+        EXPECT_EQ(p->digitSeparator, QStringLiteral(","));
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PriceFormatTest, LaterRecordOfOneNameReplacesAndLetterCaseCounts)
+{
+    CPriceFormatList dup;
+    dup.Load(copyFixture("pff_duplicate.pff"));
+    ASSERT_EQ(dup.GetCount(), 2);
+    EXPECT_EQ(dup.Find(QStringLiteral("Euro"))->partText[0], QStringLiteral("EUR"));
+
+    CPriceFormatList cased;
+    cased.Load(copyFixture("pff_case.pff"));
+    EXPECT_EQ(cased.GetCount(), 3);
+    EXPECT_NE(cased.Find(QStringLiteral("euro")), cased.Find(QStringLiteral("Euro")));
+}
+
+TEST_F(PriceFormatTest, SaveWritesTheUserFormatsWholeAsVersion609)
+{
+    const QString path = makeFolder(QStringLiteral("save")) + QStringLiteral("/Tavelle.pff");
+    CPriceFormatList list;
+    list.Load(path);
+    list.Add(pence());
+    list.Add(euro());
+    ASSERT_TRUE(list.Save());
+    EXPECT_EQ(readFile(path), readFixture("pff_v609.pff"));
+
+    // Only the standard format left: no file remains.
+    list.RemoveFormat(list.Find(QStringLiteral("Euro")));
+    list.RemoveFormat(list.Find(QStringLiteral("Pence")));
+    ASSERT_TRUE(list.Save());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PriceFormatTest, DamagedFileKeepsWhatWasReadAndIsNeverWrittenBack)
+{
+    for (const char* name : {"pff_truncated.pff", "pff_empty_name.pff"}) {
+        MessageCapture capture;
+        const QString path = copyFixture(name);
+        const QByteArray before = readFile(path);
+        CPriceFormatList list;
+        list.Load(path);
+        EXPECT_TRUE(list.loadFailed()) << name;
+        EXPECT_NE(list.Find(QStringLiteral("Euro")), nullptr) << name;
+        EXPECT_EQ(list.Find(QStringLiteral("Pence")), nullptr) << name;
+        // The truncated file is reported; the nameless record ends the
+        // reading quietly.
+        if (QByteArray(name) == "pff_truncated.pff")
+            EXPECT_EQ(capture.ids(), QList<int>{63055});
+        else
+            EXPECT_TRUE(capture.empty());
+        list.Add(pence());
+        EXPECT_FALSE(list.Save());
+        EXPECT_EQ(readFile(path), before) << name;
+    }
+}
+
+TEST_F(PriceFormatTest, SaveThatCannotCreateTheFileReportsIt)
+{
+    const QString folder = makeFolder(QStringLiteral("blocked"));
+    writeFile(folder + QStringLiteral("/plain"), "x");
+    CPriceFormatList list;
+    list.Load(folder + QStringLiteral("/plain/Tavelle.pff"));
+    list.Add(euro());
+    EXPECT_FALSE(list.Save());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("price formats")));
+}
+
+TEST_F(PriceFormatTest, LabelRecordCarriesTheUsedUserFormatsOnly)
+{
+    CPriceFormatList list;
+    list.Add(euro());
+    list.Add(pence());
+    tagPRICEFORMAT unused = euro();
+    unused.name = QStringLiteral("Unused");
+    list.Add(unused);
+    CountingProgress progress;
+    theProgressDialog = &progress;
+
+    auto store = [&] {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        platform::Archive ar(&out, platform::Archive::Store);
+        list.Serialize(ar);
+        ar.Flush();
+        return out.data();
+    };
+    theElementList.AddTail(new CTestPrice(QStringLiteral("Standard Format")));
+    EXPECT_EQ(store(), QByteArray(4, '\0'));
+    theElementList.AddTail(new CTestPrice(QStringLiteral("Pence")));
+    theElementList.AddTail(new CTestPrice(QStringLiteral("Euro")));
+    theElementList.AddTail(new CTestPrice(QStringLiteral("Pence")));
+    // The count and the two records exactly as in the .pff file.
+    EXPECT_EQ(store(), readFixture("pff_v609.pff").mid(4));
+    EXPECT_EQ(progress.steps, 2);
+}
+
+TEST_F(PriceFormatTest, LabelRecordAddsOnlyFormatsTheUserLacks)
+{
+    CPriceFormatList list;
+    tagPRICEFORMAT mine = euro();
+    mine.name = QStringLiteral("Shelf");
+    list.Add(mine);
+    CountingProgress progress;
+    theProgressDialog = &progress;
+    theFileVersion = 250;
+    QBuffer in;
+    in.setData(readFixture("pricefmt_label_v250.bin"));
+    in.open(QIODevice::ReadOnly);
+    {
+        platform::Archive ar(&in, platform::Archive::Load);
+        list.Serialize(ar);
+        EXPECT_TRUE(ar.atEnd());
+    }
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(*list.Find(QStringLiteral("Shelf")), mine);
+    const tagPRICEFORMAT* promo = list.Find(QStringLiteral("Promo"));
+    ASSERT_NE(promo, nullptr);
+    EXPECT_EQ(promo->partText[4], QStringLiteral("p"));
+    EXPECT_EQ(promo->partAlignment[4], 0);
+    // Version 250 holds three flags; the last two take their defaults.
+    EXPECT_EQ(promo->symbolSuffix, 0);
+    EXPECT_EQ(promo->primaryAlwaysShow, 1);
+    EXPECT_EQ(promo->secondaryShowZero, 1);
+    EXPECT_EQ(progress.steps, 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PriceFormatTest, LabelRecordWithAnImpossibleCountIsAnArchiveError)
+{
+    CPriceFormatList list;
+    theFileVersion = 609;
+    for (const QByteArray& bytes :
+         {QByteArray("\xff\xff\xff\xff", 4), QByteArray("\x10\0\0\0", 4)}) {
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        platform::Archive ar(&in, platform::Archive::Load);
+        EXPECT_THROW(list.Serialize(ar), platform::ArchiveError);
+    }
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST_F(PriceFormatTest, TemplateBlockEscapesTextsAndTruncatesRatios)
+{
+    const CPriceFormatList list;
+    TemplateWriter out;
+    list.WriteTemplate(out, pence());
+    EXPECT_EQ(out.bytes(), readFixture("pricefmt_pence_template.txt"));
+
+    tagPRICEFORMAT odd = pence();
+    odd.partText[0] = QStringLiteral("<\"&>");
+    odd.digitSeparator = QStringLiteral("\"");
+    TemplateWriter escaped;
+    {
+        LocaleScope scope(QLocale(QLocale::German, QLocale::Germany));
+        list.WriteTemplate(escaped, odd);
+    }
+    const QByteArray text = escaped.bytes();
+    EXPECT_TRUE(text.contains("symbol=\"&lt;&quot;&amp;&gt;\" ratio=\"75\""));
+    EXPECT_TRUE(text.contains("<digit-separator=\"&quot;\">"));
+    EXPECT_TRUE(text.contains("<secondary-amount ratio=\"55\""));
+}
