@@ -1,0 +1,682 @@
+#include "printing/printer.h"
+
+#include "model/element.h"
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "model/template_writer.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "printing/abort_dlg.h"
+#include "printing/page_labels.h"
+#include "printing/paper.h"
+#include "printing/print_setup_dlg.h"
+
+#include <QCoreApplication>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+
+CPrinter thePrinter;
+
+namespace {
+
+constexpr int kPrinterDataMissing = 63013;    // "Unable to obtain data on selected printer"
+constexpr int kSettingsNotReapplied = 63251;  // "... cannot be re-applied to your %1 ..."
+constexpr int kReviewPrinterSettings = 63252; // "... use the 'Print Setup' facility ..."
+
+// The program identification towards native-printing drivers: any fixed
+// 16-byte value, the same in every build, unless the "NativeDriverId" setting
+// names another.
+constexpr unsigned char kProgramId[CPrinter::kProgramIdSize] = {
+    0x3F, 0x6A, 0x2C, 0x91, 0x7D, 0x4E, 0x4B, 0x8A, 0x9E, 0x05, 0xC1, 0xD2, 0x7B, 0x6F, 0x8A, 0x43,
+};
+
+int orientationOf(int value)
+{
+    return value == platform::OrientationLandscape ? platform::OrientationLandscape
+                                                   : platform::OrientationPortrait;
+}
+
+} // namespace
+
+const char* const CPrinter::kNativeDriverLabel = "Plakor/Verimont Enabled";
+
+// --- tagNATIVEDRIVERINFO -----------------------------------------------------
+
+tagNATIVEDRIVERINFO tagNATIVEDRIVERINFO::FromBytes(const char* p)
+{
+    tagNATIVEDRIVERINFO info;
+    std::memcpy(info.Reserved.data(), p, info.Reserved.size());
+    info.LineSupport = qFromLittleEndian<quint16>(p + 258);
+    info.BoxSupport = qFromLittleEndian<quint16>(p + 260);
+    std::memcpy(info.Symbologies.data(), p + 262, info.Symbologies.size());
+    info.OrientationMask = qFromLittleEndian<quint16>(p + 517);
+    return info;
+}
+
+QByteArray tagNATIVEDRIVERINFO::ToBytes() const
+{
+    QByteArray b(Size, '\0');
+    std::memcpy(b.data(), Reserved.data(), Reserved.size());
+    qToLittleEndian<quint16>(LineSupport, b.data() + 258);
+    qToLittleEndian<quint16>(BoxSupport, b.data() + 260);
+    std::memcpy(b.data() + 262, Symbologies.data(), Symbologies.size());
+    qToLittleEndian<quint16>(OrientationMask, b.data() + 517);
+    return b;
+}
+
+// --- Construction and wiring -------------------------------------------------
+
+CPrinter::CPrinter()
+    : m_paper(&thePaper), m_elements(&theElementList), m_pageLabels(&thePageLabels),
+      m_programId(DefaultProgramIdentification())
+{
+}
+
+CPrinter::~CPrinter()
+{
+    // The program's printer goes after the application object: a dialog left
+    // over then cannot be destroyed any more.
+    if (!QCoreApplication::instance())
+        (void)m_abortDialog.release();
+}
+
+platform::PrintBackend& CPrinter::Backend() const
+{
+    return m_backend ? *m_backend : platform::printBackend();
+}
+
+void CPrinter::SetPreferenceSource(std::function<PrinterPreferences()> source)
+{
+    m_preferences = std::move(source);
+}
+
+PrinterPreferences CPrinter::Preferences() const
+{
+    return m_preferences ? m_preferences() : PrinterPreferences{};
+}
+
+void CPrinter::SetUserNameSource(std::function<QString()> source)
+{
+    m_userName = std::move(source);
+}
+
+QString CPrinter::UserName() const
+{
+    return m_userName ? m_userName() : QString();
+}
+
+bool CPrinter::SetProgramIdentification(const QByteArray& id)
+{
+    if (id.size() != kProgramIdSize)
+        return false;
+    m_programId = id;
+    return true;
+}
+
+QByteArray CPrinter::DefaultProgramIdentification()
+{
+    return QByteArray(reinterpret_cast<const char*>(kProgramId), kProgramIdSize);
+}
+
+QByteArray CPrinter::ReadProgramIdentification(const platform::Profile& profile)
+{
+    const QByteArray id = profile.readBinary(QStringLiteral("Settings"),
+                                             QStringLiteral("NativeDriverId"), QByteArray());
+    return id.size() == kProgramIdSize ? id : DefaultProgramIdentification();
+}
+
+void ConnectPrinter()
+{
+    thePaper.SetPrinter(&thePrinter);
+    services::setPrinter(&thePrinter);
+    setNativeDriver(&thePrinter);
+}
+
+// --- Settings ----------------------------------------------------------------
+
+bool CPrinter::failPrinterData()
+{
+    platform::ShowMessage(kPrinterDataMissing, platform::MB_OK);
+    ResetPrinter();
+    return false;
+}
+
+void CPrinter::ResetPrinter()
+{
+    m_devMode.reset();
+    m_driverName.clear();
+    m_deviceName.clear();
+    m_portName.clear();
+    dropDC();
+    m_driverCopies = false;
+    m_hasNativeDriver = false;
+    m_nativeInfo = {};
+}
+
+bool CPrinter::EnsureDC()
+{
+    platform::PrintBackend& backend = Backend();
+    if (!m_devMode) {
+        std::optional<platform::DeviceSettings> settings = m_appSettings;
+        if (!settings) {
+            const QString name = backend.defaultPrinter();
+            if (!name.isEmpty())
+                settings = backend.defaultSettings(name);
+            if (settings)
+                m_appSettings = settings;
+        }
+        if (!settings)
+            return failPrinterData();
+        const std::optional<platform::PrinterInfo> info =
+            backend.printerInfo(settings->printerName);
+        if (!info)
+            return failPrinterData();
+        m_devMode = std::make_unique<CDevMode>(CDevMode::FromSettings(*settings));
+        m_driverCopies = (settings->fields & platform::FieldCopies) != 0;
+        if (DetectNativeDriver(*m_devMode))
+            WriteProgramIdentification(*m_devMode);
+        m_driverName = info->driver;
+        m_deviceName = settings->printerName;
+        m_portName = info->port;
+    }
+    if (m_metrics)
+        return true;
+    // A printer that cannot be measured is as good as none: never a
+    // resolution of 0.
+    const std::optional<platform::DeviceMetrics> metrics =
+        backend.deviceMetrics(m_devMode->ToSettings());
+    if (!metrics || metrics->dpiX <= 0 || metrics->dpiY <= 0)
+        return failPrinterData();
+    m_metrics = metrics;
+    m_pixelsPerInchX = metrics->dpiX;
+    m_pixelsPerInchY = metrics->dpiY;
+    m_printableRect = metrics->printableArea;
+    return true;
+}
+
+const platform::DeviceMetrics* CPrinter::PrinterDC() const
+{
+    return m_metrics ? &*m_metrics : nullptr;
+}
+
+int CPrinter::Orientation() const
+{
+    return m_devMode ? orientationOf(m_devMode->dmOrientation) : platform::OrientationPortrait;
+}
+
+bool CPrinter::mergeDevMode()
+{
+    if (!m_devMode)
+        return false;
+    platform::DeviceSettings s = m_devMode->ToSettings();
+    if (!Backend().mergeSettings(s))
+        return false;
+    m_devMode->Assign(s);
+    return true;
+}
+
+int CPrinter::PrintSetup(QWidget* parent)
+{
+    platform::PrintBackend& backend = Backend();
+    PrintSetupChoice choice;
+    if (EnsureDC()) {
+        const platform::DeviceSettings current = m_devMode->ToSettings();
+        choice.PrinterName = m_deviceName;
+        choice.Orientation = current.orientation;
+        if (const auto paper =
+                platform::resolvePaper(current, backend.forms(m_deviceName), std::nullopt)) {
+            choice.PaperKey = paper->key;
+            choice.PaperName = paper->name;
+            choice.PaperWidth = paper->width;
+            choice.PaperLength = paper->length;
+        }
+    }
+    const int result =
+        m_setupDialog ? m_setupDialog(parent, choice) : RunPrintSetupDialog(parent, choice);
+    if (result != platform::IDOK)
+        return result;
+
+    // The same printer keeps the rest of its settings; another starts from
+    // its defaults.
+    std::optional<platform::DeviceSettings> s;
+    if (m_devMode && choice.PrinterName == m_deviceName)
+        s = m_devMode->ToSettings();
+    else if (!choice.PrinterName.isEmpty())
+        s = backend.defaultSettings(choice.PrinterName);
+    if (!s) {
+        platform::ShowMessage(kPrinterDataMissing, platform::MB_OK);
+        return platform::IDCANCEL;
+    }
+    s->orientation = orientationOf(choice.Orientation);
+    if (choice.PaperWidth > 0 && choice.PaperLength > 0) {
+        std::optional<platform::PaperForm> form;
+        for (const platform::PaperForm& f : backend.forms(s->printerName)) {
+            const bool sameKey = !choice.PaperKey.isEmpty() && f.key == choice.PaperKey;
+            const bool sameSize = std::abs(f.width - choice.PaperWidth) <= 1 &&
+                                  std::abs(f.length - choice.PaperLength) <= 1;
+            if (sameKey || (sameSize && !form))
+                form = f;
+            if (sameKey)
+                break;
+        }
+        if (form) {
+            s->paperSize = form->code ? form->code : platform::PaperUser;
+            s->paperWidth = form->width;
+            s->paperLength = form->length;
+            s->formName = form->name;
+        } else {
+            s->paperSize = platform::PaperUser;
+            s->paperWidth = choice.PaperWidth;
+            s->paperLength = choice.PaperLength;
+            s->formName = choice.PaperName;
+        }
+    }
+    backend.mergeSettings(*s);
+    m_appSettings = s;
+    ResetPrinter();
+    EnsureDC();
+    return platform::IDOK;
+}
+
+bool CPrinter::SelectPrinterByName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    platform::PrintBackend& backend = Backend();
+    // Printer names are compared without regard to case, as labels from
+    // other machines may spell them differently; an exact match wins.
+    QString found;
+    for (const platform::PrinterInfo& p : backend.printers()) {
+        if (p.name == name) {
+            found = p.name;
+            break;
+        }
+        if (found.isEmpty() && p.name.compare(name, Qt::CaseInsensitive) == 0)
+            found = p.name;
+    }
+    if (found.isEmpty())
+        return false;
+    const std::optional<platform::DeviceSettings> s = backend.defaultSettings(found);
+    if (!s)
+        return false;
+    m_appSettings = s;
+    return true;
+}
+
+bool CPrinter::SetOrientation(int orientation)
+{
+    if (!EnsureDC())
+        return false;
+    m_devMode->dmOrientation = qint16(orientationOf(orientation));
+    // A printer that cannot be opened only skips the merge.
+    mergeDevMode();
+    dropDC();
+    EnsureDC();
+    return true;
+}
+
+QStringList CPrinter::GetBinNames()
+{
+    QStringList names;
+    if (!EnsureDC())
+        return names;
+    for (const platform::PaperBin& bin : Backend().bins(m_deviceName))
+        names.push_back(bin.name);
+    return names;
+}
+
+int CPrinter::GetBinComboIndex()
+{
+    if (!EnsureDC())
+        return -1;
+    const std::vector<platform::PaperBin> bins = Backend().bins(m_deviceName);
+    if (bins.empty())
+        return -1;
+    QString current;
+    bool found = false;
+    for (const platform::PaperBin& bin : bins)
+        if (bin.id == m_devMode->dmDefaultSource) {
+            current = bin.name;
+            found = true;
+        }
+    if (found)
+        for (size_t i = 0; i < bins.size(); ++i)
+            if (bins[i].name.startsWith(current, Qt::CaseInsensitive))
+                return int(i);
+    return 0;
+}
+
+std::optional<platform::PaperBin> CPrinter::currentBin()
+{
+    if (!EnsureDC())
+        return std::nullopt;
+    for (const platform::PaperBin& bin : Backend().bins(m_deviceName))
+        if (bin.id == m_devMode->dmDefaultSource)
+            return bin;
+    return std::nullopt;
+}
+
+QString CPrinter::GetBinName()
+{
+    const auto bin = currentBin();
+    return bin ? bin->name : QString();
+}
+
+bool CPrinter::SelectBin(const QString& name)
+{
+    if (!EnsureDC())
+        return false;
+    platform::PrintBackend& backend = Backend();
+    std::optional<platform::PaperBin> chosen;
+    for (const platform::PaperBin& bin : backend.bins(m_deviceName))
+        if (bin.name.compare(name, Qt::CaseInsensitive) == 0) {
+            chosen = bin;
+            break;
+        }
+    if (!chosen)
+        return false;
+    // Merged on a copy: a printer that cannot be opened leaves the settings
+    // as they were.
+    platform::DeviceSettings s = m_devMode->ToSettings();
+    s.defaultSource = chosen->id;
+    if (!backend.mergeSettings(s))
+        return false;
+    m_devMode->Assign(s);
+    return true;
+}
+
+bool CPrinter::SelectPaperForm(const tagPAPERINFO& stock)
+{
+    if (!EnsureDC())
+        return false;
+    platform::PrintBackend& backend = Backend();
+    const std::vector<platform::PaperForm> forms = backend.forms(m_deviceName);
+    if (forms.empty() && backend.lastError())
+        return false; // the printer cannot be opened
+    const int width = stock.SelectionWidth;
+    const int length = stock.SelectionHeight;
+    CDevMode& dm = *m_devMode;
+    const auto match = std::find_if(forms.begin(), forms.end(), [&](const platform::PaperForm& f) {
+        return f.width == width && f.length == length;
+    });
+    if (match != forms.end()) {
+        dm.dmPaperSize = qint16(match->code ? match->code : platform::PaperUser);
+        dm.dmPaperLength = qint16(match->length);
+        dm.dmPaperWidth = qint16(match->width);
+        dm.dmFormName = match->name;
+    } else if (const platform::PaperSizeEntry* e = platform::findPaperSizeBySize(width, length)) {
+        dm.dmPaperSize = qint16(e->code);
+        dm.dmPaperLength = qint16(e->length);
+        dm.dmPaperWidth = qint16(e->width);
+        dm.dmFormName = QString::fromLatin1(e->name);
+    } else {
+        return false;
+    }
+    dm.dmFields |=
+        platform::FieldPaperSize | platform::FieldPaperLength | platform::FieldPaperWidth;
+    mergeDevMode();
+    dropDC();
+    EnsureDC();
+    return true;
+}
+
+bool CPrinter::AskOutputFileName(QString& path, QWidget* parent)
+{
+    const QString chosen = AskPrintFileName(parent);
+    if (chosen.isEmpty())
+        return false;
+    path = chosen;
+    return true;
+}
+
+// --- Native printing ---------------------------------------------------------
+
+bool CPrinter::DetectNativeDriver(const CDevMode& devMode, bool ntLayout)
+{
+    m_hasNativeDriver = false;
+    m_nativeInfo = {};
+    const QByteArray& extra = devMode.DriverExtra;
+    if (extra.size() < kNativeRecordMinimum)
+        return false;
+    // The record must lie wholly inside the private part.
+    const int base = ntLayout ? 8 : 0;
+    if (extra.size() < base + kNativeRecordMinimum)
+        return false;
+    const char* p = extra.constData() + base;
+    if (qFromLittleEndian<quint16>(p) != kNativeSignature)
+        return false;
+    const QByteArray label(p + 2, qsizetype(strnlen(p + 2, 32)));
+    if (QString::fromLatin1(label).compare(QLatin1String(kNativeDriverLabel),
+                                           Qt::CaseInsensitive) != 0)
+        return false;
+    m_nativeInfo = tagNATIVEDRIVERINFO::FromBytes(p + 34);
+    m_hasNativeDriver = true;
+    return true;
+}
+
+bool CPrinter::WriteProgramIdentification(CDevMode& devMode, bool ntLayout) const
+{
+    const int at = (ntLayout ? 8 : 0) + kProgramIdOffset;
+    if (devMode.DriverExtra.size() < at + kProgramIdSize)
+        return false;
+    devMode.DriverExtra.replace(at, kProgramIdSize, m_programId);
+    return true;
+}
+
+bool CPrinter::IsNativeSymbology(int symbology)
+{
+    if (!EnsureDC() || !m_hasNativeDriver)
+        return false;
+    return std::any_of(m_nativeInfo.Symbologies.begin(), m_nativeInfo.Symbologies.end(),
+                       [&](qint8 code) { return int(code) == symbology; });
+}
+
+bool CPrinter::IsNativeOrientation(int quarterTurns)
+{
+    if (!EnsureDC() || !m_hasNativeDriver || quarterTurns < 0 || quarterTurns > 15)
+        return false;
+    return (m_nativeInfo.OrientationMask >> quarterTurns) & 1;
+}
+
+bool CPrinter::SupportsLines() const
+{
+    return m_hasNativeDriver && m_nativeInfo.LineSupport != 0;
+}
+
+bool CPrinter::SupportsBoxes() const
+{
+    return m_hasNativeDriver && m_nativeInfo.BoxSupport != 0;
+}
+
+// --- Label placement ---------------------------------------------------------
+
+int CPrinter::LabelsPerSheet() const
+{
+    const tagPAPERINFO* s = m_paper ? m_paper->CurrentStock() : nullptr;
+    if (!s)
+        return 1;
+    const qint64 n = qint64(std::max(1, s->Rows)) * std::max(1, s->Columns);
+    return int(std::min<qint64>(n, 1 << 30));
+}
+
+QPoint CPrinter::GetLabelPosition(int n) const
+{
+    const tagPAPERINFO* s = m_paper ? m_paper->CurrentStock() : nullptr;
+    if (!s)
+        return {};
+    const qint64 rows = std::max(1, s->Rows);
+    const qint64 columns = std::max(1, s->Columns);
+    qint64 x, y;
+    if (Orientation() == platform::OrientationPortrait) {
+        x = ((n % columns) * s->HorzPitch + 5) / 10 + s->LeftMargin;
+        y = (((n / columns) % rows) * s->VertPitch + 5) / 10 + s->TopMargin;
+    } else {
+        // The sheet's rows run across the page from its last row; its
+        // columns run down the page.
+        x = m_paper->GetBottomMargin() + ((n % rows) * s->VertPitch + 5) / 10;
+        y = (((n / rows) % columns) * s->HorzPitch + 5) / 10 + s->LeftMargin;
+    }
+    return QPoint(int(x), int(y));
+}
+
+QPoint CPrinter::GetLabelOrigin() const
+{
+    const QPoint p = GetLabelPosition(m_labelPosition);
+    return QPoint(p.x() - m_printableRect.left, p.y() - m_printableRect.top);
+}
+
+// --- The printer record of the label file ------------------------------------
+
+void CPrinter::Serialize(platform::Archive& ar)
+{
+    EnsureDC();
+    if (theProgressDialog)
+        theProgressDialog->StepIt();
+    if (ar.IsLoading()) {
+        loadRecord(ar);
+        return;
+    }
+    // Without a printer the block names none; a reader then keeps its own.
+    const CDevMode devMode = m_devMode ? *m_devMode : CDevMode();
+    const QByteArray block = devMode.Write();
+    ar << qint32(block.size());
+    ar.writeBytes(block);
+    ar.WriteString(m_driverName);
+    ar.WriteString(m_deviceName);
+    ar.WriteString(m_portName);
+    ar << kPlatformId;
+    ar << qint32(Preferences().StorePrinterSettings ? 1 : 0);
+}
+
+void CPrinter::loadRecord(platform::Archive& ar)
+{
+    // Every field is read before anything is applied, so a damaged record
+    // changes nothing.
+    if (theFileVersion >= 250) {
+        qint32 length = 0;
+        ar >> length;
+        if (length < 0)
+            throw platform::ArchiveError(platform::ArchiveError::BadCount,
+                                         "a negative settings length");
+        const QByteArray block = ar.readBytes(length);
+        const QString driver = ar.ReadString();
+        const QString device = ar.ReadString();
+        const QString port = ar.ReadString();
+        qint32 platformId = 0;
+        ar >> platformId;
+        qint32 flag = 1;
+        if (theFileVersion >= 420)
+            ar >> flag;
+        Q_UNUSED(driver);
+        Q_UNUSED(port);
+        // The public fields are the same on every platform; the driver's
+        // private part is never taken from a file, so the writer's platform
+        // does not matter here.
+        Q_UNUSED(platformId);
+        applyStoredSettings(CDevMode::Read(block), device, flag);
+        return;
+    }
+    qint32 orientation = 0;
+    ar >> orientation;
+    if (theFileVersion >= 210) {
+        CDevMode values;
+        const QString device = ar.ReadString();
+        qint32 paperSize = 0, paperLength = 0, paperWidth = 0, bin = 0;
+        ar >> paperSize >> paperLength >> paperWidth >> bin;
+        values.dmPaperSize = qint16(paperSize);
+        values.dmPaperLength = qint16(paperLength);
+        values.dmPaperWidth = qint16(paperWidth);
+        values.dmDefaultSource = qint16(bin);
+        applyOldSettings(orientation, values, device);
+    } else {
+        applyOldSettings(orientation, std::nullopt, m_deviceName);
+    }
+}
+
+void CPrinter::applyStoredSettings(const std::optional<CDevMode>& stored, const QString& device,
+                                   qint32 flag)
+{
+    if (flag == 0) {
+        if (stored)
+            SetOrientation(stored->dmOrientation);
+        return;
+    }
+    if (device.compare(m_deviceName, Qt::CaseInsensitive) != 0) {
+        if (!SelectPrinterByName(device)) {
+            // A printer that is not installed: the current one, turned.
+            if (stored)
+                SetOrientation(stored->dmOrientation);
+            return;
+        }
+        ResetPrinter();
+        if (!EnsureDC())
+            return;
+    }
+    if (!m_devMode)
+        return;
+    if (stored) {
+        CDevMode& dm = *m_devMode;
+        dm.dmOrientation = qint16(orientationOf(stored->dmOrientation));
+        dm.dmPaperSize = stored->dmPaperSize;
+        dm.dmPaperLength = stored->dmPaperLength;
+        dm.dmPaperWidth = stored->dmPaperWidth;
+        if (stored->dmSize >= CDevMode::FormNameEnd)
+            dm.dmFormName = stored->dmFormName;
+        dm.dmCopies = stored->dmCopies;
+        dm.dmDefaultSource = stored->dmDefaultSource;
+        mergeDevMode();
+        dropDC();
+        EnsureDC();
+    } else {
+        const QString text =
+            platform::FormatString(platform::StringTable::text(kSettingsNotReapplied),
+                                   {m_deviceName}) +
+            platform::StringTable::text(kReviewPrinterSettings);
+        platform::ShowMessageText(text, platform::MB_ICONWARNING);
+    }
+    if (m_devMode)
+        DetectNativeDriver(*m_devMode);
+}
+
+void CPrinter::applyOldSettings(qint32 orientation, const std::optional<CDevMode>& values,
+                                const QString& device)
+{
+    bool all = values.has_value();
+    if (all && device.compare(m_deviceName, Qt::CaseInsensitive) != 0) {
+        if (SelectPrinterByName(device)) {
+            ResetPrinter();
+            EnsureDC();
+        } else {
+            all = false;
+        }
+    }
+    if (!m_devMode)
+        return;
+    CDevMode& dm = *m_devMode;
+    dm.dmOrientation = qint16(orientationOf(orientation));
+    if (all) {
+        dm.dmPaperSize = values->dmPaperSize;
+        dm.dmPaperLength = values->dmPaperLength;
+        dm.dmPaperWidth = values->dmPaperWidth;
+        dm.dmDefaultSource = values->dmDefaultSource;
+    }
+    mergeDevMode();
+    dropDC();
+    if (EnsureDC())
+        DetectNativeDriver(*m_devMode);
+}
+
+// --- The template export -----------------------------------------------------
+
+void CPrinter::WriteTemplate(TemplateWriter& out)
+{
+    EnsureDC();
+    out << "<printer>\n\n";
+    out.text("  ", "driver", m_driverName);
+    out.text("  ", "device", m_deviceName);
+    out.text("  ", "port", m_portName);
+    out.number("  ", "orientation", m_devMode ? m_devMode->dmOrientation : Orientation());
+    out << "\n</printer>\n\n";
+}

@@ -1,0 +1,354 @@
+#pragma once
+
+#include "model/native_shape.h"
+#include "model/services.h"
+#include "platform/archive.h"
+#include "platform/geometry.h"
+#include "platform/print_backend.h"
+#include "printing/devmode.h"
+#include "printing/printer_services.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CElementList;
+class CPageLabels;
+class CPaper;
+class CPrintAbortDlg;
+class CPrintLog;
+class CPrintQueue;
+class PrinterDeviceScope;
+class QComboBox;
+class QPainter;
+class QWidget;
+class TemplateWriter;
+
+namespace platform {
+class Profile;
+}
+
+// The capability block of a native-printing driver (519 bytes), as the
+// driver writes it into the private part of its settings.
+struct tagNATIVEDRIVERINFO
+{
+    static constexpr int Size = 519;
+
+    std::array<quint8, 258> Reserved{};   // not used by the program
+    quint16 LineSupport = 0;              // the driver draws horizontal and vertical lines
+    quint16 BoxSupport = 0;               // the driver draws boxes
+    std::array<qint8, 255> Symbologies{}; // barcode symbology codes it prints, all compared
+    quint16 OrientationMask = 0;          // bit n: orientation of n quarter turns accepted
+
+    // size must be at least Size.
+    static tagNATIVEDRIVERINFO FromBytes(const char* bytes);
+    QByteArray ToBytes() const;
+    bool operator==(const tagNATIVEDRIVERINFO&) const = default;
+};
+
+// What a print request tells the printer about the open label.
+struct PrintDocument
+{
+    QString Title;     // the job's document name and the print log's template
+    QString LabelPath; // native path of the label's file; empty for a label never saved
+};
+
+// The designer's preferences that the printer follows (GeneralPreferences).
+struct PrinterPreferences
+{
+    bool EndJobWithPage = true;       // every completed page is a job of its own
+    bool StorePrinterSettings = true; // label files carry the printer's settings
+};
+
+// What the print set-up dialog is seeded with and hands back.
+struct PrintSetupChoice
+{
+    QString PrinterName;
+    int Orientation = platform::OrientationPortrait;
+    QString PaperKey;   // the print system's name of the paper, may be empty
+    QString PaperName;  // shown to the user
+    int PaperWidth = 0; // portrait, 0.1 mm
+    int PaperLength = 0;
+};
+
+// The one printer of a label program: the current printer's settings (a
+// copy of its DEVMODE and its driver, device and port names), the measured
+// "device context" (resolution and printable area in 0.1 mm), the
+// capabilities of a native-printing driver, and the running print job. It
+// prints through the program's print backend (CUPS, a PDF file, or a fake in
+// the tests). thePrinter is the program's instance; the paper stock, the
+// element model and the line and box elements reach it through the
+// interfaces it implements.
+//
+// The settings side has three states: no printer (no DEVMODE), printer known
+// without a device context, and ready; EnsureDC moves to ready. The job side
+// is in print_job.cpp.
+class CPrinter : public platform::Serializable,
+                 public PaperPrinter,
+                 public PrinterService,
+                 public NativeDriver
+{
+public:
+    // The platform id written with the printer record: the layout of the
+    // Windows NT family, whose DEVMODE the synthesised block follows.
+    static constexpr qint32 kPlatformId = 2;
+    // The native-driver record is looked for only in a private part of at
+    // least this size.
+    static constexpr int kNativeRecordMinimum = 34 + tagNATIVEDRIVERINFO::Size;
+    // Where the program's identification goes in a recognised record.
+    static constexpr int kProgramIdOffset = 995;
+    static constexpr int kProgramIdSize = 16;
+    // The signature word and driver label of the record.
+    static constexpr quint16 kNativeSignature = 0xFCE2;
+    static const char* const kNativeDriverLabel;
+
+    CPrinter();
+    ~CPrinter() override;
+    CPrinter(const CPrinter&) = delete;
+    CPrinter& operator=(const CPrinter&) = delete;
+
+    // --- Wiring -------------------------------------------------------------
+    // The backend printed through; until set, platform::printBackend().
+    void SetBackend(platform::PrintBackend* backend) { m_backend = backend; }
+    platform::PrintBackend& Backend() const;
+    // The paper stock, element list and page labels of the label being
+    // printed: thePaper, theElementList and thePageLabels unless set.
+    void SetPaper(CPaper* paper) { m_paper = paper; }
+    void SetElementList(CElementList* list) { m_elements = list; }
+    void SetPageLabels(CPageLabels* labels) { m_pageLabels = labels; }
+    // The print log told about jobs; none (nothing logged) unless set.
+    void SetPrintLog(CPrintLog* log) { m_log = log; }
+    // The print queue whose job EndJob ends when no printer job is open.
+    void SetPrintQueue(CPrintQueue* queue) { m_queue = queue; }
+    // Where the preferences come from (the designer's store); until set, the
+    // preference defaults.
+    void SetPreferenceSource(std::function<PrinterPreferences()> source);
+    PrinterPreferences Preferences() const;
+    // The logged-on user, for the print log and the page labels.
+    void SetUserNameSource(std::function<QString()> source);
+    QString UserName() const;
+    // The 16-byte identification written into a recognised native driver's
+    // settings (see ReadProgramIdentification); other sizes are refused.
+    bool SetProgramIdentification(const QByteArray& id);
+    const QByteArray& ProgramIdentification() const { return m_programId; }
+    // The built-in value, used until a setting names another.
+    static QByteArray DefaultProgramIdentification();
+    // The value of the "Settings" section's binary "NativeDriverId" of a
+    // program's profile: 16 bytes, else the built-in value.
+    static QByteArray ReadProgramIdentification(const platform::Profile& profile);
+    // The set-up dialog PrintSetup runs; until set, the print dialog of
+    // print_setup_dlg.h. It returns IDOK with the choice filled in, or
+    // IDCANCEL.
+    using SetupDialog = std::function<int(QWidget* parent, PrintSetupChoice& choice)>;
+    void SetSetupDialog(SetupDialog dialog) { m_setupDialog = std::move(dialog); }
+
+    // --- Settings -----------------------------------------------------------
+    // Makes sure the printer is known and measured. FALSE, after message
+    // 63013, when its data cannot be had, also when it cannot be measured;
+    // the printer is then in the no-printer state and the next call tries
+    // again.
+    bool EnsureDC() override;
+    // File/Print Setup: IDOK when a printer or settings were chosen, else
+    // IDCANCEL.
+    int PrintSetup(QWidget* parent = nullptr);
+    // Makes the named printer (matched without regard to case) the
+    // application's printer; the caller drops the copy (ResetPrinter) and calls
+    // EnsureDC. TRUE on success.
+    bool SelectPrinterByName(const QString& name);
+    // Drops the DEVMODE copy, the names and the device context.
+    void ResetPrinter();
+    // Portrait 1 or landscape 2, merged through the driver; rebuilds the
+    // device context. FALSE only when there is no printer.
+    bool SetOrientation(int orientation) override;
+    // The paper bins in the driver's order.
+    QStringList GetBinNames();
+    // The combo-box entry selected for the current bin: the first name that
+    // begins (without regard to case) with the name of the last bin whose id
+    // is the current source; 0 when none; -1 for no bins.
+    int GetBinComboIndex();
+    // Fills a combo box with the bin names and selects the current bin
+    // (defined with the dialogs, print_setup_dlg.cpp).
+    void FillBinCombo(QComboBox& combo);
+    // The name of the current bin; empty when the driver names none.
+    QString GetBinName();
+    // Selects the first bin of that name (without regard to case); TRUE when
+    // found and applied. Nothing changes when it fails.
+    bool SelectBin(const QString& name) override;
+    // Selects the paper form whose size is the stock's selection size: one of
+    // the printer's forms, else a size of the paper-size table. TRUE when one
+    // matched.
+    bool SelectPaperForm(const tagPAPERINFO& stock) override;
+    // Asks for the name of a print-to-file output (a PDF); TRUE with the path.
+    bool AskOutputFileName(QString& path, QWidget* parent = nullptr);
+
+    // --- Native printing ----------------------------------------------------
+    // Looks for a native-printing driver's record in the settings' private
+    // part (ntLayout: the record starts 8 bytes into it). Sets or clears
+    // HasNativeDriver and NativeInfo; TRUE when one was found.
+    bool DetectNativeDriver(const CDevMode& devMode, bool ntLayout = true);
+    // Writes the program identification into a recognised record; FALSE
+    // when the private part does not reach its end.
+    bool WriteProgramIdentification(CDevMode& devMode, bool ntLayout = true) const;
+    bool IsNativeSymbology(int symbology);
+    bool IsNativeOrientation(int quarterTurns);
+    // NativeDriver: no driver of this platform draws natively, so these
+    // answer only for a record found in settings.
+    bool HasNativeDriver() const override { return m_hasNativeDriver; }
+    bool SupportsLines() const override;
+    bool SupportsBoxes() const override;
+    QPoint GetLabelOrigin() const override;
+    const tagNATIVEDRIVERINFO& NativeInfo() const { return m_nativeInfo; }
+
+    // --- What other parts read ----------------------------------------------
+    const CDevMode* DevMode() const { return m_devMode.get(); }
+    const QString& DriverName() const { return m_driverName; }
+    const QString& DeviceName() const { return m_deviceName; }
+    const QString& PortName() const { return m_portName; }
+    // The device context's measurements; null while there is none.
+    const platform::DeviceMetrics* PrinterDC() const;
+    int PixelsPerInchX() const { return m_pixelsPerInchX; }
+    int PixelsPerInchY() const { return m_pixelsPerInchY; }
+    const platform::Rect& PrintableRect() const { return m_printableRect; }
+    bool DriverCopies() const { return m_driverCopies; }
+    // PaperPrinter and PrinterService.
+    int Orientation() const override;
+    platform::Rect PrintableArea() const override { return m_printableRect; }
+
+    // --- Label placement ----------------------------------------------------
+    // The page position, in 0.1 mm from the paper's corner, of the label at
+    // position n of the current stock (the printer's orientation decides the
+    // layout).
+    QPoint GetLabelPosition(int n) const;
+    // rows x columns of the current stock (at least 1).
+    int LabelsPerSheet() const;
+
+    // --- The label file and the template export -----------------------------
+    QByteArray className() const override { return QByteArrayLiteral("CPrinter"); }
+    void Serialize(platform::Archive& ar) override;
+    void WriteTemplate(TemplateWriter& out);
+
+    // --- The print job (print_job.cpp) --------------------------------------
+    // Opens a job for the label; FALSE when one is open or it cannot start
+    // (after a message). outputFile: print to that file; empty for the
+    // printer.
+    bool StartJob(const PrintDocument& document, int copies, const QString& outputFile = {});
+    // Prints copies of the label at the next positions, starting a job first
+    // when none is open; skip: positions left empty on the first sheet begun
+    // by this call. TRUE when all were printed.
+    bool PrintLabels(const PrintDocument& document, int copies, const QString& outputFile = {},
+                     int skip = 0);
+    // Sets the page painter up for drawing the label at LabelPosition.
+    void SetLabelOrigin();
+    // Ends the open printer job, or with none open an open print-queue job.
+    // FALSE when the job failed or was cancelled (and was not printed).
+    bool EndJob();
+    // After a label: ends the job now when its page just completed and the
+    // job is to be handed over page by page. TRUE when nothing failed.
+    bool CheckEndJob();
+    // A printer job is open and its page holds labels.
+    bool IsPagePartial() const;
+
+    bool JobOpen() const { return m_jobOpen; }
+    int LabelPosition() const override { return m_labelPosition; }
+    int Copies() const { return m_copies; }
+    int CopyBase() const { return m_copyBase; }
+    void SetCopyBase(int position) { m_copyBase = position; }
+    int JobId() const { return m_jobId; }
+    int PagesEnded() const { return m_pagesEnded; }
+    bool PageEnded() const { return m_pageEnded; }
+    bool PrintToFile() const { return m_printToFile; }
+    // The job's abort dialog; null when no job is open or no widgets exist.
+    CPrintAbortDlg* AbortDialog() const { return m_abortDialog.get(); }
+    // The painter of the open page; null between pages.
+    QPainter* PagePainter() const { return m_pagePainter; }
+
+private:
+    class PageJob;
+    friend class PageJob;
+
+    bool failPrinterData();
+    // Merges the copy through the driver; FALSE when the printer is missing.
+    bool mergeDevMode();
+    void dropDC() { m_metrics.reset(); }
+    std::optional<platform::PaperBin> currentBin();
+    void loadRecord(platform::Archive& ar);
+    void applyStoredSettings(const std::optional<CDevMode>& stored, const QString& device,
+                             qint32 flag);
+    void applyOldSettings(qint32 orientation, const std::optional<CDevMode>& values,
+                          const QString& device);
+
+    // Job internals.
+    bool beginPage();
+    bool endPage();
+    bool finishJob();
+    void createAbortDialog(const PrintDocument& document, const QString& outputFile);
+    void showAbortDialog(bool show);
+    // The abort procedure: lets pending events through (the abort dialog's
+    // Cancel among them); FALSE when the job is to stop.
+    bool pumpEvents();
+    void reportJobFailure();
+    // The one-label page just ended belongs to a job the spooler is still
+    // taking in, on a port that neither prompts nor writes a file.
+    bool isSpoolingPageJob();
+
+    platform::PrintBackend* m_backend = nullptr;
+    CPaper* m_paper;
+    CElementList* m_elements;
+    CPageLabels* m_pageLabels;
+    CPrintLog* m_log = nullptr;
+    CPrintQueue* m_queue = nullptr;
+    std::function<PrinterPreferences()> m_preferences;
+    std::function<QString()> m_userName;
+    SetupDialog m_setupDialog;
+    QByteArray m_programId;
+
+    // The application's printer: the last choice of Print Setup or of a
+    // loaded label, else the system's default (taken by EnsureDC).
+    std::optional<platform::DeviceSettings> m_appSettings;
+
+    std::unique_ptr<CDevMode> m_devMode;
+    QString m_driverName;
+    QString m_deviceName;
+    QString m_portName;
+    std::optional<platform::DeviceMetrics> m_metrics;
+    int m_pixelsPerInchX = 0;
+    int m_pixelsPerInchY = 0;
+    platform::Rect m_printableRect;
+    bool m_driverCopies = false;
+    bool m_hasNativeDriver = false;
+    tagNATIVEDRIVERINFO m_nativeInfo;
+
+    // The job.
+    std::unique_ptr<platform::PrintJob> m_job;
+    PrintDocument m_document;
+    QString m_outputFile;
+    bool m_jobOpen = false;
+    int m_labelPosition = 0;
+    int m_copies = 1;
+    int m_copyBase = 0;
+    int m_jobId = 0;
+    int m_pagesEnded = 0;
+    bool m_pageEnded = false;
+    bool m_printToFile = false;
+    bool m_jobFailed = false; // a page could not be ended or begun
+    QString m_failure;        // what the backend said about it
+    std::unique_ptr<CPrintAbortDlg> m_abortDialog;
+    QPainter* m_pagePainter = nullptr;
+    std::unique_ptr<PrinterDeviceScope> m_printerScope;
+    bool m_pumping = false; // events are being let through from inside a print call
+    QElapsedTimer m_sincePump;
+};
+
+// The printer of the running program.
+extern CPrinter thePrinter;
+
+// Connects thePrinter to the paper stock and the element model (the paper's
+// printer, the printer and native-driver services). Start-up calls it once.
+void ConnectPrinter();

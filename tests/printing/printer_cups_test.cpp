@@ -1,0 +1,173 @@
+// The print job against the private CUPS scheduler of scripts/cups-test-server:
+// sheets of labels become jobs whose PDF the capturing queue keeps.
+#include "printer_fixture.h"
+
+#include "platform/cups_print_backend.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
+
+#include <set>
+
+using platform::JobState;
+
+namespace {
+
+constexpr double MmToPt = 72.0 / 25.4;
+
+// What pdfinfo (poppler-utils) reports: the page count and each page's size
+// in points.
+struct PdfInfo
+{
+    int pages = -1;
+    std::vector<QSizeF> sizes;
+};
+
+PdfInfo pdfInfo(const QString& file)
+{
+    PdfInfo result;
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                        QStringLiteral("-l"), QStringLiteral("1000"), file});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return result;
+    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"),
+                                          QRegularExpression::MultilineOption);
+    static const QRegularExpression size(
+        QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+        QRegularExpression::MultilineOption);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    if (auto m = pages.match(out); m.hasMatch())
+        result.pages = m.captured(1).toInt();
+    for (auto it = size.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        result.sizes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return result;
+}
+
+class PrinterCupsTest : public PrinterFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+            qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
+            GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+        queue = qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+        capture = qEnvironmentVariable("TAVELLE_CUPS_CAPTURE");
+        wire(&cups);
+        ASSERT_TRUE(printer.SelectPrinterByName(queue));
+        printer.ResetPrinter();
+        ASSERT_TRUE(printer.EnsureDC());
+        useStock(sheet3x8());
+        // The state of each job as its first label is drawn.
+        CProbe::onDraw = [this](int) {
+            const int job = printer.JobId();
+            if (!firstStates.count(job))
+                firstStates[job] = cups.jobStatus(queue, job).state;
+        };
+    }
+
+    // Polls the job until it reaches a final state, for at most 30 s.
+    JobState waitForJob(int jobId)
+    {
+        QDeadlineTimer deadline(30000);
+        JobState state = JobState::Unknown;
+        while (!deadline.hasExpired()) {
+            state = cups.jobStatus(queue, jobId).state;
+            if (state == JobState::Completed || state == JobState::Aborted ||
+                state == JobState::Cancelled)
+                break;
+            QThread::msleep(100);
+        }
+        return state;
+    }
+
+    std::vector<int> jobIds() const
+    {
+        std::vector<int> ids;
+        for (const ProbeHit& h : CProbe::hits)
+            if (ids.empty() || ids.back() != h.job)
+                ids.push_back(h.job);
+        return ids;
+    }
+
+    // Every job printed, each with a PDF of `pages` A4 pages.
+    void expectJobs(const std::vector<int>& ids, int pages)
+    {
+        for (int id : ids) {
+            SCOPED_TRACE(testing::Message() << "job " << id);
+            EXPECT_EQ(firstStates[id], JobState::Spooling);
+            EXPECT_EQ(waitForJob(id), JobState::Completed);
+            const QString pdf = capture + QStringLiteral("/job-%1.pdf").arg(id);
+            ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+            const PdfInfo info = pdfInfo(pdf);
+            ASSERT_EQ(info.pages, pages);
+            for (const QSizeF& size : info.sizes) {
+                EXPECT_NEAR(size.width(), 210 * MmToPt, 1.0);
+                EXPECT_NEAR(size.height(), 297 * MmToPt, 1.0);
+            }
+        }
+    }
+
+    platform::CupsPrintBackend cups;
+    QString queue;
+    QString capture;
+    std::map<int, JobState> firstStates;
+};
+
+} // namespace
+
+TEST_F(PrinterCupsTest, ThreeSheetsInOneJobWithEndJobWithPageOff)
+{
+    prefs.EndJobWithPage = false;
+    ASSERT_TRUE(printer.PrintLabels(doc, 72)) << messages.messages.value(0).text.toStdString();
+    EXPECT_FALSE(printer.IsPagePartial());
+    ASSERT_TRUE(printer.EndJob()) << messages.messages.value(0).text.toStdString();
+    const std::vector<int> ids = jobIds();
+    ASSERT_EQ(ids.size(), 1u);
+    EXPECT_GT(ids[0], 0);
+    expectJobs(ids, 3);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PrinterCupsTest, ThreeSheetsAreThreeJobsWithEndJobWithPageOn)
+{
+    ASSERT_TRUE(prefs.EndJobWithPage); // the default
+    ASSERT_TRUE(printer.PrintLabels(doc, 72)) << messages.messages.value(0).text.toStdString();
+    // Each completed page went to the scheduler as it ended.
+    EXPECT_FALSE(printer.JobOpen());
+    ASSERT_TRUE(printer.EndJob());
+    const std::vector<int> ids = jobIds();
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), 3u);
+    expectJobs(ids, 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PrinterCupsTest, PrintSetupRunsThePrintDialogOnTheQueue)
+{
+    ASSERT_TRUE(printer.SetOrientation(2));
+    QString shownPrinter;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shownPrinter = dialog->printer()->printerName();
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ASSERT_EQ(printer.PrintSetup(), platform::IDOK);
+    EXPECT_EQ(shownPrinter, queue);
+    EXPECT_EQ(printer.DeviceName(), queue);
+    EXPECT_EQ(printer.Orientation(), 2);
+    EXPECT_EQ(printer.DevMode()->dmPaperSize, 9);
+    ASSERT_NE(printer.PrinterDC(), nullptr);
+    EXPECT_EQ(printer.PrinterDC()->pageWidth, 2970);
+}

@@ -1,0 +1,186 @@
+#pragma once
+
+// Shared by the printer suites: a stock, a probe element that records where
+// and into which job it was drawn, and the wiring of a CPrinter to a paper,
+// an element list and page labels of the test's own.
+
+#include "model/element.h"
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "printing/abort_dlg.h"
+#include "printing/page_labels.h"
+#include "printing/paper.h"
+#include "printing/printer.h"
+#include "support/message_capture.h"
+#include "support/test_support.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '{';
+    for (qsizetype i = 0; i < list.size(); ++i)
+        *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+    *os << '}';
+}
+inline void PrintTo(const QPoint& p, std::ostream* os)
+{
+    *os << '(' << p.x() << ", " << p.y() << ')';
+}
+
+// A 3 across, 8 down A4 sheet: pitches 70 mm and 35 mm, margins 5 mm left
+// and 10 mm top, labels 70 x 35 mm.
+inline tagPAPERINFO sheet3x8()
+{
+    tagPAPERINFO s;
+    s.Category = QStringLiteral("Test");
+    s.Name = QStringLiteral("3x8");
+    s.PageWidth = 2100;
+    s.PageHeight = 2970;
+    s.TopMargin = 100;
+    s.LeftMargin = 50;
+    s.LabelWidth = 700;
+    s.LabelHeight = 350;
+    s.Columns = 3;
+    s.HorzPitch = 7000;
+    s.Rows = 8;
+    s.VertPitch = 3500;
+    s.SelectionWidth = 2100;
+    s.SelectionHeight = 2970;
+    return s;
+}
+
+// One 100 x 50 mm label a sheet.
+inline tagPAPERINFO oneUp()
+{
+    tagPAPERINFO s;
+    s.Category = QStringLiteral("Test");
+    s.Name = QStringLiteral("1up");
+    s.PageWidth = 1000;
+    s.PageHeight = 500;
+    s.LabelWidth = 1000;
+    s.LabelHeight = 500;
+    s.HorzPitch = 10000;
+    s.VertPitch = 5000;
+    s.SelectionWidth = 1000;
+    s.SelectionHeight = 500;
+    return s;
+}
+
+// Where a probe was drawn.
+struct ProbeHit
+{
+    int job = 0;
+    int position = 0;
+    QPointF deviceOrigin; // logical (0, 0) in device units
+    bool onPaper = false;
+    bool dialogShown = false;
+};
+
+// An element that draws a filled 10 x 5 mm rectangle at the label's corner and
+// records each drawing.
+class CProbe : public CElement
+{
+public:
+    static inline std::vector<ProbeHit> hits;
+    static inline CPrinter* printer = nullptr;
+    // Called after each drawing with the number of drawings so far.
+    static inline std::function<void(int)> onDraw;
+
+    QByteArray className() const override { return QByteArrayLiteral("CProbe"); }
+    void Draw(QPainter& dc, const platform::Rect&) override
+    {
+        ProbeHit hit;
+        hit.job = printer ? printer->JobId() : 0;
+        hit.position = printer ? printer->LabelPosition() : 0;
+        hit.deviceOrigin = dc.transform().map(QPointF(0, 0));
+        hit.onPaper = IsPrinterDC(dc);
+        hit.dialogShown = printer && printer->AbortDialog() && printer->AbortDialog()->isVisible();
+        hits.push_back(hit);
+        dc.fillRect(QRect(0, 0, 100, 50), Qt::black);
+        if (onDraw)
+            onDraw(int(hits.size()));
+    }
+};
+
+// A printer wired to a paper, an element list holding one probe and page
+// labels of the test's own. Messages are captured, never shown.
+class PrinterFixture : public ::testing::Test
+{
+protected:
+    void wire(platform::PrintBackend* backend)
+    {
+        paper.SetStockFiles({QString(), QString(), QString()});
+        paper.SetPrinter(&printer);
+        printer.SetBackend(backend);
+        printer.SetPaper(&paper);
+        printer.SetElementList(&elements);
+        printer.SetPageLabels(&pageLabels);
+        printer.SetPreferenceSource([this] { return prefs; });
+        CProbe::hits.clear();
+        CProbe::printer = &printer;
+        CProbe::onDraw = nullptr;
+        elements.Append(std::make_unique<CProbe>());
+        thePrintAbortFlag = 0;
+    }
+
+    void useStock(const tagPAPERINFO& stock)
+    {
+        ASSERT_TRUE(paper.AddStock(stock));
+        ASSERT_TRUE(paper.SelectStock(stock.Name));
+    }
+
+    std::vector<int> positionsOfJob(int job) const
+    {
+        std::vector<int> out;
+        for (const ProbeHit& h : CProbe::hits)
+            if (h.job == job)
+                out.push_back(h.position);
+        return out;
+    }
+
+    void TearDown() override
+    {
+        CProbe::printer = nullptr;
+        CProbe::onDraw = nullptr;
+        CProbe::hits.clear();
+        thePrintAbortFlag = 0;
+    }
+
+    MessageCapture messages;
+    PrinterPreferences prefs;
+    CPaper paper;
+    CPrinter printer;
+    CElementList elements;
+    CPageLabels pageLabels;
+    const PrintDocument doc{QStringLiteral("Shelf label"), QString()};
+};
+
+inline std::vector<int> range(int from, int to)
+{
+    std::vector<int> out;
+    for (int i = from; i <= to; ++i)
+        out.push_back(i);
+    return out;
+}
+
+inline QByteArray printerFixture(const QString& name)
+{
+    QFile f(QStringLiteral(TAVELLE_FIXTURES "/printer/") + name);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing fixture " << name.toStdString();
+        return {};
+    }
+    return f.readAll();
+}

@@ -1,0 +1,945 @@
+// The printer object and the print job against the recording fake backend:
+// settings, bins and forms, label placement, the print loop, ending jobs,
+// failures and cancels, the printer record of label files and the template
+// block.
+#include "printer_fixture.h"
+
+#include "model/box.h"
+#include "model/model_classes.h"
+#include "model/template_writer.h"
+#include "model/undo.h"
+#include "platform/admin_store.h"
+#include "platform/fake_print_backend.h"
+#include "platform/profile.h"
+#include "printing/devmode.h"
+#include "printing/print_log.h"
+#include "printing/print_setup_dlg.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QtEndian>
+
+using platform::FakeOp;
+using platform::FakePrintBackend;
+using platform::JobState;
+using platform::Rect;
+
+namespace {
+
+class PrinterTest : public PrinterFixture
+{
+protected:
+    void SetUp() override
+    {
+        platform::FakePrinter label =
+            FakePrintBackend::makePrinter(QStringLiteral("Label printer"));
+        label.info.isDefault = true;
+        backend.addPrinter(label);
+        backend.addPrinter(FakePrintBackend::makePrinter(QStringLiteral("HP LaserJet 4")));
+        wire(&backend);
+    }
+
+    // The fake's jobs as "pages per job".
+    std::vector<int> pagesPerJob() const
+    {
+        std::vector<int> out;
+        for (const platform::FakeJob& j : backend.jobs())
+            out.push_back(int(j.pages.size()));
+        return out;
+    }
+
+    // The backend calls of the open job from startPage on, by name.
+    QStringList jobCalls() const
+    {
+        QStringList out;
+        for (const platform::FakeCall& c : backend.calls())
+            if (c.op >= FakeOp::StartDoc && c.op <= FakeOp::AbortDoc)
+                out << platform::fakeOpName(c.op);
+        return out;
+    }
+
+    FakePrintBackend backend;
+};
+
+// Loads bytes as a label file's printer record of a version.
+void loadRecord(CPrinter& printer, const QByteArray& bytes, int version)
+{
+    theFileVersion = version;
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    platform::Archive ar(&buffer, platform::Archive::Load);
+    printer.Serialize(ar);
+    EXPECT_TRUE(ar.atEnd());
+}
+
+QByteArray storeRecord(CPrinter& printer)
+{
+    theFileVersion = 609;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        platform::Archive ar(&buffer, platform::Archive::Store);
+        printer.Serialize(ar);
+        ar.Flush();
+    }
+    return bytes;
+}
+
+} // namespace
+
+// --- Settings ----------------------------------------------------------------
+
+TEST_F(PrinterTest, EnsureDCTakesTheDefaultPrinterAndMeasuresIt)
+{
+    ASSERT_TRUE(printer.EnsureDC());
+    EXPECT_EQ(printer.DeviceName(), QStringLiteral("Label printer"));
+    EXPECT_EQ(printer.PortName(), QStringLiteral("FAKE:"));
+    EXPECT_EQ(printer.DriverName(), QStringLiteral("Fake"));
+    EXPECT_EQ(printer.PixelsPerInchX(), 300);
+    EXPECT_EQ(printer.PixelsPerInchY(), 300);
+    EXPECT_EQ(printer.PrintableRect(), Rect(40, 50, 2060, 2920)); // A4, 4 mm and 5 mm margins
+    EXPECT_TRUE(printer.DriverCopies());
+    EXPECT_FALSE(printer.HasNativeDriver());
+    EXPECT_EQ(printer.Orientation(), 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PrinterTest, APrinterThatCannotBeHadOrMeasuredFailsWith63013)
+{
+    struct Case
+    {
+        const char* what;
+        FakeOp op;
+    };
+    for (const Case& c : {Case{"no default printer", FakeOp::DefaultPrinter},
+                          Case{"no settings", FakeOp::DefaultSettings},
+                          Case{"cannot be measured", FakeOp::DeviceMetrics}}) {
+        SCOPED_TRACE(c.what);
+        CPrinter fresh;
+        fresh.SetBackend(&backend);
+        messages.messages.clear();
+        backend.failOn(c.op);
+        EXPECT_FALSE(fresh.EnsureDC());
+        EXPECT_EQ(messages.ids(), QList<int>{63013});
+        // Back in the no-printer state: never a printer with a resolution of 0.
+        EXPECT_EQ(fresh.DevMode(), nullptr);
+        EXPECT_EQ(fresh.PrinterDC(), nullptr);
+        EXPECT_EQ(fresh.PixelsPerInchX(), 0);
+        EXPECT_TRUE(fresh.DeviceName().isEmpty());
+        // The next call tries again.
+        EXPECT_TRUE(fresh.EnsureDC());
+        EXPECT_EQ(fresh.PixelsPerInchX(), 300);
+    }
+}
+
+TEST_F(PrinterTest, SetOrientationTurnsThePageAndRebuildsTheDeviceContext)
+{
+    ASSERT_TRUE(printer.SetOrientation(2));
+    EXPECT_EQ(printer.Orientation(), 2);
+    EXPECT_EQ(printer.DevMode()->dmOrientation, 2);
+    ASSERT_NE(printer.PrinterDC(), nullptr);
+    EXPECT_EQ(printer.PrinterDC()->pageWidth, 2970);
+    // The portrait bottom margin (5 mm) becomes the left one.
+    EXPECT_EQ(printer.PrintableRect(), Rect(50, 40, 2920, 2060));
+    EXPECT_TRUE(printer.SetOrientation(1));
+    EXPECT_EQ(printer.PrintableRect(), Rect(40, 50, 2060, 2920));
+}
+
+TEST_F(PrinterTest, SelectPrinterByNameChangesTheApplicationsPrinter)
+{
+    ASSERT_TRUE(printer.EnsureDC());
+    EXPECT_FALSE(printer.SelectPrinterByName(QStringLiteral("No such printer")));
+    ASSERT_TRUE(printer.SelectPrinterByName(QStringLiteral("hp laserjet 4")));
+    // The copy stays until the caller drops it.
+    EXPECT_EQ(printer.DeviceName(), QStringLiteral("Label printer"));
+    printer.ResetPrinter();
+    ASSERT_TRUE(printer.EnsureDC());
+    EXPECT_EQ(printer.DeviceName(), QStringLiteral("HP LaserJet 4"));
+}
+
+TEST_F(PrinterTest, BinsAreListedSelectedAndNamed)
+{
+    EXPECT_EQ(printer.GetBinNames(),
+              (QStringList{QStringLiteral("Upper Tray"), QStringLiteral("Manual Feed")}));
+    EXPECT_EQ(printer.GetBinName(), QStringLiteral("Upper Tray"));
+    EXPECT_EQ(printer.GetBinComboIndex(), 0);
+
+    EXPECT_FALSE(printer.SelectBin(QStringLiteral("Lower Tray")));
+    ASSERT_TRUE(printer.SelectBin(QStringLiteral("manual feed")));
+    EXPECT_EQ(printer.DevMode()->dmDefaultSource, 4);
+    EXPECT_EQ(printer.GetBinName(), QStringLiteral("Manual Feed"));
+
+    QComboBox combo;
+    combo.addItem(QStringLiteral("left over"));
+    printer.FillBinCombo(combo);
+    ASSERT_EQ(combo.count(), 2);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Manual Feed"));
+}
+
+TEST_F(PrinterTest, SelectBinChangesNothingWhenThePrinterCannotBeOpened)
+{
+    ASSERT_TRUE(printer.EnsureDC());
+    const CDevMode before = *printer.DevMode();
+    backend.failOn(FakeOp::MergeSettings);
+    EXPECT_FALSE(printer.SelectBin(QStringLiteral("Manual Feed")));
+    EXPECT_EQ(*printer.DevMode(), before);
+    EXPECT_EQ(printer.GetBinName(), QStringLiteral("Upper Tray"));
+}
+
+TEST_F(PrinterTest, PaperFormsAreChosenByTheStocksSelectionSize)
+{
+    // The A4 stock: the printer's A4 form, whose code is 9 wherever the form
+    // stands in its list.
+    useStock(sheet3x8());
+    EXPECT_EQ(printer.DevMode()->dmPaperSize, 9);
+    EXPECT_EQ(printer.DevMode()->dmPaperWidth, 2100);
+    EXPECT_EQ(printer.DevMode()->dmPaperLength, 2970);
+
+    // A size no form and no table entry has: no match, nothing changes.
+    tagPAPERINFO odd = oneUp();
+    odd.SelectionWidth = 1234;
+    EXPECT_FALSE(printer.SelectPaperForm(odd));
+    EXPECT_EQ(printer.DevMode()->dmPaperSize, 9);
+
+    // A printer form without a paper code is taken by its size.
+    platform::FakePrinter roll = FakePrintBackend::makePrinter(QStringLiteral("Roll"));
+    roll.forms = {{QStringLiteral("A4"), QStringLiteral("A4"), 9, 2100, 2970},
+                  {QStringLiteral("Tag 100x50"), QStringLiteral("tag"), 0, 1000, 500}};
+    roll.info.isDefault = true;
+    backend.addPrinter(roll);
+    ASSERT_TRUE(printer.SelectPrinterByName(QStringLiteral("Roll")));
+    printer.ResetPrinter();
+    ASSERT_TRUE(printer.SelectPaperForm(oneUp()));
+    EXPECT_EQ(printer.DevMode()->dmPaperSize, platform::PaperUser);
+    EXPECT_EQ(printer.DevMode()->dmFormName, QStringLiteral("Tag 100x50"));
+    EXPECT_EQ(printer.PrinterDC()->pageWidth, 1000);
+    EXPECT_EQ(printer.PrinterDC()->pageHeight, 500);
+}
+
+TEST_F(PrinterTest, PrintSetupAppliesTheChoiceOrKeepsEverythingOnCancel)
+{
+    ASSERT_TRUE(printer.EnsureDC());
+    PrintSetupChoice seen;
+    printer.SetSetupDialog([&](QWidget*, PrintSetupChoice& choice) {
+        seen = choice;
+        return int(platform::IDCANCEL);
+    });
+    EXPECT_EQ(printer.PrintSetup(), platform::IDCANCEL);
+    EXPECT_EQ(seen.PrinterName, QStringLiteral("Label printer"));
+    EXPECT_EQ(seen.PaperWidth, 2100);
+    EXPECT_EQ(seen.PaperLength, 2970);
+    EXPECT_EQ(printer.DeviceName(), QStringLiteral("Label printer"));
+
+    printer.SetSetupDialog([](QWidget*, PrintSetupChoice& choice) {
+        choice.PrinterName = QStringLiteral("HP LaserJet 4");
+        choice.Orientation = 2;
+        choice.PaperKey = QStringLiteral("A5");
+        choice.PaperWidth = 1480;
+        choice.PaperLength = 2100;
+        return int(platform::IDOK);
+    });
+    EXPECT_EQ(printer.PrintSetup(), platform::IDOK);
+    EXPECT_EQ(printer.DeviceName(), QStringLiteral("HP LaserJet 4"));
+    EXPECT_EQ(printer.Orientation(), 2);
+    EXPECT_EQ(printer.DevMode()->dmPaperSize, 11);
+    EXPECT_EQ(printer.PrinterDC()->pageWidth, 2100); // A5 turned
+    // The choice is the application's printer from now on.
+    printer.ResetPrinter();
+    ASSERT_TRUE(printer.EnsureDC());
+    EXPECT_EQ(printer.DeviceName(), QStringLiteral("HP LaserJet 4"));
+}
+
+TEST_F(PrinterTest, PrintToFileAsksForAPdf)
+{
+    EXPECT_EQ(ConvertFileFilter(QStringLiteral("PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*||")),
+              QStringLiteral("PDF Files (*.pdf);;All Files (*)"));
+
+    const QString target =
+        testing_support::makeFolder(QStringLiteral("to-file")) + QStringLiteral("/labels.pdf");
+    QString title, suffix;
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        suffix = dialog->defaultSuffix();
+        filters = dialog->nameFilters();
+        dialog->selectFile(target);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QString path;
+    ASSERT_TRUE(printer.AskOutputFileName(path));
+    EXPECT_EQ(path, target);
+    EXPECT_EQ(title, QStringLiteral("Print to File"));
+    EXPECT_EQ(suffix, QStringLiteral("pdf"));
+    EXPECT_EQ(filters.value(0), QStringLiteral("PDF Files (*.pdf)"));
+
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            qobject_cast<QDialog*>(w)->reject();
+    });
+    QString unchanged = QStringLiteral("kept");
+    EXPECT_FALSE(printer.AskOutputFileName(unchanged));
+    EXPECT_EQ(unchanged, QStringLiteral("kept"));
+}
+
+// --- Native-printing drivers -------------------------------------------------
+
+TEST_F(PrinterTest, NativeDriverRecordsAreRecognisedOnlyWhollyInsideThePrivatePart)
+{
+    ASSERT_TRUE(printer.EnsureDC());
+    // The platform's own printers have no native driver: the elements draw.
+    EXPECT_FALSE(printer.HasNativeDriver());
+    EXPECT_FALSE(printer.IsNativeSymbology(0));
+
+    struct Case
+    {
+        const char* file;
+        bool ntLayout;
+        bool found;
+    };
+    for (const Case& c :
+         {Case{"devmode_native.bin", true, true},
+          Case{"devmode_native.bin", false, false}, // the record is 8 bytes in
+          Case{"devmode_native_552.bin", false, false}, Case{"devmode_native_556.bin", true, false},
+          Case{"devmode_a5_landscape.bin", true, false}}) {
+        SCOPED_TRACE(c.file);
+        const auto dm = CDevMode::Read(printerFixture(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(dm);
+        // Read keeps the public fields only; the test hands the private part on.
+        CDevMode withPrivate = *dm;
+        const QByteArray block = printerFixture(QString::fromLatin1(c.file));
+        withPrivate.DriverExtra = block.mid(dm->dmSize);
+        EXPECT_EQ(printer.DetectNativeDriver(withPrivate, c.ntLayout), c.found);
+        EXPECT_EQ(printer.HasNativeDriver(), c.found);
+    }
+
+    // devmode_native.bin: lines, no boxes, symbologies 3, 9, 10 and zeros,
+    // orientations 0 and 90 degrees; its label is written in other cases.
+    CDevMode native = *CDevMode::Read(printerFixture(QStringLiteral("devmode_native.bin")));
+    native.DriverExtra = printerFixture(QStringLiteral("devmode_native.bin")).mid(156);
+    ASSERT_TRUE(printer.DetectNativeDriver(native));
+    EXPECT_TRUE(printer.SupportsLines());
+    EXPECT_FALSE(printer.SupportsBoxes());
+    EXPECT_TRUE(printer.IsNativeSymbology(9));
+    EXPECT_TRUE(printer.IsNativeSymbology(0)); // the spare entries are zeros
+    EXPECT_FALSE(printer.IsNativeSymbology(4));
+    EXPECT_TRUE(printer.IsNativeOrientation(1));  // 90 degrees: bit 1
+    EXPECT_FALSE(printer.IsNativeOrientation(2)); // 180 degrees
+    EXPECT_FALSE(printer.IsNativeOrientation(-1));
+
+    CDevMode spare = native;
+    spare.DriverExtra = printerFixture(QStringLiteral("devmode_native_spare_ff.bin")).mid(156);
+    ASSERT_TRUE(printer.DetectNativeDriver(spare));
+    EXPECT_FALSE(printer.IsNativeSymbology(0)); // entries of -1 match no symbology
+    EXPECT_TRUE(printer.IsNativeSymbology(3));
+}
+
+TEST_F(PrinterTest, TheProgramIdentificationIsASetting)
+{
+    CDevMode native = *CDevMode::Read(printerFixture(QStringLiteral("devmode_native.bin")));
+    native.DriverExtra = printerFixture(QStringLiteral("devmode_native.bin")).mid(156);
+    ASSERT_TRUE(printer.WriteProgramIdentification(native));
+    EXPECT_EQ(native.DriverExtra.mid(8 + 995, 16), CPrinter::DefaultProgramIdentification());
+    EXPECT_EQ(CPrinter::DefaultProgramIdentification().size(), 16);
+
+    platform::Profile profile(testing_support::makeFolder(QStringLiteral("profile")) +
+                              QStringLiteral("/Tavelle.conf"));
+    EXPECT_EQ(CPrinter::ReadProgramIdentification(profile),
+              CPrinter::DefaultProgramIdentification());
+    profile.writeBinary(QStringLiteral("Settings"), QStringLiteral("NativeDriverId"),
+                        QByteArray("wrong size"));
+    EXPECT_EQ(CPrinter::ReadProgramIdentification(profile),
+              CPrinter::DefaultProgramIdentification());
+    const QByteArray mine("0123456789abcdef");
+    profile.writeBinary(QStringLiteral("Settings"), QStringLiteral("NativeDriverId"), mine);
+    ASSERT_TRUE(printer.SetProgramIdentification(CPrinter::ReadProgramIdentification(profile)));
+    EXPECT_FALSE(printer.SetProgramIdentification(QByteArray("short")));
+    ASSERT_TRUE(printer.WriteProgramIdentification(native));
+    EXPECT_EQ(native.DriverExtra.mid(8 + 995, 16), mine);
+
+    // A private part that ends before the value's end is left alone.
+    CDevMode shortPart = native;
+    shortPart.DriverExtra.truncate(8 + 995 + 15);
+    const QByteArray before = shortPart.DriverExtra;
+    EXPECT_FALSE(printer.WriteProgramIdentification(shortPart));
+    EXPECT_EQ(shortPart.DriverExtra, before);
+}
+
+// --- Label placement ---------------------------------------------------------
+
+TEST_F(PrinterTest, LabelPositionsOnPortraitAndLandscapePages)
+{
+    useStock(sheet3x8());
+    struct Case
+    {
+        int orientation;
+        int n;
+        QPoint position;
+    };
+    // Landscape: x = bottom margin (2970 - 2450 - 350 - 100 = 70) + (n mod 8)
+    // rows of 350, y = (n / 8 mod 3) columns of 700 + 50.
+    for (const Case& c : {Case{1, 0, {50, 100}}, Case{1, 5, {1450, 450}}, Case{1, 23, {1450, 2550}},
+                          Case{1, 24, {50, 100}}, Case{2, 0, {70, 50}}, Case{2, 5, {1820, 50}},
+                          Case{2, 10, {770, 750}}, Case{2, 23, {2520, 1450}}}) {
+        SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << " n " << c.n);
+        ASSERT_TRUE(printer.SetOrientation(c.orientation));
+        EXPECT_EQ(printer.GetLabelPosition(c.n), c.position);
+    }
+    EXPECT_EQ(printer.LabelsPerSheet(), 24);
+}
+
+TEST_F(PrinterTest, TheLabelOriginIsPlacedFromThePrintableCorner)
+{
+    useStock(sheet3x8());
+    prefs.EndJobWithPage = false;
+    ASSERT_TRUE(printer.PrintLabels(doc, 6));
+    ASSERT_EQ(CProbe::hits.size(), 6u);
+    // Label 5 at (1450, 450) on the page, (1410, 400) from the printable
+    // corner, at 300 dpi.
+    const double scale = 300 / 254.0;
+    EXPECT_NEAR(CProbe::hits[5].deviceOrigin.x(), 1410 * scale, 0.5);
+    EXPECT_NEAR(CProbe::hits[5].deviceOrigin.y(), 400 * scale, 0.5);
+    EXPECT_TRUE(CProbe::hits[5].onPaper);
+    // Position 6 opens the third row: (50, 800) on the page.
+    EXPECT_EQ(printer.LabelPosition(), 6);
+    EXPECT_EQ(printer.GetLabelOrigin(), QPoint(50 - 40, 800 - 50));
+    EXPECT_TRUE(printer.EndJob());
+}
+
+// --- The print loop ----------------------------------------------------------
+
+TEST_F(PrinterTest, SkipFiveThirtyCopiesFillsPageOneFromFiveAndPageTwoToTen)
+{
+    useStock(sheet3x8());
+    for (bool endJobWithPage : {true, false}) {
+        SCOPED_TRACE(endJobWithPage ? "EndJobWithPage on" : "EndJobWithPage off");
+        prefs.EndJobWithPage = endJobWithPage;
+        CProbe::hits.clear();
+        const size_t jobsBefore = backend.jobs().size();
+        ASSERT_TRUE(printer.PrintLabels(doc, 30, {}, 5));
+        ASSERT_TRUE(printer.EndJob());
+        ASSERT_EQ(CProbe::hits.size(), 30u);
+        // Positions count on through the job; the sheet position is the rest.
+        std::vector<int> positions;
+        for (const ProbeHit& h : CProbe::hits)
+            positions.push_back(h.position % 24);
+        std::vector<int> expected = range(5, 23);
+        for (int p : range(0, 10))
+            expected.push_back(p);
+        EXPECT_EQ(positions, expected);
+
+        std::vector<int> pages;
+        for (size_t j = jobsBefore; j < backend.jobs().size(); ++j)
+            pages.push_back(int(backend.jobs()[j].pages.size()));
+        // Page by page: two jobs; else one job of two pages.
+        EXPECT_EQ(pages, endJobWithPage ? (std::vector<int>{1, 1}) : (std::vector<int>{2}));
+        if (endJobWithPage) {
+            const int first = backend.jobs()[jobsBefore].id;
+            // Each job starts at position 0.
+            EXPECT_EQ(positionsOfJob(first), range(5, 23));
+            EXPECT_EQ(positionsOfJob(first + 1), range(0, 10));
+        }
+        for (size_t j = jobsBefore; j < backend.jobs().size(); ++j)
+            EXPECT_EQ(backend.jobs()[j].state, JobState::Completed);
+    }
+}
+
+TEST_F(PrinterTest, DataSetsInOneJobSkipOnlyOnTheFirstCall)
+{
+    useStock(sheet3x8());
+    prefs.EndJobWithPage = false;
+    ASSERT_TRUE(printer.PrintLabels(doc, 10, {}, 5));
+    ASSERT_TRUE(printer.PrintLabels(doc, 10, {}, 0));
+    ASSERT_TRUE(printer.PrintLabels(doc, 10, {}, 0));
+    EXPECT_TRUE(printer.IsPagePartial());
+    ASSERT_TRUE(printer.EndJob());
+    ASSERT_EQ(pagesPerJob(), std::vector<int>{2});
+    EXPECT_EQ(backend.jobs()[0].pages.size(), 2u);
+    EXPECT_EQ(CProbe::hits.front().position, 5);
+    EXPECT_EQ(CProbe::hits[18].position, 23);
+    EXPECT_EQ(CProbe::hits.back().position, 24 + 10);
+}
+
+TEST_F(PrinterTest, ADriverThatMakesCopiesDrawsAOneUpLabelOnce)
+{
+    useStock(oneUp());
+    // Job 1 is reported waiting, so the job stays open after its page.
+    backend.setJobState(1, JobState::Pending);
+    prefs.EndJobWithPage = false;
+    ASSERT_TRUE(printer.PrintLabels(doc, 12));
+    EXPECT_EQ(CProbe::hits.size(), 1u);
+    ASSERT_TRUE(printer.JobOpen());
+    EXPECT_EQ(printer.LabelPosition(), 12);
+    EXPECT_EQ(printer.PagesEnded(), 1);
+    EXPECT_EQ(printer.DevMode()->dmCopies, 12);
+    ASSERT_TRUE(printer.EndJob());
+    ASSERT_EQ(backend.jobs().size(), 1u);
+    EXPECT_EQ(backend.jobs()[0].settings.copies, 12);
+    EXPECT_EQ(backend.jobs()[0].pages.size(), 1u);
+}
+
+TEST_F(PrinterTest, AOneUpPageIsHandedOverWhileTheJobIsSpooling)
+{
+    platform::FakePrinter plain = FakePrintBackend::makePrinter(QStringLiteral("No copies"));
+    plain.copies = false;
+    backend.addPrinter(plain);
+    ASSERT_TRUE(printer.SelectPrinterByName(QStringLiteral("No copies")));
+    printer.ResetPrinter();
+    useStock(oneUp());
+    prefs.EndJobWithPage = false;
+
+    // The fake reports its jobs as spooling while open: each page is a job.
+    ASSERT_TRUE(printer.PrintLabels(doc, 3));
+    EXPECT_EQ(CProbe::hits.size(), 3u);
+    EXPECT_EQ(pagesPerJob(), (std::vector<int>{1, 1, 1}));
+    EXPECT_FALSE(printer.JobOpen());
+
+    // Another state, and the pages stay in one job.
+    backend.setJobState(4, JobState::Printing);
+    ASSERT_TRUE(printer.PrintLabels(doc, 3));
+    EXPECT_TRUE(printer.JobOpen());
+    ASSERT_TRUE(printer.EndJob());
+    EXPECT_EQ(pagesPerJob(), (std::vector<int>{1, 1, 1, 3}));
+
+    // Printing to a file never ends a job early.
+    const QString file =
+        testing_support::makeFolder(QStringLiteral("one-up")) + QStringLiteral("/out.pdf");
+    ASSERT_TRUE(printer.PrintLabels(doc, 3, file));
+    EXPECT_TRUE(printer.JobOpen());
+    ASSERT_TRUE(printer.EndJob());
+    EXPECT_EQ(pagesPerJob().back(), 3);
+    EXPECT_EQ(backend.jobs().back().doc.outputFile, file);
+}
+
+TEST_F(PrinterTest, PagesOfAFileStayInOneJobWithEndJobWithPage)
+{
+    useStock(sheet3x8());
+    const QString file =
+        testing_support::makeFolder(QStringLiteral("file")) + QStringLiteral("/out.pdf");
+    ASSERT_TRUE(printer.PrintLabels(doc, 30, file));
+    ASSERT_TRUE(printer.EndJob());
+    EXPECT_EQ(pagesPerJob(), std::vector<int>{2});
+    EXPECT_TRUE(printer.AbortDialog() == nullptr);
+}
+
+TEST_F(PrinterTest, EndJobEndsAPartPageBeforeTheDocument)
+{
+    useStock(sheet3x8());
+    prefs.EndJobWithPage = false;
+    ASSERT_TRUE(printer.PrintLabels(doc, 7));
+    EXPECT_TRUE(printer.IsPagePartial());
+    backend.clearCalls();
+    ASSERT_TRUE(printer.EndJob());
+    EXPECT_EQ(jobCalls(), (QStringList{QStringLiteral("endPage"), QStringLiteral("endDoc")}));
+    EXPECT_EQ(pagesPerJob(), std::vector<int>{1});
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_EQ(printer.LabelPosition(), 0);
+
+    // No printer job and no queue job: nothing to do.
+    backend.clearCalls();
+    EXPECT_TRUE(printer.EndJob());
+    EXPECT_TRUE(backend.calls().empty());
+}
+
+TEST_F(PrinterTest, PageLabelsAreDrawnOnEveryPage)
+{
+    useStock(sheet3x8());
+    CPageLabels::Part& header = pageLabels.GetPart(CPageLabels::Header);
+    header.Print = 1;
+    header.Format = QStringLiteral("Page $P");
+    ASSERT_TRUE(pageLabels.CreateLines(CPageLabels::Header, 0));
+    pageLabels.PageNumber = 1;
+    ASSERT_TRUE(printer.PrintLabels(doc, 30));
+    ASSERT_TRUE(printer.EndJob());
+    EXPECT_EQ(pageLabels.PageNumber, 3); // pages 1 and 2
+}
+
+TEST_F(PrinterTest, ElementsMarkedDoNotPrintStayOffThePaper)
+{
+    useStock(sheet3x8());
+    elements.GetAt(0)->NotPrinted = 1;
+    ASSERT_TRUE(printer.PrintLabels(doc, 2));
+    ASSERT_TRUE(printer.EndJob());
+    EXPECT_TRUE(CProbe::hits.empty());
+    EXPECT_EQ(pagesPerJob(), std::vector<int>{1});
+}
+
+// --- Failures, cancels and the abort dialog ----------------------------------
+
+TEST_F(PrinterTest, AJobThatCannotStartIsReported)
+{
+    useStock(sheet3x8());
+    backend.failOn(FakeOp::StartDoc);
+    EXPECT_FALSE(printer.PrintLabels(doc, 3));
+    EXPECT_FALSE(printer.JobOpen());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(
+        messages.messages[0].text.startsWith(QStringLiteral("The print job cannot start.")));
+    EXPECT_TRUE(CProbe::hits.empty());
+    // The next request starts normally.
+    EXPECT_TRUE(printer.PrintLabels(doc, 3));
+    EXPECT_TRUE(printer.EndJob());
+}
+
+TEST_F(PrinterTest, AFailedPageAbortsTheJobAndIsReported)
+{
+    useStock(sheet3x8());
+    prefs.EndJobWithPage = false;
+    backend.failOn(FakeOp::EndPage);
+    EXPECT_FALSE(printer.PrintLabels(doc, 30));
+    EXPECT_EQ(CProbe::hits.size(), 24u);
+    EXPECT_TRUE(printer.JobOpen());
+    // Nothing more goes into the broken job.
+    EXPECT_FALSE(printer.PrintLabels(doc, 1));
+    EXPECT_EQ(CProbe::hits.size(), 24u);
+
+    backend.clearCalls();
+    EXPECT_FALSE(printer.EndJob());
+    EXPECT_EQ(jobCalls(), QStringList{QStringLiteral("abortDoc")});
+    EXPECT_EQ(backend.jobs()[0].state, JobState::Cancelled);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].text.startsWith(
+        QStringLiteral("Printing on Label printer did not complete")))
+        << messages.messages[0].text.toStdString();
+    EXPECT_FALSE(printer.JobOpen());
+}
+
+TEST_F(PrinterTest, AFailedEndDocIsReported)
+{
+    useStock(sheet3x8());
+    backend.failOn(FakeOp::EndDoc);
+    EXPECT_TRUE(printer.PrintLabels(doc, 3));
+    EXPECT_FALSE(printer.EndJob());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("EndDoc failed.")));
+}
+
+TEST_F(PrinterTest, CancelStopsAfterTheLabelBeingPrintedAndAbortsTheJob)
+{
+    useStock(sheet3x8());
+    prefs.EndJobWithPage = false;
+    CProbe::onDraw = [](int drawn) {
+        if (drawn == 3)
+            thePrintAbortFlag = 1;
+    };
+    EXPECT_FALSE(printer.PrintLabels(doc, 10));
+    EXPECT_EQ(CProbe::hits.size(), 3u);
+    // While the flag is set, a further call draws one label and fails.
+    EXPECT_FALSE(printer.PrintLabels(doc, 10));
+    EXPECT_EQ(CProbe::hits.size(), 4u);
+    backend.clearCalls();
+    EXPECT_FALSE(printer.EndJob()); // cancelled: not a print
+    EXPECT_EQ(jobCalls(), QStringList{QStringLiteral("abortDoc")});
+    EXPECT_TRUE(messages.empty()); // the user knows
+    // The next job starts with the flag cleared.
+    CProbe::onDraw = nullptr;
+    EXPECT_TRUE(printer.PrintLabels(doc, 2));
+    EXPECT_TRUE(printer.EndJob());
+}
+
+TEST_F(PrinterTest, TheAbortDialogShowsTheJobAndItsCancelIsHeardDuringTheLoop)
+{
+    if (!CPrintAbortDlg::Available())
+        GTEST_SKIP() << "no widgets";
+    useStock(sheet3x8());
+    prefs.EndJobWithPage = false;
+    ASSERT_TRUE(printer.PrintLabels(doc, 2));
+    CPrintAbortDlg* dialog = printer.AbortDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->DocumentName(), QStringLiteral("Shelf label"));
+    EXPECT_EQ(dialog->PrinterName(), QStringLiteral("Label printer"));
+    EXPECT_EQ(dialog->PortLine(), QStringLiteral("on FAKE:"));
+    EXPECT_TRUE(CProbe::hits[0].dialogShown); // shown while the call runs
+    EXPECT_FALSE(dialog->isVisible());        // hidden when it returns
+
+    // Cancel only sets the flag; the dialog stays with its job.
+    QTimer::singleShot(0, dialog, [dialog] { dialog->findChild<QPushButton*>()->click(); });
+    EXPECT_FALSE(printer.PrintLabels(doc, 20));
+    EXPECT_EQ(thePrintAbortFlag, 1);
+    EXPECT_LT(CProbe::hits.size(), 22u);
+    EXPECT_EQ(printer.AbortDialog(), dialog);
+    EXPECT_FALSE(printer.EndJob());
+    EXPECT_EQ(printer.AbortDialog(), nullptr);
+
+    const QString file =
+        testing_support::makeFolder(QStringLiteral("abort")) + QStringLiteral("/labels.pdf");
+    ASSERT_TRUE(printer.StartJob(doc, 1, file));
+    ASSERT_NE(printer.AbortDialog(), nullptr);
+    EXPECT_EQ(printer.AbortDialog()->PortLine(),
+              QStringLiteral("to ") + QDir::toNativeSeparators(file));
+    EXPECT_FALSE(printer.StartJob(doc, 1)); // one job at a time
+    EXPECT_TRUE(printer.EndJob());
+}
+
+TEST_F(PrinterTest, ThePrintLogCountsPrintedJobsOnly)
+{
+    const QString db =
+        testing_support::makeFolder(QStringLiteral("log")) + QStringLiteral("/PrintLog.db");
+    platform::AdminStore store(testing_support::makeFolder(QStringLiteral("admin")) +
+                               QStringLiteral("/Admin.conf"));
+    store.setPrintLogMode(1);
+    store.setPrintLogDatabase(db);
+    ASSERT_TRUE(store.sync());
+    CPrintLog log;
+    log.ReadSettings(store);
+    printer.SetPrintLog(&log);
+    printer.SetUserNameSource([] { return QStringLiteral("maria"); });
+    useStock(sheet3x8());
+
+    // Page by page: two jobs of one print call each.
+    ASSERT_TRUE(printer.PrintLabels(doc, 30));
+    ASSERT_TRUE(printer.EndJob());
+    // A failed page and a cancel are no prints.
+    prefs.EndJobWithPage = false;
+    backend.failOn(FakeOp::EndPage);
+    EXPECT_FALSE(printer.PrintLabels(doc, 30));
+    EXPECT_FALSE(printer.EndJob());
+    CProbe::onDraw = [](int) { thePrintAbortFlag = 1; };
+    EXPECT_FALSE(printer.PrintLabels(doc, 5));
+    EXPECT_FALSE(printer.EndJob());
+    log.CloseDatabase();
+
+    QStringList rows;
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("printer-log-reader"));
+        reader.setDatabaseName(db);
+        ASSERT_TRUE(reader.open());
+        QSqlQuery q(reader);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "SELECT \"User\", \"Template\", Quantity, Copies, Printer FROM PrintLog")));
+        while (q.next())
+            rows << QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                             q.value(3).toString(), q.value(4).toString());
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("printer-log-reader"));
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("maria|Shelf label|1|30|Label printer"),
+                                 QStringLiteral("maria|Shelf label|1|30|Label printer")}));
+}
+
+// --- The printer record of label files ---------------------------------------
+
+TEST_F(PrinterTest, TheDevModeBlockKeepsItsLayout)
+{
+    const QByteArray block = printerFixture(QStringLiteral("devmode_a5_landscape.bin"));
+    const auto dm = CDevMode::Read(block);
+    ASSERT_TRUE(dm);
+    EXPECT_EQ(dm->dmDeviceName, QStringLiteral("HP LaserJet 4"));
+    EXPECT_EQ(dm->dmSize, 156);
+    EXPECT_EQ(dm->dmOrientation, 2);
+    EXPECT_EQ(dm->dmPaperSize, 11);
+    EXPECT_EQ(dm->dmPaperLength, 2100);
+    EXPECT_EQ(dm->dmPaperWidth, 1480);
+    EXPECT_EQ(dm->dmCopies, 3);
+    EXPECT_EQ(dm->dmDefaultSource, 4);
+    EXPECT_EQ(dm->dmFormName, QStringLiteral("A5"));
+    EXPECT_TRUE(dm->DriverExtra.isEmpty()); // public fields only
+
+    // Written again: the same public part, no private part.
+    const QByteArray written = dm->Write();
+    ASSERT_EQ(written.size(), 156);
+    QByteArray expected = block.left(156);
+    qToLittleEndian<quint16>(0, expected.data() + 38); // dmDriverExtra
+    EXPECT_EQ(written.left(60), expected.left(60));
+    EXPECT_EQ(written.mid(70, 32), expected.mid(70, 32));
+    EXPECT_EQ(*CDevMode::Read(written), *dm);
+
+    // A short early public part reads; blocks whose size fields disagree
+    // with their length, or that end inside them, are refused.
+    const auto early = CDevMode::Read(printerFixture(QStringLiteral("devmode_short.bin")));
+    ASSERT_TRUE(early);
+    EXPECT_EQ(early->dmDeviceName, QStringLiteral("Old printer"));
+    EXPECT_TRUE(early->dmFormName.isEmpty());
+    EXPECT_FALSE(CDevMode::Read(printerFixture(QStringLiteral("devmode_bad_length.bin"))));
+    EXPECT_FALSE(CDevMode::Read(printerFixture(QStringLiteral("devmode_cut.bin"))));
+    EXPECT_FALSE(CDevMode::Read(block.left(block.size() - 1)));
+    EXPECT_FALSE(CDevMode::Read(block + QByteArray(1, '\0')));
+    EXPECT_FALSE(CDevMode::Read(QByteArray()));
+
+    // A long name is cut to 31 bytes and a terminator.
+    CDevMode longName;
+    longName.dmDeviceName = QStringLiteral("A printer with a very long queue name indeed");
+    EXPECT_EQ(CDevMode::Read(longName.Write())->dmDeviceName, longName.dmDeviceName.left(31));
+}
+
+TEST_F(PrinterTest, SavedRecordsAreSynthesisedAndReadBack)
+{
+    ASSERT_TRUE(printer.SetOrientation(2));
+    ASSERT_TRUE(printer.SelectBin(QStringLiteral("Manual Feed")));
+    const QByteArray bytes = storeRecord(printer);
+
+    // int32 length, the block, three names, platform id 2, the flag.
+    ASSERT_GE(bytes.size(), 4 + 156);
+    EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData()), 156);
+    const QByteArray block = bytes.mid(4, 156);
+    EXPECT_EQ(qFromLittleEndian<quint16>(block.constData() + 36), 156);
+    EXPECT_EQ(qFromLittleEndian<quint16>(block.constData() + 38), 0);
+    EXPECT_EQ(QByteArray(block.constData()), QByteArray("Label printer"));
+    EXPECT_EQ(qFromLittleEndian<qint16>(block.constData() + 44), 2);
+    EXPECT_EQ(qFromLittleEndian<qint16>(block.constData() + 56), 4);
+    QByteArray tail;
+    auto str = [](const char* s) { return QByteArray(1, char(strlen(s))) + QByteArray(s); };
+    tail += str("Fake") + str("Label printer") + str("FAKE:");
+    tail += QByteArray("\x02\x00\x00\x00\x01\x00\x00\x00", 8);
+    EXPECT_EQ(bytes.mid(4 + 156), tail);
+
+    prefs.StorePrinterSettings = false;
+    EXPECT_EQ(storeRecord(printer).right(4), QByteArray("\x00\x00\x00\x00", 4));
+
+    // Another program reads it back: the same settings.
+    CPrinter other;
+    other.SetBackend(&backend);
+    other.SetPaper(&paper);
+    loadRecord(other, bytes, 609);
+    EXPECT_EQ(other.DeviceName(), QStringLiteral("Label printer"));
+    EXPECT_EQ(other.Orientation(), 2);
+    EXPECT_EQ(other.DevMode()->dmDefaultSource, 4);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(PrinterTest, LabelFilesFromOtherMachinesApplyWhatTheyCan)
+{
+    struct Case
+    {
+        const char* file;
+        int version;
+        QString device;
+        int orientation;
+        int paperSize;
+        int source;
+        int copies;
+        bool warned;
+    };
+    const QString label = QStringLiteral("Label printer");
+    const QString hp = QStringLiteral("HP LaserJet 4");
+    for (const Case& c : {
+             // The named printer is installed (in other letter case): its
+             // settings take the record's public fields.
+             Case{"record_v609_other_printer.bin", 609, hp, 2, 11, 4, 3, false},
+             // Settings not stored: the current printer, only turned.
+             Case{"record_v609_flag_off.bin", 609, label, 2, 9, 1, 1, false},
+             // A printer that is not installed: the current one, turned.
+             Case{"record_v609_missing_printer.bin", 609, label, 2, 9, 1, 1, false},
+             // A block whose lengths disagree: refused, with the warning.
+             Case{"record_v609_bad_length.bin", 609, label, 1, 9, 1, 1, true},
+             // Before 420 there is no flag: the settings apply.
+             Case{"record_v300.bin", 300, hp, 2, 11, 4, 3, false},
+             // 210 to 249: orientation, printer, paper and bin.
+             Case{"record_v230.bin", 230, hp, 2, 11, 4, 1, false},
+             // Before 210: the orientation only.
+             Case{"record_v200.bin", 200, label, 2, 9, 1, 1, false},
+         }) {
+        SCOPED_TRACE(c.file);
+        CPrinter target;
+        target.SetBackend(&backend);
+        target.SetPaper(&paper);
+        messages.messages.clear();
+        ASSERT_TRUE(target.EnsureDC());
+        loadRecord(target, printerFixture(QString::fromLatin1(c.file)), c.version);
+        EXPECT_EQ(target.DeviceName(), c.device);
+        ASSERT_NE(target.DevMode(), nullptr);
+        EXPECT_EQ(target.Orientation(), c.orientation);
+        EXPECT_EQ(target.DevMode()->dmPaperSize, c.paperSize);
+        EXPECT_EQ(target.DevMode()->dmDefaultSource, c.source);
+        EXPECT_EQ(target.DevMode()->dmCopies, c.copies);
+        EXPECT_NE(target.PrinterDC(), nullptr);
+        EXPECT_FALSE(target.HasNativeDriver());
+        if (c.warned) {
+            ASSERT_EQ(messages.messages.size(), 1);
+            EXPECT_EQ(messages.messages[0].style, unsigned(platform::MB_ICONWARNING));
+            EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral(
+                "The printer settings stored in this label cannot be re-applied to your "
+                "Label printer printer driver")));
+            EXPECT_TRUE(messages.messages[0].text.endsWith(
+                QStringLiteral("for the new version of this driver.")));
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+}
+
+TEST_F(PrinterTest, ARecordCutShortIsAnArchiveError)
+{
+    ASSERT_TRUE(printer.EnsureDC());
+    const CDevMode before = *printer.DevMode();
+    EXPECT_THROW(
+        loadRecord(printer, printerFixture(QStringLiteral("record_v609_truncated.bin")), 609),
+        platform::ArchiveError);
+    QByteArray negative("\xff\xff\xff\xff", 4);
+    EXPECT_THROW(loadRecord(printer, negative, 609), platform::ArchiveError);
+    EXPECT_EQ(*printer.DevMode(), before);
+}
+
+// --- The template block --------------------------------------------------------
+
+TEST_F(PrinterTest, TheTemplateBlockEscapesThePrinterNames)
+{
+    platform::FakePrinter odd = FakePrintBackend::makePrinter(QStringLiteral("Lab \"A\" & <B>"));
+    odd.info.driver = QStringLiteral("Make & Model");
+    odd.info.isDefault = true;
+    backend.addPrinter(odd);
+    ASSERT_TRUE(printer.SetOrientation(2));
+    TemplateWriter out;
+    printer.WriteTemplate(out);
+    EXPECT_EQ(out.bytes(), QByteArray("<printer>\r\n\r\n"
+                                      "  <driver=\"Make &amp; Model\"/>\r\n"
+                                      "  <device=\"Lab &quot;A&quot; &amp; &lt;B&gt;\"/>\r\n"
+                                      "  <port=\"FAKE:\"/>\r\n"
+                                      "  <orientation=\"2\"/>\r\n"
+                                      "\r\n</printer>\r\n\r\n"));
+}
+
+// --- The element model through the printer -------------------------------------
+
+TEST_F(PrinterTest, RotateLabelOnAPortraitPrinterMovesATopLeftBoxToTheTopRight)
+{
+    RegisterModelElementClasses();
+    theElementList.DeleteAll();
+    theUndoCtrl.Clear();
+    ASSERT_TRUE(printer.EnsureDC());
+    ASSERT_EQ(printer.Orientation(), 1);
+    services::setPrinter(&printer);
+    // The 70 x 35 mm label as the element model sees it.
+    struct LabelSize : PaperService
+    {
+        int LabelWidth() const override { return 700; }
+        int LabelHeight() const override { return 350; }
+    } labelSize;
+    services::setPaper(&labelSize);
+
+    auto* box = static_cast<CBox*>(theElementList.CreateElement("CBox"));
+    ASSERT_NE(box, nullptr);
+    box->SetRect(nullptr, Rect(0, 0, 200, 100));
+    box->UpdateBounds(nullptr);
+    const Rect before = box->Bounds;
+    ASSERT_EQ(before.left, 0);
+    ASSERT_EQ(before.top, 0);
+
+    theElementList.RotateLabel(nullptr);
+    const CElement* turned = theElementList.GetAt(0);
+    EXPECT_EQ(turned->Bounds.top, 0);
+    EXPECT_NEAR(turned->Bounds.right, 700, 2); // at the label's right-hand edge
+    EXPECT_NEAR(turned->Bounds.width(), before.height(), 2);
+    EXPECT_NEAR(turned->Bounds.height(), before.width(), 2);
+
+    ASSERT_TRUE(theUndoCtrl.Undo(nullptr));
+    EXPECT_EQ(theElementList.GetAt(0)->Bounds, before);
+    EXPECT_FALSE(theUndoCtrl.CanUndo());
+
+    services::setPaper(nullptr);
+    services::setPrinter(nullptr);
+    theUndoCtrl.Clear();
+    theElementList.DeleteAll();
+}
