@@ -51,7 +51,8 @@ public:
     virtual ~Serializable() = default;
     // Writes or reads the object's fields, by ar.IsStoring().
     virtual void Serialize(Archive& ar) = 0;
-    // The run-time class name written into archives ("CLine").
+    // The run-time class name written into archives ("CLine"). Returning
+    // QByteArrayLiteral("CLine") spares an allocation per object written.
     virtual QByteArray className() const = 0;
 };
 
@@ -62,9 +63,9 @@ class ClassRegistry
 public:
     using Factory = std::function<std::unique_ptr<Serializable>()>;
     // Registers name as derived from base (empty for a root class). A factory
-    // may be empty for an abstract base.
-    // A second registration of a name replaces the first (the later one
-    // wins); ScopedClassRegistration undoes such a replacement again.
+    // may be empty for an abstract base. A second registration of a name
+    // replaces the first (the later one wins); ScopedClassRegistration
+    // undoes such a replacement again.
     static void add(const QByteArray& name, const QByteArray& base, Factory factory,
                     quint16 schema = 1);
     static bool known(const QByteArray& name);
@@ -103,6 +104,7 @@ private:
     quint16 m_previousSchema = 1;
 };
 
+// A ScopedClassRegistration of T, which must be default-constructible.
 template <class T>
 std::unique_ptr<ScopedClassRegistration> scopedClass(const char* name, const char* base,
                                                      quint16 schema = 1)
@@ -148,8 +150,8 @@ public:
     bool IsLoading() const { return m_mode == Load; }
     bool IsStoring() const { return m_mode == Store; }
     QIODevice* device() const { return m_device; }
-    // Bytes not yet read (loading); -1 when unknown (a sequential device, or
-    // storing).
+    // Bytes not yet read (loading), against the device's size when the
+    // archive opened; -1 when unknown (a sequential device, or storing).
     qint64 bytesLeft() const;
     // True when a loading archive has consumed every byte of its device.
     bool atEnd() const;
