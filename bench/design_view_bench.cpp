@@ -1,0 +1,138 @@
+// Redrawing a label of 1,000 boxes and lines in the design view at the
+// whole-label zoom: the whole view, one element's repaint rectangle, and the
+// whole view with the grid and guides shown.
+#include "designer/design_view.h"
+#include "designer/guide_ctrl.h"
+
+#include "model/box.h"
+#include "model/element_list.h"
+#include "model/helpers.h"
+#include "model/line.h"
+#include "model/model_classes.h"
+#include "printing/paper.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kElements = 1000;
+
+// An A4 label with 500 boxes and 500 lines spread over it.
+void buildLabel()
+{
+    RegisterModelElementClasses();
+    tagPAPERINFO s = CPaper::DefaultStock();
+    s.Name = QStringLiteral("Bench A4");
+    s.BuiltIn = 0;
+    thePaper.AddStock(s);
+    thePaper.SelectStock(s.Name);
+    theElementList.DeleteAll();
+    for (int i = 0; i < kElements / 2; ++i) {
+        const int x = 50 + (i % 20) * 100, y = 50 + (i / 20) * 115;
+        auto box = std::make_unique<CBox>();
+        box->SetRect(nullptr, {x, y, x + 80, y + 50});
+        if (i % 3 == 0) {
+            box->Fill = 1;
+            box->FillColour = RGB(200, 220, 255);
+        }
+        box->UpdateBounds(nullptr);
+        theElementList.Append(std::move(box));
+        auto line = std::make_unique<CLine>();
+        line->SetEndPoints(nullptr, x, y + 70, x + 80, y + 70 + (i % 5) * 8);
+        line->UpdateBounds(nullptr);
+        theElementList.Append(std::move(line));
+    }
+}
+
+struct BenchView
+{
+    BenchView()
+    {
+        view.SetScreenPixelsPerMm(96 / 25.4, 96 / 25.4);
+        view.resize(1200, 900);
+        view.show();
+        QApplication::processEvents();
+        view.OnInitialUpdate();
+    }
+    ~BenchView() { view.hide(); }
+    CDesignView view;
+};
+
+void BM_RedrawWholeLabel(benchmark::State& state)
+{
+    BenchView b;
+    QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        b.view.OnDraw(p, image.rect());
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["zoom"] = b.view.Zoom();
+    state.counters["elements"] = theElementList.GetCount();
+    state.SetItemsProcessed(state.iterations() * theElementList.GetCount());
+}
+BENCHMARK(BM_RedrawWholeLabel)->Unit(benchmark::kMillisecond);
+
+// What an element's own repaint costs: its rectangle only.
+void BM_RedrawOneElementArea(benchmark::State& state)
+{
+    BenchView b;
+    QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const CElement* e = theElementList.GetAt(kElements / 2);
+    const QRect r = LogicalRectToDevice(b.view.mapping(), e->Bounds.left, e->Bounds.top,
+                                        e->Bounds.right, e->Bounds.bottom);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setClipRect(r);
+        p.fillRect(r, Qt::white);
+        b.view.OnDraw(p, r);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_RedrawOneElementArea)->Unit(benchmark::kMicrosecond);
+
+void BM_RedrawWholeLabelWithGridAndGuides(benchmark::State& state)
+{
+    BenchView b;
+    theGuideCtrl.ShowGrid = 1;
+    for (auto [kind, position] :
+         {std::pair{GuideHorizontal, 1000}, std::pair{GuideVertical, 700}}) {
+        theGuideCtrl.BeginGuide(&b.view, kind);
+        theGuideCtrl.CurrentGuide->position = position;
+        theGuideCtrl.EndGuideDrag(&b.view);
+    }
+    theGuideCtrl.UpdateScale(&b.view);
+    QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        b.view.OnDraw(p, image.rect());
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["gridstep"] = theGuideCtrl.GridStepX;
+    theGuideCtrl.ShowGrid = 0;
+    theGuideCtrl.Guides.clear();
+}
+BENCHMARK(BM_RedrawWholeLabelWithGridAndGuides)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    buildLabel();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theElementList.DeleteAll();
+    return 0;
+}

@@ -1,0 +1,791 @@
+#include "designer/design_view.h"
+
+#include "designer/preferences.h"
+#include "designer/ruler.h"
+#include "model/element.h"
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "model/helpers.h"
+#include "model/undo.h"
+#include "printing/paper.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace {
+
+// Pixels per millimetre of the screen the widget is on, in the widget's own
+// (device-independent) pixels.
+QPointF measureScreen(const QWidget* widget)
+{
+    const QScreen* screen = widget->screen();
+    if (!screen)
+        return theScreenPixelsPerMm;
+    const double ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    double px = screen->physicalDotsPerInchX() / ratio / 25.4;
+    double py = screen->physicalDotsPerInchY() / ratio / 25.4;
+    // A screen that reports no usable size: its logical resolution.
+    if (!(px >= 1.0 && px <= 40.0) || !(py >= 1.0 && py <= 40.0)) {
+        px = screen->logicalDotsPerInchX() / 25.4;
+        py = screen->logicalDotsPerInchY() / 25.4;
+    }
+    return {px, py};
+}
+
+// A logical rectangle as the pixels GDI would draw its outline on: the
+// right and bottom edges exclusive.
+QRect deviceOutline(const QTransform& m, const platform::Rect& r)
+{
+    const QPoint tl = LogicalToDevice(m, r.left, r.top);
+    const QPoint br = LogicalToDevice(m, r.right, r.bottom);
+    const int l = std::min(tl.x(), br.x()), t = std::min(tl.y(), br.y());
+    const int w = std::abs(br.x() - tl.x()), h = std::abs(br.y() - tl.y());
+    // QPainter outlines a QRect one pixel past its right and bottom.
+    return QRect(l, t, std::max(w - 1, 0), std::max(h - 1, 0));
+}
+
+QPen labelPen(const QColor& colour, int width)
+{
+    QPen pen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+} // namespace
+
+CDesignView::CDesignView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setObjectName(QStringLiteral("CDesignView"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The label moves when the thumb is dropped, not while it is dragged.
+    horizontalScrollBar()->setTracking(false);
+    verticalScrollBar()->setTracking(false);
+    horizontalScrollBar()->setRange(0, 0);
+    verticalScrollBar()->setRange(0, 0);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    m_hCursor = QCursor(Qt::ArrowCursor);
+    viewport()->setCursor(m_hCursor);
+    setExtentForZoom(m_nZoom);
+    services::setGuides(&theGuideCtrl);
+}
+
+CDesignView::~CDesignView()
+{
+    // The rulers are the guide control's only while they are this view's.
+    if (theGuideCtrl.TopRuler && theGuideCtrl.TopRuler == m_rulers[RulerTop])
+        theGuideCtrl.DestroyRulers();
+    for (CRuler*& r : m_rulers) {
+        if (!r)
+            continue;
+        disconnect(r, nullptr, this, nullptr);
+        delete r;
+        r = nullptr;
+    }
+    if (theLabelWnd == this)
+        theLabelWnd = nullptr;
+    if (&services::guides() == &theGuideCtrl)
+        services::setGuides(nullptr);
+}
+
+void CDesignView::SetScreenPixelsPerMm(double across, double down)
+{
+    theScreenPixelsPerMm = QPointF(across, down);
+    m_fixedResolution = true;
+}
+
+// ---- label window and guide view ----------------------------------------
+
+QTransform CDesignView::mapping() const
+{
+    return QTransform(m_viewportExtent.width() / 1000.0, 0, 0, m_viewportExtent.height() / 1000.0,
+                      m_viewportOrigin.x(), m_viewportOrigin.y());
+}
+
+void CDesignView::invalidateRect(const QRect& deviceRect, bool)
+{
+    // Every repaint clears its area first.
+    viewport()->update(deviceRect);
+}
+
+void CDesignView::InvalidateAll(bool)
+{
+    viewport()->update();
+}
+
+QRect CDesignView::DrawingArea() const
+{
+    QRect r = viewport()->rect();
+    r.setLeft(r.left() + rulerThickness(RulerLeft));
+    r.setTop(r.top() + rulerThickness(RulerTop));
+    return r;
+}
+
+int CDesignView::rulerThickness(int type) const
+{
+    return m_rulers[type] ? m_rulers[type]->GetThickness() : 0;
+}
+
+RulerControl* CDesignView::CreateRuler(int type, int units)
+{
+    if (type < RulerTop || type > RulerCorner)
+        return nullptr;
+    auto* ruler = new CRuler(viewport());
+    if (!ruler->CreateRuler(this, type, units)) {
+        delete ruler;
+        return nullptr;
+    }
+    m_rulers[type] = ruler;
+    connect(ruler, &QObject::destroyed, this, [this, type, ruler] {
+        if (m_rulers[type] == ruler)
+            m_rulers[type] = nullptr;
+    });
+    return ruler;
+}
+
+CRuler* CDesignView::RulerWidget(int type) const
+{
+    return type >= RulerTop && type <= RulerCorner ? m_rulers[type] : nullptr;
+}
+
+void CDesignView::SendCommand(int id)
+{
+    emit commandSent(id);
+}
+
+// ---- initial update -----------------------------------------------------
+
+void CDesignView::OnInitialUpdate()
+{
+    m_nToolMode = ModeSelect;
+    m_bCapture = false;
+    m_hCursor = QCursor(Qt::ArrowCursor);
+    viewport()->setCursor(m_hCursor);
+    theLabelWnd = this;
+    if (m_bFirstUpdate) {
+        if (!m_fixedResolution)
+            theScreenPixelsPerMm = measureScreen(this);
+        setExtentForZoom(100);
+        m_viewportOrigin = QPoint(0, 0);
+        if (theGuideCtrl.CreateRulers(this) && !theGuideCtrl.ShowRuler)
+            for (CRuler* r : m_rulers)
+                r->SetHidden(true);
+        m_bFirstUpdate = false;
+    }
+    // A new label starts with nothing to undo.
+    theUndoCtrl.Clear();
+    OnViewWholeLabel();
+    theGuideCtrl.UpdateScale(this);
+}
+
+// ---- drawing ------------------------------------------------------------
+
+void CDesignView::paintEvent(QPaintEvent* event)
+{
+    QPainter dc(viewport());
+    dc.fillRect(event->rect(), Qt::white);
+    OnDraw(dc, event->rect());
+}
+
+QImage CDesignView::RenderImage()
+{
+    QImage image(viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter dc(&image);
+    OnDraw(dc, image.rect());
+    return image;
+}
+
+void CDesignView::OnDraw(QPainter& dc, const QRect& deviceClip)
+{
+    const QTransform m = mapping();
+    if (IsPrinterDC(dc)) {
+        // Paper gets the elements only, in the mapping the printer set.
+        theElementList.DrawAll(dc, platform::Rect());
+        return;
+    }
+    DrawLabel(dc);
+    theGuideCtrl.DrawGrid(dc, m, deviceClip, thePaper.GetLabelWidth(), thePaper.GetLabelHeight());
+    theGuideCtrl.DrawGuides(dc, this);
+
+    // The clip box in logical units, a unit wider all round for rounding.
+    const QPoint a = DeviceToLogical(m, deviceClip.left(), deviceClip.top());
+    const QPoint b = DeviceToLogical(m, deviceClip.left() + deviceClip.width(),
+                                     deviceClip.top() + deviceClip.height());
+    const platform::Rect clip =
+        platform::Rect(a.x(), a.y(), b.x(), b.y()).normalized().inflated(1, 1);
+    dc.save();
+    dc.setWorldTransform(m);
+    theElementList.DrawAll(dc, clip);
+    DrawOverlay(dc);
+    dc.restore();
+}
+
+void CDesignView::DrawOverlay(QPainter&) {}
+
+void CDesignView::DrawLabel(QPainter& dc)
+{
+    const tagPAPERINFO* stock = thePaper.CurrentStock();
+    const int W = thePaper.GetLabelWidth(), H = thePaper.GetLabelHeight();
+    if (!stock || W <= 0 || H <= 0)
+        return;
+    const QTransform m = mapping();
+    const bool elliptic = stock->Type == 1;
+    // The corner ellipse is twice the radius across.
+    const int r = 2 * stock->CornerRadius;
+    const QSize corner = LogicalToDeviceSize(m, r, r);
+    // A pen of one logical unit, never thinner than a pixel.
+    const int penWidth = std::max(1, LogicalToDeviceSize(m, 1, 1).width());
+    const platform::Rect L(0, 0, W, H);
+
+    auto drawShape = [&](const QRect& d) {
+        if (elliptic)
+            dc.drawEllipse(d);
+        else if (r > 0)
+            dc.drawRoundedRect(d, corner.width() / 2.0, corner.height() / 2.0);
+        else
+            dc.drawRect(d);
+    };
+
+    dc.save();
+    dc.resetTransform();
+    if (thePreferences.GeneralPreferences.Shadow) {
+        dc.setPen(labelPen(Qt::black, penWidth));
+        dc.setBrush(Qt::black);
+        drawShape(deviceOutline(m, L.translated(theShadowOffset.x(), theShadowOffset.y())));
+    }
+    dc.setPen(labelPen(Qt::white, penWidth));
+    dc.setBrush(Qt::white);
+    drawShape(deviceOutline(m, L));
+
+    if (m_background) {
+        dc.save();
+        dc.setWorldTransform(m);
+        m_background->Draw(dc, L);
+        dc.restore();
+    }
+
+    dc.setPen(labelPen(Qt::black, penWidth));
+    dc.setBrush(Qt::NoBrush);
+    drawShape(deviceOutline(m, L));
+
+    if (theGuideCtrl.ShowMargins) {
+        // The printable part, clipped to the label's shape less a unit.
+        const QPoint tl = LogicalToDevice(m, L.left + 1, L.top + 1);
+        const QPoint br = LogicalToDevice(m, L.right - 1, L.bottom - 1);
+        const QRectF inner(tl, br);
+        QPainterPath shape;
+        if (elliptic)
+            shape.addEllipse(inner);
+        else
+            shape.addRoundedRect(inner, corner.width() / 2.0, corner.height() / 2.0);
+        dc.save();
+        dc.setClipPath(shape, Qt::IntersectClip);
+        QPen dotted(Qt::black, 0, Qt::DotLine);
+        dotted.setCosmetic(true);
+        dc.setPen(dotted);
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(deviceOutline(m, thePaper.GetPrintableLabelRect()));
+        dc.restore();
+    }
+    dc.restore();
+}
+
+void CDesignView::SetBackground(std::unique_ptr<CElement> background)
+{
+    m_background = std::move(background);
+    viewport()->update();
+}
+
+// ---- zoom ---------------------------------------------------------------
+
+int CDesignView::FitZoom(double aw, double ah, double cw, double ch)
+{
+    if (!(cw > 0) || !(ch > 0))
+        return 100;
+    const double z = std::min(std::trunc(aw / cw * 100), std::trunc(ah / ch * 100));
+    return int(std::clamp(z, double(kMinZoom), double(kMaxZoom)));
+}
+
+void CDesignView::setExtentForZoom(int zoom)
+{
+    m_viewportExtent = QSize(int(zoom * theScreenPixelsPerMm.x() + 0.5),
+                             int(zoom * theScreenPixelsPerMm.y() + 0.5));
+}
+
+QPoint CDesignView::homeOrigin() const
+{
+    const QSize d = LogicalToDeviceSize(mapping(), theLabelOffset.x(), theLabelOffset.y());
+    return QPoint(rulerThickness(RulerLeft) + d.width(), rulerThickness(RulerTop) + d.height());
+}
+
+void CDesignView::OnViewWholeLabel()
+{
+    m_nZoomMode = ZoomWholeLabel;
+    const QRect area = DrawingArea();
+    // Whole millimetres of room, in 0.1 mm.
+    const double aw = int(area.width() / theScreenPixelsPerMm.x()) * 10;
+    const double ah = int(area.height() / theScreenPixelsPerMm.y()) * 10;
+    int cw = thePaper.GetLabelWidth() + theShadowOffset.x() + theLabelOffset.x();
+    int ch = thePaper.GetLabelHeight() + theShadowOffset.y() + theLabelOffset.y();
+    for (const CElement* e : theElementList) {
+        cw = std::max(cw, e->Bounds.right + theLabelOffset.x());
+        ch = std::max(ch, e->Bounds.bottom + theLabelOffset.y());
+    }
+    m_nZoom = FitZoom(aw, ah, cw, ch);
+    setExtentForZoom(m_nZoom);
+    m_viewportOrigin = homeOrigin();
+    afterZoom();
+}
+
+void CDesignView::OnViewFullSize()
+{
+    m_nZoomMode = ZoomFullSize;
+    m_nZoom = 100;
+    setExtentForZoom(m_nZoom);
+    m_viewportOrigin = homeOrigin();
+    afterZoom();
+}
+
+void CDesignView::ZoomIn(QPoint point)
+{
+    magnify(ZoomedIn(m_nZoom), point);
+}
+
+void CDesignView::ZoomOut(QPoint point)
+{
+    magnify(ZoomedOut(m_nZoom), point);
+}
+
+void CDesignView::magnify(int zoom, QPoint point)
+{
+    m_nZoomMode = ZoomMagnified;
+    m_nZoom = zoom;
+    setExtentForZoom(m_nZoom);
+    // The clicked point moves to the middle of the drawing area.
+    const QRect area = DrawingArea();
+    const QPoint centre(area.left() + area.width() / 2, area.top() + area.height() / 2);
+    const QPoint c = DeviceToLogical(mapping(), centre.x(), centre.y());
+    const QSize d = LogicalToDeviceSize(mapping(), c.x() - point.x(), c.y() - point.y());
+    m_viewportOrigin += QPoint(d.width(), d.height());
+    afterZoom();
+}
+
+void CDesignView::afterZoom()
+{
+    UpdateScrollBars();
+    emit zoomChanged(m_nZoom);
+    theElementList.RecalcAllBounds(this);
+    theGuideCtrl.UpdateScale(this);
+    viewport()->update();
+}
+
+// ---- scrolling ----------------------------------------------------------
+
+void CDesignView::UpdateScrollBars()
+{
+    const QRect R = DrawingArea();
+    const QTransform m = mapping();
+    const QPoint O = m_viewportOrigin;
+    const QSize offset = LogicalToDeviceSize(m, theLabelOffset.x(), theLabelOffset.y());
+    const QSize shadow = LogicalToDeviceSize(m, theShadowOffset.x(), theShadowOffset.y());
+    const QPoint corner = LogicalToDevice(m, thePaper.GetLabelWidth(), thePaper.GetLabelHeight());
+    // Windows-style edges: right and bottom exclusive.
+    const int rRight = R.left() + R.width(), rBottom = R.top() + R.height();
+    const int left = std::min(R.left(), O.x() - offset.width());
+    const int top = std::min(R.top(), O.y() - offset.height());
+    const int right = std::max(rRight, corner.x() + shadow.width());
+    const int bottom = std::max(rBottom, corner.y() + shadow.height());
+
+    ++m_settingScrollBars;
+    auto setBar = [](QScrollBar* bar, int range, int position) {
+        if (range <= 0) {
+            bar->setRange(0, 0);
+            return;
+        }
+        bar->setRange(0, range);
+        bar->setSingleStep(ScrollLineStep(range));
+        bar->setPageStep(ScrollPageStep(range));
+        bar->setValue(std::max(0, std::min(position, range)));
+    };
+    m_nHScrollRange = (right - left) - R.width();
+    setBar(horizontalScrollBar(), m_nHScrollRange, R.left() - left);
+    m_nVScrollRange = (bottom - top) - R.height();
+    setBar(verticalScrollBar(), m_nVScrollRange, R.top() - top);
+    --m_settingScrollBars;
+}
+
+void CDesignView::scrollContentsBy(int dx, int dy)
+{
+    // Only the user's scrolling moves the label; UpdateScrollBars does not.
+    if (m_settingScrollBars)
+        return;
+    m_viewportOrigin += QPoint(dx, dy);
+    viewport()->update();
+    if (dx && m_rulers[RulerTop])
+        m_rulers[RulerTop]->SyncScroll();
+    if (dy && m_rulers[RulerLeft])
+        m_rulers[RulerLeft]->SyncScroll();
+}
+
+void CDesignView::OnSize()
+{
+    if (m_bFirstUpdate)
+        return;
+    if (m_nToolMode == ModeDataEntry)
+        return;
+    const bool barsOnly = size() == m_lastAreaSize;
+    m_lastAreaSize = size();
+    if (m_nZoomMode == ZoomWholeLabel && !(barsOnly && m_refitForBars)) {
+        m_refitForBars = barsOnly;
+        OnViewWholeLabel();
+    } else {
+        m_refitForBars = false;
+    }
+    for (int type : {RulerTop, RulerLeft})
+        if (m_rulers[type])
+            m_rulers[type]->Reposition();
+    UpdateScrollBars();
+}
+
+// ---- toggles ------------------------------------------------------------
+
+void CDesignView::OnViewGrid()
+{
+    theGuideCtrl.ShowGrid = !theGuideCtrl.ShowGrid;
+    viewport()->update();
+}
+
+void CDesignView::OnViewMargins()
+{
+    theGuideCtrl.ShowMargins = !theGuideCtrl.ShowMargins;
+    viewport()->update();
+}
+
+void CDesignView::OnViewShadow()
+{
+    int& shadow = thePreferences.GeneralPreferences.Shadow;
+    shadow = !shadow;
+    viewport()->update();
+}
+
+void CDesignView::OnViewRuler()
+{
+    // The label stays where it is until the next zoom or resize.
+    theGuideCtrl.ShowRuler = !theGuideCtrl.ShowRuler;
+    for (CRuler* r : m_rulers)
+        if (r)
+            r->SetHidden(!theGuideCtrl.ShowRuler);
+}
+
+void CDesignView::OnViewSingleLabel()
+{
+    if (m_nToolMode == ModeDataEntry)
+        thePrintViewMode = 0;
+}
+
+void CDesignView::OnViewWholeSheet()
+{
+    if (m_nToolMode == ModeDataEntry)
+        thePrintViewMode = 1;
+}
+
+bool CDesignView::IsGridChecked()
+{
+    return theGuideCtrl.ShowGrid != 0;
+}
+
+bool CDesignView::IsMarginsChecked()
+{
+    return theGuideCtrl.ShowMargins != 0;
+}
+
+bool CDesignView::IsShadowChecked()
+{
+    return thePreferences.GeneralPreferences.Shadow != 0;
+}
+
+bool CDesignView::IsRulerChecked()
+{
+    return theGuideCtrl.ShowRuler != 0;
+}
+
+bool CDesignView::CanViewWholeSheet()
+{
+    const tagPAPERINFO* s = thePaper.CurrentStock();
+    return s && qint64(s->Columns) * s->Rows > 1;
+}
+
+// ---- command routing ----------------------------------------------------
+
+bool CDesignView::OnCommand(int id)
+{
+    switch (id) {
+    case IdViewWholeLabel:
+        OnViewWholeLabel();
+        return true;
+    case IdViewFullSize:
+        OnViewFullSize();
+        return true;
+    case IdViewGrid:
+        OnViewGrid();
+        return true;
+    case IdViewMargins:
+        OnViewMargins();
+        return true;
+    case IdViewShadow:
+        OnViewShadow();
+        return true;
+    case IdViewRuler:
+        OnViewRuler();
+        return true;
+    case IdViewSingleLabel:
+        OnViewSingleLabel();
+        return true;
+    case IdViewWholeSheet:
+        OnViewWholeSheet();
+        return true;
+    case IdLayoutGrid:
+    case IdChangeGuideSettings:
+    case IdLayoutMargins:
+    case IdLayoutRuler:
+        if (theGuideCtrl.EditSettings(this, id == IdChangeGuideSettings ? IdLayoutGrid : id))
+            viewport()->update();
+        return true;
+    default:
+        return false;
+    }
+}
+
+CDesignView::CommandState CDesignView::GetCommandState(int id) const
+{
+    CommandState s;
+    s.handled = true;
+    switch (id) {
+    case IdViewGrid:
+        s.checked = IsGridChecked();
+        break;
+    case IdViewMargins:
+        s.checked = IsMarginsChecked();
+        break;
+    case IdViewShadow:
+        s.checked = IsShadowChecked();
+        break;
+    case IdViewRuler:
+        s.checked = IsRulerChecked();
+        break;
+    case IdViewWholeSheet:
+        s.enabled = CanViewWholeSheet();
+        break;
+    case IdViewWholeLabel:
+    case IdViewFullSize:
+    case IdViewSingleLabel:
+    case IdLayoutGrid:
+    case IdChangeGuideSettings:
+    case IdLayoutMargins:
+    case IdLayoutRuler:
+        break;
+    default:
+        s.handled = false;
+        break;
+    }
+    return s;
+}
+
+// ---- context help -------------------------------------------------------
+
+int CDesignView::HelpContextOfType(int type)
+{
+    switch (type) {
+    case TypeLine:
+        return 0x2006D;
+    case TypeBox:
+        return 0x2006E;
+    case TypeEllipse:
+        return 0x2006F;
+    case TypeText:
+        return 0x20070;
+    case TypePrice:
+        return 0x20072;
+    case TypePicture:
+        return 0x20071;
+    case TypeBarcode:
+        return 0x200BE;
+    default:
+        return kViewHelpContext;
+    }
+}
+
+int CDesignView::OnHelpHitTest(QPoint devicePoint) const
+{
+    const QPoint p = DeviceToLogical(mapping(), devicePoint.x(), devicePoint.y());
+    const CElement* e = theElementList.ElementAtPoint(p.x(), p.y());
+    return e ? HelpContextOfType(e->GetType()) : kViewHelpContext;
+}
+
+void CDesignView::OnCommandHelp(int context)
+{
+    emit helpRequested(context ? context : kViewHelpContext);
+}
+
+// ---- events -------------------------------------------------------------
+
+bool CDesignView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize: {
+        const bool handled = QAbstractScrollArea::viewportEvent(event);
+        OnSize();
+        return handled;
+    }
+    case QEvent::QueryWhatsThis:
+        event->accept();
+        return true;
+    case QEvent::WhatsThis:
+        emit helpRequested(OnHelpHitTest(static_cast<QHelpEvent*>(event)->pos()));
+        event->accept();
+        return true;
+    default:
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
+void CDesignView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        OnCommandHelp(0);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CDesignView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    emit focusLeft();
+}
+
+void CDesignView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(event->modifiers(), event->position().toPoint());
+    event->accept();
+}
+
+void CDesignView::mouseMoveEvent(QMouseEvent* event)
+{
+    RouteMouseMove(event->modifiers(), event->position().toPoint());
+    event->accept();
+}
+
+void CDesignView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        RouteButtonUp(event->modifiers(), event->position().toPoint());
+    event->accept();
+}
+
+// ---- mouse --------------------------------------------------------------
+
+void CDesignView::RouteButtonUp(Qt::KeyboardModifiers modifiers, QPoint point)
+{
+    if (m_bCapture) {
+        OnLButtonUp(modifiers, point);
+        return;
+    }
+    if (auto* ruler = qobject_cast<CRuler*>(viewport()->childAt(point))) {
+        ruler->OnLButtonUp();
+        return;
+    }
+    if (viewport()->rect().contains(point))
+        OnLButtonUp(modifiers, point);
+}
+
+void CDesignView::RouteMouseMove(Qt::KeyboardModifiers modifiers, QPoint point)
+{
+    if (!m_bCapture &&
+        (qobject_cast<CRuler*>(viewport()->childAt(point)) || !viewport()->rect().contains(point)))
+        return;
+    OnMouseMove(modifiers, point);
+}
+
+void CDesignView::SetToolMode(int mode, const QCursor& cursor)
+{
+    m_nToolMode = mode;
+    m_hCursor = cursor;
+    viewport()->setCursor(m_hCursor);
+}
+
+void CDesignView::OnLButtonDown(Qt::KeyboardModifiers, QPoint point)
+{
+    const QPoint p = DeviceToLogical(mapping(), point.x(), point.y());
+    if (m_nToolMode == ModeSelect) {
+        const int kind = theGuideCtrl.PickGuide(this, p.x(), p.y());
+        if (kind >= 0)
+            SetToolMode(ModeGuideDrag,
+                        kind == GuideHorizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    }
+}
+
+void CDesignView::OnMouseMove(Qt::KeyboardModifiers, QPoint point)
+{
+    QPoint p = DeviceToLogical(mapping(), point.x(), point.y());
+    switch (m_nToolMode) {
+    case ModeSelect: {
+        const int kind = theGuideCtrl.GuideAt(this, p.x(), p.y());
+        m_hCursor = kind == GuideHorizontal ? QCursor(Qt::SizeVerCursor)
+                    : kind == GuideVertical ? QCursor(Qt::SizeHorCursor)
+                                            : QCursor(Qt::ArrowCursor);
+        break;
+    }
+    case ModeGuideDrag:
+        theGuideCtrl.MoveGuide(this, p.x(), p.y());
+        break;
+    default:
+        break;
+    }
+    viewport()->setCursor(m_hCursor);
+    emit positionChanged(p.x(), p.y());
+    for (int type : {RulerTop, RulerLeft})
+        if (m_rulers[type])
+            m_rulers[type]->TrackMouse(p.x(), p.y());
+}
+
+void CDesignView::OnLButtonUp(Qt::KeyboardModifiers, QPoint)
+{
+    if (m_nToolMode == ModeGuideDrag) {
+        theGuideCtrl.EndGuideDrag(this);
+        SetToolMode(ModeSelect, Qt::ArrowCursor);
+    }
+}
+
+bool CDesignView::BeginGuideFromRuler(int kind)
+{
+    if (m_nToolMode != ModeSelect || !theGuideCtrl.BeginGuide(this, kind))
+        return false;
+    SetToolMode(ModeGuideDrag, kind == GuideHorizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+    return true;
+}
+
+bool CDesignView::EndGuideFromRuler(int kind)
+{
+    if (!theGuideCtrl.RemoveCurrentGuide(this, kind))
+        return false;
+    SetToolMode(ModeSelect, Qt::ArrowCursor);
+    return true;
+}
