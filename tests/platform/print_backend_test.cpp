@@ -15,43 +15,17 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "support/pdf_info.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;
 
 namespace {
 
-constexpr double MmToPt = 72.0 / 25.4;
-
-// What pdfinfo reports of a PDF: the page count and each page's size in points.
-struct PdfPages
-{
-    int count = -1;
-    std::vector<QSizeF> sizes;
-};
-
-PdfPages pdfPages(const QString& file)
-{
-    PdfPages result;
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                        QStringLiteral("-l"), QStringLiteral("1000"), file});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return result;
-    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"),
-                                          QRegularExpression::MultilineOption);
-    static const QRegularExpression size(
-        QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
-        QRegularExpression::MultilineOption);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    if (auto m = pages.match(out); m.hasMatch())
-        result.count = m.captured(1).toInt();
-    for (auto it = size.globalMatch(out); it.hasNext();) {
-        const auto m = it.next();
-        result.sizes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
-    }
-    return result;
-}
+using testing_support::MmToPt;
+using testing_support::pdfInfo;
+using testing_support::PdfInfo;
 
 // The first page rendered at 254 dpi, so that a pixel is 0.1 mm.
 QImage renderFirstPage(const QString& file)
@@ -279,8 +253,8 @@ TEST(PdfPrintBackend, WritesPagesOfTheRequestedSize)
             ASSERT_TRUE(job->endPage());
         }
         ASSERT_TRUE(job->endDoc());
-        const PdfPages info = pdfPages(file);
-        ASSERT_EQ(info.count, c.pages) << file.toStdString();
+        const PdfInfo info = pdfInfo(file);
+        ASSERT_EQ(info.pages, c.pages) << file.toStdString();
         ASSERT_EQ(int(info.sizes.size()), c.pages);
         for (const QSizeF& size : info.sizes)
             expectSize(size, c.widthMm, c.heightMm);
@@ -413,8 +387,8 @@ TEST_F(CupsPrintBackendTest, SubmitsAJobThatCompletes)
 
     const QString pdf = capture + QStringLiteral("/job-%1.pdf").arg(id);
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-    const PdfPages info = pdfPages(pdf);
-    ASSERT_EQ(info.count, 3);
+    const PdfInfo info = pdfInfo(pdf);
+    ASSERT_EQ(info.pages, 3);
     for (const QSizeF& size : info.sizes)
         expectSize(size, 105, 148);
 
@@ -451,7 +425,7 @@ TEST_F(CupsPrintBackendTest, PagesOfAJobTheSchedulerDroppedGoToANewJob)
     ASSERT_TRUE(job->endDoc()) << job->error().message.toStdString();
     EXPECT_NE(job->jobId(), first);
     EXPECT_EQ(waitForJob(job->jobId(), JobState::Completed), JobState::Completed);
-    EXPECT_EQ(pdfPages(capture + QStringLiteral("/job-%1.pdf").arg(job->jobId())).count, 1);
+    EXPECT_EQ(pdfInfo(capture + QStringLiteral("/job-%1.pdf").arg(job->jobId())).pages, 1);
 }
 
 TEST_F(CupsPrintBackendTest, PrintToFileDrawsFromThePrintableCorner)
@@ -463,8 +437,8 @@ TEST_F(CupsPrintBackendTest, PrintToFileDrawsFromThePrintableCorner)
     drawMark(job->startPage(), job->metrics(), 1);
     ASSERT_TRUE(job->endDoc());
 
-    const PdfPages info = pdfPages(file);
-    ASSERT_EQ(info.count, 1);
+    const PdfInfo info = pdfInfo(file);
+    ASSERT_EQ(info.pages, 1);
     expectSize(info.sizes[0], 210, 297);
     const QImage page = renderFirstPage(file);
     ASSERT_FALSE(page.isNull());

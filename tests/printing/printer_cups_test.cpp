@@ -3,6 +3,7 @@
 #include "printer_fixture.h"
 
 #include "platform/cups_print_backend.h"
+#include "support/pdf_info.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -20,38 +21,9 @@ using platform::JobState;
 
 namespace {
 
-constexpr double MmToPt = 72.0 / 25.4;
-
-// What pdfinfo (poppler-utils) reports: the page count and each page's size
-// in points.
-struct PdfInfo
-{
-    int pages = -1;
-    std::vector<QSizeF> sizes;
-};
-
-PdfInfo pdfInfo(const QString& file)
-{
-    PdfInfo result;
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                        QStringLiteral("-l"), QStringLiteral("1000"), file});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return result;
-    static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"),
-                                          QRegularExpression::MultilineOption);
-    static const QRegularExpression size(
-        QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
-        QRegularExpression::MultilineOption);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    if (auto m = pages.match(out); m.hasMatch())
-        result.pages = m.captured(1).toInt();
-    for (auto it = size.globalMatch(out); it.hasNext();) {
-        const auto m = it.next();
-        result.sizes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
-    }
-    return result;
-}
+using testing_support::MmToPt;
+using testing_support::pdfInfo;
+using testing_support::PdfInfo;
 
 class PrinterCupsTest : public PrinterFixture
 {
