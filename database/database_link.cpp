@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 
+#include <utility>
+
 namespace {
 
 const bool registered = [] {
@@ -293,6 +295,27 @@ CDatabaseLink& CDatabaseLink::operator=(const CDatabaseLink& other)
     if (other.IsConnected() && database_services::link().Connect(*this, true) && other.HasTable())
         database_services::link().OpenTable(*this, other.TableName());
     return *this;
+}
+
+void CDatabaseLink::Swap(CDatabaseLink& other) noexcept
+{
+    using std::swap;
+    swap(JetPresent, other.JetPresent);
+    swap(LinkType, other.LinkType);
+    swap(FileType, other.FileType);
+    swap(CustomView, other.CustomView);
+    swap(Path, other.Path);
+    swap(KeyField, other.KeyField);
+    swap(TextDelimiter, other.TextDelimiter);
+    swap(TextCharSet, other.TextCharSet);
+    swap(TextHeader, other.TextHeader);
+    swap(TextColumns, other.TextColumns);
+    swap(FirstFieldIsCopyQty, other.FirstFieldIsCopyQty);
+    swap(StoreCopyQty, other.StoreCopyQty);
+    swap(FirstRowHasNames, other.FirstRowHasNames);
+    swap(SqlFormat, other.SqlFormat);
+    swap(m_connection, other.m_connection);
+    swap(m_table, other.m_table);
 }
 
 void CDatabaseLink::AttachConnection(std::unique_ptr<DatabaseConnection> connection)

@@ -190,6 +190,11 @@ public:
     static bool StoreRelativePaths;
     static bool ZipExportActive;
 
+    // Exchanges everything, the live connection included. The document reads
+    // a label's link into a fresh object and swaps it in only when the whole
+    // file was read.
+    void Swap(CDatabaseLink& other) noexcept;
+
     int FileTypeId() const { return FileType->id; }
     bool IsConnected() const { return m_connection != nullptr; }
     DatabaseConnection* connection() const { return m_connection.get(); }

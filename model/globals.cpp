@@ -13,5 +13,6 @@ QString theTextWarningFields;
 
 int theDockingMode = 0;
 int theShowAllFields = 0;
+QVector<qint32> theGridColumnWidths;
 int thePrintViewMode = 0;
 int thePrintAbortFlag = 0;

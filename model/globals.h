@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
 
 // Label-wide state shared by the parts of the label programs. Objects with a
 // class of their own live beside their class; these are the plain values.
@@ -21,5 +22,7 @@ extern QString theTextWarningFields;
 
 extern int theDockingMode;
 extern int theShowAllFields;
+// Column widths of the data-entry grid, stored in the label file.
+extern QVector<qint32> theGridColumnWidths;
 extern int thePrintViewMode;
 extern int thePrintAbortFlag;

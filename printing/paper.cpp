@@ -530,6 +530,27 @@ void CPaper::selectRecord(tagPAPERINFO* s, const QString& bin)
     }
 }
 
+void CPaper::CopyStocksFrom(const CPaper& other)
+{
+    if (&other == this)
+        return;
+    StockMap stocks;
+    for (const auto& [name, stock] : other.m_stocks)
+        stocks[name] = std::make_unique<tagPAPERINFO>(*stock);
+    std::unique_ptr<tagPAPERINFO> labelStock =
+        other.m_labelStock ? std::make_unique<tagPAPERINFO>(*other.m_labelStock) : nullptr;
+    tagPAPERINFO* current = nullptr;
+    if (other.m_current && other.m_current == other.m_labelStock.get()) {
+        current = labelStock.get();
+    } else if (other.m_current) {
+        const auto it = stocks.find(other.m_current->Name);
+        current = it == stocks.end() ? nullptr : it->second.get();
+    }
+    m_stocks = std::move(stocks);
+    m_labelStock = std::move(labelStock);
+    m_current = current;
+}
+
 // ---- the label file -----------------------------------------------------
 
 void CPaper::Serialize(platform::Archive& ar)

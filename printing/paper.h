@@ -109,6 +109,11 @@ public:
     // paper form, the bin when one is named, and the orientation a background
     // picture asks for. False, with nothing changed, when no stock has the name.
     bool SelectStock(const QString& name, const QString& bin = QString());
+    // Takes over the stock list, the current stock and the label's own stock
+    // of other (copies); the stock files, the printer and the path flags stay.
+    // The document reads a label into a scratch copy and hands the result
+    // back only when the whole file was read.
+    void CopyStocksFrom(const CPaper& other);
     // The current stock; null only before the first selection.
     const tagPAPERINFO* CurrentStock() const { return m_current; }
     // True when the current stock is the record a label brought that differs

@@ -155,6 +155,24 @@ void CPrinter::ResetPrinter()
     m_nativeInfo = {};
 }
 
+void CPrinter::CopySettingsFrom(const CPrinter& other)
+{
+    if (&other == this)
+        return;
+    m_appSettings = other.m_appSettings;
+    m_devMode = other.m_devMode ? std::make_unique<CDevMode>(*other.m_devMode) : nullptr;
+    m_driverName = other.m_driverName;
+    m_deviceName = other.m_deviceName;
+    m_portName = other.m_portName;
+    m_metrics = other.m_metrics;
+    m_pixelsPerInchX = other.m_pixelsPerInchX;
+    m_pixelsPerInchY = other.m_pixelsPerInchY;
+    m_printableRect = other.m_printableRect;
+    m_driverCopies = other.m_driverCopies;
+    m_hasNativeDriver = other.m_hasNativeDriver;
+    m_nativeInfo = other.m_nativeInfo;
+}
+
 bool CPrinter::EnsureDC()
 {
     platform::PrintBackend& backend = Backend();

@@ -164,6 +164,12 @@ public:
     bool SelectPrinterByName(const QString& name);
     // Drops the DEVMODE copy, the names and the device context.
     void ResetPrinter();
+    // Takes over the settings side of other: the application's printer, the
+    // DEVMODE copy, the names, the device context's measurements and the
+    // native-driver capabilities. Wiring and job stay. The document reads a
+    // label's printer record into a scratch copy of the program's printer and
+    // hands the result back only when the whole file was read.
+    void CopySettingsFrom(const CPrinter& other);
     // Portrait 1 or landscape 2, merged through the driver; rebuilds the
     // device context. FALSE only when there is no printer.
     bool SetOrientation(int orientation) override;

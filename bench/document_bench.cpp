@@ -1,0 +1,138 @@
+// Opening and saving a label of 1,000 elements (lines, boxes and ellipses in
+// turn) through the document, with its progress dialog, as File/Open and
+// File/Save do; and a label of three elements for the fixed cost of a file.
+// Reports elements per second and the file's size.
+#include "document/sign_data.h"
+#include "model/box.h"
+#include "model/element_list.h"
+#include "model/line.h"
+#include "platform/fake_print_backend.h"
+#include "platform/messages.h"
+#include "printing/paper.h"
+#include "printing/printer.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+// Messages go to the console: there are no message boxes here.
+class ConsoleSink : public platform::MessageSink
+{
+public:
+    int show(const platform::Message& m) override
+    {
+        std::fprintf(stderr, "message %d: %s\n", m.id, qPrintable(m.text));
+        return platform::IDOK;
+    }
+};
+
+// The program's objects as at start-up, a fake print system, and a label
+// file of n elements written once.
+class Label
+{
+public:
+    explicit Label(int elements)
+    {
+        platform::setMessageSink(&m_sink);
+        InitialiseLabelModel();
+        platform::FakePrinter printer =
+            platform::FakePrintBackend::makePrinter(QStringLiteral("Label printer"));
+        printer.info.isDefault = true;
+        m_backend.addPrinter(printer);
+        thePrinter.SetBackend(&m_backend);
+        ConnectPrinter();
+        thePaper.SetStockFiles(
+            {QStringLiteral(TAVELLE_RESOURCES "/Stock.qdx"), QString(), QString()});
+        thePaper.Initialize(QStringLiteral("A4 8 per sheet 99.1 x 67.7 mm"));
+
+        doc.OnNewDocument();
+        doc.Title = QStringLiteral("Benchmark");
+        for (int i = 0; i < elements; ++i) {
+            const int x = (i * 7) % 900, y = (i * 13) % 600;
+            switch (i % 3) {
+            case 0: {
+                auto* line = static_cast<CLine*>(theElementList.CreateElement("CLine"));
+                line->Start = QPoint(x, y);
+                line->End = QPoint(x + 80, y);
+                break;
+            }
+            default: {
+                auto* box = static_cast<CBox*>(
+                    theElementList.CreateElement(i % 3 == 1 ? "CBox" : "CEllipse"));
+                box->SetRect(nullptr, platform::Rect(x, y, x + 60, y + 40));
+                break;
+            }
+            }
+        }
+        path = m_dir.filePath(QStringLiteral("bench.lab"));
+        if (!doc.OnSaveDocument(path))
+            std::fprintf(stderr, "the label could not be written\n");
+    }
+    ~Label()
+    {
+        doc.OnNewDocument();
+        thePrinter.SetBackend(nullptr);
+        platform::setMessageSink(nullptr);
+    }
+
+    CSignData doc;
+    QString path;
+
+private:
+    ConsoleSink m_sink;
+    platform::FakePrintBackend m_backend;
+    QTemporaryDir m_dir;
+};
+
+void BM_OpenLabel(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Label label(n);
+    for (auto _ : state) {
+        if (!label.doc.OnOpenDocument(label.path) || theElementList.GetCount() != n) {
+            state.SkipWithError("the label did not open");
+            break;
+        }
+    }
+    state.counters["elements_per_second"] =
+        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["file_bytes"] = double(QFileInfo(label.path).size());
+}
+BENCHMARK(BM_OpenLabel)->Arg(1000)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveLabel(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    Label label(n);
+    for (auto _ : state) {
+        if (!label.doc.OnSaveDocument(label.path)) {
+            state.SkipWithError("the label was not saved");
+            break;
+        }
+    }
+    state.counters["elements_per_second"] =
+        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["file_bytes"] = double(QFileInfo(label.path).size());
+}
+BENCHMARK(BM_SaveLabel)->Arg(1000)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    platform::StringTable::load(QStringLiteral(TAVELLE_RESOURCES "/strings/tavelle.txt"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,627 @@
+#include "document/sign_data.h"
+
+#include "document/progress_dlg.h"
+#include "document/sign_select.h"
+#include "model/data_node.h"
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "model/model_classes.h"
+#include "model/services.h"
+#include "model/template_export.h"
+#include "model/template_writer.h"
+#include "model/undo.h"
+#include "platform/messages.h"
+#include "printing/page_labels.h"
+#include "printing/paper.h"
+#include "printing/printer.h"
+#include "variables/price_format.h"
+#include "variables/variable.h"
+#include "variables/variable_graph.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
+#include <new>
+#include <utility>
+
+namespace {
+
+constexpr int kInsufficientMemory = 63000;
+constexpr int kUntitled = 63025;
+constexpr int kLoadingCaption = 63030;   // "Loading Label Template..."
+constexpr int kSavingCaption = 63031;    // "Saving Label Template..."
+constexpr int kUnexpectedFormat = 63055; // "Unexpected file format"
+constexpr int kOldVersionQuestion = 63266;
+constexpr int kCannotSave = 63380;   // "Unable to save the label to %1.\n\n%2"
+constexpr int kCannotOpen = 63381;   // "Unable to open the label %1.\n\n%2"
+constexpr int kCannotExport = 63382; // "Unable to write the text description to %1."
+
+// The folder of the archive's file with a trailing separator; empty for an
+// archive in memory.
+QString folderOf(const platform::Archive& ar)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(ar.device());
+    if (!file || file->fileName().isEmpty())
+        return QString();
+    QString folder = QFileInfo(file->fileName()).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+// Fills the "%d" places of a message in order.
+QString formatNumbers(QString text, std::initializer_list<int> numbers)
+{
+    for (int n : numbers) {
+        const qsizetype at = text.indexOf(QLatin1String("%d"));
+        if (at < 0)
+            break;
+        text.replace(at, 2, QString::number(n));
+    }
+    return text;
+}
+
+// theProgressDialog points at the progress display while it lives, and is
+// cleared before the display goes, also when an exception leaves.
+class ProgressScope
+{
+public:
+    explicit ProgressScope(std::unique_ptr<ProgressSink> sink) : m_sink(std::move(sink))
+    {
+        theProgressDialog = m_sink.get();
+    }
+    ~ProgressScope() { theProgressDialog = nullptr; }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    std::unique_ptr<ProgressSink> m_sink;
+};
+
+// The wait cursor for the duration of a save.
+class WaitCursor
+{
+public:
+    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_on;
+};
+
+// The label extent of the stock being read, for elements that ask while
+// they are read.
+class ScratchPaperService : public PaperService
+{
+public:
+    explicit ScratchPaperService(const CPaper& paper) : m_paper(paper) {}
+    int LabelWidth() const override { return m_paper.GetLabelWidth(); }
+    int LabelHeight() const override { return m_paper.GetLabelHeight(); }
+
+private:
+    const CPaper& m_paper;
+};
+
+// What a label file brings, read into objects of its own. The program's
+// objects take it over only once the whole file was read.
+struct LoadedLabel
+{
+    QString title;
+    QString author;
+    QString description;
+    std::unique_ptr<CPrinter> printer;
+    std::unique_ptr<CPaper> paper;
+    CPriceFormatList formats;
+    CVariableList variables;
+    CElementList elements;
+    CDatabaseLink link;
+    CPageLabels pageLabels;
+    bool pageLabelsRead = false;
+    qint32 dockingMode = 2;
+    qint32 printViewMode = 0;
+    qint32 showAllFields = 1;
+    QVector<qint32> gridColumnWidths;
+};
+
+// While the file is read, the element model's printer and paper services
+// answer from the printer and stock being read, as they will once the label
+// is in place; they are put back afterwards.
+class ServiceRedirect
+{
+public:
+    ServiceRedirect(CPrinter& printer, const CPaper& paper) : m_paperService(paper)
+    {
+        if (&services::printer() == static_cast<PrinterService*>(&thePrinter)) {
+            services::setPrinter(&printer);
+            m_printer = true;
+        }
+        if (&services::paper() == &thePaperService()) {
+            services::setPaper(&m_paperService);
+            m_paper = true;
+        }
+    }
+    ~ServiceRedirect()
+    {
+        if (m_printer)
+            services::setPrinter(&thePrinter);
+        if (m_paper)
+            services::setPaper(&thePaperService());
+    }
+    ServiceRedirect(const ServiceRedirect&) = delete;
+    ServiceRedirect& operator=(const ServiceRedirect&) = delete;
+
+private:
+    ScratchPaperService m_paperService;
+    bool m_printer = false;
+    bool m_paper = false;
+};
+
+// The price formats a label brings join the program's list as soon as they
+// are read, because the price elements read after them look their formats
+// up there. A load that fails takes them out again.
+class PriceFormatMerge
+{
+public:
+    PriceFormatMerge() = default;
+    ~PriceFormatMerge()
+    {
+        if (m_committed)
+            return;
+        for (const QString& name : std::as_const(m_added))
+            thePriceFormatList.RemoveFormat(thePriceFormatList.Find(name));
+    }
+    PriceFormatMerge(const PriceFormatMerge&) = delete;
+    PriceFormatMerge& operator=(const PriceFormatMerge&) = delete;
+
+    void merge(const CPriceFormatList& formats)
+    {
+        for (const QString& name : formats.Names(false)) {
+            if (thePriceFormatList.Find(name))
+                continue;
+            if (thePriceFormatList.Add(*formats.Find(name)))
+                m_added << name;
+        }
+    }
+    void commit() { m_committed = true; }
+
+private:
+    QStringList m_added;
+    bool m_committed = false;
+};
+
+// The label and shadow offsets follow the stock selected while the file is
+// read; a load that fails puts them back.
+class OffsetGuard
+{
+public:
+    OffsetGuard() : m_label(theLabelOffset), m_shadow(theShadowOffset) {}
+    ~OffsetGuard()
+    {
+        if (m_committed)
+            return;
+        theLabelOffset = m_label;
+        theShadowOffset = m_shadow;
+    }
+    OffsetGuard(const OffsetGuard&) = delete;
+    OffsetGuard& operator=(const OffsetGuard&) = delete;
+    void commit() { m_committed = true; }
+
+private:
+    QPoint m_label;
+    QPoint m_shadow;
+    bool m_committed = false;
+};
+
+// A printer that starts as a copy of the program's settings and reaches the
+// same print system.
+std::unique_ptr<CPrinter> scratchPrinter()
+{
+    auto printer = std::make_unique<CPrinter>();
+    printer->SetBackend(&thePrinter.Backend());
+    printer->SetPreferenceSource([] { return thePrinter.Preferences(); });
+    printer->SetProgramIdentification(thePrinter.ProgramIdentification());
+    printer->CopySettingsFrom(thePrinter);
+    return printer;
+}
+
+// A stock list that starts as a copy of the program's; its printer is the
+// scratch printer where the program's stock talks to the program's printer.
+std::unique_ptr<CPaper> scratchPaper(CPrinter& printer)
+{
+    auto paper = std::make_unique<CPaper>();
+    paper->SetStockFiles(thePaper.GetStockFiles());
+    paper->StoreRelativePaths = thePaper.StoreRelativePaths;
+    paper->ZipExportActive = thePaper.ZipExportActive;
+    paper->SetPrinter(thePaper.GetPrinter() == static_cast<PaperPrinter*>(&thePrinter)
+                          ? static_cast<PaperPrinter*>(&printer)
+                          : thePaper.GetPrinter());
+    paper->CopyStocksFrom(thePaper);
+    return paper;
+}
+
+void takePageLabels(const CPageLabels& from)
+{
+    for (int part = CPageLabels::Header; part <= CPageLabels::Footer; ++part) {
+        const CPageLabels::Part& in = from.GetPart(part);
+        CPageLabels::Part& out = thePageLabels.GetPart(part);
+        out.Print = in.Print;
+        out.FirstPageOnly = in.FirstPageOnly;
+        out.Offset = in.Offset;
+        out.Format = in.Format;
+        out.Font = in.Font;
+        out.TextColour = in.TextColour;
+        if (out.Print)
+            thePageLabels.CreateLines(part, out.TextColour);
+        else
+            thePageLabels.FreeLines(part);
+    }
+}
+
+} // namespace
+
+// ---- the document -------------------------------------------------------
+
+CSignData::CSignData() = default;
+CSignData::~CSignData() = default;
+
+void CSignData::SetPathName(const QString& path, bool addToRecentFiles)
+{
+    m_pathName =
+        path.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (addToRecentFiles && AddToRecentFiles && !m_pathName.isEmpty())
+        AddToRecentFiles(m_pathName);
+}
+
+int CSignData::SaveVersion()
+{
+    return theElementList.UsesNumericFormat() ? kNumericFormatVersion : kPlainVersion;
+}
+
+QString CSignData::ProposedFileName(const QString& title)
+{
+    QString name = title;
+    const auto bad = std::find_if(name.cbegin(), name.cend(),
+                                  [](QChar c) { return QStringView(u" #%;/\\").contains(c); });
+    name.truncate(bad - name.cbegin());
+    if (name.isEmpty())
+        name = platform::StringTable::text(kUntitled);
+    if (name.isEmpty())
+        name = QStringLiteral("Untitled");
+    return name + QStringLiteral(".lab");
+}
+
+std::unique_ptr<ProgressSink> CSignData::makeProgress(int captionId, int upper) const
+{
+    if (ProgressFactory)
+        return ProgressFactory(captionId, upper);
+    auto dialog = std::make_unique<CProgressDialog>(captionId);
+    dialog->SetRange(0, upper);
+    dialog->SetStep(1);
+    dialog->Create(MainWindow);
+    return dialog;
+}
+
+void CSignData::rowDone(platform::Archive& ar, int row)
+{
+    if (!RowStored)
+        return;
+    ar.Flush();
+    RowStored(row);
+}
+
+void CSignData::DeleteContents()
+{
+    Title.clear();
+    Author.clear();
+    Description.clear();
+    theDatabaseLink.Close();
+    theDataNodeMap.RemoveAll();
+    theDockingMode = 2;
+    theShowAllFields = 1;
+    theGridColumnWidths.clear();
+    theGridColumnWidths.squeeze();
+    theUndoCtrl.Clear();
+    theVariableList.RemoveCombinationScripts();
+    theElementList.DeleteAll();
+    theVariableList.DeleteAll();
+    StoreColumnsToAdd.clear();
+}
+
+bool CSignData::OnNewDocument()
+{
+    DeleteContents();
+    m_pathName.clear();
+    SetModifiedFlag(false);
+    theFileVersion = kNumericFormatVersion;
+    return true;
+}
+
+// ---- reading and writing --------------------------------------------------
+
+void CSignData::Serialize(platform::Archive& ar)
+{
+    theLabelFolder = folderOf(ar);
+    if (ar.IsStoring())
+        storeLabel(ar);
+    else
+        loadLabel(ar);
+}
+
+void CSignData::storeLabel(platform::Archive& ar)
+{
+    // Variables nothing takes data from are not kept; the progress count
+    // then matches what is written.
+    theVariableList.PurgeUnused();
+    const int version = SaveVersion();
+    const qint64 steps =
+        qint64(theVariableList.GetProgressSteps()) + theElementList.CountProgressSteps();
+    const qint32 count = qint32(std::clamp<qint64>(steps, 0, INT_MAX - 4));
+    theFileVersion = version;
+    ar << quint32(version) << count << Title << Author << Description;
+    rowDone(ar, RowTexts);
+
+    ProgressScope progress(makeProgress(kSavingCaption, count + 4));
+    thePrinter.Serialize(ar);
+    rowDone(ar, RowPrinter);
+    thePaper.Serialize(ar);
+    rowDone(ar, RowPaper);
+    thePriceFormatList.Serialize(ar);
+    rowDone(ar, RowPriceFormats);
+    theVariableList.Serialize(ar);
+    rowDone(ar, RowVariables);
+    theElementList.Serialize(ar);
+    rowDone(ar, RowElements);
+    theDatabaseLink.Serialize(ar);
+    rowDone(ar, RowDatabaseLink);
+    ar << qint32(theDockingMode) << qint32(thePrintViewMode) << qint32(theShowAllFields);
+    platform::SerializeIntArray(ar, theGridColumnWidths);
+    rowDone(ar, RowLayout);
+    thePageLabels.Serialize(ar);
+    rowDone(ar, RowPageLabels);
+}
+
+void CSignData::loadLabel(platform::Archive& ar)
+{
+    quint32 version = 0;
+    ar >> version;
+    if (version < quint32(kOldestVersion) || version / 10 > 60) {
+        platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
+        throw LabelLoadRefused();
+    }
+    theFileVersion = int(version);
+    const int v = theFileVersion;
+    qint32 count = 0;
+    ar >> count;
+
+    LoadedLabel label;
+    if (v >= 105)
+        ar >> label.title >> label.author >> label.description;
+
+    ProgressScope progress(makeProgress(kLoadingCaption, std::clamp(count, 0, INT_MAX - 4) + 4));
+    label.printer = scratchPrinter();
+    label.paper = scratchPaper(*label.printer);
+    OffsetGuard offsets;
+    PriceFormatMerge formats;
+    {
+        ServiceRedirect redirect(*label.printer, *label.paper);
+        label.printer->Serialize(ar);
+        label.paper->Serialize(ar);
+        label.formats.Serialize(ar);
+        formats.merge(label.formats);
+        if (v >= 110)
+            label.variables.Serialize(ar);
+        label.elements.Serialize(ar);
+        label.link.Serialize(ar);
+    }
+
+    // The layout values: a value outside its range keeps the reset value.
+    label.dockingMode = theDockingMode;
+    label.printViewMode = thePrintViewMode;
+    label.showAllFields = theShowAllFields;
+    qint32 value = 0;
+    if (v >= 110) {
+        ar >> value;
+        if (value == 2 || value == 3)
+            label.dockingMode = value;
+    }
+    if (v >= 300) {
+        ar >> value;
+        if (value == 0 || value == 1)
+            label.printViewMode = value;
+    }
+    if (v >= 200) {
+        ar >> value;
+        label.showAllFields = value != 0 ? 1 : 0;
+        platform::SerializeIntArray(ar, label.gridColumnWidths);
+    }
+    if (v >= 250) {
+        label.pageLabels.Serialize(ar);
+        label.pageLabelsRead = true;
+    }
+
+    // The whole file was read: the label takes it over.
+    Title = label.title;
+    Author = label.author;
+    Description = label.description;
+    thePrinter.CopySettingsFrom(*label.printer);
+    thePaper.CopyStocksFrom(*label.paper);
+    offsets.commit();
+    formats.commit();
+    while (!label.variables.IsEmpty())
+        theVariableList.Add(label.variables.Detach(label.variables.GetAt(0)));
+    std::vector<CElement*> elements;
+    for (CElement* e : label.elements)
+        if (!e->IsChild)
+            elements.push_back(e);
+    for (CElement* e : elements)
+        theElementList.Append(label.elements.Detach(e));
+    theDatabaseLink.Swap(label.link);
+    theDockingMode = label.dockingMode;
+    thePrintViewMode = label.printViewMode;
+    theShowAllFields = label.showAllFields;
+    theGridColumnWidths = std::move(label.gridColumnWidths);
+    if (label.pageLabelsRead)
+        takePageLabels(label.pageLabels);
+
+    // Old data-store labels keep their option lists in store columns; the
+    // data-entry side adds them when the user works with the store.
+    StoreColumnsToAdd.clear();
+    if (v < 240 && theDatabaseLink.LinkType == LINK_DATA_STORE) {
+        for (int i = 0; i < theVariableList.GetCount(); ++i)
+            if (theVariableList.GetAt(i)->GetKind() == CVariable::kindOptionList)
+                StoreColumnsToAdd << theVariableList.GetAt(i)->GetName();
+    }
+    theDataNodeMap.Rebuild();
+}
+
+bool CSignData::OnOpenDocument(const QString& path)
+{
+    theLoadStatus = 0;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Nothing was reset: the label open before stays.
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(kCannotOpen),
+                                   {QDir::toNativeSeparators(path), file.errorString()}),
+            platform::MB_ICONERROR);
+        return false;
+    }
+    DeleteContents();
+    bool loaded = false;
+    try {
+        platform::Archive ar(&file, platform::Archive::Load);
+        Serialize(ar);
+        loaded = true;
+    } catch (const LoadAbandoned&) {
+        // Reported already, or the user's own choice.
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessage(kInsufficientMemory);
+    } catch (const std::exception&) {
+        platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
+    }
+    if (!loaded) {
+        // What was read is gone with the objects it was read into: a clean
+        // new label, shown whole.
+        OnNewDocument();
+        if (ShowWholeLabel)
+            ShowWholeLabel();
+        return false;
+    }
+    SetPathName(path);
+    SetModifiedFlag(false);
+    // A label whose link, store or files could not all be restored is
+    // repaired and offered for saving.
+    if (RepairLabelAfterLoad(theElementList, [] { theDataNodeMap.Rebuild(); }))
+        SetModifiedFlag(true);
+    return true;
+}
+
+bool CSignData::OnSaveDocument(const QString& path)
+{
+    const int previousVersion = theFileVersion;
+    QSaveFile file(path);
+    QString error;
+    try {
+        if (!file.open(QIODevice::WriteOnly)) {
+            error = file.errorString();
+        } else {
+            {
+                platform::Archive ar(&file, platform::Archive::Store);
+                Serialize(ar);
+                ar.Flush();
+            }
+            if (file.commit()) {
+                SetModifiedFlag(false);
+                return true;
+            }
+            error = file.errorString();
+        }
+    } catch (const std::bad_alloc&) {
+        error = platform::StringTable::text(kInsufficientMemory);
+    } catch (const std::exception& e) {
+        error = file.error() != QFileDevice::NoError ? file.errorString()
+                                                     : QString::fromLocal8Bit(e.what());
+    }
+    // The temporary file goes; the file that was there stays as it was.
+    file.cancelWriting();
+    theFileVersion = previousVersion;
+    platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotSave),
+                                                     {QDir::toNativeSeparators(path), error}),
+                              platform::MB_ICONERROR);
+    return false;
+}
+
+bool CSignData::DoSave(const QString& path, bool replace)
+{
+    if (theFileVersion != 0 && theFileVersion / 100 < 6) {
+        const QString text = formatNumbers(platform::StringTable::text(kOldVersionQuestion),
+                                           {theFileVersion / 100, 6, 6});
+        if (platform::ShowMessageText(text, platform::MB_ICONWARNING | platform::MB_YESNO) !=
+            platform::IDYES)
+            return false;
+    }
+    QString target = path;
+    if (target.isEmpty()) {
+        QString name = m_pathName;
+        if (name.isEmpty() && replace)
+            name = ProposedFileName(Title);
+        target =
+            SaveAsDialog ? SaveAsDialog(MainWindow, name) : RunSignSelect(MainWindow, false, name);
+        if (target.isEmpty())
+            return false;
+        QString folder = QFileInfo(target).absolutePath();
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');
+        theLastTemplatePath = folder;
+    }
+    {
+        WaitCursor wait;
+        if (!OnSaveDocument(target))
+            return false;
+    }
+    if (replace)
+        SetPathName(target);
+    return true;
+}
+
+bool CSignData::ExportAsText(const QString& path)
+{
+    TemplateWriter out;
+    WriteTemplateStart(out, Title, Author, Description);
+    thePrinter.WriteTemplate(out);
+    thePaper.WriteTemplate(out);
+    theElementList.WriteTemplate(out);
+    theVariableList.WriteTemplate(out);
+    theDatabaseLink.WriteTemplate(out);
+    thePageLabels.WriteTemplate(out);
+    WriteTemplateEnd(out);
+    if (out.save(path))
+        return true;
+    platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotExport),
+                                                     {QDir::toNativeSeparators(path)}),
+                              platform::MB_ICONERROR);
+    return false;
+}
+
+void InitialiseLabelModel()
+{
+    // Both register the same things again on a second call.
+    RegisterModelElementClasses();
+    InstallVariableGraph();
+}
