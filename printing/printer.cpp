@@ -138,7 +138,12 @@ void ConnectPrinter()
 
 bool CPrinter::failPrinterData()
 {
-    platform::ShowMessage(kPrinterDataMissing, platform::MB_OK);
+    // A machine with no printer queue at all is common here: say so once per
+    // run rather than at every save and every new element.
+    const bool noPrinterAtAll = Backend().printers().empty();
+    if (!noPrinterAtAll || !m_toldNoPrinter)
+        platform::ShowMessage(kPrinterDataMissing, platform::MB_OK);
+    m_toldNoPrinter = m_toldNoPrinter || noPrinterAtAll;
     ResetPrinter();
     return false;
 }

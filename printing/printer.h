@@ -280,6 +280,7 @@ private:
     friend class PageJob;
 
     bool failPrinterData();
+    static inline bool m_toldNoPrinter = false; // 63013 shown because no printer exists
     // Merges the copy through the driver; FALSE when the printer is missing.
     bool mergeDevMode();
     void dropDC() { m_metrics.reset(); }

@@ -141,6 +141,21 @@ TEST_F(PrinterTest, APrinterThatCannotBeHadOrMeasuredFailsWith63013)
     }
 }
 
+TEST_F(PrinterTest, WithNoPrinterAtAllTheMessageComesOncePerRun)
+{
+    CPrinter fresh;
+    fresh.SetBackend(&backend);
+    for (const auto& p : backend.printers())
+        backend.removePrinter(p.name);
+    messages.messages.clear();
+    EXPECT_FALSE(fresh.EnsureDC());
+    EXPECT_FALSE(fresh.EnsureDC());
+    CPrinter another; // as a label load makes
+    another.SetBackend(&backend);
+    EXPECT_FALSE(another.EnsureDC());
+    EXPECT_EQ(messages.ids(), QList<int>{63013});
+}
+
 TEST_F(PrinterTest, SetOrientationTurnsThePageAndRebuildsTheDeviceContext)
 {
     ASSERT_TRUE(printer.SetOrientation(2));
