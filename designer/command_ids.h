@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Command ids of the designer's menus and toolbars, as the label programs
+// number them. The design view answers most of them; the main frame and the
+// application object the rest. The layout-aid commands (grid, ruler and
+// margin pages, display units) are named in guide_ctrl.h.
+enum CommandId : int
+{
+    // File
+    IdFileNew = 57600,
+    IdFileOpen = 57601,
+    IdFileClose = 57602,
+    IdFileSave = 57603,
+    IdFileSaveAs = 57604,
+    IdFilePrintSetup = 57606,
+    IdFileMruFirst = 57616, // the recent-file entries, 57616 to 57631
+    IdFileMruLast = 57631,
+    IdAppAbout = 57664,
+    IdAppExit = 57665,
+    IdHelpTopics = 57667,
+    IdHelpContext = 57669,
+    IdHelp = 57670,
+    IdHelpDefault = 57671,
+
+    // Edit
+    IdEditCopy = 57634,
+    IdEditCut = 57635,
+    IdEditPaste = 57637,
+    IdEditUndo = 57643,
+    IdEditRedo = 57644,
+
+    // Tools, insert, layout, view and paper commands
+    IdSelect = 32775,
+    IdInsertLine = 32776,
+    IdInsertBox = 32777,
+    IdInsertEllipse = 32778,
+    IdMagnifier = 32779,
+    IdViewFullSize = 32782,
+    IdViewWholeLabel = 32783,
+    IdDelete = 32784,
+    IdRotate = 32785,
+    IdInsertText = 32789,
+    IdDuplicate = 32795,
+    IdViewDrawToolbar = 32796,
+    IdInsertPicture = 32799,
+    IdSendToBack = 32800,
+    IdBringToFront = 32801,
+    IdViewLayoutToolbar = 32805,
+    IdCancelDataEntry = 32809,
+    IdViewMargins = 32811,
+    IdCentreHorizontal = 32813,
+    IdCentreVertical = 32814,
+    IdViewRuler = 32815,
+    IdViewGrid = 32816,
+    IdLayoutGuides = 32817,
+    IdAlignLeft = 32818,
+    IdAlignRight = 32819,
+    IdAlignTop = 32820,
+    IdAlignBottom = 32821,
+    IdAlignHorzCentre = 32823,
+    IdAlignVertCentre = 32824,
+    IdSameWidth = 32825,
+    IdSameHeight = 32826,
+    IdSameSize = 32827,
+    IdSpaceHorizontal = 32828,
+    IdSpaceVertical = 32829,
+    IdPaperSelect = 32842,
+    IdPaperNew = 32845,
+    IdPaperEdit = 32846,
+    IdFilePrint = 32847,
+    IdInsertBarcode = 32848,
+    IdSameTypeface = 32854,
+    IdSameThickness = 32855,
+    IdDatabaseConnect = 32865,
+    IdLabelProperties = 32867,
+    IdPaperRotate = 32877,
+    IdSwitchDocking = 32888,
+    IdHomePage = 32889,
+    IdViewShadow = 32899,
+    IdLogOff = 32904,
+    IdExportZip = 32911,
+    IdImportZip = 32912,
+    IdInsertTextBox = 32916,
+    IdInsertSymbol = 32920,
+    IdSameColours = 32923,
+    IdViewSingleLabel = 32924,
+    IdViewWholeSheet = 32925,
+    IdInsertArcText = 32929,
+
+    // Frame
+    IdViewToolbar = 59392,
+    IdViewStatusBar = 59393,
+};
+
+// Status-bar indicators.
+enum IndicatorId : int
+{
+    IdIndicatorPosition = 32878,
+    IdIndicatorZoom = 32882,
+};
+
+// Whether a command is answered, available and ticked, for menus and
+// toolbars. A command nobody answers is shown unavailable.
+struct CommandUiState
+{
+    bool handled = false;
+    bool enabled = true;
+    bool checked = false;
+};
+
+// What the main window asks of the application object: its commands (New,
+// Open, the recent files, About, Print Setup) and opening a dropped file.
+class FrameHost
+{
+public:
+    virtual ~FrameHost() = default;
+    virtual bool OnAppCommand(int id) = 0;
+    virtual CommandUiState GetAppCommandState(int id) const = 0;
+    // Opens a label file as File/Open does once its name is known.
+    virtual bool OpenDocumentFile(const QString& path) = 0;
+};

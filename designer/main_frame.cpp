@@ -1,0 +1,1199 @@
+#include "designer/main_frame.h"
+
+#include "database/database_link.h"
+#include "designer/design_view.h"
+#include "designer/guide_ctrl.h"
+#include "designer/label_properties_dlg.h"
+#include "designer/splash.h"
+#include "document/sign_data.h"
+#include "model/element.h"
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "model/helpers.h"
+#include "model/services.h"
+#include "model/undo.h"
+#include "platform/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <map>
+
+#ifndef TAVELLE_HOME_PAGE
+#define TAVELLE_HOME_PAGE "https://www.brennock.example/tavelle/"
+#endif
+
+namespace {
+
+constexpr int kUntitled = 63025;     // "Untitled"
+constexpr int kAskToSave = 63401;    // "Save changes to %1?"
+constexpr int kNoResource = 63001;   // "Unable to allocate resource"
+constexpr int kHelpMissing = 63400;  // "The help file %1 cannot be found."
+constexpr int kUpdateInterval = 250; // ms between updates of the toolbar states
+
+std::map<int, CMainFrame::ViewFactory>& factories()
+{
+    static std::map<int, CMainFrame::ViewFactory> map;
+    return map;
+}
+
+std::function<bool(const QUrl&)>& urlOpener()
+{
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
+        return QDesktopServices::openUrl(url);
+    };
+    return opener;
+}
+
+// The wait cursor for the life of a scope.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+PaneView* paneViewOf(QWidget* widget)
+{
+    return dynamic_cast<PaneView*>(widget);
+}
+
+QIcon commandIcon(const char* name)
+{
+    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+}
+
+} // namespace
+
+// --- CNullView and CPane -------------------------------------------------------
+
+CNullView::CNullView(QWidget* parent) : QWidget(parent) {}
+
+QSize CNullView::sizeHint() const
+{
+    // 45 x 15 dialog units.
+    const int unitX = fontMetrics().averageCharWidth();
+    const int unitY = fontMetrics().height();
+    return {45 * unitX / 4, 15 * unitY / 8};
+}
+
+CPane::CPane(bool scrolling, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (scrolling) {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        layout->addWidget(m_scroll);
+    }
+}
+
+CPane::~CPane() = default;
+
+QWidget* CPane::ViewParent() const
+{
+    return m_scroll ? m_scroll->viewport() : const_cast<CPane*>(this);
+}
+
+void CPane::SetView(QWidget* view)
+{
+    if (m_view) {
+        if (m_scroll && m_scroll->widget() == m_view)
+            delete m_scroll->takeWidget();
+        else
+            delete m_view.data();
+    }
+    m_view = view;
+    if (!view)
+        return;
+    if (m_scroll)
+        m_scroll->setWidget(view);
+    else
+        layout()->addWidget(view);
+    view->show();
+}
+
+// --- The frame -------------------------------------------------------------------
+
+CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : QMainWindow(parent), m_host(host)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tavelle.svg")));
+    setDockNestingEnabled(false);
+
+    createMenus();
+    // The main toolbar and the data-entry toolbar at the top, the status bar,
+    // the draw toolbar at the left and the layout toolbar at the right.
+    m_mainBar = makeToolbar(QStringLiteral("MainBar"), tr("Toolbar"),
+                            {{IdFileNew, "new", "New"},
+                             {IdFileOpen, "open", "Open"},
+                             {IdFileSave, "save", "Save"},
+                             {0, nullptr, nullptr},
+                             {IdExportZip, "zip_export", "Zip Export"},
+                             {IdImportZip, "zip_import", "Zip Import"},
+                             {0, nullptr, nullptr},
+                             {IdFilePrint, "print", "Print"},
+                             {0, nullptr, nullptr},
+                             {IdEditCut, "cut", "Cut"},
+                             {IdEditCopy, "copy", "Copy"},
+                             {IdEditPaste, "paste", "Paste"},
+                             {0, nullptr, nullptr},
+                             {IdEditUndo, "undo", "Undo"},
+                             {IdEditRedo, "redo", "Redo"},
+                             {0, nullptr, nullptr},
+                             {IdViewWholeLabel, "whole_label", "Show Whole Label"},
+                             {IdViewFullSize, "full_size", "Show Full Size"},
+                             {IdMagnifier, "magnifier", "Magnifier"},
+                             {0, nullptr, nullptr},
+                             {IdPaperSelect, "paper_select", "Select Paper"},
+                             {0, nullptr, nullptr},
+                             {IdPaperRotate, "paper_rotate", "Rotate Paper"},
+                             {0, nullptr, nullptr},
+                             {IdDelete, "delete", "Delete"},
+                             {IdRotate, "rotate", "Rotate"},
+                             {IdDuplicate, "duplicate", "Duplicate"},
+                             {0, nullptr, nullptr},
+                             {IdBringToFront, "bring_front", "Bring to Front"},
+                             {IdSendToBack, "send_back", "Send to Back"},
+                             {0, nullptr, nullptr},
+                             {IdDatabaseConnect, "database", "Connect to Database"},
+                             {0, nullptr, nullptr},
+                             {IdHelp, "help", "Help"}});
+    m_dataBar = makeToolbar(QStringLiteral("DataBar"), tr("Data Entry"),
+                            {{IdViewSingleLabel, "single_label", "Single Label"},
+                             {IdViewWholeSheet, "whole_sheet", "Whole Sheet"},
+                             {IdSwitchDocking, "switch_docking", "Switch Docking"}});
+    createStatusBar();
+    m_drawBar = makeToolbar(QStringLiteral("DrawBar"), tr("Draw"),
+                            {{IdSelect, "select", "Select"},
+                             {0, nullptr, nullptr},
+                             {IdInsertLine, "line", "Line"},
+                             {IdInsertBox, "box", "Box"},
+                             {IdInsertEllipse, "ellipse", "Ellipse"},
+                             {IdInsertText, "text", "Text"},
+                             {IdInsertTextBox, "text_box", "Text Box"},
+                             {IdInsertBarcode, "barcode", "Barcode"},
+                             {IdInsertPicture, "picture", "Picture"},
+                             {IdInsertSymbol, "symbol", "Symbol"}});
+    m_layoutBar = makeToolbar(QStringLiteral("LayoutBar"), tr("Layout"),
+                              {{IdLayoutGuides, "layout_guides", "Layout Guides"},
+                               {0, nullptr, nullptr},
+                               {IdAlignLeft, "align_left", "Align Left"},
+                               {IdAlignRight, "align_right", "Align Right"},
+                               {IdAlignTop, "align_top", "Align Top"},
+                               {IdAlignBottom, "align_bottom", "Align Bottom"},
+                               {0, nullptr, nullptr},
+                               {IdAlignVertCentre, "align_vcentre", "Align Vertical Centre"},
+                               {IdAlignHorzCentre, "align_hcentre", "Align Horizontal Centre"},
+                               {0, nullptr, nullptr},
+                               {IdCentreHorizontal, "centre_horz", "Centre Horizontal"},
+                               {IdCentreVertical, "centre_vert", "Centre Vertical"},
+                               {0, nullptr, nullptr},
+                               {IdSameWidth, "same_width", "Make Same Width"},
+                               {IdSameHeight, "same_height", "Make Same Height"},
+                               {IdSameSize, "same_size", "Make Same Size"},
+                               {0, nullptr, nullptr},
+                               {IdSpaceHorizontal, "space_horz", "Space Horizontally"},
+                               {IdSpaceVertical, "space_vert", "Space Vertically"},
+                               {0, nullptr, nullptr},
+                               {IdSameTypeface, "same_typeface", "Same Typeface"},
+                               {IdSameThickness, "same_thickness", "Same Line Thickness"},
+                               {IdSameColours, "same_colours", "Same Colours"}});
+    addToolBar(Qt::TopToolBarArea, m_mainBar);
+    addToolBar(Qt::TopToolBarArea, m_dataBar);
+    m_dataBar->hide();
+    addToolBar(Qt::LeftToolBarArea, m_drawBar);
+    addToolBar(Qt::RightToolBarArea, m_layoutBar);
+    for (QToolBar* bar : {m_drawBar, m_layoutBar})
+        bar->setOrientation(Qt::Vertical);
+
+    // Without its panes the frame is not made (IsCreated() says so).
+    createClient();
+
+    UpdateTitle();
+    m_updateTimer.setInterval(kUpdateInterval);
+    connect(&m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+    m_updateTimer.start();
+    UpdateCommandUI();
+
+    CSplashScreen::ShowSplashScreen(this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_updateTimer.stop();
+    // The property views may refer to elements; they go before the label.
+    for (auto& row : m_panes)
+        for (CPane* p : row)
+            if (p)
+                p->SetView(nullptr);
+}
+
+QAction* CMainFrame::action(int id, const QString& text, const char* icon, const QString& tip)
+{
+    QAction* a = m_actions.value(id);
+    if (!a) {
+        a = new QAction(text, this);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] {
+            OnCommand(id);
+            UpdateCommandUI();
+        });
+        m_actions.insert(id, a);
+    }
+    if (icon && a->icon().isNull())
+        a->setIcon(commandIcon(icon));
+    if (!tip.isEmpty()) {
+        a->setToolTip(tip);
+        if (a->statusTip().isEmpty())
+            a->setStatusTip(tip);
+    }
+    return a;
+}
+
+QToolBar* CMainFrame::makeToolbar(const QString& name, const QString& title,
+                                  std::initializer_list<ButtonDef> buttons)
+{
+    auto* bar = new QToolBar(title, this);
+    bar->setObjectName(name);
+    bar->setIconSize(QSize(20, 20));
+    bar->setMovable(true);
+    bar->setFloatable(true);
+    bar->setAllowedAreas(Qt::AllToolBarAreas);
+    for (const ButtonDef& b : buttons) {
+        if (b.id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        QAction* a = action(b.id, tr(b.tip), b.icon, tr(b.tip));
+        bar->addAction(a);
+    }
+    connect(bar, &QToolBar::orientationChanged, this, [this] { RecalcPaneSizes(); });
+    return bar;
+}
+
+void CMainFrame::createMenus()
+{
+    // Tools and toggles keep their ticks.
+    for (int id : {IdSelect,         IdMagnifier,    IdInsertLine,      IdInsertBox,
+                   IdInsertEllipse,  IdInsertText,   IdInsertTextBox,   IdInsertBarcode,
+                   IdInsertPicture,  IdInsertSymbol, IdInsertArcText,   IdViewGrid,
+                   IdViewMargins,    IdViewRuler,    IdViewShadow,      IdViewSingleLabel,
+                   IdViewWholeSheet, IdViewToolbar,  IdViewDrawToolbar, IdViewLayoutToolbar,
+                   IdViewStatusBar})
+        action(id, QString())->setCheckable(true);
+
+    QMenuBar* bar = menuBar();
+    auto add = [this](QMenu* menu, int id, const QString& text,
+                      const QKeySequence& keys = QKeySequence()) {
+        QAction* a = action(id, text);
+        a->setText(text);
+        if (!keys.isEmpty())
+            a->setShortcut(keys);
+        menu->addAction(a);
+        return a;
+    };
+
+    m_fileMenu = bar->addMenu(tr("&File"));
+    add(m_fileMenu, IdFileNew, tr("&New"), QKeySequence::New);
+    add(m_fileMenu, IdFileOpen, tr("&Open..."), QKeySequence::Open);
+    add(m_fileMenu, IdFileSave, tr("&Save"), QKeySequence::Save);
+    add(m_fileMenu, IdFileSaveAs, tr("Save &As..."));
+    m_fileMenu->addSeparator();
+    add(m_fileMenu, IdLabelProperties, tr("Proper&ties..."));
+    m_fileMenu->addSeparator();
+    add(m_fileMenu, IdExportZip, tr("&Export As Zip..."));
+    add(m_fileMenu, IdImportZip, tr("&Import From Zip..."));
+    m_fileMenu->addSeparator();
+    add(m_fileMenu, IdFilePrint, tr("&Print..."), QKeySequence::Print);
+    add(m_fileMenu, IdFilePrintSetup, tr("P&rint Setup..."));
+    m_mruSeparator = m_fileMenu->addSeparator();
+    m_mruSeparator->setVisible(false);
+    m_fileMenu->addSeparator();
+    m_exitAction = add(m_fileMenu, IdAppExit, tr("E&xit"), QKeySequence::Quit);
+
+    QMenu* edit = bar->addMenu(tr("&Edit"));
+    add(edit, IdEditUndo, tr("&Undo"), QKeySequence::Undo);
+    add(edit, IdEditRedo, tr("R&edo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    edit->addSeparator();
+    add(edit, IdEditCut, tr("Cu&t"), QKeySequence::Cut);
+    add(edit, IdEditCopy, tr("&Copy"), QKeySequence::Copy);
+    add(edit, IdEditPaste, tr("P&aste"), QKeySequence::Paste);
+    add(edit, IdDelete, tr("&Delete"));
+    edit->addSeparator();
+    add(edit, IdDuplicate, tr("D&uplicate"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    add(edit, IdRotate, tr("&Rotate"));
+    add(edit, IdBringToFront, tr("&Bring to Front"));
+    add(edit, IdSendToBack, tr("Send to Bac&k"));
+
+    QMenu* view = bar->addMenu(tr("&View"));
+    add(view, IdViewToolbar, tr("&Toolbar"));
+    add(view, IdViewDrawToolbar, tr("&Draw Toolbar"));
+    add(view, IdViewLayoutToolbar, tr("&Layout Toolbar"));
+    add(view, IdViewStatusBar, tr("&Status Bar"));
+    view->addSeparator();
+    add(view, IdViewWholeLabel, tr("&Whole Label"));
+    add(view, IdViewFullSize, tr("&Full Size"));
+    add(view, IdMagnifier, tr("&Magnifier"));
+    view->addSeparator();
+    add(view, IdViewGrid, tr("&Grid"));
+    add(view, IdViewMargins, tr("M&argins"));
+    add(view, IdViewRuler, tr("&Ruler"));
+    add(view, IdViewShadow, tr("S&hadow"));
+
+    QMenu* insert = bar->addMenu(tr("&Insert"));
+    add(insert, IdSelect, tr("&Select"));
+    insert->addSeparator();
+    add(insert, IdInsertLine, tr("&Line"));
+    add(insert, IdInsertBox, tr("&Box"));
+    add(insert, IdInsertEllipse, tr("&Ellipse"));
+    add(insert, IdInsertText, tr("&Text"));
+    add(insert, IdInsertTextBox, tr("Te&xt Box"));
+    add(insert, IdInsertArcText, tr("&Arc Text"));
+    add(insert, IdInsertBarcode, tr("Bar&code"));
+    add(insert, IdInsertPicture, tr("&Picture"));
+    add(insert, IdInsertSymbol, tr("S&ymbol"));
+
+    QMenu* layout = bar->addMenu(tr("&Layout"));
+    add(layout, IdLayoutGrid, tr("&Grid..."));
+    add(layout, IdLayoutRuler, tr("&Ruler..."));
+    add(layout, IdLayoutMargins, tr("&Margins..."));
+    layout->addSeparator();
+    QMenu* align = layout->addMenu(tr("&Align"));
+    add(align, IdAlignLeft, tr("&Left"));
+    add(align, IdAlignRight, tr("&Right"));
+    add(align, IdAlignTop, tr("&Top"));
+    add(align, IdAlignBottom, tr("&Bottom"));
+    add(align, IdAlignHorzCentre, tr("&Horz. Centre"));
+    add(align, IdAlignVertCentre, tr("&Vert. Centre"));
+    QMenu* centre = layout->addMenu(tr("&Centre"));
+    add(centre, IdCentreHorizontal, tr("&Horizontal"));
+    add(centre, IdCentreVertical, tr("&Vertical"));
+    QMenu* size = layout->addMenu(tr("&Size"));
+    add(size, IdSameWidth, tr("&Width"));
+    add(size, IdSameHeight, tr("&Height"));
+    add(size, IdSameSize, tr("&Both"));
+    QMenu* space = layout->addMenu(tr("S&pace"));
+    add(space, IdSpaceHorizontal, tr("&Horizontal"));
+    add(space, IdSpaceVertical, tr("&Vertical"));
+    QMenu* same = layout->addMenu(tr("Sa&me"));
+    add(same, IdSameTypeface, tr("&Typeface"));
+    add(same, IdSameThickness, tr("&Line Thickness"));
+    add(same, IdSameColours, tr("&Colour"));
+
+    QMenu* paper = bar->addMenu(tr("&Paper"));
+    add(paper, IdPaperSelect, tr("&Select..."));
+    add(paper, IdPaperNew, tr("&New..."));
+    add(paper, IdPaperEdit, tr("&Edit..."));
+    add(paper, IdPaperRotate, tr("&Rotate"));
+
+    QMenu* database = bar->addMenu(tr("&Database"));
+    add(database, IdDatabaseConnect, tr("&Connect..."));
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    add(help, IdHelpTopics, tr("&Help Topics"));
+    action(IdHelp, tr("Help"))->setShortcut(QKeySequence::HelpContents);
+    addAction(action(IdHelp, QString()));
+    add(help, IdHomePage, tr("Tavelle on the &Web"));
+    help->addSeparator();
+    add(help, IdAppAbout, tr("&About Tavelle..."));
+
+    m_menus = {m_fileMenu, edit, view, insert, layout, paper, database, help};
+}
+
+void CMainFrame::createStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    m_position = new QLabel(bar);
+    m_zoom = new QLabel(bar);
+    const int unit = m_position->fontMetrics().averageCharWidth();
+    m_position->setMinimumWidth(std::max(80, 14 * unit));
+    m_zoom->setMinimumWidth(std::max(40, 6 * unit));
+    m_position->setAlignment(Qt::AlignCenter);
+    m_zoom->setAlignment(Qt::AlignCenter);
+    m_position->setObjectName(QStringLiteral("PositionPane"));
+    m_zoom->setObjectName(QStringLiteral("ZoomPane"));
+    bar->addPermanentWidget(m_position);
+    bar->addPermanentWidget(m_zoom);
+}
+
+bool CMainFrame::createClient()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_rows = new QSplitter(Qt::Vertical, central);
+    m_topRow = new QSplitter(Qt::Horizontal, m_rows);
+    m_bottomRow = new QSplitter(Qt::Horizontal, m_rows);
+    for (QSplitter* s : {m_rows, m_topRow, m_bottomRow})
+        s->setChildrenCollapsible(true);
+    m_panes[0][0] = new CPane(false, m_topRow);
+    m_panes[0][1] = new CPane(true, m_topRow);
+    m_panes[1][0] = new CPane(true, m_bottomRow);
+    m_panes[1][1] = new CPane(true, m_bottomRow);
+    m_rows->addWidget(m_topRow);
+    m_rows->addWidget(m_bottomRow);
+    m_topRow->addWidget(m_panes[0][0]);
+    m_topRow->addWidget(m_panes[0][1]);
+    m_bottomRow->addWidget(m_panes[1][0]);
+    m_bottomRow->addWidget(m_panes[1][1]);
+    m_topRow->setStretchFactor(0, 1);
+    m_bottomRow->setStretchFactor(0, 1);
+    m_rows->setStretchFactor(0, 1);
+    layout->addWidget(m_rows);
+    setCentralWidget(central);
+
+    // The columns line up across both rows, as in one static splitter.
+    connect(m_topRow, &QSplitter::splitterMoved, this, [this] { syncColumns(m_topRow->sizes()); });
+    connect(m_bottomRow, &QSplitter::splitterMoved, this,
+            [this] { m_topRow->setSizes(m_bottomRow->sizes()); });
+
+    m_view = new CDesignView(m_panes[0][0]->ViewParent());
+    m_panes[0][0]->SetView(m_view);
+    bool failed = false;
+    QWidget* settings = createFormView(FormSettings, nullptr, m_panes[0][1]->ViewParent(), &failed);
+    if (failed)
+        return false;
+    m_panes[0][1]->SetView(settings);
+    m_panes[1][0]->SetView(new CNullView(m_panes[1][0]->ViewParent()));
+    m_panes[1][1]->SetView(new CNullView(m_panes[1][1]->ViewParent()));
+
+    connect(m_view, &CDesignView::zoomChanged, this, &CMainFrame::SetZoomText);
+    connect(m_view, &CDesignView::positionChanged, this, &CMainFrame::SetPositionText);
+    connect(m_view, &CDesignView::commandSent, this, [this](int id) { OnCommand(id); });
+    connect(m_view, &CDesignView::helpRequested, this, [this](int) { OnHelpTopics(); });
+    connect(m_view, &CDesignView::focusLeft, this, &CMainFrame::UncheckSelectButton);
+    connect(m_view, &CDesignView::primaryChanged, this,
+            [this](CElement* element) { ShowPropertyView(element); });
+    connect(m_view, &CDesignView::geometryChanged, this, [this] {
+        if (PaneView* p = paneViewOf(PaneWidget(0, 1)))
+            p->UpdateGeometry();
+    });
+    connect(m_view, &CDesignView::modified, this, [this] {
+        if (m_document)
+            m_document->SetModifiedFlag(true);
+        UpdateTitle();
+    });
+
+    m_nFormId = FormSettings;
+    m_bPanesCreated = 1;
+    return true;
+}
+
+void CMainFrame::syncColumns(const QList<int>& sizes)
+{
+    m_bottomRow->setSizes(sizes);
+}
+
+QWidget* CMainFrame::PaneWidget(int row, int column) const
+{
+    if (row < 0 || row > 1 || column < 0 || column > 1 || !m_panes[row][column])
+        return nullptr;
+    return m_panes[row][column]->View();
+}
+
+QList<int> CMainFrame::ToolbarCommands(const QToolBar* bar) const
+{
+    QList<int> ids;
+    for (QAction* a : bar->actions())
+        ids << (a->isSeparator() ? 0 : a->data().toInt());
+    return ids;
+}
+
+QMenuBar* CMainFrame::Menus() const
+{
+    return const_cast<CMainFrame*>(this)->menuBar();
+}
+
+// --- The views of the panes --------------------------------------------------------
+
+void CMainFrame::RegisterFormView(int formId, ViewFactory factory)
+{
+    factories()[formId] = std::move(factory);
+}
+
+void CMainFrame::UnregisterFormView(int formId)
+{
+    factories().erase(formId);
+}
+
+bool CMainFrame::HasFormView(int formId)
+{
+    return factories().count(formId) != 0;
+}
+
+int CMainFrame::FormIdForElement(int type, int symbology)
+{
+    switch (type) {
+    case TypeLine:
+        return FormLine;
+    case TypeBox:
+    case TypeEllipse:
+        return FormBox;
+    case TypeText:
+        return FormText;
+    case TypePrice:
+        return FormPrice;
+    case TypePicture:
+        return FormPicture;
+    case TypeBarcode:
+        switch (symbology) {
+        case 24:
+            return FormPDF417;
+        case 27:
+            return FormDataMatrix;
+        case 28:
+            return FormUccEan;
+        case 30:
+            return FormGS1DataMatrix;
+        case 31:
+            return FormGS1DataBar;
+        case 32:
+            return FormQRCode;
+        default:
+            return FormBarcode;
+        }
+    case TypeSymbol:
+        return FormSymbol;
+    case TypeTable:
+        return FormTable;
+    case TypeArcText:
+        return FormArcText;
+    default:
+        return FormSettings; // OLE objects and unknown types
+    }
+}
+
+int CMainFrame::FormIdForElement(const CElement* element)
+{
+    if (!element)
+        return FormSettings;
+    int symbology = -1;
+    if (auto* barcode = dynamic_cast<const BarcodeElementServices*>(element))
+        symbology = barcode->SymbologyId();
+    return FormIdForElement(element->GetType(), symbology);
+}
+
+QSize CMainFrame::FormSize(int formId)
+{
+    const auto it = factories().find(formId);
+    if (it == factories().end())
+        return kMissingFormSize;
+    // Measured on a view made invisibly and thrown away.
+    QWidget holder;
+    holder.setAttribute(Qt::WA_DontShowOnScreen);
+    std::unique_ptr<QWidget> view(it->second(&holder, nullptr));
+    if (!view)
+        return kMissingFormSize;
+    return view->sizeHint().expandedTo(view->minimumSizeHint());
+}
+
+QWidget* CMainFrame::createFormView(int formId, CElement* element, QWidget* parent, bool* failed)
+{
+    *failed = false;
+    const auto it = factories().find(formId);
+    if (it == factories().end())
+        return new CNullView(parent); // the form is not built: an empty pane
+    QWidget* view = nullptr;
+    try {
+        view = it->second(parent, element);
+    } catch (const std::exception&) {
+        view = nullptr;
+    }
+    if (!view)
+        *failed = true;
+    return view;
+}
+
+QWidget* CMainFrame::createDataView(QWidget* parent)
+{
+    const auto it = factories().find(FormDataEntry);
+    if (it == factories().end())
+        return nullptr;
+    try {
+        return it->second(parent, nullptr);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+// --- The document ------------------------------------------------------------------
+
+void CMainFrame::SetDocument(CSignData* document)
+{
+    m_document = document;
+    UpdateTitle();
+}
+
+void CMainFrame::OnInitialUpdate()
+{
+    m_pCurrentElement = nullptr;
+    m_propertyPaneStale = true;
+    m_view->OnInitialUpdate();
+    ShowPropertyView(nullptr);
+    UpdateTitle();
+}
+
+void CMainFrame::UpdateTitle()
+{
+    QString name = platform::StringTable::text(kUntitled);
+    if (m_document && !m_document->GetPathName().isEmpty())
+        name = QFileInfo(m_document->GetPathName()).fileName();
+    QString program = QCoreApplication::applicationName();
+    if (program.isEmpty())
+        program = QStringLiteral("Tavelle");
+    const QString title = QStringLiteral("%1[*] - %2").arg(name, program);
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    setWindowModified(m_document && m_document->IsModified());
+}
+
+bool CMainFrame::SaveModified()
+{
+    if (!m_document || !m_document->IsModified())
+        return true;
+    QString name = m_document->GetPathName().isEmpty()
+                       ? platform::StringTable::text(kUntitled)
+                       : QFileInfo(m_document->GetPathName()).fileName();
+    const int answer = platform::ShowMessageText(
+        platform::FormatString(platform::StringTable::text(kAskToSave), {name}),
+        platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
+    if (answer == platform::IDCANCEL)
+        return false;
+    if (answer == platform::IDYES)
+        return m_document->DoSave(m_document->GetPathName(), true);
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (!SaveModified()) {
+        event->ignore();
+        return;
+    }
+    m_updateTimer.stop();
+    event->accept();
+}
+
+// --- The property pane -------------------------------------------------------------
+
+bool CMainFrame::ShowPropertyView(CElement* element)
+{
+    if (!m_bPanesCreated)
+        return false;
+    WaitCursor wait;
+    if (m_pCurrentElement && !theElementList.Contains(m_pCurrentElement))
+        m_pCurrentElement = nullptr;
+    if (element == m_pCurrentElement && !m_propertyPaneStale)
+        return true;
+
+    CPane* propertyPane = pane(0, 1);
+    propertyPane->SetView(nullptr);
+    int formId = FormSettings;
+    CElement* viewElement = nullptr;
+    if (element) {
+        theUndoCtrl.Record(UndoModified, element);
+        formId = FormIdForElement(element);
+        // The paper settings shown for an OLE object or an unknown type get
+        // no element.
+        if (formId != FormSettings)
+            viewElement = element;
+    }
+    bool failed = false;
+    QWidget* view = createFormView(formId, viewElement, propertyPane->ViewParent(), &failed);
+    if (failed) {
+        m_pCurrentElement = nullptr;
+        m_propertyPaneStale = true;
+        return false;
+    }
+    propertyPane->SetView(view);
+    m_nFormId = formId;
+    m_propertyPaneStale = false;
+    RecalcPaneSizes();
+    if (PaneView* p = paneViewOf(view))
+        p->OnInitialUpdate();
+    m_pCurrentElement = element;
+    return true;
+}
+
+void CMainFrame::RefreshPropertyView()
+{
+    CElement* element = m_pCurrentElement;
+    m_pCurrentElement = nullptr;
+    m_propertyPaneStale = true;
+    if (element && !theElementList.Contains(element))
+        element = nullptr;
+    ShowPropertyView(element);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    RecalcPaneSizes();
+}
+
+void CMainFrame::RecalcPaneSizes()
+{
+    if (!m_bPanesCreated || m_sizing)
+        return;
+    QWidget* central = centralWidget();
+    const QSize area = central ? central->size() : QSize();
+    if (area.isEmpty())
+        return;
+    m_sizing = true;
+    const int gapX = m_topRow->handleWidth();
+    const int gapY = m_rows->handleWidth();
+    const int scrollAllowance = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (!m_bDataEntryMode) {
+        QWidget* form = PaneWidget(0, 1);
+        QSize size = form && HasFormView(m_nFormId)
+                         ? form->sizeHint().expandedTo(form->minimumSizeHint())
+                         : kMissingFormSize;
+        right = size.width();
+        if (size.height() > area.height())
+            right += scrollAllowance;
+        left = std::max(0, area.width() - gapX - right);
+        top = area.height();
+        bottom = 0;
+    } else if (theDockingMode != 3) {
+        QWidget* form = PaneWidget(0, 1);
+        const QSize size =
+            form ? form->sizeHint().expandedTo(form->minimumSizeHint()) : FormSize(FormDataEntry);
+        right = size.width();
+        if (size.height() > area.height())
+            right += scrollAllowance;
+        left = std::max(0, area.width() - gapX - right);
+        top = area.height();
+        bottom = 0;
+    } else {
+        bottom = FormSize(FormPrintPanel).height();
+        if (theDatabaseLink.LinkType != LINK_NONE)
+            bottom += FormSize(FormRecordNavigator).height();
+        left = area.width();
+        right = 0;
+        top = std::max(0, area.height() - gapY - bottom);
+    }
+    m_topRow->setSizes({left, right});
+    m_bottomRow->setSizes({left, right});
+    m_rows->setSizes({top, bottom});
+
+    if (m_bDataEntryMode) {
+        QWidget* data = theDockingMode == 3 ? PaneWidget(1, 0) : PaneWidget(0, 1);
+        if (PaneView* p = paneViewOf(data))
+            p->RecalcLayout();
+    }
+    m_sizing = false;
+}
+
+// --- Data entry -----------------------------------------------------------------------
+
+bool CMainFrame::SetDataEntryMode(bool on)
+{
+    if (!m_bPanesCreated || bool(m_bDataEntryMode) == on)
+        return false;
+    if (on) {
+        // The data-entry pane is made first: without it there is no data
+        // entry, and nothing changes.
+        CPane* target = theDockingMode == 3 ? pane(1, 0) : pane(0, 1);
+        QWidget* data = createDataView(target->ViewParent());
+        if (!data) {
+            platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+            return false;
+        }
+        for (QMenu* m : m_menus)
+            m->menuAction()->setEnabled(false);
+        m_mainBarWasVisible = !m_mainBar->isHidden();
+        m_drawBarWasVisible = !m_drawBar->isHidden();
+        m_layoutBarWasVisible = !m_layoutBar->isHidden();
+        m_mainBar->hide();
+        m_drawBar->hide();
+        m_layoutBar->hide();
+        m_dataBar->show();
+        if (theDockingMode == 3) {
+            pane(0, 1)->SetView(new CNullView(pane(0, 1)->ViewParent()));
+            pane(1, 0)->SetView(data);
+        } else {
+            pane(0, 1)->SetView(data);
+        }
+        m_propertyPaneStale = true;
+        if (PaneView* p = paneViewOf(data))
+            p->OnInitialUpdate();
+        m_nFormId = FormDataEntry;
+        m_bDataEntryMode = 1;
+        RecalcPaneSizes();
+        return true;
+    }
+
+    for (QMenu* m : m_menus)
+        m->menuAction()->setEnabled(true);
+    m_dataBar->hide();
+    m_mainBar->setVisible(m_mainBarWasVisible);
+    m_drawBar->setVisible(m_drawBarWasVisible);
+    m_layoutBar->setVisible(m_layoutBarWasVisible);
+    if (theDockingMode == 3)
+        pane(1, 0)->SetView(new CNullView(pane(1, 0)->ViewParent()));
+    m_bDataEntryMode = 0;
+    m_propertyPaneStale = true;
+    ShowPropertyView(nullptr);
+    return true;
+}
+
+bool CMainFrame::OnSwitchDocking()
+{
+    if (!m_bPanesCreated || !m_bDataEntryMode)
+        return false;
+    const bool toBottom = theDockingMode == 2;
+    CPane* target = toBottom ? pane(1, 0) : pane(0, 1);
+    CPane* other = toBottom ? pane(0, 1) : pane(1, 0);
+    QWidget* data = createDataView(target->ViewParent());
+    if (!data) {
+        platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+        return false;
+    }
+    other->SetView(new CNullView(other->ViewParent()));
+    target->SetView(data);
+    theDockingMode = toBottom ? 3 : 2;
+    if (PaneView* p = paneViewOf(data))
+        p->OnInitialUpdate();
+    RecalcPaneSizes();
+    if (m_document) {
+        m_document->SetModifiedFlag(true);
+        UpdateTitle();
+    }
+    return true;
+}
+
+// --- Status bar and toolbars ---------------------------------------------------------
+
+void CMainFrame::SetPositionText(int x, int y)
+{
+    double fx = x / 10.0;
+    double fy = y / 10.0;
+    QString text;
+    if (theGuideCtrl.DisplayUnits) {
+        MillimetresToInches(fx);
+        MillimetresToInches(fy);
+        text = QString::asprintf("%.2f,%.2f", fx, fy);
+    } else {
+        text = QString::asprintf("%.1f,%.1f", fx, fy);
+    }
+    m_position->setText(text);
+}
+
+void CMainFrame::SetZoomText(int percent)
+{
+    m_zoom->setText(QString::asprintf("%d%%", percent));
+}
+
+QString CMainFrame::PositionText() const
+{
+    return m_position->text();
+}
+
+QString CMainFrame::ZoomText() const
+{
+    return m_zoom->text();
+}
+
+void CMainFrame::UncheckSelectButton()
+{
+    if (QAction* a = Action(IdSelect))
+        a->setChecked(false);
+}
+
+void CMainFrame::OnViewDrawToolbar()
+{
+    m_drawBar->setVisible(m_drawBar->isHidden());
+    RecalcPaneSizes();
+}
+
+void CMainFrame::OnViewLayoutToolbar()
+{
+    m_layoutBar->setVisible(m_layoutBar->isHidden());
+    RecalcPaneSizes();
+}
+
+// --- Commands ----------------------------------------------------------------------------
+
+bool CMainFrame::OnCommand(int id)
+{
+    bool done = false;
+    if (m_view && m_view->GetCommandState(id).handled)
+        done = m_view->OnCommand(id);
+    if (!done)
+        done = frameCommand(id);
+    if (!done && m_host && m_host->GetAppCommandState(id).handled)
+        done = m_host->OnAppCommand(id);
+    if (!done) {
+        // The views of the other panes, as the static splitter offers them.
+        for (int column = 0; column < 2 && !done; ++column) {
+            if (PaneView* p = paneViewOf(PaneWidget(0, column)))
+                done = p->OnCommand(id);
+        }
+    }
+    if (done) {
+        UpdateTitle();
+        emit commandDone(id);
+    }
+    return done;
+}
+
+CommandUiState CMainFrame::GetCommandState(int id) const
+{
+    if (m_view) {
+        const CDesignView::CommandState s = m_view->GetCommandState(id);
+        if (s.handled)
+            return {true, s.enabled, s.checked};
+    }
+    CommandUiState s = frameCommandState(id);
+    if (s.handled)
+        return s;
+    if (m_host) {
+        s = m_host->GetAppCommandState(id);
+        if (s.handled)
+            return s;
+    }
+    for (int column = 0; column < 2; ++column) {
+        if (PaneView* p = paneViewOf(PaneWidget(0, column))) {
+            s = p->GetCommandState(id);
+            if (s.handled)
+                return s;
+        }
+    }
+    return {false, false, false};
+}
+
+bool CMainFrame::frameCommand(int id)
+{
+    switch (id) {
+    case IdHelp:
+    case IdHelpTopics:
+    case IdHelpContext:
+    case IdHelpDefault:
+        OnHelpTopics();
+        return true;
+    case IdHomePage:
+        OnHomePage();
+        return true;
+    case IdSwitchDocking:
+        return OnSwitchDocking();
+    case IdViewDrawToolbar:
+        OnViewDrawToolbar();
+        return true;
+    case IdViewLayoutToolbar:
+        OnViewLayoutToolbar();
+        return true;
+    case IdViewToolbar:
+        m_mainBar->setVisible(m_mainBar->isHidden());
+        RecalcPaneSizes();
+        return true;
+    case IdViewStatusBar:
+        statusBar()->setVisible(statusBar()->isHidden());
+        RecalcPaneSizes();
+        return true;
+    case IdFileSave:
+        if (!m_document)
+            return false;
+        m_document->DoSave(m_document->GetPathName(), true);
+        return true;
+    case IdFileSaveAs:
+        if (!m_document)
+            return false;
+        m_document->DoSave(QString(), true);
+        return true;
+    case IdLabelProperties:
+        if (!m_document)
+            return false;
+        EditLabelProperties(*m_document, this);
+        return true;
+    case IdAppExit:
+        close();
+        return true;
+    case IdDisplayUnitsChanged:
+        // The forms show lengths in the new units.
+        RefreshPropertyView();
+        if (PaneView* p = paneViewOf(PaneWidget(0, 1)))
+            p->OnSettingsChanged();
+        return true;
+    default:
+        return false;
+    }
+}
+
+CommandUiState CMainFrame::frameCommandState(int id) const
+{
+    switch (id) {
+    case IdHelp:
+    case IdHelpTopics:
+    case IdHelpContext:
+    case IdHelpDefault:
+    case IdHomePage:
+    case IdAppExit:
+    case IdDisplayUnitsChanged:
+        return {true, true, false};
+    case IdSwitchDocking:
+        return {true, m_bDataEntryMode != 0, false};
+    case IdViewDrawToolbar:
+        return {true, true, !m_drawBar->isHidden()};
+    case IdViewLayoutToolbar:
+        return {true, true, !m_layoutBar->isHidden()};
+    case IdViewToolbar:
+        return {true, true, !m_mainBar->isHidden()};
+    case IdViewStatusBar:
+        return {true, true, !const_cast<CMainFrame*>(this)->statusBar()->isHidden()};
+    case IdFileSave:
+    case IdFileSaveAs:
+    case IdLabelProperties:
+        return {m_document != nullptr, true, false};
+    default:
+        return {false, false, false};
+    }
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const CommandUiState s = GetCommandState(it.key());
+        QAction* a = it.value();
+        const bool enabled = s.handled && s.enabled;
+        if (a->isEnabled() != enabled)
+            a->setEnabled(enabled);
+        if (a->isCheckable() && a->isChecked() != s.checked)
+            a->setChecked(s.checked);
+    }
+    for (QAction* a : m_mruActions)
+        a->setEnabled(!m_bDataEntryMode);
+    UpdateTitle();
+}
+
+void CMainFrame::SetUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    urlOpener() =
+        opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+void CMainFrame::OnHelpTopics()
+{
+    if (m_helpPath.isEmpty() || !QFileInfo::exists(m_helpPath)) {
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(kHelpMissing), {m_helpPath}),
+            platform::MB_ICONWARNING);
+        return;
+    }
+    urlOpener()(QUrl::fromLocalFile(m_helpPath));
+}
+
+void CMainFrame::OnHomePage()
+{
+    const QString address =
+        m_homePageUrl.isEmpty() ? QStringLiteral(TAVELLE_HOME_PAGE) : m_homePageUrl;
+    urlOpener()(QUrl(address));
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& paths)
+{
+    m_recentFiles = paths;
+    for (QAction* a : m_mruActions) {
+        m_fileMenu->removeAction(a);
+        m_actions.remove(a->data().toInt());
+        delete a;
+    }
+    m_mruActions.clear();
+    for (int i = 0; i < paths.size() && IdFileMruFirst + i <= IdFileMruLast; ++i) {
+        const int id = IdFileMruFirst + i;
+        QString shown = paths.at(i);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] {
+            OnCommand(id);
+            UpdateCommandUI();
+        });
+        m_fileMenu->insertAction(m_exitAction, a);
+        m_mruActions << a;
+    }
+    // The entries sit between two separators; the upper one only with entries.
+    m_mruSeparator->setVisible(!m_mruActions.isEmpty());
+}
+
+void CMainFrame::SetHomePageMenuText(const QString& text)
+{
+    if (QAction* a = Action(IdHomePage))
+        a->setText(text);
+}
+
+void CMainFrame::DragAcceptFiles(bool accept)
+{
+    setAcceptDrops(accept);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (data && data->hasUrls()) {
+        for (const QUrl& url : data->urls()) {
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+        }
+    }
+    QMainWindow::dragEnterEvent(event);
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasUrls() || m_bDataEntryMode || !m_host)
+        return;
+    // One label is open at a time: the first file dropped is opened.
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        event->acceptProposedAction();
+        const QString path = url.toLocalFile();
+        // Opened once the drop is over, so the file manager is not kept
+        // waiting by the question to save or a message.
+        QMetaObject::invokeMethod(
+            this, [this, path] { m_host->OpenDocumentFile(path); }, Qt::QueuedConnection);
+        return;
+    }
+}
+
+void CMainFrame::ActivateFromOtherInstance()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (!isVisible())
+        show();
+    // The dialog the user was working in, when there is one, comes forward.
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front)
+        front = this;
+    front->raise();
+    front->activateWindow();
+}

@@ -1,0 +1,287 @@
+#pragma once
+
+#include "designer/command_ids.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+class CDesignView;
+class CElement;
+class CSignData;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QToolBar;
+
+// What the main frame asks of the views it puts into its panes: the
+// property forms of the elements, the paper settings and the data-entry
+// pane. Every part is optional.
+class PaneView
+{
+public:
+    virtual ~PaneView() = default;
+    // The view was put into its pane and may fill itself.
+    virtual void OnInitialUpdate() {}
+    // The data-entry pane lays out its parts and gives the keyboard focus to
+    // its first entry row.
+    virtual void RecalcLayout() {}
+    // The element's position or size changed: the form reloads them.
+    virtual void UpdateGeometry() {}
+    // The settings the form shows changed (display units, printer).
+    virtual void OnSettingsChanged() {}
+    // A command nobody else answered.
+    virtual bool OnCommand(int) { return false; }
+    virtual CommandUiState GetCommandState(int) const { return {}; }
+};
+
+// The empty form of the panes that show nothing.
+class CNullView : public QWidget, public PaneView
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kFormId = 365;
+    explicit CNullView(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+};
+
+// One pane of the frame's splitter: holds one view at a time.
+class CPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // scrolling: the view sits in a scroll area when it is taller or wider
+    // than the pane.
+    explicit CPane(bool scrolling, QWidget* parent = nullptr);
+    ~CPane() override;
+
+    QWidget* View() const { return m_view; }
+    // Deletes the view shown before and shows this one (taking it over);
+    // null leaves the pane empty.
+    void SetView(QWidget* view);
+    // The parent a view of this pane is made with.
+    QWidget* ViewParent() const;
+
+private:
+    QScrollArea* m_scroll = nullptr;
+    QPointer<QWidget> m_view;
+};
+
+// The designer's only top-level window: four toolbars, the status bar with
+// the pointer position and the zoom, and a splitter of two rows and two
+// columns. The top-left pane always holds the design view; the top-right
+// pane is the property pane, which shows the form of the selected element or
+// the paper settings. In data-entry mode the menus are greyed, the data-entry
+// toolbar replaces the others and the data-entry pane sits at the right
+// (docking mode 2) or along the bottom (docking mode 3).
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // Form ids of the panes' views.
+    enum FormId
+    {
+        FormSettings = 361,
+        FormDataEntry = 364,
+        FormLine = 369,
+        FormBox = 370,
+        FormText = 371,
+        FormPrice = 375,
+        FormPicture = 378,
+        FormBarcode = 381,
+        FormDataMatrix = 384,
+        FormPDF417 = 385,
+        FormUccEan = 386,
+        FormSymbol = 387,
+        FormTable = 388,
+        FormArcText = 389,
+        FormGS1DataMatrix = 390,
+        FormGS1DataBar = 396,
+        FormQRCode = 412,
+        FormPrintPanel = 220,
+        FormRecordNavigator = 227,
+    };
+    // The size of a form whose view is not built, for the pane sizes.
+    static constexpr QSize kMissingFormSize{240, 360};
+
+    explicit CMainFrame(FrameHost* host = nullptr, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+    // False when the panes could not be made; the program cannot go on.
+    bool IsCreated() const { return m_bPanesCreated != 0; }
+
+    // --- The views of the panes ---------------------------------------------
+    // Makes the view of a form for an element (none for the paper settings
+    // and the data-entry pane). A factory may return null when the view
+    // cannot be made.
+    using ViewFactory = std::function<QWidget*(QWidget* parent, CElement* element)>;
+    static void RegisterFormView(int formId, ViewFactory factory);
+    static void UnregisterFormView(int formId);
+    static bool HasFormView(int formId);
+    // The form of the property pane for an element type and, for barcodes,
+    // its symbology.
+    static int FormIdForElement(int type, int symbology = -1);
+    static int FormIdForElement(const CElement* element);
+    // The size a form asks for: its view made invisibly and measured, or
+    // kMissingFormSize when it is not built.
+    static QSize FormSize(int formId);
+
+    // --- The document ------------------------------------------------------
+    void SetDocument(CSignData* document);
+    CSignData* GetDocument() const { return m_document; }
+    // A new or opened label: the design view starts again and the property
+    // pane shows the paper settings.
+    void OnInitialUpdate();
+    // "Save changes to ...?" for a modified label; false when the user
+    // cancelled or the save failed.
+    bool SaveModified();
+    void UpdateTitle();
+
+    // --- The property pane -------------------------------------------------
+    // Puts the form of the element (or the paper settings for none) into the
+    // property pane; false without panes or when the view cannot be made
+    // (the pane then stays empty).
+    bool ShowPropertyView(CElement* element = nullptr);
+    // Rebuilds the form even for the element it shows.
+    void RefreshPropertyView();
+    // Sizes the splitter's rows and columns to the forms they show.
+    void RecalcPaneSizes();
+
+    // --- Data entry --------------------------------------------------------
+    // Switches data-entry mode on or off; false (nothing changed) when the
+    // data-entry pane cannot be made.
+    bool SetDataEntryMode(bool on);
+    // Moves the data-entry pane between the right and the bottom; the label
+    // is marked modified (the mode is stored with it). False, with nothing
+    // changed, when the pane cannot be made.
+    bool OnSwitchDocking();
+
+    // --- Status bar and toolbars -------------------------------------------
+    // x and y in 0.1 mm, shown in millimetres ("%.1f,%.1f") or inches
+    // ("%.2f,%.2f") by the display units.
+    void SetPositionText(int x, int y);
+    void SetZoomText(int percent);
+    QString PositionText() const;
+    QString ZoomText() const;
+    void UncheckSelectButton();
+    void OnViewDrawToolbar();
+    void OnViewLayoutToolbar();
+
+    // --- Commands ----------------------------------------------------------
+    // Runs a command: the design view first, then the frame, the
+    // application, then the views of the other panes. False when nobody
+    // answered it.
+    Q_INVOKABLE bool OnCommand(int id);
+    CommandUiState GetCommandState(int id) const;
+    // Greys, enables and ticks every menu item and toolbar button.
+    void UpdateCommandUI();
+    void OnHelpTopics();
+    void OnHomePage();
+
+    // The recent-file entries of the File menu.
+    void SetRecentFiles(const QStringList& paths);
+    // Replaces the text of the home-page menu item (the branding file's).
+    void SetHomePageMenuText(const QString& text);
+    void SetHelpPath(const QString& path) { m_helpPath = path; }
+    void SetHomePageUrl(const QString& url) { m_homePageUrl = url; }
+    // Accepts label files dropped from the file manager.
+    void DragAcceptFiles(bool accept = true);
+    // Restores a minimised window and brings it (or its open dialog) to the
+    // front: a second start of the program asked for it.
+    void ActivateFromOtherInstance();
+
+    // What the frame opens: help and home page go through here (tests
+    // record them instead).
+    static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+
+    // --- What tests and other parts read ------------------------------------
+    CDesignView* GetDesignView() const { return m_view; }
+    QWidget* PaneWidget(int row, int column) const;
+    QAction* Action(int id) const { return m_actions.value(id); }
+    QToolBar* MainBar() const { return m_mainBar; }
+    QToolBar* DrawBar() const { return m_drawBar; }
+    QToolBar* LayoutBar() const { return m_layoutBar; }
+    QToolBar* DataBar() const { return m_dataBar; }
+    QList<int> ToolbarCommands(const QToolBar* bar) const;
+    QSplitter* RowSplitter() const { return m_rows; }
+    QSplitter* TopRow() const { return m_topRow; }
+    QSplitter* BottomRow() const { return m_bottomRow; }
+    QMenuBar* Menus() const;
+
+    int m_bPanesCreated = 0;
+    int m_bDataEntryMode = 0;
+    CElement* m_pCurrentElement = nullptr;
+    int m_nFormId = 0;
+
+signals:
+    // A command was run (after it ran); the program records the title etc.
+    void commandDone(int id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct ButtonDef
+    {
+        int id;
+        const char* icon;
+        const char* tip;
+    };
+    QAction* action(int id, const QString& text, const char* icon = nullptr,
+                    const QString& tip = QString());
+    QToolBar* makeToolbar(const QString& name, const QString& title,
+                          std::initializer_list<ButtonDef> buttons);
+    void createMenus();
+    void createStatusBar();
+    bool createClient();
+    // A view of a form for the pane; null when the form's factory failed.
+    // A form without a factory gives an empty view.
+    QWidget* createFormView(int formId, CElement* element, QWidget* parent, bool* failed);
+    QWidget* createDataView(QWidget* parent);
+    CPane* pane(int row, int column) const { return m_panes[row][column]; }
+    void syncColumns(const QList<int>& sizes);
+    bool frameCommand(int id);
+    CommandUiState frameCommandState(int id) const;
+
+    FrameHost* m_host;
+    CSignData* m_document = nullptr;
+    CDesignView* m_view = nullptr;
+    QSplitter* m_rows = nullptr;
+    QSplitter* m_topRow = nullptr;
+    QSplitter* m_bottomRow = nullptr;
+    std::array<std::array<CPane*, 2>, 2> m_panes{};
+    QToolBar* m_mainBar = nullptr;
+    QToolBar* m_drawBar = nullptr;
+    QToolBar* m_layoutBar = nullptr;
+    QToolBar* m_dataBar = nullptr;
+    QLabel* m_position = nullptr;
+    QLabel* m_zoom = nullptr;
+    QHash<int, QAction*> m_actions;
+    QList<QMenu*> m_menus;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_mruSeparator = nullptr;
+    QAction* m_exitAction = nullptr;
+    QList<QAction*> m_mruActions;
+    QStringList m_recentFiles;
+    QTimer m_updateTimer;
+    QString m_helpPath;
+    QString m_homePageUrl;
+    // Whether the toolbars were visible when data-entry mode began.
+    bool m_mainBarWasVisible = true;
+    bool m_drawBarWasVisible = true;
+    bool m_layoutBarWasVisible = true;
+    // The property pane shows something other than the form of
+    // m_pCurrentElement (the data-entry pane did replace it).
+    bool m_propertyPaneStale = false;
+    bool m_sizing = false;
+};

@@ -1,0 +1,593 @@
+// The application object. This file differs between the two label programs:
+// the print station compiles it again with TAVELLE_PRINT_STATION defined.
+#include "designer/plakor.h"
+
+#include "designer/about_dlg.h"
+#include "designer/access_control.h"
+#include "designer/command_print.h"
+#include "designer/design_view.h"
+#include "designer/guide_ctrl.h"
+#include "designer/label_properties_dlg.h"
+#include "designer/main_frame.h"
+#include "designer/oem_info.h"
+#include "designer/preferences.h"
+#include "designer/single_instance.h"
+#include "designer/splash.h"
+#include "document/sign_data.h"
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "platform/data_locations.h"
+#include "platform/messages.h"
+#include "platform/profile.h"
+#include "printing/page_labels.h"
+#include "printing/paper.h"
+#include "printing/print_log.h"
+#include "printing/print_queue.h"
+#include "printing/printer.h"
+#include "variables/price_format.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QScreen>
+
+CPlakor theApp;
+QString theClipboardFormat;
+
+namespace {
+
+const QString kRecentSection = QStringLiteral("Recent File List");
+
+// The print queue's view of the open label and the program around it.
+class QueueHost : public CPrintQueueHost
+{
+public:
+    QString LabelPath() const override
+    {
+        return theApp.Document() ? theApp.Document()->GetPathName() : QString();
+    }
+    bool IsModified() const override
+    {
+        return theApp.Document() && theApp.Document()->IsModified();
+    }
+    QString Title() const override
+    {
+        return theApp.Document() ? theApp.Document()->Title : QString();
+    }
+    QString UserName() const override { return theAccessControl.GetUserName(); }
+    QString PrinterName() const override { return thePrinter.DeviceName(); }
+    QString BinName() const override { return thePrinter.GetBinName(); }
+    QString StockName() const override
+    {
+        const tagPAPERINFO* stock = thePaper.CurrentStock();
+        return stock ? stock->Name : QString();
+    }
+    QList<PrintQueueField> VariableFields() const override
+    {
+        QList<PrintQueueField> fields;
+        for (CElement* e : theElementList) {
+            if (e->DataSource != SourceFixed)
+                fields.append({e->Name, e->GetData()});
+        }
+        return fields;
+    }
+    bool EndPrinterJob() override { return thePrinter.EndJob(); }
+};
+
+bool hasDisplay()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen") &&
+           QGuiApplication::platformName() != QLatin1String("minimal");
+}
+
+} // namespace
+
+CPlakor::CPlakor() = default;
+
+CPlakor::~CPlakor()
+{
+    // The windows go before the libraries' globals they show.
+    m_pMainWnd.reset();
+    m_pDocument.reset();
+}
+
+QString CPlakor::ApplicationTitle()
+{
+#ifdef TAVELLE_PRINT_STATION
+    return QStringLiteral("Tavelle Print");
+#else
+    return QStringLiteral("Tavelle");
+#endif
+}
+
+QObject* CPlakor::InstanceChannel() const
+{
+    return m_instance.get();
+}
+
+std::unique_ptr<platform::Profile> CPlakor::profile() const
+{
+    return std::make_unique<platform::Profile>(platform::Profile::programFile(ApplicationTitle()));
+}
+
+QString CPlakor::GetProgramFolder(bool trailingSeparator) const
+{
+    QString folder = platform::DataLocations::factoryFolder();
+    if (!trailingSeparator && folder.endsWith(QLatin1Char('/')) && folder.size() > 1)
+        folder.chop(1);
+    else if (trailingSeparator && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder;
+}
+
+QString CPlakor::GetDataFilePath(const QString& extension) const
+{
+    // Named after the help page, in the user's data folder, where the
+    // program may write.
+    QString base = QFileInfo(m_strHelpPath).completeBaseName();
+    if (base.isEmpty())
+        base = QStringLiteral("Tavelle");
+    return platform::DataLocations::userFile(base + extension);
+}
+
+const QStringList& CPlakor::StoreOrder()
+{
+    static const QStringList order{QStringLiteral(".sns"), QStringLiteral(".mss"),
+                                   QStringLiteral(".flf"), QStringLiteral(".vlf"),
+                                   QStringLiteral(".cbs")};
+    return order;
+}
+
+void CPlakor::SetStore(const QString& extension, StoreLoad load, StoreSave save)
+{
+    m_stores[extension] = {std::move(load), std::move(save)};
+}
+
+void CPlakor::loadStores()
+{
+    for (const QString& ext : StoreOrder()) {
+        const auto it = m_stores.find(ext);
+        if (it != m_stores.end() && it->second.first)
+            it->second.first(GetDataFilePath(ext));
+    }
+}
+
+void CPlakor::saveStores()
+{
+    for (const QString& ext : StoreOrder()) {
+        const auto it = m_stores.find(ext);
+        if (it != m_stores.end() && it->second.second)
+            it->second.second(GetDataFilePath(ext));
+    }
+}
+
+// --- The branding file ---------------------------------------------------------------
+
+void CPlakor::ReadOemFile()
+{
+    ReadOemFile(GetProgramFolder(true) + QStringLiteral("OEM.qdx"));
+}
+
+void CPlakor::ReadOemFile(const QString& path)
+{
+    COemInfo info;
+    info.m_strWebMenuText = m_strWebMenuText;
+    info.m_strWebURL = m_strWebURL;
+    info.m_strDefaultPaper = m_strDefaultPaper;
+    info.m_bShowExplorer = m_bShowExplorer;
+    info.m_strAboutText = m_strAboutText;
+    if (!info.Read(path))
+        return; // no branding: every value stays as it was
+    m_strWebMenuText = info.m_strWebMenuText;
+    m_strWebURL = info.m_strWebURL;
+    m_strDefaultPaper = info.m_strDefaultPaper;
+    m_bShowExplorer = info.m_bShowExplorer;
+    m_strAboutText = info.m_strAboutText;
+}
+
+// --- The recent-file list ------------------------------------------------------------
+
+void CPlakor::loadRecentFiles()
+{
+    m_recentFiles.clear();
+    const auto p = profile();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString path = p->readString(kRecentSection, QStringLiteral("File%1").arg(i));
+        if (!path.isEmpty() && !m_recentFiles.contains(path))
+            m_recentFiles << path;
+    }
+}
+
+void CPlakor::saveRecentFiles()
+{
+    const auto p = profile();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString name = QStringLiteral("File%1").arg(i);
+        if (i <= m_recentFiles.size())
+            p->writeString(kRecentSection, name, m_recentFiles.at(i - 1));
+        else if (p->contains(kRecentSection, name))
+            p->remove(kRecentSection, name);
+    }
+    p->sync();
+}
+
+void CPlakor::AddToRecentFileList(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    QStringList list = m_recentFiles;
+    list.removeAll(native);
+    list.prepend(native);
+    while (list.size() > kRecentFiles)
+        list.removeLast();
+    if (list == m_recentFiles)
+        return;
+    m_recentFiles = list;
+    saveRecentFiles();
+    if (m_pMainWnd)
+        m_pMainWnd->SetRecentFiles(m_recentFiles);
+}
+
+// --- Start-up ----------------------------------------------------------------------------
+
+void CPlakor::reset()
+{
+    m_strWebMenuText.clear();
+    m_strWebURL.clear();
+    m_strDefaultPaper.clear();
+    m_bShowExplorer = 1;
+    m_strAboutText.clear();
+    m_bInitialised = 0;
+    m_nExitCode = 0;
+    m_cmdInfo = CCommandLine();
+}
+
+void CPlakor::connectPrinter()
+{
+    ConnectPrinter();
+    thePrinter.SetPreferenceSource([] {
+        PrinterPreferences p;
+        p.EndJobWithPage = thePreferences.GeneralPreferences.EndJobWithPage != 0;
+        p.StorePrinterSettings = thePreferences.GeneralPreferences.StorePrinterSettings != 0;
+        return p;
+    });
+    thePrinter.SetUserNameSource([] { return theAccessControl.GetUserName(); });
+    thePrinter.SetProgramIdentification(CPrinter::ReadProgramIdentification(*profile()));
+    if (!m_printLog)
+        m_printLog = std::make_unique<CPrintLog>();
+    thePrinter.SetPrintLog(m_printLog.get());
+    if (!m_queueHost)
+        m_queueHost = std::make_unique<QueueHost>();
+    if (!m_printQueue)
+        m_printQueue = std::make_unique<CPrintQueue>(*m_queueHost, m_printLog.get());
+    thePrinter.SetPrintQueue(m_printQueue.get());
+}
+
+bool CPlakor::InitInstance(const QStringList& arguments)
+{
+    reset();
+    // The command line is read first: a print command makes no window, and so
+    // does not meet a running program. Its messages go to stderr, as nobody
+    // may be there to answer a message box.
+    m_cmdInfo.Parse(arguments);
+    std::unique_ptr<StderrMessageSink> printMessages;
+    if (m_cmdInfo.IsPrintCommand()) {
+        printMessages = std::make_unique<StderrMessageSink>();
+        // Nothing to load the stores for when there is nothing to print.
+        if (!QFileInfo::exists(m_cmdInfo.m_strFileName)) {
+            m_nExitCode = PrintFromCommandLine(m_cmdInfo, *std::make_unique<CSignData>());
+            return false;
+        }
+    }
+    for (const QString& flag : std::as_const(m_cmdInfo.m_unknownFlags))
+        StderrMessageSink::Report(QStringLiteral("ignoring the unknown option -%1").arg(flag));
+
+    // The profile is the program's: Brennock/<title>.
+    QCoreApplication::setOrganizationName(QStringLiteral("Brennock"));
+    QCoreApplication::setApplicationName(ApplicationTitle());
+
+    // One program per user and display: a second start brings the first
+    // forward and ends. The file it was given is not passed on.
+    if (!m_cmdInfo.IsPrintCommand()) {
+        m_instance = std::make_unique<CInstanceChannel>(ApplicationTitle());
+        QString error;
+        switch (m_instance->Claim(&error)) {
+        case CInstanceChannel::Outcome::Activated:
+            m_instance.reset();
+            return false;
+        case CInstanceChannel::Outcome::Failed:
+            // The program still runs; only a later start will not find it.
+            StderrMessageSink::Report(
+                QStringLiteral("cannot set up the program's instance socket: %1").arg(error));
+            m_instance.reset();
+            break;
+        case CInstanceChannel::Outcome::First:
+            QObject::connect(m_instance.get(), &CInstanceChannel::activateRequested,
+                             [this] { activateMainWindow(); });
+            break;
+        }
+    }
+    platform::setBeforeMessageHook([] { CSplashScreen::HideSplashScreen(); });
+
+    loadRecentFiles();
+    QLocale::setDefault(QLocale::system());
+    m_strHelpPath = GetProgramFolder(true) + QStringLiteral("Tavelle.html");
+    ReadOemFile();
+
+#ifdef TAVELLE_PRINT_STATION
+    theAccessControl.SetAllowPrintOnly(true);
+#else
+    theAccessControl.SetAllowPrintOnly(false);
+#endif
+    theAccessControl.LoadUsers();
+    if (theAccessControl.IsAccessControlOn()) {
+        if (m_cmdInfo.IsPrintCommand() && !hasDisplay()) {
+            StderrMessageSink::Report(
+                QStringLiteral("access control is on and there is no display to log on"));
+            m_nExitCode = 1;
+            return false;
+        }
+        if (!theAccessControl.LogOn(false, nullptr))
+            return false; // nothing is saved at exit
+    }
+
+    thePriceFormatList.Load(GetDataFilePath(QStringLiteral(".pff")));
+    LoadPreferences([](const QString& name) { return thePriceFormatList.Find(name) != nullptr; });
+    thePageLabels.SetDefaults(thePreferences.TextPreferences.Font,
+                              thePreferences.TextPreferences.TextColour);
+    theGuideCtrl.LoadSettings();
+
+    const auto p = profile();
+    const QString programFolder = GetProgramFolder(false);
+    theLastTemplatePath =
+        p->readString(QStringLiteral("paths"), QStringLiteral("LastTemplate"), programFolder);
+    theLastImagePath =
+        p->readString(QStringLiteral("paths"), QStringLiteral("LastImage"), programFolder);
+    theLastDatabasePath =
+        p->readString(QStringLiteral("paths"), QStringLiteral("LastDatabase"), programFolder);
+
+    connectPrinter();
+    const QString defaultPaper =
+        m_strDefaultPaper.isEmpty() ? QStringLiteral("A4") : m_strDefaultPaper;
+    thePaper.Initialize(
+        p->readString(QStringLiteral("paper"), QStringLiteral("LastPaper"), defaultPaper));
+
+    thePreferences.GeneralPreferences.Shadow =
+        p->readInt(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 1);
+
+    loadStores();
+    m_printLog->ReadSettings();
+    m_bInitialised = 1;
+
+    InitialiseLabelModel();
+    m_pDocument = std::make_unique<CSignData>();
+    m_pDocument->AddToRecentFiles = [this](const QString& path) { AddToRecentFileList(path); };
+    m_pDocument->SaveAsDialog = [](QWidget* parent, const QString& name) {
+        return CSignSelect::Run(parent, false, name);
+    };
+    theClipboardFormat = QStringLiteral("application/x-brennock-qdx");
+    // The shell's file types come with the installation (the desktop entry
+    // and the MIME package), not from the program.
+
+    if (m_cmdInfo.IsPrintCommand()) {
+        m_nExitCode = PrintFromCommandLine(m_cmdInfo, *m_pDocument);
+        return false;
+    }
+
+    CSplashScreen::AllowSplashScreen(m_cmdInfo.m_bShowSplash &&
+                                     m_cmdInfo.m_nShellCommand != CCommandLine::FileOpen);
+    if (!createMainWindow()) {
+        m_nExitCode = 1;
+        return false;
+    }
+
+    bool opened = false;
+    if (m_cmdInfo.m_nShellCommand == CCommandLine::FileOpen)
+        opened = m_pDocument->OnOpenDocument(QFileInfo(m_cmdInfo.m_strFileName).absoluteFilePath());
+    if (!opened)
+        m_pDocument->OnNewDocument();
+    // The whole screen also where no window manager maximises the window.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_pMainWnd->setGeometry(screen->availableGeometry());
+    m_pMainWnd->showMaximized();
+    m_pMainWnd->OnInitialUpdate();
+
+    m_pMainWnd->DragAcceptFiles(true);
+    if (!m_strWebMenuText.isEmpty())
+        m_pMainWnd->SetHomePageMenuText(m_strWebMenuText);
+    return true;
+}
+
+bool CPlakor::createMainWindow()
+{
+    m_pMainWnd = std::make_unique<CMainFrame>(this);
+    if (!m_pMainWnd->IsCreated()) {
+        m_pMainWnd.reset();
+        return false;
+    }
+    m_pMainWnd->SetHelpPath(m_strHelpPath);
+    m_pMainWnd->SetHomePageUrl(m_strWebURL);
+    m_pMainWnd->SetRecentFiles(m_recentFiles);
+    m_pMainWnd->SetDocument(m_pDocument.get());
+    m_pDocument->MainWindow = m_pMainWnd.get();
+    CMainFrame* frame = m_pMainWnd.get();
+    m_pDocument->ShowWholeLabel = [frame] {
+        if (CDesignView* view = frame->GetDesignView())
+            view->OnViewWholeLabel();
+    };
+    return true;
+}
+
+void CPlakor::activateMainWindow()
+{
+    if (m_pMainWnd) {
+        m_pMainWnd->ActivateFromOtherInstance();
+    } else if (QWidget* modal = QApplication::activeModalWidget()) {
+        // Still logging on: the dialog comes forward.
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+// --- Exit ----------------------------------------------------------------------------------
+
+int CPlakor::ExitInstance()
+{
+    if (m_bInitialised) {
+        SavePreferences();
+        thePriceFormatList.Save();
+        theGuideCtrl.SaveSettings();
+        const auto p = profile();
+        if (const tagPAPERINFO* stock = thePaper.CurrentStock())
+            p->writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), stock->Name);
+        thePaper.SaveUserStocks();
+        p->writeDword(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"),
+                      quint32(thePreferences.GeneralPreferences.Shadow));
+        p->writeString(QStringLiteral("paths"), QStringLiteral("LastTemplate"),
+                       theLastTemplatePath);
+        p->writeString(QStringLiteral("paths"), QStringLiteral("LastImage"), theLastImagePath);
+        p->writeString(QStringLiteral("paths"), QStringLiteral("LastDatabase"),
+                       theLastDatabasePath);
+        p->sync();
+        saveStores();
+    }
+    m_bInitialised = 0;
+    platform::setBeforeMessageHook({});
+    m_pMainWnd.reset();
+    if (m_pDocument) {
+        m_pDocument->DeleteContents();
+        m_pDocument.reset();
+    }
+    thePrinter.SetPrintQueue(nullptr);
+    thePrinter.SetPrintLog(nullptr);
+    m_printQueue.reset();
+    m_queueHost.reset();
+    m_printLog.reset();
+    // The program's socket goes in every case.
+    m_instance.reset();
+    return m_nExitCode;
+}
+
+// --- Commands ------------------------------------------------------------------------------
+
+bool CPlakor::OnAppCommand(int id)
+{
+    if (id >= IdFileMruFirst && id <= IdFileMruLast)
+        return OnOpenRecentFile(id);
+    switch (id) {
+    case IdFileNew:
+        OnFileNew();
+        return true;
+    case IdFileOpen:
+        OnFileOpen();
+        return true;
+    case IdAppAbout:
+        OnAppAbout();
+        return true;
+    case IdFilePrintSetup:
+        OnFilePrintSetup();
+        return true;
+    default:
+        return false;
+    }
+}
+
+CommandUiState CPlakor::GetAppCommandState(int id) const
+{
+    if (id >= IdFileMruFirst && id <= IdFileMruLast)
+        return {true, id - IdFileMruFirst < m_recentFiles.size(), false};
+    switch (id) {
+    case IdFileNew:
+    case IdFileOpen:
+    case IdAppAbout:
+    case IdFilePrintSetup:
+        return {true, true, false};
+    default:
+        return {false, false, false};
+    }
+}
+
+void CPlakor::OnAppAbout()
+{
+    CAboutDlg dialog(m_strAboutText, m_pMainWnd.get());
+    dialog.exec();
+}
+
+bool CPlakor::OnFileNew()
+{
+    if (!m_pDocument)
+        return false;
+    if (m_pMainWnd) {
+        if (!m_pMainWnd->SaveModified())
+            return false;
+        m_pMainWnd->ShowPropertyView(nullptr);
+    }
+    m_pDocument->OnNewDocument();
+    if (m_pMainWnd)
+        m_pMainWnd->OnInitialUpdate();
+    return true;
+}
+
+bool CPlakor::OnFileOpen()
+{
+    const QString path = CSignSelect::Run(m_pMainWnd.get(), true);
+    if (path.isEmpty())
+        return false;
+    return OpenDocumentFile(path);
+}
+
+bool CPlakor::OpenDocumentFile(const QString& path)
+{
+    if (!m_pDocument)
+        return false;
+    if (m_pMainWnd && !m_pMainWnd->SaveModified())
+        return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const bool opened = m_pDocument->OnOpenDocument(absolute);
+    if (m_pMainWnd)
+        m_pMainWnd->OnInitialUpdate();
+    if (!opened)
+        return false;
+    // The folder of the file, up to and including its last separator.
+    theLastTemplatePath = QFileInfo(absolute).absolutePath();
+    if (!theLastTemplatePath.endsWith(QLatin1Char('/')))
+        theLastTemplatePath += QLatin1Char('/');
+    return true;
+}
+
+bool CPlakor::OnOpenRecentFile(int id)
+{
+    const int index = id - IdFileMruFirst;
+    if (index < 0 || index >= m_recentFiles.size())
+        return false;
+    const QString path = m_recentFiles.at(index);
+    if (OpenDocumentFile(path))
+        return true;
+    // A label that cannot be opened leaves the list.
+    if (!QFileInfo::exists(path)) {
+        m_recentFiles.removeAll(path);
+        saveRecentFiles();
+        if (m_pMainWnd)
+            m_pMainWnd->SetRecentFiles(m_recentFiles);
+    }
+    return false;
+}
+
+void CPlakor::OnFilePrintSetup()
+{
+    if (thePrinter.PrintSetup(m_pMainWnd.get()) != platform::IDOK)
+        return;
+    CDesignView* view = m_pMainWnd ? m_pMainWnd->GetDesignView() : nullptr;
+    theElementList.OnPrinterChanged(view);
+    if (m_pMainWnd) {
+        if (auto* pane = dynamic_cast<PaneView*>(m_pMainWnd->PaneWidget(0, 1)))
+            pane->OnSettingsChanged();
+    }
+    if (m_pDocument)
+        m_pDocument->SetModifiedFlag(true);
+    if (view)
+        view->InvalidateAll(true);
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "designer/command_ids.h"
+#include "designer/command_line.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CInstanceChannel;
+class CMainFrame;
+class CPrintLog;
+class CPrintQueue;
+class CPrintQueueHost;
+class CSignData;
+class QObject;
+
+namespace platform {
+class Profile;
+}
+
+// The MIME type under which elements are copied and pasted.
+extern QString theClipboardFormat;
+
+// The label program's application object (theApp): whether this process may
+// run at all (one instance per user and display), the program-wide stores
+// loaded in a fixed order at start-up and saved at exit, log-on, the
+// document and its main window, and the application-level commands (About,
+// New, Open, the recent files, Print Setup). A print command on the command
+// line prints without a window and ends the program.
+class CPlakor : public FrameHost
+{
+public:
+    // The recent-file list keeps this many labels.
+    static constexpr int kRecentFiles = 4;
+
+    CPlakor();
+    ~CPlakor() override;
+    CPlakor(const CPlakor&) = delete;
+    CPlakor& operator=(const CPlakor&) = delete;
+
+    // The start-up sequence; false when the process is to end (a second
+    // instance, a cancelled log-on, a print command done, a failure).
+    // arguments: the command line after the program's name.
+    bool InitInstance(const QStringList& arguments);
+    // The exit sequence: the stores are written back when start-up got as
+    // far as loading them. Returns the process's exit status.
+    int ExitInstance();
+    // The exit status decided so far (a print command's result).
+    int ExitCode() const { return m_nExitCode; }
+
+    // "Tavelle", or "Tavelle Print" for the print station: the profile's
+    // name and the title of the windows.
+    static QString ApplicationTitle();
+
+    // --- File naming ---
+    // The factory folder: the read-only files that come with the program
+    // (Stock.qdx, OEM.qdx, Splash.dib, the help page, the sample label).
+    QString GetProgramFolder(bool trailingSeparator = true) const;
+    // The user's data file of the program with that extension (".sns"):
+    // <user data folder>/Tavelle<extension>, shared by both label programs.
+    QString GetDataFilePath(const QString& extension) const;
+    const QString& HelpFilePath() const { return m_strHelpPath; }
+
+    // --- Start-up parts ---
+    // Reads the branding file of the factory folder into the OEM members.
+    void ReadOemFile();
+    void ReadOemFile(const QString& path);
+
+    // The program-wide stores kept in files of their own, by the extension
+    // of their file: loaded at start-up in this order and saved at exit in
+    // the same order (".sns" serial numbers, ".mss" scripts, ".flf" named
+    // filters, ".vlf" custom views, ".cbs" custom barcode styles). A store
+    // without a handler is skipped.
+    static const QStringList& StoreOrder();
+    using StoreLoad = std::function<void(const QString& path)>;
+    using StoreSave = std::function<void(const QString& path)>;
+    void SetStore(const QString& extension, StoreLoad load, StoreSave save);
+
+    // --- Commands ---
+    bool OnAppCommand(int id) override;
+    CommandUiState GetAppCommandState(int id) const override;
+    bool OpenDocumentFile(const QString& path) override;
+    void OnAppAbout();
+    bool OnFileNew();
+    bool OnFileOpen();
+    bool OnOpenRecentFile(int id);
+    void OnFilePrintSetup();
+
+    // --- The recent-file list ---
+    const QStringList& RecentFiles() const { return m_recentFiles; }
+    // Puts path first (once); the list is written to the profile at once.
+    void AddToRecentFileList(const QString& path);
+
+    // --- What the rest of the program reads ---
+    CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
+    CSignData* Document() const { return m_pDocument.get(); }
+    const CCommandLine& CommandLine() const { return m_cmdInfo; }
+    CPrintLog* PrintLog() const { return m_printLog.get(); }
+    QObject* InstanceChannel() const;
+
+    // OEM values (the branding file) and the start-up state.
+    QString m_strWebMenuText;
+    QString m_strWebURL;
+    QString m_strDefaultPaper;
+    int m_bShowExplorer = 1;
+    QString m_strAboutText;
+    int m_bInitialised = 0;
+
+private:
+    std::unique_ptr<platform::Profile> profile() const;
+    void loadRecentFiles();
+    void saveRecentFiles();
+    void loadStores();
+    void saveStores();
+    bool createMainWindow();
+    void connectPrinter();
+    void activateMainWindow();
+    void reset();
+
+    CCommandLine m_cmdInfo;
+    QString m_strHelpPath;
+    QStringList m_recentFiles;
+    std::unique_ptr<CInstanceChannel> m_instance;
+    std::unique_ptr<CSignData> m_pDocument;
+    std::unique_ptr<CMainFrame> m_pMainWnd;
+    std::unique_ptr<CPrintLog> m_printLog;
+    std::unique_ptr<CPrintQueueHost> m_queueHost;
+    std::unique_ptr<CPrintQueue> m_printQueue;
+    std::map<QString, std::pair<StoreLoad, StoreSave>> m_stores;
+    int m_nExitCode = 0;
+};
+
+extern CPlakor theApp;

@@ -1,0 +1,143 @@
+#include "designer/single_instance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QPointer>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kActivate = "activate\n";
+const QByteArray kActivated = "ok\n";
+
+QString sanitised(QString text)
+{
+    for (QChar& c : text) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('.') &&
+            c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    }
+    return text;
+}
+
+QString displayKey()
+{
+    const QString x = qEnvironmentVariable("DISPLAY");
+    if (!x.isEmpty())
+        return QStringLiteral("x") + sanitised(x);
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty())
+        return QStringLiteral("w") + sanitised(QFileInfo(wayland).fileName());
+    return QStringLiteral("nodisplay");
+}
+
+} // namespace
+
+CInstanceChannel::CInstanceChannel(const QString& program, QObject* parent)
+    : QObject(parent), m_serverName(ServerName(program))
+{
+}
+
+CInstanceChannel::~CInstanceChannel()
+{
+    Close();
+}
+
+QString CInstanceChannel::ServerName(const QString& program)
+{
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString user;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::tempPath();
+        user = QStringLiteral("-u%1").arg(::getuid());
+    }
+    return QDir(folder).filePath(
+        QStringLiteral("tavelle-%1%2-%3").arg(sanitised(program.toLower()), user, displayKey()));
+}
+
+bool CInstanceChannel::ActivateRunning(const QString& serverName, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(serverName);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    socket.write(kActivate);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return false;
+    // The answer comes once the running instance took the request; a program
+    // still starting up answers when its window exists.
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            break;
+    }
+    // Even without an answer, something is listening there: this start ends.
+    return true;
+}
+
+CInstanceChannel::Outcome CInstanceChannel::Claim(QString* error)
+{
+    // Two programs started at once must not both find no one and listen.
+    QLockFile lock(m_serverName + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(10000)) {
+        if (error)
+            *error = QStringLiteral("cannot lock %1").arg(lock.fileName());
+        return Outcome::Failed;
+    }
+    if (ActivateRunning(m_serverName, 3000))
+        return Outcome::Activated;
+    // Nobody answers: a socket left by a program that ended abnormally goes.
+    QLocalServer::removeServer(m_serverName);
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_serverName)) {
+        if (error)
+            *error = m_server->errorString();
+        m_server.reset();
+        return Outcome::Failed;
+    }
+    connect(m_server.get(), &QLocalServer::newConnection, this, &CInstanceChannel::onNewConnection);
+    return Outcome::First;
+}
+
+void CInstanceChannel::Close()
+{
+    if (m_server) {
+        m_server->close();
+        m_server.reset();
+    }
+}
+
+bool CInstanceChannel::IsListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+void CInstanceChannel::onNewConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QPointer<QLocalSocket> guard(socket);
+        connect(socket, &QLocalSocket::readyRead, this, [this, guard] {
+            if (!guard)
+                return;
+            while (guard && guard->canReadLine()) {
+                const QByteArray line = guard->readLine(256);
+                if (line == kActivate) {
+                    emit activateRequested();
+                    if (guard) {
+                        guard->write(kActivated);
+                        guard->flush();
+                    }
+                }
+            }
+            // A peer that sends a long line without an end is dropped.
+            if (guard && guard->bytesAvailable() > 256)
+                guard->abort();
+        });
+    }
+}

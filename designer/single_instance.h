@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+// One running label program per user and display. The first instance
+// answers on a local socket in the user's runtime folder, named after the
+// program and the display; a later start asks it to bring its window to the
+// front and ends. A lock file around the check keeps two programs started at
+// once from both becoming the first.
+class CInstanceChannel : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome
+    {
+        First,     // this process now answers for the program
+        Activated, // another instance was asked to come forward
+        Failed,    // neither: the socket cannot be set up
+    };
+
+    explicit CInstanceChannel(const QString& program, QObject* parent = nullptr);
+    ~CInstanceChannel() override;
+
+    // The socket's path: $XDG_RUNTIME_DIR (else the temporary folder, with the
+    // user's name) / tavelle-<program>-<display>.
+    static QString ServerName(const QString& program);
+
+    // Asks a running instance to come forward, or starts answering.
+    Outcome Claim(QString* error = nullptr);
+    // Asks a running instance to come forward; true when one answered.
+    static bool ActivateRunning(const QString& serverName, int timeoutMs = 5000);
+    // Stops answering and removes the socket.
+    void Close();
+    bool IsListening() const;
+    const QString& serverName() const { return m_serverName; }
+
+signals:
+    // A later start asked this instance to bring its window forward.
+    void activateRequested();
+
+private:
+    void onNewConnection();
+
+    QString m_serverName;
+    std::unique_ptr<QLocalServer> m_server;
+};

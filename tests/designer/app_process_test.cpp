@@ -1,0 +1,240 @@
+// The real program: a second start hands over to the first, printing from the
+// command line without a display, and a picture of the designer's window.
+#include "app_fixture.h"
+
+#include "designer/main_frame.h"
+#include "designer/single_instance.h"
+#include "document/sign_data.h"
+#include "platform/data_locations.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+using app_testing::AppFixture;
+using app_testing::waitFor;
+using testing_support::homeFolder;
+using testing_support::makeFolder;
+
+namespace {
+
+const QString kProgram = QStringLiteral(TAVELLE_PROGRAM);
+
+QString sampleLabel()
+{
+    return QStringLiteral(TAVELLE_RESOURCES "/Sample.lab");
+}
+
+// The environment of a machine without a display.
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+struct RunResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program to its end, letting this process's events through.
+RunResult runProgram(const QStringList& args, const QProcessEnvironment& env, int ms = 60000)
+{
+    RunResult r;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(kProgram, args);
+    if (!p.waitForStarted(10000))
+        return r;
+    if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, ms)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+bool colourNear(QRgb c, int r, int g, int b, int tolerance = 40)
+{
+    return std::abs(qRed(c) - r) <= tolerance && std::abs(qGreen(c) - g) <= tolerance &&
+           std::abs(qBlue(c) - b) <= tolerance;
+}
+
+} // namespace
+
+class AppProcessTest : public AppFixture
+{
+};
+
+TEST_F(AppProcessTest, ASecondStartHandsOverAndEnds)
+{
+    ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+    int activations = 0;
+    auto* channel = qobject_cast<CInstanceChannel*>(theApp.InstanceChannel());
+    ASSERT_NE(channel, nullptr);
+    QObject::connect(channel, &CInstanceChannel::activateRequested, [&] { ++activations; });
+    theApp.MainFrame()->showMinimized();
+
+    const QString label = homeFolder() + QStringLiteral("/second.lab");
+    QFile::copy(sampleLabel(), label);
+    const RunResult r =
+        runProgram({QStringLiteral("-nosplash"), label}, QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(activations, 1);
+    EXPECT_FALSE(theApp.MainFrame()->isMinimized());
+    // The first keeps its label; the file named is not passed on.
+    EXPECT_TRUE(theApp.Document()->GetPathName().isEmpty());
+}
+
+TEST_F(AppProcessTest, TheSocketFollowsTheRuntimeFolderAndDisplay)
+{
+    const QString name = CInstanceChannel::ServerName(QStringLiteral("Tavelle"));
+    EXPECT_TRUE(name.startsWith(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"))));
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":97");
+    EXPECT_NE(CInstanceChannel::ServerName(QStringLiteral("Tavelle")), name);
+    EXPECT_NE(CInstanceChannel::ServerName(QStringLiteral("Tavelle Print")),
+              CInstanceChannel::ServerName(QStringLiteral("Tavelle")));
+    if (display.isNull())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+}
+
+TEST(AppProgram, PrintingAMissingFileFailsAndSaysWhy)
+{
+    const RunResult r = runProgram(
+        {QStringLiteral("/p"), homeFolder() + QStringLiteral("/nowhere.lab")}, withoutDisplay());
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.exitCode, -1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("nowhere.lab"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("does not exist"))) << r.err.toStdString();
+}
+
+TEST(AppProgram, WithoutADisplayTheDesignerSaysSo)
+{
+    const RunResult r = runProgram({QStringLiteral("-nosplash")}, withoutDisplay());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no display"))) << r.err.toStdString();
+}
+
+// Against the private CUPS scheduler of scripts/cups-test-server.
+TEST(AppProgram, PrintToQueueMakesAPdfWithTheLabelWhereItBelongs)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+        qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
+        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const QString queue =
+        qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
+    const QStringList before = capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+
+    const RunResult r = runProgram({QStringLiteral("/pt"), sampleLabel(), queue}, withoutDisplay());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    QString pdf;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList now = capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+            for (const QString& f : now)
+                if (!before.contains(f))
+                    pdf = capture.filePath(f);
+            return !pdf.isEmpty();
+        },
+        30000))
+        << "no job reached the queue";
+
+    // 100 dots per inch: millimetres x 100 / 25.4.
+    const QString out = makeFolder(QStringLiteral("pdf")) + QStringLiteral("/page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, out});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0);
+    const QImage page(out + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    // A4 portrait.
+    EXPECT_NEAR(page.width(), 827, 3);
+    EXPECT_NEAR(page.height(), 1169, 3);
+    // The first label of the A4 8-up stock sits 4.7 mm from the left and
+    // 13.1 mm from the top. Page pixels of a point given in label millimetres:
+    const auto at = [&](double x, double y) {
+        return page.pixel(int((4.7 + x) * 100 / 25.4 + 0.5), int((13.1 + y) * 100 / 25.4 + 0.5));
+    };
+    EXPECT_TRUE(colourNear(at(49.5, 10.5), 0, 51, 153)) << std::hex << at(49.5, 10.5);
+    EXPECT_TRUE(colourNear(at(23.0, 41.5), 230, 230, 230)) << std::hex << at(23.0, 41.5);
+    EXPECT_TRUE(colourNear(at(50.0, 19.5), 255, 255, 255)) << std::hex << at(50.0, 19.5);
+    EXPECT_TRUE(colourNear(at(50.0, 22.0), 204, 0, 0, 60)) << std::hex << at(50.0, 22.0);
+    // Only one label: the second column stays empty.
+    EXPECT_TRUE(colourNear(at(101.6 + 49.5, 10.5), 255, 255, 255));
+}
+
+// Starts the designer on the sample label under a virtual X server and
+// photographs the screen; the picture stays in the build folder. It needs
+// a printer to measure the label against (the private CUPS scheduler).
+TEST(AppProgram, TheDesignerShowsTheSampleLabel)
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "import"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    const QString shot = QStringLiteral(TAVELLE_TEST_OUTPUT "/tavelle_screenshot.png");
+    QFile::remove(shot);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    // The program; once its window is up, the whole screen. A message box at
+    // start-up is answered with its default button.
+    const QString script = QStringLiteral(
+        "\"$1\" \"$2\" & pid=$!\n"
+        "status=3\n"
+        "for i in $(seq 1 120); do\n"
+        "  if xdotool search --onlyvisible --name 'Sample\\.lab' >/dev/null 2>&1; then\n"
+        "    status=0; break\n"
+        "  fi\n"
+        "  for w in $(xdotool search --onlyvisible --name '^Tavelle$' 2>/dev/null); do\n"
+        "    xdotool windowfocus --sync \"$w\" key Return 2>/dev/null\n"
+        "  done\n"
+        "  sleep 0.5\n"
+        "done\n"
+        "if [ $status = 0 ]; then sleep 2; import -window root \"$3\" || status=4; fi\n"
+        "kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit $status\n");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xvfb-run"),
+            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+             QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("shot"), kProgram,
+             sampleLabel(), shot});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(1280, 800));
+    // The label's blue band (Box2) and its white face are on the screen.
+    int blue = 0, white = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            const QRgb c = image.pixel(x, y);
+            blue += colourNear(c, 0, 51, 153, 10);
+            white += colourNear(c, 255, 255, 255, 2);
+        }
+    EXPECT_GT(blue, 500);
+    EXPECT_GT(white, 5000);
+}

@@ -1,0 +1,322 @@
+// The main window: toolbars, status panes, the property pane and data entry.
+#include "app_fixture.h"
+
+#include "designer/design_view.h"
+#include "designer/guide_ctrl.h"
+#include "designer/main_frame.h"
+#include "document/sign_data.h"
+#include "model/box.h"
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "model/undo.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QToolBar>
+#include <QUrl>
+
+using app_testing::AppFixture;
+
+namespace {
+
+// A stand-in for a form view that is not built yet: counts what the frame
+// asks of it.
+class ProbeView : public QWidget, public PaneView
+{
+public:
+    explicit ProbeView(QWidget* parent, CElement* e) : QWidget(parent), element(e) { ++made; }
+    ~ProbeView() override { ++destroyed; }
+    void OnInitialUpdate() override { ++initialUpdates; }
+    void RecalcLayout() override { ++layouts; }
+    QSize sizeHint() const override { return {300, 200}; }
+
+    CElement* element;
+    static inline int made = 0;
+    static inline int destroyed = 0;
+    static inline int initialUpdates = 0;
+    static inline int layouts = 0;
+    static void reset() { made = destroyed = initialUpdates = layouts = 0; }
+};
+
+CMainFrame::ViewFactory probeFactory()
+{
+    return [](QWidget* parent, CElement* e) -> QWidget* { return new ProbeView(parent, e); };
+}
+
+CMainFrame::ViewFactory failingFactory()
+{
+    return [](QWidget*, CElement*) -> QWidget* { return nullptr; };
+}
+
+class MainFrameTest : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ProbeView::reset();
+        ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+        frame = theApp.MainFrame();
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override
+    {
+        if (frame && frame->m_bDataEntryMode)
+            frame->SetDataEntryMode(false);
+        for (int id : {int(CMainFrame::FormDataEntry), int(CMainFrame::FormBox),
+                       int(CMainFrame::FormSettings)})
+            CMainFrame::UnregisterFormView(id);
+        theDockingMode = 2;
+        theGuideCtrl.DisplayUnits = 0;
+        CMainFrame::SetUrlOpener(nullptr);
+        AppFixture::TearDown();
+    }
+
+    CBox* addBox()
+    {
+        auto box = std::make_unique<CBox>();
+        box->SetRect(nullptr, {100, 100, 300, 200});
+        box->UpdateBounds(nullptr);
+        return static_cast<CBox*>(theElementList.Append(std::move(box)));
+    }
+
+    CMainFrame* frame = nullptr;
+};
+
+} // namespace
+
+TEST(MainFrameForms, PropertyFormByTypeAndSymbology)
+{
+    struct Row
+    {
+        int type, symbology, form;
+    };
+    const Row rows[] = {
+        {6, 24, 385}, {6, 9, 381},  {7, -1, 361}, {10, -1, 389}, {0, -1, 369},
+        {1, -1, 370}, {2, -1, 370}, {3, -1, 371}, {4, -1, 375},  {5, -1, 378},
+        {6, 27, 384}, {6, 28, 386}, {6, 30, 390}, {6, 31, 396},  {6, 32, 412},
+        {6, 0, 381},  {8, -1, 387}, {9, -1, 388}, {11, -1, 361}, {-1, -1, 361},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CMainFrame::FormIdForElement(r.type, r.symbology), r.form)
+            << r.type << ',' << r.symbology;
+}
+
+TEST_F(MainFrameTest, StatusPanesShowPositionAndZoom)
+{
+    frame->SetPositionText(123, 456);
+    EXPECT_EQ(frame->PositionText(), QStringLiteral("12.3,45.6"));
+    theGuideCtrl.DisplayUnits = 1;
+    frame->SetPositionText(123, 456);
+    EXPECT_EQ(frame->PositionText(), QStringLiteral("0.48,1.80"));
+    frame->SetZoomText(150);
+    EXPECT_EQ(frame->ZoomText(), QStringLiteral("150%"));
+}
+
+TEST_F(MainFrameTest, FourToolbarsWithTheirButtons)
+{
+    const QList<int> main{57600, 57601, 57603, 0, 32911, 32912, 0,     32847, 0,
+                          57635, 57634, 57637, 0, 57643, 57644, 0,     32783, 32782,
+                          32779, 0,     32842, 0, 32877, 0,     32784, 32785, 32795,
+                          0,     32801, 32800, 0, 32865, 0,     57670};
+    const QList<int> draw{32775, 0, 32776, 32777, 32778, 32789, 32916, 32848, 32799, 32920};
+    const QList<int> layout{32817, 0,     32818, 32819, 32820, 32821, 0,     32824,
+                            32823, 0,     32813, 32814, 0,     32825, 32826, 32827,
+                            0,     32828, 32829, 0,     32854, 32855, 32923};
+    const QList<int> data{32924, 32925, 32888};
+    EXPECT_EQ(frame->ToolbarCommands(frame->MainBar()), main);
+    EXPECT_EQ(frame->ToolbarCommands(frame->DrawBar()), draw);
+    EXPECT_EQ(frame->ToolbarCommands(frame->LayoutBar()), layout);
+    EXPECT_EQ(frame->ToolbarCommands(frame->DataBar()), data);
+    EXPECT_EQ(frame->toolBarArea(frame->MainBar()), Qt::TopToolBarArea);
+    EXPECT_EQ(frame->toolBarArea(frame->DrawBar()), Qt::LeftToolBarArea);
+    EXPECT_EQ(frame->toolBarArea(frame->LayoutBar()), Qt::RightToolBarArea);
+    EXPECT_TRUE(frame->DataBar()->isHidden());
+    EXPECT_EQ(frame->MainBar()->iconSize(), QSize(20, 20));
+    // Every button has a picture of its own.
+    for (QToolBar* bar :
+         {frame->MainBar(), frame->DrawBar(), frame->LayoutBar(), frame->DataBar()}) {
+        for (QAction* a : bar->actions()) {
+            if (!a->isSeparator()) {
+                EXPECT_FALSE(a->icon().pixmap(20, 20).isNull()) << a->data().toInt();
+            }
+        }
+    }
+}
+
+TEST_F(MainFrameTest, ButtonsOfCommandsNobodyAnswersAreDisabled)
+{
+    frame->UpdateCommandUI();
+    for (QToolBar* bar : {frame->MainBar(), frame->DrawBar(), frame->LayoutBar()}) {
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator())
+                continue;
+            const CommandUiState s = frame->GetCommandState(a->data().toInt());
+            EXPECT_EQ(a->isEnabled(), s.handled && s.enabled) << a->data().toInt();
+        }
+    }
+    // The zip export is not part of this program yet: its button is grey and
+    // running it reports that nobody answered.
+    EXPECT_FALSE(frame->Action(IdExportZip)->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(IdExportZip));
+    // The frame's, the view's and the application's own are available.
+    for (int id : {IdFileNew, IdFileOpen, IdFileSave, IdViewWholeLabel, IdViewFullSize, IdHelp})
+        EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
+}
+
+TEST_F(MainFrameTest, ToolbarMenuCommandsShowAndHide)
+{
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Action(IdViewDrawToolbar)->isChecked());
+    EXPECT_TRUE(frame->OnCommand(IdViewDrawToolbar));
+    EXPECT_TRUE(frame->DrawBar()->isHidden());
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->Action(IdViewDrawToolbar)->isChecked());
+    frame->OnViewDrawToolbar();
+    EXPECT_FALSE(frame->DrawBar()->isHidden());
+}
+
+TEST_F(MainFrameTest, PropertyPaneShowsTheElementsForm)
+{
+    CBox* box = addBox();
+    // The box form is not built: the pane is empty, and that is no failure.
+    ASSERT_TRUE(frame->ShowPropertyView(box));
+    EXPECT_EQ(frame->m_nFormId, 370);
+    EXPECT_NE(dynamic_cast<CNullView*>(frame->PaneWidget(0, 1)), nullptr);
+    EXPECT_EQ(frame->m_pCurrentElement, box);
+    EXPECT_TRUE(theUndoCtrl.CanUndo());
+
+    CMainFrame::RegisterFormView(CMainFrame::FormBox, probeFactory());
+    frame->RefreshPropertyView();
+    auto* probe = dynamic_cast<ProbeView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->element, box);
+    EXPECT_EQ(ProbeView::initialUpdates, 1);
+    // The same element again: the form stays.
+    ASSERT_TRUE(frame->ShowPropertyView(box));
+    EXPECT_EQ(ProbeView::made, 1);
+    // The pane is as wide as the form.
+    EXPECT_EQ(frame->TopRow()->sizes().at(1), 300);
+
+    // A form that cannot be made leaves the pane empty.
+    CMainFrame::RegisterFormView(CMainFrame::FormBox, failingFactory());
+    EXPECT_FALSE(frame->ShowPropertyView(nullptr) && frame->ShowPropertyView(box));
+    EXPECT_EQ(frame->PaneWidget(0, 1), nullptr);
+
+    // A deleted element is dropped before the comparison: none shows the
+    // paper settings again.
+    theElementList.DeleteElement(box);
+    ASSERT_TRUE(frame->ShowPropertyView(nullptr));
+    EXPECT_EQ(frame->m_nFormId, 361);
+    EXPECT_EQ(frame->m_pCurrentElement, nullptr);
+    EXPECT_NE(frame->PaneWidget(0, 1), nullptr);
+}
+
+TEST_F(MainFrameTest, DataEntryModeSwapsToolbarsAndRestoresThem)
+{
+    CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, probeFactory());
+    frame->OnViewLayoutToolbar(); // the user hid the layout toolbar
+    ASSERT_TRUE(frame->LayoutBar()->isHidden());
+
+    ASSERT_TRUE(frame->SetDataEntryMode(true));
+    EXPECT_EQ(frame->m_bDataEntryMode, 1);
+    EXPECT_EQ(frame->m_nFormId, 364);
+    EXPECT_TRUE(frame->MainBar()->isHidden());
+    EXPECT_TRUE(frame->DrawBar()->isHidden());
+    EXPECT_FALSE(frame->DataBar()->isHidden());
+    for (QAction* a : frame->Menus()->actions())
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_NE(dynamic_cast<ProbeView*>(frame->PaneWidget(0, 1)), nullptr);
+    EXPECT_EQ(ProbeView::initialUpdates, 1);
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Action(IdSwitchDocking)->isEnabled());
+
+    // The data-entry pane goes to the bottom; the label is modified.
+    theApp.Document()->SetModifiedFlag(false);
+    ASSERT_TRUE(frame->OnCommand(IdSwitchDocking));
+    EXPECT_EQ(theDockingMode, 3);
+    EXPECT_TRUE(theApp.Document()->IsModified());
+    EXPECT_NE(dynamic_cast<ProbeView*>(frame->PaneWidget(1, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<CNullView*>(frame->PaneWidget(0, 1)), nullptr);
+    EXPECT_EQ(frame->TopRow()->sizes().at(1), 0);
+    EXPECT_GT(frame->RowSplitter()->sizes().at(1), 0);
+
+    ASSERT_TRUE(frame->SetDataEntryMode(false));
+    EXPECT_EQ(frame->m_bDataEntryMode, 0);
+    EXPECT_TRUE(frame->DataBar()->isHidden());
+    EXPECT_FALSE(frame->MainBar()->isHidden());
+    EXPECT_FALSE(frame->DrawBar()->isHidden());
+    EXPECT_TRUE(frame->LayoutBar()->isHidden()); // hidden before, hidden after
+    for (QAction* a : frame->Menus()->actions())
+        EXPECT_TRUE(a->isEnabled());
+    EXPECT_NE(dynamic_cast<CNullView*>(frame->PaneWidget(1, 0)), nullptr);
+    // Nothing was selected, yet the paper settings come back in place of the
+    // data-entry pane.
+    EXPECT_EQ(dynamic_cast<ProbeView*>(frame->PaneWidget(0, 1)), nullptr);
+    EXPECT_EQ(frame->m_nFormId, 361);
+    EXPECT_EQ(frame->RowSplitter()->sizes().at(1), 0);
+}
+
+TEST_F(MainFrameTest, ADataEntryPaneThatCannotBeMadeChangesNothing)
+{
+    CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, failingFactory());
+    EXPECT_FALSE(frame->SetDataEntryMode(true));
+    EXPECT_EQ(frame->m_bDataEntryMode, 0);
+    EXPECT_FALSE(frame->MainBar()->isHidden());
+    EXPECT_TRUE(frame->DataBar()->isHidden());
+    EXPECT_EQ(capture->ids(), QList<int>{63001});
+
+    // Switching the docking with a pane that cannot be made keeps the mode
+    // and leaves the label unmodified.
+    CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, probeFactory());
+    ASSERT_TRUE(frame->SetDataEntryMode(true));
+    CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, failingFactory());
+    theApp.Document()->SetModifiedFlag(false);
+    EXPECT_FALSE(frame->OnSwitchDocking());
+    EXPECT_EQ(theDockingMode, 2);
+    EXPECT_FALSE(theApp.Document()->IsModified());
+    EXPECT_NE(dynamic_cast<ProbeView*>(frame->PaneWidget(0, 1)), nullptr);
+}
+
+TEST_F(MainFrameTest, HelpAndHomePage)
+{
+    static QList<QUrl> opened;
+    opened.clear();
+    CMainFrame::SetUrlOpener([](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    ASSERT_TRUE(frame->OnCommand(IdHelp));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().isLocalFile());
+    EXPECT_TRUE(opened.first().toLocalFile().endsWith(QStringLiteral("Tavelle.html")));
+    ASSERT_TRUE(frame->OnCommand(IdHomePage));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.last().scheme(), QStringLiteral("https"));
+    frame->SetHomePageUrl(QStringLiteral("https://acme.example/"));
+    frame->OnHomePage();
+    EXPECT_EQ(opened.last(), QUrl(QStringLiteral("https://acme.example/")));
+}
+
+TEST_F(MainFrameTest, ASecondStartRestoresTheWindow)
+{
+    frame->showMinimized();
+    ASSERT_TRUE(frame->isMinimized());
+    frame->ActivateFromOtherInstance();
+    EXPECT_FALSE(frame->isMinimized());
+}
+
+TEST_F(MainFrameTest, NewAsksToSaveAModifiedLabel)
+{
+    theApp.Document()->SetModifiedFlag(true);
+    capture->answerNext(platform::IDCANCEL);
+    frame->OnCommand(IdFileNew);
+    EXPECT_TRUE(theApp.Document()->IsModified());
+    ASSERT_EQ(capture->messages.size(), 1);
+    EXPECT_EQ(capture->messages.first().text, QStringLiteral("Save changes to Untitled?"));
+    capture->answerNext(platform::IDNO);
+    frame->OnCommand(IdFileNew);
+    EXPECT_FALSE(theApp.Document()->IsModified());
+}
