@@ -1,7 +1,6 @@
 #include "document/sign_data.h"
 
 #include "document/progress_dlg.h"
-#include "document/sign_select.h"
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -581,8 +580,8 @@ bool CSignData::DoSave(const QString& path, bool replace)
         QString name = m_pathName;
         if (name.isEmpty() && replace)
             name = ProposedFileName(Title);
-        target =
-            SaveAsDialog ? SaveAsDialog(MainWindow, name) : RunSignSelect(MainWindow, false, name);
+        // Without a window that can ask, there is no name to save under.
+        target = SaveAsDialog ? SaveAsDialog(MainWindow, name) : QString();
         if (target.isEmpty())
             return false;
         QString folder = QFileInfo(target).absolutePath();

@@ -105,8 +105,8 @@ public:
     static QString ProposedFileName(const QString& title);
 
     // --- What the windows around the document supply ---
-    // The label-file dialog in save mode: the chosen native path, empty on
-    // Cancel. Until set, the file dialog of sign_select.h.
+    // The label-file dialog in save mode (the designer's CSignSelect): the
+    // chosen native path, empty on Cancel. Unset, Save As saves nothing.
     std::function<QString(QWidget* parent, const QString& proposedName)> SaveAsDialog;
     // The first view shows the whole label (after a failed load).
     std::function<void()> ShowWholeLabel;
