@@ -82,6 +82,9 @@ CDesignView::CDesignView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(m_hCursor);
     setExtentForZoom(m_nZoom);
     services::setGuides(&theGuideCtrl);
+    m_trackTimer.setSingleShot(true);
+    m_trackTimer.setInterval(kTrackTimerMs);
+    connect(&m_trackTimer, &QTimer::timeout, this, [this] { OnTimer(kTrackTimerId); });
 }
 
 CDesignView::~CDesignView()
@@ -171,6 +174,10 @@ void CDesignView::SendCommand(int id)
 
 void CDesignView::OnInitialUpdate()
 {
+    // The label before may be gone: nothing of it is held any longer.
+    m_trackTimer.stop();
+    m_pNewElement = nullptr;
+    m_newElementId = 0;
     m_nToolMode = ModeSelect;
     m_bCapture = false;
     m_hCursor = QCursor(Qt::ArrowCursor);
@@ -186,6 +193,8 @@ void CDesignView::OnInitialUpdate()
                 r->SetHidden(true);
         m_bFirstUpdate = false;
     }
+    m_selection.RemoveAll();
+    ShowPropertyView(nullptr);
     // A new label starts with nothing to undo.
     theUndoCtrl.Clear();
     OnViewWholeLabel();
@@ -234,8 +243,6 @@ void CDesignView::OnDraw(QPainter& dc, const QRect& deviceClip)
     DrawOverlay(dc);
     dc.restore();
 }
-
-void CDesignView::DrawOverlay(QPainter&) {}
 
 void CDesignView::DrawLabel(QPainter& dc)
 {
@@ -567,7 +574,7 @@ bool CDesignView::OnCommand(int id)
             viewport()->update();
         return true;
     default:
-        return false;
+        return OnToolCommand(id);
     }
 }
 
@@ -600,8 +607,7 @@ CDesignView::CommandState CDesignView::GetCommandState(int id) const
     case IdLayoutRuler:
         break;
     default:
-        s.handled = false;
-        break;
+        return GetToolCommandState(id);
     }
     return s;
 }
@@ -671,7 +677,19 @@ void CDesignView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (OnKeyDown(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool CDesignView::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab reach OnKeyDown while the select tool is on.
+    if (m_nToolMode == ModeSelect)
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
 void CDesignView::focusOutEvent(QFocusEvent* event)
@@ -684,6 +702,18 @@ void CDesignView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         OnLButtonDown(event->modifiers(), event->position().toPoint());
+    else if (event->button() == Qt::RightButton)
+        OnRButtonDown(event->modifiers(), event->position().toPoint());
+    event->accept();
+}
+
+void CDesignView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a double click comes only as the double click.
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDblClk(event->modifiers(), event->position().toPoint());
+    else if (event->button() == Qt::RightButton)
+        OnRButtonDown(event->modifiers(), event->position().toPoint());
     event->accept();
 }
 
@@ -722,70 +752,4 @@ void CDesignView::RouteMouseMove(Qt::KeyboardModifiers modifiers, QPoint point)
         (qobject_cast<CRuler*>(viewport()->childAt(point)) || !viewport()->rect().contains(point)))
         return;
     OnMouseMove(modifiers, point);
-}
-
-void CDesignView::SetToolMode(int mode, const QCursor& cursor)
-{
-    m_nToolMode = mode;
-    m_hCursor = cursor;
-    viewport()->setCursor(m_hCursor);
-}
-
-void CDesignView::OnLButtonDown(Qt::KeyboardModifiers, QPoint point)
-{
-    const QPoint p = DeviceToLogical(mapping(), point.x(), point.y());
-    if (m_nToolMode == ModeSelect) {
-        const int kind = theGuideCtrl.PickGuide(this, p.x(), p.y());
-        if (kind >= 0)
-            SetToolMode(ModeGuideDrag,
-                        kind == GuideHorizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-    }
-}
-
-void CDesignView::OnMouseMove(Qt::KeyboardModifiers, QPoint point)
-{
-    QPoint p = DeviceToLogical(mapping(), point.x(), point.y());
-    switch (m_nToolMode) {
-    case ModeSelect: {
-        const int kind = theGuideCtrl.GuideAt(this, p.x(), p.y());
-        m_hCursor = kind == GuideHorizontal ? QCursor(Qt::SizeVerCursor)
-                    : kind == GuideVertical ? QCursor(Qt::SizeHorCursor)
-                                            : QCursor(Qt::ArrowCursor);
-        break;
-    }
-    case ModeGuideDrag:
-        theGuideCtrl.MoveGuide(this, p.x(), p.y());
-        break;
-    default:
-        break;
-    }
-    viewport()->setCursor(m_hCursor);
-    emit positionChanged(p.x(), p.y());
-    for (int type : {RulerTop, RulerLeft})
-        if (m_rulers[type])
-            m_rulers[type]->TrackMouse(p.x(), p.y());
-}
-
-void CDesignView::OnLButtonUp(Qt::KeyboardModifiers, QPoint)
-{
-    if (m_nToolMode == ModeGuideDrag) {
-        theGuideCtrl.EndGuideDrag(this);
-        SetToolMode(ModeSelect, Qt::ArrowCursor);
-    }
-}
-
-bool CDesignView::BeginGuideFromRuler(int kind)
-{
-    if (m_nToolMode != ModeSelect || !theGuideCtrl.BeginGuide(this, kind))
-        return false;
-    SetToolMode(ModeGuideDrag, kind == GuideHorizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
-    return true;
-}
-
-bool CDesignView::EndGuideFromRuler(int kind)
-{
-    if (!theGuideCtrl.RemoveCurrentGuide(this, kind))
-        return false;
-    SetToolMode(ModeSelect, Qt::ArrowCursor);
-    return true;
 }

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "designer/guide_ctrl.h"
+#include "designer/selection.h"
 #include "platform/geometry.h"
+#include "platform/logfont.h"
 
 #include <QAbstractScrollArea>
 #include <QCursor>
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QSize>
+#include <QString>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 class CElement;
@@ -31,10 +37,34 @@ class CDesignView : public QAbstractScrollArea, public GuideView
     Q_OBJECT
 
 public:
-    // Tool modes the display part knows; the tools add the others.
+    // Tool modes (m_nToolMode). "Armed" tools wait for the button to go
+    // down; "draw" modes last until it comes up; "place" modes hold an
+    // element that the next click puts down.
     enum ToolMode
     {
         ModeSelect = 0,
+        ModeMagnifier = 1,
+        ModeLineArmed = 2,
+        ModeLineDraw = 3,
+        ModeBoxArmed = 4,
+        ModeBoxDraw = 5,
+        ModeEllipseArmed = 6,
+        ModeEllipseDraw = 7,
+        ModeMove = 8,
+        ModeResize = 9,
+        ModeBand = 10,
+        ModeTextPlace = 11,
+        ModeTextBoxArmed = 12,
+        ModeTextBoxDraw = 13,
+        ModePricePlace = 14,
+        ModePicturePlace = 15,
+        ModeBarcodePlace = 16,
+        ModeObjectPlace = 17,
+        ModeSymbolPlace = 18,
+        ModeArcTextArmed = 19,
+        ModeArcTextDraw = 20,
+        ModeTableArmed = 21,
+        ModeTableDraw = 22,
         ModeDataEntry = 23,
         ModeGuideDrag = 24,
     };
@@ -56,7 +86,79 @@ public:
         IdViewShadow = 32899,
         IdViewSingleLabel = 32924,
         IdViewWholeSheet = 32925,
+        // Tools and insert commands.
+        IdSelectTool = 32775,
+        IdInsertLine = 32776,
+        IdInsertBox = 32777,
+        IdInsertEllipse = 32778,
+        IdMagnifier = 32779,
+        IdInsertText = 32789,
+        IdInsertPrice = 32797,
+        IdInsertPicture = 32799,
+        IdInsertBarcode = 32848,
+        IdInsertObject = 32913,
+        IdInsertTextBox = 32916,
+        IdInsertSymbol = 32920,
+        IdInsertTable = 32926,
+        IdInsertArcText = 32929,
+        // Edit commands on the selection.
+        IdEditDelete = 32784,
+        IdEditRotate = 32785,
+        IdEditDuplicate = 32795,
+        IdSendToBack = 32800,
+        IdBringToFront = 32801,
+        IdSameTypeface = 32854,
+        IdSameThickness = 32855,
+        IdSameColour = 32923,
+        IdElementProperties = 32860,
+        IdChangeSymbology = 32909,
+        IdEditCopy = 57634,
+        IdEditCut = 57635,
+        IdEditPaste = 57637,
+        // The label's context menu (run by the frame and the document).
+        IdFileSave = 57603,
+        IdFileSaveAs = 57604,
+        IdFilePrint = 32847,
+        IdLabelProperties = 32867,
     };
+    // Timer of the live update of a drag.
+    static constexpr int kTrackTimerId = 102;
+    static constexpr int kTrackTimerMs = 500;
+
+    // What the tools ask of element kinds built elsewhere. Each is empty
+    // until its part of the program installs it; a command whose dialog or
+    // service is missing does nothing.
+    struct ToolServices
+    {
+        // Starts a text box of a new text element at a logical point.
+        std::function<void(CElement& text, CDesignView* view, QPoint point)> StartTextBox;
+        // A double click on a table that is the primary element.
+        std::function<void(CElement& table, CDesignView* view, Qt::KeyboardModifiers modifiers,
+                           QPoint point)>
+            TableCellDoubleClick;
+        // The picture file dialog: the chosen file, empty on Cancel.
+        std::function<QString(QWidget* parent)> ChoosePictureFile;
+        // Loads the file into a new picture; false when it cannot.
+        std::function<bool(CElement& picture, const QString& path)> LoadPicture;
+        // "Select Symbol": the character and its font; false on Cancel.
+        std::function<bool(QWidget* parent, QString& character, LOGFONT& font)> SelectSymbol;
+        // The insert-object dialog; false on Cancel. Then the item it chose is
+        // made in the new object; false when it cannot be.
+        std::function<bool(QWidget* parent)> RunInsertObjectDialog;
+        std::function<bool(CElement& object)> CreateObjectFromDialog;
+        // "Select Barcode Type": the symbology and the native-print choice;
+        // false on Cancel.
+        std::function<bool(QWidget* parent, int& symbology, bool& native)> SelectBarcodeType;
+        // "Select GS1 DataBar Type" for a new DataBar, which takes the type;
+        // false on Cancel.
+        std::function<bool(QWidget* parent, CElement& barcode, int& dataBarType)> SelectDataBarType;
+        // A GS1 data variable under the barcode's name with its data dialog
+        // (application identifier ai, -1 for any list) and its node in the
+        // data graph; false, with no variable left, when it cannot be made
+        // or the dialog was cancelled.
+        std::function<bool(QWidget* parent, CElement& barcode, int ai)> NewGS1Source;
+    };
+    static ToolServices& Services();
     static constexpr int kMinZoom = 10;
     static constexpr int kMaxZoom = 1000;
     // The help context of the view itself.
@@ -136,8 +238,9 @@ public:
     static bool CanViewWholeSheet();
 
     // --- Command routing for the frame ---
-    // Runs a command of the display part (zoom, toggles, the layout
-    // sheet); false when the view does not answer it.
+    // Runs a command of the view (zoom, toggles, the layout sheet, tools,
+    // insert and Edit commands); false when the view does not answer it.
+    // Commands that change the label emit modified().
     bool OnCommand(int id);
     struct CommandState
     {
@@ -163,18 +266,55 @@ public:
     // of that ruler's kind.
     bool EndGuideFromRuler(int kind);
 
-    // --- Mouse, in device pixels of the client area ---
-    // The view's modes for the guides; the tools extend them.
+    // --- Mouse and keys, points in device pixels of the client area ---
     virtual void OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point);
     virtual void OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point);
     virtual void OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point);
+    void OnLButtonDblClk(Qt::KeyboardModifiers modifiers, QPoint point);
+    // The context menu in the select tool, the zoom out in the magnifier.
+    void OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point);
+    // Arrows, Tab and Delete in the select tool; false for keys it leaves
+    // to the default handling.
+    bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The live update of a move or resize (timer 102).
+    void OnTimer(int id);
+    bool IsTrackTimerActive() const { return m_trackTimer.isActive(); }
     // Gives a button release or a move to what lies under the point: a
     // ruler or the drawing area (the rulers send theirs here too).
     void RouteButtonUp(Qt::KeyboardModifiers modifiers, QPoint point);
     void RouteMouseMove(Qt::KeyboardModifiers modifiers, QPoint point);
+    // Leaves the current mode (releasing the mouse, deleting an element
+    // that waits to be placed and still has no extent), applies the entry
+    // rules of the new one and shows its cursor.
     void SetToolMode(int mode, const QCursor& cursor);
     int ToolMode() const { return m_nToolMode; }
     CRuler* RulerWidget(int type) const;
+    // True while the view holds the mouse (drawing, moving, resizing, band).
+    bool HasCapture() const { return m_bCapture; }
+
+    // --- Tools ---
+    void OnSelectTool();
+    void OnMagnifier();
+    // An insert command (the Id*Insert* ids); false when it cannot run.
+    bool OnInsert(int id);
+    // The element being drawn or waiting to be placed; none otherwise.
+    CElement* NewElement() const;
+    CSelection& Selection() { return m_selection; }
+    const CSelection& Selection() const { return m_selection; }
+    platform::Rect BandRect() const { return m_rcBand; }
+
+    // --- What the selection asks of its view ---
+    // The property pane shows the element (none: the paper settings).
+    void ShowPropertyView(CElement* element);
+    // The property pane refreshes its geometry fields.
+    void UpdateGeometry();
+    // Shows a context menu (121, 128, 189 or 202) at a device point; false
+    // for menus the program does not have. A chosen command runs as a view
+    // command, or goes to the main window when the view does not answer it.
+    bool ShowContextMenu(int menuId, QPoint devicePoint);
+    // The menu's commands, in order; empty for menus the program does not
+    // have (those of UPC-A barcodes, OLE objects and tables).
+    static QList<int> ContextMenuCommands(int menuId);
 
 signals:
     // The zoom pane's text.
@@ -187,6 +327,14 @@ signals:
     void helpRequested(int context);
     // The keyboard focus left the view (the frame releases its Select button).
     void focusLeft();
+    // The label changed: the document is to be marked modified.
+    void modified();
+    // The property pane is to show this element (none: the paper settings).
+    void primaryChanged(CElement* element);
+    // The property pane is to refresh its geometry fields.
+    void geometryChanged();
+    // A context menu was opened (for tests and the status bar).
+    void contextMenuShown(int menuId);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -195,7 +343,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab selects elements in the select tool instead of moving the focus.
+    bool focusNextPrevChild(bool next) override;
     void focusOutEvent(QFocusEvent* event) override;
 
     // The window resized: refit in Whole Label mode, rulers, scroll bars.
@@ -205,9 +356,24 @@ protected:
     void setExtentForZoom(int zoom);
     // The magnifier's zoom about a logical point.
     void magnify(int zoom, QPoint point);
-    // Drawn after the elements, in logical units: the tools' selection
-    // frame and rubber band.
+    // Drawn after the elements, in logical units: the selection frame and
+    // the rubber band.
     virtual void DrawOverlay(QPainter& dc);
+    // The tools' commands and their states (design_view_tools.cpp).
+    bool OnToolCommand(int id);
+    CommandState GetToolCommandState(int id) const;
+    // Leaves the current mode by its rule; the mode becomes 0.
+    void LeaveMode();
+    // Creates an element of the class for the tools; none when the class
+    // does not exist in this program or creation failed.
+    CElement* CreateToolElement(const QByteArray& className);
+    // Forgets the element being created and deletes it.
+    void DeleteNewElement();
+    bool OnInsertBarcode();
+    // The point in logical units.
+    QPoint toLogical(QPoint devicePoint) const;
+    // Marks the document modified when changed is true; returns it.
+    bool reportChange(bool changed);
     // The label offset as a device distance plus the rulers' thickness.
     QPoint homeOrigin() const;
     int rulerThickness(int type) const;
@@ -222,6 +388,16 @@ protected:
     // The view holds the mouse: every move and release is its own.
     bool m_bCapture = false;
     std::unique_ptr<CElement> m_background;
+    // The element being created or waiting to be placed (the element list
+    // owns it), with its id to tell when it has left the label.
+    CElement* m_pNewElement = nullptr;
+    quint64 m_newElementId = 0;
+    CSelection m_selection;
+    // The rubber band, logical units.
+    QPoint m_ptBandAnchor;
+    platform::Rect m_rcBand;
+    // Timer 102: the live update of a drag.
+    QTimer m_trackTimer;
 
 private:
     QPoint m_viewportOrigin;

@@ -472,8 +472,9 @@ TEST_F(DesignViewTest, CommandsAndTheirStates)
     thePrintViewMode = 0;
     EXPECT_TRUE(v.OnCommand(CDesignView::IdViewWholeSheet));
     EXPECT_EQ(thePrintViewMode, 0);
-    EXPECT_FALSE(v.OnCommand(32775));
-    EXPECT_FALSE(v.GetCommandState(32775).handled);
+    // A command the view does not answer.
+    EXPECT_FALSE(v.OnCommand(12345));
+    EXPECT_FALSE(v.GetCommandState(12345).handled);
 }
 
 TEST_F(DesignViewTest, RulersLineUpWithTheLabel)

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Drives the designer under an X server of its own (run it through xvfb-run):
+# a new label; a box and a line drawn with the mouse; both selected and moved;
+# copied and pasted; File/Save to a new file. Prints the screen points it used
+# and leaves pictures of the screen before drawing and after saving.
+#   draw_and_save.sh PROGRAM OUTPUT.lab PICTURE-FOLDER
+set -u
+program=$1 output=$2 pictures=$3
+
+"$program" -nosplash & pid=$!
+finish() {
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+fail() {
+  echo "draw_and_save: $*" >&2
+  import -window root "$pictures/failed.png" 2>/dev/null
+  finish
+  exit 3
+}
+
+# The main window; a message before it (no printer, say) is answered with OK.
+wid=
+for _ in $(seq 120); do
+  wid=$(xdotool search --onlyvisible --name '^Untitled - Tavelle$' 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  for box in $(xdotool search --onlyvisible --name '^Tavelle$' 2>/dev/null); do
+    xdotool windowfocus --sync "$box" key Return 2>/dev/null
+  done
+  sleep 0.5
+done
+[ -n "$wid" ] || fail "the main window did not appear"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool windowfocus --sync "$wid" 2>/dev/null
+import -window root "$pictures/before.png" || fail "no picture"
+
+# Points at fixed fractions of the window: the left part, where the design
+# view shows the label.
+px() { echo $((X + WIDTH * $1 / 100)); }
+py() { echo $((Y + HEIGHT * $1 / 100)); }
+bx1=$(px 18) by1=$(py 35) bx2=$(px 30) by2=$(py 50)
+lx1=$(px 18) ly1=$(py 60) lx2=$(px 40) ly2=$ly1
+dx=$((WIDTH * 8 / 100)) dy=$((HEIGHT * 5 / 100))
+echo "box $bx1 $by1 $bx2 $by2"
+echo "line $lx1 $ly1 $lx2 $ly2"
+echo "move $dx $dy"
+
+# A press, a step half-way, the end point, a release.
+drag() {
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.2
+  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  sleep 0.2
+  xdotool mousemove "$3" "$4"
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
+}
+menu() {
+  xdotool key "$1"
+  sleep 0.3
+  xdotool key "$2"
+  sleep 0.3
+}
+
+menu alt+i b # Insert/Box
+drag "$bx1" "$by1" "$bx2" "$by2"
+menu alt+i l # Insert/Line
+drag "$lx1" "$ly1" "$lx2" "$ly2"
+# The box by a click inside it, the line added with Ctrl.
+xdotool mousemove $(((bx1 + bx2) / 2)) $(((by1 + by2) / 2)) click 1
+sleep 0.3
+xdotool mousemove $(((lx1 + lx2) / 2)) "$ly1" keydown ctrl click 1 keyup ctrl
+sleep 0.3
+# Both moved by dragging the box.
+mx=$(((bx1 + bx2) / 2)) my=$(((by1 + by2) / 2))
+drag "$mx" "$my" $((mx + dx)) $((my + dy))
+xdotool key ctrl+c
+sleep 0.3
+xdotool key ctrl+v
+sleep 0.3
+
+# File/Save of an untitled label asks for the name.
+xdotool key ctrl+s
+dialog=
+for _ in $(seq 40); do
+  dialog=$(xdotool search --onlyvisible --name 'Save' 2>/dev/null | head -1)
+  [ -n "$dialog" ] && break
+  sleep 0.5
+done
+[ -n "$dialog" ] || fail "File/Save asked for no name"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 5 "$output"
+xdotool key Return
+for _ in $(seq 100); do
+  [ -s "$output" ] && break
+  sleep 0.2
+done
+[ -s "$output" ] || fail "the label was not saved"
+sleep 0.5
+import -window root "$pictures/after.png"
+finish
+exit 0

@@ -1,0 +1,166 @@
+// The tools in the real designer: a scripted run under a virtual X server
+// draws, moves, copies, pastes and saves; the saved label is read back here.
+#include "document/sign_data.h"
+#include "model/box.h"
+#include "model/element_list.h"
+#include "model/line.h"
+#include "printing/paper.h"
+#include "support/message_capture.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const QString kProgram = QStringLiteral(TAVELLE_PROGRAM);
+const QString kScript = QStringLiteral(TOOLS_DRIVE_SCRIPT);
+
+// The numbers of the script's line "<word> n n ...".
+QList<int> numbersOf(const QString& output, const QString& word)
+{
+    QList<int> out;
+    const QRegularExpression line(QStringLiteral("^%1((?: -?\\d+)+)$").arg(word),
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = line.match(output);
+    if (m.hasMatch())
+        for (const QString& n : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            out << n.toInt();
+    return out;
+}
+
+// Where the label lies on the screen, from its one-pixel black outline:
+// solid lines (unlike the dotted margins) left, right and above a point on
+// the label's face.
+struct LabelOnScreen
+{
+    int left = -1, right = -1, top = -1;
+    bool valid() const { return left >= 0 && right > left && top >= 0; }
+};
+
+LabelOnScreen findLabel(const QImage& screen, QPoint inside)
+{
+    auto black = [&screen](int x, int y) {
+        if (!screen.rect().contains(x, y))
+            return false;
+        const QColor c = screen.pixelColor(x, y);
+        return c.red() < 64 && c.green() < 64 && c.blue() < 64;
+    };
+    auto vertical = [&](int x, int y) { return black(x, y - 1) && black(x, y) && black(x, y + 1); };
+    auto horizontal = [&](int x, int y) {
+        return black(x - 1, y) && black(x, y) && black(x + 1, y);
+    };
+    LabelOnScreen l;
+    for (int x = inside.x(); x >= 0 && l.left < 0; --x)
+        if (vertical(x, inside.y()))
+            l.left = x;
+    for (int x = inside.x(); x < screen.width() && l.right < 0; ++x)
+        if (vertical(x, inside.y()))
+            l.right = x;
+    for (int y = inside.y(); y >= 0 && l.top < 0; --y)
+        if (horizontal(inside.x(), y))
+            l.top = y;
+    return l;
+}
+
+} // namespace
+
+TEST(ToolsProgram, DrawnMovedAndPastedElementsSurviveSaveAndReopen)
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    // Without a printer the designer has no paper to show (and says so).
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    const QString folder = testing_support::makeFolder(QStringLiteral("tools_program"));
+    const QString label = folder + QStringLiteral("/drawn.lab");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    // A server number away from other suites' and an authority file of our
+    // own, so that runs in parallel do not meet.
+    const int server = 200 + int(QCoreApplication::applicationPid() % 500);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
+               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
+               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"), kScript, kProgram,
+               label, folder});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForFinished(180000));
+    const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
+                                 << output.toStdString();
+
+    const QList<int> box = numbersOf(output, QStringLiteral("box"));
+    const QList<int> line = numbersOf(output, QStringLiteral("line"));
+    const QList<int> move = numbersOf(output, QStringLiteral("move"));
+    ASSERT_EQ(box.size(), 4) << output.toStdString();
+    ASSERT_EQ(line.size(), 4);
+    ASSERT_EQ(move.size(), 2);
+
+    // The saved label, read back.
+    InitialiseLabelModel();
+    MessageCapture messages;
+    CSignData doc;
+    ASSERT_TRUE(doc.OnOpenDocument(label));
+    QStringList names;
+    for (const CElement* e : theElementList)
+        names << QString::fromLatin1(e->className()) + QLatin1Char(' ') + e->Name;
+    ASSERT_EQ(names, QStringList({"CBox Box1", "CLine Line1", "CBox Box2", "CLine Line2"}));
+    auto* box1 = static_cast<CBox*>(theElementList.GetAt(0));
+    auto* line1 = static_cast<CLine*>(theElementList.GetAt(1));
+    auto* box2 = static_cast<CBox*>(theElementList.GetAt(2));
+    auto* line2 = static_cast<CLine*>(theElementList.GetAt(3));
+
+    // The pasted copies lie 5 mm right of and below what was copied.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(box2->Corners[size_t(i)], box1->Corners[size_t(i)] + QPoint(50, 50)) << i;
+    EXPECT_EQ(line2->Start, line1->Start + QPoint(50, 50));
+    EXPECT_EQ(line2->End, line1->End + QPoint(50, 50));
+
+    // The originals lie where they were drawn, moved by the drag: screen
+    // points turned into label units by where the label showed on the screen.
+    const QImage before(folder + QStringLiteral("/before.png"));
+    ASSERT_FALSE(before.isNull());
+    const QPoint inside((box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+    const LabelOnScreen screen = findLabel(before, inside);
+    ASSERT_TRUE(screen.valid()) << screen.left << " " << screen.right << " " << screen.top;
+    const int width = thePaper.GetLabelWidth();
+    ASSERT_GT(width, 0);
+    const double scale = double(screen.right + 1 - screen.left) / width; // pixels per unit
+    const double tolerance = 3 / scale;
+    auto onLabel = [&](int x, int y) {
+        return QPointF((x + move[0] - screen.left) / scale, (y + move[1] - screen.top) / scale);
+    };
+    auto near = [tolerance](QPoint actual, QPointF expected) {
+        return std::abs(actual.x() - expected.x()) <= tolerance &&
+               std::abs(actual.y() - expected.y()) <= tolerance;
+    };
+    const platform::Rect r = platform::Rect(box1->Corners[0].x(), box1->Corners[0].y(),
+                                            box1->Corners[2].x(), box1->Corners[2].y())
+                                 .normalized();
+    EXPECT_TRUE(near(r.topLeft(), onLabel(box[0], box[1])))
+        << r.left << "," << r.top << " scale " << scale;
+    EXPECT_TRUE(near(r.bottomRight(), onLabel(box[2], box[3])))
+        << r.right << "," << r.bottom << " scale " << scale;
+    EXPECT_TRUE(near(line1->Start, onLabel(line[0], line[1])))
+        << line1->Start.x() << "," << line1->Start.y();
+    EXPECT_TRUE(near(line1->End, onLabel(line[2], line[3])))
+        << line1->End.x() << "," << line1->End.y();
+    EXPECT_EQ(line1->Start.y(), line1->End.y());
+    for (const CElement* e : theElementList)
+        EXPECT_EQ(e->DataSource, SourceFixed) << e->Name.toStdString();
+    theElementList.DeleteAll();
+}

@@ -1,0 +1,469 @@
+// The design view's tools on the real view, driven by mouse and key events.
+#include "tools_fixture.h"
+
+#include "designer/cursors.h"
+#include "designer/rotate_dlg.h"
+#include "support/message_capture.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+// A text element of this test: placing it gives it a 100 x 40 extent.
+class FakeText : public CElement
+{
+public:
+    QByteArray className() const override { return QByteArrayLiteral("CText"); }
+    int GetType() const override { return TypeText; }
+    QString GetTypeName() const override { return QStringLiteral("Text"); }
+    int GetContextMenuId() const override { return 128; }
+    void PlaceAt(LabelWindow* window, int x, int y) override
+    {
+        m_rect = {x, y, x + 100, y + 40};
+        UpdateBounds(window);
+    }
+    void CalcBounds(LabelWindow*) override { Bounds = m_rect; }
+    void ApplyTracking(LabelWindow*) override { m_rect = TrackRect; }
+
+private:
+    platform::Rect m_rect;
+};
+
+// A barcode class standing in for one symbology.
+class FakeBarcode : public CElement
+{
+public:
+    QByteArray className() const override { return QByteArrayLiteral("CCode39"); }
+    int GetType() const override { return TypeBarcode; }
+    QString GetTypeName() const override { return QStringLiteral("Barcode"); }
+    int GetContextMenuId() const override { return 189; }
+};
+
+QMenu* openMenu()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+QStringList actionTexts(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* a : menu->actions())
+        out << a->text();
+    return out;
+}
+
+} // namespace
+
+TEST_F(ToolsTest, ClickWithoutDragInTheLineToolLeavesNothing)
+{
+    ASSERT_TRUE(v().OnCommand(CDesignView::IdInsertLine));
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeLineArmed);
+    EXPECT_TRUE(v().GetCommandState(CDesignView::IdInsertLine).checked);
+    press(100, 100);
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeLineDraw);
+    EXPECT_TRUE(v().HasCapture());
+    EXPECT_EQ(theElementList.GetCount(), 1);
+    release(100, 100);
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
+    EXPECT_FALSE(v().HasCapture());
+    EXPECT_EQ(theElementList.GetCount(), 0);
+    EXPECT_EQ(theUndoCtrl.GetCount(), 0);
+    EXPECT_EQ(modified->count(), 0);
+}
+
+TEST_F(ToolsTest, DrawnElementsAreSelectedAndRecorded)
+{
+    v().OnCommand(CDesignView::IdInsertLine);
+    drag({100, 100}, {300, 100});
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    auto* line = dynamic_cast<CLine*>(theElementList.GetAt(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Start, QPoint(100, 100));
+    EXPECT_EQ(line->End, QPoint(300, 100));
+    EXPECT_EQ(line->Name, QStringLiteral("Line1"));
+    EXPECT_EQ(v().Selection().GetPrimary(), line);
+    ASSERT_EQ(theUndoCtrl.GetCount(), 1);
+    EXPECT_EQ(theUndoCtrl.GetRecord(0).kind, UndoAdded);
+    EXPECT_EQ(modified->count(), 1);
+
+    // Shift keeps a line horizontal or vertical.
+    v().OnCommand(CDesignView::IdInsertLine);
+    EXPECT_TRUE(v().Selection().IsEmpty());
+    drag({50, 50}, {60, 200}, Qt::ShiftModifier);
+    auto* vertical = dynamic_cast<CLine*>(theElementList.GetAt(1));
+    ASSERT_NE(vertical, nullptr);
+    EXPECT_EQ(vertical->End, QPoint(50, 200));
+
+    v().OnCommand(CDesignView::IdInsertBox);
+    drag({200, 120}, {320, 200});
+    auto* box = dynamic_cast<CBox*>(theElementList.GetAt(2));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(rectOf(box), platform::Rect(200, 120, 320, 200));
+    EXPECT_EQ(box->GetType(), TypeBox);
+    EXPECT_EQ(theUndoCtrl.GetCount(), 3);
+}
+
+TEST_F(ToolsTest, DragMovesTheSelectionAndAClickChangesNothing)
+{
+    CBox* box = addBox({100, 100, 200, 150});
+    CLine* line = addLine(300, 60, 400, 60);
+
+    // A click selects; without movement nothing is recorded or modified.
+    press(150, 120);
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeMove);
+    EXPECT_EQ(v().Selection().GetPrimary(), box);
+    release(150, 120);
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
+    EXPECT_EQ(theUndoCtrl.GetCount(), 0);
+    EXPECT_EQ(modified->count(), 0);
+
+    // Ctrl adds the line, and a drag on either moves both as one step.
+    press(350, 60, Qt::ControlModifier);
+    release(350, 60, Qt::ControlModifier);
+    EXPECT_EQ(v().Selection().GetCount(), 2);
+    press(150, 120);
+    moveTo(170, 130);
+    EXPECT_TRUE(v().IsTrackTimerActive());
+    moveTo(180, 140);
+    release(180, 140);
+    EXPECT_EQ(rectOf(box), platform::Rect(130, 120, 230, 170));
+    EXPECT_EQ(line->Start, QPoint(330, 80));
+    EXPECT_EQ(line->End, QPoint(430, 80));
+    EXPECT_FALSE(v().IsTrackTimerActive());
+    EXPECT_EQ(modified->count(), 1);
+    EXPECT_EQ(theUndoCtrl.GetStepCount(), 1);
+    ASSERT_TRUE(theUndoCtrl.Undo(&v()));
+    EXPECT_EQ(names(), QStringList({"Box1", "Line1"}));
+    auto* restored = dynamic_cast<CBox*>(theElementList.FindElement("Box1"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(rectOf(restored), platform::Rect(100, 100, 200, 150));
+}
+
+TEST_F(ToolsTest, ResizingByAHandleAndTheLiveUpdate)
+{
+    CBox* box = addBox({100, 100, 200, 150});
+    press(150, 120);
+    release(150, 120);
+    // The bottom-right handle lies just outside the corner.
+    const platform::Rect handle = box->Handles[HandleBottomRight];
+    const QPoint grip = handle.center();
+    moveTo(grip.x(), grip.y());
+    EXPECT_EQ(port()->cursor().shape(), Qt::SizeFDiagCursor);
+    press(grip.x(), grip.y());
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeResize);
+    moveTo(grip.x() + 40, grip.y() + 30);
+    // The pointer rests: the box takes the tracked geometry while the
+    // button is still down.
+    EXPECT_FALSE(box->State & StateApplied);
+    v().OnTimer(CDesignView::kTrackTimerId);
+    EXPECT_TRUE(box->State & StateApplied);
+    EXPECT_TRUE(box->State & StateTracking);
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeResize);
+    release(grip.x() + 40, grip.y() + 30);
+    EXPECT_EQ(rectOf(box), platform::Rect(100, 100, 240, 180));
+    EXPECT_FALSE(box->State & StateTracking);
+    EXPECT_EQ(modified->count(), 1);
+}
+
+TEST_F(ToolsTest, ArrowKeysNudgeTheSelection)
+{
+    // Nothing selected: nothing changes, nothing is recorded or modified.
+    addBox({100, 100, 200, 150});
+    key(Qt::Key_Right);
+    key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(modified->count(), 0);
+    EXPECT_EQ(theUndoCtrl.GetCount(), 0);
+
+    CBox* box = static_cast<CBox*>(theElementList.GetAt(0));
+    v().Selection().Select(&v(), box);
+    struct Case
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QPoint offset;
+    };
+    const Case cases[] = {
+        {Qt::Key_Right, Qt::ShiftModifier, {10, 0}},
+        {Qt::Key_Left, Qt::ShiftModifier, {-10, 0}},
+        {Qt::Key_Down, Qt::ShiftModifier, {0, 10}},
+        {Qt::Key_Up, Qt::ShiftModifier, {0, -10}},
+        {Qt::Key_Right, {}, {1, 0}},
+        {Qt::Key_Up, {}, {0, -1}},
+    };
+    QPoint at(100, 100);
+    int steps = 0;
+    for (const Case& c : cases) {
+        key(c.key, c.modifiers);
+        at += c.offset;
+        EXPECT_EQ(rectOf(box), platform::Rect(at.x(), at.y(), at.x() + 100, at.y() + 50))
+            << c.key << " " << c.modifiers;
+        EXPECT_EQ(theUndoCtrl.GetStepCount(), ++steps);
+    }
+    EXPECT_EQ(modified->count(), steps);
+    // Undo puts the box back.
+    v().Selection().Clear(&v());
+    theUndoCtrl.Undo(&v());
+    auto* back = static_cast<CBox*>(theElementList.GetAt(0));
+    EXPECT_EQ(rectOf(back).topLeft(), at - cases[5].offset);
+}
+
+TEST_F(ToolsTest, RubberBandSelectsWhatLiesStrictlyInside)
+{
+    CBox* inside = addBox({100, 100, 200, 150});
+    CBox* touching = addBox({250, 100, 300, 150});
+    // The band reaches two units past the pointer: released at x 298 its
+    // right edge is 300, on the second box's edge.
+    drag({90, 90}, {298, 160});
+    EXPECT_TRUE(v().Selection().Contains(inside));
+    EXPECT_FALSE(v().Selection().Contains(touching));
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
+    EXPECT_TRUE(v().BandRect().isEmpty());
+    // One unit further it lies inside; the band adds to the selection.
+    drag({90, 90}, {299, 160});
+    EXPECT_TRUE(v().Selection().Contains(inside));
+    EXPECT_TRUE(v().Selection().Contains(touching));
+    EXPECT_EQ(v().Selection().GetPrimary(), touching);
+
+    // The strict rule, case by case.
+    struct Case
+    {
+        platform::Rect band;
+        bool selected;
+    };
+    v().Selection().Clear(&v());
+    const platform::Rect b = touching->Bounds;
+    ASSERT_EQ(b, platform::Rect(250, 100, 300, 150));
+    const Case cases[] = {
+        {b, false},
+        {b.inflated(1, 1), true},
+        {{b.left - 1, b.top - 1, b.right, b.bottom + 1}, false},
+        {{b.left, b.top - 1, b.right + 1, b.bottom + 1}, false},
+    };
+    for (const Case& c : cases) {
+        v().Selection().Clear(&v());
+        v().Selection().SelectInRect(&v(), c.band);
+        EXPECT_EQ(v().Selection().Contains(touching), c.selected)
+            << c.band.left << "," << c.band.top << "," << c.band.right << "," << c.band.bottom;
+    }
+    // A band never deselects.
+    v().Selection().Select(&v(), inside);
+    v().Selection().SelectInRect(&v(), {0, 0, 1, 1});
+    EXPECT_TRUE(v().Selection().Contains(inside));
+}
+
+TEST_F(ToolsTest, TabStepsThroughTheElements)
+{
+    CBox* a = addBox({10, 10, 50, 50});
+    // One element: Tab does nothing.
+    v().Selection().Select(&v(), a);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(v().Selection().GetPrimary(), a);
+
+    CBox* b = addBox({60, 10, 100, 50});
+    CBox* c = addBox({110, 10, 150, 50});
+    key(Qt::Key_Tab);
+    EXPECT_EQ(v().Selection().GetPrimary(), b);
+    EXPECT_EQ(v().Selection().GetCount(), 1);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(v().Selection().GetPrimary(), a);
+    // Backwards from the first wraps to the last; Ctrl adds.
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(v().Selection().GetPrimary(), c);
+    key(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(v().Selection().GetPrimary(), a);
+    EXPECT_EQ(v().Selection().GetCount(), 2);
+}
+
+TEST_F(ToolsTest, DeleteKeyDeletesButNotADataSource)
+{
+    CBox* source = addBox({10, 10, 50, 50}, "Source");
+    CBox* fed = addBox({60, 10, 100, 50}, "Fed");
+    // Only elements that take data of their own can feed others.
+    source->SetDataSource(SourceKeyboard, QString());
+    fed->SetDataSource(SourceElement, "Source");
+    theDataNodeMap.Rebuild();
+    MessageCapture messages;
+    v().Selection().Select(&v(), source);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text,
+              "Element 'Source' is acting as a data source and may not be deleted.");
+    EXPECT_EQ(theElementList.GetCount(), 2);
+    EXPECT_EQ(modified->count(), 0);
+
+    v().Selection().Select(&v(), fed);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(names(), QStringList({"Source"}));
+    EXPECT_EQ(v().Selection().GetPrimary(), source);
+    EXPECT_EQ(modified->count(), 1);
+    ASSERT_TRUE(theUndoCtrl.Undo(&v()));
+    EXPECT_EQ(names(), QStringList({"Source", "Fed"}));
+}
+
+TEST_F(ToolsTest, RightClickShowsTheElementsMenu)
+{
+    CBox* box = addBox({100, 100, 200, 150});
+    addBox({300, 100, 350, 150});
+    QSignalSpy shown(view.get(), &CDesignView::contextMenuShown);
+    QTest::mouseClick(port(), Qt::RightButton, {}, dev(150, 120));
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.at(0).at(0).toInt(), 121);
+    EXPECT_EQ(v().Selection().GetPrimary(), box);
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(actionTexts(menu), QStringList({"De&lete", "&Rotate", "D&uplicate", "&Bring to Front",
+                                              "Send to Bac&k", "Properties..."}));
+    // Choosing Delete runs the view's command.
+    menu->actions().at(0)->trigger();
+    menu->close();
+    QApplication::processEvents();
+    EXPECT_EQ(theElementList.GetCount(), 1);
+    EXPECT_EQ(modified->count(), 1);
+
+    // Empty label: the label's menu, its commands going to the frame.
+    QSignalSpy sent(view.get(), &CDesignView::commandSent);
+    QTest::mouseClick(port(), Qt::RightButton, {}, dev(20, 220));
+    ASSERT_EQ(shown.count(), 2);
+    EXPECT_EQ(shown.at(1).at(0).toInt(), 202);
+    menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(actionTexts(menu),
+              QStringList({"&Save", "Save &As...", "&Print...", "Proper&ties..."}));
+    menu->actions().at(0)->trigger();
+    menu->close();
+    QApplication::processEvents();
+    ASSERT_EQ(sent.count(), 1);
+    EXPECT_EQ(sent.at(0).at(0).toInt(), CDesignView::IdFileSave);
+}
+
+TEST_F(ToolsTest, ElementsWithoutAMenuShowTheLabelsMenu)
+{
+    EXPECT_EQ(CDesignView::ContextMenuCommands(189).first(), CDesignView::IdChangeSymbology);
+    EXPECT_EQ(CDesignView::ContextMenuCommands(189).size(), 7);
+    EXPECT_EQ(CDesignView::ContextMenuCommands(128), CDesignView::ContextMenuCommands(121));
+    for (int id : {293, 315, 357})
+        EXPECT_TRUE(CDesignView::ContextMenuCommands(id).isEmpty()) << id;
+
+    // A table names menu 357, which the program does not have.
+    class FakeTable : public CElement
+    {
+    public:
+        int GetType() const override { return TypeTable; }
+        int GetContextMenuId() const override { return 357; }
+    };
+    auto table = std::make_unique<FakeTable>();
+    table->Bounds = {100, 100, 200, 200};
+    CElement* t = theElementList.Append(std::move(table));
+    QSignalSpy shown(view.get(), &CDesignView::contextMenuShown);
+    QTest::mouseClick(port(), Qt::RightButton, {}, dev(150, 150));
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.at(0).at(0).toInt(), 202);
+    EXPECT_EQ(v().Selection().GetPrimary(), t);
+    if (QMenu* menu = openMenu())
+        menu->close();
+}
+
+TEST_F(ToolsTest, UnplacedTextGoesWhenAnotherToolIsChosen)
+{
+    // Without a text class the command is refused and changes nothing.
+    EXPECT_FALSE(v().GetCommandState(CDesignView::IdInsertText).enabled);
+    EXPECT_FALSE(v().OnInsert(CDesignView::IdInsertText));
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
+    EXPECT_TRUE(theElementList.IsEmpty());
+
+    auto text = scopedElementClass<FakeText>("CText");
+    EXPECT_TRUE(v().GetCommandState(CDesignView::IdInsertText).enabled);
+    ASSERT_TRUE(v().OnInsert(CDesignView::IdInsertText));
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeTextPlace);
+    EXPECT_EQ(theElementList.GetCount(), 1);
+    v().OnCommand(CDesignView::IdInsertLine);
+    EXPECT_TRUE(theElementList.IsEmpty());
+    EXPECT_EQ(v().NewElement(), nullptr);
+
+    // Placed with a click: selected, recorded, modified.
+    v().OnInsert(CDesignView::IdInsertText);
+    QTest::mouseClick(port(), Qt::LeftButton, {}, dev(40, 30));
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    CElement* placed = theElementList.GetAt(0);
+    EXPECT_EQ(placed->Name, QStringLiteral("Text1"));
+    EXPECT_EQ(v().Selection().GetPrimary(), placed);
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
+    EXPECT_EQ(theUndoCtrl.GetCount(), 1);
+    EXPECT_EQ(modified->count(), 1);
+}
+
+TEST_F(ToolsTest, BarcodeSymbologiesWithoutAClassCreateNothing)
+{
+    // Codes 1 and 13 have no class; a missing class is refused.
+    for (int code : {1, 13, 0, 32}) {
+        thePreferences.BarcodePreferences.Type = code;
+        EXPECT_FALSE(v().GetCommandState(CDesignView::IdInsertBarcode).enabled) << code;
+        EXPECT_FALSE(v().OnInsert(CDesignView::IdInsertBarcode)) << code;
+        EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
+        EXPECT_TRUE(theElementList.IsEmpty());
+    }
+    // Asking each time, through the type dialog.
+    auto code39 = scopedElementClass<FakeBarcode>("CCode39");
+    thePreferences.BarcodePreferences.Type = -1;
+    int asked = 0;
+    CDesignView::Services().SelectBarcodeType = [&asked](QWidget*, int& code, bool& native) {
+        ++asked;
+        code = asked == 1 ? 13 : 0;
+        native = false;
+        return true;
+    };
+    EXPECT_FALSE(v().OnInsert(CDesignView::IdInsertBarcode));
+    EXPECT_TRUE(theElementList.IsEmpty());
+    EXPECT_TRUE(v().OnInsert(CDesignView::IdInsertBarcode));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeBarcodePlace);
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    EXPECT_EQ(theElementList.GetAt(0)->NativePrint, 0);
+    // Unplaced (its bounds are empty): another tool deletes it.
+    v().OnSelectTool();
+    EXPECT_TRUE(theElementList.IsEmpty());
+}
+
+TEST_F(ToolsTest, MagnifierZoomsWithBothButtonsAndStays)
+{
+    v().OnCommand(CDesignView::IdMagnifier);
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeMagnifier);
+    EXPECT_TRUE(v().GetCommandState(CDesignView::IdMagnifier).checked);
+    EXPECT_EQ(port()->cursor().shape(), Qt::BitmapCursor);
+    QTest::mouseClick(port(), Qt::LeftButton, {}, dev(100, 100));
+    EXPECT_EQ(v().Zoom(), 200);
+    QTest::mouseClick(port(), Qt::RightButton, {}, port()->rect().center());
+    EXPECT_EQ(v().Zoom(), 100);
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeMagnifier);
+    v().OnCommand(CDesignView::IdMagnifier);
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
+    EXPECT_EQ(port()->cursor().shape(), Qt::ArrowCursor);
+
+    const QCursor magnifier = MagnifierCursor();
+    EXPECT_EQ(magnifier.hotSpot(), QPoint(12, 12));
+    EXPECT_FALSE(magnifier.pixmap().isNull());
+}
+
+TEST_F(ToolsTest, RotationOriginDialog)
+{
+    {
+        CRotateDlg dlg;
+        EXPECT_EQ(dlg.Origin, 0);
+        EXPECT_EQ(dlg.OriginButton(0)->text(), QStringLiteral("X"));
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.OkButton()->click(); });
+        EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+        EXPECT_EQ(dlg.Origin, 0);
+    }
+    CRotateDlg dlg;
+    dlg.OriginButton(4)->click();
+    EXPECT_EQ(dlg.Origin, 4);
+    EXPECT_EQ(dlg.MarkedButton, dlg.OriginButton(4));
+    EXPECT_TRUE(dlg.OriginButton(0)->text().isEmpty());
+    EXPECT_EQ(dlg.OriginButton(4)->text(), QStringLiteral("X"));
+    dlg.OriginButton(8)->click();
+    EXPECT_EQ(dlg.Origin, 8);
+    EXPECT_TRUE(dlg.OriginButton(4)->text().isEmpty());
+}
