@@ -13,6 +13,7 @@
 #include "model/services.h"
 #include "model/undo.h"
 #include "platform/messages.h"
+#include "platform/wait_cursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,15 +64,6 @@ std::function<bool(const QUrl&)>& urlOpener()
     return opener;
 }
 
-// The wait cursor for the life of a scope.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 PaneView* paneViewOf(QWidget* widget)
 {
@@ -703,7 +695,7 @@ bool CMainFrame::ShowPropertyView(CElement* element)
 {
     if (!m_bPanesCreated)
         return false;
-    WaitCursor wait;
+    platform::WaitCursor wait;
     if (m_pCurrentElement && !theElementList.Contains(m_pCurrentElement))
         m_pCurrentElement = nullptr;
     if (element == m_pCurrentElement && !m_propertyPaneStale)

@@ -9,6 +9,7 @@
 #include "model/helpers.h"
 #include "model/log_font.h"
 #include "model/undo.h"
+#include "platform/wait_cursor.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -51,27 +52,6 @@ private:
     bool m_grouped;
 };
 
-// The wait cursor while a Same command runs.
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        m_active = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-        if (m_active)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_active = false;
-};
 
 // An element name as the element pages accept it: a letter, then letters,
 // digits and underscores.
@@ -828,7 +808,7 @@ bool CSelection::SendToBack(CDesignView* view)
 
 bool CSelection::MatchTypeface(CDesignView* view)
 {
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     ValidatePrimary(view);
     if (!m_pPrimary || m_list.GetCount() < 2)
         return false;
@@ -860,7 +840,7 @@ bool CSelection::MatchTypeface(CDesignView* view)
 
 bool CSelection::MatchThickness(CDesignView* view)
 {
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     ValidatePrimary(view);
     if (!m_pPrimary || m_list.GetCount() < 2)
         return false;
@@ -881,7 +861,7 @@ bool CSelection::MatchThickness(CDesignView* view)
 
 bool CSelection::MatchColours(CDesignView* view)
 {
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     ValidatePrimary(view);
     if (!m_pPrimary || m_list.GetCount() < 2)
         return false;

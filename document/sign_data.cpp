@@ -16,6 +16,7 @@
 #include "variables/price_format.h"
 #include "variables/variable.h"
 #include "variables/variable_graph.h"
+#include "platform/wait_cursor.h"
 
 #include <QCursor>
 #include <QDir>
@@ -83,26 +84,6 @@ private:
     std::unique_ptr<ProgressSink> m_sink;
 };
 
-// The wait cursor for the duration of a save.
-class WaitCursor
-{
-public:
-    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_on;
-};
 
 // The label extent of the stock being read, for elements that ask while
 // they are read.
@@ -590,7 +571,7 @@ bool CSignData::DoSave(const QString& path, bool replace)
         theLastTemplatePath = folder;
     }
     {
-        WaitCursor wait;
+        platform::WaitCursor wait;
         if (!OnSaveDocument(target))
             return false;
     }

@@ -2,6 +2,7 @@
 
 #include "model/template_writer.h"
 #include "platform/messages.h"
+#include "platform/wait_cursor.h"
 
 #include <QBrush>
 #include <QCoreApplication>
@@ -25,27 +26,6 @@ const bool registered = [] {
     return true;
 }();
 
-// The wait cursor while the factory works, when there is a screen to show it.
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        m_active = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-        if (m_active)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_active = false;
-};
 
 qint64 areaOf(const platform::Rect& r)
 {
@@ -248,7 +228,7 @@ bool CElementList::IsValidElementName(const CElement* element, QString& name) co
 
 CElement* CElementList::CreateElement(const QByteArray& className)
 {
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     Q_ASSERT(ownsElements());
     if (!ownsElements() || !ElementFactory::creatable(className))
         return nullptr;
@@ -695,7 +675,7 @@ QByteArray CloneClassName(const CElement& element)
 
 std::unique_ptr<CElement> CloneElement(const CElement& element)
 {
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     const QByteArray name = CloneClassName(element);
     if (name.isEmpty())
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/admin_store.h"
 #include "platform/messages.h"
+#include "platform/wait_cursor.h"
 
 #include <QAtomicInteger>
 #include <QCursor>
@@ -38,28 +39,6 @@ QString fitText(const QString& text)
     return text.isEmpty() ? QStringLiteral("") : text.left(kTextWidth);
 }
 
-// Shows the wait cursor while the database works, where there is a screen.
-class WaitCursor
-{
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_active = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_active)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_active = false;
-};
 
 void showDatabaseError(const QString& path, const QSqlError& error)
 {
@@ -168,7 +147,7 @@ void CPrintLog::EndJob(bool failed)
     }
     if (failed || !OpenDatabase())
         return;
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     if (appendRow() && m_mode == LogAndPurge)
         purge();
 }
@@ -188,7 +167,7 @@ bool CPrintLog::OpenDatabase()
     if (m_databasePath.isEmpty())
         m_databasePath = platform::AdminStore::defaultPrintLogDatabase();
 
-    const WaitCursor wait;
+    const platform::WaitCursor wait;
     QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
     bool ok = false;
     {
