@@ -336,6 +336,7 @@ bool CPlakor::InitInstance(const QStringList& arguments)
 
     thePriceFormatList.Load(GetDataFilePath(QStringLiteral(".pff")));
     LoadPreferences([](const QString& name) { return thePriceFormatList.Find(name) != nullptr; });
+    ApplyPreferencesToModel();
     thePageLabels.SetDefaults(thePreferences.TextPreferences.Font,
                               thePreferences.TextPreferences.TextColour);
     theGuideCtrl.LoadSettings();

@@ -1,6 +1,8 @@
 #include "preferences.h"
 
 #include "model/helpers.h"
+#include "model/services.h"
+#include "model/shape_preferences.h"
 #include "platform/profile.h"
 
 #include <QCoreApplication>
@@ -447,4 +449,45 @@ bool SavePreferences(platform::Profile& profile)
     SectionWriter(profile, QStringLiteral("Settings"))
         .integer("WelcomeDialog", p.Settings.WelcomeDialog);
     return profile.sync();
+}
+
+namespace {
+
+// The model's view of thePreferences, read at each use.
+class UserPreferenceService : public PreferenceService
+{
+public:
+    double RotationAngle() const override
+    {
+        return thePreferences.GeneralPreferences.RotationAngle;
+    }
+    void SetRotationAngle(double radians) override
+    {
+        thePreferences.GeneralPreferences.RotationAngle = radians;
+    }
+    COLORREF VariableOutlineColour() const override
+    {
+        return thePreferences.GeneralPreferences.VariableOutline;
+    }
+    int UndoLevels() const override { return thePreferences.GeneralPreferences.UndoLevels; }
+};
+
+} // namespace
+
+void ApplyPreferencesToModel()
+{
+    static UserPreferenceService service;
+    services::setPreferences(&service);
+
+    const CPreferences& p = thePreferences;
+    ShapePreferences& s = theShapePreferences;
+    s.LinePreferences = {p.LinePreferences.Thickness, p.LinePreferences.Colour,
+                         p.LinePreferences.LineStyle, p.LinePreferences.EndStyle};
+    s.BoxPreferences = {p.BoxPreferences.OutlineThickness, p.BoxPreferences.OutlineColour,
+                        p.BoxPreferences.FillInterior,     p.BoxPreferences.FillColour,
+                        p.BoxPreferences.CornerType,       p.BoxPreferences.CornerRadius};
+    s.EllipsePreferences = {p.EllipsePreferences.OutlineThickness,
+                            p.EllipsePreferences.OutlineColour, p.EllipsePreferences.FillInterior,
+                            p.EllipsePreferences.FillColour};
+    s.NativePrint = p.GeneralPreferences.NativePrint;
 }

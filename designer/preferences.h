@@ -170,3 +170,8 @@ void WriteProfileLong(platform::Profile& profile, const QString& section, const 
 LOGFONT LoadProfileFont(const platform::Profile& profile, const QString& section,
                         const LOGFONT& def);
 bool SaveProfileFont(platform::Profile& profile, const QString& section, const LOGFONT& font);
+
+// Hands the preferences the model reads (rotation step, undo levels, the
+// variable outline colour, the defaults of new lines, boxes and ellipses) to
+// the model's services; called after every load and after every change.
+void ApplyPreferencesToModel();

@@ -1,6 +1,9 @@
 #include "designer/preferences.h"
 
 #include "model/helpers.h"
+#include "model/line.h"
+#include "model/services.h"
+#include "model/shape_preferences.h"
 #include "platform/profile.h"
 
 #include <QFile>
@@ -228,4 +231,25 @@ TEST_F(Preferences, UnknownPriceFormatFallsBackToTheStandardFormat)
     LoadPreferences(Profile(path),
                     [](const QString& name) { return name == QStringLiteral("Gone"); });
     EXPECT_EQ(thePreferences.PricePreferences.Format, QStringLiteral("Gone"));
+}
+
+TEST_F(Preferences, TheModelReadsTheUsersPreferences)
+{
+    const QString path = freshStore();
+    {
+        Profile profile(path);
+        const QString general = QStringLiteral("GeneralPreferences");
+        profile.writeDword(general, QStringLiteral("RotationAngle"), 45);
+        profile.writeDword(general, QStringLiteral("UndoLevels"), 7);
+        profile.writeDword(QStringLiteral("LinePreferences"), QStringLiteral("Thickness"), 25);
+        ASSERT_TRUE(profile.sync());
+    }
+    LoadPreferences(Profile(path));
+    ApplyPreferencesToModel();
+    EXPECT_NEAR(services::preferences().RotationAngle(), kPi / 4, 1e-12);
+    EXPECT_EQ(services::preferences().UndoLevels(), 7);
+    EXPECT_EQ(theShapePreferences.LinePreferences.Thickness, 25);
+    EXPECT_EQ(CLine().Thickness, 25); // a new line takes the user's thickness
+    services::setPreferences(nullptr);
+    theShapePreferences = ShapePreferences();
 }
