@@ -101,13 +101,8 @@ CBox::CBox()
     FillColour = p.FillColour;
     CornerType = p.CornerType;
     CornerRadius = p.CornerRadius;
-    // The printer is made ready first; whether that worked is not asked.
-    NativeDriver& driver = nativeDriver();
-    driver.EnsureDC();
-    NativePrint =
-        driver.HasNativeDriver() && driver.SupportsBoxes() && theShapePreferences.NativePrint
-            ? PrintNative
-            : 0;
+    // The printer is made ready first (a failure leaves no native driver).
+    NativePrint = CanPrintNativeBoxes() && theShapePreferences.NativePrint ? PrintNative : 0;
 }
 
 CBox::CBox(const CBox& other) : CElement(other)

@@ -35,13 +35,8 @@ CLine::CLine()
     Colour = p.Colour;
     LineStyle = p.LineStyle;
     EndStyle = p.EndStyle;
-    // The printer is made ready first; whether that worked is not asked.
-    NativeDriver& driver = nativeDriver();
-    driver.EnsureDC();
-    NativePrint =
-        driver.HasNativeDriver() && driver.SupportsLines() && theShapePreferences.NativePrint
-            ? PrintNative
-            : 0;
+    // The printer is made ready first (a failure leaves no native driver).
+    NativePrint = CanPrintNativeLines() && theShapePreferences.NativePrint ? PrintNative : 0;
 }
 
 CLine::~CLine() = default;
