@@ -6,12 +6,12 @@
 #include "model/box.h"
 #include "model/element_list.h"
 #include "model/line.h"
-#include "platform/fake_print_backend.h"
+#include "support/fake_print_backend.h"
 #include "platform/messages.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -127,7 +127,7 @@ BENCHMARK(BM_SaveLabel)->Arg(1000)->Arg(3)->Unit(benchmark::kMillisecond)->UseRe
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     platform::StringTable::load(QStringLiteral(TAVELLE_RESOURCES "/strings/tavelle.txt"));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,6 +1,6 @@
 #include "designer/design_view.h"
 
-#include "designer/preferences.h"
+#include "app/preferences.h"
 #include "designer/ruler.h"
 #include "model/element.h"
 #include "model/element_list.h"

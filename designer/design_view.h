@@ -2,6 +2,7 @@
 
 #include "designer/guide_ctrl.h"
 #include "designer/selection.h"
+#include "model/element_kinds.h"
 #include "platform/geometry.h"
 #include "platform/logfont.h"
 
@@ -37,34 +38,35 @@ class CDesignView : public QAbstractScrollArea, public GuideView
     Q_OBJECT
 
 public:
-    // Tool modes (m_nToolMode). "Armed" tools wait for the button to go
+    // Tool modes (m_nToolMode); the insert tools' modes come from the
+    // element-kind table. "Armed" tools wait for the button to go
     // down; "draw" modes last until it comes up; "place" modes hold an
     // element that the next click puts down.
     enum ToolMode
     {
         ModeSelect = 0,
         ModeMagnifier = 1,
-        ModeLineArmed = 2,
-        ModeLineDraw = 3,
-        ModeBoxArmed = 4,
-        ModeBoxDraw = 5,
-        ModeEllipseArmed = 6,
-        ModeEllipseDraw = 7,
+        ModeLineArmed = element_kinds::ModeLineArmed,
+        ModeLineDraw = element_kinds::ModeLineDraw,
+        ModeBoxArmed = element_kinds::ModeBoxArmed,
+        ModeBoxDraw = element_kinds::ModeBoxDraw,
+        ModeEllipseArmed = element_kinds::ModeEllipseArmed,
+        ModeEllipseDraw = element_kinds::ModeEllipseDraw,
         ModeMove = 8,
         ModeResize = 9,
         ModeBand = 10,
-        ModeTextPlace = 11,
-        ModeTextBoxArmed = 12,
-        ModeTextBoxDraw = 13,
-        ModePricePlace = 14,
-        ModePicturePlace = 15,
-        ModeBarcodePlace = 16,
-        ModeObjectPlace = 17,
-        ModeSymbolPlace = 18,
-        ModeArcTextArmed = 19,
-        ModeArcTextDraw = 20,
-        ModeTableArmed = 21,
-        ModeTableDraw = 22,
+        ModeTextPlace = element_kinds::ModeTextPlace,
+        ModeTextBoxArmed = element_kinds::ModeTextBoxArmed,
+        ModeTextBoxDraw = element_kinds::ModeTextBoxDraw,
+        ModePricePlace = element_kinds::ModePricePlace,
+        ModePicturePlace = element_kinds::ModePicturePlace,
+        ModeBarcodePlace = element_kinds::ModeBarcodePlace,
+        ModeObjectPlace = element_kinds::ModeObjectPlace,
+        ModeSymbolPlace = element_kinds::ModeSymbolPlace,
+        ModeArcTextArmed = element_kinds::ModeArcTextArmed,
+        ModeArcTextDraw = element_kinds::ModeArcTextDraw,
+        ModeTableArmed = element_kinds::ModeTableArmed,
+        ModeTableDraw = element_kinds::ModeTableDraw,
         ModeDataEntry = 23,
         ModeGuideDrag = 24,
     };
@@ -88,19 +90,19 @@ public:
         IdViewWholeSheet = 32925,
         // Tools and insert commands.
         IdSelectTool = 32775,
-        IdInsertLine = 32776,
-        IdInsertBox = 32777,
-        IdInsertEllipse = 32778,
+        IdInsertLine = element_kinds::InsertLine,
+        IdInsertBox = element_kinds::InsertBox,
+        IdInsertEllipse = element_kinds::InsertEllipse,
         IdMagnifier = 32779,
-        IdInsertText = 32789,
-        IdInsertPrice = 32797,
-        IdInsertPicture = 32799,
-        IdInsertBarcode = 32848,
-        IdInsertObject = 32913,
-        IdInsertTextBox = 32916,
-        IdInsertSymbol = 32920,
-        IdInsertTable = 32926,
-        IdInsertArcText = 32929,
+        IdInsertText = element_kinds::InsertText,
+        IdInsertPrice = element_kinds::InsertPrice,
+        IdInsertPicture = element_kinds::InsertPicture,
+        IdInsertBarcode = element_kinds::InsertBarcode,
+        IdInsertObject = element_kinds::InsertObject,
+        IdInsertTextBox = element_kinds::InsertTextBox,
+        IdInsertSymbol = element_kinds::InsertSymbol,
+        IdInsertTable = element_kinds::InsertTable,
+        IdInsertArcText = element_kinds::InsertArcText,
         // Edit commands on the selection.
         IdEditDelete = 32784,
         IdEditRotate = 32785,

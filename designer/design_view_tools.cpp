@@ -5,7 +5,7 @@
 
 #include "designer/clipboard.h"
 #include "designer/cursors.h"
-#include "designer/preferences.h"
+#include "app/preferences.h"
 #include "designer/ruler.h"
 #include "model/data_node.h"
 #include "model/element.h"
@@ -89,64 +89,19 @@ bool clearsSelection(int mode)
     }
 }
 
-// The element class a tool creates.
+// The element class a tool creates: the one row of the element-kind table
+// with the command; none for the barcode tool, whose class follows the
+// symbology chosen.
 QByteArray toolClass(int id)
 {
-    switch (id) {
-    case CDesignView::IdInsertLine:
-        return "CLine";
-    case CDesignView::IdInsertBox:
-        return "CBox";
-    case CDesignView::IdInsertEllipse:
-        return "CEllipse";
-    case CDesignView::IdInsertText:
-    case CDesignView::IdInsertTextBox:
-        return "CText";
-    case CDesignView::IdInsertPrice:
-        return "CPriceField";
-    case CDesignView::IdInsertPicture:
-        return "CImage";
-    case CDesignView::IdInsertObject:
-        return "COleObject";
-    case CDesignView::IdInsertSymbol:
-        return "CSymbol";
-    case CDesignView::IdInsertArcText:
-        return "CArcText";
-    case CDesignView::IdInsertTable:
-        return "CTable";
-    default:
-        return {};
-    }
+    const QList<const element_kinds::Kind*> rows = element_kinds::OfCommand(id);
+    return rows.size() == 1 ? QByteArray(rows.front()->className) : QByteArray();
 }
 
 // The armed mode of a tool, and the two modes its check mark stands for.
-struct ToolModes
+const element_kinds::Tool* toolModes(int id)
 {
-    int id;
-    int first;
-    int second;
-};
-constexpr ToolModes kToolModes[] = {
-    {CDesignView::IdInsertLine, CDesignView::ModeLineArmed, CDesignView::ModeLineDraw},
-    {CDesignView::IdInsertBox, CDesignView::ModeBoxArmed, CDesignView::ModeBoxDraw},
-    {CDesignView::IdInsertEllipse, CDesignView::ModeEllipseArmed, CDesignView::ModeEllipseDraw},
-    {CDesignView::IdInsertText, CDesignView::ModeTextPlace, CDesignView::ModeTextPlace},
-    {CDesignView::IdInsertTextBox, CDesignView::ModeTextBoxArmed, CDesignView::ModeTextBoxDraw},
-    {CDesignView::IdInsertPrice, CDesignView::ModePricePlace, CDesignView::ModePricePlace},
-    {CDesignView::IdInsertPicture, CDesignView::ModePicturePlace, CDesignView::ModePicturePlace},
-    {CDesignView::IdInsertBarcode, CDesignView::ModeBarcodePlace, CDesignView::ModeBarcodePlace},
-    {CDesignView::IdInsertObject, CDesignView::ModeObjectPlace, CDesignView::ModeObjectPlace},
-    {CDesignView::IdInsertSymbol, CDesignView::ModeSymbolPlace, CDesignView::ModeSymbolPlace},
-    {CDesignView::IdInsertArcText, CDesignView::ModeArcTextArmed, CDesignView::ModeArcTextDraw},
-    {CDesignView::IdInsertTable, CDesignView::ModeTableArmed, CDesignView::ModeTableDraw},
-};
-
-const ToolModes* toolModes(int id)
-{
-    for (const ToolModes& t : kToolModes)
-        if (t.id == id)
-            return &t;
-    return nullptr;
+    return element_kinds::ToolOf(id);
 }
 
 // The texts of the context menus' commands.
@@ -344,7 +299,7 @@ bool CDesignView::OnInsert(int id)
         if (!creatable(cls))
             return false;
         reset();
-        SetToolMode(toolModes(id)->first, Qt::CrossCursor);
+        SetToolMode(toolModes(id)->armed, Qt::CrossCursor);
         return true;
     case IdInsertTextBox:
         if (!creatable(cls) || !services.StartTextBox)
@@ -359,7 +314,7 @@ bool CDesignView::OnInsert(int id)
         reset();
         if (!CreateToolElement(cls))
             return false;
-        SetToolMode(toolModes(id)->first, Qt::CrossCursor);
+        SetToolMode(toolModes(id)->armed, Qt::CrossCursor);
         return true;
     case IdInsertPicture: {
         if (!creatable(cls) || !services.ChoosePictureFile || !services.LoadPicture)
@@ -887,8 +842,8 @@ CDesignView::CommandState CDesignView::GetToolCommandState(int id) const
     case IdInsertSymbol:
     case IdInsertObject:
     case IdInsertBarcode: {
-        const ToolModes* t = toolModes(id);
-        s.checked = t && (m_nToolMode == t->first || m_nToolMode == t->second);
+        const element_kinds::Tool* t = toolModes(id);
+        s.checked = t && (m_nToolMode == t->armed || m_nToolMode == t->draw);
         if (id == IdInsertBarcode) {
             const int type = thePreferences.BarcodePreferences.Type;
             s.enabled =

@@ -2,6 +2,7 @@
 
 #include "model/helpers.h"
 #include "platform/messages.h"
+#include "platform/no_memory.h"
 #include "platform/profile.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@ CGuideCtrl theGuideCtrl;
 
 namespace {
 
-constexpr int kInsufficientMemory = 63000;
 
 const QString kGrid = QStringLiteral("grid");
 const QString kMargins = QStringLiteral("margins");
@@ -306,15 +306,14 @@ bool CGuideCtrl::BeginGuide(GuideView*, int kind)
 {
     if (CurrentGuide)
         return false;
-    try {
+    const bool begun = platform::tryRun([&] {
         auto guide = std::make_unique<tagGUIDELINE>();
         guide->kind = kind;
         guide->position = 0;
         Guides.push_back(std::move(guide));
-    } catch (const std::bad_alloc&) {
-        platform::ShowMessage(kInsufficientMemory, platform::MB_OK);
+    });
+    if (!begun)
         return false;
-    }
     CurrentGuide = Guides.back().get();
     return true;
 }

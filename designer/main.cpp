@@ -1,5 +1,5 @@
 // The label designer.
-#include "designer/command_line.h"
+#include "app/command_line.h"
 #include "designer/plakor.h"
 #include "platform/data_locations.h"
 #include "platform/messages.h"

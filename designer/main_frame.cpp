@@ -4,7 +4,7 @@
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
-#include "designer/splash.h"
+#include "app/splash.h"
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_list.h"
@@ -538,44 +538,7 @@ bool CMainFrame::HasFormView(int formId)
 
 int CMainFrame::FormIdForElement(int type, int symbology)
 {
-    switch (type) {
-    case TypeLine:
-        return FormLine;
-    case TypeBox:
-    case TypeEllipse:
-        return FormBox;
-    case TypeText:
-        return FormText;
-    case TypePrice:
-        return FormPrice;
-    case TypePicture:
-        return FormPicture;
-    case TypeBarcode:
-        switch (symbology) {
-        case 24:
-            return FormPDF417;
-        case 27:
-            return FormDataMatrix;
-        case 28:
-            return FormUccEan;
-        case 30:
-            return FormGS1DataMatrix;
-        case 31:
-            return FormGS1DataBar;
-        case 32:
-            return FormQRCode;
-        default:
-            return FormBarcode;
-        }
-    case TypeSymbol:
-        return FormSymbol;
-    case TypeTable:
-        return FormTable;
-    case TypeArcText:
-        return FormArcText;
-    default:
-        return FormSettings; // OLE objects and unknown types
-    }
+    return element_kinds::FormOf(type, symbology);
 }
 
 int CMainFrame::FormIdForElement(const CElement* element)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "designer/command_ids.h"
+#include "app/command_ids.h"
+#include "model/element_kinds.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -89,23 +90,23 @@ public:
     // Form ids of the panes' views.
     enum FormId
     {
-        FormSettings = 361,
+        FormSettings = element_kinds::FormSettings,
         FormDataEntry = 364,
-        FormLine = 369,
-        FormBox = 370,
-        FormText = 371,
-        FormPrice = 375,
-        FormPicture = 378,
-        FormBarcode = 381,
-        FormDataMatrix = 384,
-        FormPDF417 = 385,
-        FormUccEan = 386,
-        FormSymbol = 387,
-        FormTable = 388,
-        FormArcText = 389,
-        FormGS1DataMatrix = 390,
-        FormGS1DataBar = 396,
-        FormQRCode = 412,
+        FormLine = element_kinds::FormLine,
+        FormBox = element_kinds::FormBox,
+        FormText = element_kinds::FormText,
+        FormPrice = element_kinds::FormPrice,
+        FormPicture = element_kinds::FormPicture,
+        FormBarcode = element_kinds::FormBarcode,
+        FormDataMatrix = element_kinds::FormDataMatrix,
+        FormPDF417 = element_kinds::FormPDF417,
+        FormUccEan = element_kinds::FormUccEan,
+        FormSymbol = element_kinds::FormSymbol,
+        FormTable = element_kinds::FormTable,
+        FormArcText = element_kinds::FormArcText,
+        FormGS1DataMatrix = element_kinds::FormGS1DataMatrix,
+        FormGS1DataBar = element_kinds::FormGS1DataBar,
+        FormQRCode = element_kinds::FormQRCode,
         FormPrintPanel = 220,
         FormRecordNavigator = 227,
     };
@@ -126,7 +127,7 @@ public:
     static void UnregisterFormView(int formId);
     static bool HasFormView(int formId);
     // The form of the property pane for an element type and, for barcodes,
-    // its symbology.
+    // its symbology, as the element-kind table gives it.
     static int FormIdForElement(int type, int symbology = -1);
     static int FormIdForElement(const CElement* element);
     // The size a form asks for: its view made invisibly and measured, or

@@ -2,17 +2,18 @@
 // the print station compiles it again with TAVELLE_PRINT_STATION defined.
 #include "designer/plakor.h"
 
-#include "designer/about_dlg.h"
-#include "designer/access_control.h"
-#include "designer/command_print.h"
+#include "app/about_dlg.h"
+#include "app/access_control.h"
+#include "document/command_print.h"
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
 #include "designer/main_frame.h"
-#include "designer/oem_info.h"
-#include "designer/preferences.h"
-#include "designer/single_instance.h"
-#include "designer/splash.h"
+#include "app/oem_info.h"
+#include "app/preferences.h"
+#include "app/single_instance.h"
+#include "app/splash.h"
+#include "app/user_interface.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -269,6 +270,7 @@ void CPlakor::connectPrinter()
 bool CPlakor::InitInstance(const QStringList& arguments)
 {
     reset();
+    InstallUserInterface();
     // The command line is read first: a print command makes no window, and so
     // does not meet a running program. Its messages go to stderr, as nobody
     // may be there to answer a message box.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "designer/command_ids.h"
-#include "designer/command_line.h"
+#include "app/command_ids.h"
+#include "app/command_line.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "designer/clipboard.h"
 #include "designer/design_view.h"
-#include "designer/preferences.h"
+#include "app/preferences.h"
 #include "designer/rotate_dlg.h"
 #include "model/data_node.h"
 #include "model/element.h"

@@ -1,5 +1,6 @@
 #include "document/progress_dlg.h"
 
+#include "document/sign_data.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -102,4 +103,15 @@ void CProgressDialog::show(qint64 percentPosition)
     }
     if (m_bar)
         m_bar->setValue(Position);
+}
+
+void CProgressDialog::InstallForDocuments()
+{
+    CSignData::SetDefaultProgressFactory([](int captionId, int upper, QWidget* owner) {
+        auto dialog = std::make_unique<CProgressDialog>(captionId);
+        dialog->SetRange(0, upper);
+        dialog->SetStep(1);
+        dialog->Create(owner);
+        return std::unique_ptr<ProgressSink>(std::move(dialog));
+    });
 }

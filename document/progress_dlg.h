@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/services.h"
+#include "model/progress_sink.h"
 
 #include <QPointer>
 #include <QString>
@@ -45,6 +45,10 @@ public:
     QProgressDialog* dialog() const { return m_dialog.get(); }
 
     static QString FormatPercent(qint64 position, int lower, int upper);
+
+    // Makes this dialog the document's progress display (stepped once per
+    // record, over the document's main window).
+    static void InstallForDocuments();
 
     int CaptionId;
     int Lower = 0;

@@ -1,6 +1,6 @@
 #include "document/sign_data.h"
+#include "document/label_state.h"
 
-#include "document/progress_dlg.h"
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -65,6 +65,13 @@ QString formatNumbers(QString text, std::initializer_list<int> numbers)
         text.replace(at, 2, QString::number(n));
     }
     return text;
+}
+
+// The progress display the user interface installed.
+CSignData::ProgressMaker& defaultProgress()
+{
+    static CSignData::ProgressMaker maker;
+    return maker;
 }
 
 // theProgressDialog points at the progress display while it lives, and is
@@ -290,11 +297,14 @@ std::unique_ptr<ProgressSink> CSignData::makeProgress(int captionId, int upper) 
 {
     if (ProgressFactory)
         return ProgressFactory(captionId, upper);
-    auto dialog = std::make_unique<CProgressDialog>(captionId);
-    dialog->SetRange(0, upper);
-    dialog->SetStep(1);
-    dialog->Create(MainWindow);
-    return dialog;
+    if (defaultProgress())
+        return defaultProgress()(captionId, upper, MainWindow);
+    return nullptr;
+}
+
+void CSignData::SetDefaultProgressFactory(ProgressMaker maker)
+{
+    defaultProgress() = std::move(maker);
 }
 
 void CSignData::rowDone(platform::Archive& ar, int row)
@@ -310,16 +320,7 @@ void CSignData::DeleteContents()
     Title.clear();
     Author.clear();
     Description.clear();
-    theDatabaseLink.Close();
-    theDataNodeMap.RemoveAll();
-    theDockingMode = 2;
-    theShowAllFields = 1;
-    theGridColumnWidths.clear();
-    theGridColumnWidths.squeeze();
-    theUndoCtrl.Clear();
-    theVariableList.RemoveCombinationScripts();
-    theElementList.DeleteAll();
-    theVariableList.DeleteAll();
+    ResetLabelState();
     StoreColumnsToAdd.clear();
 }
 

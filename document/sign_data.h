@@ -115,8 +115,13 @@ public:
     // The window the dialogs and the progress dialog belong to.
     QWidget* MainWindow = nullptr;
     // Makes the progress display of a load (caption 63030) or a save (63031)
-    // whose range is 0 .. upper; until set, a CProgressDialog.
+    // whose range is 0 .. upper; until set, the one the user interface
+    // installed with SetDefaultProgressFactory (a CProgressDialog over
+    // MainWindow), else none.
+    using ProgressMaker =
+        std::function<std::unique_ptr<ProgressSink>(int captionId, int upper, QWidget* owner)>;
     std::function<std::unique_ptr<ProgressSink>(int captionId, int upper)> ProgressFactory;
+    static void SetDefaultProgressFactory(ProgressMaker maker);
     // Called after each row written (and flushed to the file); for tests that
     // make a save fail part-way by throwing.
     std::function<void(int row)> RowStored;

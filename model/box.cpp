@@ -241,16 +241,8 @@ bool CBox::drawNative(QPainter& dc) const
     return driver.ExtEscape(dc, NATIVE_ESC_BOX, record.toBytes()) != 0;
 }
 
-void CBox::Draw(QPainter& dc, const platform::Rect& clip)
+void CBox::DrawBody(QPainter& dc, const platform::Rect&)
 {
-    if (!IntersectsClip(dc, clip))
-        return;
-    if (IsDragOutline(dc)) {
-        DrawTracker(dc);
-        return;
-    }
-    if (IsPrinterDC(dc) && NativePrint && drawNative(dc))
-        return;
     const int w = std::abs(Corners[2].x() - Corners[0].x() + 1);
     const int h = std::abs(Corners[2].y() - Corners[0].y() + 1);
     // A pen no wider than half a side: a thick outline fills the box.
@@ -546,14 +538,8 @@ CEllipse::CEllipse()
 CEllipse::~CEllipse() = default;
 
 // As a box without the native path and the corners: the inscribed ellipse.
-void CEllipse::Draw(QPainter& dc, const platform::Rect& clip)
+void CEllipse::DrawBody(QPainter& dc, const platform::Rect&)
 {
-    if (!IntersectsClip(dc, clip))
-        return;
-    if (IsDragOutline(dc)) {
-        DrawTracker(dc);
-        return;
-    }
     const int dx = std::abs(Corners[0].x() - Corners[2].x());
     const int dy = std::abs(Corners[0].y() - Corners[2].y());
     const int p = std::min({Thickness, dx / 2 + 1, dy / 2 + 1});

@@ -36,7 +36,8 @@ public:
     void TrackCreate(LabelWindow* window, int x, int y, bool constrain) override;
     void EndCreate(LabelWindow* window, int flag) override;
     void CalcBounds(LabelWindow* window) override;
-    void Draw(QPainter& dc, const platform::Rect& clip) override;
+    void DrawBody(QPainter& dc, const platform::Rect& clip) override;
+    bool DrawNative(QPainter& dc) override { return drawNative(dc); }
     void ApplyTracking(LabelWindow* window) override;
     void Rotate(LabelWindow* window) override;
     void RotateAbout(LabelWindow* window, int x, int y) override;
@@ -111,7 +112,9 @@ public:
     ~CEllipse() override;
 
     QByteArray className() const override { return QByteArrayLiteral("CEllipse"); }
-    void Draw(QPainter& dc, const platform::Rect& clip) override;
+    void DrawBody(QPainter& dc, const platform::Rect& clip) override;
+    // Ellipses have no native form.
+    bool DrawNative(QPainter&) override { return false; }
     int GetType() const override { return TypeEllipse; }
     QString GetTypeName() const override { return QStringLiteral("Ellipse"); }
     void WriteTemplate(TemplateWriter& out) const override;

@@ -3,6 +3,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "platform/messages.h"
+#include "platform/no_memory.h"
 
 #include <QSet>
 
@@ -13,11 +14,6 @@ CDataNodeMap theDataNodeMap;
 
 namespace {
 
-void reportNoMemory()
-{
-    platform::ShowMessage(63000, platform::MB_OK);
-}
-
 void reportCircularPath()
 {
     platform::ShowMessage(63087, platform::MB_OK | platform::MB_ICONWARNING);
@@ -25,13 +21,7 @@ void reportCircularPath()
 
 bool append(std::vector<CDataNode*>& array, CDataNode* node)
 {
-    try {
-        array.push_back(node);
-    } catch (const std::bad_alloc&) {
-        reportNoMemory();
-        return false;
-    }
-    return true;
+    return platform::tryRun([&] { array.push_back(node); });
 }
 
 void eraseFirst(std::vector<CDataNode*>& array, const CDataNode* node)
@@ -304,14 +294,14 @@ CDataNode* CDataNodeMap::FindVariableNode(const DataNodeVariable* variable,
 CDataNode* CDataNodeMap::addNode(std::unique_ptr<CDataNode> node)
 {
     CDataNode* raw = node.get();
-    try {
+    const bool added = platform::tryRun([&] {
         m_keys.reserve(m_keys.size() + 1);
         m_nodes.push_back(std::move(node));
         m_keys.insert(raw->m_key, raw);
-    } catch (const std::bad_alloc&) {
+    });
+    if (!added) {
         if (!m_nodes.empty() && m_nodes.back().get() == raw)
             m_nodes.pop_back();
-        reportNoMemory();
         return nullptr;
     }
     return raw;
@@ -328,14 +318,10 @@ CDataNode* CDataNodeMap::AddElement(CElement* element, bool link)
     const QString key = ElementKey(element->Name);
     if (CDataNode* existing = Lookup(key))
         return existing;
-    std::unique_ptr<CDataNode> node;
-    try {
-        node = std::make_unique<CDataNode>(element);
-        node->m_key = key;
-    } catch (const std::bad_alloc&) {
-        reportNoMemory();
+    std::unique_ptr<CDataNode> node = platform::tryMake<CDataNode>(element);
+    if (!node)
         return nullptr;
-    }
+    node->m_key = key;
     CDataNode* added = addNode(std::move(node));
     if (added && link) {
         LinkSources(added);
@@ -351,14 +337,10 @@ CDataNode* CDataNodeMap::AddVariable(DataNodeVariable* variable, bool link)
     const QString key = VariableKey(variable->GetKind(), variable->GetName());
     if (CDataNode* existing = Lookup(key))
         return existing;
-    std::unique_ptr<CDataNode> node;
-    try {
-        node = std::make_unique<CDataNode>(variable);
-        node->m_key = key;
-    } catch (const std::bad_alloc&) {
-        reportNoMemory();
+    std::unique_ptr<CDataNode> node = platform::tryMake<CDataNode>(variable);
+    if (!node)
         return nullptr;
-    }
+    node->m_key = key;
     CDataNode* added = addNode(std::move(node));
     if (added && link) {
         LinkSources(added);
@@ -477,12 +459,8 @@ bool CDataNodeMap::rekey(CDataNode* node, const QString& key)
         return true;
     if (m_keys.contains(key))
         return false;
-    try {
-        m_keys.insert(key, node);
-    } catch (const std::bad_alloc&) {
-        reportNoMemory();
+    if (!platform::tryRun([&] { m_keys.insert(key, node); }))
         return false;
-    }
     m_keys.remove(node->m_key);
     node->m_key = key;
     return true;

@@ -218,7 +218,25 @@ void CElement::SetSelection(LabelWindow* window, int selection)
 }
 
 void CElement::CalcBounds(LabelWindow*) {}
-void CElement::Draw(QPainter&, const platform::Rect&) {}
+void CElement::Draw(QPainter& dc, const platform::Rect& clip)
+{
+    if (!IntersectsClip(dc, clip))
+        return;
+    if (IsDragOutline(dc)) {
+        DrawTracker(dc);
+        return;
+    }
+    if (IsPrinterDC(dc) && NativePrint && DrawNative(dc))
+        return;
+    DrawBody(dc, clip);
+}
+
+void CElement::DrawBody(QPainter&, const platform::Rect&) {}
+
+bool CElement::DrawNative(QPainter&)
+{
+    return false;
+}
 
 void CElement::BeginMove(LabelWindow* window)
 {

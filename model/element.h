@@ -183,8 +183,16 @@ public:
     virtual void SetSelection(LabelWindow* window, int selection);
     // Sets Bounds to the element's own extent.
     virtual void CalcBounds(LabelWindow* window);
-    // clip: the logical rectangle to repaint.
+    // clip: the logical rectangle to repaint. The one drawing path of every
+    // element for the view, the printer, PDF and the previews: the clip
+    // test, the drag outline and the native escape happen here once, then
+    // the class draws its body.
     virtual void Draw(QPainter& dc, const platform::Rect& clip);
+    // The class's own drawing, after the prologue of Draw.
+    virtual void DrawBody(QPainter& dc, const platform::Rect& clip);
+    // Sends the element as a native printer escape when the printer has a
+    // native driver; false to draw it instead (the default).
+    virtual bool DrawNative(QPainter& dc);
     virtual void BeginMove(LabelWindow* window);
     virtual void TrackMove(LabelWindow* window, int dx, int dy);
     virtual void EndMove(LabelWindow* window);

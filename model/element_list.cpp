@@ -1,7 +1,9 @@
 #include "model/element_list.h"
 
+#include "model/element_kinds.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
+#include "platform/no_memory.h"
 #include "platform/wait_cursor.h"
 
 #include <QBrush>
@@ -30,11 +32,6 @@ const bool registered = [] {
 qint64 areaOf(const platform::Rect& r)
 {
     return qint64(r.width()) * qint64(r.height());
-}
-
-void reportNoMemory()
-{
-    platform::ShowMessage(63000, platform::MB_OK);
 }
 
 struct FactoryEntry
@@ -76,13 +73,8 @@ bool CElementList::insertAt(size_t index, CElement* element)
     // An owning list holds each element once, or it would delete it twice.
     if (!element || (ownsElements() && Contains(element)))
         return false;
-    try {
-        m_items.insert(m_items.begin() + std::ptrdiff_t(index), element);
-    } catch (const std::bad_alloc&) {
-        reportNoMemory();
-        return false;
-    }
-    return true;
+    return platform::tryRun(
+        [&] { m_items.insert(m_items.begin() + std::ptrdiff_t(index), element); });
 }
 
 void CElementList::removeAt(size_t index)
@@ -233,12 +225,8 @@ CElement* CElementList::CreateElement(const QByteArray& className)
     if (!ownsElements() || !ElementFactory::creatable(className))
         return nullptr;
     std::unique_ptr<CElement> element;
-    try {
-        element = ElementFactory::create(className);
-    } catch (const std::bad_alloc&) {
-        reportNoMemory();
+    if (!platform::tryRun([&] { element = ElementFactory::create(className); }))
         return nullptr;
-    }
     CElement* e = Append(std::move(element));
     if (!e)
         return nullptr;
@@ -577,100 +565,30 @@ std::unique_ptr<CElement> ElementFactory::copy(const QByteArray& name, const CEl
 
 const QList<QByteArray>& ElementClassNames()
 {
-    static const QList<QByteArray> names = {
-        "CLine",
-        "CBox",
-        "CEllipse",
-        "CText",
-        "CPriceField",
-        "CImage",
-        "CCode39",
-        "CCode93",
-        "CInterleaved2of5",
-        "CEan13",
-        "CEan8",
-        "CUpcA",
-        "CUpcE",
-        "CCode128A",
-        "CCode128B",
-        "CCode128C",
-        "CCode128Auto",
-        "CCodabar",
-        "CEan128",
-        "CEan128A",
-        "CEan128B",
-        "CEan128C",
-        "CPlessey",
-        "CMsi",
-        "CTelepen",
-        "CTelepenNumeric",
-        "CRoyalMail",
-        "CPostnet",
-        "CPDF417",
-        "CMS7",
-        "CUpcESys1",
-        "CDataMatrix",
-        "CUccEan128",
-        "CITF14",
-        "CGS1DMatrix",
-        "CQRCode",
-        "CGS1DataBar",
-        "COleObject",
-        "CSymbol",
-        "CTable",
-        "CArcText",
-    };
+    static const QList<QByteArray> names = [] {
+        QList<QByteArray> list;
+        for (const element_kinds::Kind& k : element_kinds::All())
+            list.append(QByteArray(k.className));
+        return list;
+    }();
     return names;
 }
 
 QByteArray SymbologyClassName(int symbology)
 {
-    static const char* const classes[] = {
-        "CCode39",    "",          "CCode93",         "CInterleaved2of5",
-        "CCode128A",  "CCode128B", "CCode128C",       "CCode128Auto",
-        "CEan8",      "CEan13",    "CUpcA",           "CUpcE",
-        "CPostnet",   "",          "CCodabar",        "CEan128",
-        "CEan128A",   "CEan128B",  "CEan128C",        "CPlessey",
-        "CMsi",       "CTelepen",  "CTelepenNumeric", "CRoyalMail",
-        "CPDF417",    "CMS7",      "CUpcESys1",       "CDataMatrix",
-        "CUccEan128", "CITF14",    "CGS1DMatrix",     "CGS1DataBar",
-        "CQRCode",
-    };
-    if (symbology < 0 || symbology >= int(std::size(classes)))
-        return {};
-    return QByteArray(classes[symbology]);
+    const element_kinds::Kind* k = element_kinds::OfSymbology(symbology);
+    return k ? QByteArray(k->className) : QByteArray();
 }
 
 QByteArray CloneClassName(const CElement& element)
 {
-    switch (element.GetType()) {
-    case TypeLine:
-        return "CLine";
-    case TypeBox:
-        return "CBox";
-    case TypeEllipse:
-        return "CEllipse";
-    case TypeText:
-        return "CText";
-    case TypePrice:
-        return "CPriceField";
-    case TypePicture:
-        return "CImage";
-    case TypeOleObject:
-        return "COleObject";
-    case TypeSymbol:
-        return "CSymbol";
-    case TypeTable:
-        return "CTable";
-    case TypeArcText:
-        return "CArcText";
-    case TypeBarcode:
+    if (element.GetType() == TypeBarcode) {
         if (const auto* barcode = dynamic_cast<const BarcodeElementServices*>(&element))
             return SymbologyClassName(barcode->SymbologyId());
         return {};
-    default:
-        return {};
     }
+    const element_kinds::Kind* k = element_kinds::OfType(element.GetType());
+    return k ? QByteArray(k->className) : QByteArray();
 }
 
 std::unique_ptr<CElement> CloneElement(const CElement& element)
@@ -679,12 +597,9 @@ std::unique_ptr<CElement> CloneElement(const CElement& element)
     const QByteArray name = CloneClassName(element);
     if (name.isEmpty())
         return nullptr;
-    try {
-        return ElementFactory::copy(name, element);
-    } catch (const std::bad_alloc&) {
-        reportNoMemory();
-        return nullptr;
-    }
+    std::unique_ptr<CElement> copy;
+    platform::tryRun([&] { copy = ElementFactory::copy(name, element); });
+    return copy;
 }
 
 std::unique_ptr<quint8[]> AllocBytes(size_t n)
@@ -693,7 +608,7 @@ std::unique_ptr<quint8[]> AllocBytes(size_t n)
         return nullptr;
     quint8* p = new (std::nothrow) quint8[n]();
     if (!p)
-        reportNoMemory();
+        platform::ReportNoMemory();
     return std::unique_ptr<quint8[]>(p);
 }
 
@@ -703,7 +618,7 @@ std::unique_ptr<qint32[]> AllocInts(size_t n)
         return nullptr;
     qint32* p = n < (size_t(1) << 30) ? new (std::nothrow) qint32[n]() : nullptr;
     if (!p)
-        reportNoMemory();
+        platform::ReportNoMemory();
     return std::unique_ptr<qint32[]>(p);
 }
 

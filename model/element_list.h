@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/element.h"
+#include "model/element_kinds.h"
 #include "platform/archive.h"
 
 #include <QByteArray>
@@ -94,7 +95,11 @@ public:
     void Serialize(platform::Archive& ar) override;
     int CountProgressSteps() const;
     // Draws every element but table cells in list order; on paper, elements
-    // marked Do Not Print are skipped.
+    // marked Do Not Print are skipped. This is the one drawing path: the
+    // design view, the printer, PDF output and every preview (the print view,
+    // the print station) draw labels through it and CElement::Draw, the
+    // previews placing each label where CPrinter::GetLabelPosition says; no
+    // preview has a renderer of its own.
     void DrawAll(QPainter& dc, const platform::Rect& clip) const;
     void RecalcAllBounds(LabelWindow* window);
     // The elements block of the template export: every element in list
@@ -194,8 +199,9 @@ template <class T> ElementFactory::Copy elementCopier()
     };
 }
 
-// Registers T as element class name derived from base:
-//   static const bool registered = registerElementClass<CLine>("CLine");
+// Registers T as element class name derived from base (at start-up, from the
+// library's registration function):
+//   registerElementClass<CLine>("CLine");
 template <class T>
 bool registerElementClass(const char* name, const char* base = "CElement", bool creatable = true)
 {
@@ -203,6 +209,16 @@ bool registerElementClass(const char* name, const char* base = "CElement", bool 
     ElementFactory::add(name, creatable ? elementCreator<T>() : ElementFactory::Create(),
                         elementCopier<T>());
     return true;
+}
+
+// Registers T under its row of the element-kind table (element_kinds.h):
+// the row's archive base, creatable when the designer creates it.
+template <class T> bool registerElementKind(const char* name)
+{
+    const element_kinds::Kind* kind = element_kinds::OfClass(name);
+    Q_ASSERT(kind);
+    return registerElementClass<T>(name, kind ? kind->archiveBase : "CElement",
+                                   kind ? kind->designerCreates : true);
 }
 
 // Registers an element class for its lifetime, then restores what was
@@ -234,13 +250,15 @@ std::unique_ptr<ScopedElementClass> scopedElementClass(const char* name,
         [] { return std::unique_ptr<platform::Serializable>(new T); });
 }
 
-// The 41 class names the design view, paste and tables create elements by.
+// The 41 class names the design view, paste and tables create elements by:
+// the rows of the element-kind table.
 const QList<QByteArray>& ElementClassNames();
 // The class of a barcode of a symbology; empty for codes without a class (1
 // and 13) and unknown codes.
 QByteArray SymbologyClassName(int symbology);
-// The class CloneElement copies an element as: by type code, and for
-// barcodes by symbology; empty when there is none.
+// The class CloneElement copies an element as: the first row of its type in
+// the element-kind table, and for barcodes the row of its symbology; empty
+// when there is none.
 QByteArray CloneClassName(const CElement& element);
 // A copy of the element by its type code (see CloneClassName), not added to
 // any list; NULL (after "Insufficient memory" when memory ran out) when no

@@ -1,27 +1,6 @@
-#include "file_search.h"
-
-#include "file_path.h"
-#include "platform/messages.h"
-
-#include <QApplication>
-#include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
+#include "model/file_search.h"
 
 namespace {
-
-CFileSearch::FileChooser& chooser()
-{
-    static CFileSearch::FileChooser c = [](QWidget* parent, const QString& initial,
-                                           const QString& filter) {
-        return QFileDialog::getOpenFileName(parent, QString(), initial, filter);
-    };
-    return c;
-}
 
 MissingFileHandler& handler()
 {
@@ -29,73 +8,21 @@ MissingFileHandler& handler()
     return h;
 }
 
+MissingFileHandler& dialog()
+{
+    static MissingFileHandler d;
+    return d;
+}
+
 } // namespace
-
-CFileSearch::CFileSearch(const QString& path, QWidget* parent) : QDialog(parent), Path(path)
-{
-    setWindowTitle(tr("Missing File"));
-    auto* icon = new QLabel;
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    auto* intro = new QLabel(tr("An error occured when loading the label. Unable to locate the "
-                                "file shown below which is needed by the label:"));
-    intro->setWordWrap(true);
-    auto* pathEdit = new QPlainTextEdit(Path);
-    pathEdit->setObjectName(QStringLiteral("path"));
-    pathEdit->setReadOnly(true);
-    pathEdit->setMaximumHeight(60);
-    auto* advice = new QLabel(tr("Choose Browse to locate the file or contact the designer of the "
-                                 "label, if assistance is needed or to save the changes permanently."));
-    advice->setWordWrap(true);
-    m_browse = new QPushButton(tr("&Browse..."));
-    m_browse->setDefault(true);
-    m_abort = new QPushButton(tr("&Abort"));
-    connect(m_browse, &QPushButton::clicked, this, &CFileSearch::OnBrowse);
-    connect(m_abort, &QPushButton::clicked, this, &CFileSearch::OnAbort);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(icon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(intro);
-    texts->addWidget(pathEdit);
-    texts->addWidget(advice);
-    top->addLayout(texts);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_browse);
-    buttons->addWidget(m_abort);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addLayout(buttons);
-}
-
-void CFileSearch::setFileChooser(FileChooser c) { chooser() = std::move(c); }
-
-void CFileSearch::OnBrowse()
-{
-    const QString pattern = CFilePath(Path).GetExtensionFilter(QStringLiteral("*.*"));
-    const QString filter = pattern + QStringLiteral(" (") + pattern + QStringLiteral(");;*.* (*)");
-    const QString initial = QString(Path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString chosen = chooser()(this, initial, filter);
-    if (chosen.isEmpty()) {
-        done(platform::IDABORT);
-        return;
-    }
-    Path = chosen;
-    done(platform::IDOK);
-}
-
-void CFileSearch::OnAbort() { done(platform::IDABORT); }
-
-void CFileSearch::reject() { done(platform::IDABORT); }
 
 QString LocateMissingFile(const QString& path)
 {
     if (handler())
         return handler()(path);
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return {};
-    CFileSearch dlg(path, QApplication::activeWindow());
-    return dlg.exec() == platform::IDOK ? dlg.Path : QString();
+    if (dialog())
+        return dialog()(path);
+    return {};
 }
 
 MissingFileHandler setMissingFileHandler(MissingFileHandler h)
@@ -103,4 +30,9 @@ MissingFileHandler setMissingFileHandler(MissingFileHandler h)
     MissingFileHandler old = std::move(handler());
     handler() = std::move(h);
     return old;
+}
+
+void SetMissingFileDialog(MissingFileHandler d)
+{
+    dialog() = std::move(d);
 }

@@ -1,44 +1,16 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <functional>
 
-class QPushButton;
-
-// The "Missing File" dialog: a file the label needs is not where the label
-// says. The user browses for it (the dialog ends with IDOK and Path holds the
-// file chosen) or aborts (the dialog ends with 3, IDABORT).
-class CFileSearch : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit CFileSearch(const QString& path, QWidget* parent = nullptr);
-
-    QString Path;
-
-    // Asks for a file: initial path, Qt filter; returns the file or empty.
-    // Replaceable so the dialog can be driven without a file dialog.
-    using FileChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
-    static void setFileChooser(FileChooser chooser);
-
-    QPushButton* browseButton() const { return m_browse; }
-    QPushButton* abortButton() const { return m_abort; }
-
-public slots:
-    void OnBrowse();
-    void OnAbort();
-    void reject() override;
-
-private:
-    QPushButton* m_browse = nullptr;
-    QPushButton* m_abort = nullptr;
-};
-
-// What the loading code calls when a file is missing: the new path, or an
-// empty string when the user aborts. Runs the "Missing File" dialog unless a
-// handler is installed (tests install one); without a user interface it aborts.
+// What the loading code calls when a file the label needs is missing: the
+// new path, or an empty string when the user aborts. It asks the handler
+// when one is set (tests, a headless run that must not ask), else the
+// "Missing File" dialog the user interface installed (file_search_dlg.h);
+// with neither it aborts.
 QString LocateMissingFile(const QString& path);
 using MissingFileHandler = std::function<QString(const QString&)>;
 MissingFileHandler setMissingFileHandler(MissingFileHandler handler);
+// The dialog the user interface installs; an empty one removes it.
+void SetMissingFileDialog(MissingFileHandler dialog);

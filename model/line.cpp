@@ -123,16 +123,8 @@ bool CLine::drawNative(QPainter& dc) const
     return driver.ExtEscape(dc, NATIVE_ESC_LINE, record.toBytes()) != 0;
 }
 
-void CLine::Draw(QPainter& dc, const platform::Rect& clip)
+void CLine::DrawBody(QPainter& dc, const platform::Rect&)
 {
-    if (!IntersectsClip(dc, clip))
-        return;
-    if (IsDragOutline(dc)) {
-        DrawTracker(dc);
-        return;
-    }
-    if (IsPrinterDC(dc) && NativePrint && drawNative(dc))
-        return;
     QPen pen;
     QBrush brush;
     if (!CreateCheckedPen(pen, 1, Colour) || !CreateCheckedBrush(brush, Colour))

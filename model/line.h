@@ -33,7 +33,8 @@ public:
     void PlaceAt(LabelWindow* window, int x, int y) override;
     void TrackCreate(LabelWindow* window, int x, int y, bool constrain) override;
     void CalcBounds(LabelWindow* window) override;
-    void Draw(QPainter& dc, const platform::Rect& clip) override;
+    void DrawBody(QPainter& dc, const platform::Rect& clip) override;
+    bool DrawNative(QPainter& dc) override { return drawNative(dc); }
     void ApplyTracking(LabelWindow* window) override;
     void Rotate(LabelWindow* window) override;
     void RotateAbout(LabelWindow* window, int x, int y) override;

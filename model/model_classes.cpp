@@ -6,7 +6,7 @@
 
 void RegisterModelElementClasses()
 {
-    registerElementClass<CLine>("CLine");
-    registerElementClass<CBox>("CBox");
-    registerElementClass<CEllipse>("CEllipse", "CBox");
+    registerElementKind<CLine>("CLine");
+    registerElementKind<CBox>("CBox");
+    registerElementKind<CEllipse>("CEllipse");
 }

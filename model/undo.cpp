@@ -4,6 +4,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "platform/messages.h"
+#include "platform/no_memory.h"
 
 #include <algorithm>
 #include <new>
@@ -119,16 +120,15 @@ void CUndoCtrl::Record(UndoEvent kind, CElement* element)
             return;
         }
     }
-    try {
+    const bool recorded = platform::tryRun([&] {
         auto record = std::make_unique<tagEVENTRECORD>();
         record->kind = kind;
         record->element = marker ? 0 : element->Id();
         record->saved = std::move(copy);
         Records.push_back(std::move(record));
-    } catch (const std::bad_alloc&) {
-        platform::ShowMessage(63000, platform::MB_OK);
+    });
+    if (!recorded)
         return;
-    }
     // Inside an open group the limit waits for the group's end, so that the
     // group is weighed as the one step it is.
     if (openGroups() == 0)

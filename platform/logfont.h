@@ -1,10 +1,9 @@
 #pragma once
 
+#include "platform/colorref.h"
+
 #include <QString>
 #include <QtGlobal>
-
-// A colour as the label files and the profile store keep it: 0x00BBGGRR.
-using COLORREF = quint32;
 
 // A font description with the fields and meanings of the Windows LOGFONT the
 // label files and the profile store carry. Heights are in the label's units

@@ -1,10 +1,7 @@
 #include "messages.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QHash>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace platform {
 namespace {
@@ -16,6 +13,12 @@ QHash<int, QString>& table()
 }
 
 MessageSink*& currentSink()
+{
+    static MessageSink* sink = nullptr;
+    return sink;
+}
+
+MessageSink*& defaultSink()
 {
     static MessageSink* sink = nullptr;
     return sink;
@@ -49,61 +52,15 @@ QString unescape(const QByteArray& raw)
     return out;
 }
 
-QString caption()
-{
-    const QString name = QCoreApplication::applicationName();
-    return name.isEmpty() ? QStringLiteral("Tavelle") : name;
-}
-
-int showBox(const Message& m)
-{
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return IDOK; // no user interface to ask: the default answer
-    QMessageBox box;
-    box.setWindowTitle(caption());
-    box.setText(m.text);
-    switch (m.style & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
-    }
-    struct ButtonDef { QMessageBox::StandardButton button; int answer; };
-    std::vector<ButtonDef> buttons;
-    switch (m.style & 0x0F) {
-    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE:
-        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY},
-                   {QMessageBox::Ignore, IDIGNORE}};
-        break;
-    case MB_YESNOCANCEL:
-        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-        break;
-    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
-    }
-    QMessageBox::StandardButtons set;
-    for (const auto& b : buttons)
-        set |= b.button;
-    box.setStandardButtons(set);
-    const size_t def = (m.style & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
-    box.setDefaultButton(buttons[def].button);
-    const auto pressed = QMessageBox::StandardButton(box.exec());
-    for (const auto& b : buttons)
-        if (b.button == pressed)
-            return b.answer;
-    return buttons.size() == 1 ? IDOK : IDCANCEL;
-}
-
 int deliver(Message m)
 {
     if (beforeHook())
         beforeHook()();
     if (MessageSink* sink = currentSink())
         return sink->show(m);
-    return showBox(m);
+    if (MessageSink* box = defaultSink())
+        return box->show(m);
+    return IDOK; // no user interface to ask: the default answer
 }
 
 } // namespace
@@ -155,6 +112,13 @@ MessageSink* setMessageSink(MessageSink* sink)
 {
     MessageSink* old = currentSink();
     currentSink() = sink;
+    return old;
+}
+
+MessageSink* setDefaultMessageSink(MessageSink* sink)
+{
+    MessageSink* old = defaultSink();
+    defaultSink() = sink;
     return old;
 }
 

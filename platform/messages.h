@@ -34,7 +34,8 @@ struct Message
     int helpId = 0;
 };
 
-// Where messages go: a message box in the programs, a recorder in tests.
+// Where messages go: a message box in the programs (platform/message_box.h,
+// installed by the user interface), a recorder in tests.
 class MessageSink
 {
 public:
@@ -61,8 +62,11 @@ int ShowMessage(int id, unsigned style = MB_OK, int helpId = -1);
 // The same for a text the caller formatted.
 int ShowMessageText(const QString& text, unsigned style = MB_OK, int helpId = 0);
 
-// Replaces the message sink; nullptr restores the message box. Returns the old one.
+// Replaces the message sink; nullptr restores the default. Returns the old one.
 MessageSink* setMessageSink(MessageSink* sink);
+// The default sink, used while no other is set: the message box once the
+// user interface installs it; none answers IDOK at once (a headless run).
+MessageSink* setDefaultMessageSink(MessageSink* sink);
 // Called before every message is shown (the splash screen hides itself).
 void setBeforeMessageHook(std::function<void()> hook);
 // Replaces "%1".."%9" in text by the arguments, as the programs' formatter does.

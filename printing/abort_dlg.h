@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/print_dialogs.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -9,7 +11,7 @@ class QLabel;
 // closing the window) only sets thePrintAbortFlag; the dialog stays until the
 // job ends. The print loop lets events through between labels so that the
 // button is heard.
-class CPrintAbortDlg : public QDialog
+class CPrintAbortDlg : public QDialog, public PrintAbortWindow
 {
     Q_OBJECT
 public:
@@ -19,14 +21,16 @@ public:
     // Whether the program has widgets at all (a command-line print has none).
     static bool Available();
 
-    void SetDocumentName(const QString& name);
-    void SetPrinterName(const QString& name);
+    void SetDocumentName(const QString& name) override;
+    void SetPrinterName(const QString& name) override;
     // "on <port>" or "to <file>".
-    void SetPortLine(const QString& line);
+    void SetPortLine(const QString& line) override;
 
-    QString DocumentName() const;
-    QString PrinterName() const;
-    QString PortLine() const;
+    QString DocumentName() const override;
+    QString PrinterName() const override;
+    QString PortLine() const override;
+    void SetShown(bool shown) override { setVisible(shown); }
+    bool IsShown() const override { return isVisible(); }
 
     // Cancel and Escape.
     void reject() override;

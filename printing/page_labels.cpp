@@ -4,6 +4,7 @@
 #include "model/element_list.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
+#include "platform/no_memory.h"
 
 #include <QColor>
 #include <QFileInfo>
@@ -20,7 +21,6 @@ namespace {
 
 const bool registered = platform::registerClass<CPageLabels>("CPageLabels", "");
 
-constexpr int kInsufficientMemory = 63000;
 
 // The date and time formatted with the C library's strftime codes in the
 // user's locale (the programs set the C locale from the environment).
@@ -113,14 +113,10 @@ bool CPageLabels::CreateLines(int part, COLORREF colour)
 {
     FreeLines(part);
     Part& p = GetPart(part);
-    try {
+    return platform::tryRun([&] {
         for (auto& run : p.Runs)
             run = std::make_unique<PageLabelRun>(p.Font, colour);
-    } catch (const std::bad_alloc&) {
-        platform::ShowMessage(kInsufficientMemory, platform::MB_OK);
-        return false;
-    }
-    return true;
+    });
 }
 
 void CPageLabels::FreeLines(int part)

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/data_locations.h"
 #include "platform/messages.h"
+#include "platform/no_memory.h"
 #include "platform/stored_path.h"
 #include "printing/printer_services.h"
 
@@ -54,7 +55,6 @@ const int CPaper::StockTextsRefusedMessage = 63321;
 
 namespace {
 
-constexpr int kInsufficientMemory = 63000;
 constexpr int kUnexpectedFileFormat = 63055;
 constexpr int kCustomCategory = 63193;
 constexpr int kUserStocksNotSaved = 63320;
@@ -404,16 +404,12 @@ bool CPaper::SaveUserStocks()
 
 bool CPaper::AddStock(const tagPAPERINFO& stock)
 {
-    try {
+    return platform::tryRun([&] {
         if (tagPAPERINFO* existing = find(stock.Name))
             *existing = stock;
         else
             m_stocks.emplace(stock.Name, std::make_unique<tagPAPERINFO>(stock));
-        return true;
-    } catch (const std::bad_alloc&) {
-        platform::ShowMessage(kInsufficientMemory);
-        return false;
-    }
+    });
 }
 
 void CPaper::RemoveStock(const QString& name)

@@ -6,7 +6,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "platform/messages.h"
-#include "printing/abort_dlg.h"
+#include "printing/print_dialogs.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
 #include "printing/print_log.h"
@@ -323,9 +323,12 @@ void CPrinter::reportJobFailure()
 void CPrinter::createAbortDialog(const PrintDocument& document, const QString& outputFile)
 {
     m_abortDialog.reset();
-    if (!CPrintAbortDlg::Available())
+    PrinterDialogs* dialogs = printerDialogs();
+    if (!dialogs)
         return;
-    m_abortDialog = std::make_unique<CPrintAbortDlg>();
+    m_abortDialog = dialogs->CreateAbortWindow();
+    if (!m_abortDialog)
+        return;
     m_abortDialog->SetDocumentName(document.Title);
     m_abortDialog->SetPrinterName(m_deviceName);
     m_abortDialog->SetPortLine(
@@ -339,7 +342,7 @@ void CPrinter::showAbortDialog(bool show)
 {
     if (!m_abortDialog)
         return;
-    m_abortDialog->setVisible(show);
+    m_abortDialog->SetShown(show);
 }
 
 bool CPrinter::pumpEvents()

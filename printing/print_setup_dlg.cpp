@@ -1,6 +1,7 @@
 #include "printing/print_setup_dlg.h"
 
 #include "platform/messages.h"
+#include "printing/abort_dlg.h"
 #include "printing/printer.h"
 
 #include <QComboBox>
@@ -121,4 +122,30 @@ void CPrinter::FillBinCombo(QComboBox& combo)
     const int index = GetBinComboIndex();
     if (index >= 0)
         combo.setCurrentIndex(index);
+}
+
+namespace {
+
+class WidgetPrinterDialogs : public PrinterDialogs
+{
+public:
+    std::unique_ptr<PrintAbortWindow> CreateAbortWindow() override
+    {
+        if (!CPrintAbortDlg::Available())
+            return nullptr;
+        return std::make_unique<CPrintAbortDlg>();
+    }
+    int RunPrintSetup(QWidget* parent, PrintSetupChoice& choice) override
+    {
+        return RunPrintSetupDialog(parent, choice);
+    }
+    QString AskPrintFileName(QWidget* parent) override { return ::AskPrintFileName(parent); }
+};
+
+} // namespace
+
+void InstallPrinterDialogs()
+{
+    static WidgetPrinterDialogs dialogs;
+    SetPrinterDialogs(&dialogs);
 }

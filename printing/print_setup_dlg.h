@@ -18,6 +18,10 @@ int RunPrintSetupDialog(QWidget* parent, PrintSetupChoice& choice);
 // overwriting. The chosen path; empty after Cancel.
 QString AskPrintFileName(QWidget* parent);
 
+// Installs the dialogs above and the abort dialog as the printer object's
+// dialogs (print_dialogs.h).
+void InstallPrinterDialogs();
+
 // The dialog's file-type filter in Qt's form from the "text|pattern|...||"
 // form of the string tables.
 QString ConvertFileFilter(const QString& tableFilter);

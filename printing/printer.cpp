@@ -6,10 +6,9 @@
 #include "model/template_writer.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
-#include "printing/abort_dlg.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
-#include "printing/print_setup_dlg.h"
+#include "printing/print_dialogs.h"
 
 #include <QCoreApplication>
 #include <QtEndian>
@@ -18,6 +17,20 @@
 #include <cstring>
 
 CPrinter thePrinter;
+
+namespace {
+PrinterDialogs* installedDialogs = nullptr;
+} // namespace
+
+PrinterDialogs* printerDialogs()
+{
+    return installedDialogs;
+}
+
+void SetPrinterDialogs(PrinterDialogs* dialogs)
+{
+    installedDialogs = dialogs;
+}
 
 namespace {
 
@@ -256,8 +269,10 @@ int CPrinter::PrintSetup(QWidget* parent)
             choice.PaperLength = paper->length;
         }
     }
-    const int result =
-        m_setupDialog ? m_setupDialog(parent, choice) : RunPrintSetupDialog(parent, choice);
+    PrinterDialogs* dialogs = printerDialogs();
+    const int result = m_setupDialog ? m_setupDialog(parent, choice)
+                       : dialogs     ? dialogs->RunPrintSetup(parent, choice)
+                                     : int(platform::IDCANCEL);
     if (result != platform::IDOK)
         return result;
 
@@ -447,7 +462,8 @@ bool CPrinter::SelectPaperForm(const tagPAPERINFO& stock)
 
 bool CPrinter::AskOutputFileName(QString& path, QWidget* parent)
 {
-    const QString chosen = AskPrintFileName(parent);
+    PrinterDialogs* dialogs = printerDialogs();
+    const QString chosen = dialogs ? dialogs->AskPrintFileName(parent) : QString();
     if (chosen.isEmpty())
         return false;
     path = chosen;

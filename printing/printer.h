@@ -22,7 +22,7 @@
 class CElementList;
 class CPageLabels;
 class CPaper;
-class CPrintAbortDlg;
+class PrintAbortWindow;
 class CPrintLog;
 class CPrintQueue;
 class PrinterDeviceScope;
@@ -143,8 +143,8 @@ public:
     // The value of the "Settings" section's binary "NativeDriverId" of a
     // program's profile: 16 bytes, else the built-in value.
     static QByteArray ReadProgramIdentification(const platform::Profile& profile);
-    // The set-up dialog PrintSetup runs; until set, the print dialog of
-    // print_setup_dlg.h. It returns IDOK with the choice filled in, or
+    // The set-up dialog PrintSetup runs; until set, the one of the installed
+    // printer dialogs (print_dialogs.h). It returns IDOK with the choice filled in, or
     // IDCANCEL.
     using SetupDialog = std::function<int(QWidget* parent, PrintSetupChoice& choice)>;
     void SetSetupDialog(SetupDialog dialog) { m_setupDialog = std::move(dialog); }
@@ -271,7 +271,7 @@ public:
     bool PageEnded() const { return m_pageEnded; }
     bool PrintToFile() const { return m_printToFile; }
     // The job's abort dialog; null when no job is open or no widgets exist.
-    CPrintAbortDlg* AbortDialog() const { return m_abortDialog.get(); }
+    PrintAbortWindow* AbortDialog() const { return m_abortDialog.get(); }
     // The painter of the open page; null between pages.
     QPainter* PagePainter() const { return m_pagePainter; }
 
@@ -346,7 +346,7 @@ private:
     bool m_printToFile = false;
     bool m_jobFailed = false; // a page could not be ended or begun
     QString m_failure;        // what the backend said about it
-    std::unique_ptr<CPrintAbortDlg> m_abortDialog;
+    std::unique_ptr<PrintAbortWindow> m_abortDialog;
     QPainter* m_pagePainter = nullptr;
     std::unique_ptr<PrinterDeviceScope> m_printerScope;
     bool m_pumping = false; // events are being let through from inside a print call

@@ -6,6 +6,7 @@
 #include "model/template_writer.h"
 #include "platform/data_locations.h"
 #include "platform/messages.h"
+#include "platform/no_memory.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,6 @@ const bool registered = [] {
     return true;
 }();
 
-constexpr int kInsufficientMemory = 63000;
 constexpr int kUnexpectedFileFormat = 63055;
 constexpr int kPriceFormatsNotSaved = 63340;
 
@@ -98,15 +98,13 @@ tagPRICEFORMAT* CPriceFormatList::Add(const tagPRICEFORMAT& format)
     // The built-in format cannot be replaced: callers hold on to it.
     if (m_standard && format.name == m_standard->name)
         return nullptr;
-    try {
+    tagPRICEFORMAT* record = nullptr;
+    platform::tryRun([&] {
         auto copy = std::make_unique<tagPRICEFORMAT>(format);
-        tagPRICEFORMAT* record = copy.get();
+        record = copy.get();
         m_formats[format.name] = std::move(copy);
-        return record;
-    } catch (const std::bad_alloc&) {
-        platform::ShowMessage(kInsufficientMemory);
-        return nullptr;
-    }
+    });
+    return record;
 }
 
 tagPRICEFORMAT* CPriceFormatList::Find(const QString& name) const

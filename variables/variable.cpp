@@ -3,6 +3,7 @@
 #include "model/services.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
+#include "platform/no_memory.h"
 
 #include <map>
 #include <new>
@@ -17,7 +18,6 @@ const bool registered = [] {
     return true;
 }();
 
-constexpr int kInsufficientMemory = 63000;
 
 struct KindInfo
 {
@@ -211,13 +211,7 @@ bool CVariableList::Add(std::unique_ptr<CVariable> variable)
 {
     if (!variable)
         return false;
-    try {
-        m_items.push_back(std::move(variable));
-    } catch (const std::bad_alloc&) {
-        platform::ShowMessage(kInsufficientMemory);
-        return false;
-    }
-    return true;
+    return platform::tryRun([&] { m_items.push_back(std::move(variable)); });
 }
 
 CVariable* CVariableList::CreateVariable(int kind, const QString& name)
@@ -225,12 +219,8 @@ CVariable* CVariableList::CreateVariable(int kind, const QString& name)
     if (!kindInfo(kind))
         return nullptr;
     std::unique_ptr<CVariable> variable;
-    try {
-        variable = VariableFactory::create(kind);
-    } catch (const std::bad_alloc&) {
-        platform::ShowMessage(kInsufficientMemory);
+    if (!platform::tryRun([&] { variable = VariableFactory::create(kind); }))
         return nullptr;
-    }
     if (!variable)
         return nullptr;
     CVariable* v = variable.get();

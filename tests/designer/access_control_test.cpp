@@ -1,5 +1,5 @@
-#include "designer/access_control.h"
-#include "designer/access_dlg.h"
+#include "app/access_control.h"
+#include "app/access_dlg.h"
 
 #include "platform/admin_store.h"
 #include "platform/profile.h"

@@ -3,7 +3,7 @@
 // Shared set-up of the application tests: a fake printer as the default, the
 // message boxes recorded, and theApp ended after each test.
 #include "designer/plakor.h"
-#include "platform/fake_print_backend.h"
+#include "support/fake_print_backend.h"
 #include "support/message_capture.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "app_fixture.h"
 
 #include "designer/main_frame.h"
-#include "designer/single_instance.h"
+#include "app/single_instance.h"
 #include "document/sign_data.h"
 #include "platform/data_locations.h"
 #include "support/test_support.h"

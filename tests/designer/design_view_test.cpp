@@ -1,7 +1,7 @@
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
 #include "designer/layout_guides_dlg.h"
-#include "designer/preferences.h"
+#include "app/preferences.h"
 #include "designer/ruler.h"
 
 #include "model/box.h"

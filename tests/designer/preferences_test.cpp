@@ -1,4 +1,4 @@
-#include "designer/preferences.h"
+#include "app/preferences.h"
 
 #include "model/helpers.h"
 #include "model/line.h"

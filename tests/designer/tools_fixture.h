@@ -3,9 +3,10 @@
 // A design view over a 50 x 25 mm label, shown at full size on a screen of
 // 10 pixels per millimetre: one pixel is one logical unit (0.1 mm), so
 // device points are the logical points shifted by the view's origin.
+#include "support/label_state_guard.h"
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
-#include "designer/preferences.h"
+#include "app/preferences.h"
 #include "designer/selection.h"
 
 #include "model/box.h"
@@ -28,6 +29,9 @@
 class ToolsTest : public testing::Test
 {
 protected:
+    // Resets before SetUp and again after TearDown has closed the view.
+    LabelStateGuard labelState;
+
     void SetUp() override
     {
         RegisterModelElementClasses();
@@ -40,9 +44,7 @@ protected:
         thePreferences.GeneralPreferences.DuplicateY = 50;
         thePreferences.BarcodePreferences.Type = -1;
         CDesignView::Services() = {};
-        theElementList.DeleteAll();
-        theDataNodeMap.RemoveAll();
-        theUndoCtrl.Clear();
+        ResetLabelState();
 
         tagPAPERINFO s;
         s.Category = QStringLiteral("Test");
@@ -66,9 +68,6 @@ protected:
     {
         modified.reset();
         view.reset();
-        theDataNodeMap.RemoveAll();
-        theElementList.DeleteAll();
-        theUndoCtrl.Clear();
         CDesignView::Services() = {};
     }
 

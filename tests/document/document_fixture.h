@@ -15,7 +15,7 @@
 #include "model/line.h"
 #include "model/services.h"
 #include "model/undo.h"
-#include "platform/fake_print_backend.h"
+#include "support/fake_print_backend.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
 #include "printing/printer.h"

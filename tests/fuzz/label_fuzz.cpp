@@ -4,9 +4,10 @@
 // must be the same bytes.
 #include "document/sign_data.h"
 #include "model/element_list.h"
+#include "document/label_state.h"
 #include "model/file_search.h"
 #include "model/globals.h"
-#include "platform/fake_print_backend.h"
+#include "support/fake_print_backend.h"
 #include "platform/messages.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
@@ -91,6 +92,7 @@ struct Harness
     void reset()
     {
         doc.OnNewDocument();
+        ResetLabelState();
         thePaper.CopyStocksFrom(pristine);
         for (const QString& name : thePriceFormatList.Names(false))
             thePriceFormatList.RemoveFormat(thePriceFormatList.Find(name));

@@ -1,4 +1,5 @@
 #include "model/file_search.h"
+#include "model/file_search_dlg.h"
 
 #include "platform/messages.h"
 

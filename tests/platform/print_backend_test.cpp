@@ -1,7 +1,7 @@
 #include "platform/print_backend.h"
 
 #include "platform/cups_print_backend.h"
-#include "platform/fake_print_backend.h"
+#include "support/fake_print_backend.h"
 #include "platform/pdf_print_backend.h"
 
 #include "support/test_support.h"

@@ -9,7 +9,7 @@
 #include "model/template_writer.h"
 #include "model/undo.h"
 #include "platform/admin_store.h"
-#include "platform/fake_print_backend.h"
+#include "support/fake_print_backend.h"
 #include "platform/profile.h"
 #include "printing/devmode.h"
 #include "printing/print_log.h"

@@ -1,8 +1,16 @@
 // The main of every test suite: private folders, the offscreen platform, the
-// label programs' string table, then GoogleTest.
+// label programs' string table, then GoogleTest. Engine suites get a
+// QGuiApplication; suites of dialogs and windows (TAVELLE_TEST_WIDGETS) a
+// QApplication with the programs' dialogs installed.
 #include "platform/messages.h"
 
+#ifdef TAVELLE_TEST_WIDGETS
+#include "app/user_interface.h"
+
 #include <QApplication>
+#else
+#include <QGuiApplication>
+#endif
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,7 +41,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("TAVELLE_DATA_DIR");
 
+#ifdef TAVELLE_TEST_WIDGETS
     QApplication app(argc, argv);
+    InstallUserInterface();
+#else
+    QGuiApplication app(argc, argv);
+#endif
     platform::StringTable::load(QStringLiteral(TAVELLE_RESOURCES "/strings/tavelle.txt"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,6 +1,6 @@
-#include "access_control.h"
+#include "app/access_control.h"
 
-#include "designer/access_dlg.h"
+#include "app/access_dlg.h"
 #include "platform/admin_store.h"
 
 CAccessControl theAccessControl;

@@ -1,4 +1,4 @@
-#include "designer/oem_info.h"
+#include "app/oem_info.h"
 
 #include "platform/codepage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designer/access_control.h"
+#include "app/access_control.h"
 
 #include <QDialog>
 

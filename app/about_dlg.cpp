@@ -1,4 +1,4 @@
-#include "designer/about_dlg.h"
+#include "app/about_dlg.h"
 
 #include "platform/messages.h"
 

@@ -1,4 +1,4 @@
-#include "designer/welcome_dlg.h"
+#include "app/welcome_dlg.h"
 
 #include "platform/messages.h"
 

@@ -1,6 +1,5 @@
-#include "designer/command_print.h"
+#include "document/command_print.h"
 
-#include "designer/command_line.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
 #include "model/file_search.h"
@@ -111,11 +110,11 @@ bool useTargetPrinter(const QString& name, QString* why)
 
 } // namespace
 
-int PrintFromCommandLine(const CCommandLine& commandLine, CSignData& document)
+int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrinter,
+                   CSignData& document)
 {
     StderrMessageSink sink;
     NoMissingFileDialog noDialog;
-    const QString file = commandLine.m_strFileName;
     if (file.isEmpty())
         return fail(QStringLiteral("(no file)"), QStringLiteral("no label file was named"));
     const QFileInfo info(file);
@@ -129,8 +128,8 @@ int PrintFromCommandLine(const CCommandLine& commandLine, CSignData& document)
     // No view lays the elements out here: their outlines are computed now.
     theElementList.RecalcAllBounds(nullptr);
 
-    QString printerName = commandLine.m_strPrinterName;
-    if (commandLine.m_nShellCommand == CCommandLine::FilePrint) {
+    QString printerName = namedPrinter.value_or(QString());
+    if (!namedPrinter) {
         printerName = thePrinter.Backend().defaultPrinter();
         if (printerName.isEmpty())
             return fail(file, QStringLiteral("there is no default printer"));

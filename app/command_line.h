@@ -45,3 +45,10 @@ public:
     // Parameters beyond those a command takes; they are ignored.
     QStringList m_extraParams;
 };
+
+class CSignData;
+
+// "/p file" and "/pt file printer": prints the label through PrintLabelFile
+// (document/command_print.h) on the default or the named printer. Returns
+// the process's exit status: 0 when the label was printed, 1 when it was not.
+int PrintFromCommandLine(const CCommandLine& commandLine, CSignData& document);

@@ -1,8 +1,8 @@
-#include "designer/splash.h"
+#include "app/splash.h"
 
-#include "designer/command_ids.h"
-#include "designer/preferences.h"
-#include "designer/welcome_dlg.h"
+#include "app/command_ids.h"
+#include "app/preferences.h"
+#include "app/welcome_dlg.h"
 #include "platform/data_locations.h"
 #include "platform/profile.h"
 

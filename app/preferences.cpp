@@ -1,4 +1,4 @@
-#include "preferences.h"
+#include "app/preferences.h"
 
 #include "model/helpers.h"
 #include "model/services.h"

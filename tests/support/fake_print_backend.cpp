@@ -1,4 +1,4 @@
-#include "platform/fake_print_backend.h"
+#include "support/fake_print_backend.h"
 
 #include <QPainter>
 

@@ -1,4 +1,6 @@
-#include "designer/command_line.h"
+#include "app/command_line.h"
+
+#include "document/command_print.h"
 
 namespace {
 
@@ -71,4 +73,11 @@ void CCommandLine::ParseParam(const QString& param, bool flag, bool last)
     // A file named without a command is opened.
     if (last && m_nShellCommand == FileNew && !m_strFileName.isEmpty())
         m_nShellCommand = FileOpen;
+}
+
+int PrintFromCommandLine(const CCommandLine& commandLine, CSignData& document)
+{
+    if (commandLine.m_nShellCommand == CCommandLine::FilePrint)
+        return PrintLabelFile(commandLine.m_strFileName, std::nullopt, document);
+    return PrintLabelFile(commandLine.m_strFileName, commandLine.m_strPrinterName, document);
 }

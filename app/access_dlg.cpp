@@ -1,4 +1,4 @@
-#include "access_dlg.h"
+#include "app/access_dlg.h"
 
 #include "platform/messages.h"
 

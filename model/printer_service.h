@@ -1,0 +1,18 @@
+#pragma once
+
+// The printer object.
+class PrinterService
+{
+public:
+    virtual ~PrinterService() = default;
+    // Orientation of the printer settings: 1 portrait, 2 landscape.
+    virtual int Orientation() const { return 1; }
+    // Position of the label being printed in the running job (0 for the first).
+    virtual int LabelPosition() const { return 0; }
+};
+
+// The one in force; a setter given nullptr restores the default.
+namespace services {
+PrinterService& printer();
+void setPrinter(PrinterService* s);
+} // namespace services

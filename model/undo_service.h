@@ -1,0 +1,28 @@
+#pragma once
+
+// Undo events, as the undo stack records them.
+enum UndoEvent
+{
+    UndoAdded = 0,
+    UndoDeleted = 1,
+    UndoModified = 2,
+    UndoGroupStart = 3,
+    UndoGroupEnd = 4
+};
+
+class CElement;
+
+// The undo stack. Kinds 1 and 2 are recorded before the change, kind 0
+// after the element joined the label; markers take no element.
+class UndoService
+{
+public:
+    virtual ~UndoService() = default;
+    virtual void Record(UndoEvent, CElement*) {}
+};
+
+// The one in force; a setter given nullptr restores the default.
+namespace services {
+UndoService& undo();
+void setUndo(UndoService* s);
+} // namespace services

@@ -1,0 +1,12 @@
+#include "platform/no_memory.h"
+
+#include "platform/messages.h"
+
+namespace platform {
+
+void ReportNoMemory()
+{
+    ShowMessage(63000, MB_OK);
+}
+
+} // namespace platform
