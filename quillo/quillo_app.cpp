@@ -66,7 +66,10 @@ CQuilloCtrlFactory& CQuilloCtrlFactory::Instance()
     return factory;
 }
 
-const platform::Guid& CQuilloCtrlFactory::ClassId() const { return CLSID_Quillo; }
+const platform::Guid& CQuilloCtrlFactory::ClassId() const
+{
+    return CLSID_Quillo;
+}
 
 platform::HRESULT CQuilloCtrlFactory::QueryInterface(const platform::Guid& iid, void** object)
 {

@@ -21,15 +21,32 @@ QColor TranslateColor(OLE_COLOR colour)
         // The system colours a host is likely to name, by their index.
         QPalette::ColorRole role = QPalette::Window;
         switch (colour & 0xff) {
-        case 5: role = QPalette::Base; break;
-        case 8: role = QPalette::Text; break;
-        case 13: role = QPalette::Highlight; break;
-        case 14: role = QPalette::HighlightedText; break;
-        case 15: role = QPalette::Button; break;
-        case 16: role = QPalette::Mid; break;
-        case 18: role = QPalette::ButtonText; break;
-        case 20: role = QPalette::Light; break;
-        default: break;
+        case 5:
+            role = QPalette::Base;
+            break;
+        case 8:
+            role = QPalette::Text;
+            break;
+        case 13:
+            role = QPalette::Highlight;
+            break;
+        case 14:
+            role = QPalette::HighlightedText;
+            break;
+        case 15:
+            role = QPalette::Button;
+            break;
+        case 16:
+            role = QPalette::Mid;
+            break;
+        case 18:
+            role = QPalette::ButtonText;
+            break;
+        case 20:
+            role = QPalette::Light;
+            break;
+        default:
+            break;
         }
         return QApplication::palette().color(role);
     }
@@ -89,10 +106,14 @@ void CQuilloCtrl::CreatePrinterDC()
         return;
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    m_printer = info.isNull() ? nullptr : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    m_printer =
+        info.isNull() ? nullptr : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
-QString CQuilloCtrl::PrinterName() const { return m_printer ? m_printer->printerName() : QString(); }
+QString CQuilloCtrl::PrinterName() const
+{
+    return m_printer ? m_printer->printerName() : QString();
+}
 
 bool CQuilloCtrl::SelectPrinter(const QString& name)
 {
@@ -136,7 +157,10 @@ void CQuilloCtrl::SetEditDefaultFormat(const QTextCharFormat& format)
     m_edit->setCurrentCharFormat(format);
 }
 
-QString CQuilloCtrl::MarkupFromControl() const { return m_edit->toPlainText(); }
+QString CQuilloCtrl::MarkupFromControl() const
+{
+    return m_edit->toPlainText();
+}
 
 void CQuilloCtrl::MarkupToControl(const QString& markup)
 {
@@ -175,7 +199,10 @@ void CQuilloCtrl::SetText(const QString& markup)
     m_edit->setFocus();
 }
 
-QString CQuilloCtrl::GetText() const { return MarkupFromControl(); }
+QString CQuilloCtrl::GetText() const
+{
+    return MarkupFromControl();
+}
 
 bool CQuilloCtrl::Resize(std::int16_t cx, std::int16_t cy)
 {
@@ -210,7 +237,10 @@ void CQuilloCtrl::DoPropExchange(PropExchange& px)
         SetBackColor(back);
 }
 
-void CQuilloCtrl::OnResetState() { SetBackColor(DefaultBackColor); }
+void CQuilloCtrl::OnResetState()
+{
+    SetBackColor(DefaultBackColor);
+}
 
 bool CQuilloCtrl::ShowPropertyPages(QWidget* parent)
 {

@@ -24,7 +24,7 @@ inline constexpr platform::Guid CLSID_StockColorPage =
 struct QuilloFontDefaults
 {
     QString face = QStringLiteral("Arial");
-    std::int16_t size = 240; // twips
+    std::int16_t size = 240;  // twips
     std::int16_t charset = 0; // only the low byte is used
     int bold = 0;
     int italic = 0;

@@ -19,9 +19,12 @@ struct Member
 };
 
 constexpr Member Members[] = {
-    {DISPID_SelectPrinter, "SelectPrinter"},       {DISPID_SetDefaultFont, "SetDefaultFont"},
-    {DISPID_SetDefaultColour, "SetDefaultColour"}, {DISPID_SetText, "SetText"},
-    {DISPID_GetText, "GetText"},                   {DISPID_Resize, "Resize"},
+    {DISPID_SelectPrinter, "SelectPrinter"},
+    {DISPID_SetDefaultFont, "SetDefaultFont"},
+    {DISPID_SetDefaultColour, "SetDefaultColour"},
+    {DISPID_SetText, "SetText"},
+    {DISPID_GetText, "GetText"},
+    {DISPID_Resize, "Resize"},
     {platform::DISPID_BACKCOLOR, "BackColor"},
 };
 
@@ -99,7 +102,10 @@ HRESULT QuilloObject::QueryInterface(const platform::Guid& iid, void** object)
     return platform::S_OK;
 }
 
-std::uint32_t QuilloObject::AddRef() { return ++m_refs; }
+std::uint32_t QuilloObject::AddRef()
+{
+    return ++m_refs;
+}
 
 std::uint32_t QuilloObject::Release()
 {
@@ -212,7 +218,10 @@ HRESULT QuilloObject::Invoke(platform::DISPID id, std::uint16_t flags, const QVa
     return hr;
 }
 
-bool QuilloObject::SelectPrinter(const QString& name) { return m_ctrl && m_ctrl->SelectPrinter(name); }
+bool QuilloObject::SelectPrinter(const QString& name)
+{
+    return m_ctrl && m_ctrl->SelectPrinter(name);
+}
 
 void QuilloObject::SetDefaultFont(const QString& name, std::int16_t size, std::int16_t charset,
                                   bool bold, bool italic, bool underline)
@@ -233,9 +242,15 @@ void QuilloObject::SetText(const QString& markup)
         m_ctrl->SetText(markup);
 }
 
-QString QuilloObject::GetText() { return m_ctrl ? m_ctrl->GetText() : QString(); }
+QString QuilloObject::GetText()
+{
+    return m_ctrl ? m_ctrl->GetText() : QString();
+}
 
-bool QuilloObject::Resize(std::int16_t cx, std::int16_t cy) { return m_ctrl && m_ctrl->Resize(cx, cy); }
+bool QuilloObject::Resize(std::int16_t cx, std::int16_t cy)
+{
+    return m_ctrl && m_ctrl->Resize(cx, cy);
+}
 
 OLE_COLOR QuilloObject::GetBackColor()
 {

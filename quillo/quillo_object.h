@@ -13,7 +13,9 @@ namespace quillo {
 // long as references to it do; its window (a CQuilloCtrl) is a child of the host's parent and
 // goes with the parent or with the last reference, whichever comes first. Once the window is
 // gone the methods do nothing and report failure.
-class QuilloObject final : public _DQuillo, public platform::IControl, public platform::IPersistProperties
+class QuilloObject final : public _DQuillo,
+                           public platform::IControl,
+                           public platform::IPersistProperties
 {
 public:
     explicit QuilloObject(QWidget* parent);

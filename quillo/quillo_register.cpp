@@ -60,12 +60,12 @@ int main(int argc, char** argv)
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     QString error;
     platform::HRESULT hr = platform::S_OK;
-    const auto function =
-        reinterpret_cast<platform::DllRegisterServerFn>(host.ResolveEntry(module, entry, &hr, &error));
+    const auto function = reinterpret_cast<platform::DllRegisterServerFn>(
+        host.ResolveEntry(module, entry, &hr, &error));
     if (!function) {
         Print(stderr, QStringLiteral("quillo-register: %1").arg(error));
-        Print(stdout, QStringLiteral("%1 in %2: %3").arg(QLatin1String(entry), module,
-                                                         platform::ResultName(hr)));
+        Print(stdout, QStringLiteral("%1 in %2: %3")
+                          .arg(QLatin1String(entry), module, platform::ResultName(hr)));
         return 1;
     }
     hr = function();

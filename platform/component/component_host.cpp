@@ -14,7 +14,8 @@ ComponentHost::ComponentHost(QString pluginFolder, ComponentStore store)
 
 QString ComponentHost::ProgramPluginFolder()
 {
-    const QString programFolder = QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
+    const QString programFolder =
+        QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath();
     const QString buildTree = QFileInfo(QStringLiteral(TAVELLE_BUILD_TREE)).canonicalFilePath();
     if (!buildTree.isEmpty() && !programFolder.isEmpty() &&
         (programFolder == buildTree || programFolder.startsWith(buildTree + QLatin1Char('/'))))

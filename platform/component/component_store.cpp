@@ -17,12 +17,15 @@ const QString TypeLibPrefix = QStringLiteral("TypeLib/");
 
 // Key spellings as written; keys read in any letter case are mapped to these.
 const QStringList KnownKeys = {
-    QStringLiteral("Name"),     QStringLiteral("Module"),         QStringLiteral("ProgID"),
-    QStringLiteral("CLSID"),    QStringLiteral("ThreadingModel"), QStringLiteral("MiscStatus"),
-    QStringLiteral("TypeLib"),  QStringLiteral("Version"),
+    QStringLiteral("Name"),    QStringLiteral("Module"),         QStringLiteral("ProgID"),
+    QStringLiteral("CLSID"),   QStringLiteral("ThreadingModel"), QStringLiteral("MiscStatus"),
+    QStringLiteral("TypeLib"), QStringLiteral("Version"),
 };
 
-QString ClassSection(const Guid& clsid) { return ClassPrefix + clsid.ToString(); }
+QString ClassSection(const Guid& clsid)
+{
+    return ClassPrefix + clsid.ToString();
+}
 QString TypeLibSection(const Guid& libid, const QString& version)
 {
     return TypeLibPrefix + libid.ToString() + QLatin1Char('/') + version;
@@ -60,6 +63,20 @@ QString CanonicalKey(const QString& key)
     return key;
 }
 
+int HexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+// Values are written with "\\" for a backslash and "\uXXXX" for a control character or a
+// space at either end, so that every value reads back exactly.
 QString Unescape(QStringView value)
 {
     QString out;
@@ -70,13 +87,21 @@ QString Unescape(QStringView value)
             out += c;
             continue;
         }
-        const QChar next = value[++i];
-        if (next == QLatin1Char('n'))
-            out += QLatin1Char('\n');
-        else if (next == QLatin1Char('r'))
-            out += QLatin1Char('\r');
-        else
-            out += next;
+        const QChar next = value[i + 1];
+        if (next == QLatin1Char('u') && i + 5 < value.size()) {
+            int code = 0;
+            for (qsizetype k = i + 2; k < i + 6 && code >= 0; ++k) {
+                const int digit = HexValue(value[k]);
+                code = digit < 0 ? -1 : code * 16 + digit;
+            }
+            if (code >= 0) {
+                out += QChar(char16_t(code));
+                i += 5;
+                continue;
+            }
+        }
+        out += next;
+        ++i;
     }
     return out;
 }
@@ -85,13 +110,13 @@ QString Escape(const QString& value)
 {
     QString out;
     out.reserve(value.size());
-    for (const QChar c : value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        const bool atEnd = i == 0 || i == value.size() - 1;
         if (c == QLatin1Char('\\'))
             out += QStringLiteral("\\\\");
-        else if (c == QLatin1Char('\n'))
-            out += QStringLiteral("\\n");
-        else if (c == QLatin1Char('\r'))
-            out += QStringLiteral("\\r");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f || (atEnd && c.isSpace()))
+            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
         else
             out += c;
     }
@@ -236,8 +261,7 @@ std::optional<Guid> ComponentStore::FindProgId(const QString& progId) const
             continue;
         for (auto s = sections->cbegin(); s != sections->cend(); ++s) {
             if (s.key().size() != ProgIdPrefix.size() + progId.size() ||
-                !s.key().endsWith(progId, Qt::CaseInsensitive) ||
-                !s.key().startsWith(ProgIdPrefix))
+                !s.key().endsWith(progId, Qt::CaseInsensitive) || !s.key().startsWith(ProgIdPrefix))
                 continue;
             // The first file that has the ProgID answers, even with a damaged id.
             return Guid::FromString(s->value(QStringLiteral("CLSID")));
@@ -356,9 +380,7 @@ bool ComponentStore::RegisterTypeLib(const TypeLibRegistration& reg, QString* er
 bool ComponentStore::UnregisterTypeLib(const Guid& libid, const QString& version, QString* error)
 {
     return Update(
-        [&](Sections& sections) {
-            return sections.remove(TypeLibSection(libid, version)) > 0;
-        },
+        [&](Sections& sections) { return sections.remove(TypeLibSection(libid, version)) > 0; },
         error);
 }
 

@@ -23,7 +23,10 @@ namespace platform {
 using HRESULT = std::int32_t;
 using DISPID = std::int32_t;
 
-constexpr HRESULT MakeResult(std::uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT MakeResult(std::uint32_t code)
+{
+    return static_cast<HRESULT>(code);
+}
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
@@ -45,8 +48,14 @@ inline constexpr HRESULT DISP_E_OVERFLOW = MakeResult(0x8002000A);
 inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeResult(0x8002000E);
 inline constexpr HRESULT TYPE_E_LIBNOTREGISTERED = MakeResult(0x8002801D);
 
-constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }
-constexpr bool Failed(HRESULT hr) { return hr < 0; }
+constexpr bool Succeeded(HRESULT hr)
+{
+    return hr >= 0;
+}
+constexpr bool Failed(HRESULT hr)
+{
+    return hr < 0;
+}
 // "S_OK", "REGDB_E_CLASSNOTREG", ... or the code in hexadecimal.
 QString ResultName(HRESULT hr);
 
@@ -141,8 +150,7 @@ using DllGetClassObjectFn = HRESULT (*)(const Guid& clsid, const Guid& iid, void
 using DllCanUnloadNowFn = HRESULT (*)();
 
 // One reference to an interface, released when it goes.
-template <class T>
-class ComPtr
+template <class T> class ComPtr
 {
 public:
     ComPtr() = default;
@@ -182,8 +190,7 @@ public:
     T* operator->() const { return m_p; }
     explicit operator bool() const { return m_p != nullptr; }
 
-    template <class U>
-    ComPtr<U> As(HRESULT* hr = nullptr) const
+    template <class U> ComPtr<U> As(HRESULT* hr = nullptr) const
     {
         ComPtr<U> other;
         const HRESULT r = m_p ? m_p->QueryInterface(U::IID, other.Put()) : E_POINTER;

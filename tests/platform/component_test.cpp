@@ -91,8 +91,8 @@ TEST(ComponentStore, RegistersAndReadsBackAClassWithItsProgIdAndTypeLibrary)
     ComponentStore store(folder + QStringLiteral("/sub/Components.conf"), QString());
     const ClassRegistration reg = sampleClass();
     ASSERT_TRUE(store.RegisterClass(reg));
-    ASSERT_TRUE(store.RegisterTypeLib({Lib1, QStringLiteral("1.0"), QStringLiteral("QUILLOLib"),
-                                       reg.modulePath}));
+    ASSERT_TRUE(store.RegisterTypeLib(
+        {Lib1, QStringLiteral("1.0"), QStringLiteral("QUILLOLib"), reg.modulePath}));
     EXPECT_EQ(store.FindClass(Class1), reg);
     EXPECT_EQ(store.FindProgId(QStringLiteral("quillo.quilloctrl.1")), Class1);
     ASSERT_TRUE(store.FindTypeLib(Lib1, QStringLiteral("1.0")));
@@ -117,10 +117,10 @@ TEST(ComponentStore, ReadsTheSystemFileForWhatTheUserFileLacks)
     const QString folder = testing_support::makeFolder(QStringLiteral("store2"));
     const QString user = folder + QStringLiteral("/user.conf");
     const QString system = folder + QStringLiteral("/system.conf");
-    testing_support::writeFile(system,
-                               "[clsid/{4e8a1d27-6c3f-4b95-a0d2-7f1e93c5b648}]\n"
-                               "module=/system/libq.so\n"
-                               "[ProgID/Other.Thing]\nCLSID={4E8A1D27-6C3F-4B95-A0D2-7F1E93C5B648}\n");
+    testing_support::writeFile(
+        system, "[clsid/{4e8a1d27-6c3f-4b95-a0d2-7f1e93c5b648}]\n"
+                "module=/system/libq.so\n"
+                "[ProgID/Other.Thing]\nCLSID={4E8A1D27-6C3F-4B95-A0D2-7F1E93C5B648}\n");
     ComponentStore store(user, system);
     ASSERT_TRUE(store.FindClass(Class1));
     EXPECT_EQ(store.FindClass(Class1)->modulePath, QStringLiteral("/system/libq.so"));
@@ -140,7 +140,7 @@ TEST(ComponentStore, ADamagedStoreReadsAsNotRegistered)
     const QByteArray cases[] = {
         "[CLSID/{4E8A1D27-6C3F-4B95-A0D2-7F1E93C5B64}]\nModule=/x.so\n", // bad class id
         "[CLSID/{4E8A1D27-6C3F-4B95-A0D2-7F1E93C5B648}]\nName=no module\n",
-        "Module=/x.so\n[CLSID/{4E8A1D27-6C3F-4B95-A0D2-7F1E93C5B648}\n",  // no section
+        "Module=/x.so\n[CLSID/{4E8A1D27-6C3F-4B95-A0D2-7F1E93C5B648}\n", // no section
         "[ProgID/QUILLO.QuilloCtrl.1]\nCLSID={nonsense}\n",
         QByteArray("\0\xff\xfe[\n=\n]]]\r\n", 12),
         QByteArray(ComponentStore::MaxFileSize + 1, '\n')
@@ -164,8 +164,11 @@ TEST(ComponentStore, ValuesSurviveEscapingAndUnknownSectionsStay)
 {
     ComponentStore::Sections sections;
     sections[QStringLiteral("Other")][QStringLiteral("Key")] = QStringLiteral("a\\b\nc\r=d ü");
+    sections[QStringLiteral("Other")][QStringLiteral("Spaces")] =
+        QStringLiteral(" \t x\u0001 \\u0041 ");
     sections[QStringLiteral("bad]name")][QStringLiteral("k")] = QStringLiteral("v");
-    const ComponentStore::Sections back = ComponentStore::Parse(ComponentStore::Serialize(sections));
+    const ComponentStore::Sections back =
+        ComponentStore::Parse(ComponentStore::Serialize(sections));
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back.value(QStringLiteral("Other")), sections.value(QStringLiteral("Other")));
 }
@@ -204,12 +207,15 @@ TEST(ComponentHost, LoadsModulesOnlyFromInsideThePluginFolder)
     testing_support::writeFile(plugins + QStringLiteral("/inside.so"), "x");
     testing_support::writeFile(plugins + QStringLiteral("/sub/deeper.so"), "x");
     testing_support::writeFile(outside + QStringLiteral("/away.so"), "x");
-    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/away.so"), plugins + QStringLiteral("/link-out.so")));
-    ASSERT_TRUE(QFile::link(plugins + QStringLiteral("/inside.so"), plugins + QStringLiteral("/link-in.so")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/away.so"),
+                            plugins + QStringLiteral("/link-out.so")));
+    ASSERT_TRUE(QFile::link(plugins + QStringLiteral("/inside.so"),
+                            plugins + QStringLiteral("/link-in.so")));
     ASSERT_TRUE(QFile::link(outside, plugins + QStringLiteral("/dir-out")));
     // The plugin folder reached through a symlink is the same folder.
     ASSERT_TRUE(QFile::link(plugins, root + QStringLiteral("/plugins-link")));
-    const ComponentHost host(root + QStringLiteral("/plugins-link"), ComponentStore(QString(), QString()));
+    const ComponentHost host(root + QStringLiteral("/plugins-link"),
+                             ComponentStore(QString(), QString()));
 
     struct Case
     {
@@ -234,10 +240,12 @@ TEST(ComponentHost, LoadsModulesOnlyFromInsideThePluginFolder)
         EXPECT_EQ(host.CheckModulePath(c.path).has_value(), c.allowed) << c.path.toStdString();
 
     HRESULT hr = S_OK;
-    EXPECT_EQ(host.ResolveEntry(outside + QStringLiteral("/away.so"), "DllGetClassObject", &hr), nullptr);
+    EXPECT_EQ(host.ResolveEntry(outside + QStringLiteral("/away.so"), "DllGetClassObject", &hr),
+              nullptr);
     EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
     // Not a library at all: refused the same way, nothing mapped.
-    EXPECT_EQ(host.ResolveEntry(plugins + QStringLiteral("/inside.so"), "DllGetClassObject", &hr), nullptr);
+    EXPECT_EQ(host.ResolveEntry(plugins + QStringLiteral("/inside.so"), "DllGetClassObject", &hr),
+              nullptr);
     EXPECT_EQ(hr, REGDB_E_CLASSNOTREG);
     EXPECT_FALSE(ComponentHost(QString(), ComponentStore(QString(), QString()))
                      .CheckModulePath(plugins + QStringLiteral("/inside.so")));

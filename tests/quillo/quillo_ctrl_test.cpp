@@ -111,7 +111,8 @@ TEST(QuilloCtrl, PropertiesAreVersionOneAndBackColor)
     EXPECT_EQ(saved.value(QStringLiteral("BackColor")).toUInt(), CQuilloCtrl::DefaultBackColor);
 
     // The host's dialog template stores RGB(192, 192, 192).
-    QVariantMap stored{{QStringLiteral("_Version"), 0x10000}, {QStringLiteral("BackColor"), 0xC0C0C0}};
+    QVariantMap stored{{QStringLiteral("_Version"), 0x10000},
+                       {QStringLiteral("BackColor"), 0xC0C0C0}};
     PropExchange load(&stored, true);
     ctrl.DoPropExchange(load);
     EXPECT_EQ(ctrl.GetBackColor(), 0xC0C0C0u);

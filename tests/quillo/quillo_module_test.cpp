@@ -38,7 +38,8 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = testing_support::makeFolder(QStringLiteral("quillo-") + QString::fromLatin1(info->name()));
+        folder = testing_support::makeFolder(QStringLiteral("quillo-") +
+                                             QString::fromLatin1(info->name()));
         storeFile = folder + QStringLiteral("/config/Components.conf");
         qputenv("BRENNOCK_COMPONENT_FILE", QFile::encodeName(storeFile));
     }
@@ -47,8 +48,7 @@ protected:
     ComponentStore store() const { return ComponentStore(storeFile, QString()); }
     ComponentHost host() const { return ComponentHost(PluginDir, store()); }
 
-    template <class Fn>
-    Fn entry(const char* name) const
+    template <class Fn> Fn entry(const char* name) const
     {
         HRESULT hr = E_FAIL;
         QString error;
@@ -69,15 +69,19 @@ protected:
 TEST_F(QuilloModule, ExportsExactlyTheFourEntryPoints)
 {
     QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), ModulePath});
+    nm.start(QStringLiteral("nm"),
+             {QStringLiteral("-D"), QStringLiteral("--defined-only"), ModulePath});
     ASSERT_TRUE(nm.waitForFinished(30000));
     ASSERT_EQ(nm.exitCode(), 0);
     QStringList names;
-    for (const QString& line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line : QString::fromLocal8Bit(nm.readAllStandardOutput())
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         names << line.section(QLatin1Char(' '), -1);
     names.sort();
-    EXPECT_EQ(names, (QStringList{QStringLiteral("DllCanUnloadNow"), QStringLiteral("DllGetClassObject"),
-                                  QStringLiteral("DllRegisterServer"), QStringLiteral("DllUnregisterServer")}));
+    EXPECT_EQ(
+        names,
+        (QStringList{QStringLiteral("DllCanUnloadNow"), QStringLiteral("DllGetClassObject"),
+                     QStringLiteral("DllRegisterServer"), QStringLiteral("DllUnregisterServer")}));
 }
 
 TEST_F(QuilloModule, RegistersTwiceAndUnregistersClassProgIdAndTypeLibrary)
@@ -121,7 +125,8 @@ TEST_F(QuilloModule, HandsOutItsFactoryOnlyForItsClass)
 {
     const auto getClassObject = entry<DllGetClassObjectFn>("DllGetClassObject");
     void* object = &object;
-    EXPECT_EQ(getClassObject(IUnknown::IID, IClassFactory::IID, &object), CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(getClassObject(IUnknown::IID, IClassFactory::IID, &object),
+              CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(getClassObject(quillo::CLSID_Quillo, _DQuillo::IID, &object), E_NOINTERFACE);
     ComPtr<IClassFactory> factory;
@@ -177,13 +182,24 @@ TEST_F(QuilloModule, AHostCreatesTheControlByClassIdAndProgIdAndCallsItByDispatc
             {quillo::DISPID_Resize, DISPATCH_METHOD, {640, 480}, S_OK, true},
             {quillo::DISPID_Resize, DISPATCH_METHOD, {640}, DISP_E_BADPARAMCOUNT, {}},
             {quillo::DISPID_Resize, DISPATCH_METHOD, {70000, 480}, DISP_E_OVERFLOW, {}},
-            {quillo::DISPID_Resize, DISPATCH_METHOD, {QStringLiteral("wide"), 480}, DISP_E_TYPEMISMATCH, {}},
+            {quillo::DISPID_Resize,
+             DISPATCH_METHOD,
+             {QStringLiteral("wide"), 480},
+             DISP_E_TYPEMISMATCH,
+             {}},
             {99, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, {}},
             {0, DISPATCH_METHOD, {}, DISP_E_MEMBERNOTFOUND, {}},
-            {quillo::DISPID_SelectPrinter, DISPATCH_METHOD, {QStringLiteral("no such printer")}, S_OK, false},
+            {quillo::DISPID_SelectPrinter,
+             DISPATCH_METHOD,
+             {QStringLiteral("no such printer")},
+             S_OK,
+             false},
             {quillo::DISPID_SetDefaultColour, DISPATCH_METHOD, {0x00FF00}, S_OK, {}},
-            {quillo::DISPID_SetDefaultFont, DISPATCH_METHOD,
-             {QStringLiteral("Arial"), 280, 0, true, 0, 0}, S_OK, {}},
+            {quillo::DISPID_SetDefaultFont,
+             DISPATCH_METHOD,
+             {QStringLiteral("Arial"), 280, 0, true, 0, 0},
+             S_OK,
+             {}},
             {quillo::DISPID_SetText, DISPATCH_METHOD, {QStringLiteral("label text")}, S_OK, {}},
             {quillo::DISPID_GetText, DISPATCH_METHOD, {}, S_OK, QStringLiteral("label text")},
             {DISPID_BACKCOLOR, DISPATCH_PROPERTYPUT, {0xC0C0C0}, S_OK, {}},
@@ -243,7 +259,9 @@ TEST_F(QuilloModule, TheControlAnswersTheContainersQuestions)
 
     ComPtr<IPersistProperties> persist = control.As<IPersistProperties>();
     ASSERT_TRUE(persist);
-    ASSERT_EQ(persist->Load({{QStringLiteral("_Version"), 0x10000}, {QStringLiteral("BackColor"), 0xC0C0C0}}), S_OK);
+    ASSERT_EQ(persist->Load(
+                  {{QStringLiteral("_Version"), 0x10000}, {QStringLiteral("BackColor"), 0xC0C0C0}}),
+              S_OK);
     QVariantMap saved;
     ASSERT_EQ(persist->Save(&saved), S_OK);
     EXPECT_EQ(saved.value(QStringLiteral("BackColor")).toUInt(), 0xC0C0C0u);
@@ -290,10 +308,11 @@ TEST_F(QuilloModule, RefusesModulesOutsideThePluginFolder)
         QString pluginFolder;
         QString module;
     } const cases[] = {
-        {PluginDir, copy},                                                     // copied and registered there
-        {plugins, plugins + QStringLiteral("/libquillo-link.so")},            // a symlink pointing out
-        {plugins, plugins + QStringLiteral("/../outside/libquillo-copied-outside.so")}, // leaving through ..
-        {plugins, QStringLiteral("libquillo-link.so")},                       // a relative name
+        {PluginDir, copy},                                         // copied and registered there
+        {plugins, plugins + QStringLiteral("/libquillo-link.so")}, // a symlink pointing out
+        {plugins,
+         plugins + QStringLiteral("/../outside/libquillo-copied-outside.so")}, // leaving through ..
+        {plugins, QStringLiteral("libquillo-link.so")},                        // a relative name
     };
     for (const Case& c : cases) {
         platform::ClassRegistration reg;
@@ -309,8 +328,9 @@ TEST_F(QuilloModule, RefusesModulesOutsideThePluginFolder)
         EXPECT_EQ(h.CreateInstance(Prog, nullptr, IUnknown::IID, &object), REGDB_E_CLASSNOTREG)
             << c.module.toStdString();
         EXPECT_EQ(object, nullptr);
-        EXPECT_EQ(h.CreateInstance(quillo::CLSID_Quillo.ToString(), nullptr, IUnknown::IID, &object),
-                  REGDB_E_CLASSNOTREG);
+        EXPECT_EQ(
+            h.CreateInstance(quillo::CLSID_Quillo.ToString(), nullptr, IUnknown::IID, &object),
+            REGDB_E_CLASSNOTREG);
     }
     EXPECT_FALSE(procMaps().contains("libquillo-copied-outside.so"));
     EXPECT_FALSE(procMaps().contains(QFile::encodeName(folder)));
