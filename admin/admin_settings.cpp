@@ -51,6 +51,7 @@ void AdminSettings::Load(const platform::AdminStore& store)
     PrintLogMode = qBound(0, store.printLogMode(), 2);
     duration = qBound(1, store.printLogDuration(), 999);
     printLogWidths = cut(store.printLogColumns());
+    printLogDatabase = store.printLogDatabase();
     access = store.accessFlag();
     userWidths = cut(store.userColumns());
     users.ResetToDefault();

@@ -73,6 +73,7 @@ struct AdminSettings
     QList<quint16> printLogWidths;
     QList<quint16> userWidths;
     CUserList users;
+    QString printLogDatabase; // where the label programs keep the print log (read only)
 
     AdminSettings() { users.ResetToDefault(); }
 

@@ -2,6 +2,7 @@
 
 #include "admin/login_dlg.h"
 #include "admin/main_sheet.h"
+#include "admin/print_log_page.h"
 #include "platform/admin_store.h"
 #include "platform/messages.h"
 
@@ -83,4 +84,6 @@ void CGatrix::CompactPrintLog()
 {
     if (compactHook)
         compactHook();
+    if (m_sheet)
+        m_sheet->PrintLogPage()->CompactDatabase();
 }

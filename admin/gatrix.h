@@ -46,7 +46,7 @@ public:
     QString m_strAppName;
 
     // Test seams: how the log-on dialog and the sheet are run (modally by
-    // default), the log-on's clock, and what compacting calls.
+    // default), the log-on's clock, and a call made as the print log is compacted.
     std::function<int(CLoginDlg&)> runLogin;
     std::function<int(CMainSheet&)> runSheet;
     platform::LogonBackoff::Clock loginClock;

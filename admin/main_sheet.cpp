@@ -58,7 +58,7 @@ CMainSheet::CMainSheet(const QString& appName, AdminSettings& settings, int star
     connect(m_ok, &QPushButton::clicked, this, &CMainSheet::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CMainSheet::reject);
     connect(m_about, &QPushButton::clicked, this, &CMainSheet::OnAbout);
-    resize(560, 420);
+    resize(680, 440);
 }
 
 CMainSheet::~CMainSheet() = default;
