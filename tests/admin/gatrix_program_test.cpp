@@ -122,3 +122,23 @@ TEST_F(Program, RowsSortedAndSelectedWithTheMouseAreDeleted)
     QSqlDatabase::removeDatabase(QStringLiteral("program-log"));
     EXPECT_EQ(left, QStringList({"ann", "bob", "dan"}));
 }
+
+TEST_F(Program, HashPasswordPrintsAHashOfThePasswordRead)
+{
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    run.setProcessEnvironment(env); // needs no display
+    run.start(QStringLiteral(GATRIX_PROGRAM), {QStringLiteral("--hash-password")});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    run.write("Master Key\n");
+    run.closeWriteChannel();
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QString hash = QString::fromLatin1(run.readAllStandardOutput()).trimmed();
+    EXPECT_TRUE(AdminStore::isPasswordHash(hash)) << hash.toStdString();
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_TRUE(AdminStore::verifyPassword(hash, QStringLiteral("Master Key")));
+    EXPECT_FALSE(AdminStore::verifyPassword(hash, QStringLiteral("master key")));
+}
