@@ -100,7 +100,15 @@ CPrintLogPage::CPrintLogPage(AdminSettings& settings, QWidget* parent)
     UpdateButtons();
 }
 
-CPrintLogPage::~CPrintLogPage() = default;
+CPrintLogPage::~CPrintLogPage()
+{
+    // The children go after this object: their last signals must not reach it.
+    m_model->disconnect(this);
+    m_grid->horizontalHeader()->disconnect(this);
+    if (m_grid->selectionModel())
+        m_grid->selectionModel()->disconnect(this);
+    m_model->Close();
+}
 
 void CPrintLogPage::showEvent(QShowEvent* event)
 {

@@ -97,7 +97,14 @@ CUserCtrlPage::CUserCtrlPage(AdminSettings& settings, QWidget* parent)
     m_delete->setEnabled(false);
 }
 
-CUserCtrlPage::~CUserCtrlPage() = default;
+CUserCtrlPage::~CUserCtrlPage()
+{
+    // The children go after this object: their last signals must not reach it.
+    m_model->disconnect(this);
+    m_grid->horizontalHeader()->disconnect(this);
+    if (m_grid->selectionModel())
+        m_grid->selectionModel()->disconnect(this);
+}
 
 void CUserCtrlPage::showEvent(QShowEvent* event)
 {
