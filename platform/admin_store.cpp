@@ -2,6 +2,7 @@
 
 #include "profile.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sodium.h>
@@ -63,7 +64,8 @@ bool AdminUser::checkPassword(const QString& typed) const
 }
 
 AdminStore::AdminStore(const QString& path)
-    : m_profile(std::make_unique<Profile>(path.isEmpty() ? Profile::adminFile() : path))
+    : m_profile(std::make_unique<Profile>(path.isEmpty() ? Profile::adminFile() : path,
+                                          Profile::Mode::Staged))
 {
 }
 
@@ -183,6 +185,23 @@ QString AdminStore::defaultPrintLogDatabase()
 bool AdminStore::sync()
 {
     return m_profile->sync();
+}
+
+QString AdminStore::errorString() const
+{
+    return m_profile->errorString();
+}
+
+QString AdminStore::masterPassword() const
+{
+    const QString hash = m_profile->readString(kUsers, QStringLiteral("MasterPassword"));
+    if (hash.isEmpty() || !isPasswordHash(hash))
+        return {};
+    const QFileInfo file(path());
+    const bool othersWrite = file.permissions() & (QFile::WriteGroup | QFile::WriteOther);
+    if (!file.isFile() || file.ownerId() != 0 || othersWrite)
+        return {};
+    return hash;
 }
 
 QList<int> AdminStore::readColumns(const QString& section) const

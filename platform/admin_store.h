@@ -76,8 +76,15 @@ public:
     // $XDG_DATA_HOME/Brennock/PrintLog.db
     static QString defaultPrintLogDatabase();
 
-    // Writes pending changes (the whole file or nothing); false on failure.
+    // Writes pending changes (the whole file or nothing, through
+    // WriteFileAtomically); false on failure, with errorString() saying why.
     bool sync();
+    QString errorString() const;
+
+    // The installation's master password hash ("MasterPassword" under Users),
+    // honoured only when the store file belongs to root and nobody else may
+    // write it, and only in hashed form; empty otherwise. Never written here.
+    QString masterPassword() const;
 
     // --- Password hashing (libsodium crypto_pwhash_str, Argon2id) ---
     static QString hashPassword(const QString& plain);

@@ -1,8 +1,12 @@
 #include "profile.h"
 
+#include "atomic_file.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace platform {
 namespace {
@@ -26,9 +30,21 @@ bool isTyped(const QString& v)
 
 } // namespace
 
-Profile::Profile(const QString& iniPath)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
+Profile::Profile(const QString& iniPath, Mode mode) : m_path(iniPath)
 {
+    QString settingsPath = iniPath;
+    if (mode == Mode::Staged) {
+        m_stage = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                  QStringLiteral("/brennock-store-XXXXXX"));
+        settingsPath = m_stage->filePath(QStringLiteral("store.conf"));
+        QFile source(iniPath);
+        if (source.open(QIODevice::ReadOnly)) {
+            QFile copy(settingsPath);
+            if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) != source.size())
+                m_error = QStringLiteral("%1 could not be read").arg(iniPath);
+        }
+    }
+    m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
 }
 
 Profile::~Profile() = default;
@@ -50,7 +66,7 @@ QString Profile::adminFile()
     return programFile(QStringLiteral("Admin"));
 }
 
-QString Profile::path() const { return m_settings->fileName(); }
+QString Profile::path() const { return m_stage ? m_path : m_settings->fileName(); }
 
 QString Profile::raw(const QString& section, const QString& name, bool* found) const
 {
@@ -147,9 +163,29 @@ QStringList Profile::sections(const QString& parent) const
 
 bool Profile::sync()
 {
-    QDir().mkpath(QFileInfo(m_settings->fileName()).absolutePath());
+    m_error.clear();
+    if (!m_stage) {
+        QDir().mkpath(QFileInfo(m_settings->fileName()).absolutePath());
+        m_settings->sync();
+        if (m_settings->status() != QSettings::NoError)
+            m_error = QStringLiteral("%1 could not be written").arg(m_settings->fileName());
+        return m_error.isEmpty();
+    }
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    QFile staged(m_settings->fileName());
+    if (m_settings->status() != QSettings::NoError ||
+        (staged.exists() && !staged.open(QIODevice::ReadOnly))) {
+        m_error = QStringLiteral("the settings could not be prepared for %1").arg(m_path);
+        return false;
+    }
+    const QByteArray bytes = staged.isOpen() ? staged.readAll() : QByteArray();
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QString why;
+    if (!WriteFileAtomically(m_path, bytes, &why)) {
+        m_error = why;
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QTemporaryDir;
+
 namespace platform {
 
 // A typed settings store with the rules of the registry it stands in for:
@@ -16,7 +18,17 @@ namespace platform {
 class Profile
 {
 public:
-    explicit Profile(const QString& iniPath);
+    // Direct: QSettings reads and writes the file itself. Staged: the file is
+    // read once into a private copy that takes every change; sync() then
+    // replaces the file whole through WriteFileAtomically, so a failed write
+    // leaves it as it was and is reported.
+    enum class Mode
+    {
+        Direct,
+        Staged
+    };
+
+    explicit Profile(const QString& iniPath, Mode mode = Mode::Direct);
     ~Profile();
 
     // The store of a program: $XDG_CONFIG_HOME/Brennock/<program>.conf.
@@ -51,13 +63,18 @@ public:
     QStringList valueNames(const QString& section) const;
     QStringList sections(const QString& parent = {}) const;
 
-    // Writes pending changes to disk; false when the file cannot be written.
+    // Writes pending changes to disk; false when the file cannot be written
+    // (errorString() then says why).
     bool sync();
+    QString errorString() const { return m_error; }
 
 private:
     QString raw(const QString& section, const QString& name, bool* found) const;
     void setRaw(const QString& section, const QString& name, const QString& value);
 
+    QString m_path;
+    std::unique_ptr<QTemporaryDir> m_stage; // Mode::Staged: the private copy's folder
+    QString m_error;
     std::unique_ptr<QSettings> m_settings;
 };
 

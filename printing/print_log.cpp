@@ -2,6 +2,7 @@
 
 #include "platform/admin_store.h"
 #include "platform/messages.h"
+#include "platform/print_log_table.h"
 #include "platform/wait_cursor.h"
 
 #include <QAtomicInteger>
@@ -16,16 +17,16 @@
 #include <algorithm>
 #include <limits>
 
-const QString CPrintLog::kTableName = QStringLiteral("PrintLog");
+const QString CPrintLog::kTableName = platform::PrintLogTable::kTable;
 
 namespace {
 
-// How long a writer waits for another program's lock before giving up.
-constexpr int kBusyTimeoutMs = 10000;
-// The text columns keep to the width the administration program expects.
-constexpr int kTextWidth = 255;
+namespace table = platform::PrintLogTable;
 
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// The text columns keep to the width the administration program expects.
+constexpr int kTextWidth = table::kTextWidth;
+
+const QString kTimeFormat = table::kTimeFormat;
 
 QString connectionName()
 {
@@ -173,14 +174,15 @@ bool CPrintLog::OpenDatabase()
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(m_databasePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        // A writer waits for another program's lock before giving up.
+        db.setConnectOptions(table::BusyTimeoutOption());
         if (!db.open()) {
             showDatabaseError(m_databasePath, db.lastError());
         } else {
             // WAL lets the programs read while one writes; the setting stays
             // with the file.
             QSqlQuery wal(db);
-            if (!wal.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            if (!wal.exec(table::kWalPragma))
                 showDatabaseError(m_databasePath, wal.lastError());
             else
                 ok = true;
@@ -209,13 +211,7 @@ void CPrintLog::CloseDatabase()
 bool CPrintLog::createTable()
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    const bool ok = q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"PrintLog\" ("
-                                          "\"User\" VARCHAR(255), "
-                                          "\"Time\" DATETIME, "
-                                          "\"Template\" VARCHAR(255), "
-                                          "\"Quantity\" INTEGER, "
-                                          "\"Copies\" INTEGER, "
-                                          "\"Printer\" VARCHAR(255))"));
+    const bool ok = q.exec(table::CreateStatement());
     if (!ok)
         showDatabaseError(m_databasePath, q.lastError());
     return ok;

@@ -1,0 +1,144 @@
+// The real administration program under a virtual X server, driven by
+// xdotool: a user added through the dialogs reaches the store.
+#include "admin_fixture.h"
+#include "platform/admin_store.h"
+#include "platform/print_log_table.h"
+#include "support/test_support.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+using platform::AdminStore;
+
+class Program : public AdminTest
+{
+protected:
+    // Runs a script under xvfb-run with the program and the arguments.
+    void runScript(const QString& folder, const QString& script, const QString& store,
+                   const QStringList& args)
+    {
+        for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("BRENNOCK_ADMIN_FILE"), store);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setWorkingDirectory(folder);
+        // A server number away from other suites' and an authority file of
+        // our own, so that runs in parallel do not meet.
+        const int server = 700 + int(QCoreApplication::applicationPid() % 500);
+        run.start(QStringLiteral("xvfb-run"),
+                  QStringList{QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
+                              QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"),
+                              QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
+                              QStringLiteral("bash"), script, QStringLiteral(GATRIX_PROGRAM)} +
+                      args);
+        ASSERT_TRUE(run.waitForStarted(10000));
+        ASSERT_TRUE(run.waitForFinished(120000));
+        ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
+                                     << run.readAllStandardOutput().toStdString();
+    }
+};
+
+TEST_F(Program, UserAddedWithTheMouseAndKeyboardReachesTheStore)
+{
+    const QString folder = testing_support::makeFolder(QStringLiteral("gatrix_program"));
+    const QString store = folder + QStringLiteral("/Admin.conf");
+    const QString picture = QStringLiteral(GATRIX_TEST_OUTPUT "/gatrix_users.png");
+    QFile::remove(picture);
+    runScript(folder, QStringLiteral(GATRIX_ADD_USER_SCRIPT), store,
+              {QStringLiteral("Box9"), picture});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    EXPECT_FALSE(QImage(picture).isNull());
+
+    const QList<platform::AdminUser> users = AdminStore(store).users();
+    ASSERT_EQ(users.size(), 2);
+    EXPECT_EQ(users[0].name, QStringLiteral("Manager"));
+    EXPECT_EQ(users[1].name, QStringLiteral("Packer"));
+    EXPECT_EQ(users[1].access, 2);
+    EXPECT_TRUE(AdminStore::isPasswordHash(users[1].password));
+    EXPECT_TRUE(AdminStore::verifyPassword(users[1].password, QStringLiteral("Box9")));
+}
+
+TEST_F(Program, RowsSortedAndSelectedWithTheMouseAreDeleted)
+{
+    const QString folder = testing_support::makeFolder(QStringLiteral("gatrix_history"));
+    const QString store = folder + QStringLiteral("/Admin.conf");
+    const QString log = folder + QStringLiteral("/PrintLog.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "program-log");
+        db.setDatabaseName(log);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        ASSERT_TRUE(q.exec(platform::PrintLogTable::CreateStatement()));
+        const char* rows[][3] = {{"ann", "2026-01-01 10:00:00", "Banana"},
+                                 {"bob", "2026-01-03 10:00:00", "apple"},
+                                 {"cid", "2026-01-02 10:00:00", "apple"},
+                                 {"dan", "2026-01-04 10:00:00", "cherry"},
+                                 {"eve", "2026-01-05 10:00:00", "Banana"}};
+        for (const auto& r : rows) {
+            q.prepare(QStringLiteral("INSERT INTO \"PrintLog\" VALUES (?, ?, ?, 1, 1, 'P')"));
+            for (const char* v : r)
+                q.addBindValue(QString::fromLatin1(v));
+            ASSERT_TRUE(q.exec());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("program-log"));
+    {
+        AdminStore admin(store);
+        admin.setPrintLogDatabase(log);
+        ASSERT_TRUE(admin.sync());
+    }
+    const QString picture = QStringLiteral(GATRIX_TEST_OUTPUT "/gatrix_history.png");
+    QFile::remove(picture);
+    runScript(folder, QStringLiteral(GATRIX_SORT_DELETE_SCRIPT), store, {picture});
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    EXPECT_FALSE(QImage(picture).isNull());
+
+    // By template: bob, cid (apple), eve, ann (Banana), dan; the second and
+    // third went.
+    QStringList left;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "program-log");
+        db.setDatabaseName(log);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT \"User\" FROM \"PrintLog\" ORDER BY 1")));
+        while (q.next())
+            left << q.value(0).toString();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("program-log"));
+    EXPECT_EQ(left, QStringList({"ann", "bob", "dan"}));
+}
+
+TEST_F(Program, HashPasswordPrintsAHashOfThePasswordRead)
+{
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    run.setProcessEnvironment(env); // needs no display
+    run.start(QStringLiteral(GATRIX_PROGRAM), {QStringLiteral("--hash-password")});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    run.write("Master Key\n");
+    run.closeWriteChannel();
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QString hash = QString::fromLatin1(run.readAllStandardOutput()).trimmed();
+    EXPECT_TRUE(AdminStore::isPasswordHash(hash)) << hash.toStdString();
+    EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
+    EXPECT_TRUE(AdminStore::verifyPassword(hash, QStringLiteral("Master Key")));
+    EXPECT_FALSE(AdminStore::verifyPassword(hash, QStringLiteral("master key")));
+}

@@ -1,0 +1,147 @@
+// The log-on, its pause after wrong passwords, the master password and the
+// password confirmation.
+#include "admin/login_dlg.h"
+#include "admin/password_dlg.h"
+#include "admin_fixture.h"
+#include "platform/admin_store.h"
+#include "platform/logon_backoff.h"
+#include "support/message_capture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <unistd.h>
+
+using platform::AdminStore;
+using platform::LogonBackoff;
+
+class Login : public AdminTest
+{
+protected:
+    qint64 now = 0;
+    LogonBackoff::Clock clock()
+    {
+        return [this] { return now; };
+    }
+    bool tryPassword(CLoginDlg& dlg, const QString& typed)
+    {
+        dlg.PasswordEdit()->setText(typed);
+        dlg.accept();
+        return dlg.result() == QDialog::Accepted;
+    }
+};
+
+TEST_F(Login, TitleAndReadOnlyManagerName)
+{
+    CLoginDlg dlg(QStringLiteral("Shop Administrator"), QString(), QString(), clock());
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Shop Administrator Login"));
+    EXPECT_EQ(dlg.UserNameEdit()->text(), QStringLiteral("Manager"));
+    EXPECT_TRUE(dlg.UserNameEdit()->isReadOnly());
+    EXPECT_EQ(dlg.PasswordEdit()->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(Login, EmptyManagerPasswordAndEmptyFieldLogOn)
+{
+    MessageCapture messages;
+    for (const QString& stored : {QString(), AdminStore::hashPassword(QString())}) {
+        CLoginDlg dlg(QStringLiteral("A"), stored, QString(), clock());
+        EXPECT_TRUE(tryPassword(dlg, QString()));
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Login, PasswordIsExactAndWrongOnesArePausedOneTwoFourSeconds)
+{
+    MessageCapture messages;
+    CLoginDlg dlg(QStringLiteral("A"), AdminStore::hashPassword(QStringLiteral("Secret")),
+                  QString(), clock());
+    dlg.show();
+    EXPECT_FALSE(tryPassword(dlg, QStringLiteral("secret"))); // other case: refused
+    EXPECT_EQ(messages.ids(), QList<int>{63014});
+    EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_FALSE(dlg.OkButton()->isEnabled());
+
+    for (const qint64 pause : {1000, 2000, 4000}) {
+        if (pause > 1000) {
+            EXPECT_FALSE(tryPassword(dlg, QStringLiteral("wrong")));
+        }
+        EXPECT_EQ(dlg.Backoff().remainingMs(), pause);
+        // Even the right password is refused, without a message, until the pause ends.
+        const int shown = int(messages.messages.size());
+        now += pause - 1;
+        EXPECT_FALSE(tryPassword(dlg, QStringLiteral("Secret"))) << pause;
+        EXPECT_EQ(messages.messages.size(), shown);
+        now += 1;
+    }
+    EXPECT_TRUE(tryPassword(dlg, QStringLiteral("Secret")));
+}
+
+TEST_F(Login, PauseDoublesUpToThirtySeconds)
+{
+    const qint64 want[] = {0, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
+    for (int n = 0; n < int(std::size(want)); ++n)
+        EXPECT_EQ(LogonBackoff::delayAfter(n), want[n]) << n;
+    LogonBackoff backoff(clock());
+    backoff.failed();
+    backoff.failed();
+    EXPECT_FALSE(backoff.ready());
+    backoff.succeeded();
+    EXPECT_TRUE(backoff.ready());
+    EXPECT_EQ(backoff.failures(), 0);
+}
+
+TEST_F(Login, MasterPasswordCountsOnlyInAStoreOnlyRootMayWrite)
+{
+    {
+        platform::Profile raw(storePath);
+        raw.writeString(QStringLiteral("Users"), QStringLiteral("MasterPassword"),
+                        AdminStore::hashPassword(QStringLiteral("Master")));
+        raw.writeString(QStringLiteral("Users/User0"), QStringLiteral("name"),
+                        QStringLiteral("Manager"));
+        raw.writeString(QStringLiteral("Users/User0"), QStringLiteral("password"),
+                        AdminStore::hashPassword(QStringLiteral("m")));
+        ASSERT_TRUE(raw.sync());
+    }
+    MessageCapture messages;
+    const auto logOnWithMaster = [&] {
+        AdminStore store;
+        CLoginDlg dlg(QStringLiteral("A"), store.users().at(0).password, store.masterPassword(),
+                      clock());
+        return tryPassword(dlg, QStringLiteral("Master"));
+    };
+    ASSERT_TRUE(QFile::setPermissions(storePath, QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ReadGroup | QFile::WriteGroup |
+                                                     QFile::ReadOther | QFile::WriteOther));
+    EXPECT_FALSE(logOnWithMaster()); // 0666: anybody could have put it there
+    ASSERT_TRUE(QFile::setPermissions(storePath, QFile::ReadOwner | QFile::WriteOwner |
+                                                     QFile::ReadGroup | QFile::ReadOther));
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the store can belong to root only when the tests run as root";
+    EXPECT_TRUE(logOnWithMaster()); // 0644, owned by root
+    // A master password in plain text is never honoured.
+    {
+        platform::Profile raw(storePath);
+        raw.writeString(QStringLiteral("Users"), QStringLiteral("MasterPassword"),
+                        QStringLiteral("Master"));
+        ASSERT_TRUE(raw.sync());
+    }
+    EXPECT_FALSE(logOnWithMaster());
+}
+
+TEST_F(Login, EscapeInTheConfirmationLeavesItEmpty)
+{
+    CPasswordDlg dlg;
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.PasswordEdit()->setText(QStringLiteral("typed"));
+    QTest::keyClick(dlg.PasswordEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_strPassword, QString());
+
+    CPasswordDlg ok;
+    ok.PasswordEdit()->setText(QStringLiteral("typed"));
+    ok.accept();
+    EXPECT_EQ(ok.m_strPassword, QStringLiteral("typed"));
+}

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Drives the administration program under an X server of its own (run it
+# through xvfb-run) on the print-history page: sort by Template, select the
+# second and third rows, Delete, Yes, then OK. Leaves a picture of the page
+# after the deletion.
+#   sort_and_delete.sh PROGRAM PICTURE
+set -u
+program=$1 picture=$2
+
+"$program" /p2 & pid=$!
+finish() {
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+fail() {
+  echo "sort_and_delete: $*" >&2
+  import -window root "${picture%.png}-failed.png" 2>/dev/null
+  finish
+  exit 3
+}
+
+sheet=
+for _ in $(seq 60); do
+  sheet=$(xdotool search --onlyvisible --name '^QdXXXX Administrator$' 2>/dev/null | head -1)
+  [ -n "$sheet" ] && break
+  sleep 0.5
+done
+[ -n "$sheet" ] || fail "the sheet did not appear"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$sheet")"
+xdotool windowfocus --sync "$sheet" 2>/dev/null
+
+# Points measured from the sheet's corners: the grid's header and rows from
+# the top left, the page's Delete button and the sheet's OK from the bottom.
+header=$((Y + 57)) row1=$((Y + 110)) row2=$((Y + 140))
+userx=$((X + 48)) templatex=$((X + 272))
+deletex=$((X + 62)) deletey=$((Y + HEIGHT - 62))
+okx=$((X + WIDTH - 138)) oky=$((Y + HEIGHT - 23))
+echo "template $templatex $header rows $row1 $row2 delete $deletex $deletey"
+
+xdotool mousemove "$templatex" "$header" click 1
+sleep 0.5
+xdotool mousemove "$userx" "$row1" click 1
+sleep 0.3
+xdotool mousemove "$userx" "$row2" keydown ctrl click 1 keyup ctrl
+sleep 0.3
+xdotool mousemove "$deletex" "$deletey" click 1
+sleep 1
+# The question's default answer is Yes.
+xdotool key Return
+sleep 1
+import -window root "$picture" || fail "no picture"
+
+xdotool windowfocus --sync "$sheet" 2>/dev/null
+xdotool mousemove "$okx" "$oky" click 1
+for _ in $(seq 40); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.25
+done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "the sheet did not close with OK"
+fi
+wait "$pid"
+exit 0

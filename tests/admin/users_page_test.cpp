@@ -1,0 +1,250 @@
+// The users page and the user dialog.
+#include "admin/admin_settings.h"
+#include "admin/user_ctrl_page.h"
+#include "admin/user_dialog.h"
+#include "admin_fixture.h"
+#include "platform/admin_store.h"
+#include "support/message_capture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using platform::AdminStore;
+
+namespace {
+
+QStringList comboTexts(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+void addUser(CUserList& list, const QString& name, const QString& password, int access)
+{
+    auto u = std::make_unique<tagUSERPROFILE>();
+    u->name = name;
+    u->password = AdminStore::hashPassword(password);
+    u->access = access;
+    list.Add(std::move(u));
+}
+
+} // namespace
+
+class Users : public AdminTest
+{
+};
+
+TEST_F(Users, DefaultListShowsTheManagerWhoCanBeEditedButNotDeleted)
+{
+    AdminSettings settings;
+    CUserCtrlPage page(settings);
+    page.show();
+    QAbstractItemModel* model = page.Grid()->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Manager"));
+    EXPECT_EQ(model->index(0, 1).data().toString(), QStringLiteral("All"));
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Access Level"));
+    EXPECT_FALSE(page.EditButton()->isEnabled());
+    EXPECT_FALSE(page.DeleteButton()->isEnabled());
+    page.Grid()->selectRow(0);
+    EXPECT_TRUE(page.EditButton()->isEnabled());
+    EXPECT_FALSE(page.DeleteButton()->isEnabled());
+    EXPECT_EQ(page.Grid()->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+TEST_F(Users, LevelOutsideTheKnownOnesShowsEmpty)
+{
+    AdminSettings settings;
+    addUser(settings.users, QStringLiteral("Odd"), QStringLiteral("x"), 7);
+    CUserCtrlPage page(settings);
+    page.show();
+    EXPECT_EQ(page.Grid()->model()->index(1, 1).data().toString(), QString());
+}
+
+TEST_F(Users, BadNamesAreRefused)
+{
+    MessageCapture messages;
+    CUserList list;
+    list.ResetToDefault();
+    struct Case
+    {
+        QString name;
+        int message;
+    };
+    for (const Case& c :
+         {Case{QStringLiteral("MANAGER"), 63009}, Case{QStringLiteral("  manager "), 63009},
+          Case{QStringLiteral("   "), 63008}, Case{QString(), 63008}}) {
+        tagUSERPROFILE record;
+        CUserDialog dlg(nullptr, list, record, true);
+        int confirmations = 0;
+        dlg.confirmPassword = [&](QWidget*) { return ++confirmations, QString(); };
+        dlg.NameEdit()->setText(c.name);
+        messages.messages.clear();
+        dlg.accept();
+        EXPECT_NE(dlg.result(), QDialog::Accepted) << c.name.toStdString();
+        EXPECT_EQ(messages.ids(), QList<int>{c.message}) << c.name.toStdString();
+        EXPECT_EQ(confirmations, 0);
+        EXPECT_EQ(dlg.NameEdit()->text(), c.name); // the entries stay
+    }
+}
+
+TEST_F(Users, NewUserStartsAtPrintOnlyWithTwoChoicesAndIsConfirmed)
+{
+    MessageCapture messages;
+    CUserList list;
+    list.ResetToDefault();
+    tagUSERPROFILE record;
+    CUserDialog dlg(nullptr, list, record, true);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("New User"));
+    EXPECT_EQ(comboTexts(dlg.AccessCombo()),
+              QStringList({QStringLiteral("Design and Print"), QStringLiteral("Print Only")}));
+    EXPECT_EQ(dlg.AccessCombo()->currentText(), QStringLiteral("Print Only"));
+    EXPECT_FALSE(dlg.NameEdit()->isReadOnly());
+
+    dlg.NameEdit()->setText(QStringLiteral("  Packer "));
+    dlg.PasswordEdit()->setText(QStringLiteral("Box"));
+    QString confirmation = QStringLiteral("box"); // differs in case only: refused
+    dlg.confirmPassword = [&](QWidget*) { return confirmation; };
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.ids(), QList<int>{63012});
+    EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
+
+    dlg.PasswordEdit()->setText(QStringLiteral("Box"));
+    confirmation = QStringLiteral("Box");
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(record.name, QStringLiteral("Packer"));
+    EXPECT_EQ(record.access, 2);
+    EXPECT_TRUE(AdminStore::isPasswordHash(record.password));
+    EXPECT_TRUE(AdminStore::verifyPassword(record.password, QStringLiteral("Box")));
+}
+
+TEST_F(Users, EscapedConfirmationMatchesOnlyAnEmptyNewPassword)
+{
+    MessageCapture messages;
+    CUserList list;
+    list.ResetToDefault();
+    for (const QString& typed : {QString(), QStringLiteral("x")}) {
+        tagUSERPROFILE record;
+        CUserDialog dlg(nullptr, list, record, true);
+        dlg.confirmPassword = [](QWidget*) { return QString(); }; // Escape
+        dlg.NameEdit()->setText(QStringLiteral("Ann"));
+        dlg.PasswordEdit()->setText(typed);
+        dlg.accept();
+        EXPECT_EQ(dlg.result() == QDialog::Accepted, typed.isEmpty()) << typed.toStdString();
+    }
+    EXPECT_EQ(messages.ids(), QList<int>{63012});
+}
+
+TEST_F(Users, EditingTheManagerOffersOnlyAllAndNeverShowsThePassword)
+{
+    CUserList list;
+    list.ResetToDefault();
+    list.GetAt(0)->password = AdminStore::hashPassword(QStringLiteral("Secret"));
+    CUserDialog dlg(nullptr, list, *list.GetAt(0), false);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("User Edit"));
+    EXPECT_EQ(comboTexts(dlg.AccessCombo()), QStringList{QStringLiteral("All")});
+    EXPECT_TRUE(dlg.NameEdit()->isReadOnly());
+    EXPECT_EQ(dlg.NameEdit()->text(), QStringLiteral("Manager"));
+    EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
+
+    // An empty field keeps the password, without asking.
+    const QString before = list.GetAt(0)->password;
+    int confirmations = 0;
+    dlg.confirmPassword = [&](QWidget*) { return ++confirmations, QString(); };
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(confirmations, 0);
+    EXPECT_EQ(list.GetAt(0)->password, before);
+    EXPECT_EQ(list.GetAt(0)->access, 0);
+}
+
+TEST_F(Users, ACaseOnlyPasswordChangeIsConfirmedAndStored)
+{
+    CUserList list;
+    list.ResetToDefault();
+    addUser(list, QStringLiteral("Ann"), QStringLiteral("Secret"), 1);
+    tagUSERPROFILE& ann = *list.GetAt(1);
+    CUserDialog dlg(nullptr, list, ann, false);
+    int confirmations = 0;
+    dlg.confirmPassword = [&](QWidget*) { return ++confirmations, QStringLiteral("secret"); };
+    dlg.PasswordEdit()->setText(QStringLiteral("secret"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(confirmations, 1);
+    EXPECT_TRUE(AdminStore::verifyPassword(ann.password, QStringLiteral("secret")));
+    EXPECT_FALSE(AdminStore::verifyPassword(ann.password, QStringLiteral("Secret")));
+}
+
+TEST_F(Users, LevelsTheDialogCannotShowBecomeTheNearestItCan)
+{
+    // Level 0 (only ever the manager's) shows Design and Print, an unknown
+    // level Print Only; OK stores what was shown.
+    struct Case
+    {
+        int stored;
+        QString shown;
+        int saved;
+    };
+    for (const Case& c :
+         {Case{0, QStringLiteral("Design and Print"), 1}, Case{7, QStringLiteral("Print Only"), 2},
+          Case{-1, QStringLiteral("Print Only"), 2},
+          Case{1, QStringLiteral("Design and Print"), 1}}) {
+        CUserList list;
+        list.ResetToDefault();
+        addUser(list, QStringLiteral("Ann"), QStringLiteral("a"), c.stored);
+        CUserDialog dlg(nullptr, list, *list.GetAt(1), false);
+        EXPECT_EQ(comboTexts(dlg.AccessCombo()),
+                  QStringList({QStringLiteral("Design and Print"), QStringLiteral("Print Only")}));
+        EXPECT_EQ(dlg.AccessCombo()->currentText(), c.shown) << c.stored;
+        dlg.accept();
+        EXPECT_EQ(list.GetAt(1)->access, c.saved) << c.stored;
+    }
+}
+
+TEST_F(Users, AddAndEditGoThroughTheWorkingListUntilOk)
+{
+    AdminSettings settings;
+    CUserCtrlPage page(settings);
+    page.show();
+    page.runUserDialog = [](CUserDialog& dlg) {
+        dlg.confirmPassword = [](QWidget*) { return QStringLiteral("pw"); };
+        dlg.NameEdit()->setText(QStringLiteral("Packer"));
+        dlg.PasswordEdit()->setText(QStringLiteral("pw"));
+        dlg.accept();
+        return dlg.result();
+    };
+    page.AddButton()->click();
+    EXPECT_EQ(page.Grid()->model()->rowCount(), 2);
+    EXPECT_EQ(page.Grid()->model()->index(1, 1).data().toString(), QStringLiteral("Print Only"));
+    EXPECT_EQ(settings.users.GetSize(), 1); // not yet
+    page.Grid()->selectRow(1);
+    EXPECT_TRUE(page.DeleteButton()->isEnabled());
+    page.runUserDialog = [](CUserDialog& dlg) {
+        dlg.AccessCombo()->setCurrentIndex(0);
+        dlg.accept();
+        return dlg.result();
+    };
+    page.EditButton()->click();
+    EXPECT_FALSE(page.EditButton()->isEnabled()); // greyed after every change
+    page.OnOK();
+    ASSERT_EQ(settings.users.GetSize(), 2);
+    EXPECT_EQ(settings.users.GetAt(1)->name, QStringLiteral("Packer"));
+    EXPECT_EQ(settings.users.GetAt(1)->access, 1);
+}
+
+TEST_F(Users, APageNeverShownTakesNoPartInOk)
+{
+    AdminSettings settings;
+    settings.access = 1;
+    CUserCtrlPage page(settings);
+    page.OnOK();
+    EXPECT_EQ(settings.access, 1);
+    EXPECT_EQ(settings.users.GetSize(), 1);
+}
