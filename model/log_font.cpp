@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using platform::FontCatalogue;
 using platform::FontMetrics;
@@ -33,6 +34,15 @@ QFont baseFont(const LOGFONT& lf, int pixelSize)
     f.setStrikeOut(lf.lfStrikeOut != 0);
     f.setKerning(true);
     return f;
+}
+
+// A double as an int, saturated: heights and sizes come from files and markup.
+int toInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(v, double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
 }
 
 std::shared_ptr<const FontMetrics> faceOf(const LOGFONT& lf)
@@ -249,7 +259,7 @@ double CLogFont::GetCellRatio() const
 
 int CLogFont::PointsToHeight(double points) const
 {
-    return int(std::trunc(GetCellRatio() * points / 72 * 254 + 0.5));
+    return toInt(std::trunc(GetCellRatio() * points / 72 * 254 + 0.5));
 }
 
 double CLogFont::GetPointSize(int height) const
@@ -266,7 +276,7 @@ QString CLogFont::FormatPointSize(int height) const
 
 QString CLogFont::FormatHalfPoints(double points)
 {
-    int t = int(std::trunc((points + 0.25) * 10));
+    int t = toInt(std::trunc((points + 0.25) * 10));
     t = t / 5 * 5;
     if (t % 10 == 0)
         return QString::number(t / 10);
@@ -307,7 +317,8 @@ void CLogFont::Measure()
     m_measuredBold = lfWeight >= 600;
     m_measuredItalic = lfItalic != 0;
     m_measuredFace = lfFaceName;
-    const int cell = GetCellHeight();
+    // Measured within 0 to 100 m, so that a damaged record cannot overflow.
+    const int cell = std::clamp(GetCellHeight(), 0, 1000000);
     m_tm = m_face->metricsAt(cell);
     m_tm.tmWeight = lfWeight <= 0 ? 400 : lfWeight;
     m_tm.tmItalic = lfItalic;
@@ -438,13 +449,13 @@ int CLogFont::GetCellHeight() const
 {
     if (lfHeight >= 0)
         return lfHeight;
-    return int(std::lround(-double(lfHeight) * GetCellRatio()));
+    return toInt(std::round(-double(lfHeight) * GetCellRatio()));
 }
 
 QFont CLogFont::MakeQFont(int unitsPerTenthMm) const
 {
     const double em = GetCellHeight() / GetCellRatio() * unitsPerTenthMm;
-    return baseFont(*this, std::max(1, int(std::lround(em))));
+    return baseFont(*this, std::max(1, toInt(std::round(em))));
 }
 
 double CLogFont::GetAscent() const

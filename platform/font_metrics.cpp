@@ -125,8 +125,13 @@ QHash<quint32, qint16> readKern(const QByteArray& kern)
 struct Cache
 {
     std::mutex lock;
-    QHash<QString, std::shared_ptr<const FontMetrics>> faces;
+    QHash<QString, QString> families;                         // stored name -> family
+    QHash<QString, std::shared_ptr<const FontMetrics>> faces; // family and style -> metrics
 };
+
+// Face names come from files: the name cache forgets everything rather than
+// grow without bound.
+constexpr int kMaxCachedNames = 512;
 
 Cache& cache()
 {
@@ -211,18 +216,26 @@ std::shared_ptr<const FontMetrics> FontMetrics::forFace(const QString& storedNam
 {
     if (!qGuiApp)
         return nullptr;
-    const QString key = storedName.toLower() + QLatin1Char('|') + QLatin1Char(bold ? 'b' : '-') +
-                        QLatin1Char(italic ? 'i' : '-');
     Cache& c = cache();
     std::lock_guard<std::mutex> guard(c.lock);
+    const QString name = storedName.toLower();
+    auto known = c.families.constFind(name);
+    if (known == c.families.cend()) {
+        if (c.families.size() >= kMaxCachedNames)
+            c.families.clear();
+        QString family = FontCatalogue::installedFamily(storedName);
+        if (family.isEmpty())
+            family = fallbackFamily();
+        known = c.families.insert(name, family);
+    }
+    const QString family = *known;
+    const QString key =
+        family + QLatin1Char('|') + QLatin1Char(bold ? 'b' : '-') + QLatin1Char(italic ? 'i' : '-');
     auto it = c.faces.constFind(key);
     if (it != c.faces.cend())
         return *it;
-    const QString family = FontCatalogue::installedFamily(storedName);
-    std::shared_ptr<const FontMetrics> m;
-    if (!family.isEmpty())
-        m = load(family, bold, italic);
-    if (!m)
+    std::shared_ptr<const FontMetrics> m = load(family, bold, italic);
+    if (!m && family != fallbackFamily())
         m = load(fallbackFamily(), bold, italic);
     c.faces.insert(key, m);
     return m;
@@ -232,6 +245,7 @@ void FontMetrics::clearCache()
 {
     Cache& c = cache();
     std::lock_guard<std::mutex> guard(c.lock);
+    c.families.clear();
     c.faces.clear();
 }
 
