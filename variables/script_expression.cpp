@@ -73,11 +73,11 @@ QByteArray trimmed(const QByteArray& s, bool leading, bool trailing)
     return s.mid(from, to - from);
 }
 
-// Evaluates an argument expression (when it has a type) and reads a result.
-CScriptExpression* evaluated(CScriptExpression* e, const ScriptEnvironment& env)
+// Evaluates an argument expression (when it has a type), adding its work.
+CScriptExpression* evaluated(CScriptExpression* e, const ScriptEnvironment& env, qint64& work)
 {
     if (e && e->GetType() >= CScriptExpression::Integer && e->GetType() <= CScriptExpression::Truth)
-        e->Evaluate(env);
+        work += e->Evaluate(env);
     return e;
 }
 
@@ -169,15 +169,16 @@ int CScriptExpression::CheckTypes() const
     }
 }
 
-void CScriptExpression::Evaluate(const ScriptEnvironment& env)
+qint64 CScriptExpression::Evaluate(const ScriptEnvironment& env)
 {
+    qint64 work = 0;
     if (m_type < Integer || m_type > Truth)
-        return;
+        return work;
     m_stack.RemoveAll();
     for (CScriptToken* t : m_tokens) {
         const int kind = t->GetKind();
         if (kind == IntFunction || kind == StringFunction || kind == FloatFunction) {
-            EvaluateFunction(t, env);
+            work += EvaluateFunction(t, env);
             m_stack.Push(t);
         } else if (t->GetCode() >= IntLiteral && t->GetCode() <= FloatType) {
             m_stack.Push(t);
@@ -186,37 +187,42 @@ void CScriptExpression::Evaluate(const ScriptEnvironment& env)
             const CScriptToken* right = m_stack.Pop();
             const CScriptToken* left = m_stack.Pop();
             if (!left || !right)
-                return;
-            EvaluateOperator(t, left, right);
+                return work;
+            work += EvaluateOperator(t, left, right);
             m_stack.Push(t);
         } else {
-            return;
+            return work;
         }
     }
     if (m_stack.GetCount() != 1)
-        return;
+        return work;
     const CScriptToken* last = m_stack.Pop();
     m_intResult = last->GetInt();
     m_stringResult = last->GetString();
     m_truthResult = last->IsTrue() ? 1 : 0;
     m_floatResult = last->GetFloat();
+    return work;
 }
 
-void CScriptExpression::EvaluateOperator(CScriptToken* op, const CScriptToken* left,
-                                         const CScriptToken* right)
+qint64 CScriptExpression::EvaluateOperator(CScriptToken* op, const CScriptToken* left,
+                                           const CScriptToken* right)
 {
     const int code = op->GetCode();
     if (op->GetKind() == Logical) {
         const bool a = left->IsTrue();
         const bool b = right->IsTrue();
         op->SetInt(code == And ? (a && b) : (a || b));
-        return;
+        return 0;
     }
     const int type = left->GetValueType();
     if (op->GetKind() == Relational) {
         int result = 0;
+        qint64 work = 0;
         if (type == StringType) {
-            const bool equal = left->GetString() == right->GetString();
+            const QByteArray a = left->GetString();
+            const QByteArray b = right->GetString();
+            work = a.size() + b.size();
+            const bool equal = a == b;
             result = code == Equal ? equal : code == NotEqual ? !equal : 0;
         } else if (type == IntType || type == FloatType) {
             auto compare = [code](auto a, auto b) {
@@ -241,7 +247,7 @@ void CScriptExpression::EvaluateOperator(CScriptToken* op, const CScriptToken* l
                                      : compare(left->GetFloat(), right->GetFloat());
         }
         op->SetInt(result);
-        return;
+        return work;
     }
     // "+", "-", "*", "/", MOD
     if (type == IntType) {
@@ -297,13 +303,23 @@ void CScriptExpression::EvaluateOperator(CScriptToken* op, const CScriptToken* l
         joined += a;
         joined += b.left(qMax<qsizetype>(0, script::MaxStringLength - a.size()));
         op->SetString(joined);
+        return joined.size();
     }
+    return 0;
 }
 
-void CScriptExpression::EvaluateFunction(CScriptToken* t, const ScriptEnvironment& env)
+qint64 CScriptExpression::EvaluateFunction(CScriptToken* t, const ScriptEnvironment& env)
 {
-    CScriptExpression* arg1 = evaluated(t->GetArgument1(), env);
-    CScriptExpression* arg2 = evaluated(t->GetArgument2(), env);
+    qint64 work = 0;
+    CScriptExpression* arg1 = evaluated(t->GetArgument1(), env, work);
+    CScriptExpression* arg2 = evaluated(t->GetArgument2(), env, work);
+    // Text read from the arguments and operands, and text built.
+    if (arg1)
+        work += arg1->GetStringResult().size();
+    if (t->GetFirstOperand())
+        work += t->GetFirstOperand()->GetString().size();
+    if (t->GetSecondOperand())
+        work += t->GetSecondOperand()->GetString().size();
     switch (t->GetCode()) {
     case Asc: {
         const QByteArray s = stringArgument(arg1);
@@ -408,4 +424,7 @@ void CScriptExpression::EvaluateFunction(CScriptToken* t, const ScriptEnvironmen
     default:
         break;
     }
+    if (t->GetKind() == StringFunction)
+        work += t->GetString().size();
+    return work;
 }

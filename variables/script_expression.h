@@ -34,8 +34,9 @@ public:
     int CheckTypes() const;
     // Evaluates when the type is 0 to 3 and stores the four results; a
     // malformed expression keeps the previous results. Clock, time zone and
-    // locale of DATE$, TIME$, STR$ and FVAL come from env.
-    void Evaluate(const ScriptEnvironment& env = ScriptEnvironment::system());
+    // locale of DATE$, TIME$, STR$ and FVAL come from env. Returns the bytes
+    // of text the evaluation read and built, the measure of its work.
+    qint64 Evaluate(const ScriptEnvironment& env = ScriptEnvironment::system());
 
     int GetType() const { return m_type; }
     void SetType(int type) { m_type = type; }
@@ -45,9 +46,9 @@ public:
     int GetTruthResult() const { return m_truthResult; }
 
 private:
-    void EvaluateFunction(CScriptToken* token, const ScriptEnvironment& env);
-    static void EvaluateOperator(CScriptToken* op, const CScriptToken* left,
-                                 const CScriptToken* right);
+    qint64 EvaluateFunction(CScriptToken* token, const ScriptEnvironment& env);
+    static qint64 EvaluateOperator(CScriptToken* op, const CScriptToken* left,
+                                   const CScriptToken* right);
 
     std::vector<CScriptToken*> m_tokens;
     double m_floatResult = 0.0;

@@ -104,11 +104,11 @@ enum Match
 };
 enum Action
 {
-    Append = 1,
-    PushBack = 2,
-    Read = 4,
-    Accept = 8,
-    Fail = 16
+    DoAppend = 1,
+    DoPushBack = 2,
+    DoRead = 4,
+    DoAccept = 8,
+    DoFail = 16
 };
 
 struct Row
@@ -121,51 +121,51 @@ struct Row
 };
 
 constexpr Row kRows[] = {
-    /* 0 */ {{' '}, Single, Read, 0, 0},
-    /* 1 */ {{'\t'}, Single, Read, 0, 0},
-    /* 2 */ {{'\r'}, Single, Read, 0, 0},
-    /* 3 */ {{'\n'}, Single, Append | Accept, EndOfLine, EndOfLine},
-    /* 4 */ {{'a', 'z'}, Range, Append | Read, 26, 0},
-    /* 5 */ {{'A', 'Z'}, Range, Append | Read, 26, 0},
-    /* 6 */ {{'0', '9'}, Range, Append | Read, 21, 0},
-    /* 7 */ {{'+'}, Single, Append | Accept, Additive, Plus},
-    /* 8 */ {{'-'}, Single, Append | Accept, Additive, Minus},
-    /* 9 */ {{'*'}, Single, Append | Accept, Multiplicative, Times},
-    /* 10 */ {{'/'}, Single, Append | Accept, Multiplicative, Divide},
-    /* 11 */ {{'<'}, Single, Append | Read, 34, 0},
-    /* 12 */ {{'>'}, Single, Append | Read, 37, 0},
-    /* 13 */ {{'='}, Single, Append | Accept, Relational, Equal},
-    /* 14 */ {{','}, Single, Append | Accept, Comma, Comma},
-    /* 15 */ {{'('}, Single, Append | Accept, LeftBracket, LeftBracket},
-    /* 16 */ {{')'}, Single, Append | Accept, RightBracket, RightBracket},
-    /* 17 */ {{'\''}, Single, Read, 42, 0},
-    /* 18 */ {{'"'}, Single, Read, 39, 0},
-    /* 19 */ {{0}, Single, Accept, EndOfText, EndOfText},
-    /* 20 */ {{0}, Any, Fail, 0, 0},
-    /* 21 */ {{'0', '9'}, Range, Append | Read, 21, 0},
-    /* 22 */ {{'.'}, Single, Append | Read, 24, 0},
-    /* 23 */ {{0}, Any, PushBack | Accept, IntLiteral, IntLiteral},
-    /* 24 */ {{'0', '9'}, Range, Append | Read, 24, 0},
-    /* 25 */ {{0}, Any, PushBack | Accept, FloatLiteral, FloatLiteral},
-    /* 26 */ {{'a', 'z'}, Range, Append | Read, 26, 0},
-    /* 27 */ {{'A', 'Z'}, Range, Append | Read, 26, 0},
-    /* 28 */ {{'0', '9'}, Range, Append | Read, 26, 0},
-    /* 29 */ {{'_'}, Single, Append | Read, 26, 0},
-    /* 30 */ {{':'}, Single, Append | Accept, Label, Label},
-    /* 31 */ {{'$'}, Single, Append | Accept, StringType, StringType},
-    /* 32 */ {{'#'}, Single, Append | Accept, Name, FloatType},
-    /* 33 */ {{0}, Any, PushBack | Accept, Name, IntType},
-    /* 34 */ {{'='}, Single, Append | Accept, Relational, LessEqual},
-    /* 35 */ {{'>'}, Single, Append | Accept, Relational, NotEqual},
-    /* 36 */ {{0}, Any, PushBack | Accept, Relational, Less},
-    /* 37 */ {{'='}, Single, Append | Accept, Relational, GreaterEqual},
-    /* 38 */ {{0}, Any, PushBack | Accept, Relational, Greater},
-    /* 39 */ {{'"'}, Single, Accept, StringLiteral, StringLiteral},
-    /* 40 */ {{'\\'}, Single, Read, 41, 0},
-    /* 41 */ {{0}, Any, Append | Read, 39, 0},
-    /* 42 */ {{'\n'}, Single, PushBack, 0, 0},
-    /* 43 */ {{0}, Single, PushBack, 0, 0},
-    /* 44 */ {{0}, Any, Read, 42, 0},
+    /* 0 */ {{' '}, Single, DoRead, 0, 0},
+    /* 1 */ {{'\t'}, Single, DoRead, 0, 0},
+    /* 2 */ {{'\r'}, Single, DoRead, 0, 0},
+    /* 3 */ {{'\n'}, Single, DoAppend | DoAccept, EndOfLine, EndOfLine},
+    /* 4 */ {{'a', 'z'}, Range, DoAppend | DoRead, 26, 0},
+    /* 5 */ {{'A', 'Z'}, Range, DoAppend | DoRead, 26, 0},
+    /* 6 */ {{'0', '9'}, Range, DoAppend | DoRead, 21, 0},
+    /* 7 */ {{'+'}, Single, DoAppend | DoAccept, Additive, Plus},
+    /* 8 */ {{'-'}, Single, DoAppend | DoAccept, Additive, Minus},
+    /* 9 */ {{'*'}, Single, DoAppend | DoAccept, Multiplicative, Times},
+    /* 10 */ {{'/'}, Single, DoAppend | DoAccept, Multiplicative, Divide},
+    /* 11 */ {{'<'}, Single, DoAppend | DoRead, 34, 0},
+    /* 12 */ {{'>'}, Single, DoAppend | DoRead, 37, 0},
+    /* 13 */ {{'='}, Single, DoAppend | DoAccept, Relational, Equal},
+    /* 14 */ {{','}, Single, DoAppend | DoAccept, Comma, Comma},
+    /* 15 */ {{'('}, Single, DoAppend | DoAccept, LeftBracket, LeftBracket},
+    /* 16 */ {{')'}, Single, DoAppend | DoAccept, RightBracket, RightBracket},
+    /* 17 */ {{'\''}, Single, DoRead, 42, 0},
+    /* 18 */ {{'"'}, Single, DoRead, 39, 0},
+    /* 19 */ {{0}, Single, DoAccept, EndOfText, EndOfText},
+    /* 20 */ {{0}, Any, DoFail, 0, 0},
+    /* 21 */ {{'0', '9'}, Range, DoAppend | DoRead, 21, 0},
+    /* 22 */ {{'.'}, Single, DoAppend | DoRead, 24, 0},
+    /* 23 */ {{0}, Any, DoPushBack | DoAccept, IntLiteral, IntLiteral},
+    /* 24 */ {{'0', '9'}, Range, DoAppend | DoRead, 24, 0},
+    /* 25 */ {{0}, Any, DoPushBack | DoAccept, FloatLiteral, FloatLiteral},
+    /* 26 */ {{'a', 'z'}, Range, DoAppend | DoRead, 26, 0},
+    /* 27 */ {{'A', 'Z'}, Range, DoAppend | DoRead, 26, 0},
+    /* 28 */ {{'0', '9'}, Range, DoAppend | DoRead, 26, 0},
+    /* 29 */ {{'_'}, Single, DoAppend | DoRead, 26, 0},
+    /* 30 */ {{':'}, Single, DoAppend | DoAccept, Label, Label},
+    /* 31 */ {{'$'}, Single, DoAppend | DoAccept, StringType, StringType},
+    /* 32 */ {{'#'}, Single, DoAppend | DoAccept, Name, FloatType},
+    /* 33 */ {{0}, Any, DoPushBack | DoAccept, Name, IntType},
+    /* 34 */ {{'='}, Single, DoAppend | DoAccept, Relational, LessEqual},
+    /* 35 */ {{'>'}, Single, DoAppend | DoAccept, Relational, NotEqual},
+    /* 36 */ {{0}, Any, DoPushBack | DoAccept, Relational, Less},
+    /* 37 */ {{'='}, Single, DoAppend | DoAccept, Relational, GreaterEqual},
+    /* 38 */ {{0}, Any, DoPushBack | DoAccept, Relational, Greater},
+    /* 39 */ {{'"'}, Single, DoAccept, StringLiteral, StringLiteral},
+    /* 40 */ {{'\\'}, Single, DoRead, 41, 0},
+    /* 41 */ {{0}, Any, DoAppend | DoRead, 39, 0},
+    /* 42 */ {{'\n'}, Single, DoPushBack, 0, 0},
+    /* 43 */ {{0}, Single, DoPushBack, 0, 0},
+    /* 44 */ {{0}, Any, DoRead, 42, 0},
 };
 static_assert(sizeof kRows / sizeof kRows[0] == 45, "45 state rows");
 
@@ -201,25 +201,25 @@ int CScriptObject::GetToken(const QByteArray& text, int& position, CScriptToken&
         // Inside a string literal the end of the text has no row of its own:
         // an unclosed literal is an unrecognised character.
         if (c == 0 && row >= 39 && row <= 41) {
-            token.SetKind(Error);
+            token.SetKind(ScriptCode::Error);
             token.SetPosition(position);
-            return Error;
+            return ScriptCode::Error;
         }
         while (!matches(kRows[row], c))
             ++row;
         const Row& r = kRows[row];
-        if (r.actions & Append)
+        if (r.actions & DoAppend)
             token.AppendText(char(c));
-        if (r.actions & PushBack)
+        if (r.actions & DoPushBack)
             --position;
-        if (r.actions & Read)
+        if (r.actions & DoRead)
             c = read(r.next == 39);
-        if (r.actions & Fail) {
-            token.SetKind(Error);
+        if (r.actions & DoFail) {
+            token.SetKind(ScriptCode::Error);
             token.SetPosition(position);
-            return Error;
+            return ScriptCode::Error;
         }
-        if (r.actions & Accept) {
+        if (r.actions & DoAccept) {
             token.SetKind(r.next);
             token.SetCode(ClassifyToken(row, position, token));
             return token.GetKind();
