@@ -7,6 +7,8 @@
 #include "variables/script_statement.h"
 #include "variables/script_symbol.h"
 
+#include <limits>
+
 using namespace ScriptCode;
 
 namespace {
@@ -124,6 +126,11 @@ bool CScriptObject::Compile(const QByteArray& text)
         return false;
     }
 
+    // Token positions are 32-bit offsets.
+    if (text.size() >= std::numeric_limits<int>::max() / 2) {
+        Error("Invalid input");
+        return false;
+    }
     int position = 0;
     for (;;) {
         CScriptToken* token = AddToken();
