@@ -2,6 +2,7 @@
 // the print station compiles it again with TAVELLE_PRINT_STATION defined.
 #include "designer/plakor.h"
 
+#include "barcode/barcode_style.h"
 #include "designer/about_dlg.h"
 #include "designer/access_control.h"
 #include "designer/command_print.h"
@@ -359,6 +360,9 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     thePreferences.GeneralPreferences.Shadow =
         p->readInt(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 1);
 
+    SetStore(QStringLiteral(".cbs"),
+             [](const QString& path) { theBarcodeStyleList.LoadCustomStyles(path); },
+             [](const QString& path) { theBarcodeStyleList.SaveCustomStyles(path); });
     loadStores();
     m_printLog->ReadSettings();
     m_bInitialised = 1;
