@@ -10,7 +10,6 @@
 #include <QLockFile>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -79,9 +78,10 @@ bool sameBits(float a, float b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// A line on stderr (through Qt's message handler).
 void note(const QString& text)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    qWarning("%s", qPrintable(text));
 }
 
 // The first record of records with style's name and family; -1 when none.

@@ -8,10 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -112,11 +112,14 @@ double CBarcodeStyleDlg::ReadNumber(const QString& typed)
         value = QLocale::c().toDouble(text, &ok);
     if (ok)
         return value;
-    // The leading number of the text, as a C program reads it.
-    const QByteArray bytes = text.toLatin1();
-    char* end = nullptr;
-    value = std::strtod(bytes.constData(), &end);
-    return end == bytes.constData() ? 0.0 : value;
+    // The leading number of the text ("12.5 mil"), with either decimal mark.
+    static const QRegularExpression leading(
+        QStringLiteral(R"(^[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)?)"));
+    QString number = leading.match(text).captured(0);
+    value = QLocale().toDouble(number, &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(number.replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    return ok ? value : 0.0;
 }
 
 void CBarcodeStyleDlg::accept()

@@ -182,6 +182,9 @@ TEST_F(BarcodeStyleDlgTest, NumbersFollowTheUsersLocale)
     EXPECT_EQ(dlg.XDimensionEdit()->text(), QStringLiteral("15,00"));
     EXPECT_EQ(CBarcodeStyleDlg::ReadNumber(QStringLiteral("2,55")), 2.55);
     EXPECT_EQ(CBarcodeStyleDlg::ReadNumber(QStringLiteral("2.55")), 2.55);
+    EXPECT_EQ(CBarcodeStyleDlg::ReadNumber(QStringLiteral("12,5 mil")), 12.5);
+    EXPECT_EQ(CBarcodeStyleDlg::ReadNumber(QStringLiteral("12.5 mil")), 12.5);
+    EXPECT_EQ(CBarcodeStyleDlg::ReadNumber(QStringLiteral("mil")), 0.0);
 }
 
 TEST_F(BarcodeStyleDlgTest, FillComboListsTheFamilyInOrder)
