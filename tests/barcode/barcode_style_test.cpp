@@ -11,11 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ostream>
+#include <thread>
 
 using testing_support::fixture;
 using testing_support::makeFolder;
@@ -390,6 +393,29 @@ TEST(BarcodeStyleFile, TwoProgramsSavingKeepEachOthersStyles)
     EXPECT_EQ(namesOf(saved), (QStringList{"Shelf 2.5", "Fine 128", "Designer's", "Station's"}));
     EXPECT_EQ(saved[0].description, QStringLiteral("edited"));
     EXPECT_EQ(saved[1].xDimension, 0.05f);
+}
+
+TEST(BarcodeStyleFile, ASaveWaitsForTheOtherProgramsLock)
+{
+    const QString path = styleFile("two_styles.cbs");
+    CBarcodeStyleList list;
+    ASSERT_TRUE(list.LoadCustomStyles(path));
+    list.Add(record("New", "", 2, 0.01, 300, 0));
+    // The other program holds the lock for a moment, then writes its file.
+    QLockFile other(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        CBarcodeStyleList station;
+        station.Add(record("Station's", "", 3, 0.02, 300, 0));
+        EXPECT_TRUE(station.SaveCustomStyles(path + QStringLiteral(".other")));
+        QFile::remove(path);
+        QFile::rename(path + QStringLiteral(".other"), path);
+        other.unlock();
+    });
+    EXPECT_TRUE(list.SaveCustomStyles());
+    release.join();
+    EXPECT_EQ(namesOf(stylesIn(path)), (QStringList{"Station's", "Shelf 2.5", "Fine 128", "New"}));
 }
 
 TEST(BarcodeStyleFile, AFailedWriteLeavesTheFileAndSaysSo)
