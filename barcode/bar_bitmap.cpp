@@ -69,7 +69,7 @@ BarBitmap& BarBitmap::operator=(const BarBitmap& other)
 bool BarBitmap::Create(int width, int height, Depth depth)
 {
     Free();
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || qint64(width) * height > MaxPixels)
         return false;
     QImage image(width, height,
                  depth == Depth::OneBit ? QImage::Format_Mono : QImage::Format_Grayscale8);

@@ -30,8 +30,13 @@ public:
     ~BarBitmap() = default;
 
     bool IsAllocated() const { return !m_image.isNull(); }
+    // No bitmap holds more pixels than this (64 megapixels, a 2 m symbol at
+    // 600 dpi); sizes read from files cannot ask for more.
+    static constexpr qint64 MaxPixels = qint64(64) * 1024 * 1024;
+
     // Allocates width x height pixels of the depth, all white; false (and
-    // not allocated) for an empty size or when memory runs out.
+    // not allocated) for an empty size, one above MaxPixels, or when memory
+    // runs out.
     bool Create(int width, int height, Depth depth);
     // Back to not allocated.
     void Free() { m_image = QImage(); }

@@ -40,6 +40,11 @@ TEST(BarBitmap, StartsUnallocatedAndCreatesWhite)
     EXPECT_EQ(b.Painter(), nullptr);
     EXPECT_FALSE(b.Create(0, 5, Depth::OneBit));
     EXPECT_FALSE(b.IsAllocated());
+    // Above the cap nothing is allocated, at it the bitmap is made.
+    EXPECT_FALSE(b.Create(8193, 8192, Depth::OneBit));
+    EXPECT_FALSE(b.Create(0x7FFFFFFF, 0x7FFFFFFF, Depth::EightBit));
+    EXPECT_FALSE(b.IsAllocated());
+    EXPECT_TRUE(b.Create(8192, 8192, Depth::OneBit));
     for (Depth depth : {Depth::OneBit, Depth::EightBit}) {
         ASSERT_TRUE(b.Create(33, 2, depth));
         EXPECT_TRUE(b.IsAllocated());
