@@ -5,6 +5,7 @@
 #include "app/about_dlg.h"
 #include "app/access_control.h"
 #include "document/command_print.h"
+#include "barcode/barcode_style.h"
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
@@ -361,6 +362,9 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     thePreferences.GeneralPreferences.Shadow =
         p->readInt(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 1);
 
+    SetStore(QStringLiteral(".cbs"),
+             [](const QString& path) { theBarcodeStyleList.LoadCustomStyles(path); },
+             [](const QString& path) { theBarcodeStyleList.SaveCustomStyles(path); });
     loadStores();
     m_printLog->ReadSettings();
     m_bInitialised = 1;

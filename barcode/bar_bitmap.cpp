@@ -1,0 +1,157 @@
+#include "barcode/bar_bitmap.h"
+
+#include <QPainter>
+
+#include <cstring>
+
+namespace {
+
+// Pixel access on the two formats, by row pointer; 1-bit rows hold the
+// leftmost pixel in the highest bit.
+struct OneBitPixels
+{
+    static int get(const uchar* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+    static void set(uchar* row, int x, int v)
+    {
+        const uchar mask = uchar(0x80 >> (x & 7));
+        row[x >> 3] = v ? uchar(row[x >> 3] | mask) : uchar(row[x >> 3] & ~mask);
+    }
+};
+
+struct BytePixels
+{
+    static int get(const uchar* row, int x) { return row[x]; }
+    static void set(uchar* row, int x, int v) { row[x] = uchar(v); }
+};
+
+// Moves every pixel of src into dst (already sized) by the quarter turns.
+template <class Pixels> void turn(const QImage& src, QImage& dst, int quarters)
+{
+    const int w = src.width();
+    const int h = src.height();
+    for (int y = 0; y < h; ++y) {
+        const uchar* from = src.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int v = Pixels::get(from, x);
+            switch (quarters) {
+            case 1: // (x, y) -> (h - 1 - y, x)
+                Pixels::set(dst.scanLine(x), h - 1 - y, v);
+                break;
+            case 2: // (x, y) -> (w - 1 - x, h - 1 - y)
+                Pixels::set(dst.scanLine(h - 1 - y), w - 1 - x, v);
+                break;
+            default: // (x, y) -> (y, w - 1 - x)
+                Pixels::set(dst.scanLine(w - 1 - x), y, v);
+                break;
+            }
+        }
+    }
+}
+
+// Every byte white, the row padding included, so equal pixels are equal bytes.
+void whiten(QImage& image)
+{
+    std::memset(image.bits(), image.format() == QImage::Format_Mono ? 0x00 : 0xFF,
+                size_t(image.sizeInBytes()));
+}
+
+} // namespace
+
+BarBitmap::BarBitmap(const BarBitmap& other) : m_image(other.m_image.copy()) {}
+
+BarBitmap& BarBitmap::operator=(const BarBitmap& other)
+{
+    if (this != &other)
+        m_image = other.m_image.copy();
+    return *this;
+}
+
+bool BarBitmap::Create(int width, int height, Depth depth)
+{
+    Free();
+    if (width <= 0 || height <= 0 || qint64(width) * height > MaxPixels)
+        return false;
+    QImage image(width, height,
+                 depth == Depth::OneBit ? QImage::Format_Mono : QImage::Format_Grayscale8);
+    // A size beyond what can be allocated gives a null image.
+    if (image.isNull())
+        return false;
+    if (depth == Depth::OneBit)
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    whiten(image);
+    m_image = std::move(image);
+    return true;
+}
+
+BarBitmap::Depth BarBitmap::GetDepth() const
+{
+    return m_image.format() == QImage::Format_Grayscale8 ? Depth::EightBit : Depth::OneBit;
+}
+
+std::unique_ptr<QPainter> BarBitmap::Painter()
+{
+    if (!IsAllocated())
+        return nullptr;
+    auto painter = std::make_unique<QPainter>(&m_image);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    return painter;
+}
+
+bool BarBitmap::IsInk(int x, int y) const
+{
+    return Grey(x, y) != 255;
+}
+
+int BarBitmap::Grey(int x, int y) const
+{
+    if (!m_image.valid(x, y))
+        return 255;
+    if (GetDepth() == Depth::OneBit)
+        return OneBitPixels::get(m_image.constScanLine(y), x) ? 0 : 255;
+    return BytePixels::get(m_image.constScanLine(y), x);
+}
+
+bool BarBitmap::Rotate(int degreesClockwise)
+{
+    if (degreesClockwise % 90 != 0)
+        return false;
+    const int quarters = ((degreesClockwise / 90) % 4 + 4) % 4;
+    if (quarters == 0 || !IsAllocated())
+        return true;
+    const bool swap = quarters != 2;
+    QImage turned(swap ? m_image.height() : m_image.width(),
+                  swap ? m_image.width() : m_image.height(), m_image.format());
+    if (turned.isNull())
+        return false;
+    turned.setColorTable(m_image.colorTable());
+    whiten(turned);
+    if (GetDepth() == Depth::OneBit)
+        turn<OneBitPixels>(m_image, turned, quarters);
+    else
+        turn<BytePixels>(m_image, turned, quarters);
+    m_image = std::move(turned);
+    return true;
+}
+
+void BarBitmap::Paint(QPainter& painter, const QRectF& target, const QRectF* clip) const
+{
+    if (!IsAllocated())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (clip)
+        painter.setClipRect(*clip, Qt::IntersectClip);
+    painter.drawImage(target, m_image, QRectF(m_image.rect()));
+    painter.restore();
+}
+
+void BarBitmap::PaintUnscaled(QPainter& painter, const QPoint& topLeft) const
+{
+    if (!IsAllocated())
+        return;
+    painter.save();
+    painter.resetTransform();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(topLeft, m_image);
+    painter.restore();
+}
