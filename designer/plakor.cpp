@@ -2,6 +2,8 @@
 // the print station compiles it again with TAVELLE_PRINT_STATION defined.
 #include "designer/plakor.h"
 
+#include "database/database_dialogs_ui.h"
+#include "database/database_link.h"
 #include "designer/about_dlg.h"
 #include "designer/access_control.h"
 #include "designer/command_print.h"
@@ -311,6 +313,9 @@ bool CPlakor::InitInstance(const QStringList& arguments)
         }
     }
     platform::setBeforeMessageHook([] { CSplashScreen::HideSplashScreen(); });
+    // Links connect from here on; their dialogs hide the splash screen too.
+    InstallDatabaseServices();
+    InstallDatabaseDialogs([] { CSplashScreen::HideSplashScreen(); });
 
     loadRecentFiles();
     QLocale::setDefault(QLocale::system());
