@@ -583,6 +583,20 @@ TEST_F(PostgresTest, PasswordIsAskedOncePerRunAndNeverStored)
     }
 }
 
+TEST_F(PostgresTest, PasswordFileServesWithoutAQuestion)
+{
+    const QString passFile = testing_support::homeFolder() + QStringLiteral("/pgpass");
+    writeFile(passFile, QStringLiteral("*:*:*:%1:%2\n")
+                            .arg(env("TAVELLE_PG_PASSWORD_USER"), env("TAVELLE_PG_PASSWORD"))
+                            .toUtf8());
+    QFile::setPermissions(passFile, QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("PGPASSFILE", passFile.toLocal8Bit());
+    const bool ok = link.Connect(pgString(env("TAVELLE_PG_PASSWORD_USER")), true);
+    qunsetenv("PGPASSFILE");
+    EXPECT_TRUE(ok) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(dialogs.passwordQuestions, 0);
+}
+
 // ---- ODBC -----------------------------------------------------------------
 
 class OdbcTest : public ConnectTest
@@ -619,6 +633,21 @@ TEST_F(OdbcTest, ConnectsThroughTheDriverAndListsTables)
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.providers.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(OdbcTest, UserDataSourcesOfOdbcIniWork)
+{
+    const QString db = folder + QStringLiteral("/parts.db");
+    makeSqlite(db, QStringLiteral("Parts"));
+    const QString ini = testing_support::homeFolder() + QStringLiteral("/odbc-user.ini");
+    writeFile(ini, QStringLiteral("[TavelleParts]\nDriver=%1\nDatabase=%2\nNoCreat=1\n")
+                       .arg(driver, db)
+                       .toUtf8());
+    qputenv("ODBCINI", ini.toLocal8Bit());
+    const bool ok = link.Connect(QStringLiteral("DSN=TavelleParts;Timeout=2000"), true);
+    qunsetenv("ODBCINI");
+    ASSERT_TRUE(ok) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(tables(), QStringList{"Parts"});
 }
 
 // ---- the spreadsheet warning ----------------------------------------------
