@@ -132,7 +132,7 @@ bool ParseConnectionString(const QString& text, QVector<ConnectionPair>* pairs, 
         // ODBC's own quoting: a value wholly in braces is the text inside.
         if (p.value.size() >= 2 && p.value.front() == QLatin1Char('{') &&
             p.value.back() == QLatin1Char('}'))
-            p.value = p.value.mid(1, p.value.size() - 2);
+            p.value = p.value.mid(1, p.value.size() - 2).trimmed();
         if (!CheckConnectionValue(QStringLiteral("the key name ") + p.key.left(40), p.key,
                                   error) ||
             !CheckConnectionValue(p.key, p.value, error))
