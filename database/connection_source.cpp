@@ -62,9 +62,9 @@ ConnectionSource ChooseConnectionSource(int fileType, const QString& path, bool 
     case DBFILE_PARADOX4:
     case DBFILE_PARADOX5:
     case DBFILE_TEXT:
-        s.reader = fileType == DBFILE_TEXT       ? SourceReaderKind::Text
+        s.reader = fileType == DBFILE_TEXT     ? SourceReaderKind::Text
                    : fileType <= DBFILE_DBASE5 ? SourceReaderKind::Dbase
-                                                 : SourceReaderKind::Paradox;
+                                               : SourceReaderKind::Paradox;
         s.dataSource = folderOf(path);
         s.table = tableOf(fileType, path);
         s.options << s.format;
@@ -133,15 +133,14 @@ bool ParseConnectionString(const QString& text, QVector<ConnectionPair>* pairs, 
         if (p.value.size() >= 2 && p.value.front() == QLatin1Char('{') &&
             p.value.back() == QLatin1Char('}'))
             p.value = p.value.mid(1, p.value.size() - 2).trimmed();
-        if (!CheckConnectionValue(QStringLiteral("the key name ") + p.key.left(40), p.key,
-                                  error) ||
+        if (!CheckConnectionValue(QStringLiteral("the key name ") + p.key.left(40), p.key, error) ||
             !CheckConnectionValue(p.key, p.value, error))
             return false;
         const QString folded = p.key.toLower();
         if (seen.contains(folded)) {
             if (error)
-                *error = QStringLiteral("The connection string gives %1 more than once.")
-                             .arg(p.key);
+                *error =
+                    QStringLiteral("The connection string gives %1 more than once.").arg(p.key);
             return false;
         }
         seen.insert(folded);
@@ -157,13 +156,14 @@ QString ComposeConnectionString(const QVector<ConnectionPair>& pairs, QString* e
     QStringList parts;
     QSet<QString> seen;
     for (const ConnectionPair& p : pairs) {
-        if (p.key.isEmpty() || !CheckConnectionValue(QStringLiteral("the key name"), p.key, error) ||
+        if (p.key.isEmpty() ||
+            !CheckConnectionValue(QStringLiteral("the key name"), p.key, error) ||
             !CheckConnectionValue(p.key, p.value, error))
             return QString();
         if (seen.contains(p.key.toLower())) {
             if (error)
-                *error = QStringLiteral("The connection string gives %1 more than once.")
-                             .arg(p.key);
+                *error =
+                    QStringLiteral("The connection string gives %1 more than once.").arg(p.key);
             return QString();
         }
         seen.insert(p.key.toLower());

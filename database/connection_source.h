@@ -7,7 +7,8 @@
 
 // What reads a link's data: SQLite natively, one of our file readers, or a
 // server named by a connection string.
-enum class SourceReaderKind {
+enum class SourceReaderKind
+{
     None,       // nothing on this system reads the type
     Sqlite,     // an SQLite database, opened directly
     Access,     // .mdb and .accdb files

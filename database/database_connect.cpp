@@ -10,6 +10,7 @@
 #include "model/services.h"
 #include "platform/wait_cursor.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -252,4 +253,11 @@ void InstallDatabaseServices()
 {
     database_services::setLink(&theLinkServices);
     services::setDatabase(&theLabelDatabase);
+    // Qt SQL's connection list is gone before the label's link is destroyed
+    // at exit: the link disconnects while the application object ends.
+    static const bool closeAtExit = [] {
+        qAddPostRoutine([] { theDatabaseLink.Close(); });
+        return true;
+    }();
+    Q_UNUSED(closeAtExit);
 }

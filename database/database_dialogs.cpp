@@ -113,8 +113,7 @@ int DatabaseDialogs::ShowComError(const QString& description)
                                      platform::MB_OK | platform::MB_ICONERROR);
 }
 
-int DatabaseDialogs::ShowTextWarning(const QString& spreadsheet, const QString& fields,
-                                     int askFlag)
+int DatabaseDialogs::ShowTextWarning(const QString& spreadsheet, const QString& fields, int askFlag)
 {
     using namespace database_texts;
     QString text = TextWarningIntro() + QStringLiteral("\n\nSpreadsheet: ") + spreadsheet +
@@ -146,6 +145,6 @@ int ShowExcelTextWarning(int askFlag)
 {
     if (theDatabaseLink.FileTypeId() != DBFILE_EXCEL || !theTextWarningPending)
         return 0;
-    return database_services::dialogs().ShowTextWarning(theDatabaseLink.Path,
-                                                        theTextWarningFields, askFlag);
+    return database_services::dialogs().ShowTextWarning(theDatabaseLink.Path, theTextWarningFields,
+                                                        askFlag);
 }

@@ -132,8 +132,8 @@ QString CMDACErrorDlg::DescriptionText() const
     return m_description->text();
 }
 
-CMDACTextWarnDlg::CMDACTextWarnDlg(const QString& spreadsheet, const QString& fields,
-                                   int askFlag, QWidget* parent)
+CMDACTextWarnDlg::CMDACTextWarnDlg(const QString& spreadsheet, const QString& fields, int askFlag,
+                                   QWidget* parent)
     : QDialog(parent)
 {
     using namespace database_texts;

@@ -102,7 +102,7 @@ QString QuoteSqliteName(const QString& name)
 
 StagingArea::StagingArea()
     : m_folder(std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                QStringLiteral("/tavelle-staging-XXXXXX")))
+                                               QStringLiteral("/tavelle-staging-XXXXXX")))
 {
     // mkdtemp makes the folder for its owner only; say so in case the umask
     // or the platform thinks otherwise.
@@ -123,13 +123,12 @@ QString StagingArea::DatabaseFile() const
     return m_folder->filePath(QStringLiteral("source.db"));
 }
 
-bool StagingArea::Import(SourceFileReader& reader, const ConnectionSource& source,
-                         QString* error)
+bool StagingArea::Import(SourceFileReader& reader, const ConnectionSource& source, QString* error)
 {
     if (!m_folder->isValid()) {
         if (error)
-            *error = QStringLiteral("Cannot make a temporary folder: %1")
-                         .arg(m_folder->errorString());
+            *error =
+                QStringLiteral("Cannot make a temporary folder: %1").arg(m_folder->errorString());
         return false;
     }
     const QString name = QStringLiteral("tavelle-staging-%1").arg(++theStagingCount);

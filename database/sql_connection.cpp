@@ -89,8 +89,7 @@ SqlConnection* SqlConnectionOf(const CDatabaseLink& link)
 }
 
 std::unique_ptr<SqlConnection> OpenSqliteFile(const QString& file, bool readOnly,
-                                              std::unique_ptr<StagingArea> staging,
-                                              QString* error)
+                                              std::unique_ptr<StagingArea> staging, QString* error)
 {
     const QString name = SqlConnection::NewName();
     auto connection = std::make_unique<SqlConnection>(name, std::move(staging));

@@ -39,8 +39,7 @@ SqlConnection* SqlConnectionOf(const CDatabaseLink& link);
 // An SQLite file through a URI (the path percent-encoded) with mode=ro or
 // mode=rw, so that opening never creates a file.
 std::unique_ptr<SqlConnection> OpenSqliteFile(const QString& file, bool readOnly,
-                                              std::unique_ptr<StagingArea> staging,
-                                              QString* error);
+                                              std::unique_ptr<StagingArea> staging, QString* error);
 
 // What a PostgreSQL connection string gives, each value for its own setter.
 struct PostgresSettings
@@ -60,8 +59,7 @@ std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bo
 
 // Opens an ODBC connection string (checked pairs); read-only asks the driver
 // for SQL_MODE_READ_ONLY.
-std::unique_ptr<SqlConnection> OpenOdbc(const QString& connection, bool readOnly,
-                                        QString* error);
+std::unique_ptr<SqlConnection> OpenOdbc(const QString& connection, bool readOnly, QString* error);
 
 // Forgets the passwords given in this run (tests).
 void ForgetConnectionPasswords();

@@ -123,7 +123,8 @@ void makeSqlite(const QString& path, const QString& table)
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"%1\" (id INTEGER, name TEXT)").arg(table)));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE TABLE \"%1\" (id INTEGER, name TEXT)").arg(table)));
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"%1\" VALUES (1, 'Bolt')").arg(table)));
         db.close();
     }
@@ -194,29 +195,71 @@ TEST(SourceTable, ChoosesReaderSourceTableAndOptions)
         QStringList options;
     };
     const Case cases[] = {
-        {DBFILE_ACCESS, "/d/Stock.ACCDB", true, "\0\1\0\0Standard ACE DB", K::Access,
-         "/d/Stock.ACCDB", "", {}},
-        {DBFILE_ACCESS, "/d/stock.mdb", true, "\0\1\0\0Standard Jet DB", K::Access,
-         "/d/stock.mdb", "", {}},
+        {DBFILE_ACCESS,
+         "/d/Stock.ACCDB",
+         true,
+         "\0\1\0\0Standard ACE DB",
+         K::Access,
+         "/d/Stock.ACCDB",
+         "",
+         {}},
+        {DBFILE_ACCESS,
+         "/d/stock.mdb",
+         true,
+         "\0\1\0\0Standard Jet DB",
+         K::Access,
+         "/d/stock.mdb",
+         "",
+         {}},
         // An SQLite header under any name is read natively.
         {DBFILE_ACCESS, "/d/stock.mdb", true, kSqliteHead, K::Sqlite, "/d/stock.mdb", "", {}},
-        {DBFILE_ACCESS, "/d/store.lab.dat", true, kSqliteHead, K::Sqlite, "/d/store.lab.dat", "",
+        {DBFILE_ACCESS,
+         "/d/store.lab.dat",
+         true,
+         kSqliteHead,
+         K::Sqlite,
+         "/d/store.lab.dat",
+         "",
          {}},
         {DBFILE_DBASE4, "D/stock.dbf", true, "", K::Dbase, "D", "stock", {"dBASE IV"}},
         {DBFILE_DBASE5, "/x/D/stock.v2.dbf", true, "", K::Dbase, "/x/D", "stock", {"dBASE 5.0"}},
         {DBFILE_PARADOX3, "/p/parts.db", true, "", K::Paradox, "/p", "parts", {"Paradox 3.x"}},
         {DBFILE_TEXT, "/t/export.csv", true, "", K::Text, "/t", "export#csv", {"Text"}},
-        {DBFILE_EXCEL, "/s/book.xls", false, "", K::Excel8, "/s/book.xls", "",
+        {DBFILE_EXCEL,
+         "/s/book.xls",
+         false,
+         "",
+         K::Excel8,
+         "/s/book.xls",
+         "",
          {"Excel 8.0", "HDR=NO", "IMEX=1"}},
-        {DBFILE_EXCEL, "/s/book.xlsm", true, "", K::Excel12, "/s/book.xlsm", "",
+        {DBFILE_EXCEL,
+         "/s/book.xlsm",
+         true,
+         "",
+         K::Excel12,
+         "/s/book.xlsm",
+         "",
          {"Excel 12.0", "HDR=YES", "IMEX=1"}},
-        {DBFILE_EXCEL, "/s/BOOK.XLSX", false, "", K::Excel12, "/s/BOOK.XLSX", "",
+        {DBFILE_EXCEL,
+         "/s/BOOK.XLSX",
+         false,
+         "",
+         K::Excel12,
+         "/s/BOOK.XLSX",
+         "",
          {"Excel 12.0", "HDR=NO", "IMEX=1"}},
         {DBFILE_LOTUS_WKS, "/l/a.wks", true, "", K::None, "/l/a.wks", "", {}},
         {DBFILE_LOTUS_WK1, "/l/a.wk1", true, "", K::None, "/l/a.wk1", "", {}},
         {DBFILE_LOTUS_WK4, "/l/a.wk4", true, "", K::None, "/l/a.wk4", "", {}},
-        {DBFILE_OLEDB, "Provider=PostgreSQL;Host=h", true, "", K::Connection,
-         "Provider=PostgreSQL;Host=h", "", {}},
+        {DBFILE_OLEDB,
+         "Provider=PostgreSQL;Host=h",
+         true,
+         "",
+         K::Connection,
+         "Provider=PostgreSQL;Host=h",
+         "",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -252,11 +295,11 @@ TEST(ConnectionString, TypedValuesAreRefusedWithTheFieldNamed)
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.field))) << error.toStdString();
     }
     QString error;
-    EXPECT_TRUE(CheckConnectionValue(QStringLiteral("Database"), QStringLiteral("/d/ä b.db"),
-                                     &error));
-    EXPECT_TRUE(ComposeConnectionString({{"Driver", "SQLite3"}, {"Database", "a.db;Driver=X"}},
-                                        &error)
-                    .isEmpty());
+    EXPECT_TRUE(
+        CheckConnectionValue(QStringLiteral("Database"), QStringLiteral("/d/ä b.db"), &error));
+    EXPECT_TRUE(
+        ComposeConnectionString({{"Driver", "SQLite3"}, {"Database", "a.db;Driver=X"}}, &error)
+            .isEmpty());
     EXPECT_TRUE(error.contains(QLatin1String("Database")));
 }
 
@@ -514,10 +557,10 @@ TEST_F(PostgresTest, ConnectsReadOnlyAndListsTables)
 TEST_F(PostgresTest, ValuesReachTheServerOnlyThroughTheSetters)
 {
     // Refused before any connection when typed or stored...
-    EXPECT_FALSE(link.Connect(
-        pgString(env("TAVELLE_PG_USER")).replace(env("TAVELLE_PG_DATABASE"),
-                                                 QStringLiteral("x' host=127.0.0.9 dbname='postgres")),
-        true));
+    EXPECT_FALSE(link.Connect(pgString(env("TAVELLE_PG_USER"))
+                                  .replace(env("TAVELLE_PG_DATABASE"),
+                                           QStringLiteral("x' host=127.0.0.9 dbname='postgres")),
+                              true));
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String("Database")));
     // ...and harmless even when given straight to the driver: a database of

@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString text =
-        QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     QVector<ConnectionPair> pairs;
     QString error;
     if (!ParseConnectionString(text, &pairs, &error)) {
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     // The source table takes any type, path and first bytes.
     const int type = size ? int(data[0] % 16) - 1 : 0;
-    ChooseConnectionSource(type, text, size % 2, QByteArray(reinterpret_cast<const char*>(data),
-                                                           qsizetype(size)));
+    ChooseConnectionSource(type, text, size % 2,
+                           QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     return 0;
 }
