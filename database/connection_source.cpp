@@ -44,6 +44,8 @@ ConnectionSource ChooseConnectionSource(int fileType, const QString& path, bool 
         return s;
     const tagDBFILETYPE& type = theDatabaseFileTypes[fileType];
     s.format = QString::fromLatin1(type.isamName);
+    if (fileType != DBFILE_OLEDB)
+        s.file = path;
     switch (fileType) {
     case DBFILE_ACCESS:
         s.dataSource = path;

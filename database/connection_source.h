@@ -28,6 +28,9 @@ struct ConnectionSource
     // The file; for folder-based types its folder, without a trailing
     // separator; for connection strings the string.
     QString dataSource;
+    // The file the link names (for folder-based types the one its table
+    // comes from); empty for connection strings.
+    QString file;
     // The one table a folder-based file gives; empty: every table of the source.
     QString table;
     // The format name first ("dBASE IV", "Excel 12.0", "Text"), then the

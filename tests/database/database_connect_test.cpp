@@ -269,6 +269,7 @@ TEST(SourceTable, ChoosesReaderSourceTableAndOptions)
         EXPECT_EQ(s.dataSource, QString::fromLatin1(c.source));
         EXPECT_EQ(s.table, QString::fromLatin1(c.table));
         EXPECT_EQ(s.options, c.options);
+        EXPECT_EQ(s.file, c.type == DBFILE_OLEDB ? QString() : QString::fromLatin1(c.path));
     }
     EXPECT_EQ(ChooseConnectionSource(DBFILE_LOTUS_WK1, "a.wk1", true, {}).format,
               QStringLiteral("Lotus WK1"));
