@@ -223,6 +223,18 @@ public:
     // Data store only: a column for the name. False for other links.
     bool AddStoreColumn(const QString& name);
 
+    // Connects to path (the file, or an OLE DB link's connection string):
+    // false at once without JetPresent; true without re-opening when already
+    // connected to the same path (letter case counts), else closes first.
+    // A failure is shown and keeps the new path. Sources connect read-only,
+    // data stores read-write. Code: database_connect.cpp.
+    bool Connect(const QString& path, bool readOnly);
+    // Re-opens the same database after its settings changed, and its table.
+    bool Reconnect();
+    // The missing-provider warning for a reader or driver that is absent;
+    // false (nothing shown) for an empty name.
+    bool ReportMissingProvider(const QString& provider);
+
     QByteArray className() const override { return QByteArrayLiteral("CDatabaseLink"); }
     // The link's record in the label file, by theFileVersion. Loading
     // re-creates the link through the connecting code; when it cannot, the
@@ -248,6 +260,10 @@ private:
 };
 
 extern CDatabaseLink theDatabaseLink;
+
+// Installs the connecting code and the label's database service in place of
+// the "cannot connect" defaults (program start-up).
+void InstallDatabaseServices();
 
 // The repair of a label after its load, by theLoadStatus: 1 (its database
 // link could not be re-created) turns every database-sourced element into a

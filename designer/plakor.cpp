@@ -6,6 +6,8 @@
 #include "app/access_control.h"
 #include "document/command_print.h"
 #include "barcode/barcode_style.h"
+#include "database/database_dialogs_ui.h"
+#include "database/database_link.h"
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
@@ -314,6 +316,9 @@ bool CPlakor::InitInstance(const QStringList& arguments)
         }
     }
     platform::setBeforeMessageHook([] { CSplashScreen::HideSplashScreen(); });
+    // Links connect from here on; their dialogs hide the splash screen too.
+    InstallDatabaseServices();
+    InstallDatabaseDialogs([] { CSplashScreen::HideSplashScreen(); });
 
     loadRecentFiles();
     QLocale::setDefault(QLocale::system());

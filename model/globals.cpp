@@ -10,6 +10,7 @@ QString theLastDatabasePath;
 QString theZipPictureFolder;
 QString theZipDatabaseFolder;
 QString theTextWarningFields;
+bool theTextWarningPending = false;
 
 int theDockingMode = 0;
 int theShowAllFields = 0;

@@ -19,6 +19,8 @@ extern QString theLastDatabasePath;
 extern QString theZipPictureFolder;
 extern QString theZipDatabaseFolder;
 extern QString theTextWarningFields;
+// Values read from a spreadsheet may have been cut; theTextWarningFields names them.
+extern bool theTextWarningPending;
 
 extern int theDockingMode;
 extern int theShowAllFields;

@@ -1,0 +1,263 @@
+// Connecting a link: choosing what reads its data, staging file sources,
+// opening SQLite, PostgreSQL and ODBC, and the missing-provider report.
+#include "database_link.h"
+
+#include "connection_source.h"
+#include "database_dialogs.h"
+#include "source_reader.h"
+#include "sql_connection.h"
+
+#include "model/services.h"
+#include "platform/wait_cursor.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+
+namespace {
+
+// The outcome of opening: a connection, or the text of what failed and, when
+// a reader or driver is absent, its name.
+struct Opened
+{
+    std::unique_ptr<SqlConnection> connection;
+    QString error;
+    QString missing;
+};
+
+Opened failed(const QString& error, const QString& missing = QString())
+{
+    Opened o;
+    o.error = error;
+    o.missing = missing;
+    return o;
+}
+
+bool isProvider(const QString& provider, const char* name)
+{
+    return provider.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+Opened openPostgres(const QVector<ConnectionPair>& pairs, bool readOnly)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        return failed(QStringLiteral("The Qt PostgreSQL driver is not installed."),
+                      QStringLiteral("QPSQL"));
+    PostgresSettings s;
+    for (const ConnectionPair& p : pairs) {
+        const QString k = p.key.toLower();
+        if (k == QLatin1String("provider"))
+            continue;
+        if (k == QLatin1String("host"))
+            s.host = p.value;
+        else if (k == QLatin1String("database"))
+            s.database = p.value;
+        else if (k == QLatin1String("user"))
+            s.user = p.value;
+        else if (k == QLatin1String("password") || k == QLatin1String("pwd"))
+            s.password = p.value;
+        else if (k == QLatin1String("port")) {
+            bool ok = false;
+            s.port = p.value.toInt(&ok);
+            if (!ok || s.port <= 0 || s.port > 65535)
+                return failed(QStringLiteral("The port \"%1\" is no port number.").arg(p.value));
+        } else {
+            return failed(QStringLiteral("PostgreSQL connections take Host, Port, Database and "
+                                         "User; the connection string also gives %1.")
+                              .arg(p.key));
+        }
+    }
+    Opened o;
+    o.connection = OpenPostgres(s, readOnly, &o.error);
+    return o;
+}
+
+Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        return failed(QStringLiteral("The Qt ODBC driver is not installed."),
+                      QStringLiteral("QODBC"));
+    pairs.removeIf([](const ConnectionPair& p) {
+        return p.key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0;
+    });
+    QString error;
+    const QString joined = ComposeConnectionString(pairs, &error);
+    if (joined.isEmpty())
+        return failed(error.isEmpty() ? QStringLiteral("The connection string is empty.") : error);
+    // The Qt driver reads a file data source from any ".dsn" and takes a
+    // string without "DRIVER=" or "SERVER=" as a data source name it prefixes
+    // with "DSN=". Pass only what it reads as we mean it.
+    if (joined.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+        return failed(QStringLiteral("ODBC file data sources (.dsn) are not supported; name "
+                                     "the data source with DSN= instead."));
+    QString given = joined;
+    if (!joined.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) &&
+        !joined.contains(QLatin1String("SERVER="), Qt::CaseInsensitive)) {
+        const QString dsn = ConnectionValue(pairs, QStringLiteral("DSN"));
+        if (dsn.isEmpty())
+            return failed(QStringLiteral("The connection string names neither an ODBC driver "
+                                         "(Driver=) nor a data source (DSN=)."));
+        QVector<ConnectionPair> rest = pairs;
+        rest.removeIf([](const ConnectionPair& p) {
+            return p.key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0;
+        });
+        given = dsn;
+        if (!rest.isEmpty())
+            given += QLatin1Char(';') + ComposeConnectionString(rest, nullptr);
+    }
+    Opened o;
+    o.connection = OpenOdbc(given, readOnly, &o.error);
+    return o;
+}
+
+Opened openConnectionString(const QString& text, bool readOnly)
+{
+    QVector<ConnectionPair> pairs;
+    QString error;
+    if (!ParseConnectionString(text, &pairs, &error))
+        return failed(error);
+    const QString provider = ConnectionValue(pairs, QStringLiteral("Provider"));
+    if (isProvider(provider, "PostgreSQL"))
+        return openPostgres(pairs, readOnly);
+    if (provider.isNull() || isProvider(provider, "MSDASQL"))
+        return openOdbc(pairs, readOnly);
+    return failed(QStringLiteral("The provider \"%1\" is not available here: connect through "
+                                 "ODBC (no Provider) or with Provider=PostgreSQL.")
+                      .arg(provider));
+}
+
+Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readOnly)
+{
+    QByteArray head;
+    if (!path.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return failed(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+        head = file.read(64);
+    } else {
+        return failed(QStringLiteral("The link names no database file."));
+    }
+    const ConnectionSource source =
+        ChooseConnectionSource(link.FileTypeId(), path, link.FirstRowHasNames != 0, head);
+    switch (source.reader) {
+    case SourceReaderKind::None:
+        return failed(QStringLiteral("%1 files are not read here.").arg(source.format),
+                      source.format);
+    case SourceReaderKind::Sqlite: {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            return failed(QStringLiteral("The Qt SQLite driver is not installed."),
+                          QStringLiteral("QSQLITE"));
+        Opened o;
+        o.connection = OpenSqliteFile(path, readOnly, nullptr, &o.error);
+        return o;
+    }
+    case SourceReaderKind::Connection:
+        return failed(QStringLiteral("The link names no database file."));
+    default:
+        break;
+    }
+    SourceFileReader* reader = database_services::reader(source.reader);
+    if (!reader)
+        return failed(QStringLiteral("No reader for %1 files is installed.").arg(source.format),
+                      source.format);
+    // A file source is read once into a private copy; queries never touch
+    // the file, and the copy is opened read-only whatever was asked.
+    auto staging = std::make_unique<StagingArea>();
+    Opened o;
+    if (!staging->Import(*reader, source, &o.error))
+        return o;
+    const QString staged = staging->DatabaseFile();
+    o.connection = OpenSqliteFile(staged, true, std::move(staging), &o.error);
+    return o;
+}
+
+// The connecting code the label document and the wizard call.
+class LinkServices : public DatabaseLinkServices
+{
+public:
+    bool CanConnect() const override { return true; }
+    bool Connect(CDatabaseLink& link, bool readOnly) override
+    {
+        return link.Connect(link.Path, readOnly);
+    }
+};
+
+// The label's link as the element model sees it.
+class LabelDatabaseService : public DatabaseService
+{
+public:
+    int LinkType() const override { return theDatabaseLink.LinkType; }
+    bool HasColumn(const QString& name) const override
+    {
+        const SqlConnection* c = SqlConnectionOf(theDatabaseLink);
+        if (!c || !theDatabaseLink.HasTable())
+            return false;
+        return c->Database().record(theDatabaseLink.TableName()).contains(name);
+    }
+};
+
+LinkServices theLinkServices;
+LabelDatabaseService theLabelDatabase;
+
+} // namespace
+
+bool CDatabaseLink::Connect(const QString& path, bool readOnly)
+{
+    if (!JetPresent)
+        return false;
+    // A connection string keeps no password in the link: what the string
+    // gives is used for this connection only.
+    const bool oleDb = FileTypeId() == DBFILE_OLEDB;
+    const QString kept = oleDb ? RemoveConnectionPassword(path) : path;
+    if (IsConnected()) {
+        if (Path == kept)
+            return true;
+        Close();
+    }
+    Path = kept;
+
+    platform::WaitCursor wait;
+    Opened o = oleDb ? openConnectionString(path, readOnly) : openFileSource(*this, path, readOnly);
+    if (o.connection) {
+        AttachConnection(std::move(o.connection));
+        return true;
+    }
+    if (!ReportMissingProvider(o.missing))
+        ShowComError(o.error);
+    return false;
+}
+
+bool CDatabaseLink::Reconnect()
+{
+    const QString table = m_table;
+    m_table.clear();
+    if (m_connection) {
+        m_connection->Close();
+        m_connection.reset();
+    }
+    if (!Connect(Path, LinkType != LINK_DATA_STORE))
+        return false;
+    return table.isEmpty() || database_services::link().OpenTable(*this, table);
+}
+
+bool CDatabaseLink::ReportMissingProvider(const QString& provider)
+{
+    if (provider.isEmpty())
+        return false;
+    database_services::dialogs().ShowProviderWarning(database_texts::ProviderDetail(provider));
+    return true;
+}
+
+void InstallDatabaseServices()
+{
+    database_services::setLink(&theLinkServices);
+    services::setDatabase(&theLabelDatabase);
+    // Qt SQL's connection list is gone before the label's link is destroyed
+    // at exit: the link disconnects while the application object ends.
+    static const bool closeAtExit = [] {
+        qAddPostRoutine([] { theDatabaseLink.Close(); });
+        return true;
+    }();
+    Q_UNUSED(closeAtExit);
+}

@@ -1,0 +1,150 @@
+#include "database_dialogs.h"
+
+#include "database_link.h"
+
+#include "model/globals.h"
+#include "platform/messages.h"
+
+namespace {
+
+DatabaseDialogs theDefaultDialogs;
+DatabaseDialogs* theDialogs = &theDefaultDialogs;
+
+} // namespace
+
+namespace database_services {
+
+DatabaseDialogs& dialogs()
+{
+    return *theDialogs;
+}
+
+void setDialogs(DatabaseDialogs* dialogs)
+{
+    theDialogs = dialogs ? dialogs : &theDefaultDialogs;
+}
+
+} // namespace database_services
+
+namespace database_texts {
+
+QString ErrorTitle()
+{
+    return QStringLiteral("Database Error");
+}
+
+QString ErrorIntro()
+{
+    return QStringLiteral("The database components have reported a database connection error. "
+                          "The following information has been provided :-");
+}
+
+QString ErrorAdvice()
+{
+    return QStringLiteral(
+        "The layout of the database may have changed since the label was linked to it, for "
+        "example a column was renamed or the number of columns differs.\n\n"
+        "Disconnect from the database and establish the connection again, or return the "
+        "database to its previous layout.");
+}
+
+QString TextWarningIntro()
+{
+    return QStringLiteral("Text read from the spreadsheet may have been cut to 255 characters "
+                          "for some fields on the label.");
+}
+
+QString TextWarningAdvice()
+{
+    return QStringLiteral("To read the whole text, put a value of 256 or more characters in the "
+                          "first row of the affected columns of the sheet, so that the column is "
+                          "read as a memo.");
+}
+
+QString TextWarningContinue()
+{
+    return QStringLiteral("Press Continue to print anyway or Abort to allow you to edit the "
+                          "spreadsheet and reload the label before printing.");
+}
+
+QString ProviderWarningTitle()
+{
+    return QStringLiteral("Warning");
+}
+
+QString ProviderWarningIntro()
+{
+    return QStringLiteral("The application is unable to initialise the required database "
+                          "provider for the database source used by the label.");
+}
+
+QString ProviderDetail(const QString& provider)
+{
+    if (provider == QLatin1String("QODBC"))
+        return QStringLiteral("Connections through ODBC need the Qt ODBC driver and the ODBC "
+                              "driver of the database: install the package libqt6sql6-odbc and "
+                              "the database's ODBC driver (for SQLite files libsqliteodbc).");
+    if (provider == QLatin1String("QPSQL"))
+        return QStringLiteral("Connections to PostgreSQL need the Qt PostgreSQL driver: install "
+                              "the package libqt6sql6-psql.");
+    if (provider == QLatin1String("QSQLITE"))
+        return QStringLiteral("Database files need the Qt SQLite driver: install the package "
+                              "libqt6sql6-sqlite.");
+    if (provider.startsWith(QLatin1String("Lotus")))
+        return QStringLiteral("Lotus 1-2-3 files are not read here: save the sheet as .xlsx or "
+                              ".csv and link the label to that file.");
+    return QStringLiteral("This installation has no reader for %1 files: install the complete "
+                          "program package.")
+        .arg(provider);
+}
+
+QString QuotedDescription(const QString& description)
+{
+    return QLatin1Char('"') + description + QLatin1Char('"');
+}
+
+} // namespace database_texts
+
+int DatabaseDialogs::ShowComError(const QString& description)
+{
+    using namespace database_texts;
+    return platform::ShowMessageText(ErrorTitle() + QStringLiteral(": ") +
+                                         QuotedDescription(description),
+                                     platform::MB_OK | platform::MB_ICONERROR);
+}
+
+int DatabaseDialogs::ShowTextWarning(const QString& spreadsheet, const QString& fields, int askFlag)
+{
+    using namespace database_texts;
+    QString text = TextWarningIntro() + QStringLiteral("\n\nSpreadsheet: ") + spreadsheet +
+                   QStringLiteral("\nAffected fields/elements: ") + fields;
+    if (askFlag)
+        text += QStringLiteral("\n\n") + TextWarningContinue();
+    return platform::ShowMessageText(text, (askFlag ? platform::MB_OKCANCEL : platform::MB_OK) |
+                                               platform::MB_ICONWARNING);
+}
+
+int DatabaseDialogs::ShowProviderWarning(const QString& detail)
+{
+    return platform::ShowMessageText(database_texts::ProviderWarningIntro() +
+                                         QStringLiteral("\n\n") + detail,
+                                     platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+bool DatabaseDialogs::AskPassword(const QString&, const QString&, QString*)
+{
+    return false;
+}
+
+int ShowComError(const QString& description)
+{
+    return database_services::dialogs().ShowComError(description);
+}
+
+int ShowExcelTextWarning(int askFlag)
+{
+    if (theDatabaseLink.FileTypeId() != DBFILE_EXCEL || !theTextWarningPending)
+        return 0;
+    return database_services::dialogs().ShowTextWarning(theDatabaseLink.Path, theTextWarningFields,
+                                                        askFlag);
+}

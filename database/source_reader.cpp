@@ -1,0 +1,165 @@
+#include "source_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+QMap<SourceReaderKind, SourceFileReader*>& readers()
+{
+    static QMap<SourceReaderKind, SourceFileReader*> map;
+    return map;
+}
+
+int theStagingCount = 0;
+
+// Writes the reader's tables with one prepared insert per table, all in the
+// caller's transaction.
+class SqliteStagingSink : public StagingSink
+{
+public:
+    explicit SqliteStagingSink(QSqlDatabase db) : m_db(db), m_insert(db) {}
+
+    bool BeginTable(const QString& name, const QStringList& columns, QString* error) override
+    {
+        if (name.isEmpty() || columns.isEmpty())
+            return fail(QStringLiteral("The source gives a table without a name or columns."),
+                        error);
+        QStringList quoted;
+        QStringList marks;
+        for (const QString& c : columns) {
+            quoted << QuoteSqliteName(c);
+            marks << QStringLiteral("?");
+        }
+        QSqlQuery create(m_db);
+        if (!create.exec(QStringLiteral("CREATE TABLE %1 (%2)")
+                             .arg(QuoteSqliteName(name), quoted.join(QLatin1Char(',')))))
+            return fail(create.lastError().text(), error);
+        m_columns = int(columns.size());
+        m_insert.finish();
+        if (!m_insert.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                  .arg(QuoteSqliteName(name), marks.join(QLatin1Char(',')))))
+            return fail(m_insert.lastError().text(), error);
+        return true;
+    }
+
+    bool AddRow(const QVariantList& values, QString* error) override
+    {
+        if (m_columns == 0)
+            return fail(QStringLiteral("The source gives a row outside a table."), error);
+        for (int i = 0; i < m_columns; ++i)
+            m_insert.bindValue(i, i < values.size() ? values.at(i) : QVariant());
+        if (!m_insert.exec())
+            return fail(m_insert.lastError().text(), error);
+        return true;
+    }
+
+    void Finish() { m_insert.finish(); }
+
+private:
+    static bool fail(const QString& text, QString* error)
+    {
+        if (error)
+            *error = text;
+        return false;
+    }
+
+    QSqlDatabase m_db;
+    QSqlQuery m_insert;
+    int m_columns = 0;
+};
+
+} // namespace
+
+namespace database_services {
+
+SourceFileReader* reader(SourceReaderKind kind)
+{
+    return readers().value(kind, nullptr);
+}
+
+void setReader(SourceReaderKind kind, SourceFileReader* reader)
+{
+    if (reader)
+        readers().insert(kind, reader);
+    else
+        readers().remove(kind);
+}
+
+} // namespace database_services
+
+QString QuoteSqliteName(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+StagingArea::StagingArea()
+    : m_folder(std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                               QStringLiteral("/tavelle-staging-XXXXXX")))
+{
+    // mkdtemp makes the folder for its owner only; say so in case the umask
+    // or the platform thinks otherwise.
+    if (m_folder->isValid())
+        QFile::setPermissions(m_folder->path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+StagingArea::~StagingArea() = default;
+
+QString StagingArea::Folder() const
+{
+    return m_folder->isValid() ? m_folder->path() : QString();
+}
+
+QString StagingArea::DatabaseFile() const
+{
+    return m_folder->filePath(QStringLiteral("source.db"));
+}
+
+bool StagingArea::Import(SourceFileReader& reader, const ConnectionSource& source, QString* error)
+{
+    if (!m_folder->isValid()) {
+        if (error)
+            *error =
+                QStringLiteral("Cannot make a temporary folder: %1").arg(m_folder->errorString());
+        return false;
+    }
+    const QString name = QStringLiteral("tavelle-staging-%1").arg(++theStagingCount);
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(DatabaseFile());
+        if (!db.open()) {
+            if (error)
+                *error = db.lastError().text();
+        } else {
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=OFF"));
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=OFF"));
+            if (!db.transaction()) {
+                if (error)
+                    *error = db.lastError().text();
+            } else {
+                SqliteStagingSink sink(db);
+                ok = reader.Read(source, sink, error);
+                sink.Finish();
+                if (ok && !db.commit()) {
+                    ok = false;
+                    if (error)
+                        *error = db.lastError().text();
+                }
+                if (!ok)
+                    db.rollback();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}

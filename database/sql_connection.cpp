@@ -1,0 +1,185 @@
+#include "sql_connection.h"
+
+#include "database_dialogs.h"
+#include "source_reader.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+
+int theConnectionCount = 0;
+
+// Passwords the user gave in this run, by server and user; never written.
+QHash<QString, QString>& passwords()
+{
+    static QHash<QString, QString> map;
+    return map;
+}
+
+QString errorText(const QSqlError& e)
+{
+    const QString db = e.databaseText().trimmed();
+    const QString driver = e.driverText().trimmed();
+    if (db.isEmpty())
+        return driver;
+    if (driver.isEmpty() || db.contains(driver))
+        return db;
+    return driver + QStringLiteral(": ") + db;
+}
+
+bool needsPassword(const QString& text)
+{
+    return text.contains(QLatin1String("no password supplied")) ||
+           text.contains(QLatin1String("password authentication failed"));
+}
+
+} // namespace
+
+SqlConnection::SqlConnection(const QString& name, std::unique_ptr<StagingArea> staging)
+    : m_name(name), m_staging(std::move(staging))
+{
+}
+
+SqlConnection::~SqlConnection()
+{
+    Close();
+}
+
+void SqlConnection::Close()
+{
+    if (!m_name.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+        m_name.clear();
+    }
+    m_staging.reset();
+}
+
+QSqlDatabase SqlConnection::Database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QString SqlConnection::StagingFolder() const
+{
+    return m_staging ? m_staging->Folder() : QString();
+}
+
+QStringList SqlConnection::Tables() const
+{
+    const QSqlDatabase db = Database();
+    return db.tables(QSql::Tables) + db.tables(QSql::Views);
+}
+
+QString SqlConnection::NewName()
+{
+    return QStringLiteral("tavelle-link-%1").arg(++theConnectionCount);
+}
+
+SqlConnection* SqlConnectionOf(const CDatabaseLink& link)
+{
+    return dynamic_cast<SqlConnection*>(link.connection());
+}
+
+std::unique_ptr<SqlConnection> OpenSqliteFile(const QString& file, bool readOnly,
+                                              std::unique_ptr<StagingArea> staging, QString* error)
+{
+    const QString name = SqlConnection::NewName();
+    auto connection = std::make_unique<SqlConnection>(name, std::move(staging));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QUrl uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+    uri.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
+                                  : QStringLiteral("QSQLITE_OPEN_URI"));
+    bool ok = db.open();
+    QString text = ok ? QString() : errorText(db.lastError());
+    if (ok) {
+        // SQLite reads the file lazily: one look at the schema proves it a database.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            ok = false;
+            text = errorText(probe.lastError());
+        }
+    }
+    if (!ok) {
+        if (error)
+            *error = text;
+        return nullptr;
+    }
+    return connection;
+}
+
+std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bool readOnly,
+                                            QString* error)
+{
+    const QString name = SqlConnection::NewName();
+    auto connection = std::make_unique<SqlConnection>(name, nullptr);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(settings.host);
+    if (settings.port > 0)
+        db.setPort(settings.port);
+    db.setDatabaseName(settings.database);
+    db.setUserName(settings.user);
+    if (readOnly)
+        db.setConnectOptions(QStringLiteral("options='-c default_transaction_read_only=on'"));
+    const QString key = settings.host + QLatin1Char('\n') + QString::number(settings.port) +
+                        QLatin1Char('\n') + settings.user;
+    QString password = settings.password;
+    if (password.isEmpty())
+        password = passwords().value(key);
+    db.setPassword(password);
+    bool ok = db.open();
+    QString text = ok ? QString() : errorText(db.lastError());
+    if (!ok && needsPassword(text)) {
+        // The run's password failed or there was none: ask the user, once.
+        passwords().remove(key);
+        const QString server =
+            settings.host.isEmpty() ? QStringLiteral("PostgreSQL") : settings.host;
+        QString asked;
+        if (database_services::dialogs().AskPassword(server, settings.user, &asked)) {
+            db.setPassword(asked);
+            ok = db.open();
+            text = ok ? QString() : errorText(db.lastError());
+            if (ok)
+                passwords().insert(key, asked);
+        }
+    } else if (ok && !password.isEmpty()) {
+        passwords().insert(key, password);
+    }
+    db.setPassword(QString());
+    if (!ok) {
+        if (error)
+            *error = text;
+        return nullptr;
+    }
+    return connection;
+}
+
+std::unique_ptr<SqlConnection> OpenOdbc(const QString& connection, bool readOnly, QString* error)
+{
+    const QString name = SqlConnection::NewName();
+    auto result = std::make_unique<SqlConnection>(name, nullptr);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    db.setDatabaseName(connection);
+    if (readOnly)
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
+    if (!db.open()) {
+        if (error)
+            *error = errorText(db.lastError());
+        return nullptr;
+    }
+    return result;
+}
+
+void ForgetConnectionPasswords()
+{
+    passwords().clear();
+}

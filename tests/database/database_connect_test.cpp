@@ -1,0 +1,730 @@
+// Connecting links: the source table, connection-string checks, staging
+// through a stand-in reader, SQLite natively, and PostgreSQL and ODBC on the
+// throwaway servers of scripts/db-test-servers.
+#include "database/connection_source.h"
+#include "database/database_dialogs.h"
+#include "database/database_link.h"
+#include "database/source_reader.h"
+#include "database/sql_connection.h"
+
+#include "support/message_capture.h"
+#include "support/test_support.h"
+
+#include "model/globals.h"
+#include "model/template_writer.h"
+#include "platform/archive.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using testing_support::makeFolder;
+using testing_support::writeFile;
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QByteArray kSqliteHead = QByteArray(kSqliteHeader, sizeof kSqliteHeader) + "more";
+
+// The dialogs as the engine asks for them, recorded.
+class RecordingDialogs : public DatabaseDialogs
+{
+public:
+    QStringList errors;
+    QStringList providers;
+    QStringList warnings;
+    int passwordQuestions = 0;
+    QString password;
+
+    int ShowComError(const QString& description) override
+    {
+        errors << description;
+        return 1;
+    }
+    int ShowTextWarning(const QString& sheet, const QString& fields, int ask) override
+    {
+        warnings << QStringLiteral("%1|%2|%3").arg(sheet, fields).arg(ask);
+        return 1;
+    }
+    int ShowProviderWarning(const QString& detail) override
+    {
+        providers << detail;
+        return 1;
+    }
+    bool AskPassword(const QString&, const QString&, QString* answer) override
+    {
+        ++passwordQuestions;
+        if (password.isEmpty())
+            return false;
+        *answer = password;
+        return true;
+    }
+};
+
+// Stands in for the file readers: one table named by the source (or
+// "Sheet1"), or the failure it is told.
+class StandInReader : public SourceFileReader
+{
+public:
+    int reads = 0;
+    QString failure;
+    ConnectionSource last;
+
+    bool Read(const ConnectionSource& source, StagingSink& sink, QString* error) override
+    {
+        ++reads;
+        last = source;
+        if (!failure.isEmpty()) {
+            *error = failure;
+            return false;
+        }
+        const QString table = source.table.isEmpty() ? QStringLiteral("Sheet1") : source.table;
+        if (!sink.BeginTable(table, {QStringLiteral("ID"), QStringLiteral("Na\"me.x")}, error))
+            return false;
+        return sink.AddRow({1, QStringLiteral("Bolt")}, error) &&
+               sink.AddRow({2, QVariant()}, error);
+    }
+};
+
+// Every file below folder with its bytes' hash.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        out.insert(path, QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+    }
+    return out;
+}
+
+void makeSqlite(const QString& path, const QString& table)
+{
+    const QString name = QStringLiteral("fixture-") + path;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("CREATE TABLE \"%1\" (id INTEGER, name TEXT)").arg(table)));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"%1\" VALUES (1, 'Bolt')").arg(table)));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString env(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+class ConnectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        database_services::setDialogs(&dialogs);
+        folder = makeFolder(QStringLiteral("connect"));
+        link.JetPresent = true;
+    }
+    void TearDown() override
+    {
+        link.Close();
+        database_services::setDialogs(nullptr);
+        for (SourceReaderKind k : {SourceReaderKind::Dbase, SourceReaderKind::Excel12,
+                                   SourceReaderKind::Excel8, SourceReaderKind::Text})
+            database_services::setReader(k, nullptr);
+        ForgetConnectionPasswords();
+        theTextWarningPending = false;
+        theTextWarningFields.clear();
+    }
+
+    QStringList tables() const
+    {
+        const SqlConnection* c = SqlConnectionOf(link);
+        return c ? c->Tables() : QStringList();
+    }
+
+    QString file(const QString& name, const QByteArray& bytes = "bytes")
+    {
+        const QString path = folder + QLatin1Char('/') + name;
+        writeFile(path, bytes);
+        return path;
+    }
+
+    RecordingDialogs dialogs;
+    MessageCapture messages;
+    QString folder;
+    CDatabaseLink link;
+};
+
+} // namespace
+
+// ---- the source table -----------------------------------------------------
+
+TEST(SourceTable, ChoosesReaderSourceTableAndOptions)
+{
+    using K = SourceReaderKind;
+    struct Case
+    {
+        int type;
+        const char* path;
+        bool hdr;
+        QByteArray head;
+        K reader;
+        const char* source;
+        const char* table;
+        QStringList options;
+    };
+    const Case cases[] = {
+        {DBFILE_ACCESS,
+         "/d/Stock.ACCDB",
+         true,
+         "\0\1\0\0Standard ACE DB",
+         K::Access,
+         "/d/Stock.ACCDB",
+         "",
+         {}},
+        {DBFILE_ACCESS,
+         "/d/stock.mdb",
+         true,
+         "\0\1\0\0Standard Jet DB",
+         K::Access,
+         "/d/stock.mdb",
+         "",
+         {}},
+        // An SQLite header under any name is read natively.
+        {DBFILE_ACCESS, "/d/stock.mdb", true, kSqliteHead, K::Sqlite, "/d/stock.mdb", "", {}},
+        {DBFILE_ACCESS,
+         "/d/store.lab.dat",
+         true,
+         kSqliteHead,
+         K::Sqlite,
+         "/d/store.lab.dat",
+         "",
+         {}},
+        {DBFILE_DBASE4, "D/stock.dbf", true, "", K::Dbase, "D", "stock", {"dBASE IV"}},
+        {DBFILE_DBASE5, "/x/D/stock.v2.dbf", true, "", K::Dbase, "/x/D", "stock", {"dBASE 5.0"}},
+        {DBFILE_PARADOX3, "/p/parts.db", true, "", K::Paradox, "/p", "parts", {"Paradox 3.x"}},
+        {DBFILE_TEXT, "/t/export.csv", true, "", K::Text, "/t", "export#csv", {"Text"}},
+        {DBFILE_EXCEL,
+         "/s/book.xls",
+         false,
+         "",
+         K::Excel8,
+         "/s/book.xls",
+         "",
+         {"Excel 8.0", "HDR=NO", "IMEX=1"}},
+        {DBFILE_EXCEL,
+         "/s/book.xlsm",
+         true,
+         "",
+         K::Excel12,
+         "/s/book.xlsm",
+         "",
+         {"Excel 12.0", "HDR=YES", "IMEX=1"}},
+        {DBFILE_EXCEL,
+         "/s/BOOK.XLSX",
+         false,
+         "",
+         K::Excel12,
+         "/s/BOOK.XLSX",
+         "",
+         {"Excel 12.0", "HDR=NO", "IMEX=1"}},
+        {DBFILE_LOTUS_WKS, "/l/a.wks", true, "", K::None, "/l/a.wks", "", {}},
+        {DBFILE_LOTUS_WK1, "/l/a.wk1", true, "", K::None, "/l/a.wk1", "", {}},
+        {DBFILE_LOTUS_WK4, "/l/a.wk4", true, "", K::None, "/l/a.wk4", "", {}},
+        {DBFILE_OLEDB,
+         "Provider=PostgreSQL;Host=h",
+         true,
+         "",
+         K::Connection,
+         "Provider=PostgreSQL;Host=h",
+         "",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ConnectionSource s =
+            ChooseConnectionSource(c.type, QString::fromLatin1(c.path), c.hdr, c.head);
+        EXPECT_EQ(s.reader, c.reader);
+        EXPECT_EQ(s.dataSource, QString::fromLatin1(c.source));
+        EXPECT_EQ(s.table, QString::fromLatin1(c.table));
+        EXPECT_EQ(s.options, c.options);
+        EXPECT_EQ(s.file, c.type == DBFILE_OLEDB ? QString() : QString::fromLatin1(c.path));
+    }
+    EXPECT_EQ(ChooseConnectionSource(DBFILE_LOTUS_WK1, "a.wk1", true, {}).format,
+              QStringLiteral("Lotus WK1"));
+}
+
+// ---- connection strings ---------------------------------------------------
+
+TEST(ConnectionString, TypedValuesAreRefusedWithTheFieldNamed)
+{
+    const struct
+    {
+        const char* field;
+        QString value;
+    } refused[] = {
+        {"Database", QStringLiteral("a.db;Driver=Other")},
+        {"Database", QStringLiteral("x' host=127.0.0.9 dbname='postgres")},
+        {"Host", QStringLiteral("{h}")},
+        {"User", QStringLiteral("a\nb")},
+        {"User", QStringLiteral("a") + QChar(0x7f)},
+    };
+    for (const auto& c : refused) {
+        QString error;
+        EXPECT_FALSE(CheckConnectionValue(QString::fromLatin1(c.field), c.value, &error));
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.field))) << error.toStdString();
+    }
+    QString error;
+    EXPECT_TRUE(
+        CheckConnectionValue(QStringLiteral("Database"), QStringLiteral("/d/ä b.db"), &error));
+    EXPECT_TRUE(
+        ComposeConnectionString({{"Driver", "SQLite3"}, {"Database", "a.db;Driver=X"}}, &error)
+            .isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("Database")));
+}
+
+TEST(ConnectionString, StoredStringsAreSplitAndChecked)
+{
+    QVector<ConnectionPair> pairs;
+    QString error;
+    // ODBC's braces: the value is the text inside.
+    ASSERT_TRUE(ParseConnectionString(
+        QStringLiteral("SourceType=DBF;SourceDB=/d/x;Driver={Microsoft Visual FoxPro Driver}"),
+        &pairs, &error));
+    EXPECT_EQ(ConnectionValue(pairs, QStringLiteral("driver")),
+              QStringLiteral("Microsoft Visual FoxPro Driver"));
+    EXPECT_EQ(pairs.size(), 3);
+
+    for (const char* bad : {"Driver=SQLite3;Database=a;driver=Other", "Driver={a;b}",
+                            "Database=a=b", "Driver={x}}", "Database", "Database=a\tb"}) {
+        error.clear();
+        EXPECT_FALSE(ParseConnectionString(QString::fromLatin1(bad), &pairs, &error)) << bad;
+        EXPECT_FALSE(error.isEmpty()) << bad;
+    }
+    ParseConnectionString(QStringLiteral("Driver=A;DRIVER=B"), &pairs, &error);
+    EXPECT_TRUE(error.contains(QLatin1String("DRIVER"))) << error.toStdString();
+}
+
+// ---- connecting -----------------------------------------------------------
+
+TEST_F(ConnectTest, NothingWithoutDatabaseSupport)
+{
+    link.JetPresent = false;
+    const QString path = file(QStringLiteral("a.wk1"));
+    EXPECT_FALSE(link.Connect(path, true));
+    EXPECT_TRUE(link.Path.isEmpty());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.providers.isEmpty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ConnectTest, LotusFilesAskToSaveInAnotherFormat)
+{
+    link.SetFileType(DBFILE_LOTUS_WK1);
+    const QString path = file(QStringLiteral("sheet.wk1"));
+    EXPECT_FALSE(link.Connect(path, true));
+    ASSERT_EQ(dialogs.providers.size(), 1);
+    EXPECT_TRUE(dialogs.providers[0].contains(QLatin1String(".xlsx")));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    // A failed connect keeps the new path.
+    EXPECT_EQ(link.Path, path);
+    EXPECT_FALSE(link.IsConnected());
+}
+
+TEST_F(ConnectTest, AbsentReaderIsAMissingProviderAndADamagedFileIsAnError)
+{
+    link.SetFileType(DBFILE_EXCEL);
+    const QString book = file(QStringLiteral("book.xlsx"));
+    EXPECT_FALSE(link.Connect(book, true));
+    ASSERT_EQ(dialogs.providers.size(), 1);
+    EXPECT_TRUE(dialogs.providers[0].contains(QLatin1String("Excel 12.0")));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    StandInReader reader;
+    reader.failure = QStringLiteral("book.xlsx: the workbook's zip directory is damaged");
+    database_services::setReader(SourceReaderKind::Excel12, &reader);
+    EXPECT_FALSE(link.Connect(book, true));
+    EXPECT_EQ(dialogs.providers.size(), 1);
+    EXPECT_EQ(dialogs.errors, QStringList{reader.failure});
+    EXPECT_EQ(reader.last.options, (QStringList{"Excel 12.0", "HDR=YES", "IMEX=1"}));
+}
+
+TEST_F(ConnectTest, FileSourceIsStagedOnceAndLeavesNothingBehind)
+{
+    StandInReader reader;
+    database_services::setReader(SourceReaderKind::Dbase, &reader);
+    link.SetFileType(DBFILE_DBASE4);
+    const QString lower = file(QStringLiteral("D/stock.dbf"));
+    const QString upper = file(QStringLiteral("D/STOCK.dbf"));
+    const auto before = snapshot(folder);
+
+    ASSERT_TRUE(link.Connect(lower, true)) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(reader.last.dataSource, folder + QStringLiteral("/D"));
+    EXPECT_EQ(reader.last.table, QStringLiteral("stock"));
+    EXPECT_EQ(tables(), QStringList{"stock"});
+    const QString staging = SqlConnectionOf(link)->StagingFolder();
+    ASSERT_FALSE(staging.isEmpty());
+    const auto perms = QFileInfo(staging).permissions();
+    EXPECT_TRUE(perms & QFile::WriteOwner);
+    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+
+    // The staged rows, identifiers quoted as written; the copy is read-only.
+    {
+        QSqlQuery q(SqlConnectionOf(link)->Database());
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT \"Na\"\"me.x\" FROM stock ORDER BY ID")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), QStringLiteral("Bolt"));
+        ASSERT_TRUE(q.next());
+        EXPECT_TRUE(q.value(0).isNull());
+        EXPECT_FALSE(q.exec(QStringLiteral("DELETE FROM stock")));
+    }
+
+    // The same path again: nothing re-read.
+    EXPECT_TRUE(link.Connect(lower, true));
+    EXPECT_EQ(reader.reads, 1);
+    // A path differing in letter case closes and opens anew.
+    ASSERT_TRUE(link.Connect(upper, true));
+    EXPECT_EQ(reader.reads, 2);
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_EQ(reader.last.table, QStringLiteral("STOCK"));
+    const QString second = SqlConnectionOf(link)->StagingFolder();
+
+    link.Close();
+    EXPECT_FALSE(QFileInfo::exists(second));
+    EXPECT_EQ(snapshot(folder), before);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(ConnectTest, ReconnectOfACustomViewLinkOpensNoTable)
+{
+    StandInReader reader;
+    database_services::setReader(SourceReaderKind::Text, &reader);
+    link.SetFileType(DBFILE_TEXT);
+    const QString path = file(QStringLiteral("data.csv"), "ID,Name\n1,Bolt\n");
+    ASSERT_TRUE(link.Connect(path, true));
+    link.LinkType = LINK_DATA_SOURCE;
+    link.CustomView = QStringLiteral("SELECT * FROM [data#csv]");
+    EXPECT_TRUE(link.Reconnect());
+    EXPECT_EQ(reader.reads, 2);
+    EXPECT_TRUE(link.IsConnected());
+    EXPECT_FALSE(link.HasTable());
+    EXPECT_EQ(link.Path, path);
+    EXPECT_EQ(link.CustomView, QStringLiteral("SELECT * FROM [data#csv]"));
+    EXPECT_EQ(link.LinkType, LINK_DATA_SOURCE);
+}
+
+TEST_F(ConnectTest, SqliteFilesOpenNativelyUnderAnyNameAndModeCounts)
+{
+    const QString path = folder + QStringLiteral("/odd ?name#1.mdb");
+    makeSqlite(path, QStringLiteral("Stock"));
+    const auto before = snapshot(folder);
+    ASSERT_TRUE(link.Connect(path, true)) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(tables(), QStringList{"Stock"});
+    EXPECT_TRUE(SqlConnectionOf(link)->StagingFolder().isEmpty());
+    QSqlQuery q(SqlConnectionOf(link)->Database());
+    EXPECT_FALSE(q.exec(QStringLiteral("DELETE FROM Stock")));
+    link.Close();
+    EXPECT_EQ(snapshot(folder), before);
+
+    // A data store connects read-write.
+    ASSERT_TRUE(link.Connect(path, false));
+    QSqlQuery w(SqlConnectionOf(link)->Database());
+    EXPECT_TRUE(w.exec(QStringLiteral("INSERT INTO Stock VALUES (2, 'Nut')")))
+        << w.lastError().text().toStdString();
+}
+
+TEST_F(ConnectTest, OpeningNeverCreatesAFile)
+{
+    const QString missing = folder + QStringLiteral("/none.db");
+    for (bool readOnly : {true, false}) {
+        EXPECT_FALSE(link.Connect(missing, readOnly));
+        EXPECT_FALSE(QFileInfo::exists(missing));
+    }
+    EXPECT_EQ(dialogs.errors.size(), 2);
+    EXPECT_TRUE(dialogs.providers.isEmpty());
+    EXPECT_EQ(link.Path, missing);
+}
+
+TEST_F(ConnectTest, ConnectionStringsThatCannotWorkShowTheErrorDialog)
+{
+    link.SetFileType(DBFILE_OLEDB);
+    const struct
+    {
+        QString text;
+        const char* shown;
+    } cases[] = {
+        {QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\Data\\stock.mdb"),
+         "Microsoft.Jet.OLEDB.4.0"},
+        {QStringLiteral("Driver=SQLite3;Database=a.db;Driver=Other"), "Driver"},
+        {QStringLiteral("Provider=PostgreSQL;Host=h;Database=a;Sslmode=disable"), "Sslmode"},
+        {QStringLiteral("Provider=PostgreSQL;Database=x' host=127.0.0.9 dbname='postgres"),
+         "Database"},
+    };
+    for (const auto& c : cases) {
+        dialogs.errors.clear();
+        EXPECT_FALSE(link.Connect(c.text, true));
+        ASSERT_EQ(dialogs.errors.size(), 1) << c.shown;
+        EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String(c.shown)))
+            << dialogs.errors[0].toStdString();
+    }
+    EXPECT_TRUE(dialogs.providers.isEmpty());
+}
+
+TEST_F(ConnectTest, OldFoxProStringFailsWithTheDriverManagersMessage)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the Qt ODBC driver (libqt6sql6-odbc) is not installed";
+    link.SetFileType(DBFILE_OLEDB);
+    const QString fox =
+        QStringLiteral("SourceType=DBF;SourceDB=%1;Driver={Microsoft Visual FoxPro Driver}")
+            .arg(folder);
+    EXPECT_FALSE(link.Connect(fox, true));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String("Driver Manager")) ||
+                dialogs.errors[0].contains(QLatin1String("river")))
+        << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.providers.isEmpty());
+    EXPECT_EQ(link.Path, fox);
+}
+
+// ---- PostgreSQL -----------------------------------------------------------
+
+class PostgresTest : public ConnectTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectTest::SetUp();
+        host = env("TAVELLE_PG_HOST");
+        if (host.isEmpty())
+            GTEST_SKIP() << "no PostgreSQL test server: run scripts/test, or eval \"$(scripts/"
+                            "db-test-servers start)\" before ctest";
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            GTEST_SKIP() << "the Qt PostgreSQL driver (libqt6sql6-psql) is not installed";
+        link.SetFileType(DBFILE_OLEDB);
+    }
+    QString pgString(const QString& user, const QString& extra = QString()) const
+    {
+        return QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4%5")
+            .arg(host, env("TAVELLE_PG_PORT"), env("TAVELLE_PG_DATABASE"), user, extra);
+    }
+    QString host;
+};
+
+TEST_F(PostgresTest, ConnectsReadOnlyAndListsTables)
+{
+    ASSERT_TRUE(link.Connect(pgString(env("TAVELLE_PG_USER")), true))
+        << dialogs.errors.join(' ').toStdString();
+    const QStringList names = tables();
+    EXPECT_TRUE(names.contains(QStringLiteral("stock"))) << names.join(',').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("stock_names")));
+    QSqlQuery q(SqlConnectionOf(link)->Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("SHOW default_transaction_read_only")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("on"));
+    EXPECT_FALSE(q.exec(QStringLiteral("DELETE FROM stock")));
+    link.Close();
+
+    // A data store's connection may write.
+    ASSERT_TRUE(link.Connect(pgString(env("TAVELLE_PG_USER")), false));
+    QSqlQuery w(SqlConnectionOf(link)->Database());
+    ASSERT_TRUE(w.exec(QStringLiteral("SHOW default_transaction_read_only")));
+    ASSERT_TRUE(w.next());
+    EXPECT_EQ(w.value(0).toString(), QStringLiteral("off"));
+}
+
+TEST_F(PostgresTest, ValuesReachTheServerOnlyThroughTheSetters)
+{
+    // Refused before any connection when typed or stored...
+    EXPECT_FALSE(link.Connect(pgString(env("TAVELLE_PG_USER"))
+                                  .replace(env("TAVELLE_PG_DATABASE"),
+                                           QStringLiteral("x' host=127.0.0.9 dbname='postgres")),
+                              true));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String("Database")));
+    // ...and harmless even when given straight to the driver: a database of
+    // that odd name on our own socket.
+    PostgresSettings s;
+    s.host = host;
+    s.port = env("TAVELLE_PG_PORT").toInt();
+    s.user = env("TAVELLE_PG_USER");
+    s.database = QStringLiteral("x' host=127.0.0.9 dbname='postgres");
+    QString error;
+    EXPECT_EQ(OpenPostgres(s, true, &error), nullptr);
+    EXPECT_TRUE(error.contains(QLatin1String("does not exist"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("database \"x' host=127.0.0.9 dbname='postgres\"")))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains(host)) << error.toStdString();
+}
+
+TEST_F(PostgresTest, PasswordIsAskedOncePerRunAndNeverStored)
+{
+    const QString secret = env("TAVELLE_PG_PASSWORD");
+    const QString role = env("TAVELLE_PG_PASSWORD_USER");
+    // Nobody answers: the server's refusal is shown.
+    EXPECT_FALSE(link.Connect(pgString(role), true));
+    EXPECT_EQ(dialogs.passwordQuestions, 1);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String("password")));
+
+    dialogs.password = secret;
+    ASSERT_TRUE(link.Connect(pgString(role), true)) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(dialogs.passwordQuestions, 2);
+    EXPECT_TRUE(link.Reconnect());
+    link.Close();
+    ASSERT_TRUE(link.Connect(pgString(role), true));
+    EXPECT_EQ(dialogs.passwordQuestions, 2);
+    link.Close();
+
+    // A password written into the label's string serves the connection only.
+    ForgetConnectionPasswords();
+    dialogs.password.clear();
+    ASSERT_TRUE(link.Connect(pgString(role, QStringLiteral(";Pwd=") + secret), true));
+    EXPECT_EQ(dialogs.passwordQuestions, 2);
+    EXPECT_FALSE(link.Path.contains(secret));
+    link.LinkType = LINK_DATA_SOURCE;
+    link.SetTable(QStringLiteral("stock"));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    {
+        platform::Archive ar(&out, platform::Archive::Store);
+        link.Serialize(ar);
+    }
+    TemplateWriter exported;
+    link.WriteTemplate(exported);
+    EXPECT_TRUE(out.data().contains(role.toLatin1()));
+    EXPECT_FALSE(out.data().contains(secret.toLatin1()));
+    EXPECT_TRUE(exported.bytes().contains(role.toLatin1()));
+    EXPECT_FALSE(exported.bytes().contains(secret.toLatin1()));
+    // Nothing below the test's home (profile, stores) holds it either.
+    writeFile(testing_support::homeFolder() + QStringLiteral("/label.bin"), out.data());
+    for (const QString& path : snapshot(testing_support::homeFolder()).keys()) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(f.readAll().contains(secret.toLatin1())) << path.toStdString();
+    }
+}
+
+TEST_F(PostgresTest, PasswordFileServesWithoutAQuestion)
+{
+    const QString passFile = testing_support::homeFolder() + QStringLiteral("/pgpass");
+    writeFile(passFile, QStringLiteral("*:*:*:%1:%2\n")
+                            .arg(env("TAVELLE_PG_PASSWORD_USER"), env("TAVELLE_PG_PASSWORD"))
+                            .toUtf8());
+    QFile::setPermissions(passFile, QFile::ReadOwner | QFile::WriteOwner);
+    qputenv("PGPASSFILE", passFile.toLocal8Bit());
+    const bool ok = link.Connect(pgString(env("TAVELLE_PG_PASSWORD_USER")), true);
+    qunsetenv("PGPASSFILE");
+    EXPECT_TRUE(ok) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(dialogs.passwordQuestions, 0);
+}
+
+// ---- ODBC -----------------------------------------------------------------
+
+class OdbcTest : public ConnectTest
+{
+protected:
+    void SetUp() override
+    {
+        ConnectTest::SetUp();
+        driver = env("TAVELLE_ODBC_DRIVER");
+        if (driver.isEmpty() || env("ODBCSYSINI").isEmpty())
+            GTEST_SKIP() << "no private ODBC set-up with the SQLite driver: run scripts/test, or "
+                            "eval \"$(scripts/db-test-servers start)\" before ctest";
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            GTEST_SKIP() << "the Qt ODBC driver (libqt6sql6-odbc) is not installed";
+        link.SetFileType(DBFILE_OLEDB);
+    }
+    QString driver;
+};
+
+TEST_F(OdbcTest, ConnectsThroughTheDriverAndListsTables)
+{
+    const QString db = folder + QStringLiteral("/parts.db");
+    makeSqlite(db, QStringLiteral("Parts"));
+    const auto before = snapshot(folder);
+    const QString text = QStringLiteral("Driver={%1};Database=%2;NoCreat=1").arg(driver, db);
+    ASSERT_TRUE(link.Connect(text, true)) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(tables(), QStringList{"Parts"});
+    link.Close();
+    EXPECT_EQ(snapshot(folder), before);
+
+    const QString missing = folder + QStringLiteral("/none.db");
+    EXPECT_FALSE(
+        link.Connect(QStringLiteral("Driver=%1;Database=%2;NoCreat=1").arg(driver, missing), true));
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.providers.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+TEST_F(OdbcTest, UserDataSourcesOfOdbcIniWork)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the SQLite ODBC driver leaks what it reads of a data source, and is "
+                    "unloaded before the leak check can name it";
+#endif
+    const QString db = folder + QStringLiteral("/parts.db");
+    makeSqlite(db, QStringLiteral("Parts"));
+    const QString ini = testing_support::homeFolder() + QStringLiteral("/odbc-user.ini");
+    writeFile(ini, QStringLiteral("[TavelleParts]\nDriver=%1\nDatabase=%2\nNoCreat=1\n")
+                       .arg(driver, db)
+                       .toUtf8());
+    qputenv("ODBCINI", ini.toLocal8Bit());
+    const bool ok = link.Connect(QStringLiteral("DSN=TavelleParts;Timeout=2000"), true);
+    qunsetenv("ODBCINI");
+    ASSERT_TRUE(ok) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(tables(), QStringList{"Parts"});
+}
+
+// ---- the spreadsheet warning ----------------------------------------------
+
+TEST_F(ConnectTest, SpreadsheetWarningOnlyForExcelWithTheWarningPending)
+{
+    theTextWarningFields = QStringLiteral("Text1 / Notes");
+    theDatabaseLink.Close();
+    for (int type : {DBFILE_ACCESS, DBFILE_TEXT, DBFILE_EXCEL}) {
+        theDatabaseLink.SetFileType(type);
+        theTextWarningPending = type != DBFILE_EXCEL;
+        EXPECT_EQ(ShowExcelTextWarning(4), 0) << type;
+    }
+    EXPECT_TRUE(dialogs.warnings.isEmpty());
+    theDatabaseLink.Path = QStringLiteral("/s/book.xls");
+    theTextWarningPending = true;
+    EXPECT_EQ(ShowExcelTextWarning(0), 1);
+    EXPECT_EQ(dialogs.warnings, QStringList{"/s/book.xls|Text1 / Notes|0"});
+    theDatabaseLink.Close();
+    theDatabaseLink.SetFileType(DBFILE_ACCESS);
+}
+
+TEST_F(ConnectTest, HeadlessDefaultsGoThroughTheMessageSink)
+{
+    database_services::setDialogs(nullptr);
+    EXPECT_EQ(ShowComError(QString()), platform::IDOK);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].text.endsWith(QLatin1String("\"\"")));
+    EXPECT_EQ(messages.messages[0].style & 0xF0u, unsigned(platform::MB_ICONERROR));
+    QString password;
+    EXPECT_FALSE(database_services::dialogs().AskPassword("h", "u", &password));
+}
