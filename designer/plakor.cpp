@@ -25,6 +25,8 @@
 #include "printing/print_queue.h"
 #include "printing/printer.h"
 #include "variables/price_format.h"
+#include "variables/script_page.h"
+#include "variables/script_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -359,6 +361,13 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     thePreferences.GeneralPreferences.Shadow =
         p->readInt(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 1);
 
+    // Macro scripts: the page saves at once; at exit only this run's changes.
+    SetStore(QStringLiteral(".mss"), [](const QString& path) { theScriptStore.Load(path); },
+             [](const QString& path) {
+                 if (theScriptStore.IsModified())
+                     theScriptStore.Save(path);
+             });
+    InstallScriptDialogs();
     loadStores();
     m_printLog->ReadSettings();
     m_bInitialised = 1;
