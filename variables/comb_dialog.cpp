@@ -82,8 +82,8 @@ void CCombDialog::SetCombination(CCombination* combination)
 
 void CCombDialog::UpdateButtons()
 {
-    m_add->setEnabled(!m_elements->selectedItems().isEmpty() || !m_text->text().isEmpty()
-                      || !m_code->text().isEmpty());
+    m_add->setEnabled(!m_elements->selectedItems().isEmpty() || !m_text->text().isEmpty() ||
+                      !m_code->text().isEmpty());
     m_remove->setEnabled(!m_parts->selectedItems().isEmpty());
     m_ok->setEnabled(m_combination && m_combination->GetPartCount() > 0);
 }

@@ -18,8 +18,7 @@ constexpr int kLastCombinationNumber = 99999998;
 
 const bool registered = [] {
     registerVariableClass<CMacroScript>("CMacroScript", CVariable::kindMacroScript);
-    registerVariableClass<CCombination>("CCombination", CVariable::kindCombination,
-                                        "CMacroScript");
+    registerVariableClass<CCombination>("CCombination", CVariable::kindCombination, "CMacroScript");
     // The variable list removes the combinations' scripts from the store.
     variable_services::setScripts(&theScriptStore);
     return true;
@@ -263,8 +262,8 @@ void CMacroScript::SerializeScript(platform::Archive& ar)
     platform::SerializeIntArray(ar, inputTypes);
     platform::SerializeStringArray(ar, sourceNames);
     platform::SerializeIntArray(ar, sourceKinds);
-    if (inputTypes.size() != inputNames.size() || sourceNames.size() != inputNames.size()
-        || sourceKinds.size() != inputNames.size())
+    if (inputTypes.size() != inputNames.size() || sourceNames.size() != inputNames.size() ||
+        sourceKinds.size() != inputNames.size())
         badData("macro script arrays of unequal length");
 
     QString stored;
@@ -393,8 +392,8 @@ int CCombination::ForcedSource(const QString& inputName) const
 {
     // The user chose an element: a variable of the same name does not win.
     for (int i = 0; i < GetPartCount(); ++i)
-        if (GetPartKind(i) == partElement
-            && GetPartText(i).compare(inputName, Qt::CaseInsensitive) == 0)
+        if (GetPartKind(i) == partElement &&
+            GetPartText(i).compare(inputName, Qt::CaseInsensitive) == 0)
             return kElementSource;
     return kUnbound;
 }

@@ -106,7 +106,12 @@ protected:
 class CCombination : public CMacroScript
 {
 public:
-    enum PartKind : quint16 { partElement = 0, partText = 1, partCode = 2 };
+    enum PartKind : quint16
+    {
+        partElement = 0,
+        partText = 1,
+        partCode = 2
+    };
 
     CCombination() = default;
     CCombination(const CCombination& other) = default;

@@ -156,8 +156,7 @@ void CScriptPage1::OnSubGroupChanged()
     const auto groups = script_help::Groups(m_variableNames);
     const int g = m_groups->currentRow();
     const int s = m_subGroups->currentRow();
-    if (g < 0 || g >= int(groups.size()) || s < 0
-        || s >= int(groups[size_t(g)].subGroups.size()))
+    if (g < 0 || g >= int(groups.size()) || s < 0 || s >= int(groups[size_t(g)].subGroups.size()))
         return;
     for (const auto& item : groups[size_t(g)].subGroups[size_t(s)].items)
         m_items->addItem(item.text);
@@ -220,8 +219,7 @@ void CScriptPage1::Undo()
 
 void CScriptPage1::UpdateSave()
 {
-    m_save->setEnabled(!m_combo->currentText().isEmpty()
-                       && !m_editor->toPlainText().isEmpty());
+    m_save->setEnabled(!m_combo->currentText().isEmpty() && !m_editor->toPlainText().isEmpty());
 }
 
 void CScriptPage1::OnNameEdited()
@@ -317,8 +315,8 @@ bool CScriptPage1::OnKillActive()
 {
     if (m_saved)
         return true;
-    const int answer = platform::ShowMessage(kSaveChanges,
-                                             platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+    const int answer =
+        platform::ShowMessage(kSaveChanges, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
     if (answer == platform::IDYES)
         return SaveScript();
     return false;

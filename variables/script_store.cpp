@@ -21,13 +21,18 @@ constexpr int kLockTimeoutMs = 5000;
 
 void reportNotSaved(const QString& path, const QString& reason)
 {
-    platform::ShowMessageText(
-        QStringLiteral("Unable to save your macro scripts to %1.\n\n%2")
-            .arg(QDir::toNativeSeparators(path), reason),
-        platform::MB_ICONWARNING);
+    platform::ShowMessageText(QStringLiteral("Unable to save your macro scripts to %1.\n\n%2")
+                                  .arg(QDir::toNativeSeparators(path), reason),
+                              platform::MB_ICONWARNING);
 }
 
-enum class ReadResult { Missing, Read, Damaged, Unreadable };
+enum class ReadResult
+{
+    Missing,
+    Read,
+    Damaged,
+    Unreadable
+};
 
 ReadResult readFile(const QString& path, QMap<QString, QString>& map)
 {
@@ -49,8 +54,7 @@ bool IsValidScriptName(const QString& name)
         return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
-        const bool ok = i == 0 ? c.isLetter()
-                               : (c.isLetterOrNumber() || c == QLatin1Char('_'));
+        const bool ok = i == 0 ? c.isLetter() : (c.isLetterOrNumber() || c == QLatin1Char('_'));
         if (!ok)
             return false;
     }

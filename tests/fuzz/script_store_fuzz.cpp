@@ -42,8 +42,7 @@ void readRecord(platform::Serializable& object, QByteArray bytes)
     object.Serialize(ar);
 }
 
-template <class T>
-void roundTrip(const QByteArray& bytes)
+template <class T> void roundTrip(const QByteArray& bytes)
 {
     T first;
     try {

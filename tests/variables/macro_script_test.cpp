@@ -1,8 +1,8 @@
 #include "test_variable.h"
 
+#include "script_test_support.h"
 #include "variables/macro_script.h"
 #include "variables/script_store.h"
-#include "script_test_support.h"
 
 #include "model/element.h"
 #include "model/element_list.h"
@@ -266,8 +266,10 @@ TEST_F(MacroScriptTest, OldSourceCodesAreRenumbered)
         int version;
         int kind;
     } cases[] = {
-        {"macro_kind8.bin", 329, 10}, {"macro_kind9.bin", 350, 10},
-        {"macro_kind9.bin", 400, 9},  {"macro_kind8.bin", 350, 8},
+        {"macro_kind8.bin", 329, 10},
+        {"macro_kind9.bin", 350, 10},
+        {"macro_kind9.bin", 400, 9},
+        {"macro_kind8.bin", 350, 8},
     };
     for (const auto& c : cases) {
         theFileVersion = c.version;
@@ -279,9 +281,9 @@ TEST_F(MacroScriptTest, OldSourceCodesAreRenumbered)
 
 TEST_F(MacroScriptTest, BadRecordsAreArchiveErrors)
 {
-    for (const char* name : {"macro_bad_name.bin", "macro_empty_name.bin",
-                             "macro_space_name.bin", "macro_unequal.bin",
-                             "combination_bad_kind.bin", "combination_unequal.bin"}) {
+    for (const char* name :
+         {"macro_bad_name.bin", "macro_empty_name.bin", "macro_space_name.bin", "macro_unequal.bin",
+          "combination_bad_kind.bin", "combination_unequal.bin"}) {
         SCOPED_TRACE(name);
         CCombination v;
         MessageCapture messages;

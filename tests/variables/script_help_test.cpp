@@ -7,8 +7,7 @@
 
 namespace {
 
-const script_help::Item* findItem(const std::vector<script_help::Group>& groups,
-                                  const char* text)
+const script_help::Item* findItem(const std::vector<script_help::Group>& groups, const char* text)
 {
     for (const auto& g : groups)
         for (const auto& s : g.subGroups)
@@ -69,8 +68,7 @@ TEST(ScriptHelp, BlockItemsCompileOnceFilled)
     } cases[] = {
         {"IF...THEN", {"X = 1", "Y = 2"}, "X = 1\n", "\nRETURN STR$(Y)"},
         {"IF...THEN...ENDIF", {"X = 1", "Y = 2"}, "X = 1\n", "\nRETURN STR$(Y)"},
-        {"IF...THEN...ELSE...ENDIF", {"X = 1", "Y = 2", "Y = 3"}, "X = 1\n",
-         "\nRETURN STR$(Y)"},
+        {"IF...THEN...ELSE...ENDIF", {"X = 1", "Y = 2", "Y = 3"}, "X = 1\n", "\nRETURN STR$(Y)"},
         {"FOR...TO...NEXT", {"I = 1", "3", "S = S + I", "I"}, "", "\nRETURN STR$(S)"},
         {"GOTO", {"DONE"}, "", "\nY = 1\nDONE:\nRETURN STR$(Y)"},
     };

@@ -79,8 +79,8 @@ TEST_F(ScriptStoreTest, ReadsFixtures)
 
 TEST_F(ScriptStoreTest, DamagedFileKeepsWhatWasReadAndIsNeverOverwritten)
 {
-    for (const char* name : {"store_truncated.mss", "store_trailing.mss",
-                             "store_count_too_large.mss"}) {
+    for (const char* name :
+         {"store_truncated.mss", "store_trailing.mss", "store_count_too_large.mss"}) {
         SCOPED_TRACE(name);
         const QString path = storePath(name);
         const QByteArray damaged = readFixture(name);
