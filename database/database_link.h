@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/load_abandoned.h"
 #include "platform/archive.h"
 
 #include <QMap>
@@ -78,15 +79,6 @@ struct tagSQLFORMAT
     char dateClose = '#';
     char wildcard = '%';
     bool operator==(const tagSQLFORMAT&) const = default;
-};
-
-// The user abandoned loading a label (Abort in the Missing File dialog, No or
-// Cancel to a question). The document ends the load without a further
-// message.
-class LoadAbandoned : public std::exception
-{
-public:
-    const char* what() const noexcept override { return "label load abandoned"; }
 };
 
 // A live connection of a link: what the connecting code attaches while the

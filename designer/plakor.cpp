@@ -29,6 +29,8 @@
 #include "printing/print_queue.h"
 #include "printing/printer.h"
 #include "variables/price_format.h"
+#include "variables/script_page.h"
+#include "variables/script_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -370,6 +372,13 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     SetStore(QStringLiteral(".cbs"),
              [](const QString& path) { theBarcodeStyleList.LoadCustomStyles(path); },
              [](const QString& path) { theBarcodeStyleList.SaveCustomStyles(path); });
+    // Macro scripts: the page saves at once; at exit only this run's changes.
+    SetStore(QStringLiteral(".mss"), [](const QString& path) { theScriptStore.Load(path); },
+             [](const QString& path) {
+                 if (theScriptStore.IsModified())
+                     theScriptStore.Save(path);
+             });
+    InstallScriptDialogs();
     loadStores();
     m_printLog->ReadSettings();
     m_bInitialised = 1;
