@@ -2,6 +2,7 @@
 #include "text/text_base.h"
 
 #include "model/element.h"
+#include "model/services.h"
 #include "model/text_preferences.h"
 #include "support/test_support.h"
 
@@ -205,6 +206,24 @@ TEST(TextRunRecord, ASharingRunIsFlagTextAndPosition)
     EXPECT_EQ(read.Y, -3);
     EXPECT_FALSE(read.OwnsFont());
     EXPECT_EQ(read.GetAdvances().size(), 3);
+}
+
+TEST(TextRunRecord, LoadingAndStoringStepTheProgressDialog)
+{
+    struct Counter : ProgressSink
+    {
+        int steps = 0;
+        void StepIt() override { ++steps; }
+    } counter;
+    theProgressDialog = &counter;
+    CLogFont font = arialAt(47);
+    CTextBase run(&font, QStringLiteral("abc"));
+    const QByteArray bytes = store(run);
+    CTextBase read(&font);
+    const bool loaded = load(read, bytes);
+    theProgressDialog = nullptr;
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(counter.steps, 2);
 }
 
 TEST(TextRunRecord, AnOwningRunCarriesItsFontAndColour)
