@@ -19,10 +19,8 @@ constexpr int kInsufficientMemory = 63000;
 
 QString roman(int v, bool upper)
 {
-    static const char* const tens[] = {"",  "x",  "xx",  "xxx",  "xl",
-                                       "l", "lx", "lxx", "lxxx", "xc"};
-    static const char* const units[] = {"",  "i",  "ii",  "iii",  "iv",
-                                        "v", "vi", "vii", "viii", "ix"};
+    static const char* const tens[] = {"", "x", "xx", "xxx", "xl", "l", "lx", "lxx", "lxxx", "xc"};
+    static const char* const units[] = {"", "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix"};
     v = std::clamp(v, 1, 99);
     const QString s = QLatin1String(tens[v / 10]) + QLatin1String(units[v % 10]);
     return upper ? s.toUpper() : s;
@@ -81,7 +79,8 @@ bool CBulletArray::Layout(int n, const QPoint* points, int textHeight)
         return false;
     }
     Count = n;
-    const int bulletHeight = SetHeight(int(std::trunc(RelativeSize * double(textHeight) / 100 + 0.5)));
+    const int bulletHeight =
+        SetHeight(int(std::trunc(RelativeSize * double(textHeight) / 100 + 0.5)));
     for (int i = 0; i < n; ++i) {
         if (Style == BulletChar)
             Texts.append(FormatListNumber(0, BulletChar));

@@ -55,7 +55,7 @@ public:
     QString Prefix;
     int StartValue = 1;
     QString Suffix;
-    int Offset = 50;       // 0.1 mm between the widest bullet and the text
+    int Offset = 50;        // 0.1 mm between the widest bullet and the text
     int RelativeSize = 100; // percent of the text's height
     int Count = 0;
     QVector<QPoint> Points;

@@ -98,8 +98,8 @@ public:
 
 protected:
     // Draws text with its advances, the cell's top-left at origin.
-    void DrawString(QPainter& dc, const QString& text, const QVector<int>& advances,
-                    QPointF origin, const QColor& colour) const;
+    void DrawString(QPainter& dc, const QString& text, const QVector<int>& advances, QPointF origin,
+                    const QColor& colour) const;
     static QColor ToQColor(COLORREF c);
 
 private:

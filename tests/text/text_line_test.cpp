@@ -44,13 +44,14 @@ TEST(TextLine, RunsStartWhereFormatRunsBeginInsideTheLine)
         std::vector<int> positions;
         const char* text;
         QStringList runs;
-    } cases[] = {
-        {{0, 3, 10}, "abcdefg", {"abc", "defg"}},
-        {{0, 3, 10}, "", {""}},
-        {{0}, "abc", {"abc"}},
-        {{0, 1, 2}, "abc", {"a", "b", "c"}},
-        {{0, 3}, "abc", {"abc"}}, // a format run at the line's end makes no run
-    };
+    } cases[] =
+        {
+            {{0, 3, 10}, "abcdefg", {"abc", "defg"}},
+            {{0, 3, 10}, "", {""}},
+            {{0}, "abc", {"abc"}},
+            {{0, 1, 2}, "abc", {"a", "b", "c"}},
+            {{0, 3}, "abc", {"abc"}}, // a format run at the line's end makes no run
+        };
     for (const auto& c : cases) {
         TextRuns formats;
         for (int p : c.positions)
@@ -113,21 +114,19 @@ TEST(TextLine, SuperscriptsSubscriptsAndTheSharedBaseline)
 {
     // Ordinary 60, a taller ordinary 120, a superscript 40, a subscript 30,
     // an ordinary 47.
-    TextRuns formats{format(0, 60),        format(1, 120),       format(2, 40, 0, 1),
-                     format(3, 30, 0, 0, 1), format(4, 47)};
+    TextRuns formats{format(0, 60), format(1, 120), format(2, 40, 0, 1), format(3, 30, 0, 0, 1),
+                     format(4, 47)};
     CTextLine line(formats, QStringLiteral("abcde"));
     ASSERT_EQ(line.GetRuns().size(), 5u);
     line.SetOrigin({100, 200});
     EXPECT_EQ(line.GetOrigin(), QPoint(100, 200));
     const auto& r = line.GetRuns();
-    auto baseline = [&](size_t i) {
-        return r[i]->Y + r[i]->GetFont()->GetTextMetrics().tmAscent;
-    };
+    auto baseline = [&](size_t i) { return r[i]->Y + r[i]->GetFont()->GetTextMetrics().tmAscent; };
     const int reference = 200 + r[1]->GetFont()->GetTextMetrics().tmAscent;
     EXPECT_EQ(r[1]->Y, 200); // the tallest run's top is the line's top
     EXPECT_EQ(baseline(0), reference);
     EXPECT_EQ(baseline(4), reference);
-    EXPECT_EQ(r[2]->Y, r[1]->Y); // superscript: top with the run before
+    EXPECT_EQ(r[2]->Y, r[1]->Y);           // superscript: top with the run before
     EXPECT_EQ(r[3]->Y + 30, r[2]->Y + 40); // subscript: bottom with the run before
     // Each run starts where the one before ends.
     EXPECT_EQ(r[0]->X, 100);
