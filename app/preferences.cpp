@@ -3,6 +3,7 @@
 #include "model/helpers.h"
 #include "model/services.h"
 #include "model/shape_preferences.h"
+#include "model/text_preferences.h"
 #include "platform/profile.h"
 
 #include <QCoreApplication>
@@ -490,4 +491,18 @@ void ApplyPreferencesToModel()
                             p.EllipsePreferences.OutlineColour, p.EllipsePreferences.FillInterior,
                             p.EllipsePreferences.FillColour};
     s.NativePrint = p.GeneralPreferences.NativePrint;
+
+    TextElementPreferences& t = theTextPreferences;
+    t.TextPreferences = {p.TextPreferences.Font,         p.TextPreferences.TextColour,
+                         p.TextPreferences.ColouredBackground,
+                         p.TextPreferences.BackgroundColour,
+                         p.TextPreferences.MinPointSize, p.TextPreferences.MaxPointSize,
+                         p.TextPreferences.HorzJustify,  p.TextPreferences.VertJustify,
+                         p.TextPreferences.PreserveLineBreaks};
+    t.BulletPreferences = {p.BulletPreferences.Font, p.BulletPreferences.Symbol,
+                           p.BulletPreferences.Offset, p.BulletPreferences.Size,
+                           p.BulletPreferences.Colour};
+    t.SymbolPreferences = {p.SymbolPreferences.Font, p.SymbolPreferences.SymbolColour,
+                           p.SymbolPreferences.ColouredBackground,
+                           p.SymbolPreferences.BackgroundColour};
 }

@@ -172,6 +172,7 @@ LOGFONT LoadProfileFont(const platform::Profile& profile, const QString& section
 bool SaveProfileFont(platform::Profile& profile, const QString& section, const LOGFONT& font);
 
 // Hands the preferences the model reads (rotation step, undo levels, the
-// variable outline colour, the defaults of new lines, boxes and ellipses) to
-// the model's services; called after every load and after every change.
+// variable outline colour, the defaults of new lines, boxes and ellipses, of
+// new texts, text runs, bullets and symbols) to the model's services; called
+// after every load and after every change.
 void ApplyPreferencesToModel();

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QMutex>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -464,6 +465,34 @@ double CLogFont::GetAscent() const
     if (!m)
         return GetCellHeight() * 0.8;
     return GetCellHeight() * double(m->winAscent()) / (m->winAscent() + m->winDescent());
+}
+
+double CLogFont::GetEmHeight() const
+{
+    EnsureMeasured();
+    return m_em10 / 10.0;
+}
+
+QRawFont CLogFont::GetRawFont() const
+{
+    EnsureMeasured();
+    if (!m_face || m_em10 <= 0)
+        return {};
+    QRawFont raw = m_face->rawFont();
+    if (raw.isValid())
+        raw.setPixelSize(m_em10 / 10.0);
+    return raw;
+}
+
+quint32 CLogFont::GetGlyph(QChar ch) const
+{
+    EnsureMeasured();
+    if (!m_face)
+        return 0;
+    const int b = ByteOf(ch);
+    if (b >= 0 && m_codePage)
+        return m_face->glyph(measuredCharacter(lfFaceName, *m_face, *m_codePage, b));
+    return m_face->glyph(ch.unicode());
 }
 
 void CLogFont::Serialize(platform::Archive& ar)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QFont;
+class QRawFont;
 class TemplateWriter;
 
 using platform::TEXTMETRIC;
@@ -137,6 +138,14 @@ public:
     // Distance from the cell's top to the baseline, in tenths of a millimetre
     // (fractional).
     double GetAscent() const;
+    // The em the widths were measured at, in tenths of a millimetre.
+    double GetEmHeight() const;
+    // The face's file at that em, for drawing glyphs in units of 0.1 mm;
+    // invalid when no face can be loaded.
+    QRawFont GetRawFont() const;
+    // The glyph that draws a character, the same one its width was measured
+    // from (the remap table of the bullet and symbol faces included).
+    quint32 GetGlyph(QChar ch) const;
 
     // --- Storage and export ---
     QByteArray className() const override { return QByteArrayLiteral("CLogFont"); }

@@ -161,7 +161,9 @@ std::shared_ptr<const FontMetrics> load(const QString& family, bool bold, bool i
     t.cff = raw.fontTable("CFF ");
     if (t.head.size() < 54 || t.hhea.size() < 36)
         return nullptr;
-    return std::make_shared<const FontMetrics>(t);
+    auto m = std::make_shared<FontMetrics>(t);
+    m->setRawFont(raw);
+    return m;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QRawFont>
 #include <QString>
 #include <QtGlobal>
 
@@ -89,6 +90,10 @@ public:
     int kerning(quint16 left, quint16 right) const;
     // Every pair of the kern table: key (left << 16 | right), amount.
     const QHash<quint32, qint16>& kerningPairs() const { return m_kerning; }
+    // The font file these tables came from, for drawing its glyphs; invalid
+    // for metrics built from bare tables.
+    const QRawFont& rawFont() const { return m_raw; }
+    void setRawFont(const QRawFont& raw) { m_raw = raw; }
 
     // Average character width, design units: the weighted a-z-and-space rule
     // of the first OS/2 version; xAvgCharWidth when a letter has no glyph.
@@ -131,6 +136,7 @@ private:
     int m_cmapFormat = -1;
     QHash<quint32, qint16> m_kerning;
     int m_averageCharWidth = 0;
+    QRawFont m_raw;
 };
 
 } // namespace platform

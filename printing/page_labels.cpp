@@ -63,30 +63,6 @@ std::optional<QString> PageLabelContext::ElementData(const QString& name) const
     return std::nullopt;
 }
 
-// --- PageLabelRun ---
-
-int PageLabelRun::GetTextWidth() const
-{
-    return m_font->GetTextWidth(Text);
-}
-
-void PageLabelRun::Draw(QPainter& painter) const
-{
-    if (Text.isEmpty())
-        return;
-    // The font is made in thousandths of a millimetre so that its size keeps
-    // three more digits than the integer pixel size of a font allows.
-    constexpr int kScale = 100;
-    painter.save();
-    painter.translate(X, Y);
-    painter.scale(1.0 / kScale, 1.0 / kScale);
-    painter.setFont(m_font->MakeQFont(kScale));
-    painter.setPen(ToQColor(Colour));
-    painter.setBackgroundMode(Qt::TransparentMode);
-    painter.drawText(QPointF(0, m_font->GetAscent() * kScale), Text);
-    painter.restore();
-}
-
 // --- CPageLabels ---
 
 CPageLabels::CPageLabels()
@@ -114,8 +90,10 @@ bool CPageLabels::CreateLines(int part, COLORREF colour)
     FreeLines(part);
     Part& p = GetPart(part);
     return platform::tryRun([&] {
-        for (auto& run : p.Runs)
-            run = std::make_unique<PageLabelRun>(p.Font, colour);
+        for (auto& run : p.Runs) {
+            run = std::make_unique<PageLabelRun>(&p.Font);
+            run->Colour = colour;
+        }
     });
 }
 
@@ -265,7 +243,7 @@ void CPageLabels::DrawParts(PageLabelJob& job, bool headerDue, bool footerDue)
             part == Header ? p.Offset : area.bottom - p.Offset - p.Font.GetCellHeight() - area.top;
         for (int section = Left; section <= Right; ++section) {
             PageLabelRun& run = *p.Runs[size_t(section)];
-            run.Text = GetSectionText(part, section, job);
+            run.SetText(GetSectionText(part, section, job));
             if (section == Left) {
                 run.X = 0;
             } else {
@@ -281,8 +259,11 @@ void CPageLabels::DrawParts(PageLabelJob& job, bool headerDue, bool footerDue)
     for (int part = Header; part <= Footer; ++part) {
         if (!(part == Header ? headerDue : footerDue))
             continue;
-        for (const auto& run : GetPart(part).Runs)
-            run->Draw(painter);
+        // The runs share the part's font: each is drawn in its own colour.
+        for (const auto& run : GetPart(part).Runs) {
+            painter.setPen(ToQColor(run->Colour));
+            run->Draw(painter, area);
+        }
     }
     painter.restore();
 }

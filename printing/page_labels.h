@@ -4,6 +4,7 @@
 #include "platform/archive.h"
 #include "platform/geometry.h"
 #include "platform/logfont.h"
+#include "text/text_base.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -54,27 +55,10 @@ public:
     virtual bool NewPage() = 0;
 };
 
-// One line of text of a page label: left, centre or right run of a part,
-// drawn in the part's font and the run's colour with its cell's top-left
-// corner at (X, Y), in 0.1 mm.
-class PageLabelRun
-{
-public:
-    PageLabelRun(const CLogFont& font, COLORREF colour) : Colour(colour), m_font(&font) {}
-
-    // Width of the text in hundredths of a millimetre.
-    int GetTextWidth() const;
-    // Draws the text, transparent background.
-    void Draw(QPainter& painter) const;
-
-    QString Text;
-    COLORREF Colour;
-    int X = 0;
-    int Y = 0;
-
-private:
-    const CLogFont* m_font; // the part's font, shared by its three runs
-};
+// One line of text of a page label: the left, centre or right run of a
+// part, sharing the part's font, drawn in the colour the run holds with its
+// cell's top-left corner at (X, Y), in 0.1 mm.
+using PageLabelRun = CTextBase;
 
 // The page header and footer: a line above and a line below the labels of
 // every printed sheet, each with left, centre and right sections built from a

@@ -4,7 +4,10 @@
 #include "model/line.h"
 #include "model/services.h"
 #include "model/shape_preferences.h"
+#include "model/text_preferences.h"
 #include "platform/profile.h"
+#include "text/bullet_array.h"
+#include "text/text_base.h"
 
 #include <QFile>
 
@@ -252,4 +255,34 @@ TEST_F(Preferences, TheModelReadsTheUsersPreferences)
     EXPECT_EQ(CLine().Thickness, 25); // a new line takes the user's thickness
     services::setPreferences(nullptr);
     theShapePreferences = ShapePreferences();
+}
+
+TEST_F(Preferences, NewRunsAndBulletsTakeTheTextPreferences)
+{
+    auto& text = thePreferences.TextPreferences;
+    text.Font.lfFaceName = QStringLiteral("Courier New");
+    text.Font.lfHeight = 88;
+    text.TextColour = 0x00123456;
+    text.MaxPointSize = 300;
+    text.PreserveLineBreaks = 0;
+    thePreferences.BulletPreferences.Offset = 12;
+    thePreferences.BulletPreferences.Symbol = 108;
+    thePreferences.SymbolPreferences.SymbolColour = 0x00FF0000;
+    ApplyPreferencesToModel();
+    CTextBase run;
+    EXPECT_EQ(run.GetFont()->lfFaceName, QStringLiteral("Courier New"));
+    EXPECT_EQ(run.GetFont()->lfHeight, 88);
+    EXPECT_EQ(run.Colour, 0x00123456u);
+    CBulletArray bullets;
+    EXPECT_EQ(bullets.Offset, 12);
+    EXPECT_EQ(bullets.Symbol, 108);
+    const TextElementPreferences& t = theTextPreferences;
+    EXPECT_EQ(t.TextPreferences.MaxPointSize, 300);
+    EXPECT_EQ(t.TextPreferences.PreserveLineBreaks, 0);
+    EXPECT_EQ(t.BulletPreferences.Font, thePreferences.BulletPreferences.Font);
+    EXPECT_EQ(t.SymbolPreferences.SymbolColour, 0x00FF0000u);
+    EXPECT_EQ(t.SymbolPreferences.Font, CPreferences::DefaultSymbolFont());
+    services::setPreferences(nullptr);
+    theShapePreferences = ShapePreferences();
+    theTextPreferences = TextElementPreferences();
 }

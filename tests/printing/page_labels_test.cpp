@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <ostream>
 
 void PrintTo(const QString& s, std::ostream* os)
@@ -42,17 +43,22 @@ namespace {
 struct DrawnText
 {
     QString text;
-    QPointF at; // baseline start, 0.1 mm on the page
+    QPointF at; // the top-left of the run's first cell, 0.1 mm on the page
     QColor colour;
 };
 using Page = std::vector<DrawnText>;
 
-// Records every text drawn through a painter, mapped to device units.
+// The run of a part whose start is at a point of the page; its text is what
+// the glyphs drawn there spell.
+using RunAt = std::function<QString(QPointF)>;
+
+// Records every glyph run drawn through a painter: where it starts, mapped to
+// device units, the text of the run that starts there and the pen colour.
 class RecordingEngine : public QPaintEngine
 {
 public:
-    explicit RecordingEngine(std::vector<Page>* pages)
-        : QPaintEngine(QPaintEngine::AllFeatures), m_pages(pages)
+    RecordingEngine(std::vector<Page>* pages, RunAt runAt)
+        : QPaintEngine(QPaintEngine::AllFeatures), m_pages(pages), m_runAt(std::move(runAt))
     {
     }
     bool begin(QPaintDevice*) override { return true; }
@@ -65,14 +71,16 @@ public:
             m_pen = state.pen();
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    void drawTextItem(const QPointF& p, const QTextItem&) override
     {
-        m_pages->back().push_back({item.text(), m_transform.map(p), m_pen.color()});
+        const QPointF at = m_transform.map(p);
+        m_pages->back().push_back({m_runAt(at), at, m_pen.color()});
     }
     Type type() const override { return QPaintEngine::User; }
 
 private:
     std::vector<Page>* m_pages;
+    RunAt m_runAt;
     QTransform m_transform;
     QPen m_pen;
 };
@@ -81,7 +89,7 @@ private:
 class RecordingDevice : public QPaintDevice
 {
 public:
-    explicit RecordingDevice(std::vector<Page>* pages) : m_engine(pages) {}
+    RecordingDevice(std::vector<Page>* pages, RunAt runAt) : m_engine(pages, std::move(runAt)) {}
     ~RecordingDevice() override = default;
     QPaintEngine* paintEngine() const override { return &m_engine; }
 
@@ -123,7 +131,18 @@ private:
 class FakeJob : public PageLabelJob
 {
 public:
-    FakeJob() : device(&pages) {}
+    // The job's printable area starts at its top-left: the runs' positions
+    // are page positions.
+    explicit FakeJob(const CPageLabels& labels)
+        : device(&pages, [&labels](QPointF at) {
+              for (int part = CPageLabels::Header; part <= CPageLabels::Footer; ++part)
+                  for (const auto& run : labels.GetPart(part).Runs)
+                      if (run && !run->GetText().isEmpty() && QPointF(run->X, run->Y) == at)
+                          return run->GetText();
+              return QStringLiteral("(no run here)");
+          })
+    {
+    }
     ~FakeJob() override
     {
         if (painter.isActive())
@@ -246,7 +265,8 @@ TEST(PageLabelSections, SplitsAndExpandsEachSection)
     element->data = QStringLiteral("ABC-42");
     ASSERT_TRUE(theElementList.AddTail(element));
 
-    FakeJob job;
+    CPageLabels labels;
+    FakeJob job(labels);
     const QString x = Strftime(job.now, "%x");
     struct Case
     {
@@ -277,7 +297,6 @@ TEST(PageLabelSections, SplitsAndExpandsEachSection)
         {"::$D<%Y", "", "", x + "<%Y"}, // no closing bracket: default format
         {"$d::", x, "", ""},
     };
-    CPageLabels labels;
     for (const Case& c : cases) {
         SetPart(labels, CPageLabels::Header, 1, 0, QString::fromUtf8(c.format));
         SCOPED_TRACE(c.format);
@@ -296,8 +315,8 @@ TEST(PageLabelSections, SplitsAndExpandsEachSection)
 
 TEST(PageLabelSections, ExpandCodeMovesPastTheCode)
 {
-    FakeJob job;
     CPageLabels labels;
+    FakeJob job(labels);
     labels.PageNumber = 7;
     const struct
     {
@@ -330,7 +349,7 @@ TEST(PageLabelDrawing, PlacesLeftCentreAndRightByTextWidth)
     SetPart(labels, CPageLabels::Header, 1, 0, QStringLiteral("Left:Centre:WWW"), 30);
     SetPart(labels, CPageLabels::Footer, 1, 0, QStringLiteral("L::Right"), 20);
 
-    FakeJob job;
+    FakeJob job(labels);
     job.StartPage();
     ASSERT_TRUE(labels.DrawPageLabels(job));
     EXPECT_EQ(labels.PageNumber, 2);
@@ -358,21 +377,20 @@ TEST(PageLabelDrawing, PlacesLeftCentreAndRightByTextWidth)
     EXPECT_EQ(wr, 885);
     EXPECT_NEAR(wr, 5799.0 / 2048 * 350 / (2288.0 / 2048), 3.0);
 
-    // What reached the page, baselines one ascent below the cell's top.
+    // What reached the page: each run's glyphs from the top-left of its cell.
     ASSERT_EQ(job.pages.size(), 1u);
     const Page& page = job.pages[0];
     ASSERT_EQ(page.size(), 5u); // the empty centre of the footer is not drawn
-    const double headerAscent = 35 * 1854.0 / 2288;
     const struct
     {
         QString text;
         double x, y;
     } expected[] = {
-        {"Left", 0, 30 + headerAscent},
-        {"Centre", double(header[1]->X), 30 + headerAscent},
-        {"WWW", double(header[2]->X), 30 + headerAscent},
-        {"L", 0, 2738 + 42 * 1854.0 / 2288},
-        {"Right", double(footer[2]->X), 2738 + 42 * 1854.0 / 2288},
+        {"Left", 0, 30},
+        {"Centre", double(header[1]->X), 30},
+        {"WWW", double(header[2]->X), 30},
+        {"L", 0, 2738},
+        {"Right", double(footer[2]->X), 2738},
     };
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(page[i].text, expected[i].text);
@@ -387,7 +405,7 @@ TEST(PageLabelDrawing, HeaderWithPageDateAndFileOnEachPageOfAThreePageJob)
 {
     CPageLabels labels;
     SetPart(labels, CPageLabels::Header, 1, 0, QStringLiteral("Page $p:$D<%Y-%m-%d>:$F"));
-    FakeJob job;
+    FakeJob job(labels);
     labels.PageNumber = 1;
     for (int sheet = 0; sheet < 3; ++sheet) {
         job.StartPage();
@@ -407,7 +425,7 @@ TEST(PageLabelDrawing, AsFirstPagePutsTheLabelsOnTheNextSheet)
     CPageLabels labels;
     SetPart(labels, CPageLabels::Header, 1, 1, QStringLiteral("Cover $p::"));
     SetPart(labels, CPageLabels::Footer, 1, 0, QStringLiteral("::Page $p"));
-    FakeJob job;
+    FakeJob job(labels);
     for (int sheet = 0; sheet < 3; ++sheet) {
         job.StartPage();
         ASSERT_TRUE(labels.DrawPageLabels(job));
@@ -427,7 +445,7 @@ TEST(PageLabelDrawing, APartSwitchedOffMakesNoExtraSheet)
     // Switched off but still marked "As First Page" (the dialog keeps the mark).
     SetPart(labels, CPageLabels::Header, 0, 1, QStringLiteral("Cover::"));
     SetPart(labels, CPageLabels::Footer, 1, 0, QStringLiteral("::Page $p"));
-    FakeJob job;
+    FakeJob job(labels);
     for (int sheet = 0; sheet < 2; ++sheet) {
         job.StartPage();
         ASSERT_TRUE(labels.DrawPageLabels(job));
@@ -444,7 +462,7 @@ TEST(PageLabelDrawing, NothingDueDrawsNothingAndKeepsThePageNumber)
     // Printed but without its runs: skipped.
     labels.GetPart(CPageLabels::Footer).Print = 1;
     labels.GetPart(CPageLabels::Footer).Format = QStringLiteral("No runs::");
-    FakeJob job;
+    FakeJob job(labels);
     job.StartPage();
     EXPECT_TRUE(labels.DrawPageLabels(job));
     EXPECT_EQ(labels.PageNumber, 1);
@@ -455,7 +473,7 @@ TEST(PageLabelDrawing, ARefusedFirstSheetFailsTheDrawing)
 {
     CPageLabels labels;
     SetPart(labels, CPageLabels::Footer, 1, 1, QStringLiteral("Cover::"));
-    FakeJob job;
+    FakeJob job(labels);
     job.refuseNewPage = true;
     job.StartPage();
     EXPECT_FALSE(labels.DrawPageLabels(job));

@@ -1,0 +1,359 @@
+#include "text_base.h"
+
+#include "model/services.h"
+#include "model/text_preferences.h"
+#include "platform/messages.h"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+
+#include <limits>
+#include <new>
+
+namespace {
+
+const bool registered = platform::registerClass<CTextBase>("CTextBase", "");
+
+constexpr int kInsufficientMemory = 63000;
+
+// The largest ink image measured: 10 m by 1 m at one pixel per 0.1 mm.
+constexpr qint64 kMaxInkPixels = qint64(100000) * 10000;
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+CTextBase::CTextBase() : Colour(theTextPreferences.TextPreferences.TextColour)
+{
+    CreateOwnFont(nullptr);
+}
+
+CTextBase::CTextBase(CLogFont* font, const QString& text)
+    : Colour(theTextPreferences.TextPreferences.TextColour), m_font(font), m_text(text)
+{
+    UpdateAdvances();
+}
+
+CTextBase::CTextBase(const CTextBase& other) : platform::Serializable()
+{
+    CopyFrom(other);
+}
+
+CTextBase& CTextBase::operator=(const CTextBase& other)
+{
+    if (this != &other) {
+        m_ownFont.reset();
+        m_font = nullptr;
+        m_ownsFont = false;
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+CTextBase::~CTextBase() = default;
+
+void CTextBase::CopyFrom(const CTextBase& other)
+{
+    if (other.m_ownsFont)
+        CreateOwnFont(other.m_font);
+    else
+        m_font = other.m_font;
+    m_text = other.m_text;
+    X = other.X;
+    Y = other.Y;
+    Colour = other.Colour;
+    UpdateAdvances();
+}
+
+bool CTextBase::CreateOwnFont(const CLogFont* source)
+{
+    try {
+        auto font = source ? std::make_unique<CLogFont>(*source)
+                           : std::make_unique<CLogFont>(theTextPreferences.TextPreferences.Font);
+        m_ownFont = std::move(font);
+        m_font = m_ownFont.get();
+        m_ownsFont = true;
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessage(kInsufficientMemory, platform::MB_OK);
+        return false;
+    }
+    UpdateAdvances();
+    return true;
+}
+
+void CTextBase::UpdateAdvances()
+{
+    if (m_font && !m_text.isEmpty())
+        m_font->GetCharAdvances(m_text, m_advances);
+    else
+        m_advances.clear();
+}
+
+int CTextBase::SetText(const QString& text)
+{
+    if (text != m_text) {
+        m_text = text;
+        UpdateAdvances();
+    }
+    return int(m_text.size());
+}
+
+int CTextBase::SetHeight(int height)
+{
+    if (!m_ownsFont)
+        return height;
+    if (height != m_font->lfHeight) {
+        m_font->SetHeight(height);
+        UpdateAdvances();
+    }
+    return m_font->lfHeight;
+}
+
+int CTextBase::SetPointSize(double points)
+{
+    if (!m_ownsFont)
+        return m_font ? m_font->lfHeight : 0;
+    m_font->SetHeight(m_font->PointsToHeight(points));
+    UpdateAdvances();
+    return m_font->lfHeight;
+}
+
+void CTextBase::SetLogFont(const LOGFONT& font)
+{
+    if (!m_ownsFont)
+        return;
+    m_font->SetLogFont(font);
+    UpdateAdvances();
+}
+
+void CTextBase::SetFont(CLogFont* font)
+{
+    if (!font)
+        return;
+    if (m_ownsFont) {
+        *m_font = *font;
+        m_font->SetFaceName(m_font->lfFaceName);
+    } else {
+        m_font = font;
+    }
+    UpdateAdvances();
+}
+
+void CTextBase::SetAngle(int degrees)
+{
+    if (!m_ownsFont)
+        return;
+    m_font->SetAngle(degrees);
+    UpdateAdvances();
+}
+
+void CTextBase::InsertChar(QChar c, int position)
+{
+    if (position < 0 || position > m_text.size())
+        position = int(m_text.size());
+    m_text.insert(position, c);
+    UpdateAdvances();
+}
+
+void CTextBase::DeleteChar(int position)
+{
+    if (m_text.isEmpty())
+        return;
+    if (position < 0 || position >= m_text.size())
+        position = int(m_text.size()) - 1;
+    m_text.remove(position, 1);
+    UpdateAdvances();
+}
+
+bool CTextBase::KeepDigitsOnly()
+{
+    QString digits;
+    for (const QChar c : m_text)
+        if (isDigit(c))
+            digits += c;
+    if (digits == m_text)
+        return false;
+    SetText(digits);
+    return true;
+}
+
+bool CTextBase::TrimLeadingZeros()
+{
+    qsizetype n = 0;
+    while (n < m_text.size() && m_text[n] == QLatin1Char('0'))
+        ++n;
+    if (n == 0)
+        return false;
+    SetText(m_text.mid(n));
+    return true;
+}
+
+int CTextBase::GetDigitsValue() const
+{
+    qint64 value = 0;
+    for (const QChar c : m_text) {
+        if (!isDigit(c))
+            continue;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > std::numeric_limits<int>::max())
+            return std::numeric_limits<int>::max();
+    }
+    return int(value);
+}
+
+int CTextBase::GetTextWidth(int n) const
+{
+    if (!m_font)
+        return 0;
+    if (n < 0 || n >= m_text.size())
+        return m_font->GetTextWidth(m_text);
+    return m_font->GetTextWidth(m_text.left(n));
+}
+
+QColor CTextBase::ToQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+void CTextBase::Draw(QPainter& dc, const platform::Rect& /*clip*/) const
+{
+    if (m_text.isEmpty() || !m_font)
+        return;
+    DrawString(dc, m_text, m_advances, QPointF(X, Y),
+               m_ownsFont ? ToQColor(Colour) : dc.pen().color());
+}
+
+void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>& advances,
+                           QPointF origin, const QColor& colour) const
+{
+    if (text.isEmpty() || !m_font)
+        return;
+    const QRawFont raw = m_font->GetRawFont();
+    if (!raw.isValid())
+        return;
+    // Our own glyphs at our own advances, so that every device draws the run
+    // as wide as it was measured; the baseline one ascent below the cell top.
+    const qsizetype n = std::min(text.size(), advances.size());
+    QVector<quint32> glyphs(n);
+    QVector<QPointF> positions(n);
+    const double baseline = m_font->GetTextMetrics().tmAscent;
+    double x = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        glyphs[i] = m_font->GetGlyph(text[i]);
+        positions[i] = QPointF(x, baseline);
+        x += advances[i];
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    run.setUnderline(m_font->lfUnderline != 0);
+    run.setStrikeOut(m_font->lfStrikeOut != 0);
+
+    dc.save();
+    dc.setPen(colour);
+    dc.setBackgroundMode(Qt::TransparentMode);
+    dc.translate(origin);
+    // The escapement turns counter-clockwise on the page; y grows downward.
+    if (m_font->lfEscapement % 3600 != 0)
+        dc.rotate(-m_font->lfEscapement / 10.0);
+    dc.drawGlyphRun(QPointF(0, 0), run);
+    dc.restore();
+}
+
+bool CTextBase::GetInkRect(platform::Rect& out, const QString* text)
+{
+    if (!m_font)
+        return false;
+    const QString saved = m_text;
+    if (text)
+        SetText(*text);
+    const int total = GetTextWidth(-1);
+    const int w = (total + 5) / 10;
+    const int h = m_font->lfHeight;
+    out = platform::Rect(0, 0, w - 1, h - 1);
+    // Rows padded to 16 pixels, as a monochrome bitmap keeps them.
+    const int width = w % 16 == 0 ? w : ((total + 5) / 160 + 1) * 16;
+    bool ok = width > 0 && h > 0 && qint64(width) * h <= kMaxInkPixels;
+    QImage image;
+    if (ok) {
+        image = QImage(width, h, QImage::Format_RGB32);
+        ok = !image.isNull();
+    }
+    if (ok) {
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            DrawString(p, m_text, m_advances, QPointF(0, 0), Qt::black);
+        }
+        const QRgb white = qRgb(255, 255, 255);
+        int top = -1, bottom = -1;
+        for (int row = 0; row < h; ++row) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+            for (int col = 0; col < width; ++col)
+                if ((line[col] | 0xFF000000u) != white) {
+                    if (top < 0)
+                        top = row;
+                    bottom = row;
+                    break;
+                }
+        }
+        if (top >= 0) {
+            out.top = top;
+            out.bottom = bottom;
+        }
+    }
+    if (text)
+        SetText(saved);
+    return ok;
+}
+
+void CTextBase::Serialize(platform::Archive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << qint32(m_ownsFont ? 1 : 0);
+        ar.WriteString(m_text);
+        ar << qint32(X) << qint32(Y);
+        if (m_ownsFont) {
+            m_font->Serialize(ar);
+            ar << qint32(Colour);
+        }
+    } else {
+        qint32 owns = 0, x = 0, y = 0, colour = 0;
+        ar >> owns;
+        const QString text = ar.ReadString();
+        ar >> x >> y;
+        std::unique_ptr<CLogFont> font;
+        if (owns) {
+            font = std::make_unique<CLogFont>();
+            font->Serialize(ar);
+            ar >> colour;
+        }
+        // The whole record was read.
+        if (font) {
+            if (m_ownsFont)
+                *m_ownFont = *font;
+            else {
+                m_ownFont = std::move(font);
+                m_font = m_ownFont.get();
+                m_ownsFont = true;
+            }
+            Colour = COLORREF(colour);
+        }
+        // A sharing record carries no font: an owning run keeps its own, a
+        // sharing run its shared one.
+        m_text = text;
+        X = x;
+        Y = y;
+        UpdateAdvances();
+    }
+    if (theProgressDialog)
+        theProgressDialog->StepIt();
+}
