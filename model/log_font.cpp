@@ -1,42 +1,33 @@
 #include "log_font.h"
 
 #include "model/template_writer.h"
+#include "platform/codepage.h"
 #include "platform/font_catalogue.h"
 
 #include <QFont>
-#include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QRawFont>
-#include <QtEndian>
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+using platform::FontCatalogue;
+using platform::FontMetrics;
 
 namespace {
 
 const bool registered = platform::registerClass<CLogFont>("CLogFont", "");
 
-// Widths are measured at this pixel size and scaled: unhinted advances grow
-// linearly with the size, and a large size keeps the rounding negligible.
-constexpr int kMeasureSize = 4096;
-
-// What the face's tables say about its cell: the Windows ascent and descent
-// over the em square (the OS/2 table), else the font engine's ascent and
-// descent.
-struct CellMetrics
-{
-    double cellRatio = 1.0;   // cell height / em height
-    double ascentShare = 0.8; // ascent / cell height
-};
-
-quint16 readU16(const QByteArray& table, int offset)
-{
-    return qFromBigEndian<quint16>(reinterpret_cast<const uchar*>(table.constData()) + offset);
-}
+constexpr int kMinHeight = 3;    // 1 point before the cell ratio, truncated
+constexpr int kMaxHeight = 3527; // 1000 points before the cell ratio, truncated
 
 QFont baseFont(const LOGFONT& lf, int pixelSize)
 {
-    QFont f = platform::FontCatalogue::font(lf.lfFaceName, pixelSize);
+    QFont f = FontCatalogue::font(lf.lfFaceName, pixelSize);
+    // A face without a stand-in draws with the face that measured it.
+    if (FontCatalogue::installedFamily(lf.lfFaceName).isEmpty())
+        f.setFamily(FontMetrics::fallbackFamily());
     f.setWeight(QFont::Weight(lf.lfWeight <= 0 ? 400 : std::clamp<int>(lf.lfWeight, 1, 1000)));
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
@@ -45,32 +36,50 @@ QFont baseFont(const LOGFONT& lf, int pixelSize)
     return f;
 }
 
-CellMetrics cellMetrics(const LOGFONT& lf)
+// A double as an int, saturated: heights and sizes come from files and markup.
+int toInt(double v)
 {
-    CellMetrics m;
-    if (!qGuiApp || platform::FontCatalogue::installedFamily(lf.lfFaceName).isEmpty())
-        return m;
-    const QRawFont raw = QRawFont::fromFont(baseFont(lf, kMeasureSize));
-    if (!raw.isValid())
-        return m;
-    const QByteArray os2 = raw.fontTable("OS/2");
-    const QByteArray head = raw.fontTable("head");
-    if (os2.size() >= 78 && head.size() >= 20) {
-        const double unitsPerEm = readU16(head, 18);
-        const double ascent = readU16(os2, 74);
-        const double descent = readU16(os2, 76);
-        if (unitsPerEm > 0 && ascent + descent > 0) {
-            m.cellRatio = (ascent + descent) / unitsPerEm;
-            m.ascentShare = ascent / (ascent + descent);
-            return m;
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(v, double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
+}
+
+std::shared_ptr<const FontMetrics> faceOf(const LOGFONT& lf)
+{
+    return FontMetrics::forFace(lf.lfFaceName, lf.lfWeight >= 600, lf.lfItalic != 0);
+}
+
+// The characters of the 256 bytes of the code page in force.
+std::shared_ptr<const std::array<char16_t, 256>> codePageTable()
+{
+    static QMutex lock;
+    static QString name;
+    static std::shared_ptr<const std::array<char16_t, 256>> table;
+    QMutexLocker guard(&lock);
+    const QString current = platform::CodePage::name();
+    if (!table || current != name) {
+        auto t = std::make_shared<std::array<char16_t, 256>>();
+        for (int b = 0; b < 256; ++b) {
+            const QString s = platform::CodePage::decode(QByteArray(1, char(b)));
+            (*t)[size_t(b)] = s.size() == 1 ? s[0].unicode() : char16_t(0);
         }
+        table = t;
+        name = current;
     }
-    const double cell = raw.ascent() + raw.descent();
-    if (cell > 0 && raw.pixelSize() > 0) {
-        m.cellRatio = cell / raw.pixelSize();
-        m.ascentShare = raw.ascent() / cell;
-    }
-    return m;
+    return table;
+}
+
+// The character whose glyph measures a byte: the remap table of the bullet
+// and symbol faces, a symbol cmap's own byte, else the code page's character.
+char32_t measuredCharacter(const QString& face, const FontMetrics& m,
+                           const std::array<char16_t, 256>& cp, int b)
+{
+    if (const char32_t c = FontCatalogue::remappedCharacter(face, b))
+        return c;
+    if (m.isSymbol())
+        return char32_t(b);
+    return cp[size_t(b)];
 }
 
 } // namespace
@@ -90,35 +99,167 @@ const LOGFONT& CLogFont::theDefaultLogFont()
     return font;
 }
 
-CLogFont::CLogFont() : LOGFONT(theDefaultLogFont()) {}
+CLogFont::CLogFont() : LOGFONT(theDefaultLogFont())
+{
+    Measure();
+    BuildSizeList();
+}
 
-CLogFont::CLogFont(const LOGFONT& font) : LOGFONT(font) {}
+CLogFont::CLogFont(const LOGFONT& font) : LOGFONT(font)
+{
+    lfFaceName.truncate(LOGFONT::kFaceNameMax);
+    Measure();
+    BuildSizeList();
+}
 
-CLogFont::CLogFont(const CLogFont& other) : platform::Serializable(), LOGFONT(other) {}
+CLogFont::CLogFont(const CLogFont& other) : platform::Serializable(), LOGFONT(other)
+{
+    CopyMeasured(other);
+}
 
 CLogFont& CLogFont::operator=(const CLogFont& other)
 {
-    static_cast<LOGFONT&>(*this) = other;
+    if (this != &other) {
+        m_kerning.clear();
+        m_kerningLoaded = false;
+        static_cast<LOGFONT&>(*this) = other;
+        CopyMeasured(other);
+    }
     return *this;
 }
 
 CLogFont::~CLogFont() = default;
 
+void CLogFont::CopyMeasured(const CLogFont& other)
+{
+    m_tm = other.m_tm;
+    m_heights = other.m_heights;
+    m_widths = other.m_widths;
+    m_face = other.m_face;
+    m_em10 = other.m_em10;
+    m_codePage = other.m_codePage;
+    m_measuredHeight = other.m_measuredHeight;
+    m_measuredBold = other.m_measuredBold;
+    m_measuredItalic = other.m_measuredItalic;
+    m_measuredFace = other.m_measuredFace;
+}
+
+void CLogFont::EnsureMeasured() const
+{
+    if (m_face && lfHeight == m_measuredHeight && (lfWeight >= 600) == m_measuredBold &&
+        (lfItalic != 0) == m_measuredItalic && lfFaceName == m_measuredFace)
+        return;
+    const_cast<CLogFont*>(this)->Measure();
+}
+
 CLogFont& CLogFont::SetLogFont(const LOGFONT& font)
 {
+    m_kerning.clear();
+    m_kerningLoaded = false;
     static_cast<LOGFONT&>(*this) = font;
     lfFaceName.truncate(LOGFONT::kFaceNameMax);
+    Measure();
+    BuildSizeList();
     return *this;
 }
 
+// --- Setters ---
+
+int CLogFont::SetHeight(int height)
+{
+    lfHeight = SnapHeight(height);
+    Measure();
+    return lfHeight;
+}
+
+int CLogFont::FitLineHeight(int lineHeight)
+{
+    EnsureMeasured();
+    const int line = m_tm.tmHeight + m_tm.tmExternalLeading;
+    const double share = line > 0 ? double(m_tm.tmHeight) / line : 1.0;
+    const int h = SnapHeight(int(std::trunc(share * lineHeight)));
+    if (h == lfHeight)
+        return 0;
+    lfHeight = h;
+    Measure();
+    return 1;
+}
+
+void CLogFont::SetAngle(int degrees)
+{
+    // Normalised to 0..359 so that a negative angle gives a valid quadrant.
+    const int r = ((degrees % 360) + 360) % 360;
+    lfEscapement = lfOrientation = r == 0 ? 0 : (360 - r) * 10;
+    Measure();
+}
+
+int CLogFont::GetAngle() const
+{
+    const int o = ((lfOrientation % 3600) + 3600) % 3600;
+    return o == 0 ? 0 : (360 - o / 10) % 360;
+}
+
+void CLogFont::SetBold(int bold)
+{
+    lfWeight = bold == 1 ? 700 : 0;
+    Measure();
+}
+
+void CLogFont::SetItalic(int italic)
+{
+    lfItalic = italic == 1 ? 1 : 0;
+    Measure();
+}
+
+void CLogFont::SetUnderline(int underline)
+{
+    lfUnderline = underline == 1 ? 1 : 0;
+    Measure();
+}
+
+int CLogFont::SetFaceName(const QString& face)
+{
+    lfFaceName = face.left(LOGFONT::kFaceNameMax);
+    lfCharSet = 1; // DEFAULT_CHARSET
+    if (const auto m = faceOf(*this))
+        lfPitchAndFamily = m->pitchAndFamily();
+    Measure();
+    BuildSizeList();
+    lfHeight = SnapHeight(lfHeight);
+    return lfHeight;
+}
+
+void CLogFont::SetFaceFromList(const QString& face, quint32 itemData)
+{
+    lfFaceName = face.left(LOGFONT::kFaceNameMax);
+    lfPitchAndFamily = quint8(itemData >> 8);
+    lfCharSet = quint8(itemData >> 16);
+    Measure();
+    BuildSizeList();
+}
+
+FontStyleIndex CLogFont::GetStyleIndex() const
+{
+    if (lfWeight == 700)
+        return lfItalic ? BoldItalic : Bold;
+    return lfItalic ? Italic : Regular;
+}
+
+// --- Conversions ---
+
 double CLogFont::GetCellRatio() const
 {
-    return cellMetrics(*this).cellRatio;
+    const auto m = faceOf(*this);
+    if (!m)
+        return 1.0;
+    const TEXTMETRIC tm = m->metricsAt(1000);
+    const int em = tm.tmHeight - tm.tmInternalLeading;
+    return em > 0 ? double(tm.tmHeight) / em : 1.0;
 }
 
 int CLogFont::PointsToHeight(double points) const
 {
-    return int(std::trunc(GetCellRatio() * points / 72 * 254 + 0.5));
+    return toInt(std::trunc(GetCellRatio() * points / 72 * 254 + 0.5));
 }
 
 double CLogFont::GetPointSize(int height) const
@@ -128,32 +269,201 @@ double CLogFont::GetPointSize(int height) const
     return height / GetCellRatio() * 72 / 254;
 }
 
-int CLogFont::GetCellHeight() const
+QString CLogFont::FormatPointSize(int height) const
 {
-    if (lfHeight >= 0)
-        return lfHeight;
-    return int(std::lround(-double(lfHeight) * GetCellRatio()));
+    return FormatHalfPoints(GetPointSize(height));
+}
+
+QString CLogFont::FormatHalfPoints(double points)
+{
+    int t = toInt(std::trunc((points + 0.25) * 10));
+    t = t / 5 * 5;
+    if (t % 10 == 0)
+        return QString::number(t / 10);
+    return QString::asprintf("%.1f", t / 10.0);
+}
+
+int CLogFont::SnapHeight(int height) const
+{
+    if (m_heights.isEmpty()) {
+        const double points = double(height) * 72 / 254;
+        if (points < 1)
+            return kMinHeight;
+        if (points > 1000)
+            return kMaxHeight;
+        return height;
+    }
+    if (m_heights.size() == 1 || height <= m_heights.first())
+        return m_heights.first();
+    for (int i = 0; i + 1 < m_heights.size(); ++i) {
+        const int a = m_heights[i], b = m_heights[i + 1];
+        if (a <= height && height < b)
+            return height - a < b - height ? a : b;
+    }
+    return m_heights.last();
+}
+
+// --- Measuring ---
+
+void CLogFont::Measure()
+{
+    m_kerning.clear();
+    m_kerningLoaded = false;
+    m_face = faceOf(*this);
+    if (!m_face)
+        return; // nothing to measure with: metrics stay as they were
+    m_codePage = codePageTable();
+    m_measuredHeight = lfHeight;
+    m_measuredBold = lfWeight >= 600;
+    m_measuredItalic = lfItalic != 0;
+    m_measuredFace = lfFaceName;
+    // Measured within 0 to 100 m, so that a damaged record cannot overflow.
+    const int cell = std::clamp(GetCellHeight(), 0, 1000000);
+    m_tm = m_face->metricsAt(cell);
+    m_tm.tmWeight = lfWeight <= 0 ? 400 : lfWeight;
+    m_tm.tmItalic = lfItalic;
+    m_tm.tmUnderlined = lfUnderline;
+    m_tm.tmStruckOut = lfStrikeOut;
+    m_tm.tmCharSet = lfCharSet;
+    // Widths at ten times the height: hundredths of a millimetre.
+    m_em10 = m_face->emOf(cell * 10);
+    for (int b = 0; b < 256; ++b) {
+        const char32_t c = measuredCharacter(lfFaceName, *m_face, *m_codePage, b);
+        m_widths[size_t(b)] = m_face->scale(m_face->advance(m_face->glyph(c)), m_em10);
+    }
+}
+
+void CLogFont::BuildSizeList()
+{
+    // Every installed face is an outline face: no fixed heights.
+    m_heights.clear();
+}
+
+int CLogFont::ByteOf(QChar ch) const
+{
+    const char16_t u = ch.unicode();
+    if (u < 0x80)
+        return u;
+    if (!m_codePage)
+        return -1;
+    const auto& cp = *m_codePage;
+    for (int b = 0x80; b < 256; ++b)
+        if (cp[size_t(b)] == u)
+            return b;
+    return -1;
+}
+
+int CLogFont::OutsideWidth(QChar ch) const
+{
+    if (!m_face)
+        return 0;
+    return m_face->scale(m_face->advance(m_face->glyph(ch.unicode())), m_em10);
+}
+
+int CLogFont::LoadKerningPairs() const
+{
+    EnsureMeasured();
+    if (m_kerningLoaded || !m_face || !m_codePage)
+        return int(m_kerning.size());
+    m_kerningLoaded = true; // a face without pairs is not asked again
+    const auto& pairs = m_face->kerningPairs();
+    if (pairs.isEmpty())
+        return 0;
+    // The code-page characters of each glyph.
+    QHash<quint16, QVector<char16_t>> chars;
+    for (int b = 0; b < 256; ++b) {
+        const quint16 g = m_face->glyph(measuredCharacter(lfFaceName, *m_face, *m_codePage, b));
+        const char16_t c = b < 0x80 ? char16_t(b) : (*m_codePage)[size_t(b)];
+        if (g != 0 && c != 0)
+            chars[g].append(c);
+    }
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        const auto left = chars.constFind(quint16(it.key() >> 16));
+        const auto right = chars.constFind(quint16(it.key() & 0xFFFF));
+        if (left == chars.cend() || right == chars.cend())
+            continue;
+        const int amount = m_face->scale(it.value(), m_em10);
+        for (const char16_t l : *left)
+            for (const char16_t r : *right) {
+                const quint32 key = quint32(l) << 16 | r;
+                if (!m_kerning.contains(key))
+                    m_kerning.insert(key, amount);
+            }
+    }
+    return int(m_kerning.size());
+}
+
+int CLogFont::GetKerning(QChar first, QChar second) const
+{
+    EnsureMeasured();
+    if (ByteOf(first) >= 0 && ByteOf(second) >= 0) {
+        LoadKerningPairs();
+        return m_kerning.value(quint32(first.unicode()) << 16 | second.unicode(), 0);
+    }
+    if (!m_face)
+        return 0;
+    const int units =
+        m_face->kerning(m_face->glyph(first.unicode()), m_face->glyph(second.unicode()));
+    return m_face->scale(units, m_em10);
+}
+
+void CLogFont::GetCharAdvances(const QString& text, QVector<int>& advances) const
+{
+    EnsureMeasured();
+    const qsizetype n = text.size();
+    advances.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const int b = ByteOf(text[i]);
+        advances[i] = b >= 0 ? m_widths[size_t(b)] : OutsideWidth(text[i]);
+    }
+    if (n >= 2 && LoadKerningPairs() != 0)
+        for (qsizetype i = 0; i + 1 < n; ++i)
+            advances[i] += GetKerning(text[i], text[i + 1]);
+    for (int& a : advances)
+        a = AdvanceTenths(a);
 }
 
 int CLogFont::GetTextWidth(const QString& text) const
 {
-    if (text.isEmpty() || !qGuiApp)
-        return 0;
-    // The em height in hundredths of a millimetre.
-    const double em = GetCellHeight() * 10.0 / GetCellRatio();
-    const QFontMetricsF metrics(baseFont(*this, kMeasureSize));
-    return int(std::lround(metrics.horizontalAdvance(text) * em / kMeasureSize));
+    EnsureMeasured();
+    const qsizetype n = text.size();
+    const bool kerned = n >= 2 && LoadKerningPairs() != 0;
+    int width = 0;
+    int previous = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int b = ByteOf(text[i]);
+        width += b >= 0 ? m_widths[size_t(b)] : OutsideWidth(text[i]);
+        if (kerned && i > 0) {
+            if (b >= 0 && previous >= 0)
+                width +=
+                    m_kerning.value(quint32(text[i - 1].unicode()) << 16 | text[i].unicode(), 0);
+            else
+                width += GetKerning(text[i - 1], text[i]);
+        }
+        previous = b;
+    }
+    return width;
+}
+
+int CLogFont::GetCellHeight() const
+{
+    if (lfHeight >= 0)
+        return lfHeight;
+    return toInt(std::round(-double(lfHeight) * GetCellRatio()));
 }
 
 QFont CLogFont::MakeQFont(int unitsPerTenthMm) const
 {
     const double em = GetCellHeight() / GetCellRatio() * unitsPerTenthMm;
-    return baseFont(*this, std::max(1, int(std::lround(em))));
+    return baseFont(*this, std::max(1, toInt(std::round(em))));
 }
 
 double CLogFont::GetAscent() const
 {
-    return GetCellHeight() * cellMetrics(*this).ascentShare;
+    const auto m = faceOf(*this);
+    if (!m)
+        return GetCellHeight() * 0.8;
+    return GetCellHeight() * double(m->winAscent()) / (m->winAscent() + m->winDescent());
 }
 
 void CLogFont::Serialize(platform::Archive& ar)

@@ -33,6 +33,17 @@ public:
     static QFont font(const QString& storedName, int pixelSize = 0);
     // The alias table: Windows face -> installed family.
     static const QList<QPair<QString, QString>>& aliases();
+
+    // The bullet and symbol faces ("BKS bullets", "BKS Symbol 1") are drawn by
+    // a remap table from their 8-bit codes onto characters of their stand-in.
+    static bool isRemapped(const QString& storedName);
+    // The character that draws a code of a remapped face; 0 for a code
+    // without one, or for any other face.
+    static char32_t remappedCharacter(const QString& storedName, int code);
+    // The text as the stand-in draws it: for a remapped face each character
+    // that is a code of its table becomes the table's character; any other
+    // face keeps the text.
+    static QString drawnText(const QString& storedName, const QString& text);
 };
 
 } // namespace platform

@@ -352,8 +352,11 @@ TEST(PageLabelDrawing, PlacesLeftCentreAndRightByTextWidth)
 
     // The width from the face's own advance widths: "WWW" is 3 x 1933 units
     // of 2048 in Liberation Sans (the stand-in for Arial), whose cell is
-    // (1854 + 434) / 2048 em; height 35 is 350 hundredths of a millimetre.
-    EXPECT_NEAR(wr, 5799.0 / 2048 * 350 / (2288.0 / 2048), 1.0);
+    // (1854 + 434) / 2048 em; height 35 is 350 hundredths of a millimetre, an
+    // em of trunc(350 x 2048 / 2288 + 0.5) = 313, and each width is rounded
+    // at that em: 3 x round(1933 x 313 / 2048) = 3 x 295.
+    EXPECT_EQ(wr, 885);
+    EXPECT_NEAR(wr, 5799.0 / 2048 * 350 / (2288.0 / 2048), 3.0);
 
     // What reached the page, baselines one ascent below the cell's top.
     ASSERT_EQ(job.pages.size(), 1u);
@@ -623,13 +626,14 @@ TEST(PageLabelFont, DefaultsToTheTextFontAtNinePoints)
         EXPECT_EQ(p.Font.lfHeight, 35);
         EXPECT_EQ(p.TextColour, 0x00336699u);
     }
-    // Arial's stand-in: (1854 + 434) / 2048.
-    EXPECT_DOUBLE_EQ(CLogFont().GetCellRatio(), 2288.0 / 2048);
+    // Arial's stand-in at height 1000: em trunc(1000 x 2048 / (1854 + 434) + 0.5).
+    EXPECT_DOUBLE_EQ(CLogFont().GetCellRatio(), 1000.0 / 895);
     EXPECT_EQ(CLogFont().PointsToHeight(9), 35);
-    // A face without any installed stand-in measures as a plain em.
+    // A face without any installed stand-in measures with the fallback face,
+    // DejaVu Sans: em trunc(1000 x 2048 / (1901 + 483) + 0.5).
     LOGFONT unknown = CLogFont::theDefaultLogFont();
     unknown.lfFaceName = QStringLiteral("No Such Face 7");
-    EXPECT_EQ(CLogFont(unknown).GetCellRatio(), 1.0);
+    EXPECT_DOUBLE_EQ(CLogFont(unknown).GetCellRatio(), 1000.0 / 859);
 }
 
 // --- The dialog ---
