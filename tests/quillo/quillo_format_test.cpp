@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
@@ -398,4 +402,41 @@ TEST(QuilloToolbar, SelectPrinterKeepsTheFaceList)
     EXPECT_EQ(f.faceList()->count(), count);
     EXPECT_EQ(f.faceList()->currentText(), QStringLiteral("Liberation Serif"));
     CQuilloApp::Instance().SetPrinterSelection(QString());
+}
+
+// Under a virtual X server the host shows the control with formatted text: the toolbar strip
+// and the text's red and blue words are on the screen (kept as quillo_screenshot.png).
+TEST(QuilloToolbar, AHostShowsFormattedTextUnderX)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const QString shot = QStringLiteral(QUILLO_TEST_OUTPUT "/quillo_screenshot.png");
+    QFile::remove(shot);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xvfb-run"),
+            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 640x400x24"),
+             QStringLiteral(QUILLO_HOST_SHOT), shot});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    int red = 0, blue = 0, dark = 0;
+    for (int y = 52; y < 260; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 80 && c.blue() < 80)
+                ++red;
+            if (c.blue() > 180 && c.red() < 80 && c.green() < 80)
+                ++blue;
+            if (c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                ++dark;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(blue, 20);
+    EXPECT_GT(dark, 200);
 }
