@@ -1,6 +1,7 @@
 #include "quillo/quillo_app.h"
 #include "quillo/quillo_ctrl.h"
 #include "quillo/quillo_format.h"
+#include "text/text_format.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -192,7 +193,47 @@ TEST(QuilloFormat, DefaultFontKeepsTheMarkup)
         f.edit().document()->findBlock(0).begin().fragment().charFormat().fontPointSize(), 14.0);
 }
 
-// Formatted texts made at random keep their markup through GetText, SetText, GetText.
+// The label programs' reader over the control's markup: what it puts in force at a character.
+static void ExpectLabelReaderAgrees(const QString& markup, const std::vector<CHARFORMAT2>& formats,
+                                    bool compareSizes)
+{
+    LOGFONT lf = CLogFont::theDefaultLogFont();
+    lf.lfFaceName = QStringLiteral("Arial");
+    CLogFont base(lf);
+    base.SetHeight(base.PointsToHeight(12));
+    base.SetBold(0);
+    base.SetItalic(0);
+    base.SetUnderline(0);
+    ::CTextFormat reader;
+    QString text = markup;
+    reader.Parse(text, 0, base, 0);
+    const std::string m = markup.toStdString();
+    for (int p = 0; p < int(text.size()) && p < int(formats.size()); ++p) {
+        if (text[p] == QLatin1Char('\n'))
+            continue;
+        const auto& runs = reader.GetRuns();
+        size_t r = 0;
+        while (r + 1 < runs.size() && runs[r + 1].position <= p)
+            ++r;
+        const CLogFont& font = *runs[r].font;
+        const CHARFORMAT2& f = formats[size_t(p)];
+        EXPECT_EQ(font.lfFaceName.compare(f.szFaceName, Qt::CaseInsensitive), 0) << m << " @" << p;
+        EXPECT_EQ(font.lfWeight == 700, bool(f.dwEffects & CFE_BOLD)) << m << " @" << p;
+        EXPECT_EQ(font.lfItalic != 0, bool(f.dwEffects & CFE_ITALIC)) << m << " @" << p;
+        EXPECT_EQ(font.lfUnderline != 0, bool(f.dwEffects & CFE_UNDERLINE)) << m << " @" << p;
+        EXPECT_EQ(runs[r].superscript != 0, bool(f.dwEffects & CFE_SUPERSCRIPT)) << m << " @" << p;
+        EXPECT_EQ(runs[r].subscript != 0, bool(f.dwEffects & CFE_SUBSCRIPT)) << m << " @" << p;
+        EXPECT_EQ(runs[r].colour, f.crTextColor) << m << " @" << p;
+        // The label programs keep heights in tenths of a millimetre, snapped to the face.
+        if (compareSizes)
+            EXPECT_NEAR(font.GetPointSize(), f.yHeight / 20.0,
+                        std::max(0.2, f.yHeight / 20.0 * 0.015))
+                << m << " @" << p;
+    }
+}
+
+// Formatted texts made at random keep their markup through GetText, SetText, GetText, and
+// the label programs' reader puts the same formatting in force at every character.
 TEST(QuilloFormat, GeneratedTextsRoundTrip)
 {
     QRandomGenerator random(70);
@@ -212,7 +253,7 @@ TEST(QuilloFormat, GeneratedTextsRoundTrip)
                 format.szFaceName = QLatin1String(faces[random.bounded(3)]);
             if (random.bounded(3) == 0) {
                 const QString s = QLatin1String(sizes[random.bounded(6)]);
-                CTextFormat reader(f.ctrl.Faces());
+                quillo::CTextFormat reader(f.ctrl.Faces());
                 reader.ReadCommands(QStringLiteral("<font size=\"%1\">x").arg(s));
                 reader.BuildRuns(f.ctrl.FontDefaults(), 0);
                 format.yHeight = reader.Runs().back().format->yHeight;
@@ -259,6 +300,12 @@ TEST(QuilloFormat, GeneratedTextsRoundTrip)
             EXPECT_EQ(now.crTextColor, before[size_t(p)].crTextColor) << markup.toStdString();
             EXPECT_EQ(now.szFaceName, before[size_t(p)].szFaceName) << markup.toStdString();
         }
+        bool scripts = false;
+        for (const CHARFORMAT2& b : before)
+            scripts = scripts || (b.dwEffects & (CFE_SUPERSCRIPT | CFE_SUBSCRIPT));
+        ExpectLabelReaderAgrees(markup, before, !scripts);
+        if (HasFailure())
+            return;
     }
 }
 
