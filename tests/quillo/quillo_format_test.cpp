@@ -4,11 +4,13 @@
 #include "text/text_format.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -486,4 +488,17 @@ TEST(QuilloToolbar, AHostShowsFormattedTextUnderX)
     EXPECT_GT(red, 20);
     EXPECT_GT(blue, 20);
     EXPECT_GT(dark, 200);
+}
+
+// Paste takes the clipboard's plain text only, never its HTML.
+TEST(QuilloToolbar, PasteInsertsPlainTextOnly)
+{
+    Fixture f;
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<b>bold</b><img src=\"x.png\">"));
+    data->setText(QStringLiteral("bold"));
+    QApplication::clipboard()->setMimeData(data);
+    f.edit().paste();
+    EXPECT_EQ(f.edit().toPlainText(), QStringLiteral("bold"));
+    EXPECT_EQ(f.ctrl.GetText(), QStringLiteral("bold"));
 }
