@@ -167,7 +167,9 @@ void CQuilloCtrl::OnCreate()
 {
     const int w = width();
     const int h = height();
-    QFont toolbarFont(QStringLiteral("Sans Serif"));
+    // A sans face at 12 pixels: the stand-in of Arial, whose narrow letters fit the radio
+    // buttons' 60 pixels.
+    QFont toolbarFont = platform::FontCatalogue::font(QStringLiteral("Arial"), 12);
     toolbarFont.setStyleHint(QFont::SansSerif);
     toolbarFont.setPixelSize(12);
 
@@ -185,13 +187,14 @@ void CQuilloCtrl::OnCreate()
     m_percent->setEnabled(false);
     m_percentLabel = new QLabel(QStringLiteral("%"), this);
     m_percentLabel->setGeometry(Edges(230, 30, 240, 48));
+    // The radio buttons reach the control's right edge: this style's indicator is wider.
     m_absolute = new QRadioButton(tr("Absolute"), this);
     m_absolute->setObjectName(QStringLiteral("112"));
-    m_absolute->setGeometry(Edges(245, 0, 305, 22));
+    m_absolute->setGeometry(Edges(245, 0, 310, 22));
     m_absolute->setChecked(true);
     m_relative = new QRadioButton(tr("Relative"), this);
     m_relative->setObjectName(QStringLiteral("111"));
-    m_relative->setGeometry(Edges(245, 26, 305, 48));
+    m_relative->setGeometry(Edges(245, 26, 310, 48));
     for (QWidget* child : {static_cast<QWidget*>(m_faceList), static_cast<QWidget*>(m_sizeCombo),
                            static_cast<QWidget*>(m_percent), static_cast<QWidget*>(m_percentLabel),
                            static_cast<QWidget*>(m_absolute), static_cast<QWidget*>(m_relative)})
