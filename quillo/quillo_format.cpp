@@ -446,9 +446,11 @@ void CTextFormat::MarkupToControl(const QString& markup, const QuilloFontDefault
 {
     const QString plain = ReadCommands(markup);
     BuildRuns(d, colour);
-    // Plain text only: the content never goes through an HTML reader.
-    edit.setPlainText(plain);
+    // Plain text only: the content never goes through an HTML reader. Loading is not a step
+    // the user can undo.
     QTextDocument* doc = edit.document();
+    doc->setUndoRedoEnabled(false);
+    edit.setPlainText(plain);
     const int end = doc->characterCount() - 1;
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
@@ -468,6 +470,7 @@ void CTextFormat::MarkupToControl(const QString& markup, const QuilloFontDefault
         }
     }
     cursor.endEditBlock();
+    doc->setUndoRedoEnabled(true);
 }
 
 namespace {

@@ -502,3 +502,12 @@ TEST(QuilloToolbar, PasteInsertsPlainTextOnly)
     EXPECT_EQ(f.edit().toPlainText(), QStringLiteral("bold"));
     EXPECT_EQ(f.ctrl.GetText(), QStringLiteral("bold"));
 }
+
+// Loading markup is no step the user can undo: the formatting stays after an undo.
+TEST(QuilloFormat, UndoKeepsTheLoadedFormatting)
+{
+    Fixture f;
+    f.ctrl.SetText(QStringLiteral("a<b>b</b>"));
+    f.edit().undo();
+    EXPECT_EQ(f.ctrl.GetText(), QStringLiteral("a<b>b</b>"));
+}
