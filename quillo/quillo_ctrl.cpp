@@ -6,10 +6,20 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -82,19 +92,202 @@ void PropExchange::Color(const QString& name, OLE_COLOR& value, OLE_COLOR defaul
     value = ok && stored >= 0 && stored <= 0xffffffffLL ? OLE_COLOR(stored) : defaultValue;
 }
 
-CQuilloCtrl::CQuilloCtrl(QWidget* parent) : QWidget(parent)
+CColourBtn::CColourBtn(QWidget* parent) : QPushButton(parent) {}
+
+void CColourBtn::SetColour(std::uint32_t rgb)
 {
-    m_edit = new QTextEdit(this);
-    // Pasted text arrives as plain text: the content holds only what markup can say.
-    m_edit->setAcceptRichText(false);
+    m_colour = rgb;
+    m_buttonFace = false;
+    update();
+}
+
+void CColourBtn::SetButtonFace()
+{
+    m_buttonFace = true;
+    update();
+}
+
+void CColourBtn::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+    const QColor swatch =
+        m_buttonFace ? palette().color(QPalette::Button)
+                     : QColor(m_colour & 0xff, (m_colour >> 8) & 0xff, (m_colour >> 16) & 0xff);
+    painter.fillRect(rect().adjusted(6, 6, -6, -6), swatch);
+}
+
+namespace {
+
+// Our own glyphs for the five style buttons.
+QIcon StyleGlyph(int id)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setPixelSize(id >= 104 ? 10 : 13);
+    font.setBold(id == 101);
+    font.setItalic(id == 102);
+    font.setUnderline(id == 103);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    if (id <= 103) {
+        const char* letters[] = {"B", "I", "U"};
+        painter.drawText(pixmap.rect(), Qt::AlignCenter, QLatin1String(letters[id - 101]));
+    } else {
+        painter.drawText(QRect(0, 2, 9, 12), Qt::AlignCenter, QStringLiteral("x"));
+        font.setPixelSize(7);
+        painter.setFont(font);
+        painter.drawText(QRect(8, id == 104 ? 0 : 8, 8, 8), Qt::AlignCenter, QStringLiteral("2"));
+    }
+    return QIcon(pixmap);
+}
+
+QRect Edges(int left, int top, int right, int bottom)
+{
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+} // namespace
+
+CQuilloCtrl::CQuilloCtrl(QWidget* parent) : QWidget(parent), m_faces(std::make_shared<FaceSource>())
+{
     resize(MinWidth, MinHeight);
-    m_edit->setGeometry(QRect(QPoint(0, EditTop), QPoint(MinWidth - 1, MinHeight - 1)));
     OnResetState();
-    CreatePrinterDC();
-    SetEditDefaultFormat(DefaultFormat());
+    OnCreate();
 }
 
 CQuilloCtrl::~CQuilloCtrl() = default;
+
+void CQuilloCtrl::OnCreate()
+{
+    const int w = width();
+    const int h = height();
+    // A sans face at 12 pixels: the stand-in of Arial, whose narrow letters fit the radio
+    // buttons' 60 pixels.
+    QFont toolbarFont = platform::FontCatalogue::font(QStringLiteral("Arial"), 12);
+    toolbarFont.setStyleHint(QFont::SansSerif);
+    toolbarFont.setPixelSize(12);
+
+    m_faceList = new QComboBox(this);
+    m_faceList->setObjectName(QStringLiteral("106"));
+    m_faceList->setGeometry(Edges(0, 0, 175, 22));
+    m_sizeCombo = new QComboBox(this);
+    m_sizeCombo->setObjectName(QStringLiteral("107"));
+    m_sizeCombo->setEditable(true);
+    m_sizeCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_sizeCombo->setGeometry(Edges(180, 0, 240, 22));
+    m_percent = new QLineEdit(this);
+    m_percent->setObjectName(QStringLiteral("113"));
+    m_percent->setGeometry(Edges(180, 26, 230, 48));
+    m_percent->setEnabled(false);
+    m_percentLabel = new QLabel(QStringLiteral("%"), this);
+    m_percentLabel->setGeometry(Edges(230, 30, 240, 48));
+    // The radio buttons reach the control's right edge: this style's indicator is wider.
+    m_absolute = new QRadioButton(tr("Absolute"), this);
+    m_absolute->setObjectName(QStringLiteral("112"));
+    m_absolute->setGeometry(Edges(245, 0, 310, 22));
+    m_absolute->setChecked(true);
+    m_relative = new QRadioButton(tr("Relative"), this);
+    m_relative->setObjectName(QStringLiteral("111"));
+    m_relative->setGeometry(Edges(245, 26, 310, 48));
+    for (QWidget* child : {static_cast<QWidget*>(m_faceList), static_cast<QWidget*>(m_sizeCombo),
+                           static_cast<QWidget*>(m_percent), static_cast<QWidget*>(m_percentLabel),
+                           static_cast<QWidget*>(m_absolute), static_cast<QWidget*>(m_relative)})
+        child->setFont(toolbarFont);
+
+    const int lefts[5] = {0, 23, 46, 87, 110};
+    for (int k = 0; k < 5; ++k) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::number(101 + k));
+        button->setCheckable(true);
+        button->setIcon(StyleGlyph(101 + k));
+        button->setGeometry(Edges(lefts[k], 26, lefts[k] + 23, 48));
+        button->setFocusPolicy(Qt::TabFocus);
+        const int id = 101 + k;
+        connect(button, &QToolButton::clicked, this, [this, id] { OnStyleButton(id); });
+        m_styleButtons[k] = button;
+    }
+    m_colourBtn = new CColourBtn(this);
+    m_colourBtn->setObjectName(QStringLiteral("109"));
+    m_colourBtn->setGeometry(Edges(152, 26, 175, 48));
+    connect(m_colourBtn, &QPushButton::clicked, this, [this] {
+        const QColor chosen = QColorDialog::getColor(QColor(m_colourBtn->Colour() & 0xff,
+                                                            (m_colourBtn->Colour() >> 8) & 0xff,
+                                                            (m_colourBtn->Colour() >> 16) & 0xff),
+                                                     this);
+        if (chosen.isValid())
+            OnColourChosen(chosen);
+        else
+            FocusEdit();
+    });
+
+    m_edit = new QTextEdit(this);
+    m_edit->setObjectName(QStringLiteral("108"));
+    // Pasted and dropped content arrives as plain text: the content holds only what markup
+    // can say.
+    m_edit->setAcceptRichText(false);
+    m_edit->setGeometry(Edges(0, EditTop, std::max(w, 240), std::max(h, 150)));
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    connect(m_faceList, &QComboBox::activated, this, [this] { OnFaceChange(); });
+    connect(m_sizeCombo, &QComboBox::activated, this, [this] { OnSizeChoice(); });
+    connect(m_absolute, &QRadioButton::clicked, this, [this] { OnAbsolute(); });
+    connect(m_relative, &QRadioButton::clicked, this, [this] { OnRelative(); });
+    connect(m_edit, &QTextEdit::selectionChanged, this, [this] { OnSelectionChange(); });
+    connect(m_edit, &QTextEdit::cursorPositionChanged, this, [this] { OnSelectionChange(); });
+    m_sizeCombo->lineEdit()->installEventFilter(this);
+    m_percent->installEventFilter(this);
+
+    CreatePrinterDC();
+    EnumFacesToCombo();
+    FillSizes(m_defaults.face);
+    const CHARFORMAT2 format =
+        CTextFormat(*m_faces).DefaultFormat(m_defaults, ToOleColor(TranslateColor(m_colour)));
+    SetEditDefaultFormat(format);
+    UpdateToolbar(format);
+}
+
+QWidget* CQuilloCtrl::Child(int id) const
+{
+    return findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+void CQuilloCtrl::SetFaceSource(std::shared_ptr<const FaceSource> faces)
+{
+    m_faces = faces ? std::move(faces) : std::make_shared<FaceSource>();
+    EnumFacesToCombo();
+    FillSizes(m_defaults.face);
+}
+
+void CQuilloCtrl::EnumFacesToCombo()
+{
+    const QSignalBlocker block(m_faceList);
+    for (const QString& face : m_faces->Faces()) {
+        const bool trueType = m_faces->IsTrueType(face);
+        const int existing = m_faceList->findText(face, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (existing >= 0) {
+            if (!trueType)
+                continue;
+            m_faceList->removeItem(existing);
+        }
+        int at = 0;
+        while (at < m_faceList->count() &&
+               m_faceList->itemText(at).compare(face, Qt::CaseInsensitive) <= 0)
+            ++at;
+        m_faceList->insertItem(at, face, QVariant::fromValue(m_faces->FaceBits(face)));
+        m_faceList->setItemData(at, trueType ? 0 : 1, Qt::UserRole + 1);
+    }
+}
+
+void CQuilloCtrl::FillSizes(const QString& face)
+{
+    CFontSizeList(*m_faces).Fill(m_sizeCombo, face, m_faces->FaceBits(face));
+}
 
 void CQuilloCtrl::CreatePrinterDC()
 {
@@ -129,46 +322,38 @@ bool CQuilloCtrl::SelectPrinter(const QString& name)
     // The module's printer selection, and this control's reference device from it.
     CQuilloApp::Instance().SetPrinterSelection(info.printerName());
     m_printer = std::move(printer);
+    // The printer's faces join the list; the selected face stays selected.
+    const QString selected = m_faceList->currentText();
+    EnumFacesToCombo();
+    const int index = m_faceList->findText(selected, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QSignalBlocker block(m_faceList);
+    m_faceList->setCurrentIndex(index >= 0 ? index : (m_faceList->count() ? 0 : -1));
     return true;
 }
 
-QTextCharFormat CQuilloCtrl::DefaultFormat() const
+void CQuilloCtrl::SetEditDefaultFormat(const CHARFORMAT2& format)
 {
-    QTextCharFormat format;
-    QString family = platform::FontCatalogue::installedFamily(m_defaults.face);
-    if (family.isEmpty())
-        family = m_defaults.face;
-    format.setFontFamilies({family});
-    // A size a host got wrong still gives a drawable font.
-    format.setFontPointSize(std::clamp<int>(m_defaults.size, 20, 20000) / 20.0);
-    format.setFontWeight(m_defaults.bold ? QFont::Bold : QFont::Normal);
-    format.setFontItalic(m_defaults.italic != 0);
-    format.setFontUnderline(m_defaults.underline != 0);
-    format.setForeground(TranslateColor(m_colour));
-    return format;
-}
-
-void CQuilloCtrl::SetEditDefaultFormat(const QTextCharFormat& format)
-{
-    m_edit->document()->setDefaultFont(format.font());
+    m_editDefault = format;
+    const QTextCharFormat q = ToQt(format);
+    m_edit->document()->setDefaultFont(q.font());
     QPalette palette = m_edit->palette();
-    palette.setColor(QPalette::Text, format.foreground().color());
+    palette.setColor(QPalette::Text, q.foreground().color());
     m_edit->setPalette(palette);
-    m_edit->setCurrentCharFormat(format);
+    if (m_edit->document()->isEmpty())
+        m_edit->setCurrentCharFormat(q);
 }
 
 QString CQuilloCtrl::MarkupFromControl() const
 {
-    return m_edit->toPlainText();
+    return CTextFormat(*m_faces).MarkupFromControl(*m_edit, m_defaults,
+                                                   ToOleColor(TranslateColor(m_colour)));
 }
 
 void CQuilloCtrl::MarkupToControl(const QString& markup)
 {
-    m_edit->setPlainText(markup);
-    QTextCursor cursor(m_edit->document());
-    cursor.select(QTextCursor::Document);
-    cursor.setCharFormat(DefaultFormat());
-    m_edit->setCurrentCharFormat(DefaultFormat());
+    const QSignalBlocker block(m_edit);
+    CTextFormat(*m_faces).MarkupToControl(markup, m_defaults, ToOleColor(TranslateColor(m_colour)),
+                                          *m_edit);
 }
 
 void CQuilloCtrl::SetDefaultFont(const QString& name, std::int16_t size, std::int16_t charset,
@@ -181,7 +366,16 @@ void CQuilloCtrl::SetDefaultFont(const QString& name, std::int16_t size, std::in
     m_defaults.bold = bold ? 1 : 0;
     m_defaults.italic = italic ? 1 : 0;
     m_defaults.underline = underline ? 1 : 0;
-    SetEditDefaultFormat(DefaultFormat());
+    CHARFORMAT2 format =
+        CTextFormat(*m_faces).DefaultFormat(m_defaults, ToOleColor(TranslateColor(m_colour)));
+    // The default size is snapped to the face's sizes (a size the host got wrong included).
+    if (format.yHeight < 20 || format.yHeight > 20000)
+        format.yHeight = std::clamp(format.yHeight, 20, 20000);
+    CFontSizeList(*m_faces).Snap(format);
+    m_defaults.size = std::int16_t(format.yHeight);
+    SetEditDefaultFormat(format);
+    FillSizes(m_defaults.face);
+    UpdateToolbar(format);
     MarkupToControl(markup);
 }
 
@@ -189,7 +383,10 @@ void CQuilloCtrl::SetDefaultColour(OLE_COLOR colour)
 {
     const QString markup = MarkupFromControl();
     m_colour = colour;
-    SetEditDefaultFormat(DefaultFormat());
+    const CHARFORMAT2 format =
+        CTextFormat(*m_faces).DefaultFormat(m_defaults, ToOleColor(TranslateColor(m_colour)));
+    SetEditDefaultFormat(format);
+    UpdateToolbar(format);
     MarkupToControl(markup);
 }
 
@@ -210,8 +407,272 @@ bool CQuilloCtrl::Resize(std::int16_t cx, std::int16_t cy)
         return false;
     resize(cx, cy);
     // Right and bottom edges at cx and cy (exclusive), left and top stay.
-    m_edit->setGeometry(QRect(QPoint(0, EditTop), QPoint(cx - 1, cy - 1)));
+    m_edit->setGeometry(Edges(0, EditTop, cx, cy));
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The toolbar.
+
+void CQuilloCtrl::FocusEdit()
+{
+    m_edit->setFocus();
+}
+
+CHARFORMAT2 CQuilloCtrl::GetSelectionFormat() const
+{
+    return SelectionFormat(*m_edit, m_editDefault);
+}
+
+void CQuilloCtrl::SetSelectionFormat(const CHARFORMAT2& format)
+{
+    ApplyToSelection(*m_edit, format, m_editDefault);
+}
+
+void CQuilloCtrl::UpdateToolbar(const CHARFORMAT2& f)
+{
+    {
+        const QSignalBlocker block(m_faceList);
+        m_faceList->setCurrentIndex(
+            f.dwMask & CFM_FACE
+                ? m_faceList->findText(f.szFaceName, Qt::MatchExactly | Qt::MatchCaseSensitive)
+                : -1);
+    }
+    if (!(f.dwMask & CFM_SIZE)) {
+        const QSignalBlocker block(m_sizeCombo);
+        m_sizeCombo->setCurrentIndex(-1);
+        m_sizeCombo->setEditText(QString());
+        m_percent->clear();
+    } else if (f.sStyle != 0) {
+        m_relative->setChecked(true);
+        m_percent->setEnabled(true);
+        m_sizeCombo->setEnabled(false);
+        ShowSize(f.sStyle, true);
+    } else {
+        m_absolute->setChecked(true);
+        m_sizeCombo->setEnabled(true);
+        m_percent->setEnabled(false);
+        ShowSize(f.yHeight, false);
+    }
+    const std::uint32_t bits[3] = {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE};
+    for (int k = 0; k < 3; ++k)
+        m_styleButtons[k]->setChecked((f.dwMask & bits[k]) && (f.dwEffects & bits[k]));
+    const bool script = f.dwMask & (CFM_SUPERSCRIPT | CFM_SUBSCRIPT);
+    m_styleButtons[3]->setChecked(script && (f.dwEffects & CFE_SUPERSCRIPT));
+    m_styleButtons[4]->setChecked(script && (f.dwEffects & CFE_SUBSCRIPT));
+    if (f.dwMask & CFM_COLOR)
+        m_colourBtn->SetColour(f.crTextColor);
+    else
+        m_colourBtn->SetButtonFace();
+}
+
+void CQuilloCtrl::ShowSize(int value, bool relative)
+{
+    const int d = m_editDefault.yHeight;
+    const QSignalBlocker block(m_sizeCombo);
+    if (relative) {
+        m_percent->setText(QString::asprintf("%+d", value));
+        m_sizeCombo->setEditText(TwipsToPointText(d + RoundHalfAway(d * value / 100.0)));
+    } else {
+        m_sizeCombo->setEditText(TwipsToPointText(value));
+        m_percent->setText(
+            QString::asprintf("%+d", d ? RoundHalfAway(double(value - d) / d * 100) : 0));
+    }
+}
+
+void CQuilloCtrl::OnStyleButton(int id)
+{
+    const bool pressed = m_styleButtons[id - 101]->isChecked();
+    CHARFORMAT2 f;
+    switch (id) {
+    case 101:
+        f.dwMask = CFM_BOLD;
+        f.dwEffects = pressed ? CFE_BOLD : 0;
+        break;
+    case 102:
+        f.dwMask = CFM_ITALIC;
+        f.dwEffects = pressed ? CFE_ITALIC : 0;
+        break;
+    case 103:
+        f.dwMask = CFM_UNDERLINE;
+        f.dwEffects = pressed ? CFE_UNDERLINE : 0;
+        break;
+    case 104:
+        f.dwMask = CFM_SUPERSCRIPT | CFM_SUBSCRIPT;
+        f.dwEffects = pressed ? CFE_SUPERSCRIPT : 0;
+        if (pressed)
+            m_styleButtons[4]->setChecked(false);
+        break;
+    case 105:
+        f.dwMask = CFM_SUPERSCRIPT | CFM_SUBSCRIPT;
+        f.dwEffects = pressed ? CFE_SUBSCRIPT : 0;
+        if (pressed)
+            m_styleButtons[3]->setChecked(false);
+        break;
+    default:
+        return;
+    }
+    SetSelectionFormat(f);
+    FocusEdit();
+}
+
+void CQuilloCtrl::OnColourChosen(const QColor& colour)
+{
+    CHARFORMAT2 f;
+    f.dwMask = CFM_COLOR;
+    f.crTextColor = ToOleColor(colour);
+    SetSelectionFormat(f);
+    m_colourBtn->SetColour(f.crTextColor);
+    FocusEdit();
+}
+
+void CQuilloCtrl::OnFaceChange()
+{
+    const QString face = m_faceList->currentText();
+    if (face.isEmpty()) {
+        FocusEdit();
+        return;
+    }
+    const std::uint32_t bits = m_faceList->currentData().toUInt();
+    CHARFORMAT2 f;
+    f.dwMask = CFM_FACE | CFM_CHARSET;
+    f.szFaceName = face.left(31);
+    f.bCharSet = std::uint8_t(bits >> 16);
+    f.bPitchAndFamily = std::uint8_t(bits >> 8);
+    FillSizes(face);
+    const CHARFORMAT2 selection = GetSelectionFormat();
+    if (selection.dwMask & CFM_SIZE) {
+        f.dwMask |= CFM_SIZE;
+        f.yHeight = selection.yHeight;
+        if (CFontSizeList(*m_faces).Snap(f) && (selection.dwMask & CFM_STYLE)) {
+            f.dwMask |= CFM_STYLE;
+            f.sStyle = selection.sStyle;
+        }
+        UpdateToolbar(f);
+    }
+    SetSelectionFormat(f);
+    FocusEdit();
+}
+
+void CQuilloCtrl::OnSizeChoice()
+{
+    const QString text = m_sizeCombo->currentText();
+    if (!text.isEmpty()) {
+        CHARFORMAT2 f;
+        f.dwMask = CFM_SIZE | CFM_STYLE;
+        f.yHeight = std::clamp(int(ParseSizeValue(text, 0) * 20), 20, 20000);
+        f.sStyle = 0;
+        ShowSize(f.yHeight, false);
+        SetSelectionFormat(f);
+    }
+    FocusEdit();
+}
+
+void CQuilloCtrl::OnAbsolute()
+{
+    m_percent->setEnabled(false);
+    m_sizeCombo->setEnabled(true);
+    m_sizeCombo->setFocus();
+}
+
+void CQuilloCtrl::OnRelative()
+{
+    m_sizeCombo->setEnabled(false);
+    m_percent->setEnabled(true);
+    m_percent->setFocus();
+    m_percent->selectAll();
+}
+
+void CQuilloCtrl::OnSizeEnter()
+{
+    const QString text = m_sizeCombo->currentText();
+    if (text.isEmpty()) {
+        FocusEdit();
+        return;
+    }
+    CHARFORMAT2 f;
+    f.dwMask = CFM_SIZE | CFM_STYLE;
+    // Text that is no number reads as 0 points; every height is kept within 1..1000 points.
+    const double points = std::clamp(ParseSizeValue(text, 0), 0.0, 1000.0);
+    f.yHeight = std::clamp(int(points * 20), 20, 20000);
+    f.sStyle = 0;
+    const CHARFORMAT2 selection = GetSelectionFormat();
+    if (selection.dwMask & CFM_FACE) {
+        f.szFaceName = selection.szFaceName;
+        CFontSizeList(*m_faces).Snap(f);
+    }
+    ShowSize(f.yHeight, false);
+    SetSelectionFormat(f);
+    FocusEdit();
+}
+
+void CQuilloCtrl::OnPercentEnter()
+{
+    const QString text = m_percent->text();
+    if (text.isEmpty()) {
+        FocusEdit();
+        return;
+    }
+    const int d = m_editDefault.yHeight;
+    int p = int(std::clamp(
+        ParseSizeValue(text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))
+                           ? text.mid(1)
+                           : text,
+                       0) *
+            (text.startsWith(QLatin1Char('-')) ? -1 : 1),
+        -32768.0, 32767.0));
+    const int delta = int(std::abs(p) * double(d) / 100 + 0.5);
+    CHARFORMAT2 f;
+    f.dwMask = CFM_SIZE | CFM_STYLE;
+    f.yHeight = p > 0 ? d + delta : d - delta;
+    f.sStyle = short(p);
+    bool changed = false;
+    // A height out of 1..1000 points is clamped, and the percentage follows it.
+    if (f.yHeight < 20 || f.yHeight > 20000) {
+        f.yHeight = std::clamp(f.yHeight, 20, 20000);
+        changed = true;
+    }
+    const CHARFORMAT2 selection = GetSelectionFormat();
+    if (selection.dwMask & CFM_FACE) {
+        f.szFaceName = selection.szFaceName;
+        changed = CFontSizeList(*m_faces).Snap(f) || changed;
+    }
+    if (changed) {
+        p = d ? RoundHalfAway(double(f.yHeight - d) / d * 100) : 0;
+        f.sStyle = short(p);
+    }
+    ShowSize(p, true);
+    SetSelectionFormat(f);
+    FocusEdit();
+}
+
+void CQuilloCtrl::OnSelectionChange()
+{
+    UpdateToolbar(GetSelectionFormat());
+}
+
+bool CQuilloCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_sizeCombo->lineEdit()) {
+                OnSizeEnter();
+                return true;
+            }
+            if (watched == m_percent) {
+                OnPercentEnter();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CQuilloCtrl::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), TranslateColor(m_backColor));
 }
 
 void CQuilloCtrl::SetBackColor(OLE_COLOR colour)

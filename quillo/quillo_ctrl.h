@@ -1,8 +1,10 @@
 #pragma once
 
+#include "quillo/quillo_format.h"
 #include "quillo/quillo_interface.h"
 
 #include <QList>
+#include <QPushButton>
 #include <QString>
 #include <QTextCharFormat>
 #include <QVariantMap>
@@ -11,27 +13,20 @@
 #include <cstdint>
 #include <memory>
 
+class QComboBox;
+class QLabel;
+class QLineEdit;
 class QPrinter;
+class QPushButton;
+class QRadioButton;
 class QTextEdit;
+class QToolButton;
 
 namespace quillo {
 
 // The stock colour property page the control lists for BackColor.
 inline constexpr platform::Guid CLSID_StockColorPage =
     platform::Guid::Literal("{3F6D0A92-5C41-4E7B-8D29-B1E0C47A6F58}");
-
-// The default character format of the control, read by the markup conversion.
-struct QuilloFontDefaults
-{
-    QString face = QStringLiteral("Arial");
-    std::int16_t size = 240;  // twips
-    std::int16_t charset = 0; // only the low byte is used
-    int bold = 0;
-    int italic = 0;
-    int underline = 0;
-
-    bool operator==(const QuilloFontDefaults&) const = default;
-};
 
 // An OLE colour as a colour to draw with: 0x00BBGGRR, or a system colour (0x800000nn) taken
 // from the application's palette.
@@ -51,6 +46,26 @@ public:
 private:
     QVariantMap* m_map;
     bool m_loading;
+};
+
+// The colour button of the toolbar: a push-button frame around a swatch of its colour.
+class CColourBtn : public QPushButton
+{
+    Q_OBJECT
+public:
+    explicit CColourBtn(QWidget* parent = nullptr);
+    void SetColour(std::uint32_t rgb);
+    std::uint32_t Colour() const { return m_colour; }
+    // The button face's colour instead of a swatch colour (a selection mixing colours).
+    void SetButtonFace();
+    bool ShowsButtonFace() const { return m_buttonFace; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::uint32_t m_colour = 0;
+    bool m_buttonFace = false;
 };
 
 // The rich-text control: its window (the editing area below the toolbar strip), its default
@@ -93,21 +108,61 @@ public:
     const QuilloFontDefaults& FontDefaults() const { return m_defaults; }
     OLE_COLOR DefaultColour() const { return m_colour; }
     QTextEdit* EditingArea() const { return m_edit; }
+    // A toolbar child by its id (101-113).
+    QWidget* Child(int id) const;
+    // The faces and their sizes; tests put their own behind the control.
+    void SetFaceSource(std::shared_ptr<const FaceSource> faces);
+    const FaceSource& Faces() const { return *m_faces; }
+
+    // The toolbar.
+    void UpdateToolbar(const CHARFORMAT2& format);
+    void ShowSize(int value, bool relative);
+    CHARFORMAT2 EditDefaultFormat() const { return m_editDefault; }
+    // The selection's format, mask bits of what it mixes cleared.
+    CHARFORMAT2 GetSelectionFormat() const;
+    void SetSelectionFormat(const CHARFORMAT2& format);
+    // The commands of the toolbar's children.
+    void OnStyleButton(int id);
+    void OnColourChosen(const QColor& colour);
+    void OnFaceChange();
+    void OnSizeChoice();
+    void OnAbsolute();
+    void OnRelative();
+    void OnSizeEnter();
+    void OnPercentEnter();
+    void OnSelectionChange();
     // The device name of the reference printer; empty when there is none.
     QString PrinterName() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void OnCreate();
     QString MarkupFromControl() const;
     void MarkupToControl(const QString& markup);
-    QTextCharFormat DefaultFormat() const;
-    void SetEditDefaultFormat(const QTextCharFormat& format);
+    void SetEditDefaultFormat(const CHARFORMAT2& format);
+    void EnumFacesToCombo();
+    void FillSizes(const QString& face);
     void CreatePrinterDC();
     void OnBackColorChanged();
+    void FocusEdit();
 
     QuilloFontDefaults m_defaults;
     OLE_COLOR m_colour = 0;
     OLE_COLOR m_backColor = DefaultBackColor;
     QTextEdit* m_edit = nullptr;
+    QComboBox* m_faceList = nullptr;
+    QComboBox* m_sizeCombo = nullptr;
+    QLineEdit* m_percent = nullptr;
+    QLabel* m_percentLabel = nullptr;
+    QRadioButton* m_absolute = nullptr;
+    QRadioButton* m_relative = nullptr;
+    QToolButton* m_styleButtons[5] = {};
+    CColourBtn* m_colourBtn = nullptr;
+    std::shared_ptr<const FaceSource> m_faces;
+    CHARFORMAT2 m_editDefault;
     std::unique_ptr<QPrinter> m_printer;
 };
 
