@@ -25,7 +25,9 @@
 #include "printing/print_log.h"
 #include "printing/print_queue.h"
 #include "printing/printer.h"
+#include "variables/inc_number.h"
 #include "variables/price_format.h"
+#include "variables/serial_num_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -361,6 +363,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     thePreferences.GeneralPreferences.Shadow =
         p->readInt(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 1);
 
+    RegisterIncNumberClass();
+    SetStore(QStringLiteral(".sns"),
+             [](const QString& path) { theSerialNumStore.SetFilePath(path); theSerialNumStore.Load(); },
+             [](const QString&) { theSerialNumStore.Save(); });
     loadStores();
     m_printLog->ReadSettings();
     m_bInitialised = 1;

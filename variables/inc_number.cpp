@@ -207,10 +207,18 @@ bool hasUniqueCharacters(const QString& s)
 bool toPositional(const QString& text, int style, const QString& sequence, Positional& p)
 {
     switch (style) {
-    case CIncNumber::styleDecimal: p.base = 10; break;
-    case CIncNumber::styleHexadecimal: p.base = 16; break;
-    case CIncNumber::styleAlpha: p.base = 26; break;
-    case CIncNumber::styleAlphanumeric: p.base = 36; break;
+    case CIncNumber::styleDecimal:
+        p.base = 10;
+        break;
+    case CIncNumber::styleHexadecimal:
+        p.base = 16;
+        break;
+    case CIncNumber::styleAlpha:
+        p.base = 26;
+        break;
+    case CIncNumber::styleAlphanumeric:
+        p.base = 36;
+        break;
     case CIncNumber::styleCustom:
         if (sequence.isEmpty() || !hasUniqueCharacters(sequence))
             return false;
@@ -220,8 +228,8 @@ bool toPositional(const QString& text, int style, const QString& sequence, Posit
         return false;
     }
     // A carry into a code-0 character would turn it into "1".
-    if (style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom
-        && text.contains(QChar(0)))
+    if (style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom &&
+        text.contains(QChar(0)))
         return false;
     qsizetype start = text.size();
     while (start > 0 && inClass(text.at(start - 1), style, sequence))
@@ -271,9 +279,9 @@ bool addDigits(std::vector<std::uint32_t>& d, int base, std::uint64_t count, boo
     return up || carry == 0;
 }
 
-QString fromPositional(const QString& text, const Positional& p, const std::vector<std::uint32_t>& d,
-                       const std::vector<bool>& moved, int style, const QString& sequence,
-                       qsizetype width)
+QString fromPositional(const QString& text, const Positional& p,
+                       const std::vector<std::uint32_t>& d, const std::vector<bool>& moved,
+                       int style, const QString& sequence, qsizetype width)
 {
     QString out = text.left(p.prefixLength);
     const qsizetype runLength = text.size() - p.prefixLength;
@@ -304,8 +312,7 @@ QString fromPositional(const QString& text, const Positional& p, const std::vect
 // a following one where case may have settled; empty when the limit cannot
 // be reached by value.
 std::vector<std::uint64_t> limitCandidates(const QString& text, const Positional& p, int style,
-                                           const QString& sequence, bool up,
-                                           const QString& limit)
+                                           const QString& sequence, bool up, const QString& limit)
 {
     std::vector<std::uint64_t> result;
     if (!limit.startsWith(text.left(p.prefixLength)))
@@ -591,8 +598,7 @@ void CIncNumber::AdvanceLabel()
         }
         return;
     }
-    const std::uint64_t count =
-        Amount < 0 ? std::uint64_t(-qint64(Amount)) : std::uint64_t(Amount);
+    const std::uint64_t count = Amount < 0 ? std::uint64_t(-qint64(Amount)) : std::uint64_t(Amount);
     CurrentValue = StepWithLimit(CurrentValue, StyleType, Sequence, count, Amount > 0,
                                  Action != limitNone ? &LimitValue : nullptr);
     theDataNodeMap.PropagateVariable(this);
@@ -650,10 +656,10 @@ void CIncNumber::WriteTemplate(TemplateWriter& out) const
 {
     out << "  <incrementing-number>\n\n";
     CVariable::WriteTemplate(out);
-    out.line(QStringLiteral("    <start source=\"%1\" name=\"%2\" prompt=\"%3\" value=\"%4\"/>\n")
-                 .arg(StartSource)
-                 .arg(EscapeXmlText(StartName), EscapeXmlText(StartPrompt),
-                      EscapeXmlText(StartValue)));
+    out.line(
+        QStringLiteral("    <start source=\"%1\" name=\"%2\" prompt=\"%3\" value=\"%4\"/>\n")
+            .arg(StartSource)
+            .arg(EscapeXmlText(StartName), EscapeXmlText(StartPrompt), EscapeXmlText(StartValue)));
     out.line(QStringLiteral("    <increment type=\"%1\" amount=\"%2\" frequency=\"%3\" "
                             "style=\"%4\" sequence=\"%5\"/>\n")
                  .arg(UnitType)
@@ -661,12 +667,12 @@ void CIncNumber::WriteTemplate(TemplateWriter& out) const
                  .arg(Frequency)
                  .arg(StyleType)
                  .arg(EscapeXmlText(Sequence)));
-    out.line(QStringLiteral("    <limit action=\"%1\" source=\"%2\" name=\"%3\" prompt=\"%4\" "
-                            "value=\"%5\"/>\n")
-                 .arg(Action)
-                 .arg(LimitSource)
-                 .arg(EscapeXmlText(LimitName), EscapeXmlText(LimitPrompt),
-                      EscapeXmlText(LimitValue)));
+    out.line(
+        QStringLiteral("    <limit action=\"%1\" source=\"%2\" name=\"%3\" prompt=\"%4\" "
+                       "value=\"%5\"/>\n")
+            .arg(Action)
+            .arg(LimitSource)
+            .arg(EscapeXmlText(LimitName), EscapeXmlText(LimitPrompt), EscapeXmlText(LimitValue)));
     out << "\n  </incrementing-number>\n\n";
 }
 

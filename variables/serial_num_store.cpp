@@ -47,8 +47,7 @@ QByteArray CSerialNumStore::Encode(const QMap<QString, QString>& map)
     return bytes;
 }
 
-bool CSerialNumStore::Decode(const QByteArray& bytes, QMap<QString, QString>& map,
-                             QString* error)
+bool CSerialNumStore::Decode(const QByteArray& bytes, QMap<QString, QString>& map, QString* error)
 {
     QBuffer buffer;
     buffer.setData(bytes);

@@ -49,28 +49,17 @@ TEST(IncNumberSteps, TableOfSingleSteps)
 {
     using N = CIncNumber;
     const StepCase cases[] = {
-        {N::styleDecimal, "", "9", true, "10"},
-        {N::styleDecimal, "", "099", true, "100"},
-        {N::styleDecimal, "", "A-9", true, "A-0"},
-        {N::styleDecimal, "", "10", false, "9"},
-        {N::styleDecimal, "", "1", false, "0"},
-        {N::styleDecimal, "", "0", false, "0"},
-        {N::styleDecimal, "", "00", false, "00"},
-        {N::styleDecimal, "", "100", false, "99"},
-        {N::styleHexadecimal, "", "FF", true, "100"},
-        {N::styleHexadecimal, "", "0f", true, "10"},
-        {N::styleHexadecimal, "", "9", true, "A"},
-        {N::styleHexadecimal, "", "10", false, "F"},
-        {N::styleHexadecimal, "", "00", false, "00"},
-        {N::styleAlpha, "", "az", true, "ba"},
-        {N::styleAlpha, "", "zz", true, "aa"},
-        {N::styleAlpha, "", "aa", false, "zz"},
-        {N::styleAlphanumeric, "", "9", true, "A"},
-        {N::styleAlphanumeric, "", "Z", true, "10"},
-        {N::styleAlphanumeric, "", "az", true, "b0"},
-        {N::styleAlphanumeric, "", "00", false, "00"},
-        {N::styleCustom, "ABC", "C", true, "A"},
-        {N::styleCustom, "ABC", "AC", true, "BA"},
+        {N::styleDecimal, "", "9", true, "10"},       {N::styleDecimal, "", "099", true, "100"},
+        {N::styleDecimal, "", "A-9", true, "A-0"},    {N::styleDecimal, "", "10", false, "9"},
+        {N::styleDecimal, "", "1", false, "0"},       {N::styleDecimal, "", "0", false, "0"},
+        {N::styleDecimal, "", "00", false, "00"},     {N::styleDecimal, "", "100", false, "99"},
+        {N::styleHexadecimal, "", "FF", true, "100"}, {N::styleHexadecimal, "", "0f", true, "10"},
+        {N::styleHexadecimal, "", "9", true, "A"},    {N::styleHexadecimal, "", "10", false, "F"},
+        {N::styleHexadecimal, "", "00", false, "00"}, {N::styleAlpha, "", "az", true, "ba"},
+        {N::styleAlpha, "", "zz", true, "aa"},        {N::styleAlpha, "", "aa", false, "zz"},
+        {N::styleAlphanumeric, "", "9", true, "A"},   {N::styleAlphanumeric, "", "Z", true, "10"},
+        {N::styleAlphanumeric, "", "az", true, "b0"}, {N::styleAlphanumeric, "", "00", false, "00"},
+        {N::styleCustom, "ABC", "C", true, "A"},      {N::styleCustom, "ABC", "AC", true, "BA"},
         {N::styleCustom, "ABC", "AX", true, "AX"},
     };
     for (const StepCase& c : cases) {
@@ -78,8 +67,7 @@ TEST(IncNumberSteps, TableOfSingleSteps)
         const QString seq = QString::fromLatin1(c.sequence);
         c.up ? N::IncrementOnce(single, c.style, seq) : N::DecrementOnce(single, c.style, seq);
         EXPECT_EQ(single.toStdString(), c.to) << c.from << " style " << c.style;
-        EXPECT_EQ(N::StepBy(QString::fromLatin1(c.from), c.style, seq, 1, c.up).toStdString(),
-                  c.to)
+        EXPECT_EQ(N::StepBy(QString::fromLatin1(c.from), c.style, seq, 1, c.up).toStdString(), c.to)
             << "bulk " << c.from << " style " << c.style;
     }
 }
@@ -127,12 +115,11 @@ TEST(IncNumberSteps, BulkEqualsSingleStepsWithLimit)
         const QString expected = reference(text, style, seq, count, up, l);
         if (l && CIncNumber::EqualsLimit(expected, limit))
             ++hits;
-        ASSERT_EQ(CIncNumber::StepWithLimit(text, style, seq, std::uint64_t(count), up, l)
-                      .toStdString(),
-                  expected.toStdString())
-            << "text " << text.toStdString() << " style " << style << " seq "
-            << seq.toStdString() << " count " << count << " up " << up << " limit "
-            << (l ? limit.toStdString() : "-");
+        ASSERT_EQ(
+            CIncNumber::StepWithLimit(text, style, seq, std::uint64_t(count), up, l).toStdString(),
+            expected.toStdString())
+            << "text " << text.toStdString() << " style " << style << " seq " << seq.toStdString()
+            << " count " << count << " up " << up << " limit " << (l ? limit.toStdString() : "-");
     }
     EXPECT_GT(hits, 50);
 }
@@ -323,8 +310,8 @@ TEST(IncNumberRecord, SourceCodesMoveByVersionAndRoundTrip)
         int limit;
     };
     const Case cases[] = {
-        {"record_8_9.bin", 329, 10, 11},  {"record_9_10.bin", 350, 10, 11},
-        {"record_8_9.bin", 350, 8, 10},   {"record_11_10.bin", 400, 11, 10},
+        {"record_8_9.bin", 329, 10, 11}, {"record_9_10.bin", 350, 10, 11},
+        {"record_8_9.bin", 350, 8, 10},  {"record_11_10.bin", 400, 11, 10},
         {"record_9_10.bin", 609, 9, 10},
     };
     for (const Case& c : cases) {
