@@ -437,7 +437,8 @@ QString CIncNumber::StepBy(const QString& text, int style, const QString& sequen
                            std::uint64_t count, bool up)
 {
     Positional p;
-    if (count == 0 || text.isEmpty())
+    // An unknown style (a damaged label) counts nothing.
+    if (count == 0 || text.isEmpty() || style < styleDecimal || style > styleCustom)
         return text;
     if (!toPositional(text, style, sequence, p)) {
         QString t = text;
@@ -484,7 +485,7 @@ bool CIncNumber::EqualsLimit(const QString& value, const QString& limit)
 QString CIncNumber::StepWithLimit(const QString& text, int style, const QString& sequence,
                                   std::uint64_t count, bool up, const QString* limit)
 {
-    if (!limit)
+    if (!limit || style < styleDecimal || style > styleCustom)
         return StepBy(text, style, sequence, count, up);
     Positional p;
     const bool digitsInCustom = style == styleCustom && isAllDigits(*limit);
