@@ -227,13 +227,14 @@ bool toPositional(const QString& text, int style, const QString& sequence, Posit
     default:
         return false;
     }
-    // A carry into a code-0 character would turn it into "1".
-    if (style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom &&
-        text.contains(QChar(0)))
-        return false;
     qsizetype start = text.size();
     while (start > 0 && inClass(text.at(start - 1), style, sequence))
         --start;
+    // A carry into a code-0 character just left of the run would turn it
+    // into "1"; only single steps model that.
+    if (style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom && start > 0 &&
+        text.at(start - 1).unicode() == 0)
+        return false;
     p.prefixLength = start;
     p.growing = start == 0 && style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom;
     p.digits.clear();
