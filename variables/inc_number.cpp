@@ -443,8 +443,13 @@ QString CIncNumber::StepBy(const QString& text, int style, const QString& sequen
         return text;
     if (!toPositional(text, style, sequence, p)) {
         QString t = text;
-        for (std::uint64_t i = 0; i < count; ++i)
+        // A step that changes nothing changes nothing ever after.
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const QString before = t;
             up ? IncrementOnce(t, style, sequence) : DecrementOnce(t, style, sequence);
+            if (t == before)
+                break;
+        }
         return t;
     }
     if (p.digits.empty())
@@ -493,8 +498,9 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
     if (text.isEmpty() || digitsInCustom || !toPositional(text, style, sequence, p)) {
         QString t = text;
         for (std::uint64_t i = 0; i < count; ++i) {
+            const QString before = t;
             up ? IncrementOnce(t, style, sequence) : DecrementOnce(t, style, sequence);
-            if (EqualsLimit(t, *limit))
+            if (t == before || EqualsLimit(t, *limit))
                 break;
         }
         return t;
