@@ -28,9 +28,11 @@
 #include "printing/print_log.h"
 #include "printing/print_queue.h"
 #include "printing/printer.h"
+#include "variables/inc_number.h"
 #include "variables/price_format.h"
 #include "variables/script_page.h"
 #include "variables/script_store.h"
+#include "variables/serial_num_store.h"
 
 #include <QApplication>
 #include <QDir>
@@ -379,6 +381,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
                      theScriptStore.Save(path);
              });
     InstallScriptDialogs();
+    RegisterIncNumberClass();
+    SetStore(QStringLiteral(".sns"),
+             [](const QString& path) { theSerialNumStore.SetFilePath(path); theSerialNumStore.Load(); },
+             [](const QString&) { theSerialNumStore.Save(); });
     loadStores();
     m_printLog->ReadSettings();
     m_bInitialised = 1;

@@ -8,6 +8,9 @@ public:
     virtual ~PaperService() = default;
     virtual int LabelWidth() const { return 0; }
     virtual int LabelHeight() const { return 0; }
+    // Labels across (columns) and down (rows) of the current stock.
+    virtual int LabelsAcross() const { return 1; }
+    virtual int LabelsDown() const { return 1; }
 };
 
 // The one in force; a setter given nullptr restores the default.

@@ -9,6 +9,10 @@ public:
     virtual int Orientation() const { return 1; }
     // Position of the label being printed in the running job (0 for the first).
     virtual int LabelPosition() const { return 0; }
+    // Copies of each data set in the running job, and the position at which
+    // the current data set's copies began counting.
+    virtual int Copies() const { return 1; }
+    virtual int CopyBase() const { return 0; }
 };
 
 // The one in force; a setter given nullptr restores the default.

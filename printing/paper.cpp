@@ -36,6 +36,16 @@ class PaperStockService : public PaperService
 public:
     int LabelWidth() const override { return thePaper.GetLabelWidth(); }
     int LabelHeight() const override { return thePaper.GetLabelHeight(); }
+    int LabelsAcross() const override
+    {
+        const tagPAPERINFO* stock = thePaper.CurrentStock();
+        return stock ? stock->Columns : 1;
+    }
+    int LabelsDown() const override
+    {
+        const tagPAPERINFO* stock = thePaper.CurrentStock();
+        return stock ? stock->Rows : 1;
+    }
 };
 
 } // namespace

@@ -263,8 +263,8 @@ public:
 
     bool JobOpen() const { return m_jobOpen; }
     int LabelPosition() const override { return m_labelPosition; }
-    int Copies() const { return m_copies; }
-    int CopyBase() const { return m_copyBase; }
+    int Copies() const override { return m_copies; }
+    int CopyBase() const override { return m_copyBase; }
     void SetCopyBase(int position) { m_copyBase = position; }
     int JobId() const { return m_jobId; }
     int PagesEnded() const { return m_pagesEnded; }

@@ -1,0 +1,469 @@
+#include "support/message_capture.h"
+#include "support/test_support.h"
+
+#include "model/globals.h"
+#include "model/services.h"
+#include "model/template_writer.h"
+#include "variables/inc_number.h"
+#include "variables/serial_num_store.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using testing_support::fixture;
+
+namespace {
+
+QByteArray readFixture(const QString& name)
+{
+    QFile f(fixture(QStringLiteral("incnum/") + name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---- unit steps -------------------------------------------------------------
+
+struct StepCase
+{
+    int style;
+    const char* sequence;
+    const char* from;
+    bool up;
+    const char* to;
+};
+
+TEST(IncNumberSteps, TableOfSingleSteps)
+{
+    using N = CIncNumber;
+    const StepCase cases[] = {
+        {N::styleDecimal, "", "9", true, "10"},       {N::styleDecimal, "", "099", true, "100"},
+        {N::styleDecimal, "", "A-9", true, "A-0"},    {N::styleDecimal, "", "10", false, "9"},
+        {N::styleDecimal, "", "1", false, "0"},       {N::styleDecimal, "", "0", false, "0"},
+        {N::styleDecimal, "", "00", false, "00"},     {N::styleDecimal, "", "100", false, "99"},
+        {N::styleHexadecimal, "", "FF", true, "100"}, {N::styleHexadecimal, "", "0f", true, "10"},
+        {N::styleHexadecimal, "", "9", true, "A"},    {N::styleHexadecimal, "", "10", false, "F"},
+        {N::styleHexadecimal, "", "00", false, "00"}, {N::styleAlpha, "", "az", true, "ba"},
+        {N::styleAlpha, "", "zz", true, "aa"},        {N::styleAlpha, "", "aa", false, "zz"},
+        {N::styleAlphanumeric, "", "9", true, "A"},   {N::styleAlphanumeric, "", "Z", true, "10"},
+        {N::styleAlphanumeric, "", "az", true, "b0"}, {N::styleAlphanumeric, "", "00", false, "00"},
+        {N::styleCustom, "ABC", "C", true, "A"},      {N::styleCustom, "ABC", "AC", true, "BA"},
+        {N::styleCustom, "ABC", "AX", true, "AX"},
+    };
+    for (const StepCase& c : cases) {
+        QString single = QString::fromLatin1(c.from);
+        const QString seq = QString::fromLatin1(c.sequence);
+        c.up ? N::IncrementOnce(single, c.style, seq) : N::DecrementOnce(single, c.style, seq);
+        EXPECT_EQ(single.toStdString(), c.to) << c.from << " style " << c.style;
+        EXPECT_EQ(N::StepBy(QString::fromLatin1(c.from), c.style, seq, 1, c.up).toStdString(), c.to)
+            << "bulk " << c.from << " style " << c.style;
+    }
+}
+
+// Single steps with the limit check after each: what bulk stepping must match.
+QString reference(QString t, int style, const QString& seq, int count, bool up,
+                  const QString* limit)
+{
+    for (int i = 0; i < count; ++i) {
+        up ? CIncNumber::IncrementOnce(t, style, seq) : CIncNumber::DecrementOnce(t, style, seq);
+        if (limit && CIncNumber::EqualsLimit(t, *limit))
+            break;
+    }
+    return t;
+}
+
+TEST(IncNumberSteps, BulkEqualsSingleStepsWithLimit)
+{
+    std::mt19937 rng(4711);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const char* classes[] = {"0123456789", "0123456789abcdefABCDEF", "abcdefxyzXYZABC",
+                             "0123456789azAZyY", "ABC"};
+    const QString prefixes[] = {QString(), QStringLiteral("X-"), QStringLiteral("#")};
+    const QString sequences[] = {QStringLiteral("ABC"), QStringLiteral("0123456789"),
+                                 QStringLiteral("ABA")};
+    int hits = 0;
+    for (int round = 0; round < 600; ++round) {
+        const int style = pick(5);
+        const QString seq = style == CIncNumber::styleCustom ? sequences[pick(3)] : QString();
+        const QString chars = style == CIncNumber::styleCustom
+                                  ? seq + QStringLiteral("Q")
+                                  : QString::fromLatin1(classes[style]);
+        QString text = prefixes[pick(3)];
+        const int len = 1 + pick(4);
+        for (int i = 0; i < len; ++i)
+            text += chars.at(pick(int(chars.size())));
+        const bool up = pick(2) == 0;
+        const int count = 1 + pick(10000);
+        // A limit the single steps reach now and then, or an unrelated one.
+        QString limit = reference(text, style, seq, 1 + pick(count + 50), up, nullptr);
+        if (pick(4) == 0)
+            limit = QStringLiteral("0") + limit;
+        const bool withLimit = pick(5) != 0;
+        const QString* l = withLimit ? &limit : nullptr;
+        const QString expected = reference(text, style, seq, count, up, l);
+        if (l && CIncNumber::EqualsLimit(expected, limit))
+            ++hits;
+        ASSERT_EQ(
+            CIncNumber::StepWithLimit(text, style, seq, std::uint64_t(count), up, l).toStdString(),
+            expected.toStdString())
+            << "text " << text.toStdString() << " style " << style << " seq " << seq.toStdString()
+            << " count " << count << " up " << up << " limit " << (l ? limit.toStdString() : "-");
+    }
+    EXPECT_GT(hits, 50);
+}
+
+TEST(IncNumberSteps, LimitComparedAsNumbersWhenBothAreDigits)
+{
+    EXPECT_TRUE(CIncNumber::EqualsLimit(QStringLiteral("0050"), QStringLiteral("50")));
+    EXPECT_TRUE(CIncNumber::EqualsLimit(QStringLiteral("000"), QStringLiteral("0")));
+    EXPECT_FALSE(CIncNumber::EqualsLimit(QStringLiteral("0050"), QStringLiteral("51")));
+    EXPECT_FALSE(CIncNumber::EqualsLimit(QStringLiteral("a"), QStringLiteral("A")));
+    EXPECT_FALSE(CIncNumber::EqualsLimit(QStringLiteral("X-50"), QStringLiteral("X-050")));
+}
+
+// ---- runs ------------------------------------------------------------------
+
+class FakePrinterService : public PrinterService
+{
+public:
+    int position = 0;
+    int copies = 1;
+    int copyBase = 0;
+    int LabelPosition() const override { return position; }
+    int Copies() const override { return copies; }
+    int CopyBase() const override { return copyBase; }
+};
+
+class FakePaperService : public PaperService
+{
+public:
+    int across = 3;
+    int down = 8;
+    int LabelsAcross() const override { return across; }
+    int LabelsDown() const override { return down; }
+};
+
+class IncNumberRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        services::setPrinter(&printer);
+        services::setPaper(&paper);
+        theSerialNumStore.RemoveAll();
+        theSerialNumStore.SetFilePath(dir.filePath(QStringLiteral("Tavelle.sns")));
+    }
+    void TearDown() override
+    {
+        services::setPrinter(nullptr);
+        services::setPaper(nullptr);
+        theSerialNumStore.RemoveAll();
+        theSerialNumStore.SetFilePath(QString());
+    }
+
+    // The values printed for each data set, copies printed per set.
+    QStringList run(CIncNumber& n, int sets)
+    {
+        QStringList printed;
+        printer.position = 0;
+        n.BeginPrinting();
+        for (int s = 0; s < sets; ++s) {
+            for (int c = 0; c < printer.copies; ++c) {
+                printed << n.GetValue();
+                ++printer.position;
+            }
+            n.AdvanceLabel();
+        }
+        n.EndPrinting();
+        return printed;
+    }
+
+    QTemporaryDir dir;
+    FakePrinterService printer;
+    FakePaperService paper;
+};
+
+QStringList collapse(const QStringList& values, int copies)
+{
+    QStringList out;
+    for (int i = 0; i < values.size(); i += copies)
+        out << values.at(i);
+    return out;
+}
+
+TEST_F(IncNumberRun, LimitsAmountsAndFrequency)
+{
+    CIncNumber n;
+    n.StartValue = QStringLiteral("1");
+    n.Action = CIncNumber::limitStop;
+    n.LimitValue = QStringLiteral("5");
+    EXPECT_EQ(run(n, 7).join(u','), QStringLiteral("1,2,3,4,5,5,5"));
+
+    n.Action = CIncNumber::limitRestart;
+    EXPECT_EQ(run(n, 7).join(u','), QStringLiteral("1,2,3,4,5,1,2"));
+
+    n.Action = CIncNumber::limitStop;
+    n.Amount = 3;
+    n.LimitValue = QStringLiteral("6");
+    EXPECT_EQ(run(n, 4).join(u','), QStringLiteral("1,4,6,6"));
+
+    CIncNumber every;
+    every.Frequency = 3;
+    EXPECT_EQ(run(every, 6).join(u','), QStringLiteral("1,1,1,2,2,2"));
+    printer.copies = 2;
+    EXPECT_EQ(collapse(run(every, 6), 2).join(u','), QStringLiteral("1,1,1,2,2,2"));
+
+    CIncNumber padded;
+    padded.StartValue = QStringLiteral("0001");
+    padded.Action = CIncNumber::limitStop;
+    padded.LimitValue = QStringLiteral("50");
+    printer.copies = 1;
+    const QStringList values = run(padded, 60);
+    EXPECT_EQ(values.at(49), QStringLiteral("0050"));
+    EXPECT_EQ(values.last(), QStringLiteral("0050"));
+}
+
+TEST_F(IncNumberRun, PageUnitTakesTheStockAndNoDivisorNoAdvance)
+{
+    CIncNumber n;
+    n.UnitType = CIncNumber::unitPage;
+    n.BeginPrinting();
+    EXPECT_EQ(n.Frequency, 24);
+    n.UnitType = CIncNumber::unitRow;
+    n.BeginPrinting();
+    EXPECT_EQ(n.Frequency, 3);
+
+    CIncNumber zero;
+    zero.Frequency = 0;
+    EXPECT_EQ(run(zero, 3).join(u','), QStringLiteral("1,1,1"));
+    printer.copies = 0;
+    CIncNumber noCopies;
+    noCopies.BeginPrinting();
+    for (int i = 0; i < 3; ++i) {
+        ++printer.position;
+        noCopies.AdvanceLabel();
+    }
+    EXPECT_EQ(noCopies.GetValue(), QStringLiteral("1"));
+}
+
+TEST_F(IncNumberRun, SerialNumberRunLeavesTheNextNumber)
+{
+    theSerialNumStore.SetAt(QStringLiteral("Batch"), QStringLiteral("0042"));
+    CIncNumber n;
+    n.StartSource = CIncNumber::sourceSerialNumber;
+    n.StartName = QStringLiteral("Batch");
+    EXPECT_EQ(run(n, 2).join(u','), QStringLiteral("0042,0043"));
+    EXPECT_EQ(readFile(theSerialNumStore.FilePath()),
+              QByteArray::fromHex("01000542617463680430303434"));
+    EXPECT_EQ(readFile(theSerialNumStore.FilePath()), readFixture(QStringLiteral("batch.sns")));
+    // The next run starts where this one ended.
+    EXPECT_EQ(run(n, 1).join(u','), QStringLiteral("0044"));
+}
+
+// ---- record and template ---------------------------------------------------
+
+std::unique_ptr<CIncNumber> load(const QByteArray& bytes, int version)
+{
+    theFileVersion = version;
+    QBuffer b;
+    b.setData(bytes);
+    b.open(QIODevice::ReadOnly);
+    auto n = std::make_unique<CIncNumber>();
+    platform::Archive ar(&b, platform::Archive::Load);
+    n->Serialize(ar);
+    EXPECT_TRUE(ar.atEnd());
+    return n;
+}
+
+QByteArray store(CIncNumber& n)
+{
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    {
+        platform::Archive ar(&b, platform::Archive::Store);
+        n.Serialize(ar);
+        ar.Flush();
+    }
+    return bytes;
+}
+
+TEST(IncNumberRecord, SourceCodesMoveByVersionAndRoundTrip)
+{
+    struct Case
+    {
+        const char* file;
+        int version;
+        int start;
+        int limit;
+    };
+    const Case cases[] = {
+        {"record_8_9.bin", 329, 10, 11}, {"record_9_10.bin", 350, 10, 11},
+        {"record_8_9.bin", 350, 8, 10},  {"record_11_10.bin", 400, 11, 10},
+        {"record_9_10.bin", 609, 9, 10},
+    };
+    for (const Case& c : cases) {
+        const QByteArray bytes = readFixture(QString::fromLatin1(c.file));
+        auto n = load(bytes, c.version);
+        EXPECT_EQ(n->StartSource, c.start) << c.file << " v" << c.version;
+        EXPECT_EQ(n->LimitSource, c.limit) << c.file << " v" << c.version;
+        EXPECT_EQ(n->Name, QStringLiteral("Counter"));
+        EXPECT_EQ(n->EntryIndex, 3);
+        EXPECT_EQ(n->StartValue, QStringLiteral("0001"));
+        EXPECT_EQ(n->Amount, -2);
+        EXPECT_EQ(n->Sequence, QStringLiteral("ABC"));
+        EXPECT_EQ(n->LimitValue, QStringLiteral("0050"));
+    }
+    auto current = load(readFixture(QStringLiteral("record_11_10.bin")), 609);
+    EXPECT_EQ(store(*current), readFixture(QStringLiteral("record_11_10.bin")));
+}
+
+TEST(IncNumberRecord, DefaultsAndTemplateBlock)
+{
+    CIncNumber d;
+    EXPECT_EQ(d.GetKind(), 12);
+    EXPECT_EQ(d.GetKindName(), QStringLiteral("Incrementing Number"));
+    EXPECT_EQ(d.StartValue, QStringLiteral("1"));
+    EXPECT_EQ(d.LimitValue, QStringLiteral("999"));
+    EXPECT_EQ(d.Amount, 1);
+    EXPECT_EQ(d.Frequency, 1);
+    EXPECT_TRUE(d.GetValue().isEmpty());
+    EXPECT_EQ(CIncNumber::StyleName(4), QStringLiteral("Custom"));
+    EXPECT_EQ(CIncNumber::LimitActionName(2), QStringLiteral("Restart At Limit"));
+
+    CIncNumber n;
+    n.Name = QStringLiteral("Counter");
+    n.Prompt = QStringLiteral("Count prompt");
+    n.EntryIndex = 3;
+    n.StartSource = 11;
+    n.StartName = QStringLiteral("A&B");
+    n.StartPrompt = QStringLiteral("<p>");
+    n.StartValue = QStringLiteral("0001");
+    n.Amount = -2;
+    n.Frequency = 3;
+    n.StyleType = CIncNumber::styleCustom;
+    n.Sequence = QStringLiteral("A\"C");
+    n.Action = CIncNumber::limitRestart;
+    n.LimitSource = 1;
+    n.LimitName = QStringLiteral("limit");
+    n.LimitValue = QStringLiteral("0050");
+    TemplateWriter out;
+    n.WriteTemplate(out);
+    EXPECT_EQ(out.bytes(), readFixture(QStringLiteral("template.txt")));
+
+    QList<int> codes;
+    QStringList names;
+    EXPECT_EQ(n.GetSources(codes, names), 2);
+    EXPECT_EQ(codes, (QList<int>{11, 1}));
+    n.SetSourceValue(QStringLiteral("77"), 1, QStringLiteral("limit"), 0);
+    EXPECT_EQ(n.LimitValue, QStringLiteral("77"));
+    n.SetSourceValue(QStringLiteral("5"), 11, QStringLiteral("a&b"), 0);
+    EXPECT_EQ(n.StartValue, QStringLiteral("0001"));
+}
+
+// ---- the store -------------------------------------------------------------
+
+TEST(SerialNumStore, ReadsMergesAndKeepsCase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tavelle.sns"));
+    QFile::copy(fixture(QStringLiteral("incnum/two.sns")), path);
+    CSerialNumStore s;
+    s.SetFilePath(path);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.GetCount(), 2);
+    EXPECT_EQ(s.Value(QStringLiteral("Batch")), QStringLiteral("7"));
+    EXPECT_EQ(s.Value(QStringLiteral("batch")), QStringLiteral("A-9"));
+
+    CSerialNumStore other;
+    other.SetAt(QStringLiteral("Batch"), QStringLiteral("100"));
+    other.SetAt(QStringLiteral("Lot"), QStringLiteral("5"));
+    s.Merge(other);
+    EXPECT_EQ(s.Value(QStringLiteral("Batch")), QStringLiteral("7"));
+    EXPECT_EQ(s.Value(QStringLiteral("Lot")), QStringLiteral("5"));
+
+    QComboBox combo;
+    combo.addItem(QStringLiteral("old"));
+    EXPECT_EQ(s.FillCombo(&combo, QStringLiteral("LO")), 3);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Lot"));
+    CSerialNumStore empty;
+    EXPECT_EQ(empty.FillCombo(&combo, QString()), 0);
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.currentIndex(), -1);
+}
+
+TEST(SerialNumStore, EmptyStoreDeletesTheFileAndTwoStoresKeepBoth)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tavelle.sns"));
+    CSerialNumStore a, b;
+    a.SetFilePath(path);
+    b.SetFilePath(path);
+    a.SetAt(QStringLiteral("A"), QStringLiteral("1"));
+    ASSERT_TRUE(a.Save());
+    b.SetAt(QStringLiteral("B"), QStringLiteral("2"));
+    ASSERT_TRUE(b.Save());
+    a.SetAt(QStringLiteral("A"), QStringLiteral("3"));
+    ASSERT_TRUE(a.Save());
+    CSerialNumStore check;
+    check.SetFilePath(path);
+    ASSERT_TRUE(check.Load());
+    EXPECT_EQ(check.Value(QStringLiteral("A")), QStringLiteral("3"));
+    EXPECT_EQ(check.Value(QStringLiteral("B")), QStringLiteral("2"));
+
+    QFile::remove(path);
+    CSerialNumStore empty;
+    empty.SetFilePath(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(CSerialNumStore::Encode({}));
+    f.close();
+    ASSERT_TRUE(empty.Save());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(SerialNumStore, DamagedFileIsReportedAndNeverOverwritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tavelle.sns"));
+    QFile::copy(fixture(QStringLiteral("incnum/damaged.sns")), path);
+    const QByteArray before = readFile(path);
+    MessageCapture messages;
+    CSerialNumStore s;
+    s.SetFilePath(path);
+    EXPECT_FALSE(s.Load());
+    EXPECT_EQ(s.Value(QStringLiteral("Batch")), QStringLiteral("7"));
+    EXPECT_EQ(messages.messages.size(), 1);
+    s.SetAt(QStringLiteral("Lot"), QStringLiteral("13"));
+    EXPECT_FALSE(s.Save());
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(messages.messages.size(), 2);
+}
+
+TEST(SerialNumStore, LoadFromAFolderReadsTheFileOfTheSameName)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("import"));
+    QFile::copy(fixture(QStringLiteral("incnum/batch.sns")),
+                dir.filePath(QStringLiteral("import/Tavelle.sns")));
+    CSerialNumStore s;
+    s.SetFilePath(dir.filePath(QStringLiteral("Tavelle.sns")));
+    ASSERT_TRUE(s.Load());
+    EXPECT_TRUE(s.IsEmpty());
+    ASSERT_TRUE(s.Load(dir.filePath(QStringLiteral("import"))));
+    EXPECT_EQ(s.Value(QStringLiteral("Batch")), QStringLiteral("0044"));
+}
+
+} // namespace

@@ -1,0 +1,724 @@
+#include "variables/inc_number.h"
+
+#include "model/data_node.h"
+#include "model/database_service.h"
+#include "model/globals.h"
+#include "model/paper_service.h"
+#include "model/printer_service.h"
+#include "model/template_writer.h"
+#include "variables/serial_num_store.h"
+
+#include <limits>
+#include <vector>
+
+namespace {
+
+const bool registered = registerVariableClass<CIncNumber>("CIncNumber", CVariable::kindIncNumber);
+
+// ---- one character --------------------------------------------------------
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isUpper(QChar c)
+{
+    return c >= u'A' && c <= u'Z';
+}
+bool isLower(QChar c)
+{
+    return c >= u'a' && c <= u'z';
+}
+bool isHexLetter(QChar c)
+{
+    return (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+bool inClass(QChar c, int style, const QString& sequence)
+{
+    switch (style) {
+    case CIncNumber::styleDecimal:
+        return isDigit(c);
+    case CIncNumber::styleHexadecimal:
+        return isDigit(c) || isHexLetter(c);
+    case CIncNumber::styleAlpha:
+        return isUpper(c) || isLower(c);
+    case CIncNumber::styleAlphanumeric:
+        return isDigit(c) || isUpper(c) || isLower(c);
+    case CIncNumber::styleCustom:
+        return sequence.contains(c);
+    default:
+        return false;
+    }
+}
+
+QChar next(QChar c)
+{
+    return QChar(char16_t(c.unicode() + 1));
+}
+QChar previous(QChar c)
+{
+    return QChar(char16_t(c.unicode() - 1));
+}
+
+// The increment rule; returns whether a carry goes on to the left.
+bool incrementChar(QChar& c, bool first, int style, const QString& sequence)
+{
+    const auto notInClass = [&c] {
+        if (c.unicode() == 0)
+            c = u'1';
+        return false;
+    };
+    switch (style) {
+    case CIncNumber::styleDecimal:
+        if (!isDigit(c))
+            return notInClass();
+        if (c == u'9') {
+            c = u'0';
+            return true;
+        }
+        c = next(c);
+        return false;
+    case CIncNumber::styleHexadecimal:
+        if (!isDigit(c) && !isHexLetter(c))
+            return notInClass();
+        if (c == u'9') {
+            c = u'A';
+            return false;
+        }
+        if (c == u'F' || c == u'f') {
+            c = u'0';
+            return true;
+        }
+        c = next(c);
+        return false;
+    case CIncNumber::styleAlpha:
+        if (c == u'z' || c == u'Z') {
+            c = c == u'z' ? u'a' : u'A';
+            return !first;
+        }
+        if (isUpper(c) || isLower(c))
+            c = next(c);
+        return false;
+    case CIncNumber::styleAlphanumeric:
+        if (!isDigit(c) && !isUpper(c) && !isLower(c))
+            return notInClass();
+        if (c == u'9') {
+            c = u'A';
+            return false;
+        }
+        if (c == u'Z' || c == u'z') {
+            c = u'0';
+            return true;
+        }
+        c = next(c);
+        return false;
+    case CIncNumber::styleCustom: {
+        const qsizetype i = sequence.indexOf(c);
+        if (i < 0)
+            return false;
+        const bool wraps = i == sequence.size() - 1;
+        c = sequence.at(wraps ? 0 : i + 1);
+        return wraps && !first;
+    }
+    default:
+        return false;
+    }
+}
+
+// The decrement rule; returns whether a borrow goes on to the left or, at the
+// first character, that the new character is "0".
+bool decrementChar(QChar& c, bool first, int style, const QString& sequence)
+{
+    switch (style) {
+    case CIncNumber::styleDecimal:
+    case CIncNumber::styleHexadecimal:
+    case CIncNumber::styleAlphanumeric: {
+        if (!inClass(c, style, sequence))
+            return false;
+        if (c == u'0') {
+            if (first)
+                return true;
+            c = style == CIncNumber::styleDecimal       ? u'9'
+                : style == CIncNumber::styleHexadecimal ? u'F'
+                                                        : u'Z';
+            return true;
+        }
+        if (style != CIncNumber::styleDecimal && (c == u'A' || c == u'a'))
+            c = u'9';
+        else
+            c = previous(c);
+        return first && c == u'0';
+    }
+    case CIncNumber::styleAlpha:
+        if (c == u'a' || c == u'A') {
+            c = c == u'a' ? u'z' : u'Z';
+            return !first;
+        }
+        if (isUpper(c) || isLower(c))
+            c = previous(c);
+        return false;
+    case CIncNumber::styleCustom: {
+        const qsizetype i = sequence.indexOf(c);
+        if (i < 0)
+            return false;
+        c = sequence.at(i == 0 ? sequence.size() - 1 : i - 1);
+        return i == 0 && !first;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- many steps at once ---------------------------------------------------
+
+constexpr std::uint64_t kSaturated = std::uint64_t(1) << 62;
+
+// The counted characters as a positional number: the run of characters of
+// the style's class at the end of the text, digits least significant first.
+struct Positional
+{
+    int base = 0;
+    bool growing = false; // the run is the whole text of a decimal-like style
+    qsizetype prefixLength = 0;
+    std::vector<std::uint32_t> digits;
+};
+
+int digitValue(QChar c, int style, const QString& sequence)
+{
+    if (style == CIncNumber::styleCustom)
+        return int(sequence.indexOf(c));
+    if (style == CIncNumber::styleAlpha)
+        return isUpper(c) ? c.unicode() - u'A' : c.unicode() - u'a';
+    if (isDigit(c))
+        return c.unicode() - u'0';
+    return (isUpper(c) ? c.unicode() - u'A' : c.unicode() - u'a') + 10;
+}
+
+bool hasUniqueCharacters(const QString& s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (s.indexOf(s.at(i)) != i)
+            return false;
+    return true;
+}
+
+// False when the text must be stepped singly.
+bool toPositional(const QString& text, int style, const QString& sequence, Positional& p)
+{
+    switch (style) {
+    case CIncNumber::styleDecimal:
+        p.base = 10;
+        break;
+    case CIncNumber::styleHexadecimal:
+        p.base = 16;
+        break;
+    case CIncNumber::styleAlpha:
+        p.base = 26;
+        break;
+    case CIncNumber::styleAlphanumeric:
+        p.base = 36;
+        break;
+    case CIncNumber::styleCustom:
+        if (sequence.isEmpty() || !hasUniqueCharacters(sequence))
+            return false;
+        p.base = int(sequence.size());
+        break;
+    default:
+        return false;
+    }
+    qsizetype start = text.size();
+    while (start > 0 && inClass(text.at(start - 1), style, sequence))
+        --start;
+    // A carry into a code-0 character just left of the run would turn it
+    // into "1"; only single steps model that.
+    if (style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom && start > 0 &&
+        text.at(start - 1).unicode() == 0)
+        return false;
+    p.prefixLength = start;
+    p.growing = start == 0 && style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom;
+    p.digits.clear();
+    for (qsizetype i = text.size() - 1; i >= start; --i)
+        p.digits.push_back(std::uint32_t(digitValue(text.at(i), style, sequence)));
+    return true;
+}
+
+// Adds or subtracts count; moved[i] tells whether a carry or borrow left
+// position i at some step. Returns false when a subtraction went below zero
+// (the digits are then the value modulo base^length).
+bool addDigits(std::vector<std::uint32_t>& d, int base, std::uint64_t count, bool up,
+               std::vector<bool>& moved, bool grow)
+{
+    const std::uint64_t b = std::uint64_t(base);
+    moved.assign(d.size(), false);
+    std::uint64_t carry = count;
+    for (size_t i = 0; i < d.size() && carry; ++i) {
+        if (up) {
+            const std::uint64_t s = d[i] + carry;
+            d[i] = std::uint32_t(s % b);
+            carry = s / b;
+        } else {
+            const std::uint64_t need = carry % b;
+            std::uint64_t out = carry / b;
+            if (d[i] >= need) {
+                d[i] = std::uint32_t(d[i] - need);
+            } else {
+                d[i] = std::uint32_t(d[i] + b - need);
+                ++out;
+            }
+            carry = out;
+        }
+        moved[i] = carry > 0;
+    }
+    if (up && grow) {
+        while (carry) {
+            d.push_back(std::uint32_t(carry % b));
+            moved.push_back(false);
+            carry /= b;
+        }
+    }
+    return up || carry == 0;
+}
+
+QString fromPositional(const QString& text, const Positional& p,
+                       const std::vector<std::uint32_t>& d, const std::vector<bool>& moved,
+                       int style, const QString& sequence, qsizetype width)
+{
+    QString out = text.left(p.prefixLength);
+    const qsizetype runLength = text.size() - p.prefixLength;
+    for (qsizetype i = qsizetype(d.size()) - 1; i >= 0; --i) {
+        if (i >= width)
+            continue;
+        const std::uint32_t v = d[size_t(i)];
+        const QChar orig = i < runLength ? text.at(text.size() - 1 - i) : QChar();
+        QChar c;
+        if (style == CIncNumber::styleCustom) {
+            c = sequence.at(v);
+        } else if (style == CIncNumber::styleAlpha) {
+            c = QChar(char16_t((isUpper(orig) ? u'A' : u'a') + v));
+        } else if (v < 10) {
+            c = QChar(char16_t(u'0' + v));
+        } else {
+            // A letter keeps its small case until a carry or borrow has left
+            // its position (it then went through "9" or "0").
+            const bool lower = isLower(orig) && !moved[size_t(i)];
+            c = QChar(char16_t((lower ? u'a' : u'A') + v - 10));
+        }
+        out += c;
+    }
+    return out;
+}
+
+// The steps from the current value to the next text with the limit's value,
+// a following one where case may have settled; empty when the limit cannot
+// be reached by value.
+std::vector<std::uint64_t> limitCandidates(const QString& text, const Positional& p, int style,
+                                           const QString& sequence, bool up, const QString& limit)
+{
+    std::vector<std::uint64_t> result;
+    if (!limit.startsWith(text.left(p.prefixLength)))
+        return result;
+    const QString run = limit.mid(p.prefixLength);
+    if (run.isEmpty() && p.digits.empty())
+        return result;
+    for (QChar c : run)
+        if (!inClass(c, style, sequence))
+            return result;
+    std::vector<std::uint32_t> target;
+    for (qsizetype i = run.size() - 1; i >= 0; --i)
+        target.push_back(std::uint32_t(digitValue(run.at(i), style, sequence)));
+    std::vector<std::uint32_t> current = p.digits;
+    if (!p.growing && target.size() != current.size())
+        return result;
+    const size_t n = std::max(target.size(), current.size());
+    target.resize(n, 0);
+    current.resize(n, 0);
+    // difference = (up ? target - current : current - target) modulo base^n
+    std::vector<std::uint32_t> a = up ? target : current;
+    const std::vector<std::uint32_t>& b = up ? current : target;
+    std::int64_t borrow = 0;
+    for (size_t i = 0; i < n; ++i) {
+        std::int64_t v = std::int64_t(a[i]) - std::int64_t(b[i]) - borrow;
+        borrow = v < 0;
+        if (v < 0)
+            v += p.base;
+        a[i] = std::uint32_t(v);
+    }
+    if (p.growing && borrow)
+        return result; // a growing counter never comes back to a lower value
+    std::uint64_t diff = 0;
+    for (size_t i = n; i-- > 0;) {
+        if (diff >= kSaturated / std::uint64_t(p.base)) {
+            diff = kSaturated;
+            break;
+        }
+        diff = diff * std::uint64_t(p.base) + a[i];
+    }
+    std::uint64_t period = 1;
+    for (size_t i = 0; i < p.digits.size() && period < kSaturated; ++i)
+        period = std::min(kSaturated, period * std::uint64_t(p.base));
+    if (p.growing) {
+        if (diff > 0)
+            result.push_back(diff);
+    } else {
+        const std::uint64_t first = diff == 0 ? period : diff;
+        result.push_back(first);
+        if (first < kSaturated - period)
+            result.push_back(first + period);
+    }
+    return result;
+}
+
+bool isAllDigits(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (!isDigit(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ---- unit steps -------------------------------------------------------------
+
+void CIncNumber::IncrementOnce(QString& text, int style, const QString& sequence)
+{
+    if (text.isEmpty())
+        return;
+    qsizetype i = text.size() - 1;
+    for (;;) {
+        const bool first = i == 0;
+        QChar c = text.at(i);
+        const bool carry = incrementChar(c, first, style, sequence);
+        text[i] = c;
+        if (!carry)
+            return;
+        if (first) {
+            QChar placeholder(0);
+            incrementChar(placeholder, true, style, sequence);
+            text.prepend(placeholder);
+            return;
+        }
+        --i;
+    }
+}
+
+void CIncNumber::DecrementOnce(QString& text, int style, const QString& sequence)
+{
+    if (text.isEmpty())
+        return;
+    const QString before = text;
+    qsizetype i = text.size() - 1;
+    for (;;) {
+        const bool first = i == 0;
+        QChar c = text.at(i);
+        const bool wasZero = c == u'0';
+        const bool borrow = decrementChar(c, first, style, sequence);
+        text[i] = c;
+        if (!borrow)
+            return;
+        if (first) {
+            // A borrow that reaches a first "0" has nowhere to go: the value
+            // stays as it was ("00" stays "00", as "0" stays "0").
+            if (wasZero) {
+                text = before;
+                return;
+            }
+            if (text.size() >= 2)
+                text.remove(0, 1);
+            return;
+        }
+        --i;
+    }
+}
+
+QString CIncNumber::StepBy(const QString& text, int style, const QString& sequence,
+                           std::uint64_t count, bool up)
+{
+    Positional p;
+    // An unknown style (a damaged label) counts nothing.
+    if (count == 0 || text.isEmpty() || style < styleDecimal || style > styleCustom)
+        return text;
+    if (!toPositional(text, style, sequence, p)) {
+        QString t = text;
+        // A step that changes nothing changes nothing ever after.
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const QString before = t;
+            up ? IncrementOnce(t, style, sequence) : DecrementOnce(t, style, sequence);
+            if (t == before)
+                break;
+        }
+        return t;
+    }
+    if (p.digits.empty())
+        return text;
+    std::vector<std::uint32_t> d = p.digits;
+    std::vector<bool> moved;
+    qsizetype width = qsizetype(d.size());
+    if (p.growing) {
+        const bool leadingZero = text.size() >= 2 && text.at(0) == u'0';
+        const bool ok = addDigits(d, p.base, count, up, moved, true);
+        if (!ok) // below zero: single steps stop at zero
+            std::fill(d.begin(), d.end(), 0u);
+        width = qsizetype(d.size());
+        if (!up && !leadingZero) {
+            // A first "1" that becomes "0" is removed: the text keeps no
+            // leading zero.
+            while (width > 1 && d[size_t(width - 1)] == 0)
+                --width;
+        }
+    } else {
+        addDigits(d, p.base, count, up, moved, false);
+    }
+    return fromPositional(text, p, d, moved, style, sequence, width);
+}
+
+bool CIncNumber::EqualsLimit(const QString& value, const QString& limit)
+{
+    if (isAllDigits(value) && isAllDigits(limit)) {
+        qsizetype a = 0, b = 0;
+        while (a < value.size() - 1 && value.at(a) == u'0')
+            ++a;
+        while (b < limit.size() - 1 && limit.at(b) == u'0')
+            ++b;
+        return QStringView(value).mid(a) == QStringView(limit).mid(b);
+    }
+    return value == limit;
+}
+
+QString CIncNumber::StepWithLimit(const QString& text, int style, const QString& sequence,
+                                  std::uint64_t count, bool up, const QString* limit)
+{
+    if (!limit || style < styleDecimal || style > styleCustom)
+        return StepBy(text, style, sequence, count, up);
+    Positional p;
+    const bool digitsInCustom = style == styleCustom && isAllDigits(*limit);
+    if (text.isEmpty() || digitsInCustom || !toPositional(text, style, sequence, p)) {
+        QString t = text;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const QString before = t;
+            up ? IncrementOnce(t, style, sequence) : DecrementOnce(t, style, sequence);
+            if (t == before || EqualsLimit(t, *limit))
+                break;
+        }
+        return t;
+    }
+    for (std::uint64_t j : limitCandidates(text, p, style, sequence, up, *limit)) {
+        if (j > count)
+            break;
+        const QString t = StepBy(text, style, sequence, j, up);
+        if (EqualsLimit(t, *limit))
+            return t;
+    }
+    return StepBy(text, style, sequence, count, up);
+}
+
+// ---- the variable -----------------------------------------------------------
+
+QString CIncNumber::StyleName(int style)
+{
+    static const char* const names[] = {"Decimal", "Hexadecimal", "Alpha", "Alphanumeric",
+                                        "Custom"};
+    return style >= 0 && style < 5 ? QString::fromLatin1(names[style]) : QString();
+}
+
+QString CIncNumber::LimitActionName(int action)
+{
+    static const char* const names[] = {"No Limit", "Stop At Limit", "Restart At Limit"};
+    return action >= 0 && action < 3 ? QString::fromLatin1(names[action]) : QString();
+}
+
+QString CIncNumber::GetKindName() const
+{
+    return QStringLiteral("Incrementing Number");
+}
+
+int CIncNumber::GetSources(QList<int>& codes, QStringList& names) const
+{
+    codes.append(StartSource);
+    names.append(StartName);
+    if (Action == limitNone)
+        return 1;
+    codes.append(LimitSource);
+    names.append(LimitName);
+    return 2;
+}
+
+void CIncNumber::SetSourceValue(const QString& text, int code, const QString& sourceName, int)
+{
+    if (code == StartSource && sourceName == StartName) {
+        StartValue = text;
+        CurrentValue = text;
+    }
+    if (code == LimitSource && sourceName == LimitName)
+        LimitValue = text;
+}
+
+void CIncNumber::BeginPrinting()
+{
+    bool propagate = true;
+    switch (StartSource) {
+    case sourceFixed:
+        CurrentValue = StartValue;
+        break;
+    case sourceDatabase:
+        StartValue = services::database().GetFieldValue(StartName);
+        CurrentValue = StartValue;
+        break;
+    case sourceSerialNumber:
+        // The other label program may have moved the counter since.
+        StartValue = theSerialNumStore.Refresh(StartName);
+        CurrentValue = StartValue;
+        break;
+    default:
+        propagate = false;
+        break;
+    }
+    if (propagate)
+        theDataNodeMap.PropagateVariable(this);
+    if (Action != limitNone && LimitSource == sourceDatabase)
+        LimitValue = services::database().GetFieldValue(LimitName);
+    const PaperService& paper = services::paper();
+    if (UnitType == unitPage)
+        Frequency = paper.LabelsAcross() * paper.LabelsDown();
+    else if (UnitType == unitRow)
+        Frequency = paper.LabelsAcross();
+}
+
+void CIncNumber::AdvanceLabel()
+{
+    const PrinterService& printer = services::printer();
+    const qint64 divisor = qint64(Frequency) * qint64(printer.Copies());
+    // A damaged label or no copies: nothing to count by.
+    if (divisor == 0)
+        return;
+    const qint64 printed = qint64(printer.LabelPosition()) - qint64(printer.CopyBase());
+    if (printed % divisor != 0)
+        return;
+    if (CurrentValue.isEmpty())
+        return;
+    if (Action != limitNone && EqualsLimit(CurrentValue, LimitValue)) {
+        if (Action == limitRestart) {
+            CurrentValue = StartValue;
+            theDataNodeMap.PropagateVariable(this);
+        }
+        return;
+    }
+    const std::uint64_t count = Amount < 0 ? std::uint64_t(-qint64(Amount)) : std::uint64_t(Amount);
+    CurrentValue = StepWithLimit(CurrentValue, StyleType, Sequence, count, Amount > 0,
+                                 Action != limitNone ? &LimitValue : nullptr);
+    theDataNodeMap.PropagateVariable(this);
+}
+
+void CIncNumber::EndPrinting()
+{
+    if (StartSource != sourceSerialNumber)
+        return;
+    theSerialNumStore.SetAt(StartName, CurrentValue);
+    theSerialNumStore.Save();
+}
+
+void CIncNumber::Serialize(platform::Archive& ar)
+{
+    CVariable::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << StartSource;
+        ar.WriteString(StartName);
+        ar.WriteString(StartPrompt);
+        ar.WriteString(StartValue);
+        ar << UnitType << Amount << Frequency << StyleType;
+        ar.WriteString(Sequence);
+        ar << Action << LimitSource;
+        ar.WriteString(LimitName);
+        ar.WriteString(LimitPrompt);
+        ar.WriteString(LimitValue);
+        return;
+    }
+    ar >> StartSource;
+    StartName = ar.ReadString();
+    StartPrompt = ar.ReadString();
+    StartValue = ar.ReadString();
+    ar >> UnitType >> Amount >> Frequency >> StyleType;
+    Sequence = ar.ReadString();
+    ar >> Action >> LimitSource;
+    LimitName = ar.ReadString();
+    LimitPrompt = ar.ReadString();
+    LimitValue = ar.ReadString();
+    // Source codes as an element's data source moves them with the version.
+    const auto upgrade = [](qint32& code) {
+        if (theFileVersion < 330) {
+            if (code > 7)
+                code += 2;
+        } else if (theFileVersion < 400) {
+            if (code > 8)
+                code += 1;
+        }
+    };
+    upgrade(StartSource);
+    upgrade(LimitSource);
+}
+
+void CIncNumber::WriteTemplate(TemplateWriter& out) const
+{
+    out << "  <incrementing-number>\n\n";
+    CVariable::WriteTemplate(out);
+    out.line(
+        QStringLiteral("    <start source=\"%1\" name=\"%2\" prompt=\"%3\" value=\"%4\"/>\n")
+            .arg(StartSource)
+            .arg(EscapeXmlText(StartName), EscapeXmlText(StartPrompt), EscapeXmlText(StartValue)));
+    out.line(QStringLiteral("    <increment type=\"%1\" amount=\"%2\" frequency=\"%3\" "
+                            "style=\"%4\" sequence=\"%5\"/>\n")
+                 .arg(UnitType)
+                 .arg(Amount)
+                 .arg(Frequency)
+                 .arg(StyleType)
+                 .arg(EscapeXmlText(Sequence)));
+    out.line(
+        QStringLiteral("    <limit action=\"%1\" source=\"%2\" name=\"%3\" prompt=\"%4\" "
+                       "value=\"%5\"/>\n")
+            .arg(Action)
+            .arg(LimitSource)
+            .arg(EscapeXmlText(LimitName), EscapeXmlText(LimitPrompt), EscapeXmlText(LimitValue)));
+    out << "\n  </incrementing-number>\n\n";
+}
+
+// ---- pages through the UI layer ----------------------------------------------
+
+namespace variable_services {
+namespace {
+IncNumberEditor*& editorSlot()
+{
+    static IncNumberEditor* editor = nullptr;
+    return editor;
+}
+} // namespace
+
+IncNumberEditor& incNumberEditor()
+{
+    static IncNumberEditor none;
+    IncNumberEditor* e = editorSlot();
+    return e ? *e : none;
+}
+
+void setIncNumberEditor(IncNumberEditor* editor)
+{
+    editorSlot() = editor;
+}
+} // namespace variable_services
+
+bool CIncNumber::RunWizard(QWidget* parent)
+{
+    return variable_services::incNumberEditor().RunWizard(*this, parent);
+}
+
+bool CIncNumber::EditProperties(QWidget* parent)
+{
+    return variable_services::incNumberEditor().EditProperties(*this, parent);
+}
+
+void RegisterIncNumberClass()
+{
+    registerVariableClass<CIncNumber>("CIncNumber", CVariable::kindIncNumber);
+}
