@@ -49,6 +49,9 @@ SqlTarget targetOf(const QSqlDatabase& db)
         // literal; a back-quoted one is always a name.
         t.identifierQuote = QLatin1Char('`');
     } else if (db.driverName() == QLatin1String("QODBC")) {
+        // Qt tells nothing of the database behind the driver; ISO text is
+        // what SQLite stores and what the other databases convert.
+        t.datesAsText = true;
         // The driver's own identifier quote, as its escapeIdentifier uses it.
         const QString probe =
             db.driver()->escapeIdentifier(QStringLiteral("x"), QSqlDriver::TableName);
