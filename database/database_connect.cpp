@@ -181,6 +181,11 @@ public:
     {
         return link.Connect(link.Path, readOnly);
     }
+    bool OpenTable(CDatabaseLink& link, const QString& table) override
+    {
+        return link.OpenTable(table);
+    }
+    bool OpenRecordSet(CDatabaseLink& link) override { return link.Requery() > 0; }
 };
 
 // The label's link as the element model sees it.

@@ -4,6 +4,8 @@
 #include "platform/archive.h"
 
 #include <QMap>
+#include <QStringList>
+#include <QVariantList>
 #include <QString>
 #include <QVector>
 
@@ -226,6 +228,59 @@ public:
     // The missing-provider warning for a reader or driver that is absent;
     // false (nothing shown) for an empty name.
     bool ReportMissingProvider(const QString& provider);
+
+    // Names, text and dates in the link's delimiters, the closing delimiter
+    // doubled inside so that the statement reader reads the text back.
+    QString QuoteName(const QString& name) const;
+    QString QuoteString(const QString& text) const;
+    QString QuoteDate(const QString& date) const;
+
+    // Statements and the record set. Code: record_set.cpp.
+    // The named table or view becomes the link's table; false (shown) when
+    // the database has none of that name.
+    bool OpenTable(const QString& table);
+    // The tables and views, and the row to select: the one equal to the
+    // current table ignoring case, else the first beginning with it, else 0;
+    // -1 when the list is empty. An error is shown and ends the list.
+    QStringList TableListEntries(int* selected) const;
+    // Fills the list box with TableListEntries. Widget code:
+    // database_link_list.cpp.
+    void FillTableList(QListWidget* list) const;
+    // The key field, else the first column of the table's primary key; empty
+    // when none or on any error. Not stored.
+    QString GetKeyField() const;
+    // The statement selecting the table or the custom view, ordered by the
+    // key field when there is one; empty without either.
+    QString GetDefaultStatement() const;
+    // Splits a statement, a bare condition of a table link too, into the
+    // SELECT with its WHERE and the ORDER BY list; keywords are found by the
+    // statement reader, never inside names or literals.
+    void SplitStatement(const QString& text, QString& source, QString& sort) const;
+    // Opens or re-runs the record set with the statement (none: the custom
+    // view or the default statement); the number of records, 0 when none
+    // match or on failure (shown; the record set is dropped).
+    int Requery(const QString& statement = QString());
+    // The record set's statement without trailing blanks, ';', CR and LF;
+    // with the filter, as "... WHERE (<condition>) AND (<filter>)" or
+    // "... WHERE (<filter>)".
+    QString GetStatement(bool includeFilter, bool withSort = false) const;
+    void CloseRecordset();
+    bool HasRecordset() const;
+    // Re-runs the statement with the condition; the record count, 0 when
+    // nothing matches or on failure (shown; the record set is dropped).
+    int SetFilter(const QString& condition);
+    QString GetFilter() const;
+    // Requery with the default statement, without filter.
+    int RemoveFilter();
+    // Orders the record set by the field, ascending; false on failure (shown).
+    bool SortBy(const QString& field);
+    // The record set's current sort ("[Name] ASC"); empty when none.
+    QString GetSort() const;
+    // The record count of the open record set, 0 without one.
+    int RecordCount() const;
+    // The field names and one row's values of the open record set.
+    QStringList FieldNames() const;
+    QVariantList RowValues(int row) const;
 
     QByteArray className() const override { return QByteArrayLiteral("CDatabaseLink"); }
     // The link's record in the label file, by theFileVersion. Loading

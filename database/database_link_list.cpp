@@ -13,3 +13,13 @@ void CDatabaseLink::FillFileTypeList(QListWidget* list) const
     list->setCurrentRow(FileTypeId());
     QGuiApplication::restoreOverrideCursor();
 }
+
+void CDatabaseLink::FillTableList(QListWidget* list) const
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    list->clear();
+    int selected = -1;
+    list->addItems(TableListEntries(&selected));
+    list->setCurrentRow(selected);
+    QGuiApplication::restoreOverrideCursor();
+}

@@ -51,6 +51,7 @@ SqlConnection::~SqlConnection()
 
 void SqlConnection::Close()
 {
+    Records.reset();
     if (!m_name.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);

@@ -5,10 +5,24 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVector>
 
 #include <memory>
 
 class StagingArea;
+
+// A link's record set, read client-side: its statement in the link's own
+// syntax (the SELECT with its WHERE, the filter, the ORDER BY list) and its
+// rows. A row's index is its bookmark while the record set lives.
+struct RecordSet
+{
+    QString source;
+    QString filter;
+    QString sort;
+    QStringList fields;
+    QVector<QVariantList> rows;
+};
 
 // A link's live connection over Qt SQL, with the staged copy of a file
 // source when there is one; closing removes both.
@@ -27,6 +41,9 @@ public:
 
     // A name for a new Qt SQL connection, unique in the run.
     static QString NewName();
+
+    // The open record set; null when none.
+    std::unique_ptr<RecordSet> Records;
 
 private:
     QString m_name;

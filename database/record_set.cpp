@@ -1,0 +1,417 @@
+// The link's statements and record set: quoting, the default statement,
+// splitting and joining statements, and running them read-only through the
+// statement reader.
+#include "database_link.h"
+
+#include "database_dialogs.h"
+#include "sql_connection.h"
+#include "sql_statement.h"
+
+#include "platform/wait_cursor.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QString CDatabaseLink::QuoteName(const QString& name) const
+{
+    return QuoteDelimited(name, SqlFormat.nameOpen, SqlFormat.nameClose);
+}
+
+QString CDatabaseLink::QuoteString(const QString& text) const
+{
+    return QuoteDelimited(text, SqlFormat.stringOpen, SqlFormat.stringClose);
+}
+
+QString CDatabaseLink::QuoteDate(const QString& date) const
+{
+    return QuoteDelimited(date, SqlFormat.dateOpen, SqlFormat.dateClose);
+}
+
+namespace {
+
+QString trimRight(const QString& text, const QString& also = QString())
+{
+    qsizetype n = text.size();
+    while (n > 0 && (text.at(n - 1).isSpace() || also.contains(text.at(n - 1))))
+        --n;
+    return text.left(n);
+}
+
+SqlTarget targetOf(const QSqlDatabase& db)
+{
+    SqlTarget t;
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        t.datesAsText = true;
+        // SQLite reads a double-quoted name that matches no column as a text
+        // literal; a back-quoted one is always a name.
+        t.identifierQuote = QLatin1Char('`');
+    } else if (db.driverName() == QLatin1String("QODBC")) {
+        // Qt tells nothing of the database behind the driver; ISO text is
+        // what SQLite stores and what the other databases convert.
+        t.datesAsText = true;
+        // The driver's own identifier quote, as its escapeIdentifier uses it.
+        const QString probe =
+            db.driver()->escapeIdentifier(QStringLiteral("x"), QSqlDriver::TableName);
+        if (probe.size() == 3 && probe.at(1) == QLatin1Char('x'))
+            t.identifierQuote = probe.at(0);
+    }
+    return t;
+}
+
+// The whole statement of a record set in the link's syntax.
+QString fullStatement(const CDatabaseLink& link, const RecordSet& rs)
+{
+    QString text = trimRight(rs.source, QStringLiteral(";"));
+    if (!rs.filter.isEmpty()) {
+        qsizetype whereEnd = -1;
+        const qsizetype where =
+            FindSqlKeyword(text, link.SqlFormat, QStringLiteral("WHERE"), &whereEnd);
+        if (where >= 0)
+            text = text.left(whereEnd) + QStringLiteral(" (") + text.mid(whereEnd).trimmed() +
+                   QStringLiteral(") AND (") + rs.filter + QLatin1Char(')');
+        else
+            text += QStringLiteral(" WHERE (") + rs.filter + QLatin1Char(')');
+    }
+    if (!rs.sort.trimmed().isEmpty())
+        text += QStringLiteral(" ORDER BY ") + rs.sort.trimmed();
+    return text;
+}
+
+// Runs the record set's statement and reads its rows; false with the reason.
+bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSet* rs,
+                  QString* error)
+{
+    if (!rs->filter.isEmpty() && !CheckSqlCondition(rs->filter, link.SqlFormat, error))
+        return false;
+    QSqlDatabase db = connection.Database();
+    TranslatedSql sql;
+    if (!TranslateSelect(fullStatement(link, *rs), link.SqlFormat, targetOf(db), &sql, error))
+        return false;
+    const bool postgres = db.driverName() == QLatin1String("QPSQL");
+    if (postgres) {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
+            *error = begin.lastError().text();
+            return false;
+        }
+    }
+    bool ok = false;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.prepare(sql.sql)) {
+            for (const QVariant& v : sql.values)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        if (ok && !q.isSelect()) {
+            ok = false;
+            *error = QStringLiteral("The statement returned no records.");
+        } else if (!ok) {
+            *error = q.lastError().text();
+        }
+        if (ok) {
+            rs->fields.clear();
+            rs->rows.clear();
+            const QSqlRecord record = q.record();
+            for (int i = 0; i < record.count(); ++i)
+                rs->fields.append(record.fieldName(i));
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(record.count());
+                for (int i = 0; i < record.count(); ++i)
+                    row.append(q.value(i));
+                rs->rows.append(row);
+            }
+        }
+    }
+    if (postgres) {
+        QSqlQuery end(db);
+        end.exec(QStringLiteral("ROLLBACK"));
+    }
+    return ok;
+}
+
+SqlConnection* requireConnection(const CDatabaseLink& link, QString* error)
+{
+    SqlConnection* c = SqlConnectionOf(link);
+    if (!c)
+        *error = QStringLiteral("The database link is not connected.");
+    return c;
+}
+
+} // namespace
+
+bool CDatabaseLink::OpenTable(const QString& table)
+{
+    QString error;
+    SqlConnection* c = requireConnection(*this, &error);
+    if (c) {
+        for (const QString& t : c->Tables())
+            if (t == table) {
+                CloseRecordset();
+                SetTable(t);
+                return true;
+            }
+        error = QStringLiteral("The database has no table or view \"%1\".").arg(table);
+    }
+    ShowComError(error);
+    return false;
+}
+
+QStringList CDatabaseLink::TableListEntries(int* selected) const
+{
+    *selected = -1;
+    QString error;
+    SqlConnection* c = requireConnection(*this, &error);
+    if (!c) {
+        ShowComError(error);
+        return {};
+    }
+    const QStringList tables = c->Tables();
+    if (tables.isEmpty())
+        return tables;
+    *selected = 0;
+    if (HasTable()) {
+        int prefix = -1;
+        for (int i = 0; i < tables.size(); ++i) {
+            if (tables[i].compare(m_table, Qt::CaseInsensitive) == 0) {
+                *selected = i;
+                return tables;
+            }
+            if (prefix < 0 && tables[i].startsWith(m_table, Qt::CaseInsensitive))
+                prefix = i;
+        }
+        if (prefix >= 0)
+            *selected = prefix;
+    }
+    return tables;
+}
+
+QString CDatabaseLink::GetKeyField() const
+{
+    if (!KeyField.isEmpty())
+        return KeyField;
+    const SqlConnection* c = SqlConnectionOf(*this);
+    if (!c || !HasTable())
+        return {};
+    const QSqlIndex index = c->Database().primaryIndex(m_table);
+    return index.isEmpty() ? QString() : index.fieldName(0);
+}
+
+QString CDatabaseLink::GetDefaultStatement() const
+{
+    if (KeyField.isEmpty())
+        return CustomView.isEmpty() && HasTable()
+                   ? QStringLiteral("SELECT * FROM %1").arg(QuoteName(m_table))
+                   : CustomView;
+    if (!CustomView.isEmpty())
+        return QStringLiteral("%1 ORDER BY %2 ASC")
+            .arg(trimRight(CustomView, QStringLiteral(";")), QuoteName(KeyField));
+    if (!HasTable())
+        return {};
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 IS NOT NULL ORDER BY %2 ASC")
+        .arg(QuoteName(m_table), QuoteName(KeyField));
+}
+
+void CDatabaseLink::SplitStatement(const QString& text, QString& source, QString& sort) const
+{
+    source.clear();
+    sort.clear();
+    const QString order = QStringLiteral("ORDER BY");
+    qsizetype orderEnd = -1;
+    const qsizetype s = FindSqlKeyword(text, SqlFormat, QStringLiteral("SELECT"));
+    const qsizetype w = FindSqlKeyword(text, SqlFormat, QStringLiteral("WHERE"));
+    const qsizetype o = FindSqlKeyword(text, SqlFormat, order, &orderEnd);
+    if (!HasTable()) {
+        if (o < 0) {
+            source = text;
+            return;
+        }
+        sort = trimRight(text.mid(orderEnd), QStringLiteral(";")).trimmed();
+        source = trimRight(text.left(o));
+        return;
+    }
+    const qsizetype L = text.size();
+    // Source: from SELECT to the first of WHERE and ORDER BY.
+    if (s < 0) {
+        source = QStringLiteral("SELECT * FROM %1").arg(QuoteName(m_table));
+    } else {
+        qsizetype e = L;
+        if (o >= 0 && o < e)
+            e = o;
+        if (w >= 0 && w < e)
+            e = w;
+        source = trimRight(text.mid(s, e - s));
+    }
+    // The condition: from WHERE, or the whole text when it is a bare one.
+    qsizetype from = w;
+    if (w < 0 && s < 0 && o != 0) {
+        source += QStringLiteral(" WHERE");
+        from = 0;
+    }
+    if (from >= 0) {
+        qsizetype e = L;
+        if (o >= 0 && o > from)
+            e = o;
+        source += QLatin1Char(' ') + trimRight(text.mid(from, e - from), QStringLiteral(";"));
+    }
+    // The sort: what follows ORDER BY up to a later SELECT or WHERE.
+    if (o >= 0) {
+        qsizetype e = L;
+        if (s > o)
+            e = s;
+        if (w > o && w < e)
+            e = w;
+        sort = trimRight(text.mid(orderEnd, e - orderEnd), QStringLiteral(";"));
+    }
+}
+
+bool CDatabaseLink::HasRecordset() const
+{
+    const SqlConnection* c = SqlConnectionOf(*this);
+    return c && c->Records;
+}
+
+void CDatabaseLink::CloseRecordset()
+{
+    if (SqlConnection* c = SqlConnectionOf(*this))
+        c->Records.reset();
+}
+
+int CDatabaseLink::Requery(const QString& statement)
+{
+    platform::WaitCursor wait;
+    QString error;
+    SqlConnection* c = requireConnection(*this, &error);
+    if (!c) {
+        ShowComError(error);
+        return 0;
+    }
+    QString source, sort;
+    if (!statement.isEmpty())
+        SplitStatement(statement, source, sort);
+    else if (!CustomView.isEmpty())
+        SplitStatement(CustomView, source, sort);
+    else
+        // The ORDER BY of a keyed default becomes the sort, as the view's.
+        SplitStatement(GetDefaultStatement(), source, sort);
+    if (source.isEmpty() || (!HasTable() && CustomView.isEmpty())) {
+        ShowComError(QStringLiteral("The database link has neither a table nor a view."));
+        return 0;
+    }
+    if (sort.trimmed().isEmpty() && c->Records)
+        sort = c->Records->sort;
+    if (sort.trimmed().isEmpty()) {
+        KeyField = GetKeyField();
+        if (!KeyField.isEmpty())
+            sort = QuoteName(KeyField) + QStringLiteral(" ASC");
+    }
+    auto rs = std::make_unique<RecordSet>();
+    rs->source = source;
+    rs->sort = sort.trimmed();
+    if (!runRecordSet(*this, *c, rs.get(), &error)) {
+        c->Records.reset();
+        ShowComError(error);
+        return 0;
+    }
+    c->Records = std::move(rs);
+    return int(c->Records->rows.size());
+}
+
+QString CDatabaseLink::GetStatement(bool includeFilter, bool /*withSort*/) const
+{
+    const SqlConnection* c = SqlConnectionOf(*this);
+    if (!c || !c->Records)
+        return {};
+    RecordSet rs = *c->Records;
+    rs.sort.clear();
+    rs.rows.clear();
+    if (!includeFilter)
+        rs.filter.clear();
+    rs.source = trimRight(rs.source, QStringLiteral(";"));
+    return fullStatement(*this, rs);
+}
+
+int CDatabaseLink::SetFilter(const QString& condition)
+{
+    platform::WaitCursor wait;
+    QString error;
+    SqlConnection* c = requireConnection(*this, &error);
+    if (c && !c->Records && Requery() == 0 && !c->Records)
+        return 0;
+    if (c) {
+        RecordSet rs = *c->Records;
+        rs.filter = condition.trimmed();
+        if (runRecordSet(*this, *c, &rs, &error)) {
+            *c->Records = std::move(rs);
+            return int(c->Records->rows.size());
+        }
+        c->Records.reset();
+    }
+    ShowComError(error);
+    return 0;
+}
+
+QString CDatabaseLink::GetFilter() const
+{
+    const SqlConnection* c = SqlConnectionOf(*this);
+    return c && c->Records ? c->Records->filter : QString();
+}
+
+int CDatabaseLink::RemoveFilter()
+{
+    if (SqlConnection* c = SqlConnectionOf(*this); c && c->Records)
+        c->Records->filter.clear();
+    return Requery(GetDefaultStatement());
+}
+
+bool CDatabaseLink::SortBy(const QString& field)
+{
+    platform::WaitCursor wait;
+    QString error;
+    SqlConnection* c = requireConnection(*this, &error);
+    if (c && !c->Records && Requery() == 0 && !c->Records)
+        return false;
+    if (c && !c->Records->fields.contains(field, Qt::CaseInsensitive)) {
+        error = QStringLiteral("The records have no field \"%1\".").arg(field);
+    } else if (c) {
+        RecordSet rs = *c->Records;
+        rs.sort = QuoteName(field) + QStringLiteral(" ASC");
+        if (runRecordSet(*this, *c, &rs, &error)) {
+            *c->Records = std::move(rs);
+            return true;
+        }
+    }
+    ShowComError(error);
+    return false;
+}
+
+QString CDatabaseLink::GetSort() const
+{
+    const SqlConnection* c = SqlConnectionOf(*this);
+    return c && c->Records ? c->Records->sort : QString();
+}
+
+int CDatabaseLink::RecordCount() const
+{
+    const SqlConnection* c = SqlConnectionOf(*this);
+    return c && c->Records ? int(c->Records->rows.size()) : 0;
+}
+
+QStringList CDatabaseLink::FieldNames() const
+{
+    const SqlConnection* c = SqlConnectionOf(*this);
+    return c && c->Records ? c->Records->fields : QStringList();
+}
+
+QVariantList CDatabaseLink::RowValues(int row) const
+{
+    const SqlConnection* c = SqlConnectionOf(*this);
+    if (!c || !c->Records || row < 0 || row >= c->Records->rows.size())
+        return {};
+    return c->Records->rows[row];
+}

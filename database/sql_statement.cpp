@@ -1,0 +1,291 @@
+// The statement reader and its translation for the drivers.
+#include "sql_statement.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Reads a delimited run starting after the opening delimiter at i; returns
+// the index after the closing delimiter, or -1 when it never closes.
+qsizetype readDelimited(const QString& text, qsizetype i, QChar close, QString* value)
+{
+    value->clear();
+    while (i < text.size()) {
+        if (text.at(i) == close) {
+            if (i + 1 < text.size() && text.at(i + 1) == close) {
+                value->append(close);
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        value->append(text.at(i));
+        ++i;
+    }
+    return -1;
+}
+
+bool isRefusedCharacter(QChar c)
+{
+    // Quotes, escapes and placeholders the driver would read on its own.
+    static const QString refused = QStringLiteral("\"'`?:$\\@");
+    return refused.contains(c);
+}
+
+} // namespace
+
+bool ReadSqlPieces(const QString& text, const tagSQLFORMAT& format, QVector<SqlPiece>* pieces,
+                   QString* error)
+{
+    pieces->clear();
+    struct Pair
+    {
+        char open;
+        char close;
+        SqlPiece::Kind kind;
+        const char* what;
+    };
+    const Pair pairs[] = {
+        {format.nameOpen, format.nameClose, SqlPiece::Name, "name"},
+        {format.stringOpen, format.stringClose, SqlPiece::String, "text"},
+        {format.dateOpen, format.dateClose, SqlPiece::Date, "date"},
+    };
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        SqlPiece piece;
+        piece.begin = i;
+        const Pair* pair = nullptr;
+        for (const Pair& p : pairs)
+            if (p.open != '\0' && p.close != '\0' && c == QLatin1Char(p.open)) {
+                pair = &p;
+                break;
+            }
+        if (pair) {
+            const qsizetype after =
+                readDelimited(text, i + 1, QLatin1Char(pair->close), &piece.text);
+            if (after < 0) {
+                if (error)
+                    *error = QStringLiteral("The statement has a %1 that is not closed: %2")
+                                 .arg(QLatin1String(pair->what), text.mid(i, 40));
+                return false;
+            }
+            piece.kind = pair->kind;
+            i = after;
+        } else if (c.isSpace()) {
+            while (i < text.size() && text.at(i).isSpace())
+                ++i;
+            piece.kind = SqlPiece::Blank;
+            piece.text = text.mid(piece.begin, i - piece.begin);
+        } else if (isWordChar(c)) {
+            while (i < text.size() && isWordChar(text.at(i)))
+                ++i;
+            piece.kind = SqlPiece::Word;
+            piece.text = text.mid(piece.begin, i - piece.begin);
+        } else {
+            ++i;
+            piece.kind = SqlPiece::Other;
+            piece.text = c;
+        }
+        piece.end = i;
+        pieces->append(piece);
+    }
+    return true;
+}
+
+qsizetype FindSqlKeyword(const QString& text, const tagSQLFORMAT& format, const QString& keyword,
+                         qsizetype* matchEnd)
+{
+    const QStringList words = keyword.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QVector<SqlPiece> pieces;
+    ReadSqlPieces(text, format, &pieces, nullptr);
+    for (qsizetype p = 0; p < pieces.size(); ++p) {
+        qsizetype q = p;
+        int matched = 0;
+        while (matched < words.size() && q < pieces.size()) {
+            if (pieces[q].kind != SqlPiece::Word ||
+                pieces[q].text.compare(words[matched], Qt::CaseInsensitive) != 0)
+                break;
+            ++matched;
+            ++q;
+            if (matched < words.size()) {
+                if (q >= pieces.size() || pieces[q].kind != SqlPiece::Blank)
+                    break;
+                ++q;
+            }
+        }
+        if (matched == words.size() && !words.isEmpty()) {
+            if (matchEnd)
+                *matchEnd = pieces[q - 1].end;
+            return pieces[p].begin;
+        }
+    }
+    return -1;
+}
+
+QString QuoteDelimited(const QString& text, char open, char close)
+{
+    QString out;
+    if (open != '\0')
+        out += QLatin1Char(open);
+    if (close != '\0') {
+        QString doubled = text;
+        doubled.replace(QLatin1Char(close), QString(2, QLatin1Char(close)));
+        out += doubled;
+        out += QLatin1Char(close);
+    } else {
+        out += text;
+    }
+    return out;
+}
+
+QString QuoteIdentifier(const QString& name, QChar quote)
+{
+    QString doubled = name;
+    doubled.replace(quote, QString(2, quote));
+    return quote + doubled + quote;
+}
+
+QDateTime ParseSqlDate(const QString& text)
+{
+    static const QRegularExpression iso(QStringLiteral(
+        "^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    static const QRegularExpression us(QStringLiteral(
+        "^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    int y = 0, m = 0, d = 0;
+    QRegularExpressionMatch match = iso.match(text);
+    if (match.hasMatch()) {
+        y = match.captured(1).toInt();
+        m = match.captured(2).toInt();
+        d = match.captured(3).toInt();
+    } else {
+        match = us.match(text);
+        if (!match.hasMatch())
+            return {};
+        m = match.captured(1).toInt();
+        d = match.captured(2).toInt();
+        y = match.captured(3).toInt();
+    }
+    const QDate date(y, m, d);
+    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(),
+                     match.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+namespace {
+
+bool refuse(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool checkPieces(const QVector<SqlPiece>& pieces, QString* error)
+{
+    int depth = 0;
+    for (qsizetype p = 0; p < pieces.size(); ++p) {
+        const SqlPiece& piece = pieces[p];
+        if (piece.kind != SqlPiece::Other)
+            continue;
+        const QChar c = piece.text.at(0);
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            return refuse(error, QStringLiteral("The statement closes a parenthesis it never "
+                                                "opened."));
+        else if (isRefusedCharacter(c))
+            return refuse(error, QStringLiteral("The statement holds %1 outside the link's "
+                                                "delimiters.")
+                                     .arg(c));
+        else if (p + 1 < pieces.size() && pieces[p + 1].kind == SqlPiece::Other &&
+                 ((c == QLatin1Char('-') && pieces[p + 1].text == QLatin1String("-")) ||
+                  (c == QLatin1Char('/') && pieces[p + 1].text == QLatin1String("*"))))
+            return refuse(error, QStringLiteral("The statement holds a comment."));
+    }
+    if (depth != 0)
+        return refuse(error, QStringLiteral("The statement leaves a parenthesis open."));
+    return true;
+}
+
+} // namespace
+
+bool TranslateSelect(const QString& text, const tagSQLFORMAT& format, const SqlTarget& target,
+                     TranslatedSql* out, QString* error)
+{
+    out->sql.clear();
+    out->values.clear();
+    QVector<SqlPiece> pieces;
+    if (!ReadSqlPieces(text, format, &pieces, error))
+        return false;
+    // Trailing blanks and ';' end the statement; anything after a ';' is a
+    // second statement.
+    qsizetype last = pieces.size();
+    while (last > 0 && (pieces[last - 1].kind == SqlPiece::Blank ||
+                        (pieces[last - 1].kind == SqlPiece::Other &&
+                         pieces[last - 1].text == QLatin1String(";"))))
+        --last;
+    pieces.resize(last);
+    qsizetype first = 0;
+    while (first < pieces.size() && pieces[first].kind == SqlPiece::Blank)
+        ++first;
+    if (first >= pieces.size() || pieces[first].kind != SqlPiece::Word ||
+        pieces[first].text.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0)
+        return refuse(error, QStringLiteral("Only a SELECT statement can be run here."));
+    for (const SqlPiece& piece : pieces) {
+        if (piece.kind == SqlPiece::Other && piece.text == QLatin1String(";"))
+            return refuse(error, QStringLiteral("Only one statement can be run at a time."));
+        if (piece.kind == SqlPiece::Word &&
+            piece.text.compare(QLatin1String("INTO"), Qt::CaseInsensitive) == 0)
+            return refuse(error, QStringLiteral("A SELECT that makes a table cannot be run "
+                                                "here."));
+    }
+    if (!checkPieces(pieces, error))
+        return false;
+    for (qsizetype p = first; p < pieces.size(); ++p) {
+        const SqlPiece& piece = pieces[p];
+        switch (piece.kind) {
+        case SqlPiece::Name:
+            out->sql += QuoteIdentifier(piece.text, target.identifierQuote);
+            break;
+        case SqlPiece::String:
+            out->sql += QLatin1Char('?');
+            out->values.append(piece.text);
+            break;
+        case SqlPiece::Date: {
+            const QDateTime when = ParseSqlDate(piece.text);
+            if (!when.isValid())
+                return refuse(error, QStringLiteral("\"%1\" is no date.").arg(piece.text));
+            out->sql += QLatin1Char('?');
+            if (target.datesAsText)
+                out->values.append(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            else
+                out->values.append(when);
+            break;
+        }
+        default:
+            out->sql += piece.text;
+            break;
+        }
+    }
+    return true;
+}
+
+bool CheckSqlCondition(const QString& condition, const tagSQLFORMAT& format, QString* error)
+{
+    QVector<SqlPiece> pieces;
+    if (!ReadSqlPieces(condition, format, &pieces, error))
+        return false;
+    for (const SqlPiece& piece : pieces)
+        if (piece.kind == SqlPiece::Other && piece.text == QLatin1String(";"))
+            return refuse(error, QStringLiteral("A condition cannot hold ';'."));
+    return checkPieces(pieces, error);
+}

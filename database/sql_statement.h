@@ -1,0 +1,78 @@
+#pragma once
+
+#include "database_link.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+#include <QVector>
+
+// The one reader of SQL text as links write it: names in the link's name
+// delimiters, text and dates in its string and date delimiters (a doubled
+// closing delimiter inside stands for itself; a null delimiter means the kind
+// is not delimited), keywords as whole words outside them.
+struct SqlPiece
+{
+    enum Kind
+    {
+        Blank,  // white space
+        Word,   // letters, digits and '_'
+        Name,   // a delimited name; text is the name itself
+        String, // a text literal; text is the value
+        Date,   // a date literal; text is what stood between the delimiters
+        Other,  // any other single character
+    };
+    Kind kind = Other;
+    qsizetype begin = 0; // index of the first character in the statement
+    qsizetype end = 0;   // index after the last one
+    QString text;
+};
+
+// Reads text into pieces; false with the reason for an unterminated literal
+// or name (pieces then hold what was read before it).
+bool ReadSqlPieces(const QString& text, const tagSQLFORMAT& format, QVector<SqlPiece>* pieces,
+                   QString* error);
+
+// Where the keyword (one or more words apart by blanks, "ORDER BY") first
+// stands as whole words outside delimiters, -1 when not; matchEnd gets the
+// index after it.
+qsizetype FindSqlKeyword(const QString& text, const tagSQLFORMAT& format, const QString& keyword,
+                         qsizetype* matchEnd = nullptr);
+
+// Text between a delimiter pair, the closing delimiter doubled inside. A null
+// delimiter adds nothing.
+QString QuoteDelimited(const QString& text, char open, char close);
+
+// A name as the driver's identifier: the quote character around it and
+// doubled inside; dots are part of the name.
+QString QuoteIdentifier(const QString& name, QChar quote = QLatin1Char('"'));
+
+// A date or date and time as written in a date literal: ISO (2024-01-31,
+// optionally with " 13:05[:07]" or "T13:05[:07]") or month/day/year.
+QDateTime ParseSqlDate(const QString& text);
+
+// A statement made ready for the driver: identifiers quoted, literals bound.
+struct TranslatedSql
+{
+    QString sql;
+    QVariantList values;
+};
+
+// How the driver wants names and dates.
+struct SqlTarget
+{
+    QChar identifierQuote = QLatin1Char('"');
+    // SQLite stores date and time as "YYYY-MM-DD HH:MM:SS" text.
+    bool datesAsText = false;
+};
+
+// Translates exactly one SELECT; false with the reason for anything else:
+// text after its end other than blanks and ';', another first keyword, INTO,
+// an unterminated literal or name, unbalanced parentheses, a comment, a
+// placeholder or a quote character the driver would read differently.
+bool TranslateSelect(const QString& text, const tagSQLFORMAT& format, const SqlTarget& target,
+                     TranslatedSql* out, QString* error);
+
+// Checks a condition for a WHERE clause: it reads, its parentheses balance,
+// and it holds no ';'.
+bool CheckSqlCondition(const QString& condition, const tagSQLFORMAT& format, QString* error);

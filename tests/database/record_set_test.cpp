@@ -1,0 +1,352 @@
+// The record set over real connections: SQLite files opened natively, and
+// PostgreSQL and ODBC on the throwaway servers of scripts/db-test-servers.
+// Every statement goes through the statement reader; the injection table
+// checks that the data stays as it was.
+#include "database/database_dialogs.h"
+#include "database/database_link.h"
+#include "database/sql_connection.h"
+
+#include "support/test_support.h"
+
+#include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using testing_support::makeFolder;
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+class RecordingDialogs : public DatabaseDialogs
+{
+public:
+    QStringList errors;
+    int ShowComError(const QString& description) override
+    {
+        errors << description;
+        return 1;
+    }
+};
+
+QString env(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+// The rows (ID, Name, Qty, A, B, C, D) every fixture holds.
+const char* const kRows[] = {
+    "(1, 'Bolt', 10, 1, 0, 0, '2024-01-31 00:00:00')",
+    "(2, 'O''Brien', 0, 0, 2, 3, '2024-02-01 00:00:00')",
+    "(3, 'Nut', 7, 0, 2, 0, '2024-03-01 12:00:00')",
+};
+
+// Creates the table on a writable connection; dateType is the column type of D.
+void makeStock(QSqlDatabase db, const QString& table, const QString& dateType)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(table));
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"%1\" (\"ID\" INTEGER PRIMARY KEY, \"Name\" "
+                                      "TEXT, \"Qty\" INTEGER, \"A\" INTEGER, \"B\" INTEGER, \"C\" "
+                                      "INTEGER, \"D\" %2)")
+                           .arg(table, dateType)))
+        << q.lastError().text().toStdString();
+    for (const char* row : kRows)
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("INSERT INTO \"%1\" VALUES %2").arg(table, QLatin1String(row))))
+            << q.lastError().text().toStdString();
+}
+
+// What the table holds, as one text, read on a connection of its own.
+QString contents(QSqlDatabase db, const QString& table)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT \"ID\", \"Name\", \"Qty\" FROM \"%1\" ORDER BY \"ID\"")
+                    .arg(table)))
+        return QStringLiteral("error: ") + q.lastError().text();
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1|%2|%3")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    return rows.join(QLatin1Char(';'));
+}
+
+class RecordSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        database_services::setDialogs(&dialogs);
+        link.JetPresent = true;
+        link.LinkType = LINK_DATA_SOURCE;
+    }
+    void TearDown() override
+    {
+        link.Close();
+        database_services::setDialogs(nullptr);
+        database_services::setLink(nullptr);
+        if (!writer.isEmpty()) {
+            QSqlDatabase::database(writer, false).close();
+            QSqlDatabase::removeDatabase(writer);
+        }
+    }
+    // A SQLite file holding Stock and WHEREHOUSE, and the link on it.
+    void openSqlite()
+    {
+        const QString path = makeFolder(QStringLiteral("records")) + QStringLiteral("/stock.db");
+        writer = QStringLiteral("writer-sqlite");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        makeStock(db, QStringLiteral("Stock"), QStringLiteral("TEXT"));
+        makeStock(db, QStringLiteral("WHEREHOUSE"), QStringLiteral("TEXT"));
+        ASSERT_TRUE(link.Connect(path, true)) << dialogs.errors.join(' ').toStdString();
+        ASSERT_TRUE(link.OpenTable(QStringLiteral("Stock")));
+    }
+    QString stock() const { return contents(QSqlDatabase::database(writer, false), table); }
+
+    // The statements every connection answers alike.
+    void checkCommonStatements()
+    {
+        const QString before = stock();
+        ASSERT_FALSE(before.startsWith(QStringLiteral("error")));
+        // No key field: the primary key sorts and becomes the key.
+        EXPECT_EQ(link.Requery(), 3) << dialogs.errors.join(' ').toStdString();
+        EXPECT_EQ(link.KeyField, QStringLiteral("ID"));
+        EXPECT_EQ(link.GetSort(), QStringLiteral("[ID] ASC"));
+        // Literals with the doubled delimiter and dates from Windows labels.
+        EXPECT_EQ(link.Requery(QStringLiteral("[Name] = ") + link.QuoteString("O'Brien")), 1);
+        EXPECT_EQ(link.RowValues(0).value(0).toInt(), 2);
+        EXPECT_EQ(link.Requery(QStringLiteral("[D] = #2024-01-31#")), 1)
+            << dialogs.errors.join(' ').toStdString();
+        EXPECT_EQ(link.RowValues(0).value(0).toInt(), 1);
+        EXPECT_EQ(link.Requery(QStringLiteral("[D] = #1/31/2024#")), 1);
+        // The filter is its own condition, not an alternative of the source's.
+        EXPECT_EQ(
+            link.Requery(QStringLiteral("SELECT * FROM [%1] WHERE [A] = 1 OR [B] = 2").arg(table)),
+            3);
+        EXPECT_EQ(link.SetFilter(QStringLiteral("[C] = 3")), 1);
+        EXPECT_EQ(link.RowValues(0).value(0).toInt(), 2);
+        EXPECT_EQ(link.GetStatement(true),
+                  QStringLiteral("SELECT * FROM [%1] WHERE ([A] = 1 OR [B] = 2) AND ([C] = 3)")
+                      .arg(table));
+        EXPECT_EQ(link.GetFilter(), QStringLiteral("[C] = 3"));
+        EXPECT_EQ(link.RemoveFilter(), 3);
+        EXPECT_TRUE(link.GetFilter().isEmpty());
+        // A literal holding ORDER BY stays a literal.
+        EXPECT_EQ(link.Requery(QStringLiteral("[Name] <> 'ORDER BY x'")), 3);
+        // Sorting by a field re-runs the statement.
+        ASSERT_TRUE(link.SortBy(QStringLiteral("Name")));
+        EXPECT_EQ(link.GetSort(), QStringLiteral("[Name] ASC"));
+        EXPECT_EQ(link.RowValues(0).value(1).toString(), QStringLiteral("Bolt"));
+        EXPECT_EQ(link.RowValues(2).value(1).toString(), QStringLiteral("O'Brien"));
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+
+        // Nothing matching is no record, not the whole table.
+        EXPECT_EQ(link.Requery(QStringLiteral("[Qty] > 100")), 0);
+        EXPECT_TRUE(link.HasRecordset());
+        EXPECT_EQ(link.RecordCount(), 0);
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+        // A failing statement: the error dialog, 0 and no record set.
+        EXPECT_EQ(link.Requery(QStringLiteral("SELECT * FROM [NoSuchTable]")), 0);
+        EXPECT_EQ(dialogs.errors.size(), 1);
+        EXPECT_FALSE(link.HasRecordset());
+
+        // The injection table: each refused or harmless, the data unchanged.
+        struct Typed
+        {
+            const char* statement;
+        } typed[] = {
+            {"SELECT * FROM [Stock]; DELETE FROM [Stock]"},
+            {"DELETE FROM [Stock]"},
+            {"UPDATE [Stock] SET [Qty] = 0"},
+            {"SELECT * INTO [Copy] FROM [Stock]"},
+        };
+        for (const Typed& t : typed) {
+            dialogs.errors.clear();
+            QString text = QString::fromLatin1(t.statement);
+            text.replace(QStringLiteral("[Stock]"), QStringLiteral("[%1]").arg(table));
+            EXPECT_EQ(link.Requery(text), 0) << t.statement;
+            EXPECT_EQ(dialogs.errors.size(), 1) << t.statement;
+        }
+        dialogs.errors.clear();
+        EXPECT_EQ(link.Requery(), 3) << dialogs.errors.join(' ').toStdString();
+        dialogs.errors.clear();
+        EXPECT_FALSE(link.SortBy(QStringLiteral("Name] ; DROP TABLE [Stock")));
+        EXPECT_EQ(dialogs.errors.size(), 1);
+        dialogs.errors.clear();
+        EXPECT_EQ(link.Requery(), 3) << dialogs.errors.join(' ').toStdString();
+        dialogs.errors.clear();
+        EXPECT_EQ(link.SetFilter(QStringLiteral("[Qty] > 0) OR (1 = 1")), 0);
+        EXPECT_EQ(dialogs.errors.size(), 1);
+        dialogs.errors.clear();
+        EXPECT_FALSE(link.OpenTable(QStringLiteral("Stock\"; DROP TABLE Stock; --")));
+        EXPECT_EQ(dialogs.errors.size(), 1);
+        EXPECT_EQ(stock(), before);
+    }
+
+    RecordingDialogs dialogs;
+    CDatabaseLink link;
+    QString writer;
+    QString table = QStringLiteral("Stock");
+};
+
+TEST_F(RecordSetTest, SqliteStatementsFiltersAndTheInjectionTable)
+{
+    openSqlite();
+    checkCommonStatements();
+}
+
+TEST_F(RecordSetTest, KeywordsInsideNamesAndTheTableList)
+{
+    openSqlite();
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("WHEREHOUSE")));
+    EXPECT_EQ(link.Requery(), 3);
+    EXPECT_EQ(link.SetFilter(QStringLiteral("[Qty] > 5")), 2);
+    EXPECT_EQ(link.GetStatement(true),
+              QStringLiteral("SELECT * FROM [WHEREHOUSE] WHERE ([Qty] > 5)"));
+
+    // A table named like a statement is one quoted name.
+    link.SetTable(QStringLiteral("Stock\"; DROP TABLE Stock; --"));
+    link.KeyField.clear();
+    EXPECT_EQ(link.Requery(), 0);
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.value(0).contains(QStringLiteral("no such table")))
+        << dialogs.errors.join(' ').toStdString();
+
+    // The exact name wins over one that only begins with it.
+    int selected = -2;
+    link.SetTable(QStringLiteral("stock"));
+    QStringList names = link.TableListEntries(&selected);
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names.value(selected), QStringLiteral("Stock"));
+    link.SetTable(QStringLiteral("WHERE"));
+    names = link.TableListEntries(&selected);
+    EXPECT_EQ(names.value(selected), QStringLiteral("WHEREHOUSE"));
+    QListWidget list;
+    link.FillTableList(&list);
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(list.currentItem()->text(), QStringLiteral("WHEREHOUSE"));
+}
+
+TEST_F(RecordSetTest, CustomViewsSplitAndRefuseWrites)
+{
+    openSqlite();
+    InstallDatabaseServices();
+    const QString before = stock();
+    link.SetTable(QString());
+    link.KeyField.clear();
+    link.CustomView = QStringLiteral("SELECT [Name] FROM [Stock] WHERE [Qty] > 5 ORDER BY [Name];");
+    EXPECT_EQ(link.Requery(), 2);
+    EXPECT_EQ(link.GetSort(), QStringLiteral("[Name]"));
+    EXPECT_EQ(link.RowValues(0).value(0).toString(), QStringLiteral("Bolt"));
+    EXPECT_TRUE(database_services::link().OpenRecordSet(link));
+
+    link.CustomView = QStringLiteral("UPDATE [Stock] SET [Qty] = 0");
+    EXPECT_EQ(link.Requery(), 0);
+    EXPECT_FALSE(link.HasRecordset());
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_FALSE(database_services::link().OpenRecordSet(link));
+    EXPECT_EQ(stock(), before);
+}
+
+// ---- PostgreSQL -----------------------------------------------------------
+
+class PostgresRecordSetTest : public RecordSetTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordSetTest::SetUp();
+        if (env("TAVELLE_PG_HOST").isEmpty())
+            GTEST_SKIP() << "no PostgreSQL test server: run scripts/test, or eval \"$(scripts/"
+                            "db-test-servers start)\" before ctest";
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            GTEST_SKIP() << "the Qt PostgreSQL driver (libqt6sql6-psql) is not installed";
+        writer = QStringLiteral("writer-pg");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), writer);
+        db.setHostName(env("TAVELLE_PG_HOST"));
+        db.setPort(env("TAVELLE_PG_PORT").toInt());
+        db.setDatabaseName(env("TAVELLE_PG_DATABASE"));
+        db.setUserName(env("TAVELLE_PG_USER"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        table = QStringLiteral("Stock");
+        makeStock(db, table, QStringLiteral("timestamp"));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("DROP SEQUENCE IF EXISTS s"));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE SEQUENCE s")));
+        link.SetFileType(DBFILE_OLEDB);
+        ASSERT_TRUE(
+            link.Connect(QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4")
+                             .arg(env("TAVELLE_PG_HOST"), env("TAVELLE_PG_PORT"),
+                                  env("TAVELLE_PG_DATABASE"), env("TAVELLE_PG_USER")),
+                         true))
+            << dialogs.errors.join(' ').toStdString();
+        ASSERT_TRUE(link.OpenTable(table)) << dialogs.errors.join(' ').toStdString();
+    }
+};
+
+TEST_F(PostgresRecordSetTest, SameStatementsAndTheServerRefusesWrites)
+{
+    checkCommonStatements();
+    QSqlDatabase db = QSqlDatabase::database(writer, false);
+    QSqlQuery q(db);
+
+    dialogs.errors.clear();
+    EXPECT_EQ(link.Requery(QStringLiteral("SELECT nextval('s')")), 0);
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT last_value, is_called FROM s")));
+    ASSERT_TRUE(q.next());
+    EXPECT_FALSE(q.value(1).toBool()) << "the sequence moved";
+
+    // A statement that turns the session's read-only setting off cannot
+    // open the way for a write.
+    dialogs.errors.clear();
+    link.Requery(QStringLiteral("SELECT set_config('default_transaction_read_only','off',false)"));
+    QSqlQuery raw(SqlConnectionOf(link)->Database());
+    EXPECT_FALSE(raw.exec(QStringLiteral("DELETE FROM \"Stock\"")));
+    EXPECT_EQ(contents(db, table).count(QLatin1Char(';')), 2);
+}
+
+// ---- ODBC -----------------------------------------------------------------
+
+class OdbcRecordSetTest : public RecordSetTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordSetTest::SetUp();
+        const QString driver = env("TAVELLE_ODBC_DRIVER");
+        if (driver.isEmpty() || env("ODBCSYSINI").isEmpty())
+            GTEST_SKIP() << "no private ODBC set-up with the SQLite driver: run scripts/test, or "
+                            "eval \"$(scripts/db-test-servers start)\" before ctest";
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            GTEST_SKIP() << "the Qt ODBC driver (libqt6sql6-odbc) is not installed";
+        const QString path = makeFolder(QStringLiteral("odbc-records")) + QStringLiteral("/s.db");
+        writer = QStringLiteral("writer-odbc-sqlite");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        makeStock(db, table, QStringLiteral("TEXT"));
+        link.SetFileType(DBFILE_OLEDB);
+        ASSERT_TRUE(link.Connect(
+            QStringLiteral("Driver={%1};Database=%2;NoCreat=1").arg(driver, path), true))
+            << dialogs.errors.join(' ').toStdString();
+        ASSERT_TRUE(link.OpenTable(table)) << dialogs.errors.join(' ').toStdString();
+    }
+};
+
+TEST_F(OdbcRecordSetTest, SameStatements)
+{
+    checkCommonStatements();
+}
+
+} // namespace

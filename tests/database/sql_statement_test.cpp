@@ -1,0 +1,189 @@
+// The statement reader, the quoting, the translation for the drivers, and the
+// statement helpers of a link that need no connection.
+#include "database/database_link.h"
+#include "database/sql_statement.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+tagSQLFORMAT defaults()
+{
+    return tagSQLFORMAT();
+}
+
+TEST(SqlStatement, QuoteDoublesTheClosingDelimiterAndTheReaderReadsItBack)
+{
+    CDatabaseLink link;
+    EXPECT_EQ(link.QuoteName(QStringLiteral("Stock")), QStringLiteral("[Stock]"));
+    EXPECT_EQ(link.QuoteName(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
+    EXPECT_EQ(link.QuoteString(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
+    EXPECT_EQ(link.QuoteDate(QStringLiteral("2024-01-31")), QStringLiteral("#2024-01-31#"));
+    link.SqlFormat.nameOpen = '\0';
+    link.SqlFormat.nameClose = '\0';
+    EXPECT_EQ(link.QuoteName(QStringLiteral("Stock")), QStringLiteral("Stock"));
+
+    for (const QString& name : {QStringLiteral("a]b"), QStringLiteral("]]"),
+                                QStringLiteral("Name] ; DROP TABLE [Stock")}) {
+        CDatabaseLink l;
+        QVector<SqlPiece> pieces;
+        ASSERT_TRUE(ReadSqlPieces(l.QuoteName(name), l.SqlFormat, &pieces, nullptr));
+        ASSERT_EQ(pieces.size(), 1);
+        EXPECT_EQ(pieces[0].kind, SqlPiece::Name);
+        EXPECT_EQ(pieces[0].text, name);
+    }
+}
+
+TEST(SqlStatement, KeywordsAreWholeWordsOutsideDelimiters)
+{
+    const tagSQLFORMAT f = defaults();
+    struct Case
+    {
+        const char* text;
+        const char* keyword;
+        qsizetype at;
+    } cases[] = {
+        {"SELECT * FROM [WHEREHOUSE]", "WHERE", -1},
+        {"SELECT * FROM WHEREHOUSE", "WHERE", -1},
+        {"SELECT * FROM [T] WHERE [A] = 'ORDER BY x'", "ORDER BY", -1},
+        {"SELECT * FROM [T] WHERE [A] = 1 order  by [B]", "ORDER BY", 32},
+        {"SELECT * FROM [T] WHERE [A] = 1", "WHERE", 18},
+        {"SELECT * FROM [ORDER BY]", "ORDER BY", -1},
+        {"SELECT * FROM [T] WHERE [D] = #ORDER BY#", "ORDER BY", -1},
+        {"SELECT 'it''s WHERE' FROM [T]", "WHERE", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindSqlKeyword(QString::fromLatin1(c.text), f, QString::fromLatin1(c.keyword)),
+                  c.at)
+            << c.text;
+}
+
+TEST(SqlStatement, TranslationQuotesNamesAndBindsLiterals)
+{
+    TranslatedSql out;
+    QString error;
+    SqlTarget sqlite;
+    sqlite.datesAsText = true;
+    ASSERT_TRUE(TranslateSelect(
+        QStringLiteral("SELECT * FROM [Sto\"ck] WHERE [Name] = 'O''Brien' AND [D] = #1/31/2024#;"),
+        defaults(), sqlite, &out, &error))
+        << error.toStdString();
+    EXPECT_EQ(out.sql,
+              QStringLiteral("SELECT * FROM \"Sto\"\"ck\" WHERE \"Name\" = ? AND \"D\" = ?"));
+    ASSERT_EQ(out.values.size(), 2);
+    EXPECT_EQ(out.values[0].toString(), QStringLiteral("O'Brien"));
+    EXPECT_EQ(out.values[1].toString(), QStringLiteral("2024-01-31 00:00:00"));
+
+    SqlTarget postgres;
+    ASSERT_TRUE(TranslateSelect(QStringLiteral("select [a.b] from [s] where [d] = #2024-01-31#"),
+                                defaults(), postgres, &out, &error));
+    EXPECT_EQ(out.sql, QStringLiteral("select \"a.b\" from \"s\" where \"d\" = ?"));
+    EXPECT_EQ(out.values.value(0).toDateTime(), QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
+
+    // Other delimiters, and none for names.
+    tagSQLFORMAT f;
+    f.nameOpen = f.nameClose = '\0';
+    f.stringOpen = f.stringClose = '"';
+    ASSERT_TRUE(
+        TranslateSelect(QStringLiteral("SELECT * FROM Stock WHERE Name = \"say \"\"hi\"\"\""), f,
+                        postgres, &out, &error));
+    EXPECT_EQ(out.sql, QStringLiteral("SELECT * FROM Stock WHERE Name = ?"));
+    EXPECT_EQ(out.values.value(0).toString(), QStringLiteral("say \"hi\""));
+}
+
+TEST(SqlStatement, AnythingButOneSelectIsRefused)
+{
+    const char* refused[] = {
+        "SELECT * FROM [Stock]; DELETE FROM [Stock]",
+        "DELETE FROM [Stock]",
+        "UPDATE [Stock] SET [Qty] = 0",
+        "SELECT * INTO [Copy] FROM [Stock]",
+        "SELECT * FROM [Stock] WHERE [Qty] > 0) OR (1 = 1",
+        "SELECT * FROM [Stock] WHERE ([Qty] > 0",
+        "SELECT * FROM [Stock] WHERE [Name] = 'open",
+        "SELECT * FROM [Stock",
+        "SELECT * FROM [Stock] WHERE [D] = #2024-02-30#",
+        "SELECT * FROM [Stock] -- ' comment",
+        "SELECT * FROM [Stock] /* x */",
+        "SELECT * FROM \"Stock\"",
+        "SELECT * FROM [Stock] WHERE [Qty] = ?",
+        "SELECT * FROM [Stock] WHERE [Qty] = :qty",
+        "SELECT $$x$$",
+        "",
+        "   ;",
+    };
+    for (const char* text : refused) {
+        TranslatedSql out;
+        QString error;
+        EXPECT_FALSE(
+            TranslateSelect(QString::fromLatin1(text), defaults(), SqlTarget(), &out, &error))
+            << text;
+        EXPECT_FALSE(error.isEmpty()) << text;
+    }
+    QString error;
+    EXPECT_FALSE(CheckSqlCondition(QStringLiteral("[Qty] > 0) OR (1 = 1"), defaults(), &error));
+    EXPECT_FALSE(CheckSqlCondition(QStringLiteral("[Qty] > 0; DELETE"), defaults(), &error));
+    EXPECT_TRUE(
+        CheckSqlCondition(QStringLiteral("([Qty] > 0) OR ([Name] = ')')"), defaults(), &error));
+}
+
+TEST(SqlStatement, DatesReadIsoAndMonthDayYear)
+{
+    EXPECT_EQ(ParseSqlDate(QStringLiteral("2024-01-31")),
+              QDateTime(QDate(2024, 1, 31), QTime(0, 0)));
+    EXPECT_EQ(ParseSqlDate(QStringLiteral("1/31/2024 13:05")),
+              QDateTime(QDate(2024, 1, 31), QTime(13, 5)));
+    EXPECT_EQ(ParseSqlDate(QStringLiteral("2024-01-31T13:05:07")),
+              QDateTime(QDate(2024, 1, 31), QTime(13, 5, 7)));
+    EXPECT_FALSE(ParseSqlDate(QStringLiteral("31/1/2024")).isValid());
+    EXPECT_FALSE(ParseSqlDate(QStringLiteral("yesterday")).isValid());
+}
+
+TEST(SqlStatement, DefaultStatementAndSplitting)
+{
+    CDatabaseLink link;
+    link.SetTable(QStringLiteral("Stock"));
+    EXPECT_EQ(link.GetDefaultStatement(), QStringLiteral("SELECT * FROM [Stock]"));
+    link.KeyField = QStringLiteral("ID");
+    EXPECT_EQ(link.GetDefaultStatement(),
+              QStringLiteral("SELECT * FROM [Stock] WHERE [ID] IS NOT NULL ORDER BY [ID] ASC"));
+
+    QString source, sort;
+    link.SplitStatement(QStringLiteral("[Qty] > 5"), source, sort);
+    EXPECT_EQ(source, QStringLiteral("SELECT * FROM [Stock] WHERE [Qty] > 5"));
+    EXPECT_EQ(sort, QString());
+    link.SplitStatement(QStringLiteral("SELECT * FROM [Stock] WHERE [Qty] > 5 ORDER BY [Name]"),
+                        source, sort);
+    EXPECT_EQ(source, QStringLiteral("SELECT * FROM [Stock] WHERE [Qty] > 5"));
+    EXPECT_EQ(sort, QStringLiteral(" [Name]"));
+    // Keywords inside names and literals are not keywords.
+    link.SplitStatement(QStringLiteral("SELECT * FROM [Stock] WHERE [Note] = 'ORDER BY x'"), source,
+                        sort);
+    EXPECT_EQ(source, QStringLiteral("SELECT * FROM [Stock] WHERE [Note] = 'ORDER BY x'"));
+    EXPECT_EQ(sort, QString());
+    link.SplitStatement(QStringLiteral("SELECT * FROM [WHEREHOUSE] ORDER BY [A]"), source, sort);
+    EXPECT_EQ(source, QStringLiteral("SELECT * FROM [WHEREHOUSE]"));
+    EXPECT_EQ(sort, QStringLiteral(" [A]"));
+
+    CDatabaseLink view;
+    view.CustomView = QStringLiteral("SELECT * FROM Q");
+    view.KeyField = QStringLiteral("ID");
+    EXPECT_EQ(view.GetDefaultStatement(), QStringLiteral("SELECT * FROM Q ORDER BY [ID] ASC"));
+    view.SplitStatement(QStringLiteral("SELECT * FROM Q ORDER BY [Name];"), source, sort);
+    EXPECT_EQ(source, QStringLiteral("SELECT * FROM Q"));
+    EXPECT_EQ(sort, QStringLiteral("[Name]"));
+    view.SplitStatement(QStringLiteral("SELECT * FROM Q"), source, sort);
+    EXPECT_EQ(source, QStringLiteral("SELECT * FROM Q"));
+    EXPECT_EQ(sort, QString());
+}
+
+} // namespace
