@@ -12,7 +12,12 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 StderrMessageSink::StderrMessageSink() : m_previous(platform::setMessageSink(this)) {}
 
@@ -52,6 +57,52 @@ int StderrMessageSink::show(const platform::Message& message)
     }
 }
 
+PrintDeadline::PrintDeadline(const QString& file, std::chrono::seconds limit)
+{
+    QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (program.isEmpty())
+        program = QStringLiteral("tavelle");
+    const QByteArray line =
+        QStringLiteral("%1: cannot print %2: the print system did not finish within %3 "
+                       "seconds\n")
+            .arg(program, QDir::toNativeSeparators(file))
+            .arg(limit.count())
+            .toLocal8Bit();
+    m_thread = std::thread([this, line, limit] {
+        std::unique_lock lock(m_mutex);
+        if (m_done.wait_for(lock, limit, [this] { return m_finished; }))
+            return;
+        // Nothing the program was doing can be finished safely any more.
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+}
+
+PrintDeadline::~PrintDeadline()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+    }
+    m_done.notify_all();
+    m_thread.join();
+}
+
+HeadlessRun::HeadlessRun()
+{
+    m_previousHandler = setMissingFileHandler([](const QString& path) {
+        StderrMessageSink::Report(QStringLiteral("the file %1 the label uses cannot be found")
+                                      .arg(QDir::toNativeSeparators(path)));
+        return QString();
+    });
+}
+
+HeadlessRun::~HeadlessRun()
+{
+    setMissingFileHandler(m_previousHandler);
+}
+
 namespace {
 
 // A missing picture or database file is not asked for: it is reported and
@@ -75,6 +126,11 @@ private:
     MissingFileHandler m_previous;
 };
 
+QString unreachable()
+{
+    return QStringLiteral("the print system cannot be reached");
+}
+
 int fail(const QString& file, const QString& why)
 {
     StderrMessageSink::Report(
@@ -92,7 +148,9 @@ bool useTargetPrinter(const QString& name, QString* why)
     const int orientation = printer.DevMode() ? printer.Orientation() : 0;
     const QString bin = printer.DevMode() ? printer.GetBinName() : QString();
     if (!printer.SelectPrinterByName(name)) {
-        *why = QStringLiteral("there is no printer named \"%1\"").arg(name);
+        *why = printer.Backend().lastError().code == platform::PrintErrorCode::ServerUnavailable
+                   ? unreachable()
+                   : QStringLiteral("there is no printer named \"%1\"").arg(name);
         return false;
     }
     printer.ResetPrinter();
@@ -124,6 +182,8 @@ int PrintFromCommandLine(const CCommandLine& commandLine, CSignData& document)
     if (!info.isFile() || !info.isReadable())
         return fail(file, QStringLiteral("the file cannot be read"));
 
+    // From here on the print system is asked: the print ends by its deadline.
+    const PrintDeadline deadline(file);
     if (!document.OnOpenDocument(info.absoluteFilePath()))
         return fail(file, QStringLiteral("the label cannot be read"));
     // No view lays the elements out here: their outlines are computed now.
@@ -133,7 +193,10 @@ int PrintFromCommandLine(const CCommandLine& commandLine, CSignData& document)
     if (commandLine.m_nShellCommand == CCommandLine::FilePrint) {
         printerName = thePrinter.Backend().defaultPrinter();
         if (printerName.isEmpty())
-            return fail(file, QStringLiteral("there is no default printer"));
+            return fail(file, thePrinter.Backend().lastError().code ==
+                                      platform::PrintErrorCode::ServerUnavailable
+                                  ? unreachable()
+                                  : QStringLiteral("there is no default printer"));
     } else if (printerName.isEmpty()) {
         return fail(file, QStringLiteral("no printer was named"));
     }

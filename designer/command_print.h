@@ -1,8 +1,14 @@
 #pragma once
 
+#include "model/file_search.h"
 #include "platform/messages.h"
 
 #include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 class CCommandLine;
 class CSignData;
@@ -31,4 +37,39 @@ public:
 
 private:
     platform::MessageSink* m_previous;
+};
+
+// A command-line print ends by its deadline: a print system that takes calls and never
+// finishes them must not keep the program running for ever. At the deadline the program
+// writes why to stderr and ends at once with status 1.
+class PrintDeadline
+{
+public:
+    static constexpr std::chrono::seconds Limit{300};
+
+    explicit PrintDeadline(const QString& file, std::chrono::seconds limit = Limit);
+    ~PrintDeadline();
+    PrintDeadline(const PrintDeadline&) = delete;
+    PrintDeadline& operator=(const PrintDeadline&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// What a command-line print holds from its start to the end of the program, so that no
+// window ever opens: every message goes to stderr, a missing file is reported and left out.
+class HeadlessRun
+{
+public:
+    HeadlessRun();
+    ~HeadlessRun();
+    HeadlessRun(const HeadlessRun&) = delete;
+    HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+private:
+    StderrMessageSink m_sink;
+    MissingFileHandler m_previousHandler;
 };

@@ -133,6 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "/tmp/a.lab",
                         "Office Printer"},
         CommandLineCase{{"/pt", "/p"}, CCommandLine::FilePrint, true, {}, {}},
+        // Where a print command expects its file, a dash starts a name; "--" ends the flags.
+        CommandLineCase{{"/pt", "-x.lab", "Office"}, CCommandLine::FilePrintTo, true, "-x.lab",
+                        "Office"},
+        CommandLineCase{{"/p", "--", "-nosplash"}, CCommandLine::FilePrint, true, "-nosplash", {}},
+        CommandLineCase{{"--", "/p"}, CCommandLine::FileOpen, true, "/p", {}},
+        CommandLineCase{{"-nosplash", "--"}, CCommandLine::FileNew, false, {}, {}},
         // An unknown dash flag is ignored; a second file name too.
         CommandLineCase{
             {"-unknown", "a.lab", "b.lab"}, CCommandLine::FileOpen, true, "a.lab", {}}));
