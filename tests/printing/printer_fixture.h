@@ -106,7 +106,7 @@ public:
         hit.position = printer ? printer->LabelPosition() : 0;
         hit.deviceOrigin = dc.transform().map(QPointF(0, 0));
         hit.onPaper = IsPrinterDC(dc);
-        hit.dialogShown = printer && printer->AbortDialog() && printer->AbortDialog()->isVisible();
+        hit.dialogShown = printer && printer->AbortDialog() && printer->AbortDialog()->IsShown();
         hits.push_back(hit);
         dc.fillRect(QRect(0, 0, 100, 50), Qt::black);
         if (onDraw)

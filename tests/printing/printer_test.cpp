@@ -671,7 +671,7 @@ TEST_F(PrinterTest, TheAbortDialogShowsTheJobAndItsCancelIsHeardDuringTheLoop)
     useStock(sheet3x8());
     prefs.EndJobWithPage = false;
     ASSERT_TRUE(printer.PrintLabels(doc, 2));
-    CPrintAbortDlg* dialog = printer.AbortDialog();
+    auto* dialog = dynamic_cast<CPrintAbortDlg*>(printer.AbortDialog());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->DocumentName(), QStringLiteral("Shelf label"));
     EXPECT_EQ(dialog->PrinterName(), QStringLiteral("Label printer"));
@@ -684,7 +684,7 @@ TEST_F(PrinterTest, TheAbortDialogShowsTheJobAndItsCancelIsHeardDuringTheLoop)
     EXPECT_FALSE(printer.PrintLabels(doc, 20));
     EXPECT_EQ(thePrintAbortFlag, 1);
     EXPECT_LT(CProbe::hits.size(), 22u);
-    EXPECT_EQ(printer.AbortDialog(), dialog);
+    EXPECT_EQ(printer.AbortDialog(), static_cast<PrintAbortWindow*>(dialog));
     EXPECT_FALSE(printer.EndJob());
     EXPECT_EQ(printer.AbortDialog(), nullptr);
 
