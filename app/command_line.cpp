@@ -38,11 +38,23 @@ bool CCommandLine::SplitFlag(const QString& argument, QString* name)
 
 void CCommandLine::Parse(const QStringList& arguments)
 {
+    bool flagsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         const bool last = i + 1 == arguments.size();
+        // "--" ends the flags: what follows are names, whatever they start with.
+        if (!flagsEnded && argument == QStringLiteral("--")) {
+            flagsEnded = true;
+            if (last)
+                ParseParam(QString(), false, true);
+            continue;
+        }
         QString name;
-        if (SplitFlag(argument, &name))
+        // Where a print command expects its file, a name starting with "-" that is no
+        // known flag is that file ("-x.lab").
+        const bool fileExpected = IsPrintCommand() && m_strFileName.isEmpty();
+        if (!flagsEnded && SplitFlag(argument, &name) &&
+            !(fileExpected && argument.startsWith(QLatin1Char('-')) && !IsKnownFlag(name)))
             ParseParam(name, true, last);
         else
             ParseParam(argument, false, last);

@@ -5,19 +5,22 @@
 #include "platform/messages.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: tavelle [-nosplash] [FILE.lab]\n"
+    "       tavelle /p FILE.lab             print one label on the default printer\n"
+    "       tavelle /pt FILE.lab PRINTER    print one label on PRINTER\n"
+    "Flags may start with '/' or '-' in any letter case; \"--\" ends them.\n";
+
 void printUsage()
 {
-    std::fputs("usage: tavelle [-nosplash] [FILE.lab]\n"
-               "       tavelle /p FILE.lab             print one label on the default printer\n"
-               "       tavelle /pt FILE.lab PRINTER    print one label on PRINTER\n"
-               "Flags may start with '/' or '-' in any letter case.\n",
-               stdout);
+    std::fputs(kUsage, stdout);
 }
 
 } // namespace
@@ -25,21 +28,44 @@ void printUsage()
 int main(int argc, char** argv)
 {
     QStringList raw;
+    bool flagsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+        flagsEnded = flagsEnded || !std::strcmp(argv[i], "--");
+        if (!flagsEnded && (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))) {
             printUsage();
             return 0;
         }
-        if (!std::strcmp(argv[i], "--version")) {
+        if (!flagsEnded && !std::strcmp(argv[i], "--version")) {
             std::puts("tavelle 6.09");
             return 0;
         }
-        raw << QString::fromLocal8Bit(argv[i]);
+        const QByteArray bytes(argv[i]);
+        const QString name = QFile::decodeName(bytes);
+        // Qt holds file names as Unicode text: a name that is not UTF-8 cannot be opened
+        // (it would read as a different, missing file). Say so instead.
+        if (QFile::encodeName(name) != bytes) {
+            std::fprintf(stderr,
+                         "tavelle: the name \"%s\" is not UTF-8 text; the program cannot open "
+                         "such a file: rename it\n",
+                         argv[i]);
+            return 2;
+        }
+        raw << name;
     }
     // A print command needs no window: without a display it runs on Qt's
     // offscreen platform. Anything else needs a display.
     CCommandLine early;
     early.Parse(raw);
+    // A print command does exactly what it says: anything more is refused.
+    if (early.IsPrintCommand() &&
+        (!early.m_unknownFlags.isEmpty() || !early.m_extraParams.isEmpty())) {
+        const QString extra = !early.m_unknownFlags.isEmpty()
+                                  ? QStringLiteral("-") + early.m_unknownFlags.first()
+                                  : early.m_extraParams.first();
+        std::fprintf(stderr, "tavelle: unexpected argument \"%s\"\n%s",
+                     extra.toLocal8Bit().constData(), kUsage);
+        return 2;
+    }
     const bool display =
         !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (!display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

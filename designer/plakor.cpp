@@ -282,9 +282,11 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     // does not meet a running program. Its messages go to stderr, as nobody
     // may be there to answer a message box.
     m_cmdInfo.Parse(arguments);
-    std::unique_ptr<StderrMessageSink> printMessages;
+    // This stays until ExitInstance has saved the stores: a message of a failed
+    // save at exit must not open a box nobody can close.
+    m_headless.reset();
     if (m_cmdInfo.IsPrintCommand()) {
-        printMessages = std::make_unique<StderrMessageSink>();
+        m_headless = std::make_unique<HeadlessRun>();
         // Nothing to load the stores for when there is nothing to print.
         if (!QFileInfo::exists(m_cmdInfo.m_strFileName)) {
             m_nExitCode = PrintFromCommandLine(m_cmdInfo, *std::make_unique<CSignData>());
@@ -322,7 +324,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     platform::setBeforeMessageHook([] { CSplashScreen::HideSplashScreen(); });
     // Links connect from here on; their dialogs hide the splash screen too.
     InstallDatabaseServices();
-    InstallDatabaseDialogs([] { CSplashScreen::HideSplashScreen(); });
+    // A headless print asks nobody (HeadlessRun keeps the database layer's own
+    // stderr reports and no password question).
+    if (!m_headless)
+        InstallDatabaseDialogs([] { CSplashScreen::HideSplashScreen(); });
 
     loadRecentFiles();
     QLocale::setDefault(QLocale::system());
@@ -495,6 +500,7 @@ int CPlakor::ExitInstance()
     m_printLog.reset();
     // The program's socket goes in every case.
     m_instance.reset();
+    m_headless.reset();
     return m_nExitCode;
 }
 

@@ -16,6 +16,7 @@ class CPrintLog;
 class CPrintQueue;
 class CPrintQueueHost;
 class CSignData;
+class HeadlessRun;
 class QObject;
 
 namespace platform {
@@ -125,6 +126,9 @@ private:
     QString m_strHelpPath;
     QStringList m_recentFiles;
     std::unique_ptr<CInstanceChannel> m_instance;
+    // A command-line print's messages to stderr and no dialogs, up to the end of
+    // ExitInstance.
+    std::unique_ptr<HeadlessRun> m_headless;
     std::unique_ptr<CSignData> m_pDocument;
     std::unique_ptr<CMainFrame> m_pMainWnd;
     std::unique_ptr<CPrintLog> m_printLog;

@@ -1,17 +1,24 @@
 #include "document/command_print.h"
 
+#include "database/database_dialogs.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
 #include "model/file_search.h"
 #include "platform/print_backend.h"
 #include "printing/paper.h"
+#include "printing/print_dialogs.h"
 #include "printing/printer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 StderrMessageSink::StderrMessageSink() : m_previous(platform::setMessageSink(this)) {}
 
@@ -51,6 +58,58 @@ int StderrMessageSink::show(const platform::Message& message)
     }
 }
 
+PrintDeadline::PrintDeadline(const QString& file, std::chrono::seconds limit)
+{
+    QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (program.isEmpty())
+        program = QStringLiteral("tavelle");
+    const QByteArray line =
+        QStringLiteral("%1: cannot print %2: the print system did not finish within %3 "
+                       "seconds\n")
+            .arg(program, QDir::toNativeSeparators(file))
+            .arg(limit.count())
+            .toLocal8Bit();
+    m_thread = std::thread([this, line, limit] {
+        std::unique_lock lock(m_mutex);
+        if (m_done.wait_for(lock, limit, [this] { return m_finished; }))
+            return;
+        // Nothing the program was doing can be finished safely any more.
+        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+}
+
+PrintDeadline::~PrintDeadline()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_finished = true;
+    }
+    m_done.notify_all();
+    m_thread.join();
+}
+
+HeadlessRun::HeadlessRun()
+    : m_previousPrinterDialogs(printerDialogs()),
+      m_previousDatabaseDialogs(&database_services::dialogs())
+{
+    SetPrinterDialogs(nullptr);
+    database_services::setDialogs(nullptr);
+    m_previousHandler = setMissingFileHandler([](const QString& path) {
+        StderrMessageSink::Report(QStringLiteral("the file %1 the label uses cannot be found")
+                                      .arg(QDir::toNativeSeparators(path)));
+        return QString();
+    });
+}
+
+HeadlessRun::~HeadlessRun()
+{
+    setMissingFileHandler(m_previousHandler);
+    database_services::setDialogs(m_previousDatabaseDialogs);
+    SetPrinterDialogs(m_previousPrinterDialogs);
+}
+
 namespace {
 
 // A missing picture or database file is not asked for: it is reported and
@@ -74,6 +133,11 @@ private:
     MissingFileHandler m_previous;
 };
 
+QString unreachable()
+{
+    return QStringLiteral("the print system cannot be reached");
+}
+
 int fail(const QString& file, const QString& why)
 {
     StderrMessageSink::Report(
@@ -91,7 +155,9 @@ bool useTargetPrinter(const QString& name, QString* why)
     const int orientation = printer.DevMode() ? printer.Orientation() : 0;
     const QString bin = printer.DevMode() ? printer.GetBinName() : QString();
     if (!printer.SelectPrinterByName(name)) {
-        *why = QStringLiteral("there is no printer named \"%1\"").arg(name);
+        *why = printer.Backend().lastError().code == platform::PrintErrorCode::ServerUnavailable
+                   ? unreachable()
+                   : QStringLiteral("there is no printer named \"%1\"").arg(name);
         return false;
     }
     printer.ResetPrinter();
@@ -123,6 +189,8 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     if (!info.isFile() || !info.isReadable())
         return fail(file, QStringLiteral("the file cannot be read"));
 
+    // From here on the print system is asked: the print ends by its deadline.
+    const PrintDeadline deadline(file);
     if (!document.OnOpenDocument(info.absoluteFilePath()))
         return fail(file, QStringLiteral("the label cannot be read"));
     // No view lays the elements out here: their outlines are computed now.
@@ -132,7 +200,10 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     if (!namedPrinter) {
         printerName = thePrinter.Backend().defaultPrinter();
         if (printerName.isEmpty())
-            return fail(file, QStringLiteral("there is no default printer"));
+            return fail(file, thePrinter.Backend().lastError().code ==
+                                      platform::PrintErrorCode::ServerUnavailable
+                                  ? unreachable()
+                                  : QStringLiteral("there is no default printer"));
     } else if (printerName.isEmpty()) {
         return fail(file, QStringLiteral("no printer was named"));
     }

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "model/file_search.h"
 #include "platform/messages.h"
 
 #include <QString>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 class CSignData;
+class DatabaseDialogs;
+class PrinterDialogs;
 
 // Opens a label and prints it without a window, as "/p file" and "/pt file
 // printer" and the print station do: one copy on the named printer (the
@@ -33,4 +40,43 @@ public:
 
 private:
     platform::MessageSink* m_previous;
+};
+
+// A command-line print ends by its deadline: a print system that takes calls and never
+// finishes them must not keep the program running for ever. At the deadline the program
+// writes why to stderr and ends at once with status 1.
+class PrintDeadline
+{
+public:
+    static constexpr std::chrono::seconds Limit{300};
+
+    explicit PrintDeadline(const QString& file, std::chrono::seconds limit = Limit);
+    ~PrintDeadline();
+    PrintDeadline(const PrintDeadline&) = delete;
+    PrintDeadline& operator=(const PrintDeadline&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+// What a command-line print holds from its start to the end of the program, so that no
+// window ever opens: every message goes to stderr, a missing file is reported and left out,
+// no print window or dialog is installed, and the database layer asks for no password
+// (its errors go to stderr).
+class HeadlessRun
+{
+public:
+    HeadlessRun();
+    ~HeadlessRun();
+    HeadlessRun(const HeadlessRun&) = delete;
+    HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+private:
+    StderrMessageSink m_sink;
+    MissingFileHandler m_previousHandler;
+    PrinterDialogs* m_previousPrinterDialogs;
+    DatabaseDialogs* m_previousDatabaseDialogs;
 };

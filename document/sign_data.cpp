@@ -9,6 +9,7 @@
 #include "model/template_export.h"
 #include "model/template_writer.h"
 #include "model/undo.h"
+#include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
@@ -23,7 +24,6 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -516,31 +516,31 @@ bool CSignData::OnOpenDocument(const QString& path)
 bool CSignData::OnSaveDocument(const QString& path)
 {
     const int previousVersion = theFileVersion;
-    QSaveFile file(path);
+    platform::AtomicFile file(path);
     QString error;
     try {
-        if (!file.open(QIODevice::WriteOnly)) {
-            error = file.errorString();
+        if (!file.Open()) {
+            error = file.ErrorString();
         } else {
             {
                 platform::Archive ar(&file, platform::Archive::Store);
                 Serialize(ar);
                 ar.Flush();
             }
-            if (file.commit()) {
+            if (file.Commit()) {
                 SetModifiedFlag(false);
                 return true;
             }
-            error = file.errorString();
+            error = file.ErrorString();
         }
     } catch (const std::bad_alloc&) {
         error = platform::StringTable::text(kInsufficientMemory);
     } catch (const std::exception& e) {
-        error = file.error() != QFileDevice::NoError ? file.errorString()
-                                                     : QString::fromLocal8Bit(e.what());
+        error = !file.ErrorString().isEmpty() ? file.ErrorString()
+                                              : QString::fromLocal8Bit(e.what());
     }
     // The temporary file goes; the file that was there stays as it was.
-    file.cancelWriting();
+    file.Cancel();
     theFileVersion = previousVersion;
     platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotSave),
                                                      {QDir::toNativeSeparators(path), error}),

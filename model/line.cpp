@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 namespace {
 
@@ -80,24 +81,31 @@ void CLine::TrackCreate(LabelWindow* window, int x, int y, bool constrain)
 
 void CLine::CalcBounds(LabelWindow*)
 {
-    const int sx = Start.x(), sy = Start.y(), ex = End.x(), ey = End.y();
+    // Coordinates from a file may be extreme: the outline is computed in 64 bits and
+    // clamped to what a point holds.
+    const qint64 sx = Start.x(), sy = Start.y(), ex = End.x(), ey = End.y();
     Angle = std::atan2(double(ey - sy), double(ex - sx));
     const double half = Thickness / 2.0;
-    const int c = RoundCoord(std::cos(Angle) * half);
-    const int s = RoundCoord(std::sin(Angle) * half);
+    const qint64 c = RoundCoord(std::cos(Angle) * half);
+    const qint64 s = RoundCoord(std::sin(Angle) * half);
+    const auto pt = [](qint64 x, qint64 y) {
+        constexpr qint64 lo = std::numeric_limits<int>::min();
+        constexpr qint64 hi = std::numeric_limits<int>::max();
+        return QPoint(int(std::clamp(x, lo, hi)), int(std::clamp(y, lo, hi)));
+    };
     auto& o = OutlinePoints;
-    o[0] = {sx + s, sy - c};
-    o[1] = {sx + s + c, sy - c + s};
-    o[2] = {sx + s + 2 * c, sy - c + 2 * s};
-    o[3] = {ex + s - 2 * c, ey - c - 2 * s};
-    o[4] = {ex + s - c, ey - c - s};
-    o[5] = {ex + s, ey - c};
-    o[6] = {ex - s, ey + c};
-    o[7] = {ex - s - c, ey + c - s};
-    o[8] = {ex - s - 2 * c, ey + c - 2 * s};
-    o[9] = {sx - s + 2 * c, sy + c + 2 * s};
-    o[10] = {sx - s + c, sy + c + s};
-    o[11] = {sx - s, sy + c};
+    o[0] = pt(sx + s, sy - c);
+    o[1] = pt(sx + s + c, sy - c + s);
+    o[2] = pt(sx + s + 2 * c, sy - c + 2 * s);
+    o[3] = pt(ex + s - 2 * c, ey - c - 2 * s);
+    o[4] = pt(ex + s - c, ey - c - s);
+    o[5] = pt(ex + s, ey - c);
+    o[6] = pt(ex - s, ey + c);
+    o[7] = pt(ex - s - c, ey + c - s);
+    o[8] = pt(ex - s - 2 * c, ey + c - 2 * s);
+    o[9] = pt(sx - s + 2 * c, sy + c + 2 * s);
+    o[10] = pt(sx - s + c, sy + c + s);
+    o[11] = pt(sx - s, sy + c);
     platform::Rect r(o[0].x(), o[0].y(), o[0].x(), o[0].y());
     for (const QPoint& p : o) {
         r.left = std::min(r.left, p.x());

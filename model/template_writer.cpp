@@ -1,8 +1,8 @@
 #include "template_writer.h"
 
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 
-#include <QSaveFile>
 
 TemplateWriter& TemplateWriter::operator<<(const QString& text)
 {
@@ -34,14 +34,7 @@ void TemplateWriter::decimal(const char* indent, const char* tag, double value, 
 
 bool TemplateWriter::save(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(m_bytes) != m_bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::WriteFileAtomically(path, m_bytes);
 }
 
 QString EscapeXmlText(const QString& text)

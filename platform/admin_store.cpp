@@ -26,6 +26,43 @@ constexpr int kMaxTextBytes = 1023;
 // in each hash, so raising them later keeps older hashes valid.
 constexpr unsigned long long kOpsLimit = 2;
 constexpr size_t kMemLimit = 19u * 1024 * 1024;
+// A stored hash carries its own cost: beyond this ceiling one log-on check could take
+// minutes or all the memory, so such a hash is refused, not computed.
+constexpr qint64 kMaxHashMemoryKiB = 256 * 1024;
+constexpr qint64 kMaxHashPasses = 10;
+constexpr qint64 kMaxHashLanes = 1; // libsodium's Argon2id computes one lane
+
+// The stored form of a password that is there but cannot be read: a hash no password
+// matches, so the log-on is refused rather than granted with an empty password.
+QString unusableHash()
+{
+    return QLatin1String(crypto_pwhash_STRPREFIX) + QLatin1Char('!');
+}
+
+// Whether the cost parameters of an Argon2id hash string ("$argon2id$v=19$m=..,t=..,p=..$")
+// are within the ceiling.
+bool hashCostAcceptable(const QByteArray& hash)
+{
+    const QList<QByteArray> parts = hash.split('$');
+    // "", "argon2id", "v=19", "m=..,t=..,p=..", salt, hash
+    if (parts.size() != 6)
+        return false;
+    qint64 m = -1, t = -1, p = -1;
+    for (const QByteArray& field : parts[3].split(',')) {
+        bool ok = false;
+        const qint64 value = field.mid(2).toLongLong(&ok);
+        if (!ok || field.size() < 3 || field[1] != '=')
+            return false;
+        switch (field[0]) {
+        case 'm': m = value; break;
+        case 't': t = value; break;
+        case 'p': p = value; break;
+        default: return false;
+        }
+    }
+    return m > 0 && m <= kMaxHashMemoryKiB && t > 0 && t <= kMaxHashPasses && p > 0 &&
+           p <= kMaxHashLanes;
+}
 
 bool sodiumReady()
 {
@@ -78,7 +115,12 @@ QString AdminStore::path() const
 
 int AdminStore::accessFlag() const
 {
-    return m_profile->readInt(kUsers, kAccess, 0);
+    // A flag that is there but cannot be read as a number keeps access control on.
+    const int flag = m_profile->readInt(kUsers, kAccess, 0);
+    if (flag == 0 && m_profile->readInt(kUsers, kAccess, 1) != 0 &&
+        m_profile->kind(kUsers, kAccess) != Profile::ValueKind::Missing)
+        return 1;
+    return flag;
 }
 
 void AdminStore::setAccessFlag(int value)
@@ -94,7 +136,20 @@ QList<AdminUser> AdminStore::users() const
         const QString section = userSection(n);
         AdminUser user;
         user.name = boundedText(m_profile->readString(section, kName));
-        user.password = boundedText(m_profile->readString(section, kPassword));
+        // Only a password never set is none: one that is there but cannot be read (too
+        // long, a number, binary, not text) locks the user out instead.
+        switch (m_profile->kind(section, kPassword)) {
+        case Profile::ValueKind::Missing:
+            break;
+        case Profile::ValueKind::String: {
+            const QString text = m_profile->readString(section, kPassword);
+            user.password = text.toUtf8().size() > kMaxTextBytes ? unusableHash() : text;
+            break;
+        }
+        default:
+            user.password = unusableHash();
+            break;
+        }
         user.access = m_profile->readInt(section, kAccess, n == 0 ? 0 : 2);
         list.append(user);
     }
@@ -224,7 +279,7 @@ QString AdminStore::hashPassword(const QString& plain)
 {
     // When hashing fails (out of memory) the stored form is a hash that no
     // password matches, never the password or an empty text.
-    const QString unusable = QLatin1String(crypto_pwhash_STRPREFIX) + QLatin1Char('!');
+    const QString unusable = unusableHash();
     if (!sodiumReady())
         return unusable;
     const QByteArray utf8 = plain.toUtf8();
@@ -246,6 +301,8 @@ bool AdminStore::verifyPassword(const QString& stored, const QString& typed)
     const QByteArray typedUtf8 = typed.toUtf8();
     if (isPasswordHash(stored)) {
         const QByteArray hash = stored.toLatin1();
+        if (!hashCostAcceptable(hash))
+            return false;
         return crypto_pwhash_str_verify(hash.constData(), typedUtf8.constData(),
                                         quint64(typedUtf8.size())) == 0;
     }

@@ -22,6 +22,46 @@ namespace {
 
 // A queue that names no resolution of its own (a raw queue) is drawn at this one.
 constexpr int FallbackResolution = 600;
+// How long one call may wait for the scheduler, in seconds: one that accepts connections and
+// never answers must not hold a program for ever.
+constexpr double SchedulerTimeout = 10.0;
+// A job's own connection waits longer: the scheduler answers a document once it has it all.
+constexpr double JobConnectionTimeout = 30.0;
+// Job names (job-name is a name of at most 255 octets).
+constexpr qsizetype MaxJobNameBytes = 255;
+
+// The title as a job name: UTF-8, cut to the limit on a character boundary.
+QByteArray jobName(const QString& title)
+{
+    QByteArray bytes = title.toUtf8();
+    if (bytes.size() <= MaxJobNameBytes)
+        return bytes;
+    qsizetype n = MaxJobNameBytes;
+    // bytes[n] is the first byte left out; a continuation byte there means its character
+    // started before the cut and goes too.
+    while (n > 0 && (uchar(bytes[n]) & 0xC0) == 0x80)
+        --n;
+    bytes.truncate(n);
+    return bytes;
+}
+
+// Whether the scheduler answers a request within SchedulerTimeout.
+bool schedulerAnswers()
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                int(SchedulerTimeout * 1000), nullptr);
+    if (!http)
+        return false;
+    httpSetTimeout(http, SchedulerTimeout, nullptr, nullptr);
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    const bool answered = response != nullptr;
+    ippDelete(response);
+    httpClose(http);
+    return answered;
+}
 
 // Qt names a printer's instances "queue/instance".
 std::pair<QByteArray, QByteArray> splitName(const QString& printer)
@@ -280,8 +320,11 @@ JobStatus queryJob(http_t* http, const QByteArray& queue, int jobId)
 
 http_t* connectToServer()
 {
-    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
-                        nullptr);
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                int(SchedulerTimeout * 1000), nullptr);
+    if (http)
+        httpSetTimeout(http, JobConnectionTimeout, nullptr, nullptr);
+    return http;
 }
 
 // A job on a CUPS queue: pages go into a PDF in a temporary file that EndDoc sends.
@@ -291,7 +334,7 @@ public:
     CupsPrintJob(const DeviceSettings& settings, const DeviceMetrics& metrics,
                  const QByteArray& queue, const QString& title,
                  std::vector<std::pair<QByteArray, QByteArray>> options)
-        : PrintJob(0, settings, metrics), m_queue(queue), m_title(title.toUtf8()),
+        : PrintJob(0, settings, metrics), m_queue(queue), m_title(jobName(title)),
           m_options(std::move(options)),
           m_spool(QDir::tempPath() + QStringLiteral("/tavelle-job-XXXXXX.pdf"))
     {
@@ -461,12 +504,29 @@ struct CupsPrintBackend::Resolved
 CupsPrintBackend::CupsPrintBackend() = default;
 CupsPrintBackend::~CupsPrintBackend() = default;
 
+bool CupsPrintBackend::reachable()
+{
+    // Asked once in a while, not before every call: a program asks many things in a row.
+    if (m_probed.isValid() && m_probed.elapsed() < qint64(SchedulerTimeout * 1000)) {
+        if (!m_reachable)
+            setError(PrintErrorCode::ServerUnavailable, QStringLiteral("The print system cannot be reached."));
+        return m_reachable;
+    }
+    m_reachable = schedulerAnswers();
+    m_probed.start();
+    if (!m_reachable)
+        setError(PrintErrorCode::ServerUnavailable, QStringLiteral("The print system cannot be reached."));
+    return m_reachable;
+}
+
 std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer)
 {
     if (printer.isEmpty()) {
         setError(PrintErrorCode::NoPrinter, QStringLiteral("No printer is selected."));
         return std::nullopt;
     }
+    if (!reachable())
+        return std::nullopt;
     QPrinterInfo info = QPrinterInfo::printerInfo(printer);
     if (info.isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
         setError(PrintErrorCode::NoPrinter,
@@ -484,8 +544,10 @@ std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer
 
 std::vector<PrinterInfo> CupsPrintBackend::printers()
 {
-    clearError();
     std::vector<PrinterInfo> result;
+    if (!reachable())
+        return result;
+    clearError();
     const QList<QPrinterInfo> available = QPrinterInfo::availablePrinters();
     if (available.isEmpty())
         return result;
@@ -498,6 +560,8 @@ std::vector<PrinterInfo> CupsPrintBackend::printers()
 
 QString CupsPrintBackend::defaultPrinter()
 {
+    if (!reachable())
+        return {};
     const QString name = QPrinterInfo::defaultPrinterName();
     if (name.isEmpty())
         setError(PrintErrorCode::NoPrinter, QStringLiteral("No default printer is set."));
@@ -653,6 +717,8 @@ std::unique_ptr<PrintJob> CupsPrintBackend::startDoc(const DeviceSettings& setti
 
 JobStatus CupsPrintBackend::jobStatus(const QString& printer, int jobId)
 {
+    if (!reachable())
+        return {};
     clearError();
     return queryJob(CUPS_HTTP_DEFAULT, splitName(printer).first, jobId);
 }

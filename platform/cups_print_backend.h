@@ -2,6 +2,8 @@
 
 #include "platform/print_backend.h"
 
+#include <QElapsedTimer>
+
 class QPrinterInfo;
 
 namespace platform {
@@ -33,9 +35,14 @@ public:
 
 private:
     struct Resolved;
+    // Whether the scheduler answers (asked with a short timeout, the answer kept a few
+    // seconds); ServerUnavailable when it does not.
+    bool reachable();
     std::optional<QPrinterInfo> findPrinter(const QString& printer);
     std::optional<Resolved> resolve(const DeviceSettings& settings);
     int m_nextFileJobId = 1;
+    QElapsedTimer m_probed;
+    bool m_reachable = false;
 };
 
 } // namespace platform

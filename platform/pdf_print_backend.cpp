@@ -68,11 +68,11 @@ std::unique_ptr<PdfPrintJob> PdfPrintJob::create(int jobId, const DeviceSettings
                                                  PrintError* error)
 {
     std::unique_ptr<PdfPrintJob> job(new PdfPrintJob(jobId, settings, metrics, paper, doc));
-    if (doc.outputFile.isEmpty() || !job->m_file.open(QIODevice::WriteOnly)) {
+    if (doc.outputFile.isEmpty() || !job->m_file.Open()) {
         if (error)
             *error = {PrintErrorCode::OutputFailed,
                       QStringLiteral("Unable to write to \"%1\": %2")
-                          .arg(doc.outputFile, job->m_file.errorString())};
+                          .arg(doc.outputFile, job->m_file.ErrorString())};
         return nullptr;
     }
     return job;
@@ -100,13 +100,13 @@ bool PdfPrintJob::doEndDoc()
 {
     const bool written = m_writer->finish();
     if (m_writer->pages() == 0) {
-        m_file.cancelWriting();
-        m_file.commit();
+        m_file.Cancel();
         return true;
     }
-    if (!written || !m_file.commit()) {
+    if (!written || !m_file.Commit()) {
+        m_file.Cancel();
         setError(PrintErrorCode::OutputFailed, QStringLiteral("Unable to write to \"%1\": %2")
-                                                   .arg(m_file.fileName(), m_file.errorString()));
+                                                   .arg(m_file.FileName(), m_file.ErrorString()));
         return false;
     }
     return true;
@@ -115,10 +115,7 @@ bool PdfPrintJob::doEndDoc()
 bool PdfPrintJob::doAbortDoc()
 {
     m_writer->finish();
-    if (m_file.isOpen()) {
-        m_file.cancelWriting();
-        m_file.commit();
-    }
+    m_file.Cancel();
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/atomic_file.h"
 #include "platform/print_backend.h"
 
 #include <QPainter>
-#include <QSaveFile>
 
 #include <memory>
 
@@ -53,7 +53,7 @@ protected:
 private:
     PdfPrintJob(int jobId, const DeviceSettings& settings, const DeviceMetrics& metrics,
                 const PaperForm& paper, const DocInfo& doc);
-    QSaveFile m_file;
+    AtomicFile m_file;
     std::unique_ptr<PdfPageWriter> m_writer;
 };
 

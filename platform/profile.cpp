@@ -23,6 +23,18 @@ QString key(const QString& section, const QString& name)
     return section.isEmpty() ? name : section + QLatin1Char('/') + name;
 }
 
+// QSettings parses the sections of an INI file lazily and can miss a key of "[Users]" when
+// "[Users/User0]" sections follow it; a miss is asked again once every section is parsed.
+QVariant lookUp(QSettings& settings, const QString& key)
+{
+    QVariant v = settings.value(key);
+    if (!v.isValid()) {
+        settings.allKeys();
+        v = settings.value(key);
+    }
+    return v;
+}
+
 bool isTyped(const QString& v)
 {
     return v.startsWith(kDword) || v.startsWith(kString) || v.startsWith(kBinary);
@@ -70,7 +82,7 @@ QString Profile::path() const { return m_stage ? m_path : m_settings->fileName()
 
 QString Profile::raw(const QString& section, const QString& name, bool* found) const
 {
-    const QVariant v = m_settings->value(key(section, name));
+    const QVariant v = lookUp(*m_settings, key(section, name));
     *found = v.isValid();
     if (v.userType() == QMetaType::QStringList) // an unquoted comma in a hand-written value
         return v.toStringList().join(QLatin1Char(','));
@@ -133,9 +145,25 @@ void Profile::writeBinary(const QString& section, const QString& name, const QBy
     setRaw(section, name, kBinary + QString::fromLatin1(value.toHex()));
 }
 
+Profile::ValueKind Profile::kind(const QString& section, const QString& name) const
+{
+    const QVariant v = lookUp(*m_settings, key(section, name));
+    if (!v.isValid())
+        return ValueKind::Missing;
+    if (v.userType() != QMetaType::QString && v.userType() != QMetaType::QStringList)
+        return ValueKind::Other;
+    bool found = false;
+    const QString text = raw(section, name, &found);
+    if (text.startsWith(kDword))
+        return ValueKind::Dword;
+    if (text.startsWith(kBinary))
+        return ValueKind::Binary;
+    return ValueKind::String;
+}
+
 bool Profile::contains(const QString& section, const QString& name) const
 {
-    return m_settings->contains(key(section, name));
+    return lookUp(*m_settings, key(section, name)).isValid();
 }
 
 void Profile::remove(const QString& section, const QString& name)
@@ -155,9 +183,20 @@ QStringList Profile::valueNames(const QString& section) const
 
 QStringList Profile::sections(const QString& parent) const
 {
-    m_settings->beginGroup(parent);
-    QStringList groups = m_settings->childGroups();
-    m_settings->endGroup();
+    // Taken from the keys: childGroups() misses sections written as "[Parent/Child]", the
+    // layout a store written by hand has.
+    const QString prefix = parent.isEmpty() ? QString() : parent + QLatin1Char('/');
+    QStringList groups;
+    for (const QString& k : m_settings->allKeys()) {
+        if (!k.startsWith(prefix))
+            continue;
+        const qsizetype slash = k.indexOf(QLatin1Char('/'), prefix.size());
+        if (slash > prefix.size()) {
+            const QString group = k.mid(prefix.size(), slash - prefix.size());
+            if (!groups.contains(group))
+                groups << group;
+        }
+    }
     return groups;
 }
 

@@ -58,6 +58,11 @@ public:
     void writeBinary(const QString& section, const QString& name, const QByteArray& value);
 
     bool contains(const QString& section, const QString& name) const;
+    // What a stored value holds, for readers that must tell a missing value from one they
+    // cannot use. A bare (hand-written) value is a String; Other is anything QSettings
+    // read as neither text nor a list of texts.
+    enum class ValueKind { Missing, Dword, String, Binary, Other };
+    ValueKind kind(const QString& section, const QString& name) const;
     void remove(const QString& section, const QString& name);
     void removeSection(const QString& section);
     QStringList valueNames(const QString& section) const;

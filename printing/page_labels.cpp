@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 #include <ctime>
 #include <new>
 #include <vector>
@@ -239,8 +240,13 @@ void CPageLabels::DrawParts(PageLabelJob& job, bool headerDue, bool footerDue)
         if (!(part == Header ? headerDue : footerDue))
             continue;
         Part& p = GetPart(part);
-        const int y =
-            part == Header ? p.Offset : area.bottom - p.Offset - p.Font.GetCellHeight() - area.top;
+        // An offset from a file may be extreme: 64 bits, clamped.
+        const int y = part == Header
+                          ? p.Offset
+                          : int(std::clamp<qint64>(qint64(area.bottom) - p.Offset -
+                                                       p.Font.GetCellHeight() - area.top,
+                                                   std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
         for (int section = Left; section <= Right; ++section) {
             PageLabelRun& run = *p.Runs[size_t(section)];
             run.SetText(GetSectionText(part, section, job));

@@ -6,6 +6,7 @@
 #include "model/helpers.h"
 #include "model/services.h"
 #include "model/template_writer.h"
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/data_locations.h"
 #include "platform/messages.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -278,22 +278,35 @@ bool CPaper::readStockFile(const QString& path, int builtIn, bool& opened)
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return true;
     opened = true;
-    const QString text = decodeStockFile(file.readAll());
+    const QByteArray bytes = file.readAll();
     file.close();
+    const QString text = decodeStockFile(bytes);
     const QString folder = QFileInfo(path).absolutePath();
     const QStringList lines = text.split(QLatin1Char('\n'));
+    // A text file holds no NUL byte: such a file was damaged on the disk.
+    bool damaged = bytes.contains('\0');
     // The first line is the header, whatever it holds.
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QString line = lines[i];
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         tagPAPERINFO s;
-        if (!ParseStockLine(line, s) || !IsUsableStock(s))
+        if (!ParseStockLine(line, s) || !IsUsableStock(s)) {
+            damaged = damaged || !line.trimmed().isEmpty();
             continue;
+        }
         s.BuiltIn = builtIn;
         checkStockFilePicture(s, folder);
         if (!AddStock(s))
             return false;
+    }
+    // The user's file is rewritten from what could be read: the damaged one
+    // is kept beside it, and the user told once.
+    if (damaged && builtIn == 0) {
+        platform::WriteFileAtomically(path + QStringLiteral(".bad"), bytes);
+        platform::ShowMessageText(platform::StringTable::text(kUnexpectedFileFormat) +
+                                      QLatin1Char('\n') + QDir::toNativeSeparators(path),
+                                  platform::MB_ICONWARNING);
     }
     return true;
 }
@@ -394,15 +407,9 @@ bool CPaper::SaveUserStocks()
     for (const QString& line : lines)
         bytes += line.toUtf8() + "\r\n";
 
-    QSaveFile file(path);
     QString error;
-    if (!file.open(QIODevice::WriteOnly))
-        error = file.errorString();
-    else if (file.write(bytes) != bytes.size() || !file.commit())
-        error = file.errorString();
-    if (error.isEmpty())
+    if (platform::WriteFileAtomically(path, bytes, &error))
         return true;
-    file.cancelWriting();
     platform::ShowMessageText(
         platform::FormatString(platform::StringTable::text(kUserStocksNotSaved),
                                {QDir::toNativeSeparators(path), error}),

@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -164,8 +165,14 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
 
         SetLabelOrigin();
         const QPoint origin = GetLabelOrigin();
-        const platform::Rect clip(-origin.x(), -origin.y(), m_printableRect.width() - origin.x(),
-                                  m_printableRect.height() - origin.y());
+        // Margins from a file may put the origin anywhere: 64 bits, clamped.
+        const auto clamped = [](qint64 v) {
+            return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(),
+                                          std::numeric_limits<int>::max()));
+        };
+        const platform::Rect clip(clamped(-qint64(origin.x())), clamped(-qint64(origin.y())),
+                                  clamped(qint64(m_printableRect.width()) - origin.x()),
+                                  clamped(qint64(m_printableRect.height()) - origin.y()));
         if (m_elements) {
             m_pagePainter->save();
             m_elements->DrawAll(*m_pagePainter, clip);
@@ -192,9 +199,8 @@ void CPrinter::SetLabelOrigin()
 {
     if (!m_job || !m_pagePainter)
         return;
-    const QPoint position = GetLabelPosition(m_labelPosition);
     EnsureDC();
-    const QPoint origin(position.x() - m_printableRect.left, position.y() - m_printableRect.top);
+    const QPoint origin = GetLabelOrigin();
     // 0.1 mm a unit, y downward, logical (0, 0) at the label's top-left
     // corner placed on a whole device unit.
     const QTransform scale = m_job->metrics().tenthMmToDevice();

@@ -7,14 +7,17 @@
 
 #include <QAtomicInteger>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 const QString CPrintLog::kTableName = platform::PrintLogTable::kTable;
@@ -40,6 +43,29 @@ QString fitText(const QString& text)
     return text.isEmpty() ? QStringLiteral("") : text.left(kTextWidth);
 }
 
+
+// Whether a statement failed only because another program holds the database.
+bool isBusy(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff; // primary SQLite result code
+    return ok && (code == 5 /* SQLITE_BUSY */ || code == 6 /* SQLITE_LOCKED */);
+}
+
+// Runs a statement, again while the database is busy, for at most the busy timeout:
+// SQLite does not wait by itself everywhere (a journal-mode switch fails at once).
+bool execRetrying(const std::function<bool()>& run, const std::function<QSqlError()>& lastError)
+{
+    QDeadlineTimer deadline(table::kBusyTimeoutMs);
+    int pause = 5;
+    while (!run()) {
+        if (!isBusy(lastError()) || deadline.hasExpired())
+            return false;
+        QThread::msleep(pause);
+        pause = std::min(pause * 2, 100);
+    }
+    return true;
+}
 
 void showDatabaseError(const QString& path, const QSqlError& error)
 {
@@ -180,12 +206,19 @@ bool CPrintLog::OpenDatabase()
             showDatabaseError(m_databasePath, db.lastError());
         } else {
             // WAL lets the programs read while one writes; the setting stays
-            // with the file.
+            // with the file. Another program may be switching it at the same
+            // moment: a database already in WAL is done, a busy one is asked again.
             QSqlQuery wal(db);
-            if (!wal.exec(table::kWalPragma))
-                showDatabaseError(m_databasePath, wal.lastError());
-            else
+            const auto inWal = [&] {
+                return wal.exec(QStringLiteral("PRAGMA journal_mode")) && wal.next() &&
+                       wal.value(0).toString().compare(QStringLiteral("wal"),
+                                                       Qt::CaseInsensitive) == 0;
+            };
+            if (inWal() || execRetrying([&] { return wal.exec(table::kWalPragma); },
+                                        [&] { return wal.lastError(); }))
                 ok = true;
+            else
+                showDatabaseError(m_databasePath, wal.lastError());
         }
     }
     m_open = ok;
@@ -211,7 +244,8 @@ void CPrintLog::CloseDatabase()
 bool CPrintLog::createTable()
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    const bool ok = q.exec(table::CreateStatement());
+    const bool ok = execRetrying([&] { return q.exec(table::CreateStatement()); },
+                                 [&] { return q.lastError(); });
     if (!ok)
         showDatabaseError(m_databasePath, q.lastError());
     return ok;
@@ -231,7 +265,8 @@ bool CPrintLog::appendRow()
             q.addBindValue(m_quantity);
             q.addBindValue(m_copies);
             q.addBindValue(fitText(m_printer));
-            return q.exec();
+            // A row is never dropped because another program writes just now.
+            return execRetrying([&] { return q.exec(); }, [&] { return q.lastError(); });
         }();
     if (!ok)
         showDatabaseError(m_databasePath, q.lastError());

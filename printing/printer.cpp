@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 CPrinter thePrinter;
@@ -557,13 +558,19 @@ QPoint CPrinter::GetLabelPosition(int n) const
         x = m_paper->GetBottomMargin() + ((n % rows) * s->VertPitch + 5) / 10;
         y = (((n / rows) % columns) * s->HorzPitch + 5) / 10 + s->LeftMargin;
     }
-    return QPoint(int(x), int(y));
+    // Margins and pitches from a file may be extreme: clamped, not wrapped.
+    constexpr qint64 lo = std::numeric_limits<int>::min();
+    constexpr qint64 hi = std::numeric_limits<int>::max();
+    return QPoint(int(std::clamp(x, lo, hi)), int(std::clamp(y, lo, hi)));
 }
 
 QPoint CPrinter::GetLabelOrigin() const
 {
     const QPoint p = GetLabelPosition(m_labelPosition);
-    return QPoint(p.x() - m_printableRect.left, p.y() - m_printableRect.top);
+    constexpr qint64 lo = std::numeric_limits<int>::min();
+    constexpr qint64 hi = std::numeric_limits<int>::max();
+    return QPoint(int(std::clamp(qint64(p.x()) - m_printableRect.left, lo, hi)),
+                  int(std::clamp(qint64(p.y()) - m_printableRect.top, lo, hi)));
 }
 
 // --- The printer record of the label file ------------------------------------

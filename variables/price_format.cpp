@@ -5,6 +5,7 @@
 #include "model/services.h"
 #include "model/template_writer.h"
 #include "platform/data_locations.h"
+#include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cmath>
 #include <new>
@@ -234,10 +234,10 @@ bool CPriceFormatList::Save()
             return QFile::remove(m_filePath);
         return true;
     }
-    QSaveFile file(m_filePath);
+    platform::AtomicFile file(m_filePath);
     QString error;
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    if (!file.Open()) {
+        error = file.ErrorString();
     } else {
         try {
             platform::Archive ar(&file, platform::Archive::Store);
@@ -246,15 +246,16 @@ bool CPriceFormatList::Save()
                 if (format.get() != m_standard)
                     WriteRecord(ar, *format);
             ar.Flush();
-        } catch (const platform::ArchiveError&) {
-            error = file.errorString();
+        } catch (const platform::ArchiveError& e) {
+            error = !file.ErrorString().isEmpty() ? file.ErrorString()
+                                                  : QString::fromLocal8Bit(e.what());
         }
-        if (error.isEmpty() && !file.commit())
-            error = file.errorString();
+        if (error.isEmpty() && !file.Commit())
+            error = file.ErrorString();
     }
     if (error.isEmpty())
         return true;
-    file.cancelWriting();
+    file.Cancel();
     platform::ShowMessageText(
         platform::FormatString(platform::StringTable::text(kPriceFormatsNotSaved),
                                {QDir::toNativeSeparators(m_filePath), error}),

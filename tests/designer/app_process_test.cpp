@@ -6,13 +6,21 @@
 #include "app/single_instance.h"
 #include "document/sign_data.h"
 #include "platform/data_locations.h"
+#include "support/full_disk.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
 
 using app_testing::AppFixture;
 using app_testing::waitFor;
@@ -120,6 +128,93 @@ TEST(AppProgram, PrintingAMissingFileFailsAndSaysWhy)
     EXPECT_NE(r.exitCode, -1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("nowhere.lab"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("does not exist"))) << r.err.toStdString();
+}
+
+// A save at exit that fails on a print without a display: the message goes to stderr and
+// the program ends (it used to open a message box nobody could close).
+TEST(AppProgram, AHeadlessPrintEndsWhenASaveAtExitFails)
+{
+    const testing_support::SmallDisk disk;
+    if (disk.path().isEmpty())
+        GTEST_SKIP() << disk.skipReason();
+    const QString pff = disk.path() + QStringLiteral("/Brennock/Tavelle/Tavelle.pff");
+    QDir().mkpath(QFileInfo(pff).absolutePath());
+    QFile::copy(testing_support::fixture(QStringLiteral("records/pff_v609.pff")), pff);
+    const QByteArray before = [&] {
+        QFile f(pff);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(disk.fill());
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), disk.path());
+    const RunResult r =
+        runProgram({QStringLiteral("/pt"), sampleLabel(), QStringLiteral("no-such-printer")}, env);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Tavelle.pff"))) << r.err.toStdString();
+    QFile f(pff);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+// A scheduler that takes the connection and never answers: the print ends within the
+// timeouts and says the print system cannot be reached.
+TEST(AppProgram, ASilentPrintSystemEndsThePrint)
+{
+    QLocalServer silent;
+    const QString socket = makeFolder(QStringLiteral("silent")) + QStringLiteral("/cups.sock");
+    ASSERT_TRUE(silent.listen(socket)) << silent.errorString().toStdString();
+    std::vector<QLocalSocket*> held;
+    QObject::connect(&silent, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* c = silent.nextPendingConnection())
+            held.push_back(c); // kept open, never answered
+    });
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("CUPS_SERVER"), socket);
+    QElapsedTimer timer;
+    timer.start();
+    const RunResult r =
+        runProgram({QStringLiteral("/pt"), sampleLabel(), QStringLiteral("Office")}, env, 120000);
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("the print system cannot be reached")))
+        << r.err.toStdString();
+    EXPECT_LT(timer.elapsed(), 100000);
+}
+
+// What a command line gets wrong is said as it is.
+TEST(AppProgram, CommandLineMistakesAreNamed)
+{
+    // More than the command takes: refused with the usage.
+    RunResult r = runProgram({QStringLiteral("/p"), sampleLabel(), QStringLiteral("extra.lab")},
+                             withoutDisplay());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("unexpected argument \"extra.lab\"")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("usage:"))) << r.err.toStdString();
+
+    // A name starting with "-" is the file where a file is expected.
+    r = runProgram({QStringLiteral("/pt"), QStringLiteral("-missing.lab"), QStringLiteral("P")},
+                   withoutDisplay());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("-missing.lab: the file does not exist")))
+        << r.err.toStdString();
+
+    // A name that is not UTF-8 is not reported as missing.
+    const QByteArray raw = QFile::encodeName(homeFolder()) + "/lab\xE9.lab";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" /p \"$(printf '%s/lab\\351.lab' \"$1\")\""),
+             kProgram, homeFolder()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("not UTF-8"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("does not exist"))) << err.toStdString();
+    ::unlink(raw.constData());
 }
 
 TEST(AppProgram, WithoutADisplayTheDesignerSaysSo)

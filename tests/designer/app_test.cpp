@@ -10,13 +10,17 @@
 #include "app/oem_info.h"
 #include "app/preferences.h"
 #include "app/splash.h"
+#include "app/user_interface.h"
 #include "app/welcome_dlg.h"
+#include "database/database_dialogs.h"
+#include "database/database_dialogs_ui.h"
 #include "document/sign_data.h"
 #include "model/globals.h"
 #include "platform/admin_store.h"
 #include "platform/data_locations.h"
 #include "platform/profile.h"
 #include "printing/paper.h"
+#include "printing/print_dialogs.h"
 #include "support/test_support.h"
 
 #include <QCheckBox>
@@ -133,6 +137,12 @@ INSTANTIATE_TEST_SUITE_P(
                         "/tmp/a.lab",
                         "Office Printer"},
         CommandLineCase{{"/pt", "/p"}, CCommandLine::FilePrint, true, {}, {}},
+        // Where a print command expects its file, a dash starts a name; "--" ends the flags.
+        CommandLineCase{{"/pt", "-x.lab", "Office"}, CCommandLine::FilePrintTo, true, "-x.lab",
+                        "Office"},
+        CommandLineCase{{"/p", "--", "-nosplash"}, CCommandLine::FilePrint, true, "-nosplash", {}},
+        CommandLineCase{{"--", "/p"}, CCommandLine::FileOpen, true, "/p", {}},
+        CommandLineCase{{"-nosplash", "--"}, CCommandLine::FileNew, false, {}, {}},
         // An unknown dash flag is ignored; a second file name too.
         CommandLineCase{
             {"-unknown", "a.lab", "b.lab"}, CCommandLine::FileOpen, true, "a.lab", {}}));
@@ -143,6 +153,29 @@ TEST(CommandLine, RemembersWhatItIgnores)
     cmd.Parse({QStringLiteral("-dde"), QStringLiteral("a.lab"), QStringLiteral("b.lab")});
     EXPECT_EQ(cmd.m_unknownFlags, QStringList{QStringLiteral("dde")});
     EXPECT_EQ(cmd.m_extraParams, QStringList{QStringLiteral("b.lab")});
+}
+
+// A headless run holds no print window or dialog and asks the database layer for no
+// password; the program's own dialogs come back when it ends.
+TEST(CommandLine, AHeadlessRunInstallsNoDialog)
+{
+    DatabaseDialogs* const before = &database_services::dialogs();
+    InstallUserInterface();
+    InstallDatabaseDialogs();
+    PrinterDialogs* const printing = printerDialogs();
+    DatabaseDialogs* const database = &database_services::dialogs();
+    ASSERT_NE(printing, nullptr);
+    {
+        const HeadlessRun headless;
+        EXPECT_EQ(printerDialogs(), nullptr);
+        EXPECT_NE(&database_services::dialogs(), database);
+        QString password;
+        EXPECT_FALSE(database_services::dialogs().AskPassword(QStringLiteral("server"),
+                                                              QStringLiteral("user"), &password));
+    }
+    EXPECT_EQ(printerDialogs(), printing);
+    EXPECT_EQ(&database_services::dialogs(), database);
+    database_services::setDialogs(before);
 }
 
 // --- The branding file ------------------------------------------------------------

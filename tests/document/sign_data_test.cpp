@@ -6,6 +6,7 @@
 #include "document_fixture.h"
 
 #include "model/template_writer.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -454,6 +455,66 @@ TEST_F(DocumentTest, FailedSaveKeepsTheOldFile)
     doc.RowStored = nullptr;
     ASSERT_TRUE(doc.DoSave(file));
     EXPECT_NE(readFile(file), old);
+}
+
+// Each low-level step of the save failing (a short write, the flush a full disk refuses,
+// the sync, the rename): the save says so and the old file stays byte for byte.
+TEST_F(DocumentTest, EveryFailingWriteStepKeepsTheOldFile)
+{
+    const QString file = path(QStringLiteral("keep.lab"));
+    const QByteArray old = readFile(labelFixture(QStringLiteral("shapes_v570.lab")));
+    testing_support::writeFile(file, old);
+    ASSERT_TRUE(doc.OnOpenDocument(labelFixture(QStringLiteral("full_v609.lab"))));
+    const std::pair<const char*, int> steps[] = {
+        {"write", 1}, {"write", 2}, {"flush", 1}, {"sync", 1}, {"rename", 1}};
+    for (const auto& [step, n] : steps) {
+        SCOPED_TRACE(std::string(step) + std::to_string(n));
+        messages.messages.clear();
+        doc.SetModifiedFlag(true);
+        const testing_support::FailingStep failing(step, n);
+        const bool saved = doc.DoSave(file);
+        if (saved) {
+            // A label written in one piece has no second write to fail.
+            ASSERT_EQ(std::string(step) + std::to_string(n), "write2");
+            testing_support::writeFile(file, old);
+            continue;
+        }
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_TRUE(messages.messages.first().text.startsWith(
+            tableText(kCannotSave, {QDir::toNativeSeparators(file), QString()})));
+        EXPECT_EQ(readFile(file), old);
+        // No temporary file is left behind.
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(doc.IsModified());
+    }
+}
+
+// A real full disk: a 64 KB tmpfs.
+TEST_F(DocumentTest, SaveAndExportOnAFullDiskKeepTheOldFiles)
+{
+    const testing_support::SmallDisk disk;
+    if (disk.path().isEmpty())
+        GTEST_SKIP() << disk.skipReason();
+    const QString label = disk.path() + QStringLiteral("/keep.lab");
+    const QString text = disk.path() + QStringLiteral("/keep.txt");
+    const QByteArray old = readFile(labelFixture(QStringLiteral("shapes_v570.lab")));
+    testing_support::writeFile(label, old);
+    testing_support::writeFile(text, "old export\r\n");
+    ASSERT_TRUE(disk.fill());
+    ASSERT_TRUE(doc.OnOpenDocument(labelFixture(QStringLiteral("full_v609.lab"))));
+    doc.SetModifiedFlag(true);
+
+    EXPECT_FALSE(doc.DoSave(label));
+    EXPECT_FALSE(doc.ExportAsText(text));
+    ASSERT_EQ(messages.messages.size(), 2);
+    EXPECT_TRUE(messages.messages[0].text.startsWith(
+        tableText(kCannotSave, {QDir::toNativeSeparators(label), QString()})));
+    EXPECT_EQ(readFile(label), old);
+    EXPECT_EQ(readFile(text), QByteArray("old export\r\n"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("ballast"), QStringLiteral("keep.lab"),
+                           QStringLiteral("keep.txt")}));
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(DocumentTest, SaveIntoAMissingFolderFails)

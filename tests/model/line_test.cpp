@@ -3,6 +3,7 @@
 #include "test_shapes.h"
 
 #include <cmath>
+#include <limits>
 
 using platform::Rect;
 
@@ -314,4 +315,19 @@ TEST_F(Line, ClassesRegisterOnceOrTwiceAlike)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Name, "Line1");
     EXPECT_EQ(e->GetType(), TypeLine);
+}
+
+// Coordinates from a file may be anywhere in 32 bits: the direction and outline are
+// computed without overflow and clamped.
+TEST_F(Line, ExtremeCoordinatesKeepTheirDirectionAndClampTheOutline)
+{
+    constexpr int lo = std::numeric_limits<int>::min();
+    constexpr int hi = std::numeric_limits<int>::max();
+    const CLine l = lineOf({lo, lo}, {hi, hi}, 1000);
+    EXPECT_NEAR(l.Angle, std::atan2(1.0, 1.0), 1e-9);
+    EXPECT_EQ(l.OutlinePoints[5], QPoint(hi, hi - 354));
+    EXPECT_EQ(l.OutlinePoints[11], QPoint(lo, lo + 354));
+    EXPECT_EQ(l.Bounds, Rect(lo, lo, hi, hi));
+    const CLine back = lineOf({hi, 0}, {lo, 0}, 10);
+    EXPECT_NEAR(back.Angle, std::atan2(0.0, -1.0), 1e-9);
 }

@@ -209,3 +209,76 @@ TEST(AdminStore, OverlongTextsReadAsEmpty)
     EXPECT_TRUE(users[0].name.isEmpty());
     EXPECT_EQ(users[1].name.size(), 1023);
 }
+
+// A password that is there but cannot be read refuses every log-on, the empty password
+// included; only a user whose password was never set has none.
+TEST(AdminStore, AnUnreadablePasswordLocksTheUserOut)
+{
+    const QString path = freshAdminFile();
+    const QString u = QStringLiteral("Users/User%1");
+    const QString pw = QStringLiteral("password");
+    {
+        Profile p(path);
+        for (int n = 0; n < 6; ++n)
+            p.writeString(u.arg(n), QStringLiteral("name"), QStringLiteral("u%1").arg(n));
+        p.writeString(u.arg(0), pw, QString(1024, QLatin1Char('p'))); // over the limit
+        p.writeDword(u.arg(1), pw, 0);                                // a number
+        p.writeBinary(u.arg(2), pw, QByteArray("\0", 1));             // binary
+        p.writeString(u.arg(3), pw, QString());                       // set, empty: none
+        // u4 has no password key: none
+        ASSERT_TRUE(p.sync());
+    }
+    {
+        // Something QSettings reads as neither text nor a list.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\n[Users/User5]\npassword=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x6QPoint\\0\\0\\0\\0\\x1\\0\\0\\0\\x2)\n");
+    }
+    const QList<AdminUser> users = AdminStore(path).users();
+    ASSERT_EQ(users.size(), 6);
+    for (int n : {0, 1, 2, 5}) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(users[n].checkPassword(QString()));
+        EXPECT_FALSE(users[n].checkPassword(QString(1024, QLatin1Char('p'))));
+        EXPECT_FALSE(users[n].checkPassword(QStringLiteral("0")));
+    }
+    EXPECT_TRUE(users[3].checkPassword(QString()));
+    EXPECT_TRUE(users[4].checkPassword(QString()));
+}
+
+TEST(AdminStore, AnUnreadableAccessFlagKeepsAccessControlOn)
+{
+    const QString path = freshAdminFile();
+    {
+        Profile p(path);
+        p.writeString(QStringLiteral("Users"), QStringLiteral("access"), QStringLiteral("no"));
+        ASSERT_TRUE(p.sync());
+    }
+    EXPECT_EQ(AdminStore(path).accessFlag(), 1);
+}
+
+// The cost travels in the hash: beyond 256 MiB or 10 passes it is refused, not computed.
+TEST(AdminStore, HashesCostingMoreThanTheCeilingAreRefused)
+{
+    struct Case
+    {
+        const char* hash; // each of the password "x"
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"$argon2id$v=19$m=8,t=2,p=1$oqR5eB0T650cF+pBC0jqow$placeholder", false}, // damaged
+        {"$argon2id$v=19$m=8,t=11,p=1$oqR5eB0T650cF+pBC0jqow$jAbqBbsZvq/OVtL6bsgn4ATkFKVoe7JpnaLJMTPAaQ0",
+         false},
+        {"$argon2id$v=19$m=300000,t=1,p=1$ZMfazF0f3Fi7ZdDPM81zag$eevYTjIyCh+9iH9zqZGtDMefoNxMOjyuPvUFUrQ77g8",
+         false},
+        {"$argon2id$v=19$m=8,t=2,p=4$oqR5eB0T650cF+pBC0jqow$jAbqBbsZvq/OVtL6bsgn4ATkFKVoe7JpnaLJMTPAaQ0",
+         false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AdminStore::verifyPassword(QString::fromLatin1(c.hash), QStringLiteral("x")),
+                  c.accepted)
+            << c.hash;
+    // Within the ceiling a hash still checks.
+    const QString hash = AdminStore::hashPassword(QStringLiteral("x"));
+    EXPECT_TRUE(AdminStore::verifyPassword(hash, QStringLiteral("x")));
+}

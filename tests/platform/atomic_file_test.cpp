@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "support/full_disk.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -105,4 +107,38 @@ TEST(AtomicFile, KeepsThePermissionsOfTheReplacedFile)
     EXPECT_TRUE(perms & QFile::WriteOwner);
     EXPECT_FALSE(perms & QFile::ReadGroup);
     EXPECT_FALSE(perms & QFile::ReadOther);
+}
+
+// A real full disk: a 64 KB tmpfs. Neither a write the disk refuses at once nor one that
+// only the flush or sync finds out about empties the old file.
+TEST(AtomicFile, AFullDiskKeepsTheOldFile)
+{
+    const testing_support::SmallDisk disk;
+    if (disk.path().isEmpty())
+        GTEST_SKIP() << disk.skipReason();
+    const QString path = disk.path() + QStringLiteral("/Stock2.qdx");
+    const QByteArray old(826, 'o');
+    ASSERT_TRUE(platform::WriteFileAtomically(path, old));
+    struct Case
+    {
+        qint64 leave; // free bytes left on the disk
+        QList<int> sizes;
+    };
+    for (const Case& c : {Case{0, {1, 4096, 20000, 200000}}, Case{8192, {20000, 200000}}}) {
+        SCOPED_TRACE(c.leave);
+        ASSERT_TRUE(disk.fill(c.leave));
+        for (const int size : c.sizes) {
+            QString error;
+            EXPECT_FALSE(platform::WriteFileAtomically(path, QByteArray(size, 'n'), &error))
+                << size;
+            EXPECT_FALSE(error.isEmpty());
+            EXPECT_EQ(readAll(path), old);
+            EXPECT_EQ(folderEntries(disk.path()),
+                      (QStringList{QStringLiteral("ballast"), QStringLiteral("Stock2.qdx")}));
+        }
+        QFile::remove(disk.path() + QStringLiteral("/ballast"));
+    }
+    // With room again the file is replaced.
+    ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArray(20000, 'n')));
+    EXPECT_EQ(readAll(path), QByteArray(20000, 'n'));
 }

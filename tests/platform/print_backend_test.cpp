@@ -4,9 +4,11 @@
 #include "support/fake_print_backend.h"
 #include "platform/pdf_print_backend.h"
 
+#include "support/full_disk.h"
 #include "support/test_support.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -279,6 +281,30 @@ TEST(PdfPrintBackend, AbortedJobLeavesTheOldFile)
     EXPECT_EQ(backend.lastError().code, PrintErrorCode::OutputFailed);
 }
 
+// A PDF that cannot be written whole leaves the file that was there.
+TEST(PdfPrintBackend, FailedWriteLeavesTheOldFileAndFailsTheJob)
+{
+    const QString folder = testing_support::makeFolder(QStringLiteral("pdf-fail"));
+    const QString file = folder + QStringLiteral("/out.pdf");
+    for (const char* step : {"write", "flush", "sync", "rename"}) {
+        SCOPED_TRACE(step);
+        testing_support::writeFile(file, "previous");
+        PdfPrintBackend backend;
+        const testing_support::FailingStep failing(step, 1);
+        auto job = backend.startDoc(a4(backend.defaultPrinter()), {QStringLiteral("Labels"), file});
+        ASSERT_TRUE(job);
+        ASSERT_TRUE(job->startPage());
+        ASSERT_TRUE(job->endPage());
+        EXPECT_FALSE(job->endDoc());
+        EXPECT_EQ(job->error().code, PrintErrorCode::OutputFailed);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("previous"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("out.pdf")});
+    }
+}
+
 // --- CUPS backend against the private scheduler of scripts/cups-test-server
 
 class CupsPrintBackendTest : public ::testing::Test
@@ -399,6 +425,25 @@ TEST_F(CupsPrintBackendTest, SubmitsAJobThatCompletes)
     EXPECT_TRUE(text.contains(QStringLiteral("copies=2"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("media=A6"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("media-source=bottom"))) << text.toStdString();
+}
+
+// A title of any length prints: the job name is cut to 255 bytes on a character boundary.
+TEST_F(CupsPrintBackendTest, ALongTitleIsCutOnACharacterBoundary)
+{
+    // "é" is two bytes in UTF-8: 255 bytes end inside one.
+    const QString title = QStringLiteral("x") + QString(40000, QChar(0xE9));
+    auto job = backend.startDoc(a4(printer), {title, {}});
+    ASSERT_TRUE(job) << backend.lastError().message.toStdString();
+    drawMark(job->startPage(), job->metrics(), 1);
+    ASSERT_TRUE(job->endPage());
+    ASSERT_TRUE(job->endDoc()) << job->error().message.toStdString();
+    EXPECT_EQ(waitForJob(job->jobId(), JobState::Completed), JobState::Completed);
+    QFile args(capture + QStringLiteral("/job-%1.txt").arg(job->jobId()));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QByteArray text = args.readAll();
+    const qsizetype start = text.indexOf("title=") + 6;
+    const QByteArray name = text.mid(start, text.indexOf('\n', start) - start);
+    EXPECT_EQ(name, (QStringLiteral("x") + QString(127, QChar(0xE9))).toUtf8());
 }
 
 TEST_F(CupsPrintBackendTest, AbortedJobIsCancelledAndNothingArrives)

@@ -26,6 +26,7 @@
 
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <ostream>
 
 void PrintTo(const QString& s, std::ostream* os)
@@ -815,3 +816,17 @@ TEST_F(PageLabelDialog, EditHeaderFooterRunsTheDialog)
 }
 
 } // namespace
+
+// An offset from a file may be extreme: the footer's place is clamped, never wrapped round.
+TEST(PageLabelDrawing, AnExtremeFooterOffsetIsClamped)
+{
+    CPageLabels labels;
+    SetPart(labels, CPageLabels::Footer, 1, 0, QStringLiteral("::Page $p"),
+            std::numeric_limits<int>::min() + 1);
+    FakeJob job;
+    job.StartPage();
+    ASSERT_TRUE(labels.DrawPageLabels(job));
+    const CPageLabels::Part& footer = labels.GetPart(CPageLabels::Footer);
+    ASSERT_TRUE(footer.HasRuns());
+    EXPECT_EQ(footer.Runs[0]->Y, std::numeric_limits<int>::max());
+}

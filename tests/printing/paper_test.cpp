@@ -6,6 +6,7 @@
 #include "model/template_writer.h"
 #include "platform/archive.h"
 #include "printing/printer_services.h"
+#include "support/full_disk.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
@@ -296,6 +297,89 @@ TEST_F(PaperTest, FailingToWriteTheUserFileIsReported)
     EXPECT_TRUE(messages.messages[0].text.startsWith(
         QStringLiteral("Unable to save your paper types to ")));
     EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("plain-file")));
+}
+
+// A save that fails at any step, or on a disk with no room, keeps the user's stock file as
+// it was and says so.
+TEST_F(PaperTest, FailedSaveOfTheUserFileKeepsTheOldOne)
+{
+    const QByteArray old = kHeader + kExample + "\r\n";
+    for (const char* step : {"write", "flush", "sync", "rename"}) {
+        SCOPED_TRACE(step);
+        messages.messages.clear();
+        writeFile(files.user, old);
+        CPaper p;
+        p.SetStockFiles(files);
+        ASSERT_TRUE(p.LoadStockFiles());
+        p.AddStock(exampleStock(QStringLiteral("Second")));
+        const testing_support::FailingStep failing(step, 1);
+        EXPECT_FALSE(p.SaveUserStocks());
+        EXPECT_EQ(readAll(files.user), old);
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_TRUE(messages.messages[0].text.startsWith(
+            QStringLiteral("Unable to save your paper types to ")));
+    }
+
+    const testing_support::SmallDisk disk;
+    if (disk.path().isEmpty())
+        GTEST_SKIP() << disk.skipReason();
+    messages.messages.clear();
+    const QString user = disk.path() + QStringLiteral("/Stock2.qdx");
+    writeFile(user, old);
+    ASSERT_TRUE(disk.fill());
+    CPaper full;
+    full.SetStockFiles({files.factory, user, files.legacy});
+    ASSERT_TRUE(full.LoadStockFiles());
+    for (int i = 0; i < 3; ++i)
+        full.AddStock(exampleStock(QStringLiteral("Extra %1").arg(i)));
+    EXPECT_FALSE(full.SaveUserStocks());
+    EXPECT_EQ(readAll(user), old);
+    EXPECT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("ballast"), QStringLiteral("Stock2.qdx")}));
+}
+
+// A damaged user file is reported once, naming it, and kept aside before the stocks that
+// could be read are written back.
+TEST_F(PaperTest, DamagedUserFileIsReportedAndKeptAside)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        int stocks;
+    };
+    const Case cases[] = {
+        {"bad line", kHeader + kExample + "\r\nCustom,Broken,12\r\nnonsense\r\n", 1},
+        {"binary", kHeader + QByteArray("\0\x01\x02,\xff\xfe\r\n", 8) + kExample + "\r\n", 1},
+        {"no rows", kHeader + "Custom,Zero,2100,2970,0,0,0,0,0,600,3,7000,400,0,4000\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.messages.clear();
+        QFile::remove(files.user + QStringLiteral(".bad"));
+        writeFile(files.user, c.bytes);
+        CPaper p;
+        p.SetStockFiles(files);
+        p.LoadStockFiles();
+        int userStocks = 0;
+        for (const QString& name : p.StockNames())
+            userStocks += p.FindStock(name)->BuiltIn == 0;
+        EXPECT_EQ(userStocks, c.stocks);
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Unexpected file format")));
+        EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(files.user)));
+        EXPECT_EQ(readAll(files.user + QStringLiteral(".bad")), c.bytes);
+    }
+    // A sound file says nothing and leaves nothing aside.
+    messages.messages.clear();
+    QFile::remove(files.user + QStringLiteral(".bad"));
+    writeFile(files.user, kHeader + kExample + "\r\n\r\n");
+    CPaper sound;
+    sound.SetStockFiles(files);
+    EXPECT_TRUE(sound.LoadStockFiles());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(QFileInfo::exists(files.user + QStringLiteral(".bad")));
 }
 
 TEST_F(PaperTest, CommasAndLineBreaksAreRefusedInStockTexts)

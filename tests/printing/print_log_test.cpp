@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using platform::AdminStore;
 
 namespace {
@@ -268,6 +271,52 @@ TEST(PrintLog, TwoProgramsLogAtOnce)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toInt(), 2 * kJobs);
     EXPECT_EQ(q.value(1).toInt(), 2);
+}
+
+// Programs that start logging at the same moment on a new file, or on one still in
+// rollback mode, all switch it to WAL (or find it switched) and keep every row.
+TEST(PrintLog, ManyProgramsStartingAtOnceKeepEveryRow)
+{
+    constexpr int kPrograms = 8;
+    constexpr int kJobs = 20;
+    constexpr int kRounds = 10;
+    const QString folder = testing_support::makeFolder(QStringLiteral("log-race"));
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString db = folder + QStringLiteral("/PrintLog%1.db").arg(round);
+        AdminStore store;
+        store.setPrintLogMode(1);
+        store.setPrintLogDatabase(db);
+        ASSERT_TRUE(store.sync());
+        if (round % 2 == 1) {
+            Reader rollback(db);
+            rollback.query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            rollback.query(QStringLiteral(
+                "CREATE TABLE \"PrintLog\" (\"User\" VARCHAR(255), \"Time\" DATETIME, "
+                "\"Template\" VARCHAR(255), \"Quantity\" INTEGER, \"Copies\" INTEGER, "
+                "\"Printer\" VARCHAR(255))"));
+        }
+        std::vector<std::unique_ptr<QProcess>> programs;
+        for (int i = 0; i < kPrograms; ++i) {
+            programs.push_back(std::make_unique<QProcess>());
+            programs.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            programs.back()->start(QStringLiteral(PRINTING_TEST_HELPER),
+                                   {QStringLiteral("log"), QString::number(kJobs)});
+        }
+        for (auto& p : programs) {
+            ASSERT_TRUE(p->waitForFinished(120000));
+            EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p->exitCode(), 0);
+        }
+        Reader reader(db);
+        QSqlQuery q = reader.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT User) FROM PrintLog"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), kPrograms * kJobs);
+        EXPECT_EQ(q.value(1).toInt(), kPrograms);
+        QSqlQuery mode = reader.query(QStringLiteral("PRAGMA journal_mode"));
+        ASSERT_TRUE(mode.next());
+        EXPECT_EQ(mode.value(0).toString(), QStringLiteral("wal"));
+    }
 }
 
 TEST(PrintLog, AnUnusableDatabaseIsReportedAndPrintingGoesOn)

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <limits>
+
 using platform::FakeOp;
 using platform::FakePrintBackend;
 using platform::JobState;
@@ -957,4 +959,19 @@ TEST_F(PrinterTest, RotateLabelOnAPortraitPrinterMovesATopLeftBoxToTheTopRight)
     services::setPrinter(nullptr);
     theUndoCtrl.Clear();
     theElementList.DeleteAll();
+}
+
+// Margins from a file may be extreme: the label's place is clamped, never wrapped round.
+TEST_F(PrinterTest, ExtremeMarginsClampTheLabelPlace)
+{
+    tagPAPERINFO s = sheet3x8();
+    s.LeftMargin = std::numeric_limits<int>::max();
+    s.TopMargin = std::numeric_limits<int>::min();
+    useStock(s);
+    ASSERT_TRUE(printer.SetOrientation(1));
+    EXPECT_EQ(printer.GetLabelPosition(5),
+              QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::min() + 350));
+    const QPoint origin = printer.GetLabelOrigin();
+    EXPECT_GT(origin.x(), 0);
+    EXPECT_EQ(origin.y(), std::numeric_limits<int>::min());
 }

@@ -1,5 +1,6 @@
 #include "variables/price_format.h"
 
+#include "support/full_disk.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
@@ -9,6 +10,7 @@
 #include "model/template_writer.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -315,6 +317,41 @@ TEST_F(PriceFormatTest, SaveThatCannotCreateTheFileReportsIt)
     EXPECT_FALSE(list.Save());
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("price formats")));
+}
+
+// A save that fails at any step, or on a disk with no room, keeps the old file and says so.
+TEST_F(PriceFormatTest, FailedSaveKeepsTheOldFile)
+{
+    const QString folder = makeFolder(QStringLiteral("failing"));
+    const QString path = folder + QStringLiteral("/Tavelle.pff");
+    for (const char* step : {"write", "flush", "sync", "rename"}) {
+        SCOPED_TRACE(step);
+        messages.messages.clear();
+        writeFile(path, readFixture("pff_v609.pff"));
+        CPriceFormatList list;
+        list.Load(path);
+        list.RemoveFormat(list.Find(QStringLiteral("Euro")));
+        const testing_support::FailingStep failing(step, 1);
+        EXPECT_FALSE(list.Save());
+        EXPECT_EQ(readFile(path), readFixture("pff_v609.pff"));
+        EXPECT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Tavelle.pff")});
+    }
+
+    const testing_support::SmallDisk disk;
+    if (disk.path().isEmpty())
+        GTEST_SKIP() << disk.skipReason();
+    messages.messages.clear();
+    const QString full = disk.path() + QStringLiteral("/Tavelle.pff");
+    writeFile(full, readFixture("pff_v609.pff"));
+    ASSERT_TRUE(disk.fill());
+    CPriceFormatList list;
+    list.Load(full);
+    list.RemoveFormat(list.Find(QStringLiteral("Euro")));
+    EXPECT_FALSE(list.Save());
+    EXPECT_EQ(readFile(full), readFixture("pff_v609.pff"));
+    EXPECT_EQ(messages.messages.size(), 1);
 }
 
 TEST_F(PriceFormatTest, LabelRecordCarriesTheUsedUserFormatsOnly)
