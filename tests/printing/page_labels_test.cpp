@@ -823,7 +823,7 @@ TEST(PageLabelDrawing, AnExtremeFooterOffsetIsClamped)
     CPageLabels labels;
     SetPart(labels, CPageLabels::Footer, 1, 0, QStringLiteral("::Page $p"),
             std::numeric_limits<int>::min() + 1);
-    FakeJob job;
+    FakeJob job(labels);
     job.StartPage();
     ASSERT_TRUE(labels.DrawPageLabels(job));
     const CPageLabels::Part& footer = labels.GetPart(CPageLabels::Footer);
