@@ -2,6 +2,7 @@
 #include "admin/gatrix.h"
 #include "platform/admin_store.h"
 #include "platform/data_locations.h"
+#include "platform/message_box.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    platform::InstallMessageBox();
     QGuiApplication::setDesktopFileName(QStringLiteral("gatrix"));
     platform::StringTable::load(
         platform::DataLocations::factoryFile(QStringLiteral("strings/gatrix.txt")));

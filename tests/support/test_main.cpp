@@ -5,7 +5,9 @@
 #include "platform/messages.h"
 
 #ifdef TAVELLE_TEST_WIDGETS
+#ifndef TAVELLE_TEST_NO_LABEL_UI
 #include "app/user_interface.h"
+#endif
 
 #include <QApplication>
 #else
@@ -43,7 +45,9 @@ int main(int argc, char** argv)
 
 #ifdef TAVELLE_TEST_WIDGETS
     QApplication app(argc, argv);
+#ifndef TAVELLE_TEST_NO_LABEL_UI
     InstallUserInterface();
+#endif
 #else
     QGuiApplication app(argc, argv);
 #endif
