@@ -70,7 +70,7 @@ const BuiltIn kBuiltIns[] = {
     {2, "EAN-128 80%", "0.8mm nominal bar width", 0.02032, 300, 0},
     {2, "EAN-128 100%", "1mm nominal bar width", 0.0254, 300, 0},
     {2, "EAN-128 120%", "1.2mm nominal bar width", 0.03048, 300, 0},
-    {0, "Standard", "Dimensions are set by symbology specification", 0.03048, 300, 0},
+    {0, "Standard", "Dimensions are set by the symbology standard", 0.03048, 300, 0},
 };
 
 bool sameBits(float a, float b)

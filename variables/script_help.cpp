@@ -77,9 +77,9 @@ std::vector<Group> fixedGroups()
             fn("TRIM$", "TRIM$(<string>)", "trim leading and trailing spaces from <string>")}},
           {QStringLiteral("date & time"),
            {fn("TIME$", "TIME$(<string>)",
-               "returns the current time according to the format specification <string>"),
+               "returns the current time in the format given by <string>"),
             fn("DATE$", "DATE$(<string>)",
-               "returns the current date according to the format specification <string>")}},
+               "returns the current date in the format given by <string>")}},
           {QStringLiteral("checksum"),
            {fn("CSUM$", "CSUM$(<integer>,<string>)",
                "returns the check characters for the data in <string> according to the "

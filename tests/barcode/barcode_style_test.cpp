@@ -146,7 +146,7 @@ TEST(BarcodeStyleList, TheBuiltInStylesInTheirOrder)
         record("EAN-128 80%", "0.8mm nominal bar width", 2, 0.02032, 300, 0, 0),
         record("EAN-128 100%", "1mm nominal bar width", 2, 0.0254, 300, 0, 0),
         record("EAN-128 120%", "1.2mm nominal bar width", 2, 0.03048, 300, 0, 0),
-        record("Standard", "Dimensions are set by symbology specification", 0, 0.03048, 300, 0, 0),
+        record("Standard", "Dimensions are set by the symbology standard", 0, 0.03048, 300, 0, 0),
     };
     static_assert(std::size(rows) == kBuiltIns);
     const CBarcodeStyleList list;
