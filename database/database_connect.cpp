@@ -193,6 +193,18 @@ class LabelDatabaseService : public DatabaseService
 {
 public:
     int LinkType() const override { return theDatabaseLink.LinkType; }
+    // Quiet when the label has no open record set: the elements ask on
+    // every refresh.
+    int GetRecordCount() const override
+    {
+        return theDatabaseLink.HasRecordset() ? theDatabaseLink.RecordCount() : 0;
+    }
+    QString GetFieldValue(const QString& name) const override
+    {
+        if (!theDatabaseLink.IsConnected() || theDatabaseLink.LinkType == LINK_NONE)
+            return {};
+        return theDatabaseLink.GetFieldValue(name);
+    }
     bool HasColumn(const QString& name) const override
     {
         const SqlConnection* c = SqlConnectionOf(theDatabaseLink);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/field_types.h"
 #include "model/load_abandoned.h"
 #include "platform/archive.h"
 
@@ -14,7 +15,9 @@
 #include <memory>
 
 class CElementList;
+class QComboBox;
 class QListWidget;
+class QTreeWidget;
 class TemplateWriter;
 
 // Link types: the program-wide database mode.
@@ -281,6 +284,88 @@ public:
     // The field names and one row's values of the open record set.
     QStringList FieldNames() const;
     QVariantList RowValues(int row) const;
+
+    // Field values and types. Code: field_values.cpp; the widget fills in
+    // database_link_fields_ui.cpp.
+    // The current record's value of the field (letter case ignored) as
+    // text. Without a record set one is opened for the call and closed
+    // again; none that can be opened, or an open one without records, gives
+    // an empty text without a message. An unknown field is shown and gives
+    // an empty text.
+    QString GetFieldValue(const QString& field);
+    // The same by field number, 0 = first.
+    QString GetFieldValueByIndex(int index);
+    // A value as text by the field's type: integers in decimal, floating
+    // values as "%f" without trailing zeros, decimals with their scale,
+    // currency with up to four decimals, dates in the user's short form,
+    // "TRUE"/"FALSE", NULL empty, binaries "VT_UNSUPPORTED". Digits are
+    // ASCII, no grouping; the decimal separator is the user's locale's.
+    static QString FormatVariant(const QVariant& value, const FieldTypeInfo& type = {});
+    // The ADO type code of the field; -1 when it cannot be found (shown
+    // when a table link's table is asked).
+    int GetFieldType(const QString& field) const;
+    // The name of a type code: SCHEMA.INI words for a text-file link,
+    // display names otherwise.
+    QString GetTypeName(int type) const;
+    bool IsTextField(const QString& field) const;
+    // The names of the record set's fields, and their type names, in field
+    // order, whatever the record count; a record set opened for the call is
+    // closed again.
+    QStringList FieldListEntries(QStringList* typeNames = nullptr);
+    // Fill the controls from FieldListEntries: the combo selects the current
+    // name (letter case ignored) else the first; the list control ("Name",
+    // "Type") makes an empty key field GetKeyField and selects its row.
+    void FillFieldCombo(QComboBox* combo, const QString& current);
+    void FillFieldNameList(QListWidget* list);
+    void FillFieldList(QTreeWidget* list);
+    // The field's value of every record, in record-set order; the record set
+    // ends on its last record.
+    QStringList ValueEntries(const QString& field);
+    void FillValueCombo(QComboBox* combo, const QString& field);
+
+    // Record navigation. Code: record_navigation.cpp. Without a record set
+    // the operations show the error dialog and give FALSE or 0; on a record
+    // set without records the moves give FALSE silently.
+    bool MoveFirst();
+    bool MoveLast();
+    // FALSE at the end, staying on the last record.
+    bool MoveNext();
+    // FALSE at the start, staying on the first record.
+    bool MovePrevious();
+    int GetRecordCount();
+    // The current record's position, 1 = first; -1 without a message when
+    // there is none.
+    int GetPosition() const;
+    bool MoveTo(int position);
+    // A bookmark of the current record, valid while the record set lives;
+    // null when there is none.
+    QVariant GetBookmark() const;
+    bool MoveToBookmark(const QVariant& bookmark);
+    // Data store: a new empty record becomes current (not yet in the
+    // database: the data store writes it). A data source's records are
+    // read-only: shown, FALSE.
+    bool AddNewRecord();
+    // The first record whose field value text equals value ignoring case;
+    // the current record is tried first. Nothing found: back on the record
+    // where the search started, FALSE. Values are compared as text, never
+    // put into a statement.
+    bool FindRecord(const QString& field, const QString& value);
+    // FindRecord on the key field (GetKeyField, stored); FALSE without one.
+    bool FindRecordByKey(const QString& value);
+    // Data store: deletes the current record; its successor, or the record
+    // before the last one, becomes current.
+    bool DeleteRecord();
+    // The records around the current one for the navigator's combo: up to
+    // window + 1 values with their positions, and the note when records
+    // are left out. The current record stays.
+    struct RecordComboWindow
+    {
+        QStringList values;
+        QVector<int> positions;
+        QString note;
+    };
+    RecordComboWindow RecordComboEntries(const QString& field, int window);
+    void FillRecordCombo(QComboBox* combo, const QString& field, int window);
 
     QByteArray className() const override { return QByteArrayLiteral("CDatabaseLink"); }
     // The link's record in the label file, by theFileVersion. Loading

@@ -115,17 +115,19 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
         }
         if (ok) {
             rs->fields.clear();
-            rs->rows.clear();
             const QSqlRecord record = q.record();
             for (int i = 0; i < record.count(); ++i)
                 rs->fields.append(record.fieldName(i));
+            rs->types = ResolveFieldTypes(db, record, link.TableName());
+            QVector<QVariantList> rows;
             while (q.next()) {
                 QVariantList row;
                 row.reserve(record.count());
                 for (int i = 0; i < record.count(); ++i)
                     row.append(q.value(i));
-                rs->rows.append(row);
+                rows.append(row);
             }
+            rs->Reset(std::move(rows));
         }
     }
     if (postgres) {

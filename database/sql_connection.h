@@ -3,6 +3,7 @@
 #include "database_link.h"
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -13,16 +14,40 @@
 class StagingArea;
 
 // A link's record set, read client-side: its statement in the link's own
-// syntax (the SELECT with its WHERE, the filter, the ORDER BY list) and its
-// rows. A row's index is its bookmark while the record set lives.
+// syntax (the SELECT with its WHERE, the filter, the ORDER BY list), its
+// fields with their types, its rows and the current row.
 struct RecordSet
 {
     QString source;
     QString filter;
     QString sort;
     QStringList fields;
+    QVector<FieldTypeInfo> types;
     QVector<QVariantList> rows;
+    // Each row's bookmark: ascending, kept while the record set lives.
+    QVector<qint64> bookmarks;
+    // The current row; rows.size() when there is none.
+    int current = 0;
+    // The bookmark of the row AddNewRecord added and the data store has not
+    // written yet; 0 when none.
+    qint64 added = 0;
+    qint64 nextBookmark = 1;
+
+    // Fresh rows: bookmarks from 1, the first row current.
+    void Reset(QVector<QVariantList> newRows);
+    bool HasCurrent() const { return current >= 0 && current < rows.size(); }
+    // The row of a bookmark; -1 when none.
+    int RowOfBookmark(qint64 bookmark) const;
+    // The field's index, letter case ignored; -1 when none.
+    int FieldIndex(const QString& name) const;
 };
+
+// The types of a query's or table's fields as the connection's driver
+// declares them (SQLite: the declared column types of the tables the
+// fields come from; PostgreSQL and ODBC: the driver's type codes); a field
+// without one is typed by its Qt type. Code: field_values.cpp.
+QVector<FieldTypeInfo> ResolveFieldTypes(const QSqlDatabase& db, const QSqlRecord& record,
+                                         const QString& table = QString());
 
 // A link's live connection over Qt SQL, with the staged copy of a file
 // source when there is one; closing removes both.
