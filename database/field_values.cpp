@@ -50,8 +50,9 @@ QString numberText(QString text, bool trim)
         if (!nonZero)
             text.remove(0, 1);
     }
-    if (point >= 0 && point < text.size())
-        text.replace(point, 1, decimalSeparator());
+    const qsizetype at = text.indexOf(QLatin1Char('.'));
+    if (at >= 0)
+        text.replace(at, 1, decimalSeparator());
     return text;
 }
 
