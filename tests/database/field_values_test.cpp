@@ -609,6 +609,39 @@ TEST_F(FieldValuesTest, TheLabelsDatabaseService)
     database_services::setLink(nullptr);
 }
 
+// ---- ODBC -----------------------------------------------------------------
+
+TEST_F(FieldValuesTest, OdbcTypesFromTheDriver)
+{
+    const QString driver = env("TAVELLE_ODBC_DRIVER");
+    if (driver.isEmpty() || env("ODBCSYSINI").isEmpty())
+        GTEST_SKIP() << "no private ODBC set-up with the SQLite driver: run scripts/test, or "
+                        "eval \"$(scripts/db-test-servers start)\" before ctest";
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the Qt ODBC driver (libqt6sql6-odbc) is not installed";
+    exec(QStringLiteral("CREATE TABLE Stock (ID INTEGER PRIMARY KEY, Price DECIMAL(7,2), Big "
+                        "BIGINT, Ratio DOUBLE, Name VARCHAR(20))"));
+    exec(QStringLiteral("INSERT INTO Stock VALUES (1, 5, 9007199254740993, 3.0, 'Bolt')"));
+    link.SetFileType(DBFILE_OLEDB);
+    ASSERT_TRUE(
+        link.Connect(QStringLiteral("Driver={%1};Database=%2;NoCreat=1").arg(driver, path), true))
+        << dialogs.errors.join(' ').toStdString();
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("Stock")));
+    ASSERT_EQ(link.Requery(), 1) << dialogs.errors.join(' ').toStdString();
+    // The SQLite driver reports DECIMAL columns as VARCHAR: they are texts.
+    const char* values[][2] = {
+        {"Price", "5"}, {"Big", "9007199254740993"}, {"Ratio", "3"}, {"Name", "Bolt"}};
+    for (const auto& v : values)
+        EXPECT_EQ(link.GetFieldValue(QLatin1String(v[0])), QLatin1String(v[1])) << v[0];
+    EXPECT_EQ(link.GetTypeName(link.GetFieldType(QStringLiteral("Big"))),
+              QStringLiteral("Big Integer"));
+    EXPECT_EQ(link.GetTypeName(link.GetFieldType(QStringLiteral("Ratio"))),
+              QStringLiteral("Double"));
+    EXPECT_EQ(link.GetTypeName(link.GetFieldType(QStringLiteral("ID"))), QStringLiteral("Long"));
+    EXPECT_TRUE(link.IsTextField(QStringLiteral("Name")));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
 // ---- PostgreSQL -----------------------------------------------------------
 
 TEST(PostgresFieldValues, TypesFromTheServer)
