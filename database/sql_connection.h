@@ -26,7 +26,7 @@ struct RecordSet
     QVector<QVariantList> rows;
     // Each row's bookmark: ascending, kept while the record set lives.
     QVector<qint64> bookmarks;
-    // The current row; rows.size() when there is none.
+    // The current row; HasCurrent tells whether there is one.
     int current = 0;
     // The bookmark of the row AddNewRecord added and the data store has not
     // written yet; 0 when none.
