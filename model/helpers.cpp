@@ -131,12 +131,13 @@ QString langinfo(nl_item item, locale_t locale)
     return utf8 ? QString::fromUtf8(text) : QString::fromLatin1(text);
 }
 
-// A one-byte flag of LC_MONETARY; -1 when the locale leaves it unset (CHAR_MAX).
+// A one-byte flag of LC_MONETARY; -1 when the locale leaves it unset
+// (CHAR_MAX, which the C library stores as -1 in the C locale).
 int langinfoFlag(nl_item item, locale_t locale)
 {
     const char* text = nl_langinfo_l(item, locale);
-    const int value = text ? static_cast<unsigned char>(text[0]) : CHAR_MAX;
-    return value == CHAR_MAX ? -1 : value;
+    const int value = text ? static_cast<signed char>(text[0]) : -1;
+    return value < 0 || value == CHAR_MAX ? -1 : value;
 }
 
 } // namespace

@@ -166,7 +166,7 @@ CPriceCalcPage2::CPriceCalcPage2(CPriceCalculation* variable, int index, QWidget
     } else {
         const QStringList names = theElementList.GetDataElementNames();
         m_elements->addItems(names);
-        m_elements->setCurrentIndex(int(names.indexOf(v.sourceName[m_index])));
+        m_elements->setCurrentIndex(CElementList::FindNameEntry(names, v.sourceName[m_index]));
     }
     m_buttons[choice]->setChecked(true);
     Enable(choice);
