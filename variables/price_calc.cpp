@@ -23,7 +23,8 @@ const bool registered =
 // number reading takes it.
 char decimalPoint()
 {
-    const QByteArray bytes = platform::CodePage::encode(GetLocaleString(LocaleValue::DecimalSeparator));
+    const QByteArray bytes =
+        platform::CodePage::encode(GetLocaleString(LocaleValue::DecimalSeparator));
     return bytes.size() == 1 ? bytes.at(0) : '.';
 }
 
@@ -48,8 +49,8 @@ const tagPRICEFORMAT* priceElementFormat(const QString& name)
 QString CPriceCalculation::TypeName(int type)
 {
     static const char* const names[TypeCount] = {"Price Difference", "Price Discount",
-                                                  "Discounted Price", "Currency Conversion",
-                                                  "Purchase Tax Addition"};
+                                                 "Discounted Price", "Currency Conversion",
+                                                 "Purchase Tax Addition"};
     return type >= 0 && type < TypeCount ? QString::fromLatin1(names[type]) : QString();
 }
 
@@ -57,8 +58,8 @@ double CPriceCalculation::ParseSource(int index) const
 {
     QString text = sourceData[index];
     // A percentage or a rate is read as it stands.
-    if (index == 1 && (type == typeDiscountedPrice || type == typeCurrencyConversion
-                       || type == typePurchaseTaxAddition))
+    if (index == 1 && (type == typeDiscountedPrice || type == typeCurrencyConversion ||
+                       type == typePurchaseTaxAddition))
         return readNumber(text);
     QString decimal;
     QString thousands;
@@ -210,11 +211,12 @@ void CPriceCalculation::WriteTemplate(TemplateWriter& out) const
     CVariable::WriteTemplate(out);
     out.line(QStringLiteral("    <type=\"%1\"/>\n").arg(type));
     for (int i = 0; i < 2; ++i)
-        out.line(QStringLiteral("    <source%1 type=\"%2\" name=\"%3\" prompt=\"%4\" data=\"%5\"/>\n")
-                     .arg(i + 1)
-                     .arg(sourceKind[i])
-                     .arg(EscapeXmlText(sourceName[i]), EscapeXmlText(sourcePrompt[i]),
-                          EscapeXmlText(sourceData[i])));
+        out.line(
+            QStringLiteral("    <source%1 type=\"%2\" name=\"%3\" prompt=\"%4\" data=\"%5\"/>\n")
+                .arg(i + 1)
+                .arg(sourceKind[i])
+                .arg(EscapeXmlText(sourceName[i]), EscapeXmlText(sourcePrompt[i]),
+                     EscapeXmlText(sourceData[i])));
     out.line(QStringLiteral("    <rounding to=\"%1\" up=\"%2\"/>\n")
                  .arg(QString::asprintf("%.2f", roundingStep))
                  .arg(roundUp));

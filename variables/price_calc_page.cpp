@@ -36,8 +36,8 @@ constexpr int kPropertiesCaption = 63147;
 // The picture beside a calculation type: its operation as a sign.
 QPixmap typePicture(int type)
 {
-    static const char* const signs[CPriceCalculation::TypeCount] = {"a\u2212b", "%",
-                                                                     "\u2212%", "\u00d7", "+%"};
+    static const char* const signs[CPriceCalculation::TypeCount] = {"a\u2212b", "%", "\u2212%",
+                                                                    "\u00d7", "+%"};
     QPixmap picture(40, 28);
     picture.fill(Qt::white);
     QPainter p(&picture);
@@ -117,7 +117,8 @@ CPriceCalcPage2::CPriceCalcPage2(CPriceCalculation* variable, int index, QWidget
     m_description = new QLabel(this);
     m_description->setWordWrap(true);
     m_buttons[choiceFixed] = new QRadioButton(QStringLiteral("&Fixed At"), this);
-    m_buttons[choiceKeyboard] = new QRadioButton(QStringLiteral("From &Keyboard Using Prompt"), this);
+    m_buttons[choiceKeyboard] =
+        new QRadioButton(QStringLiteral("From &Keyboard Using Prompt"), this);
     m_buttons[choiceDatabase] = new QRadioButton(QStringLiteral("From &Database Field"), this);
     m_buttons[choiceElement] = new QRadioButton(QStringLiteral("From &Element"), this);
     m_value = new QLineEdit(this);
@@ -199,8 +200,8 @@ void CPriceCalcPage2::UpdateDescription()
 void CPriceCalcPage2::initializePage()
 {
     UpdateDescription();
-    if (m_fields->count() == 0 && FieldsAvailable()
-        && variable_services::databaseLink().IsConnected())
+    if (m_fields->count() == 0 && FieldsAvailable() &&
+        variable_services::databaseLink().IsConnected())
         FillFields();
 }
 
@@ -282,8 +283,8 @@ CPriceCalcPage3::CPriceCalcPage3(CPriceCalculation* variable, QWidget* parent)
     : QWizardPage(parent), m_variable(variable)
 {
     setTitle(QStringLiteral("Rounding"));
-    auto* caption =
-        new QLabel(QStringLiteral("Please specify how you would like the output to be rounded"), this);
+    auto* caption = new QLabel(
+        QStringLiteral("Please specify how you would like the output to be rounded"), this);
     caption->setWordWrap(true);
     m_step = new QLineEdit(this);
     m_currency = new QLabel(GetLocaleString(LocaleValue::Currency), this);

@@ -14,8 +14,7 @@
 
 namespace {
 
-template <class T>
-bool read(T& v, const QByteArray& bytes)
+template <class T> bool read(T& v, const QByteArray& bytes)
 {
     QBuffer in;
     in.setData(bytes);
@@ -29,8 +28,7 @@ bool read(T& v, const QByteArray& bytes)
     return true;
 }
 
-template <class T>
-QByteArray write(T& v)
+template <class T> QByteArray write(T& v)
 {
     QByteArray out;
     QBuffer b(&out);

@@ -124,8 +124,7 @@ TEST_F(PagesTest, FormatPageShowsSamplesAndStoresTheFormat)
         const char* sample;
         const char* stored;
     };
-    const Case cases[] = {
-        {"%d%", "31", "%d"}, {"%d%%", "31%", "%d%%"}, {"W%W", "W53", "W%W"}};
+    const Case cases[] = {{"%d%", "31", "%d"}, {"%d%%", "31%", "%d%%"}, {"W%W", "W53", "W%W"}};
     for (const Case& c : cases) {
         page.FormatBox()->setText(QString::fromLatin1(c.typed));
         EXPECT_EQ(page.Sample()->text(), QString::fromLatin1(c.sample)) << c.typed;

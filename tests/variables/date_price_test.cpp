@@ -33,8 +33,7 @@ QByteArray readDateFixture(const QString& name)
     return f.readAll();
 }
 
-template <class T>
-std::unique_ptr<T> load(const QByteArray& bytes, int version)
+template <class T> std::unique_ptr<T> load(const QByteArray& bytes, int version)
 {
     theFileVersion = version;
     QBuffer b;
@@ -115,8 +114,8 @@ TEST_F(DateTimeTest, OffsetsMoveTheDate)
         const char* value;
     };
     const Case cases[] = {
-        {0, nullptr, "31.12.24"}, {10, nullptr, "10.01.25"},  {-10, nullptr, "21.12.24"},
-        {0, "7abc", "07.01.25"},  {1, " -2", "30.12.24"},     {0, "abc", "31.12.24"},
+        {0, nullptr, "31.12.24"}, {10, nullptr, "10.01.25"}, {-10, nullptr, "21.12.24"},
+        {0, "7abc", "07.01.25"},  {1, " -2", "30.12.24"},    {0, "abc", "31.12.24"},
     };
     for (const Case& c : cases) {
         CDateTime v;
