@@ -180,6 +180,9 @@ struct Positional
 {
     int base = 0;
     bool growing = false; // the run is the whole text of a decimal-like style
+    // A code-0 character stands just left of the run: a carry out of the run
+    // turns it into "1" (decimal-like styles).
+    bool nulBefore = false;
     qsizetype prefixLength = 0;
     std::vector<std::uint32_t> digits;
 };
@@ -230,11 +233,10 @@ bool toPositional(const QString& text, int style, const QString& sequence, Posit
     qsizetype start = text.size();
     while (start > 0 && inClass(text.at(start - 1), style, sequence))
         --start;
-    // A carry into a code-0 character just left of the run would turn it
-    // into "1"; only single steps model that.
-    if (style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom && start > 0 &&
-        text.at(start - 1).unicode() == 0)
-        return false;
+    // A carry into a code-0 character just left of the run turns it into
+    // "1": the run counts in bulk up to that carry (see stepsToCarry).
+    p.nulBefore = style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom &&
+                  start > 0 && text.at(start - 1).unicode() == 0;
     p.prefixLength = start;
     p.growing = start == 0 && style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom;
     p.digits.clear();
@@ -278,6 +280,21 @@ bool addDigits(std::vector<std::uint32_t>& d, int base, std::uint64_t count, boo
         }
     }
     return up || carry == 0;
+}
+
+// Up steps until a carry leaves the run (base^length - value), saturated.
+std::uint64_t stepsToCarry(const Positional& p)
+{
+    std::uint64_t period = 1;
+    for (size_t i = 0; i < p.digits.size() && period < kSaturated; ++i)
+        period = std::min(kSaturated, period * std::uint64_t(p.base));
+    std::uint64_t value = 0;
+    for (size_t i = p.digits.size(); i-- > 0;) {
+        if (value >= kSaturated / std::uint64_t(p.base))
+            return kSaturated;
+        value = value * std::uint64_t(p.base) + p.digits[i];
+    }
+    return period >= kSaturated ? kSaturated : period - value;
 }
 
 QString fromPositional(const QString& text, const Positional& p,
@@ -454,6 +471,16 @@ QString CIncNumber::StepBy(const QString& text, int style, const QString& sequen
     }
     if (p.digits.empty())
         return text;
+    if (p.nulBefore && up) {
+        // Bulk to the last step inside the run, one single step that carries
+        // into the code-0 character, then on from the new text.
+        const std::uint64_t toCarry = stepsToCarry(p);
+        if (count >= toCarry) {
+            QString t = StepBy(text, style, sequence, toCarry - 1, up);
+            IncrementOnce(t, style, sequence);
+            return StepBy(t, style, sequence, count - toCarry, up);
+        }
+    }
     std::vector<std::uint32_t> d = p.digits;
     std::vector<bool> moved;
     qsizetype width = qsizetype(d.size());
@@ -504,6 +531,18 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
                 break;
         }
         return t;
+    }
+    if (p.nulBefore && up && !p.digits.empty()) {
+        const std::uint64_t toCarry = stepsToCarry(p);
+        if (count >= toCarry) {
+            QString t = StepWithLimit(text, style, sequence, toCarry - 1, up, limit);
+            if (toCarry > 1 && EqualsLimit(t, *limit))
+                return t;
+            IncrementOnce(t, style, sequence);
+            if (EqualsLimit(t, *limit))
+                return t;
+            return StepWithLimit(t, style, sequence, count - toCarry, up, limit);
+        }
     }
     for (std::uint64_t j : limitCandidates(text, p, style, sequence, up, *limit)) {
         if (j > count)

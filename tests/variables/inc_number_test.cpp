@@ -124,6 +124,45 @@ TEST(IncNumberSteps, BulkEqualsSingleStepsWithLimit)
     EXPECT_GT(hits, 50);
 }
 
+// A code-0 character before the counted run becomes "1" at the carry that
+// reaches it: bulk steps stop there and go on from the new text.
+TEST(IncNumberSteps, BulkEqualsSingleStepsAfterACodeZeroCharacter)
+{
+    std::mt19937 rng(815);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const int styles[] = {CIncNumber::styleDecimal, CIncNumber::styleHexadecimal,
+                          CIncNumber::styleAlphanumeric};
+    const char* classes[] = {"0123456789", "0123456789abcdefABCDEF", "0123456789azAZyY"};
+    const QChar nul(0);
+    const QString prefixes[] = {QString(nul), QString(nul) + nul, QStringLiteral("X") + nul,
+                                QString(nul) + QStringLiteral("-") + nul};
+    int hits = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int which = pick(3);
+        const int style = styles[which];
+        const QString chars = QString::fromLatin1(classes[which]);
+        QString text = prefixes[pick(4)];
+        const int len = 1 + pick(2);
+        for (int i = 0; i < len; ++i)
+            text += chars.at(pick(int(chars.size())));
+        const bool up = pick(3) != 0;
+        const int count = 1 + pick(10000);
+        const QString limit = reference(text, style, QString(), 1 + pick(count + 50), up, nullptr);
+        const QString* l = pick(2) ? &limit : nullptr;
+        const QString expected = reference(text, style, QString(), count, up, l);
+        if (l && CIncNumber::EqualsLimit(expected, limit))
+            ++hits;
+        ASSERT_EQ(CIncNumber::StepWithLimit(text, style, QString(), std::uint64_t(count), up, l),
+                  expected)
+            << "style " << style << " count " << count << " up " << up;
+    }
+    EXPECT_GT(hits, 20);
+    // Two billion steps after a code-0 character end at once.
+    const QString far = CIncNumber::StepBy(QString(nul) + QStringLiteral("9"),
+                                           CIncNumber::styleDecimal, QString(), 2000000000u, true);
+    EXPECT_EQ(far, QStringLiteral("2000000009"));
+}
+
 TEST(IncNumberSteps, LimitComparedAsNumbersWhenBothAreDigits)
 {
     EXPECT_TRUE(CIncNumber::EqualsLimit(QStringLiteral("0050"), QStringLiteral("50")));
