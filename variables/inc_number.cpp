@@ -8,6 +8,8 @@
 #include "model/template_writer.h"
 #include "variables/serial_num_store.h"
 
+#include <QHash>
+
 #include <limits>
 #include <vector>
 
@@ -297,6 +299,57 @@ std::uint64_t stepsToCarry(const Positional& p)
     return period >= kSaturated ? kSaturated : period - value;
 }
 
+// A custom sequence that holds a character twice counts in no plain base:
+// each character moves to the one after (before) its first occurrence and
+// passes a carry (borrow) on when it wraps. Each position is stepped at once
+// by the carries that reach it, from its character's path through the
+// sequence, which repeats after at most as many steps as the sequence has
+// characters.
+QString stepEachPosition(const QString& text, const QString& sequence, std::uint64_t count, bool up)
+{
+    QString out = text;
+    std::uint64_t events = count;
+    for (qsizetype i = out.size() - 1; i >= 0 && events > 0; --i) {
+        const bool first = i == 0;
+        std::vector<QChar> path; // the character before each event
+        std::vector<std::uint8_t> carries;
+        QHash<char16_t, size_t> seen;
+        QChar c = out.at(i);
+        while (!seen.contains(c.unicode())) {
+            seen.insert(c.unicode(), path.size());
+            QChar next = c;
+            const bool carry = up ? incrementChar(next, first, CIncNumber::styleCustom, sequence)
+                                  : decrementChar(next, first, CIncNumber::styleCustom, sequence);
+            path.push_back(c);
+            carries.push_back(carry ? 1 : 0);
+            c = next;
+        }
+        const std::uint64_t tail = seen.value(c.unicode());
+        const std::uint64_t period = path.size() - tail;
+        // Carries in the first n events of the path.
+        const auto carriesIn = [&](std::uint64_t n) {
+            std::uint64_t total = 0;
+            for (std::uint64_t k = 0; k < std::min<std::uint64_t>(n, path.size()); ++k)
+                total += carries[size_t(k)];
+            if (n <= path.size())
+                return total;
+            std::uint64_t cycle = 0;
+            for (std::uint64_t k = tail; k < path.size(); ++k)
+                cycle += carries[size_t(k)];
+            const std::uint64_t beyond = n - path.size();
+            // Whole turns of the cycle after the first, then the rest.
+            total += beyond / period * cycle;
+            for (std::uint64_t k = 0; k < beyond % period; ++k)
+                total += carries[size_t(tail + k)];
+            return total;
+        };
+        const std::uint64_t at = events < path.size() ? events : tail + (events - tail) % period;
+        out[i] = at < path.size() ? path[size_t(at)] : c;
+        events = carriesIn(events);
+    }
+    return out;
+}
+
 QString fromPositional(const QString& text, const Positional& p,
                        const std::vector<std::uint32_t>& d, const std::vector<bool>& moved,
                        int style, const QString& sequence, qsizetype width)
@@ -458,6 +511,8 @@ QString CIncNumber::StepBy(const QString& text, int style, const QString& sequen
     // An unknown style (a damaged label) counts nothing.
     if (count == 0 || text.isEmpty() || style < styleDecimal || style > styleCustom)
         return text;
+    if (style == styleCustom && !sequence.isEmpty() && !hasUniqueCharacters(sequence))
+        return stepEachPosition(text, sequence, count, up);
     if (!toPositional(text, style, sequence, p)) {
         QString t = text;
         // A step that changes nothing changes nothing ever after.

@@ -163,6 +163,35 @@ TEST(IncNumberSteps, BulkEqualsSingleStepsAfterACodeZeroCharacter)
     EXPECT_EQ(far, QStringLiteral("2000000009"));
 }
 
+// Sequences that hold a character twice: each position stepped at once by
+// the carries that reach it.
+TEST(IncNumberSteps, BulkEqualsSingleStepsWithRepeatedSequenceCharacters)
+{
+    std::mt19937 rng(2718);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const QString sequences[] = {QStringLiteral("ABA"),  QStringLiteral("ABCB"),
+                                 QStringLiteral("AABC"), QStringLiteral("ABCAD"),
+                                 QStringLiteral("BAB"),  QStringLiteral("0120")};
+    for (int round = 0; round < 400; ++round) {
+        const QString seq = sequences[pick(6)];
+        const QString chars = seq + QStringLiteral("QD0");
+        QString text;
+        const int len = 1 + pick(5);
+        for (int i = 0; i < len; ++i)
+            text += chars.at(pick(int(chars.size())));
+        const bool up = pick(2) == 0;
+        const int count = 1 + pick(10000);
+        ASSERT_EQ(CIncNumber::StepBy(text, CIncNumber::styleCustom, seq, std::uint64_t(count), up),
+                  reference(text, CIncNumber::styleCustom, seq, count, up, nullptr))
+            << "text " << text.toStdString() << " seq " << seq.toStdString() << " count " << count
+            << " up " << up;
+    }
+    // Two billion steps down a sequence whose wrap repeats: at once.
+    const QString far = CIncNumber::StepBy(QString(40, QLatin1Char('A')), CIncNumber::styleCustom,
+                                           QStringLiteral("ABCB"), 2000000000u, false);
+    EXPECT_EQ(far.size(), 40);
+}
+
 TEST(IncNumberSteps, LimitComparedAsNumbersWhenBothAreDigits)
 {
     EXPECT_TRUE(CIncNumber::EqualsLimit(QStringLiteral("0050"), QStringLiteral("50")));
