@@ -576,8 +576,7 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
     if (!limit || style < styleDecimal || style > styleCustom)
         return StepBy(text, style, sequence, count, up);
     Positional p;
-    const bool digitsInCustom = style == styleCustom && isAllDigits(*limit);
-    if (text.isEmpty() || digitsInCustom || !toPositional(text, style, sequence, p)) {
+    if (text.isEmpty() || !toPositional(text, style, sequence, p)) {
         QString t = text;
         for (std::uint64_t i = 0; i < count; ++i) {
             const QString before = t;
@@ -599,7 +598,19 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
             return StepWithLimit(t, style, sequence, count - toCarry, up, limit);
         }
     }
-    for (std::uint64_t j : limitCandidates(text, p, style, sequence, up, *limit)) {
+    QString target = *limit;
+    if (style == styleCustom && isAllDigits(target)) {
+        // A custom counter keeps its length; it equals a limit of digits as a
+        // number only as the limit without leading zeros padded to its length.
+        qsizetype zeros = 0;
+        while (zeros < target.size() - 1 && target.at(zeros) == u'0')
+            ++zeros;
+        target.remove(0, zeros);
+        if (target.size() > text.size())
+            return StepBy(text, style, sequence, count, up);
+        target = target.rightJustified(text.size(), u'0');
+    }
+    for (std::uint64_t j : limitCandidates(text, p, style, sequence, up, target)) {
         if (j > count)
             break;
         const QString t = StepBy(text, style, sequence, j, up);

@@ -192,6 +192,43 @@ TEST(IncNumberSteps, BulkEqualsSingleStepsWithRepeatedSequenceCharacters)
     EXPECT_EQ(far.size(), 40);
 }
 
+// A custom counter of digits against a limit of digits: compared as numbers.
+TEST(IncNumberSteps, CustomDigitsReachADigitLimitInBulk)
+{
+    std::mt19937 rng(1618);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const QString sequences[] = {QStringLiteral("0123456789"), QStringLiteral("9876543210"),
+                                 QStringLiteral("13579"), QStringLiteral("0A1")};
+    const QString prefixes[] = {QString(), QStringLiteral("0"), QStringLiteral("X")};
+    int hits = 0;
+    for (int round = 0; round < 400; ++round) {
+        const QString seq = sequences[pick(4)];
+        QString text = prefixes[pick(3)];
+        const int len = 1 + pick(3);
+        for (int i = 0; i < len; ++i)
+            text += seq.at(pick(int(seq.size())));
+        const bool up = pick(2) == 0;
+        const int count = 1 + pick(5000);
+        QString limit =
+            reference(text, CIncNumber::styleCustom, seq, 1 + pick(count + 20), up, nullptr);
+        if (!CIncNumber::EqualsLimit(limit, limit) || pick(3) == 0)
+            limit = QString::number(pick(1000));
+        while (limit.size() > 1 && limit.at(0) == u'0' && pick(2))
+            limit.remove(0, 1);
+        if (pick(3) == 0)
+            limit.prepend(QStringLiteral("00"));
+        const QString expected = reference(text, CIncNumber::styleCustom, seq, count, up, &limit);
+        if (CIncNumber::EqualsLimit(expected, limit))
+            ++hits;
+        ASSERT_EQ(CIncNumber::StepWithLimit(text, CIncNumber::styleCustom, seq,
+                                            std::uint64_t(count), up, &limit),
+                  expected)
+            << "text " << text.toStdString() << " seq " << seq.toStdString() << " limit "
+            << limit.toStdString() << " count " << count << " up " << up;
+    }
+    EXPECT_GT(hits, 50);
+}
+
 TEST(IncNumberSteps, LimitComparedAsNumbersWhenBothAreDigits)
 {
     EXPECT_TRUE(CIncNumber::EqualsLimit(QStringLiteral("0050"), QStringLiteral("50")));
