@@ -1,8 +1,11 @@
 #include "helpers.h"
 
-#include <QLocale>
+#include <QByteArray>
 
 #include <algorithm>
+#include <climits>
+#include <clocale>
+#include <langinfo.h>
 #include <cmath>
 
 namespace {
@@ -93,27 +96,87 @@ QString ExpandLineBreaks(const QString& text)
     return out;
 }
 
+namespace {
+
+// The C library locale GetLocaleString reads; created on first use.
+struct LocaleSource
+{
+    locale_t locale = nullptr;
+    ~LocaleSource()
+    {
+        if (locale)
+            freelocale(locale);
+    }
+};
+
+LocaleSource& localeSource()
+{
+    static LocaleSource source;
+    if (!source.locale) {
+        source.locale = newlocale(LC_ALL_MASK, "", nullptr);
+        if (!source.locale) // an environment naming a locale that is not installed
+            source.locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    }
+    return source;
+}
+
+QString langinfo(nl_item item, locale_t locale)
+{
+    const char* text = nl_langinfo_l(item, locale);
+    if (!text)
+        return {};
+    const QByteArray codeset(nl_langinfo_l(CODESET, locale));
+    const bool utf8 = codeset.compare("UTF-8", Qt::CaseInsensitive) == 0
+                      || codeset.compare("UTF8", Qt::CaseInsensitive) == 0;
+    return utf8 ? QString::fromUtf8(text) : QString::fromLatin1(text);
+}
+
+// A one-byte flag of LC_MONETARY; -1 when the locale leaves it unset
+// (CHAR_MAX, which the C library stores as -1 in the C locale).
+int langinfoFlag(nl_item item, locale_t locale)
+{
+    const char* text = nl_langinfo_l(item, locale);
+    const int value = text ? static_cast<signed char>(text[0]) : -1;
+    return value < 0 || value == CHAR_MAX ? -1 : value;
+}
+
+} // namespace
+
+bool SetLocaleSource(const QString& name)
+{
+    const QByteArray bytes = name.toLocal8Bit();
+    locale_t locale = newlocale(LC_ALL_MASK, bytes.constData(), nullptr);
+    if (!locale)
+        return false;
+    LocaleSource& source = localeSource();
+    if (source.locale)
+        freelocale(source.locale);
+    source.locale = locale;
+    return true;
+}
+
 QString GetLocaleString(LocaleValue which)
 {
-    const QLocale locale = QLocale::system();
+    locale_t locale = localeSource().locale;
+    if (!locale)
+        return which == LocaleValue::DecimalSeparator || which == LocaleValue::MonetaryDecimal
+                   ? QStringLiteral(".")
+                   : QString();
     switch (which) {
     case LocaleValue::DecimalSeparator:
-    case LocaleValue::MonetaryDecimal:
-        return locale.decimalPoint();
+        return langinfo(RADIXCHAR, locale);
+    case LocaleValue::MonetaryDecimal: {
+        const QString sep = langinfo(MON_DECIMAL_POINT, locale);
+        return sep.isEmpty() ? langinfo(RADIXCHAR, locale) : sep;
+    }
     case LocaleValue::MonetaryThousands:
-        return locale.groupSeparator();
+        return langinfo(MON_THOUSANDS_SEP, locale);
     case LocaleValue::Currency:
-        return locale.currencySymbol();
+        return langinfo(CURRENCY_SYMBOL, locale);
     case LocaleValue::CurrencyPosition: {
-        // Where the symbol stands in the locale's own money format.
-        const QString sample = locale.toCurrencyString(1.0);
-        const QString sym = locale.currencySymbol();
-        const qsizetype at = sym.isEmpty() ? -1 : sample.indexOf(sym);
-        if (at < 0)
-            return QStringLiteral("0");
-        const bool before = at < sample.indexOf(QLatin1Char('1'));
-        const qsizetype nextAt = before ? at + sym.size() : at - 1;
-        const bool spaced = nextAt >= 0 && nextAt < sample.size() && sample.at(nextAt).isSpace();
+        // A locale without money rules (C) puts the symbol first, unspaced.
+        const bool before = langinfoFlag(P_CS_PRECEDES, locale) != 0;
+        const bool spaced = langinfoFlag(P_SEP_BY_SPACE, locale) > 0;
         return QString::number(before ? (spaced ? 2 : 0) : (spaced ? 3 : 1));
     }
     }

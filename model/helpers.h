@@ -36,9 +36,17 @@ inline int CompareItemData(qintptr data1, qintptr data2) { return int(data1 - da
 
 // Locale values the price and number formatting read.
 enum class LocaleValue { DecimalSeparator, MonetaryDecimal, MonetaryThousands, Currency, CurrencyPosition };
-// The system locale's value; CurrencyPosition is "0".."3" (symbol before or
-// after the amount, without or with a space).
+// The value of the locale source: the C library's number decimal separator
+// and its monetary ones (LC_MONETARY), currency symbol and position.
+// CurrencyPosition is "0".."3" (symbol before or after the amount, without or
+// with a space). A locale without a monetary decimal separator (C, POSIX)
+// lends its number one.
 QString GetLocaleString(LocaleValue which);
+// Chooses the locale GetLocaleString reads, by the C library's name
+// ("de_DE.UTF-8"); empty for the system default, which the environment
+// (LC_ALL, LC_MONETARY, LC_NUMERIC, LANG) names. False, with the source
+// unchanged, when the C library has no such locale. Tests pin it.
+bool SetLocaleSource(const QString& name);
 
 // Logical (0.1 mm) to device coordinates of a window whose mapping is m.
 QPoint LogicalToDevice(const QTransform& m, int x, int y);

@@ -8,6 +8,8 @@
 #include "model/template_writer.h"
 #include "variables/serial_num_store.h"
 
+#include <QHash>
+
 #include <limits>
 #include <vector>
 
@@ -180,6 +182,9 @@ struct Positional
 {
     int base = 0;
     bool growing = false; // the run is the whole text of a decimal-like style
+    // A code-0 character stands just left of the run: a carry out of the run
+    // turns it into "1" (decimal-like styles).
+    bool nulBefore = false;
     qsizetype prefixLength = 0;
     std::vector<std::uint32_t> digits;
 };
@@ -230,11 +235,10 @@ bool toPositional(const QString& text, int style, const QString& sequence, Posit
     qsizetype start = text.size();
     while (start > 0 && inClass(text.at(start - 1), style, sequence))
         --start;
-    // A carry into a code-0 character just left of the run would turn it
-    // into "1"; only single steps model that.
-    if (style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom && start > 0 &&
-        text.at(start - 1).unicode() == 0)
-        return false;
+    // A carry into a code-0 character just left of the run turns it into
+    // "1": the run counts in bulk up to that carry (see stepsToCarry).
+    p.nulBefore = style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom &&
+                  start > 0 && text.at(start - 1).unicode() == 0;
     p.prefixLength = start;
     p.growing = start == 0 && style != CIncNumber::styleAlpha && style != CIncNumber::styleCustom;
     p.digits.clear();
@@ -278,6 +282,72 @@ bool addDigits(std::vector<std::uint32_t>& d, int base, std::uint64_t count, boo
         }
     }
     return up || carry == 0;
+}
+
+// Up steps until a carry leaves the run (base^length - value), saturated.
+std::uint64_t stepsToCarry(const Positional& p)
+{
+    std::uint64_t period = 1;
+    for (size_t i = 0; i < p.digits.size() && period < kSaturated; ++i)
+        period = std::min(kSaturated, period * std::uint64_t(p.base));
+    std::uint64_t value = 0;
+    for (size_t i = p.digits.size(); i-- > 0;) {
+        if (value >= kSaturated / std::uint64_t(p.base))
+            return kSaturated;
+        value = value * std::uint64_t(p.base) + p.digits[i];
+    }
+    return period >= kSaturated ? kSaturated : period - value;
+}
+
+// A custom sequence that holds a character twice counts in no plain base:
+// each character moves to the one after (before) its first occurrence and
+// passes a carry (borrow) on when it wraps. Each position is stepped at once
+// by the carries that reach it, from its character's path through the
+// sequence, which repeats after at most as many steps as the sequence has
+// characters.
+QString stepEachPosition(const QString& text, const QString& sequence, std::uint64_t count, bool up)
+{
+    QString out = text;
+    std::uint64_t events = count;
+    for (qsizetype i = out.size() - 1; i >= 0 && events > 0; --i) {
+        const bool first = i == 0;
+        std::vector<QChar> path; // the character before each event
+        std::vector<std::uint8_t> carries;
+        QHash<char16_t, size_t> seen;
+        QChar c = out.at(i);
+        while (!seen.contains(c.unicode())) {
+            seen.insert(c.unicode(), path.size());
+            QChar next = c;
+            const bool carry = up ? incrementChar(next, first, CIncNumber::styleCustom, sequence)
+                                  : decrementChar(next, first, CIncNumber::styleCustom, sequence);
+            path.push_back(c);
+            carries.push_back(carry ? 1 : 0);
+            c = next;
+        }
+        const std::uint64_t tail = seen.value(c.unicode());
+        const std::uint64_t period = path.size() - tail;
+        // Carries in the first n events of the path.
+        const auto carriesIn = [&](std::uint64_t n) {
+            std::uint64_t total = 0;
+            for (std::uint64_t k = 0; k < std::min<std::uint64_t>(n, path.size()); ++k)
+                total += carries[size_t(k)];
+            if (n <= path.size())
+                return total;
+            std::uint64_t cycle = 0;
+            for (std::uint64_t k = tail; k < path.size(); ++k)
+                cycle += carries[size_t(k)];
+            const std::uint64_t beyond = n - path.size();
+            // Whole turns of the cycle after the first, then the rest.
+            total += beyond / period * cycle;
+            for (std::uint64_t k = 0; k < beyond % period; ++k)
+                total += carries[size_t(tail + k)];
+            return total;
+        };
+        const std::uint64_t at = events < path.size() ? events : tail + (events - tail) % period;
+        out[i] = at < path.size() ? path[size_t(at)] : c;
+        events = carriesIn(events);
+    }
+    return out;
 }
 
 QString fromPositional(const QString& text, const Positional& p,
@@ -441,6 +511,8 @@ QString CIncNumber::StepBy(const QString& text, int style, const QString& sequen
     // An unknown style (a damaged label) counts nothing.
     if (count == 0 || text.isEmpty() || style < styleDecimal || style > styleCustom)
         return text;
+    if (style == styleCustom && !sequence.isEmpty() && !hasUniqueCharacters(sequence))
+        return stepEachPosition(text, sequence, count, up);
     if (!toPositional(text, style, sequence, p)) {
         QString t = text;
         // A step that changes nothing changes nothing ever after.
@@ -454,6 +526,16 @@ QString CIncNumber::StepBy(const QString& text, int style, const QString& sequen
     }
     if (p.digits.empty())
         return text;
+    if (p.nulBefore && up) {
+        // Bulk to the last step inside the run, one single step that carries
+        // into the code-0 character, then on from the new text.
+        const std::uint64_t toCarry = stepsToCarry(p);
+        if (count >= toCarry) {
+            QString t = StepBy(text, style, sequence, toCarry - 1, up);
+            IncrementOnce(t, style, sequence);
+            return StepBy(t, style, sequence, count - toCarry, up);
+        }
+    }
     std::vector<std::uint32_t> d = p.digits;
     std::vector<bool> moved;
     qsizetype width = qsizetype(d.size());
@@ -494,8 +576,7 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
     if (!limit || style < styleDecimal || style > styleCustom)
         return StepBy(text, style, sequence, count, up);
     Positional p;
-    const bool digitsInCustom = style == styleCustom && isAllDigits(*limit);
-    if (text.isEmpty() || digitsInCustom || !toPositional(text, style, sequence, p)) {
+    if (text.isEmpty() || !toPositional(text, style, sequence, p)) {
         QString t = text;
         for (std::uint64_t i = 0; i < count; ++i) {
             const QString before = t;
@@ -505,7 +586,31 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
         }
         return t;
     }
-    for (std::uint64_t j : limitCandidates(text, p, style, sequence, up, *limit)) {
+    if (p.nulBefore && up && !p.digits.empty()) {
+        const std::uint64_t toCarry = stepsToCarry(p);
+        if (count >= toCarry) {
+            QString t = StepWithLimit(text, style, sequence, toCarry - 1, up, limit);
+            if (toCarry > 1 && EqualsLimit(t, *limit))
+                return t;
+            IncrementOnce(t, style, sequence);
+            if (EqualsLimit(t, *limit))
+                return t;
+            return StepWithLimit(t, style, sequence, count - toCarry, up, limit);
+        }
+    }
+    QString target = *limit;
+    if (style == styleCustom && isAllDigits(target)) {
+        // A custom counter keeps its length; it equals a limit of digits as a
+        // number only as the limit without leading zeros padded to its length.
+        qsizetype zeros = 0;
+        while (zeros < target.size() - 1 && target.at(zeros) == u'0')
+            ++zeros;
+        target.remove(0, zeros);
+        if (target.size() > text.size())
+            return StepBy(text, style, sequence, count, up);
+        target = target.rightJustified(text.size(), u'0');
+    }
+    for (std::uint64_t j : limitCandidates(text, p, style, sequence, up, target)) {
         if (j > count)
             break;
         const QString t = StepBy(text, style, sequence, j, up);

@@ -1,7 +1,9 @@
 #include "script_page.h"
 
 #include "variables/comb_dialog.h"
+#include "variables/date_time_page.h"
 #include "variables/macro_script.h"
+#include "variables/price_calc_page.h"
 #include "variables/script_help.h"
 #include "variables/script_store.h"
 
@@ -394,4 +396,6 @@ void InstallScriptDialogs()
 {
     static ScriptDialogs dialogs;
     macro_script_services::setDialogs(&dialogs);
+    InstallDateTimePages();
+    InstallPriceCalculationPages();
 }

@@ -96,5 +96,5 @@ private:
 };
 
 // Installs the script page and the Combination dialog as the variables'
-// dialogs.
+// dialogs, and the pages of the date/time stamp and the price calculation.
 void InstallScriptDialogs();

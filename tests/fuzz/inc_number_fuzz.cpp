@@ -57,7 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Bulk steps by the record's amount, bounded text so the run stays short.
     const QString start = n.StartValue.left(64);
     const QString limit = n.LimitValue.left(64);
-    const bool bulk = n.StyleType != CIncNumber::styleCustom;
+    // Everything steps in bulk but a limited custom counter whose sequence
+    // holds a character twice: single steps still decide where it stops.
+    bool repeats = false;
+    for (qsizetype i = 0; i < n.Sequence.size() && !repeats; ++i)
+        repeats = n.Sequence.indexOf(n.Sequence.at(i)) != i;
+    const bool bulk =
+        n.StyleType != CIncNumber::styleCustom || n.Action == CIncNumber::limitNone || !repeats;
     if (bulk) {
         const std::uint64_t count =
             n.Amount < 0 ? std::uint64_t(-qint64(n.Amount)) : std::uint64_t(n.Amount);

@@ -97,3 +97,37 @@ TEST(Helpers, LocaleStringsAreAvailable)
     EXPECT_LE(pos, 3);
     EXPECT_LT(CompareItemData(1, 5), 0);
 }
+
+// The money values are the pinned locale's LC_MONETARY ones.
+TEST(Helpers, LocaleStringsComeFromThePinnedLocale)
+{
+    struct Case
+    {
+        const char* locale;
+        const char* decimal;
+        const char* monetaryDecimal;
+        const char* monetaryThousands;
+        const char* currency;
+        const char* position;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", ".", ".", ",", "$", "0"},
+        {"de_DE.UTF-8", ",", ",", ".", "\u20ac", "3"},
+        // No money rules: the number separator, no symbol, the symbol first.
+        {"C", ".", ".", "", "", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        ASSERT_TRUE(SetLocaleSource(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(GetLocaleString(LocaleValue::DecimalSeparator), QString::fromUtf8(c.decimal));
+        EXPECT_EQ(GetLocaleString(LocaleValue::MonetaryDecimal), QString::fromUtf8(c.monetaryDecimal));
+        EXPECT_EQ(GetLocaleString(LocaleValue::MonetaryThousands),
+                  QString::fromUtf8(c.monetaryThousands));
+        EXPECT_EQ(GetLocaleString(LocaleValue::Currency), QString::fromUtf8(c.currency));
+        EXPECT_EQ(GetLocaleString(LocaleValue::CurrencyPosition), QString::fromLatin1(c.position));
+    }
+    // A locale the C library lacks leaves the source as it was.
+    EXPECT_FALSE(SetLocaleSource(QStringLiteral("xx_NOWHERE.UTF-8")));
+    EXPECT_EQ(GetLocaleString(LocaleValue::DecimalSeparator), QStringLiteral("."));
+    EXPECT_TRUE(SetLocaleSource(QString()));
+}

@@ -124,6 +124,111 @@ TEST(IncNumberSteps, BulkEqualsSingleStepsWithLimit)
     EXPECT_GT(hits, 50);
 }
 
+// A code-0 character before the counted run becomes "1" at the carry that
+// reaches it: bulk steps stop there and go on from the new text.
+TEST(IncNumberSteps, BulkEqualsSingleStepsAfterACodeZeroCharacter)
+{
+    std::mt19937 rng(815);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const int styles[] = {CIncNumber::styleDecimal, CIncNumber::styleHexadecimal,
+                          CIncNumber::styleAlphanumeric};
+    const char* classes[] = {"0123456789", "0123456789abcdefABCDEF", "0123456789azAZyY"};
+    const QChar nul(0);
+    const QString prefixes[] = {QString(nul), QString(nul) + nul, QStringLiteral("X") + nul,
+                                QString(nul) + QStringLiteral("-") + nul};
+    int hits = 0;
+    for (int round = 0; round < 400; ++round) {
+        const int which = pick(3);
+        const int style = styles[which];
+        const QString chars = QString::fromLatin1(classes[which]);
+        QString text = prefixes[pick(4)];
+        const int len = 1 + pick(2);
+        for (int i = 0; i < len; ++i)
+            text += chars.at(pick(int(chars.size())));
+        const bool up = pick(3) != 0;
+        const int count = 1 + pick(10000);
+        const QString limit = reference(text, style, QString(), 1 + pick(count + 50), up, nullptr);
+        const QString* l = pick(2) ? &limit : nullptr;
+        const QString expected = reference(text, style, QString(), count, up, l);
+        if (l && CIncNumber::EqualsLimit(expected, limit))
+            ++hits;
+        ASSERT_EQ(CIncNumber::StepWithLimit(text, style, QString(), std::uint64_t(count), up, l),
+                  expected)
+            << "style " << style << " count " << count << " up " << up;
+    }
+    EXPECT_GT(hits, 20);
+    // Two billion steps after a code-0 character end at once.
+    const QString far = CIncNumber::StepBy(QString(nul) + QStringLiteral("9"),
+                                           CIncNumber::styleDecimal, QString(), 2000000000u, true);
+    EXPECT_EQ(far, QStringLiteral("2000000009"));
+}
+
+// Sequences that hold a character twice: each position stepped at once by
+// the carries that reach it.
+TEST(IncNumberSteps, BulkEqualsSingleStepsWithRepeatedSequenceCharacters)
+{
+    std::mt19937 rng(2718);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const QString sequences[] = {QStringLiteral("ABA"),  QStringLiteral("ABCB"),
+                                 QStringLiteral("AABC"), QStringLiteral("ABCAD"),
+                                 QStringLiteral("BAB"),  QStringLiteral("0120")};
+    for (int round = 0; round < 400; ++round) {
+        const QString seq = sequences[pick(6)];
+        const QString chars = seq + QStringLiteral("QD0");
+        QString text;
+        const int len = 1 + pick(5);
+        for (int i = 0; i < len; ++i)
+            text += chars.at(pick(int(chars.size())));
+        const bool up = pick(2) == 0;
+        const int count = 1 + pick(10000);
+        ASSERT_EQ(CIncNumber::StepBy(text, CIncNumber::styleCustom, seq, std::uint64_t(count), up),
+                  reference(text, CIncNumber::styleCustom, seq, count, up, nullptr))
+            << "text " << text.toStdString() << " seq " << seq.toStdString() << " count " << count
+            << " up " << up;
+    }
+    // Two billion steps down a sequence whose wrap repeats: at once.
+    const QString far = CIncNumber::StepBy(QString(40, QLatin1Char('A')), CIncNumber::styleCustom,
+                                           QStringLiteral("ABCB"), 2000000000u, false);
+    EXPECT_EQ(far.size(), 40);
+}
+
+// A custom counter of digits against a limit of digits: compared as numbers.
+TEST(IncNumberSteps, CustomDigitsReachADigitLimitInBulk)
+{
+    std::mt19937 rng(1618);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const QString sequences[] = {QStringLiteral("0123456789"), QStringLiteral("9876543210"),
+                                 QStringLiteral("13579"), QStringLiteral("0A1")};
+    const QString prefixes[] = {QString(), QStringLiteral("0"), QStringLiteral("X")};
+    int hits = 0;
+    for (int round = 0; round < 400; ++round) {
+        const QString seq = sequences[pick(4)];
+        QString text = prefixes[pick(3)];
+        const int len = 1 + pick(3);
+        for (int i = 0; i < len; ++i)
+            text += seq.at(pick(int(seq.size())));
+        const bool up = pick(2) == 0;
+        const int count = 1 + pick(5000);
+        QString limit =
+            reference(text, CIncNumber::styleCustom, seq, 1 + pick(count + 20), up, nullptr);
+        if (!CIncNumber::EqualsLimit(limit, limit) || pick(3) == 0)
+            limit = QString::number(pick(1000));
+        while (limit.size() > 1 && limit.at(0) == u'0' && pick(2))
+            limit.remove(0, 1);
+        if (pick(3) == 0)
+            limit.prepend(QStringLiteral("00"));
+        const QString expected = reference(text, CIncNumber::styleCustom, seq, count, up, &limit);
+        if (CIncNumber::EqualsLimit(expected, limit))
+            ++hits;
+        ASSERT_EQ(CIncNumber::StepWithLimit(text, CIncNumber::styleCustom, seq,
+                                            std::uint64_t(count), up, &limit),
+                  expected)
+            << "text " << text.toStdString() << " seq " << seq.toStdString() << " limit "
+            << limit.toStdString() << " count " << count << " up " << up;
+    }
+    EXPECT_GT(hits, 50);
+}
+
 TEST(IncNumberSteps, LimitComparedAsNumbersWhenBothAreDigits)
 {
     EXPECT_TRUE(CIncNumber::EqualsLimit(QStringLiteral("0050"), QStringLiteral("50")));
