@@ -340,15 +340,13 @@ void CText::LoadRecord(platform::Archive& ar)
     Bullets = std::move(t.Bullets);
     BulletLines = t.BulletLines;
     SampleText = t.SampleText;
-    // The value the sample shows, as ApplyData keeps it.
-    RawValue.clear();
-    if (NumFormat != NumericNone) {
-        RawValue = SampleText.trimmed();
-        if (RawValue.isEmpty() || IsLoneZero(RawValue))
-            RawValue = QStringLiteral("1.0");
-    }
-
     DataMarkupFromSample();
+    // The raw value and the markup's place as the sample gives them; the
+    // data text stays as stored.
+    RawValue.clear();
+    int shift = 0;
+    ProcessData(SampleText, &shift);
+    AlignDataMarkup(shift);
     // A copy-fit text is wrapped by the copy-fit search; without it, it
     // shows the data's own lines.
     SplitLines(DataText);

@@ -188,6 +188,9 @@ private:
     // The data markup := a copy of the sample markup.
     void DataMarkupFromSample();
     void LoadRecord(platform::Archive& ar);
+    // The text ApplyData shows for data (the raw value set on the way), and
+    // the shift that puts the markup read from data onto it.
+    QString ProcessData(const QString& data, int* markupShift);
 
     // How far the data markup's commands are shifted from the positions
     // they were read at.

@@ -150,7 +150,7 @@ void CText::FormatNumber(QString& s)
     }
 }
 
-void CText::ApplyData(const QString& data)
+QString CText::ProcessData(const QString& data, int* markupShift)
 {
     qsizetype lead = 0;
     while (lead < data.size() && data.at(lead).isSpace())
@@ -184,9 +184,16 @@ void CText::ApplyData(const QString& data)
             s += Suffix;
     }
     // The markup was read with the prefix's length in front of the raw
-    // data; it is moved onto the characters they now are.
-    AlignDataMarkup(coreStart - CountPositions(data.left(lead)) - int(Prefix.size()));
+    // data; it moves onto the characters they now are.
+    *markupShift = coreStart - CountPositions(data.left(lead)) - int(Prefix.size());
+    return s;
+}
 
+void CText::ApplyData(const QString& data)
+{
+    int shift = 0;
+    const QString s = ProcessData(data, &shift);
+    AlignDataMarkup(shift);
     SplitLines(s);
     QStringList texts;
     texts.reserve(qsizetype(Lines.size()));
