@@ -101,6 +101,11 @@ public:
     void FormatNumber(QString& s);
 
     // --- Overrides of CElement ---
+    // A click with the Text tool: a one-line text at the snapped point.
+    void PlaceAt(LabelWindow* window, int x, int y) override;
+    // A moved or resized rectangle: the origin follows it; a free text
+    // scales its font with the height, a copy-fit text its frame.
+    void ApplyTracking(LabelWindow* window) override;
     void CalcBounds(LabelWindow* window) override;
     void DrawBody(QPainter& dc, const platform::Rect& clip) override;
     bool KeepsAspectRatio() const override;

@@ -227,6 +227,70 @@ void CText::Layout(LabelWindow* window, bool /*skipCopyFit*/)
     }
 }
 
+void CText::PlaceAt(LabelWindow* window, int x, int y)
+{
+    Origin = services::guides().SnapPoint(window, QPoint(x, y));
+    FormatRect = platform::Rect(Origin.x(), Origin.y(), Origin.x(), Origin.y());
+    if (!Lines.empty())
+        Lines[0]->SetOrigin(Origin);
+    MaxLines = 1;
+    ApplyData(SampleText);
+    Layout(nullptr, true);
+}
+
+void CText::ApplyTracking(LabelWindow* window)
+{
+    platform::Rect t = TrackRect, s = StartRect;
+    if (t == s)
+        return;
+    if (Border) {
+        const int dx = Border->Thickness + HorzMargin, dy = Border->Thickness + VertMargin;
+        t = t.inflated(-dx, -dy);
+        s = s.inflated(-dx, -dy);
+    }
+    const platform::Rect f = CopyFitOn ? FormatRect : TextRect;
+    const double sx = s.width() ? double(t.width()) / s.width() : 1.0;
+    const double sy = s.height() ? double(t.height()) / s.height() : 1.0;
+    const auto scaled = [](int v, double k) { return int(std::trunc(v * k + 0.5)); };
+    int w = scaled(f.width(), sx), h = scaled(f.height(), sy);
+    switch (GetAngle() / 90) {
+    case 1:
+        Origin = QPoint(t.right, t.top + scaled(Origin.y() - s.top, sy));
+        w = scaled(f.width(), sy);
+        h = scaled(f.height(), sx);
+        break;
+    case 2:
+        Origin = QPoint(t.left + scaled(Origin.x() - s.left, sx), t.bottom);
+        break;
+    case 3:
+        Origin = QPoint(t.left, t.top + scaled(Origin.y() - s.top, sy));
+        w = scaled(f.width(), sy);
+        h = scaled(f.height(), sx);
+        break;
+    default:
+        Origin = QPoint(t.left + scaled(Origin.x() - s.left, sx), t.top);
+        break;
+    }
+    if (CopyFitOn) {
+        FormatRect = platform::Rect(Origin.x(), Origin.y(), Origin.x() + w, Origin.y() + h);
+        Layout(window, w == f.width() && h == f.height());
+        // The sample keeps its commands, in the height the frame gave.
+        if (w != f.width() || h != f.height())
+            SampleMarkup.RebuildRuns(BaseFont, TextColour);
+        return;
+    }
+    if (f.height() > 0 && h != f.height()) {
+        const int old = BaseFont.lfHeight;
+        BaseFont.SetHeight(int(std::trunc(double(h) / f.height() * old + 0.5)));
+        if (BaseFont.lfHeight != old) {
+            DataMarkup.RebuildRuns(BaseFont, TextColour);
+            SampleMarkup.RebuildRuns(BaseFont, TextColour);
+            SplitLines(DataText);
+        }
+    }
+    Layout(window);
+}
+
 void CText::CalcBounds(LabelWindow* window)
 {
     platform::Rect r;

@@ -604,3 +604,35 @@ TEST(TextLayout, BorderAndRotation)
     EXPECT_LT(r.Lines[1]->GetOrigin().x(), 500);
     EXPECT_EQ(r.Lines[1]->GetOrigin().y(), 500);
 }
+
+TEST(TextGeometry, AClickPlacesOneLineAndADragMovesOrScales)
+{
+    CText t;
+    t.SampleText = QStringLiteral("one\ntwo");
+    t.PlaceAt(nullptr, 300, 400);
+    EXPECT_EQ(t.Origin, QPoint(300, 400));
+    EXPECT_EQ(t.MaxLines, 1);
+    EXPECT_EQ(lineTexts(t), QStringList{QStringLiteral("one")});
+    EXPECT_EQ(t.TextRect.topLeft(), QPoint(300, 400));
+
+    // Moved: the origin follows.
+    t.StartRect = t.TextRect;
+    t.TrackRect = t.TextRect.translated(50, -20);
+    const int height = t.BaseFont.lfHeight;
+    t.ApplyTracking(nullptr);
+    EXPECT_EQ(t.Origin, QPoint(350, 380));
+    EXPECT_EQ(t.BaseFont.lfHeight, height);
+
+    // Twice the height: twice the font; only the width: no change.
+    const platform::Rect r = t.TextRect;
+    t.StartRect = r;
+    t.TrackRect = platform::Rect(r.left, r.top, r.right, r.top + 2 * r.height());
+    t.ApplyTracking(nullptr);
+    EXPECT_NEAR(t.BaseFont.lfHeight, 2 * height, 1);
+    const int doubled = t.BaseFont.lfHeight;
+    t.StartRect = t.TextRect;
+    t.TrackRect =
+        platform::Rect(t.TextRect.left, t.TextRect.top, t.TextRect.right + 300, t.TextRect.bottom);
+    t.ApplyTracking(nullptr);
+    EXPECT_EQ(t.BaseFont.lfHeight, doubled);
+}
