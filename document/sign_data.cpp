@@ -14,6 +14,7 @@
 #include "printing/page_labels.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
+#include "text/text_classes.h"
 #include "variables/price_format.h"
 #include "variables/variable.h"
 #include "variables/variable_graph.h"
@@ -604,5 +605,6 @@ void InitialiseLabelModel()
 {
     // Both register the same things again on a second call.
     RegisterModelElementClasses();
+    RegisterTextElementClasses();
     InstallVariableGraph();
 }

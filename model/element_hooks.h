@@ -29,6 +29,8 @@ public:
     virtual void AddChildrenToList(CElementList& list) = 0;
     // Takes every cell element out of the list without deleting it.
     virtual void RemoveChildrenFromList(CElementList& list) = 0;
+    // Fits a cell element again after its content changed.
+    virtual void FitCellElement(LabelWindow* /*window*/, CElement& /*element*/) {}
 };
 
 // Barcodes.

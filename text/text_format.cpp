@@ -208,6 +208,12 @@ void CTextFormat::AddRun(const CLogFont& font, COLORREF colour)
     m_runs.push_back(std::move(run));
 }
 
+void CTextFormat::ShiftCommands(int delta)
+{
+    for (tagFORMATCMD& cmd : m_commands)
+        cmd.position += delta;
+}
+
 void CTextFormat::ClearCommands()
 {
     m_commands.clear();

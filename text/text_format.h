@@ -57,6 +57,9 @@ public:
     TextRuns GetRunsFrom(int position) const;
     // A run at position 0 with that colour and an own copy of the font.
     void AddRun(const CLogFont& font, COLORREF colour);
+    // Moves every command by delta positions (its owner's text gained or
+    // lost characters in front of them); the runs are not rebuilt.
+    void ShiftCommands(int delta);
     void ClearCommands();
     void ClearRuns();
 

@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "platform/archive.h"
 #include "support/message_capture.h"
+#include "text/text.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -344,4 +345,22 @@ TEST_F(ToolsTest, SameLineThicknessAndPlainTextPaste)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->Sample, QStringLiteral("Fresh bread"));
     EXPECT_EQ(made->Name, QStringLiteral("Text1"));
+}
+
+TEST_F(ToolsTest, PlainTextPasteMakesATextElementOfItsLines)
+{
+    auto text = scopedElementClass<CText>("CText");
+    theUndoCtrl.Clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Hello\nWorld"));
+    ASSERT_TRUE(v().Selection().Paste(&v()));
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    auto* made = dynamic_cast<CText*>(theElementList.GetAt(0));
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->Lines.size(), 2u);
+    EXPECT_EQ(made->Lines[0]->GetText(), QStringLiteral("Hello"));
+    EXPECT_EQ(made->Lines[1]->GetText(), QStringLiteral("World"));
+    EXPECT_FALSE(made->Bounds.isEmpty());
+    EXPECT_EQ(theUndoCtrl.GetStepCount(), 1);
+    ASSERT_TRUE(theUndoCtrl.Undo(&v()));
+    EXPECT_EQ(theElementList.GetCount(), 0);
 }

@@ -7,6 +7,7 @@
 
 #include "model/template_writer.h"
 #include "support/full_disk.h"
+#include "text/text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -571,3 +572,34 @@ TEST(LabelModel, InitialiseIsIdempotent)
 }
 
 } // namespace
+
+TEST_F(DocumentTest, ATextWhoseNumericFormatGoesBackToNoneSavesAs604)
+{
+    auto text = std::make_unique<CText>();
+    text->Name = QStringLiteral("Text1");
+    text->NumFormat = NumericCurrency;
+    text->DecimalPlaces = 2;
+    text->PrimarySymbol = QStringLiteral("$");
+    text->SetSampleData(nullptr, QStringLiteral("1.5"));
+    theElementList.Append(std::move(text));
+    const QString file = path(QStringLiteral("text.lab"));
+    ASSERT_TRUE(doc.DoSave(file));
+    EXPECT_EQ(versionOf(readFile(file)), 609u);
+
+    ASSERT_TRUE(doc.OnOpenDocument(file));
+    CText* t = element<CText>(QStringLiteral("Text1"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->NumFormat, NumericCurrency);
+    EXPECT_EQ(t->PrimarySymbol, QStringLiteral("$"));
+    EXPECT_EQ(t->DataText, QStringLiteral("$1.50"));
+    EXPECT_EQ(t->GetData(), QStringLiteral("1.5"));
+
+    t->NumFormat = NumericNone;
+    ASSERT_TRUE(doc.DoSave(file));
+    EXPECT_EQ(versionOf(readFile(file)), 604u);
+    ASSERT_TRUE(doc.OnOpenDocument(file));
+    t = element<CText>(QStringLiteral("Text1"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->NumFormat, NumericNone);
+    EXPECT_TRUE(t->PrimarySymbol.isEmpty());
+}

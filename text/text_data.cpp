@@ -1,0 +1,287 @@
+// The data of a text element: sample and print data through trimming, the
+// lone-zero rule, the data rules, the numeric formats, prefix and suffix.
+#include "text/text.h"
+
+#include "model/data_node.h"
+#include "text/markup.h"
+
+#include <QStringList>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Sets the print-data flag for its lifetime.
+class PrintDataScope
+{
+public:
+    explicit PrintDataScope(bool& flag) : m_flag(flag), m_old(flag) { m_flag = true; }
+    ~PrintDataScope() { m_flag = m_old; }
+    PrintDataScope(const PrintDataScope&) = delete;
+    PrintDataScope& operator=(const PrintDataScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+
+// A whole number of a double, rounded half up, held to the 64-bit range.
+qint64 RoundHalfUp(double v)
+{
+    const double r = std::floor(v + 0.5);
+    if (!(r == r))
+        return 0;
+    if (r >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (r <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(r);
+}
+
+// Decimal places formatting honours: enough for any double.
+constexpr int kMaxDecimalPlaces = 20;
+
+} // namespace
+
+bool CText::IsLoneZero(const QString& s)
+{
+    return s == QLatin1String("0") || s == QLatin1String("0.0") || s == QLatin1String("0.00");
+}
+
+double CText::ReadNumber(const QString& s)
+{
+    // Leading white space, a sign, digits, a point, digits, an exponent: the
+    // longest such start is the number.
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i).isSpace())
+        ++i;
+    std::string text;
+    if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-'))) {
+        if (s.at(i) == QLatin1Char('-'))
+            text += '-';
+        ++i;
+    }
+    const auto digit = [&s](qsizetype at) {
+        return at < s.size() && s.at(at) >= QLatin1Char('0') && s.at(at) <= QLatin1Char('9');
+    };
+    bool any = false;
+    while (digit(i)) {
+        text += char(s.at(i++).unicode());
+        any = true;
+    }
+    if (i < s.size() && s.at(i) == QLatin1Char('.')) {
+        text += '.';
+        ++i;
+        while (digit(i)) {
+            text += char(s.at(i++).unicode());
+            any = true;
+        }
+    }
+    if (!any)
+        return 0.0;
+    if (i < s.size() && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        std::string exponent = "e";
+        if (j < s.size() && (s.at(j) == QLatin1Char('+') || s.at(j) == QLatin1Char('-')))
+            exponent += char(s.at(j++).unicode());
+        if (digit(j)) {
+            while (digit(j))
+                exponent += char(s.at(j++).unicode());
+            text += exponent;
+        }
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    return result.ec == std::errc() ? value : 0.0;
+}
+
+void CText::FormatNumber(QString& s)
+{
+    if (NumFormat == NumericNone)
+        return;
+    const double value = ReadNumber(s);
+    RawValue = s;
+    const int n = std::clamp(DecimalPlaces, 0, kMaxDecimalPlaces);
+    if (n == 0) {
+        const QString k = QString::number(RoundHalfUp(value));
+        switch (NumFormat) {
+        case NumericCurrency:
+            s = PrimarySymbol + k;
+            break;
+        case NumericWeightKg:
+        case NumericWeightLb:
+            s = k + PrimarySymbol;
+            break;
+        case NumericNumber:
+            s = k;
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    const double scale = std::pow(10.0, n);
+    // Below 1 once rounded to n places: the secondary unit, in whole units
+    // of 10^-n, rounded (0.29 x 100 is 28.999...).
+    const bool secondary = UseSecondarySymbol && value + 0.49 / scale < 1;
+    const QString fixed = QString::number(value, 'f', n);
+    switch (NumFormat) {
+    case NumericCurrency:
+        s = secondary ? QString::number(RoundHalfUp(value * scale)) + SecondarySymbol
+                      : PrimarySymbol + fixed;
+        break;
+    case NumericWeightKg:
+        s = secondary ? QString::number(RoundHalfUp(value * scale)) + SecondarySymbol
+                      : fixed + PrimarySymbol;
+        break;
+    case NumericWeightLb:
+        s = fixed + PrimarySymbol;
+        break;
+    case NumericNumber:
+        s = fixed;
+        break;
+    default:
+        break;
+    }
+}
+
+QString CText::ProcessData(const QString& data, int* markupShift)
+{
+    qsizetype lead = 0;
+    while (lead < data.size() && data.at(lead).isSpace())
+        ++lead;
+    QString s = data.trimmed();
+    const bool hadData = !s.isEmpty();
+    const QString t = s;
+    if (IsLoneZero(s))
+        s.clear();
+    const bool numeric = NumFormat != NumericNone;
+    if (numeric && s.isEmpty() && !s_printData)
+        s = QStringLiteral("1.0");
+    // Where the trimmed data starts in the text shown, in positions.
+    int coreStart = 0;
+    if (!numeric) {
+        const bool ruled = DataSource != SourceFixed;
+        ApplyDataRules(s);
+        if (ruled && !s.isEmpty() && !Prefix.isEmpty())
+            coreStart = CountPositions(Prefix);
+    }
+    if (numeric && s.isEmpty() && s_printData && hadData)
+        s = t;
+    if (!(numeric && s.isEmpty()))
+        FormatNumber(s);
+    if (!numeric && !s.isEmpty()) {
+        if (!Prefix.isEmpty() && !s.startsWith(Prefix)) {
+            s = Prefix + s;
+            coreStart = CountPositions(Prefix);
+        }
+        if (!Suffix.isEmpty() && !s.endsWith(Suffix))
+            s += Suffix;
+    }
+    // The markup was read with the prefix's length in front of the raw
+    // data; it moves onto the characters they now are.
+    *markupShift = coreStart - CountPositions(data.left(lead)) - int(Prefix.size());
+    return s;
+}
+
+void CText::ApplyData(const QString& data)
+{
+    int shift = 0;
+    const QString s = ProcessData(data, &shift);
+    AlignDataMarkup(shift);
+    SplitLines(s);
+    QStringList texts;
+    texts.reserve(qsizetype(Lines.size()));
+    for (const auto& line : Lines)
+        texts.append(line->GetText());
+    DataText = texts.join(QLatin1Char('\n'));
+}
+
+void CText::SetData(const QString& data, int, const QString&, int flag)
+{
+    if (IgnoresBatchData())
+        return;
+    LabelWindow* window = theLabelWnd;
+    Invalidate(window, true);
+    QString d = data;
+    DataMarkup.Parse(d, int(Prefix.size()), BaseFont, TextColour);
+    ResetDataMarkupShift();
+    {
+        const PrintDataScope scope(s_printData);
+        ApplyData(d);
+    }
+    if (CopyFitOn && !flag) {
+        // While an entry row is typed into: the lines as they are, no search.
+        BulletLines.clear();
+        Layout(window, true);
+    } else {
+        Layout(window, false);
+    }
+    Invalidate(window, false);
+    if (IsChild && Owner)
+        Owner->OnChildChanged(window);
+}
+
+void CText::BeginDataEntry()
+{
+    if (DataSource == SourceKeyboard || DataSource == SourceDatabase) {
+        SetData(GetInitialData(false), DataSource, SourceName, 1);
+        theDataNodeMap.PropagateElement(this);
+    }
+    CElement::BeginDataEntry();
+}
+
+QString CText::GetInitialData(bool ignoreStore) const
+{
+    if (DataSource == SourceKeyboard && UseSampleData && services::database().LinkType() != 1)
+        return SampleMarkup.Write(SampleText, int(Prefix.size()));
+    return CElement::GetInitialData(ignoreStore);
+}
+
+void CText::EndDataEntry()
+{
+    if (DataSource != SourceFixed) {
+        DataMarkupFromSample();
+        ApplyData(SampleText);
+        Layout(theLabelWnd);
+    }
+    CElement::EndDataEntry();
+}
+
+QString CText::GetData() const
+{
+    return NumFormat != NumericNone ? RawValue : DataText;
+}
+
+void CText::SetSampleData(LabelWindow* window, const QString& data)
+{
+    SampleText = data;
+    ApplyData(data);
+    Layout(window);
+}
+
+void CText::RefreshLayout()
+{
+    Layout(theLabelWnd);
+}
+
+void CText::Refresh()
+{
+    LabelWindow* window = theLabelWnd;
+    Invalidate(window, true);
+    QString s = SampleText;
+    SampleMarkup.Parse(s, int(Prefix.size()), BaseFont, TextColour);
+    SampleText = s;
+    DataMarkupFromSample();
+    ApplyData(SampleText);
+    Layout(window);
+    Invalidate(window, false);
+    if (IsChild && Owner)
+        if (auto* table = dynamic_cast<TableElementServices*>(Owner))
+            table->FitCellElement(window, *this);
+}
