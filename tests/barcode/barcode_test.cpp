@@ -530,6 +530,16 @@ TEST_F(BarcodeTest, OldRecordsByVersion)
         EXPECT_EQ(b.StylePtr->name, QStringLiteral("Y"));
         EXPECT_EQ(b.Runs[3].GetFont()->lfHeight, 44);
     }
+    {
+        CTestSymbology b;
+        EXPECT_EQ(load(b, readRecord("v250.bin"), 250), 0);
+        EXPECT_EQ(b.Origin, QPoint(7, 8));
+        EXPECT_EQ(b.HorzJustify, 0);
+        EXPECT_EQ(b.VertJustify, 1);
+        EXPECT_EQ(b.AddOnDigits, 2);
+        EXPECT_EQ(b.Runs[1].GetText(), QStringLiteral("one"));
+        EXPECT_EQ(b.Runs[2].GetFont()->lfWeight, 700);
+    }
 }
 
 TEST_F(BarcodeTest, NewestRecordSavesByteIdenticallyWithItsDataBytes)
