@@ -1,5 +1,7 @@
 #include "app/preferences.h"
 
+#include "barcode/barcode_preferences.h"
+
 #include "model/helpers.h"
 #include "model/services.h"
 #include "model/shape_preferences.h"
@@ -505,4 +507,10 @@ void ApplyPreferencesToModel()
     t.SymbolPreferences = {p.SymbolPreferences.Font, p.SymbolPreferences.SymbolColour,
                            p.SymbolPreferences.ColouredBackground,
                            p.SymbolPreferences.BackgroundColour};
+
+    const CPreferences::Barcode& bp = p.BarcodePreferences;
+    theBarcodePreferences = {bp.Font,         bp.Type,         bp.Style,
+                             bp.Height,       bp.CalcChecksum, bp.ShowHuman,
+                             bp.ShowChecksum, bp.HorzJustify,  bp.VertJustify,
+                             p.GeneralPreferences.NativePrint};
 }

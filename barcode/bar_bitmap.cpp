@@ -1,7 +1,9 @@
 #include "barcode/bar_bitmap.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -97,6 +99,34 @@ std::unique_ptr<QPainter> BarBitmap::Painter()
     return painter;
 }
 
+void BarBitmap::FillRect(int x, int y, int width, int height)
+{
+    if (!IsAllocated())
+        return;
+    const int x0 = std::max(x, 0), x1 = std::min(x + width, m_image.width());
+    const int y0 = std::max(y, 0), y1 = std::min(y + height, m_image.height());
+    const bool oneBit = GetDepth() == Depth::OneBit;
+    for (int row = y0; row < y1; ++row) {
+        uchar* line = m_image.scanLine(row);
+        for (int col = x0; col < x1; ++col) {
+            if (oneBit)
+                OneBitPixels::set(line, col, 1);
+            else
+                BytePixels::set(line, col, 0);
+        }
+    }
+}
+
+void BarBitmap::Stamp(const QImage& mask, int x, int y)
+{
+    if (!IsAllocated())
+        return;
+    for (int my = 0; my < mask.height(); ++my)
+        for (int mx = 0; mx < mask.width(); ++mx)
+            if (qGray(mask.pixel(mx, my)) < 128)
+                FillRect(x + mx, y + my, 1, 1);
+}
+
 bool BarBitmap::IsInk(int x, int y) const
 {
     return Grey(x, y) != 255;
@@ -139,6 +169,7 @@ void BarBitmap::Paint(QPainter& painter, const QRectF& target, const QRectF* cli
         return;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
     if (clip)
         painter.setClipRect(*clip, Qt::IntersectClip);
     painter.drawImage(target, m_image, QRectF(m_image.rect()));
@@ -152,6 +183,19 @@ void BarBitmap::PaintUnscaled(QPainter& painter, const QPoint& topLeft) const
     painter.save();
     painter.resetTransform();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(topLeft, m_image);
+    // A PDF would otherwise be free to store the bars as a lossy JPEG.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Pdf) {
+        // The page's scale (72 / dpi) is not exact in binary, and PDF
+        // rasterisers round an image's extent outwards: a hair inside its
+        // edges, every pixel lands on exactly one device dot.
+        constexpr double kHair = 1.0 / 1024;
+        const QRectF target(QPointF(topLeft) + QPointF(kHair, kHair),
+                            QSizeF(m_image.width() - 2 * kHair, m_image.height() - 2 * kHair));
+        painter.drawImage(target, m_image, QRectF(m_image.rect()));
+    } else {
+        painter.drawImage(topLeft, m_image);
+    }
     painter.restore();
 }

@@ -52,6 +52,12 @@ public:
     // allocated. Only one painter at a time.
     std::unique_ptr<QPainter> Painter();
 
+    // Paints a black rectangle (clipped to the bitmap).
+    void FillRect(int x, int y, int width, int height);
+    // Blackens the pixels of mask darker than middle grey, mask's (0, 0) at
+    // (x, y) (clipped to the bitmap).
+    void Stamp(const QImage& mask, int x, int y);
+
     // True when the pixel is black (1-bit) or not white (8-bit).
     bool IsInk(int x, int y) const;
     // The grey value (0 black .. 255 white) of a pixel; 255 outside.

@@ -13,6 +13,14 @@ public:
     // the current data set's copies began counting.
     virtual int Copies() const { return 1; }
     virtual int CopyBase() const { return 0; }
+    // Makes sure the printer's device context exists; false when it cannot
+    // be had (no printer).
+    virtual bool EnsureDC() { return false; }
+    // Resolution of the device context in dots per inch; 0 while there is none.
+    virtual int PixelsPerInchX() const { return 0; }
+    virtual int PixelsPerInchY() const { return 0; }
+    // Whether the printer's native driver draws barcodes of a symbology.
+    virtual bool IsNativeSymbology(int) { return false; }
 };
 
 // The one in force; a setter given nullptr restores the default.

@@ -202,7 +202,7 @@ public:
     // Writes the program identification into a recognised record; FALSE
     // when the private part does not reach its end.
     bool WriteProgramIdentification(CDevMode& devMode, bool ntLayout = true) const;
-    bool IsNativeSymbology(int symbology);
+    bool IsNativeSymbology(int symbology) override;
     bool IsNativeOrientation(int quarterTurns);
     // NativeDriver: no driver of this platform draws natively, so these
     // answer only for a record found in settings.
@@ -219,8 +219,8 @@ public:
     const QString& PortName() const { return m_portName; }
     // The device context's measurements; null while there is none.
     const platform::DeviceMetrics* PrinterDC() const;
-    int PixelsPerInchX() const { return m_pixelsPerInchX; }
-    int PixelsPerInchY() const { return m_pixelsPerInchY; }
+    int PixelsPerInchX() const override { return m_pixelsPerInchX; }
+    int PixelsPerInchY() const override { return m_pixelsPerInchY; }
     const platform::Rect& PrintableRect() const { return m_printableRect; }
     bool DriverCopies() const { return m_driverCopies; }
     // PaperPrinter and PrinterService.

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "barcode/bar_bitmap.h"
+#include "barcode/symbology_table.h"
+#include "model/element.h"
+#include "model/element_hooks.h"
+#include "text/text_base.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class CBox;
+struct tagBARCODESTYLE;
+
+// The base of every barcode element (type 6): the data and the strings the
+// symbology's encoder derives from it, the geometry of the bars and the
+// human-readable text, the style and flags, and the build pipeline that turns
+// the data into a 1-bit bar bitmap at the printer's resolution. Each
+// symbology class sets its row and overrides Encode and BuildPattern (and
+// where its layout differs RenderBars, LayoutText and PostBuild).
+//
+// Encoders read the data as the legacy code-page bytes of the label file, so
+// what a file holds reaches the symbol byte for byte; data the code page
+// cannot hold is invalid.
+class CBarcode : public CElement, public BarcodeElementServices
+{
+public:
+    // Bar height limits: a record's height outside them is clamped; a resize
+    // never goes below the minimum.
+    static constexpr int kMinResizeHeight = 10;
+    static constexpr int kMaxBarHeight = 15000;
+    // The resolution the symbol is built at when there is no printer.
+    static constexpr int kFallbackDpi = 300;
+    // The context menu of barcodes.
+    static constexpr int kContextMenu = 189;
+    // String 63165.
+    static QString InvalidDataText();
+
+    // The base defaults: preferences' font, colour and justification, no row.
+    CBarcode();
+    CBarcode(const CBarcode& other);
+    CBarcode& operator=(const CBarcode& other);
+    ~CBarcode() override;
+
+    QByteArray className() const override { return QByteArrayLiteral("CBarcode"); }
+    void Serialize(platform::Archive& ar) override;
+
+    // --- Element operations ---
+    void PlaceAt(LabelWindow* window, int x, int y) override;
+    void CalcBounds(LabelWindow* window) override;
+    void DrawBody(QPainter& dc, const platform::Rect& clip) override;
+    void ApplyTracking(LabelWindow* window) override;
+    void Rotate(LabelWindow* window) override;
+    void RotateAbout(LabelWindow* window, int x, int y) override;
+    bool CanUseHandle(int handle) const override;
+    int GetContextMenuId() const override { return kContextMenu; }
+    int GetType() const override { return TypeBarcode; }
+    QString GetTypeName() const override { return QStringLiteral("Barcode"); }
+    void SetData(const QString& data, int sourceKind, const QString& sourceName, int flag) override;
+    void BeginDataEntry() override;
+    void EndDataEntry() override;
+    void OnPrinterChanged(LabelWindow* window) override;
+    int GetProgressSteps() const override { return 5; }
+    QString GetData() const override { return Data; }
+    QString GetSampleData() const override { return Sample; }
+    void SetSampleData(LabelWindow* window, const QString& data) override;
+    bool IsDataEmpty() const override { return Data.isEmpty(); }
+    void WriteTemplate(TemplateWriter& out) const override;
+    void Refresh() override;
+
+    // --- Barcode operations ---
+    // Translates the data escapes of s in place; returns the new length.
+    virtual int TranslateEscapes(QByteArray& s);
+    // Encode, then the bars and text or the placeholder, then PostBuild.
+    virtual void Rebuild();
+    virtual void RenderBars();
+    virtual void RenderInvalid();
+    virtual void LayoutText();
+    // Validates the data and fills EncodedText, DataWithoutCheck,
+    // CheckChars and HumanText; non-zero when valid. The base: invalid.
+    virtual int Encode();
+    // Turns EncodedText into Pattern. The base: nothing.
+    virtual void BuildPattern();
+    // Draws the whole element scaled and centred into target.
+    virtual void DrawPreview(QPainter& dc, const QRect& target);
+    virtual void PostBuild();
+
+    // --- BarcodeElementServices ---
+    int SymbologyId() const override { return Row ? Row->id : -1; }
+    const tagBARCODESTYLE* Style() const override { return StylePtr; }
+    void RebuildAndRedraw(LabelWindow* window) override;
+
+    // --- The pipeline's parts ---
+    // Printer resolution along the symbol and across the bars.
+    int GetLengthDpi() const;
+    int GetHeightDpi() const;
+    void CalcModuleWidths();
+    int GetBitmapWidth();
+    int GetBitmapHeight() const;
+    // Bar height in dots across the bars.
+    int GetBarHeightDots() const;
+    // Paints count pattern elements from first into bitmap at (x, y), the
+    // first a space when startsWithSpace; returns the x after them.
+    int DrawElements(BarBitmap& bitmap, int barHeight, int x, int y, int first, int count,
+                     bool startsWithSpace) const;
+    void CalcBarRect();
+    void RotateBitmap();
+    // The data as the code page's bytes; false when a character has none.
+    bool GetDataBytes(QByteArray& bytes) const;
+    // Sets the style by StyleName and the row's family, then recomputes the
+    // module widths.
+    void LookupStyle();
+    // The construction contract of a linear symbology: the row, the
+    // preferences or the row's defaults, the sample, the style, Rebuild.
+    // flags: the class's own generate-check, human-readable and show-check.
+    void InitSymbology(int id, const QString& sampleText, int generate, int human, int show);
+
+    // --- Members ---
+    const tagSYMBOLOGY* Row = nullptr;
+    QString Data;
+    QByteArray EncodedText;
+    QByteArray DataWithoutCheck;
+    QByteArray CheckChars;
+    QString Sample;
+    std::array<quint16, 4> Margins{}; // left, right, top, bottom (dots)
+    std::array<quint16, 8> ModuleWidths{};
+    QByteArray Pattern;
+    qint32 BarHeight = 0;
+    QPoint Origin;
+    platform::Rect BarRect;
+    BarBitmap Bitmap;
+    QString HumanText;
+    std::array<CTextBase, 4> Runs;
+    platform::Rect TextRect;
+    qint32 HorzJustify = 1;
+    qint32 VertJustify = 0;
+    tagBARCODESTYLE* StylePtr = nullptr;
+    QString StyleName;
+    qint32 GenerateCheck = 0;
+    qint32 ShowCheck = 0;
+    qint32 HumanReadable = 0;
+    // The add-on's digit count (0, 2 or 5); the add-on symbol itself is the
+    // EAN/UPC classes' own.
+    qint32 AddOnDigits = 0;
+    std::unique_ptr<CBox> Frame;
+
+protected:
+    // Moves bars, runs, text rectangle and frame by (dx, dy).
+    void Offset(int dx, int dy);
+    // Orientation after a turn by the preference's rotation step.
+    int StepDegrees() const;
+    void Rebuilt(LabelWindow* window);
+
+private:
+    void CopyMembers(const CBarcode& other);
+    // Set by RenderInvalid during a build: the placeholder stands instead of
+    // bars and text.
+    bool m_placeholder = false;
+};
+
+// Registers CBarcode with the archive's classes (symbology classes derive
+// from it in files).
+void RegisterBarcodeBase();
