@@ -5,6 +5,7 @@
 #include "admin/user_ctrl_page.h"
 #include "platform/admin_store.h"
 #include "platform/messages.h"
+#include "tavelle_version.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -93,5 +94,5 @@ void CMainSheet::OnAbout()
     title.remove(QLatin1Char('&'));
     QMessageBox::about(
         this, title,
-        QStringLiteral("%1\nVersion %2").arg(m_appName, QStringLiteral(TAVELLE_VERSION)));
+        QStringLiteral("%1\nVersion %2").arg(m_appName, QStringLiteral(TAVELLE_VERSION_TEXT)));
 }

@@ -1,6 +1,7 @@
 #include "app/about_dlg.h"
 
 #include "platform/messages.h"
+#include "tavelle_version.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+
+const double CAboutDlg::kProgramVersion = TAVELLE_VERSION_NUMBER;
 
 namespace {
 

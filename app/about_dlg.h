@@ -12,7 +12,8 @@ class CAboutDlg : public QDialog
     Q_OBJECT
 
 public:
-    static constexpr double kProgramVersion = 6.09;
+    // From the project's version (6.0.9 is 6.09).
+    static const double kProgramVersion;
 
     // aboutText: the branding file's About text.
     explicit CAboutDlg(const QString& aboutText, QWidget* parent = nullptr);

@@ -44,6 +44,7 @@ enum CommandId : int
     IdRotate = 32785,
     IdInsertText = 32789,
     IdDuplicate = 32795,
+    IdInsertPrice = 32797,
     IdViewDrawToolbar = 32796,
     IdInsertPicture = 32799,
     IdSendToBack = 32800,
@@ -74,6 +75,7 @@ enum CommandId : int
     IdInsertBarcode = 32848,
     IdSameTypeface = 32854,
     IdSameThickness = 32855,
+    IdElementProperties = 32860,
     IdDatabaseConnect = 32865,
     IdLabelProperties = 32867,
     IdPaperRotate = 32877,
@@ -81,13 +83,16 @@ enum CommandId : int
     IdHomePage = 32889,
     IdViewShadow = 32899,
     IdLogOff = 32904,
+    IdChangeSymbology = 32909,
     IdExportZip = 32911,
     IdImportZip = 32912,
+    IdInsertObject = 32913,
     IdInsertTextBox = 32916,
     IdInsertSymbol = 32920,
     IdSameColours = 32923,
     IdViewSingleLabel = 32924,
     IdViewWholeSheet = 32925,
+    IdInsertTable = 32926,
     IdInsertArcText = 32929,
 
     // Frame
@@ -111,14 +116,16 @@ struct CommandUiState
     bool checked = false;
 };
 
+class CommandTable;
+
 // What the main window asks of the application object: its commands (New,
 // Open, the recent files, About, Print Setup) and opening a dropped file.
 class FrameHost
 {
 public:
     virtual ~FrameHost() = default;
-    virtual bool OnAppCommand(int id) = 0;
-    virtual CommandUiState GetAppCommandState(int id) const = 0;
+    // Adds the application's rows to the frame's command table.
+    virtual void RegisterCommands(CommandTable& table) = 0;
     // Opens a label file as File/Open does once its name is known.
     virtual bool OpenDocumentFile(const QString& path) = 0;
 };

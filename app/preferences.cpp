@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
+#include <utility>
 
 CPreferences thePreferences;
 
@@ -36,63 +38,6 @@ double degreesToRadians(int degrees)
 int radiansToDegrees(double radians)
 {
     return int(radians / kPi * 180 + 0.5);
-}
-
-// Reading and writing one section with the three storage forms.
-class Section
-{
-public:
-    Section(const platform::Profile& profile, const QString& name)
-        : m_profile(profile), m_name(name)
-    {
-    }
-
-    int integer(const char* value, int def) const
-    {
-        return m_profile.readInt(m_name, QLatin1String(value), def);
-    }
-    COLORREF colour(const char* value, COLORREF def) const
-    {
-        return COLORREF(GetProfileLong(m_profile, m_name, QLatin1String(value), long(qint32(def))));
-    }
-    QString string(const char* value, const QString& def) const
-    {
-        return m_profile.readString(m_name, QLatin1String(value), def);
-    }
-    LOGFONT font(const LOGFONT& def) const { return LoadProfileFont(m_profile, m_name, def); }
-
-private:
-    const platform::Profile& m_profile;
-    QString m_name;
-};
-
-class SectionWriter
-{
-public:
-    SectionWriter(platform::Profile& profile, const QString& name)
-        : m_profile(profile), m_name(name)
-    {
-    }
-
-    void integer(const char* value, int v) { m_profile.writeInt(m_name, QLatin1String(value), v); }
-    void colour(const char* value, COLORREF v)
-    {
-        WriteProfileLong(m_profile, m_name, QLatin1String(value), long(qint32(v)));
-    }
-    void string(const char* value, const QString& v)
-    {
-        m_profile.writeString(m_name, QLatin1String(value), v);
-    }
-    void font(const LOGFONT& f) { SaveProfileFont(m_profile, m_name, f); }
-
-private:
-    platform::Profile& m_profile;
-    QString m_name;
-};
-
-QString priceFontSection(int n)
-{
-    return QStringLiteral("PriceFont%1").arg(n + 1);
 }
 
 QString programStore()
@@ -223,122 +168,162 @@ void LoadPreferences(const PriceFormatExists& formatExists)
     LoadPreferences(profile, formatExists);
 }
 
+namespace {
+
+template <PreferenceField::Kind K> struct FieldType;
+template <> struct FieldType<PreferenceField::Integer> { using type = int; };
+template <> struct FieldType<PreferenceField::Byte> { using type = unsigned char; };
+template <> struct FieldType<PreferenceField::Colour> { using type = COLORREF; };
+template <> struct FieldType<PreferenceField::String> { using type = QString; };
+template <> struct FieldType<PreferenceField::Font> { using type = LOGFONT; };
+template <> struct FieldType<PreferenceField::Degrees> { using type = double; };
+
+// A row whose member type is checked against its kind at compile time.
+template <PreferenceField::Kind K, typename Member>
+constexpr PreferenceField field(const char* section, const char* value, Member member)
+{
+    static_assert(std::is_same_v<decltype(member(std::declval<CPreferences&>())),
+                                 typename FieldType<K>::type*>,
+                  "the member's type does not match the field's kind");
+    return {section, value, K, [](CPreferences& p) -> void* { return Member{}(p); }};
+}
+
+// A value named after its section and member; a font by its section.
+#define PREF(section, name, kind)                                                                  \
+    field<PreferenceField::kind>(#section, #name,                                                  \
+                                 [](CPreferences& p) { return &p.section.name; })
+#define PREF_FONT(section, expr)                                                                   \
+    field<PreferenceField::Font>(section, "", [](CPreferences& p) { return &p.expr; })
+
+const PreferenceField kFields[] = {
+    PREF(GeneralPreferences, RotationAngle, Degrees),
+    PREF(GeneralPreferences, DuplicateX, Integer),
+    PREF(GeneralPreferences, DuplicateY, Integer),
+    PREF(GeneralPreferences, VariableOutline, Colour),
+    PREF(GeneralPreferences, UndoLevels, Integer),
+    PREF(GeneralPreferences, NativePrint, Integer),
+    PREF(GeneralPreferences, EndJobWithPage, Integer),
+    PREF(GeneralPreferences, ViewMode, Integer),
+    PREF(GeneralPreferences, StoreRelativePaths, Integer),
+    PREF(GeneralPreferences, StorePrinterSettings, Integer),
+
+    PREF(LinePreferences, Thickness, Integer),
+    PREF(LinePreferences, Colour, Colour),
+    PREF(LinePreferences, LineStyle, Integer),
+    PREF(LinePreferences, EndStyle, Integer),
+
+    PREF(BoxPreferences, OutlineThickness, Integer),
+    PREF(BoxPreferences, OutlineColour, Colour),
+    PREF(BoxPreferences, FillInterior, Integer),
+    PREF(BoxPreferences, FillColour, Colour),
+    PREF(BoxPreferences, CornerType, Integer),
+    PREF(BoxPreferences, CornerRadius, Integer),
+
+    PREF(EllipsePreferences, OutlineThickness, Integer),
+    PREF(EllipsePreferences, OutlineColour, Colour),
+    PREF(EllipsePreferences, FillInterior, Integer),
+    PREF(EllipsePreferences, FillColour, Colour),
+
+    PREF_FONT("TextPreferences", TextPreferences.Font),
+    PREF(TextPreferences, TextColour, Colour),
+    PREF(TextPreferences, ColouredBackground, Integer),
+    PREF(TextPreferences, BackgroundColour, Colour),
+    PREF(TextPreferences, MinPointSize, Integer),
+    PREF(TextPreferences, MaxPointSize, Integer),
+    PREF(TextPreferences, HorzJustify, Integer),
+    PREF(TextPreferences, VertJustify, Integer),
+    PREF(TextPreferences, PreserveLineBreaks, Integer),
+
+    PREF_FONT("BarcodePreferences", BarcodePreferences.Font),
+    PREF(BarcodePreferences, Type, Integer),
+    PREF(BarcodePreferences, Style, String),
+    PREF(BarcodePreferences, Height, Integer),
+    PREF(BarcodePreferences, CalcChecksum, Integer),
+    PREF(BarcodePreferences, ShowHuman, Integer),
+    PREF(BarcodePreferences, ShowChecksum, Integer),
+    PREF(BarcodePreferences, HorzJustify, Integer),
+    PREF(BarcodePreferences, VertJustify, Integer),
+
+    PREF_FONT("BulletPreferences", BulletPreferences.Font),
+    PREF(BulletPreferences, Symbol, Byte),
+    PREF(BulletPreferences, Offset, Integer),
+    PREF(BulletPreferences, Size, Integer),
+    PREF(BulletPreferences, Colour, Colour),
+
+    PREF_FONT("PriceFont1", PriceFont[0]),
+    PREF_FONT("PriceFont2", PriceFont[1]),
+    PREF_FONT("PriceFont3", PriceFont[2]),
+    PREF_FONT("PriceFont4", PriceFont[3]),
+    PREF_FONT("PriceFont5", PriceFont[4]),
+
+    PREF(PricePreferences, TextColour, Colour),
+    PREF(PricePreferences, ColouredBackground, Integer),
+    PREF(PricePreferences, BackgroundColour, Colour),
+    PREF(PricePreferences, CrossOutColour, Colour),
+    PREF(PricePreferences, CrossOutPattern, Integer),
+    PREF(PricePreferences, CrossOutThickness, Integer),
+    PREF(PricePreferences, CrossOutEndStyle, Integer),
+    PREF(PricePreferences, Format, String),
+
+    PREF(ImagePreferences, ConstrainStretching, Integer),
+
+    PREF_FONT("SymbolPreferences", SymbolPreferences.Font),
+    PREF(SymbolPreferences, SymbolColour, Colour),
+    PREF(SymbolPreferences, ColouredBackground, Integer),
+    PREF(SymbolPreferences, BackgroundColour, Colour),
+
+    PREF(Settings, WelcomeDialog, Integer),
+};
+
+#undef PREF
+#undef PREF_FONT
+
+template <typename T> T& at(const PreferenceField& f, CPreferences& p)
+{
+    return *static_cast<T*>(f.member(p));
+}
+
+} // namespace
+
+std::span<const PreferenceField> PreferenceFields()
+{
+    return kFields;
+}
+
 void LoadPreferences(const platform::Profile& profile, const PriceFormatExists& formatExists)
 {
     CPreferences& p = thePreferences;
-    const CPreferences d; // the built-in defaults
-
-    {
-        const Section s(profile, QStringLiteral("GeneralPreferences"));
-        auto& g = p.GeneralPreferences;
-        g.RotationAngle = degreesToRadians(
-            s.integer("RotationAngle", radiansToDegrees(d.GeneralPreferences.RotationAngle)));
-        g.DuplicateX = s.integer("DuplicateX", d.GeneralPreferences.DuplicateX);
-        g.DuplicateY = s.integer("DuplicateY", d.GeneralPreferences.DuplicateY);
-        g.VariableOutline = s.colour("VariableOutline", d.GeneralPreferences.VariableOutline);
-        g.UndoLevels = s.integer("UndoLevels", d.GeneralPreferences.UndoLevels);
-        g.NativePrint = s.integer("NativePrint", d.GeneralPreferences.NativePrint);
-        g.EndJobWithPage = s.integer("EndJobWithPage", d.GeneralPreferences.EndJobWithPage);
-        g.ViewMode = s.integer("ViewMode", d.GeneralPreferences.ViewMode);
-        g.StoreRelativePaths =
-            s.integer("StoreRelativePaths", d.GeneralPreferences.StoreRelativePaths);
-        g.StorePrinterSettings =
-            s.integer("StorePrinterSettings", d.GeneralPreferences.StorePrinterSettings);
+    CPreferences d; // the built-in defaults
+    for (const PreferenceField& f : kFields) {
+        const QString section = QLatin1String(f.section);
+        const QString value = QLatin1String(f.value);
+        switch (f.kind) {
+        case PreferenceField::Integer:
+            at<int>(f, p) = profile.readInt(section, value, at<int>(f, d));
+            break;
+        case PreferenceField::Byte:
+            at<unsigned char>(f, p) = static_cast<unsigned char>(
+                profile.readInt(section, value, at<unsigned char>(f, d)));
+            break;
+        case PreferenceField::Colour:
+            at<COLORREF>(f, p) = COLORREF(
+                GetProfileLong(profile, section, value, long(qint32(at<COLORREF>(f, d)))));
+            break;
+        case PreferenceField::String:
+            at<QString>(f, p) = profile.readString(section, value, at<QString>(f, d));
+            break;
+        case PreferenceField::Font:
+            at<LOGFONT>(f, p) = LoadProfileFont(profile, section, at<LOGFONT>(f, d));
+            break;
+        case PreferenceField::Degrees:
+            at<double>(f, p) = degreesToRadians(
+                profile.readInt(section, value, radiansToDegrees(at<double>(f, d))));
+            break;
+        }
     }
-    {
-        const Section s(profile, QStringLiteral("LinePreferences"));
-        auto& l = p.LinePreferences;
-        l.Thickness = s.integer("Thickness", d.LinePreferences.Thickness);
-        l.Colour = s.colour("Colour", d.LinePreferences.Colour);
-        l.LineStyle = s.integer("LineStyle", d.LinePreferences.LineStyle);
-        l.EndStyle = s.integer("EndStyle", d.LinePreferences.EndStyle);
-    }
-    {
-        const Section s(profile, QStringLiteral("BoxPreferences"));
-        auto& b = p.BoxPreferences;
-        b.OutlineThickness = s.integer("OutlineThickness", d.BoxPreferences.OutlineThickness);
-        b.OutlineColour = s.colour("OutlineColour", d.BoxPreferences.OutlineColour);
-        b.FillInterior = s.integer("FillInterior", d.BoxPreferences.FillInterior);
-        b.FillColour = s.colour("FillColour", d.BoxPreferences.FillColour);
-        b.CornerType = s.integer("CornerType", d.BoxPreferences.CornerType);
-        b.CornerRadius = s.integer("CornerRadius", d.BoxPreferences.CornerRadius);
-    }
-    {
-        const Section s(profile, QStringLiteral("EllipsePreferences"));
-        auto& e = p.EllipsePreferences;
-        e.OutlineThickness = s.integer("OutlineThickness", d.EllipsePreferences.OutlineThickness);
-        e.OutlineColour = s.colour("OutlineColour", d.EllipsePreferences.OutlineColour);
-        e.FillInterior = s.integer("FillInterior", d.EllipsePreferences.FillInterior);
-        e.FillColour = s.colour("FillColour", d.EllipsePreferences.FillColour);
-    }
-    {
-        const Section s(profile, QStringLiteral("TextPreferences"));
-        auto& t = p.TextPreferences;
-        t.Font = s.font(d.TextPreferences.Font);
-        t.TextColour = s.colour("TextColour", d.TextPreferences.TextColour);
-        t.ColouredBackground =
-            s.integer("ColouredBackground", d.TextPreferences.ColouredBackground);
-        t.BackgroundColour = s.colour("BackgroundColour", d.TextPreferences.BackgroundColour);
-        t.MinPointSize = s.integer("MinPointSize", d.TextPreferences.MinPointSize);
-        t.MaxPointSize = s.integer("MaxPointSize", d.TextPreferences.MaxPointSize);
-        t.HorzJustify = s.integer("HorzJustify", d.TextPreferences.HorzJustify);
-        t.VertJustify = s.integer("VertJustify", d.TextPreferences.VertJustify);
-        t.PreserveLineBreaks =
-            s.integer("PreserveLineBreaks", d.TextPreferences.PreserveLineBreaks);
-    }
-    {
-        const Section s(profile, QStringLiteral("BarcodePreferences"));
-        auto& b = p.BarcodePreferences;
-        b.Font = s.font(d.BarcodePreferences.Font);
-        b.Type = s.integer("Type", d.BarcodePreferences.Type);
-        b.Style = s.string("Style", d.BarcodePreferences.Style);
-        b.Height = s.integer("Height", d.BarcodePreferences.Height);
-        b.CalcChecksum = s.integer("CalcChecksum", d.BarcodePreferences.CalcChecksum);
-        b.ShowHuman = s.integer("ShowHuman", d.BarcodePreferences.ShowHuman);
-        b.ShowChecksum = s.integer("ShowChecksum", d.BarcodePreferences.ShowChecksum);
-        b.HorzJustify = s.integer("HorzJustify", d.BarcodePreferences.HorzJustify);
-        b.VertJustify = s.integer("VertJustify", d.BarcodePreferences.VertJustify);
-    }
-    {
-        const Section s(profile, QStringLiteral("BulletPreferences"));
-        auto& b = p.BulletPreferences;
-        b.Font = s.font(d.BulletPreferences.Font);
-        b.Symbol = static_cast<unsigned char>(s.integer("Symbol", d.BulletPreferences.Symbol));
-        b.Offset = s.integer("Offset", d.BulletPreferences.Offset);
-        b.Size = s.integer("Size", d.BulletPreferences.Size);
-        b.Colour = s.colour("Colour", d.BulletPreferences.Colour);
-    }
-    for (int n = 0; n < int(p.PriceFont.size()); ++n)
-        p.PriceFont[n] = Section(profile, priceFontSection(n)).font(d.PriceFont[n]);
-    {
-        const Section s(profile, QStringLiteral("PricePreferences"));
-        auto& r = p.PricePreferences;
-        r.TextColour = s.colour("TextColour", d.PricePreferences.TextColour);
-        r.ColouredBackground =
-            s.integer("ColouredBackground", d.PricePreferences.ColouredBackground);
-        r.BackgroundColour = s.colour("BackgroundColour", d.PricePreferences.BackgroundColour);
-        r.CrossOutColour = s.colour("CrossOutColour", d.PricePreferences.CrossOutColour);
-        r.CrossOutPattern = s.integer("CrossOutPattern", d.PricePreferences.CrossOutPattern);
-        r.CrossOutThickness = s.integer("CrossOutThickness", d.PricePreferences.CrossOutThickness);
-        r.CrossOutEndStyle = s.integer("CrossOutEndStyle", d.PricePreferences.CrossOutEndStyle);
-        r.Format = s.string("Format", d.PricePreferences.Format);
-        if (formatExists && !formatExists(r.Format))
-            r.Format = d.PricePreferences.Format;
-    }
-    p.ImagePreferences.ConstrainStretching =
-        Section(profile, QStringLiteral("ImagePreferences"))
-            .integer("ConstrainStretching", d.ImagePreferences.ConstrainStretching);
-    {
-        const Section s(profile, QStringLiteral("SymbolPreferences"));
-        auto& y = p.SymbolPreferences;
-        y.Font = s.font(d.SymbolPreferences.Font);
-        y.SymbolColour = s.colour("SymbolColour", d.SymbolPreferences.SymbolColour);
-        y.ColouredBackground =
-            s.integer("ColouredBackground", d.SymbolPreferences.ColouredBackground);
-        y.BackgroundColour = s.colour("BackgroundColour", d.SymbolPreferences.BackgroundColour);
-    }
-    p.Settings.WelcomeDialog = Section(profile, QStringLiteral("Settings"))
-                                   .integer("WelcomeDialog", d.Settings.WelcomeDialog);
+    // A format the price-format list does not know falls back to the standard one.
+    if (formatExists && !formatExists(p.PricePreferences.Format))
+        p.PricePreferences.Format = d.PricePreferences.Format;
 }
 
 bool SavePreferences()
@@ -349,108 +334,31 @@ bool SavePreferences()
 
 bool SavePreferences(platform::Profile& profile)
 {
-    const CPreferences& p = thePreferences;
-    {
-        SectionWriter s(profile, QStringLiteral("GeneralPreferences"));
-        const auto& g = p.GeneralPreferences;
-        s.integer("RotationAngle", radiansToDegrees(g.RotationAngle));
-        s.integer("DuplicateX", g.DuplicateX);
-        s.integer("DuplicateY", g.DuplicateY);
-        s.colour("VariableOutline", g.VariableOutline);
-        s.integer("UndoLevels", g.UndoLevels);
-        s.integer("NativePrint", g.NativePrint);
-        s.integer("EndJobWithPage", g.EndJobWithPage);
-        s.integer("ViewMode", g.ViewMode);
-        s.integer("StoreRelativePaths", g.StoreRelativePaths);
-        s.integer("StorePrinterSettings", g.StorePrinterSettings);
+    CPreferences& p = thePreferences;
+    for (const PreferenceField& f : kFields) {
+        const QString section = QLatin1String(f.section);
+        const QString value = QLatin1String(f.value);
+        switch (f.kind) {
+        case PreferenceField::Integer:
+            profile.writeInt(section, value, at<int>(f, p));
+            break;
+        case PreferenceField::Byte:
+            profile.writeInt(section, value, at<unsigned char>(f, p));
+            break;
+        case PreferenceField::Colour:
+            WriteProfileLong(profile, section, value, long(qint32(at<COLORREF>(f, p))));
+            break;
+        case PreferenceField::String:
+            profile.writeString(section, value, at<QString>(f, p));
+            break;
+        case PreferenceField::Font:
+            SaveProfileFont(profile, section, at<LOGFONT>(f, p));
+            break;
+        case PreferenceField::Degrees:
+            profile.writeInt(section, value, radiansToDegrees(at<double>(f, p)));
+            break;
+        }
     }
-    {
-        SectionWriter s(profile, QStringLiteral("LinePreferences"));
-        const auto& l = p.LinePreferences;
-        s.integer("Thickness", l.Thickness);
-        s.colour("Colour", l.Colour);
-        s.integer("LineStyle", l.LineStyle);
-        s.integer("EndStyle", l.EndStyle);
-    }
-    {
-        SectionWriter s(profile, QStringLiteral("BoxPreferences"));
-        const auto& b = p.BoxPreferences;
-        s.integer("OutlineThickness", b.OutlineThickness);
-        s.colour("OutlineColour", b.OutlineColour);
-        s.integer("FillInterior", b.FillInterior);
-        s.colour("FillColour", b.FillColour);
-        s.integer("CornerType", b.CornerType);
-        s.integer("CornerRadius", b.CornerRadius);
-    }
-    {
-        SectionWriter s(profile, QStringLiteral("EllipsePreferences"));
-        const auto& e = p.EllipsePreferences;
-        s.integer("OutlineThickness", e.OutlineThickness);
-        s.colour("OutlineColour", e.OutlineColour);
-        s.integer("FillInterior", e.FillInterior);
-        s.colour("FillColour", e.FillColour);
-    }
-    {
-        SectionWriter s(profile, QStringLiteral("TextPreferences"));
-        const auto& t = p.TextPreferences;
-        s.font(t.Font);
-        s.colour("TextColour", t.TextColour);
-        s.integer("ColouredBackground", t.ColouredBackground);
-        s.colour("BackgroundColour", t.BackgroundColour);
-        s.integer("MinPointSize", t.MinPointSize);
-        s.integer("MaxPointSize", t.MaxPointSize);
-        s.integer("HorzJustify", t.HorzJustify);
-        s.integer("VertJustify", t.VertJustify);
-        s.integer("PreserveLineBreaks", t.PreserveLineBreaks);
-    }
-    {
-        SectionWriter s(profile, QStringLiteral("BarcodePreferences"));
-        const auto& b = p.BarcodePreferences;
-        s.font(b.Font);
-        s.integer("Type", b.Type);
-        s.string("Style", b.Style);
-        s.integer("Height", b.Height);
-        s.integer("CalcChecksum", b.CalcChecksum);
-        s.integer("ShowHuman", b.ShowHuman);
-        s.integer("ShowChecksum", b.ShowChecksum);
-        s.integer("HorzJustify", b.HorzJustify);
-        s.integer("VertJustify", b.VertJustify);
-    }
-    {
-        SectionWriter s(profile, QStringLiteral("BulletPreferences"));
-        const auto& b = p.BulletPreferences;
-        s.font(b.Font);
-        s.integer("Symbol", b.Symbol);
-        s.integer("Offset", b.Offset);
-        s.integer("Size", b.Size);
-        s.colour("Colour", b.Colour);
-    }
-    for (int n = 0; n < int(p.PriceFont.size()); ++n)
-        SectionWriter(profile, priceFontSection(n)).font(p.PriceFont[n]);
-    {
-        SectionWriter s(profile, QStringLiteral("PricePreferences"));
-        const auto& r = p.PricePreferences;
-        s.colour("TextColour", r.TextColour);
-        s.integer("ColouredBackground", r.ColouredBackground);
-        s.colour("BackgroundColour", r.BackgroundColour);
-        s.colour("CrossOutColour", r.CrossOutColour);
-        s.integer("CrossOutPattern", r.CrossOutPattern);
-        s.integer("CrossOutThickness", r.CrossOutThickness);
-        s.integer("CrossOutEndStyle", r.CrossOutEndStyle);
-        s.string("Format", r.Format);
-    }
-    SectionWriter(profile, QStringLiteral("ImagePreferences"))
-        .integer("ConstrainStretching", p.ImagePreferences.ConstrainStretching);
-    {
-        SectionWriter s(profile, QStringLiteral("SymbolPreferences"));
-        const auto& y = p.SymbolPreferences;
-        s.font(y.Font);
-        s.colour("SymbolColour", y.SymbolColour);
-        s.integer("ColouredBackground", y.ColouredBackground);
-        s.colour("BackgroundColour", y.BackgroundColour);
-    }
-    SectionWriter(profile, QStringLiteral("Settings"))
-        .integer("WelcomeDialog", p.Settings.WelcomeDialog);
     return profile.sync();
 }
 

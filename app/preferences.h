@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 
 namespace platform {
 class Profile;
@@ -142,6 +143,30 @@ struct CPreferences
 };
 
 extern CPreferences thePreferences;
+
+// One stored preference: its profile section and value, how it is stored, and
+// the member it fills. Loading and saving both walk this table, so a value is
+// named once. The default is the member of a default-made CPreferences.
+struct PreferenceField
+{
+    enum Kind
+    {
+        Integer, // int, a DWORD
+        Byte,    // unsigned char kept as a DWORD
+        Colour,  // COLORREF kept as a decimal string
+        String,  // QString
+        Font,    // LOGFONT over fourteen values of its own section (value is empty)
+        Degrees, // double radians kept as whole degrees
+    };
+    const char* section;
+    const char* value;
+    Kind kind;
+    // The member in a CPreferences; its type follows the kind.
+    void* (*member)(CPreferences& preferences);
+};
+
+// Every stored preference, section by section ("Shadow" is not among them).
+std::span<const PreferenceField> PreferenceFields();
 
 // Whether the price-format list knows a format of that name.
 using PriceFormatExists = std::function<bool(const QString& name)>;

@@ -85,6 +85,7 @@ CDesignView::CDesignView(QWidget* parent) : QAbstractScrollArea(parent)
     m_trackTimer.setSingleShot(true);
     m_trackTimer.setInterval(kTrackTimerMs);
     connect(&m_trackTimer, &QTimer::timeout, this, [this] { OnTimer(kTrackTimerId); });
+    registerCommands();
 }
 
 CDesignView::~CDesignView()
@@ -539,77 +540,58 @@ bool CDesignView::CanViewWholeSheet()
 
 // ---- command routing ----------------------------------------------------
 
-bool CDesignView::OnCommand(int id)
+void CDesignView::registerCommands()
 {
-    switch (id) {
-    case IdViewWholeLabel:
-        OnViewWholeLabel();
-        return true;
-    case IdViewFullSize:
-        OnViewFullSize();
-        return true;
-    case IdViewGrid:
-        OnViewGrid();
-        return true;
-    case IdViewMargins:
-        OnViewMargins();
-        return true;
-    case IdViewShadow:
-        OnViewShadow();
-        return true;
-    case IdViewRuler:
-        OnViewRuler();
-        return true;
-    case IdViewSingleLabel:
-        OnViewSingleLabel();
-        return true;
-    case IdViewWholeSheet:
-        OnViewWholeSheet();
-        return true;
-    case IdLayoutGrid:
-    case IdChangeGuideSettings:
-    case IdLayoutMargins:
-    case IdLayoutRuler:
-        if (theGuideCtrl.EditSettings(this, id == IdChangeGuideSettings ? IdLayoutGrid : id))
-            viewport()->update();
-        return true;
-    default:
-        return OnToolCommand(id);
-    }
-}
-
-CDesignView::CommandState CDesignView::GetCommandState(int id) const
-{
-    CommandState s;
-    s.handled = true;
-    switch (id) {
-    case IdViewGrid:
-        s.checked = IsGridChecked();
-        break;
-    case IdViewMargins:
-        s.checked = IsMarginsChecked();
-        break;
-    case IdViewShadow:
-        s.checked = IsShadowChecked();
-        break;
-    case IdViewRuler:
-        s.checked = IsRulerChecked();
-        break;
-    case IdViewWholeSheet:
-        s.enabled = CanViewWholeSheet();
-        break;
-    case IdViewWholeLabel:
-    case IdViewFullSize:
-    case IdViewSingleLabel:
-    case IdLayoutGrid:
-    case IdChangeGuideSettings:
-    case IdLayoutMargins:
-    case IdLayoutRuler:
-        break;
-    default:
-        return GetToolCommandState(id);
-    }
-    return s;
+    const auto act = [](std::function<void()> f) {
+        return [f = std::move(f)] {
+            f();
+            return true;
+        };
+    };
+    const auto ticked = [](bool (*f)()) { return [f] { return CommandUiState{true, true, f()}; }; };
+    const auto editGuides = [this](int page) {
+        return [this, page] {
+            if (theGuideCtrl.EditSettings(this, page))
+                viewport()->update();
+            return true;
+        };
+    };
+    CommandTable& t = m_commands;
+    t.Add({IdViewWholeLabel,
+           tr("&Whole Label"),
+           "whole_label",
+           false,
+           act([this] { OnViewWholeLabel(); }),
+           {},
+           tr("Show Whole Label")});
+    t.Add({IdViewFullSize,
+           tr("&Full Size"),
+           "full_size",
+           false,
+           act([this] { OnViewFullSize(); }),
+           {},
+           tr("Show Full Size")});
+    t.Add({IdViewGrid, tr("&Grid"), nullptr, true, act([this] { OnViewGrid(); }),
+           ticked(&IsGridChecked)});
+    t.Add({IdViewMargins, tr("M&argins"), nullptr, true, act([this] { OnViewMargins(); }),
+           ticked(&IsMarginsChecked)});
+    t.Add({IdViewRuler, tr("&Ruler"), nullptr, true, act([this] { OnViewRuler(); }),
+           ticked(&IsRulerChecked)});
+    t.Add({IdViewShadow, tr("S&hadow"), nullptr, true, act([this] { OnViewShadow(); }),
+           ticked(&IsShadowChecked)});
+    t.Add({IdViewSingleLabel, tr("Single Label"), "single_label", true,
+           act([this] { OnViewSingleLabel(); })});
+    t.Add({IdViewWholeSheet, tr("Whole Sheet"), "whole_sheet", true,
+           act([this] { OnViewWholeSheet(); }), [] {
+               return CommandUiState{true, CanViewWholeSheet(), false};
+           }});
+    t.Add({IdLayoutGrid, tr("&Grid..."), nullptr, false, editGuides(IdLayoutGrid)});
+    t.Add({IdLayoutRuler, tr("&Ruler..."), nullptr, false, editGuides(IdLayoutRuler)});
+    t.Add({IdLayoutMargins, tr("&Margins..."), nullptr, false, editGuides(IdLayoutMargins)});
+    // The layout-guides button opens the sheet on its grid page.
+    t.Add({IdChangeGuideSettings, tr("Layout Guides"), "layout_guides", false,
+           editGuides(IdLayoutGrid)});
+    registerToolCommands();
 }
 
 // ---- context help -------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/command_table.h"
 #include "designer/guide_ctrl.h"
 #include "designer/selection.h"
 #include "model/element_kinds.h"
@@ -76,52 +77,6 @@ public:
         ZoomWholeLabel = 0,
         ZoomFullSize = 1,
         ZoomMagnified = 2,
-    };
-    // Commands the view answers.
-    enum Command
-    {
-        IdViewFullSize = 32782,
-        IdViewWholeLabel = 32783,
-        IdViewMargins = 32811,
-        IdViewRuler = 32815,
-        IdViewGrid = 32816,
-        IdViewShadow = 32899,
-        IdViewSingleLabel = 32924,
-        IdViewWholeSheet = 32925,
-        // Tools and insert commands.
-        IdSelectTool = 32775,
-        IdInsertLine = element_kinds::InsertLine,
-        IdInsertBox = element_kinds::InsertBox,
-        IdInsertEllipse = element_kinds::InsertEllipse,
-        IdMagnifier = 32779,
-        IdInsertText = element_kinds::InsertText,
-        IdInsertPrice = element_kinds::InsertPrice,
-        IdInsertPicture = element_kinds::InsertPicture,
-        IdInsertBarcode = element_kinds::InsertBarcode,
-        IdInsertObject = element_kinds::InsertObject,
-        IdInsertTextBox = element_kinds::InsertTextBox,
-        IdInsertSymbol = element_kinds::InsertSymbol,
-        IdInsertTable = element_kinds::InsertTable,
-        IdInsertArcText = element_kinds::InsertArcText,
-        // Edit commands on the selection.
-        IdEditDelete = 32784,
-        IdEditRotate = 32785,
-        IdEditDuplicate = 32795,
-        IdSendToBack = 32800,
-        IdBringToFront = 32801,
-        IdSameTypeface = 32854,
-        IdSameThickness = 32855,
-        IdSameColour = 32923,
-        IdElementProperties = 32860,
-        IdChangeSymbology = 32909,
-        IdEditCopy = 57634,
-        IdEditCut = 57635,
-        IdEditPaste = 57637,
-        // The label's context menu (run by the frame and the document).
-        IdFileSave = 57603,
-        IdFileSaveAs = 57604,
-        IdFilePrint = 32847,
-        IdLabelProperties = 32867,
     };
     // Timer of the live update of a drag.
     static constexpr int kTrackTimerId = 102;
@@ -239,19 +194,17 @@ public:
     static bool IsRulerChecked();
     static bool CanViewWholeSheet();
 
-    // --- Command routing for the frame ---
-    // Runs a command of the view (zoom, toggles, the layout sheet, tools,
-    // insert and Edit commands); false when the view does not answer it.
-    // Commands that change the label emit modified().
-    bool OnCommand(int id);
-    struct CommandState
-    {
-        bool handled = false;
-        bool enabled = true;
-        bool checked = false;
-    };
-    // Availability and check mark of a command for menus and toolbars.
-    CommandState GetCommandState(int id) const;
+    // --- Commands ---
+    // The view's commands (zoom, toggles, the layout sheet, tools, insert and
+    // Edit commands), chained to the frame's table when the view sits in one.
+    CommandTable& Commands() { return m_commands; }
+    const CommandTable& Commands() const { return m_commands; }
+    // Runs a command of the view; false when the view does not answer it or
+    // it did not act. Commands that change the label emit modified().
+    bool OnCommand(int id) { return m_commands.Run(id); }
+    // Availability and check mark of a command for menus and toolbars, the
+    // view's own or the next table's.
+    CommandUiState GetCommandState(int id) const { return m_commands.State(id); }
 
     // --- Context help ---
     // The help context of the element under a device point.
@@ -361,9 +314,12 @@ protected:
     // Drawn after the elements, in logical units: the selection frame and
     // the rubber band.
     virtual void DrawOverlay(QPainter& dc);
-    // The tools' commands and their states (design_view_tools.cpp).
-    bool OnToolCommand(int id);
-    CommandState GetToolCommandState(int id) const;
+    // The rows of the view's commands; the tools' and Edit commands are in
+    // design_view_tools.cpp.
+    void registerCommands();
+    void registerToolCommands();
+    // An insert tool's availability and check mark.
+    CommandUiState insertState(int id) const;
     // Leaves the current mode by its rule; the mode becomes 0.
     void LeaveMode();
     // Creates an element of the class for the tools; none when the class
@@ -395,6 +351,7 @@ protected:
     CElement* m_pNewElement = nullptr;
     quint64 m_newElementId = 0;
     CSelection m_selection;
+    CommandTable m_commands;
     // The rubber band, logical units.
     QPoint m_ptBandAnchor;
     platform::Rect m_rcBand;

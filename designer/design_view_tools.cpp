@@ -104,37 +104,6 @@ const element_kinds::Tool* toolModes(int id)
     return element_kinds::ToolOf(id);
 }
 
-// The texts of the context menus' commands.
-QString menuText(int id)
-{
-    switch (id) {
-    case CDesignView::IdEditDelete:
-        return QStringLiteral("De&lete");
-    case CDesignView::IdEditRotate:
-        return QStringLiteral("&Rotate");
-    case CDesignView::IdEditDuplicate:
-        return QStringLiteral("D&uplicate");
-    case CDesignView::IdBringToFront:
-        return QStringLiteral("&Bring to Front");
-    case CDesignView::IdSendToBack:
-        return QStringLiteral("Send to Bac&k");
-    case CDesignView::IdElementProperties:
-        return QStringLiteral("Properties...");
-    case CDesignView::IdChangeSymbology:
-        return QStringLiteral("Symbology...");
-    case CDesignView::IdFileSave:
-        return QStringLiteral("&Save");
-    case CDesignView::IdFileSaveAs:
-        return QStringLiteral("Save &As...");
-    case CDesignView::IdFilePrint:
-        return QStringLiteral("&Print...");
-    case CDesignView::IdLabelProperties:
-        return QStringLiteral("Proper&ties...");
-    default:
-        return {};
-    }
-}
-
 bool creatable(const QByteArray& className)
 {
     return !className.isEmpty() && ElementFactory::creatable(className);
@@ -708,7 +677,7 @@ void CDesignView::DrawOverlay(QPainter& dc)
 
 QList<int> CDesignView::ContextMenuCommands(int menuId)
 {
-    const QList<int> element = {IdEditDelete,   IdEditRotate, IdEditDuplicate,
+    const QList<int> element = {IdDelete,       IdRotate,     IdDuplicate,
                                 IdBringToFront, IdSendToBack, IdElementProperties};
     switch (menuId) {
     case 121: // lines, boxes, ellipses, pictures, prices, symbols, arc text
@@ -732,14 +701,17 @@ bool CDesignView::ShowContextMenu(int menuId, QPoint devicePoint)
     menu->setObjectName(QStringLiteral("ContextMenu%1").arg(menuId));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (int id : commands) {
-        QAction* action = menu->addAction(menuText(id));
+        const CommandRow* row = m_commands.Find(id);
+        QAction* action = menu->addAction(
+            !row ? QString() : row->contextText.isEmpty() ? row->text : row->contextText);
         action->setData(id);
-        const CommandState state = GetCommandState(id);
-        if (state.handled)
-            action->setEnabled(state.enabled);
+        // Only a command something answers is offered.
+        const CommandUiState state = GetCommandState(id);
+        action->setEnabled(state.handled && state.enabled);
     }
     connect(menu, &QMenu::triggered, this, [this](QAction* action) {
         const int id = action->data().toInt();
+        // The view's own commands run here, the rest in the main window.
         if (!OnCommand(id))
             emit commandSent(id);
     });
@@ -750,147 +722,138 @@ bool CDesignView::ShowContextMenu(int menuId, QPoint devicePoint)
 
 // ---- commands -------------------------------------------------------------------
 
-bool CDesignView::OnToolCommand(int id)
+void CDesignView::registerToolCommands()
 {
-    switch (id) {
-    case IdSelectTool:
-        OnSelectTool();
-        return true;
-    case IdMagnifier:
-        OnMagnifier();
-        return true;
-    case IdInsertLine:
-    case IdInsertBox:
-    case IdInsertEllipse:
-    case IdInsertText:
-    case IdInsertPrice:
-    case IdInsertPicture:
-    case IdInsertBarcode:
-    case IdInsertObject:
-    case IdInsertTextBox:
-    case IdInsertSymbol:
-    case IdInsertTable:
-    case IdInsertArcText:
-        OnInsert(id);
-        return true;
-    case IdEditDelete:
-        if (reportChange(m_selection.Delete(this)))
-            viewport()->update();
-        return true;
-    case IdEditCut:
-        if (reportChange(m_selection.Cut(this)))
-            viewport()->update();
-        return true;
-    case IdEditCopy:
-        m_selection.Copy(this);
-        return true;
-    case IdEditPaste:
-        if (reportChange(m_selection.Paste(this)))
-            viewport()->update();
-        return true;
-    case IdEditDuplicate:
-        reportChange(m_selection.Duplicate(this));
-        return true;
-    case IdEditRotate:
-        reportChange(m_selection.Rotate(this));
-        return true;
-    case IdBringToFront:
-        reportChange(m_selection.BringToFront(this));
-        return true;
-    case IdSendToBack:
-        reportChange(m_selection.SendToBack(this));
-        return true;
-    case IdSameTypeface:
-        reportChange(m_selection.MatchTypeface(this));
-        return true;
-    case IdSameThickness:
-        reportChange(m_selection.MatchThickness(this));
-        return true;
-    case IdSameColour:
-        reportChange(m_selection.MatchColours(this));
-        return true;
-    case IdElementProperties:
-        platform::ShowMessage(63217, platform::MB_OK | platform::MB_ICONINFORMATION);
-        return true;
-    default:
-        return false;
+    CommandTable& t = m_commands;
+    // A command on the selection that reports whether the label changed.
+    const auto change = [this](bool (CSelection::*f)(CDesignView*)) {
+        return [this, f] {
+            if (reportChange((m_selection.*f)(this)))
+                viewport()->update();
+            return true;
+        };
+    };
+    const auto selected = [this](int least) {
+        return [this, least] { return CommandUiState{true, m_selection.GetCount() >= least, false}; };
+    };
+
+    t.Add({IdSelect, tr("&Select"), "select", true,
+           [this] {
+               OnSelectTool();
+               return true;
+           },
+           [this] {
+               return CommandUiState{true, true,
+                                     m_nToolMode == ModeSelect && !theElementList.IsEmpty()};
+           },
+           tr("Select")});
+    t.Add({IdMagnifier, tr("&Magnifier"), "magnifier", true,
+           [this] {
+               OnMagnifier();
+               return true;
+           },
+           [this] { return CommandUiState{true, true, m_nToolMode == ModeMagnifier}; },
+           tr("Magnifier")});
+
+    // The insert tools: what each needs besides its element class.
+    struct Insert
+    {
+        int id;
+        const char* text;
+        const char* icon;
+        const char* tip;
+    };
+    static const Insert inserts[] = {
+        {IdInsertLine, QT_TR_NOOP("&Line"), "line", QT_TR_NOOP("Line")},
+        {IdInsertBox, QT_TR_NOOP("&Box"), "box", QT_TR_NOOP("Box")},
+        {IdInsertEllipse, QT_TR_NOOP("&Ellipse"), "ellipse", QT_TR_NOOP("Ellipse")},
+        {IdInsertText, QT_TR_NOOP("&Text"), "text", QT_TR_NOOP("Text")},
+        {IdInsertTextBox, QT_TR_NOOP("Te&xt Box"), "text_box", QT_TR_NOOP("Text Box")},
+        {IdInsertArcText, QT_TR_NOOP("&Arc Text"), nullptr, nullptr},
+        {IdInsertBarcode, QT_TR_NOOP("Bar&code"), "barcode", QT_TR_NOOP("Barcode")},
+        {IdInsertPicture, QT_TR_NOOP("&Picture"), "picture", QT_TR_NOOP("Picture")},
+        {IdInsertSymbol, QT_TR_NOOP("S&ymbol"), "symbol", QT_TR_NOOP("Symbol")},
+        {IdInsertPrice, QT_TR_NOOP("P&rice"), nullptr, nullptr},
+        {IdInsertTable, QT_TR_NOOP("T&able"), nullptr, nullptr},
+        {IdInsertObject, QT_TR_NOOP("&Object..."), nullptr, nullptr},
+    };
+    for (const Insert& i : inserts) {
+        const int id = i.id;
+        t.Add({id, tr(i.text), i.icon, true,
+               [this, id] {
+                   OnInsert(id);
+                   return true;
+               },
+               [this, id] { return insertState(id); }, i.tip ? tr(i.tip) : QString()});
     }
+
+    t.Add({IdDelete, tr("&Delete"), "delete", false, change(&CSelection::Delete), selected(1),
+           tr("Delete"), {}, tr("De&lete")});
+    t.Add({IdEditCut, tr("Cu&t"), "cut", false, change(&CSelection::Cut), selected(1), tr("Cut"),
+           QKeySequence::Cut});
+    t.Add({IdEditCopy, tr("&Copy"), "copy", false,
+           [this] {
+               m_selection.Copy(this);
+               return true;
+           },
+           selected(1), tr("Copy"), QKeySequence::Copy});
+    t.Add({IdEditPaste, tr("P&aste"), "paste", false, change(&CSelection::Paste),
+           [] {
+               const bool can = ElementClipboard::HasElements() ||
+                                (ElementClipboard::HasText() && creatable("CText"));
+               return CommandUiState{true, can, false};
+           },
+           tr("Paste"), QKeySequence::Paste});
+    t.Add({IdDuplicate, tr("D&uplicate"), "duplicate", false, change(&CSelection::Duplicate),
+           selected(1), tr("Duplicate"), QKeySequence(Qt::CTRL | Qt::Key_D)});
+    t.Add({IdRotate, tr("&Rotate"), "rotate", false, change(&CSelection::Rotate),
+           [this] {
+               const CElement* primary = m_selection.GetPrimary();
+               // The primary is looked at only while it is an element of the label.
+               const bool object = primary && theElementList.Contains(primary) &&
+                                   primary->GetType() == TypeOleObject;
+               return CommandUiState{true, m_selection.GetCount() > 0 && !object, false};
+           },
+           tr("Rotate")});
+    t.Add({IdBringToFront, tr("&Bring to Front"), "bring_front", false,
+           change(&CSelection::BringToFront), selected(1), tr("Bring to Front")});
+    t.Add({IdSendToBack, tr("Send to Bac&k"), "send_back", false,
+           change(&CSelection::SendToBack), selected(1), tr("Send to Back")});
+    t.Add({IdSameTypeface, tr("&Typeface"), "same_typeface", false,
+           change(&CSelection::MatchTypeface), selected(2), tr("Same Typeface")});
+    t.Add({IdSameThickness, tr("&Line Thickness"), "same_thickness", false,
+           change(&CSelection::MatchThickness), selected(2), tr("Same Line Thickness")});
+    t.Add({IdSameColours, tr("&Colour"), "same_colours", false, change(&CSelection::MatchColours),
+           selected(2), tr("Same Colours")});
+    t.Add({IdElementProperties, tr("Properties..."), nullptr, false,
+           [] {
+               platform::ShowMessage(63217, platform::MB_OK | platform::MB_ICONINFORMATION);
+               return true;
+           },
+           selected(1)});
+    // Declared for the barcodes' context menu; the barcode form answers it.
+    t.Add({IdChangeSymbology, tr("Symbology...")});
 }
 
-CDesignView::CommandState CDesignView::GetToolCommandState(int id) const
+CommandUiState CDesignView::insertState(int id) const
 {
-    CommandState s;
-    s.handled = true;
-    const int count = m_selection.GetCount();
+    CommandUiState s{true, true, false};
     const ToolServices& services = Services();
-    switch (id) {
-    case IdSelectTool:
-        s.checked = m_nToolMode == ModeSelect && !theElementList.IsEmpty();
-        break;
-    case IdMagnifier:
-        s.checked = m_nToolMode == ModeMagnifier;
-        break;
-    case IdInsertLine:
-    case IdInsertBox:
-    case IdInsertEllipse:
-    case IdInsertText:
-    case IdInsertPrice:
-    case IdInsertArcText:
-    case IdInsertTable:
-    case IdInsertTextBox:
-    case IdInsertPicture:
-    case IdInsertSymbol:
-    case IdInsertObject:
-    case IdInsertBarcode: {
-        const element_kinds::Tool* t = toolModes(id);
-        s.checked = t && (m_nToolMode == t->armed || m_nToolMode == t->draw);
-        if (id == IdInsertBarcode) {
-            const int type = thePreferences.BarcodePreferences.Type;
-            s.enabled =
-                type == -1 ? bool(services.SelectBarcodeType) : creatable(SymbologyClassName(type));
-        } else {
-            s.enabled = creatable(toolClass(id));
-            if (id == IdInsertTextBox)
-                s.enabled = s.enabled && services.StartTextBox;
-            else if (id == IdInsertPicture)
-                s.enabled = s.enabled && services.ChoosePictureFile && services.LoadPicture;
-            else if (id == IdInsertSymbol)
-                s.enabled = s.enabled && services.SelectSymbol;
-            else if (id == IdInsertObject)
-                s.enabled =
-                    s.enabled && services.RunInsertObjectDialog && services.CreateObjectFromDialog;
-        }
-        break;
+    const element_kinds::Tool* t = toolModes(id);
+    s.checked = t && (m_nToolMode == t->armed || m_nToolMode == t->draw);
+    if (id == IdInsertBarcode) {
+        const int type = thePreferences.BarcodePreferences.Type;
+        s.enabled = type == -1 ? bool(services.SelectBarcodeType) : creatable(SymbologyClassName(type));
+        return s;
     }
-    case IdEditDelete:
-    case IdElementProperties:
-    case IdEditDuplicate:
-    case IdBringToFront:
-    case IdSendToBack:
-    case IdEditCopy:
-    case IdEditCut:
-        s.enabled = count > 0;
-        break;
-    case IdEditRotate: {
-        const CElement* primary = m_selection.GetPrimary();
-        // The primary is looked at only while it is an element of the label.
-        const bool object =
-            primary && theElementList.Contains(primary) && primary->GetType() == TypeOleObject;
-        s.enabled = count > 0 && !object;
-        break;
-    }
-    case IdEditPaste:
-        s.enabled =
-            ElementClipboard::HasElements() || (ElementClipboard::HasText() && creatable("CText"));
-        break;
-    case IdSameTypeface:
-    case IdSameThickness:
-    case IdSameColour:
-        s.enabled = count > 1;
-        break;
-    default:
-        s.handled = false;
-        break;
-    }
+    s.enabled = creatable(toolClass(id));
+    if (id == IdInsertTextBox)
+        s.enabled = s.enabled && services.StartTextBox;
+    else if (id == IdInsertPicture)
+        s.enabled = s.enabled && services.ChoosePictureFile && services.LoadPicture;
+    else if (id == IdInsertSymbol)
+        s.enabled = s.enabled && services.SelectSymbol;
+    else if (id == IdInsertObject)
+        s.enabled = s.enabled && services.RunInsertObjectDialog && services.CreateObjectFromDialog;
     return s;
 }

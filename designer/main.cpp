@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "designer/plakor.h"
 #include "platform/data_locations.h"
+#include "tavelle_version.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
             return 0;
         }
         if (!flagsEnded && !std::strcmp(argv[i], "--version")) {
-            std::puts("tavelle 6.09");
+            std::puts("tavelle " TAVELLE_VERSION_TEXT);
             return 0;
         }
         const QByteArray bytes(argv[i]);

@@ -135,84 +135,40 @@ CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : QMainWindow(parent), 
     setWindowIcon(QIcon(QStringLiteral(":/icons/tavelle.svg")));
     setDockNestingEnabled(false);
 
+    registerCommands();
+    if (m_host)
+        m_host->RegisterCommands(m_commands);
+    // Without its panes the frame is not made (IsCreated() says so).
+    createClient();
+    if (m_view)
+        m_view->Commands().SetNext(&m_commands);
+
     createMenus();
     // The main toolbar and the data-entry toolbar at the top, the status bar,
     // the draw toolbar at the left and the layout toolbar at the right.
     m_mainBar = makeToolbar(QStringLiteral("MainBar"), tr("Toolbar"),
-                            {{IdFileNew, "new", "New"},
-                             {IdFileOpen, "open", "Open"},
-                             {IdFileSave, "save", "Save"},
-                             {0, nullptr, nullptr},
-                             {IdExportZip, "zip_export", "Zip Export"},
-                             {IdImportZip, "zip_import", "Zip Import"},
-                             {0, nullptr, nullptr},
-                             {IdFilePrint, "print", "Print"},
-                             {0, nullptr, nullptr},
-                             {IdEditCut, "cut", "Cut"},
-                             {IdEditCopy, "copy", "Copy"},
-                             {IdEditPaste, "paste", "Paste"},
-                             {0, nullptr, nullptr},
-                             {IdEditUndo, "undo", "Undo"},
-                             {IdEditRedo, "redo", "Redo"},
-                             {0, nullptr, nullptr},
-                             {IdViewWholeLabel, "whole_label", "Show Whole Label"},
-                             {IdViewFullSize, "full_size", "Show Full Size"},
-                             {IdMagnifier, "magnifier", "Magnifier"},
-                             {0, nullptr, nullptr},
-                             {IdPaperSelect, "paper_select", "Select Paper"},
-                             {0, nullptr, nullptr},
-                             {IdPaperRotate, "paper_rotate", "Rotate Paper"},
-                             {0, nullptr, nullptr},
-                             {IdDelete, "delete", "Delete"},
-                             {IdRotate, "rotate", "Rotate"},
-                             {IdDuplicate, "duplicate", "Duplicate"},
-                             {0, nullptr, nullptr},
-                             {IdBringToFront, "bring_front", "Bring to Front"},
-                             {IdSendToBack, "send_back", "Send to Back"},
-                             {0, nullptr, nullptr},
-                             {IdDatabaseConnect, "database", "Connect to Database"},
-                             {0, nullptr, nullptr},
-                             {IdHelp, "help", "Help"}});
+                            {IdFileNew,      IdFileOpen,     IdFileSave,       0,
+                             IdExportZip,    IdImportZip,    0,                IdFilePrint,
+                             0,              IdEditCut,      IdEditCopy,       IdEditPaste,
+                             0,              IdEditUndo,     IdEditRedo,       0,
+                             IdViewWholeLabel, IdViewFullSize, IdMagnifier,    0,
+                             IdPaperSelect,  0,              IdPaperRotate,    0,
+                             IdDelete,       IdRotate,       IdDuplicate,      0,
+                             IdBringToFront, IdSendToBack,   0,                IdDatabaseConnect,
+                             0,              IdHelp});
     m_dataBar = makeToolbar(QStringLiteral("DataBar"), tr("Data Entry"),
-                            {{IdViewSingleLabel, "single_label", "Single Label"},
-                             {IdViewWholeSheet, "whole_sheet", "Whole Sheet"},
-                             {IdSwitchDocking, "switch_docking", "Switch Docking"}});
+                            {IdViewSingleLabel, IdViewWholeSheet, IdSwitchDocking});
     createStatusBar();
     m_drawBar = makeToolbar(QStringLiteral("DrawBar"), tr("Draw"),
-                            {{IdSelect, "select", "Select"},
-                             {0, nullptr, nullptr},
-                             {IdInsertLine, "line", "Line"},
-                             {IdInsertBox, "box", "Box"},
-                             {IdInsertEllipse, "ellipse", "Ellipse"},
-                             {IdInsertText, "text", "Text"},
-                             {IdInsertTextBox, "text_box", "Text Box"},
-                             {IdInsertBarcode, "barcode", "Barcode"},
-                             {IdInsertPicture, "picture", "Picture"},
-                             {IdInsertSymbol, "symbol", "Symbol"}});
-    m_layoutBar = makeToolbar(QStringLiteral("LayoutBar"), tr("Layout"),
-                              {{IdLayoutGuides, "layout_guides", "Layout Guides"},
-                               {0, nullptr, nullptr},
-                               {IdAlignLeft, "align_left", "Align Left"},
-                               {IdAlignRight, "align_right", "Align Right"},
-                               {IdAlignTop, "align_top", "Align Top"},
-                               {IdAlignBottom, "align_bottom", "Align Bottom"},
-                               {0, nullptr, nullptr},
-                               {IdAlignVertCentre, "align_vcentre", "Align Vertical Centre"},
-                               {IdAlignHorzCentre, "align_hcentre", "Align Horizontal Centre"},
-                               {0, nullptr, nullptr},
-                               {IdCentreHorizontal, "centre_horz", "Centre Horizontal"},
-                               {IdCentreVertical, "centre_vert", "Centre Vertical"},
-                               {0, nullptr, nullptr},
-                               {IdSameWidth, "same_width", "Make Same Width"},
-                               {IdSameHeight, "same_height", "Make Same Height"},
-                               {IdSameSize, "same_size", "Make Same Size"},
-                               {0, nullptr, nullptr},
-                               {IdSpaceHorizontal, "space_horz", "Space Horizontally"},
-                               {IdSpaceVertical, "space_vert", "Space Vertically"},
-                               {0, nullptr, nullptr},
-                               {IdSameTypeface, "same_typeface", "Same Typeface"},
-                               {IdSameThickness, "same_thickness", "Same Line Thickness"},
-                               {IdSameColours, "same_colours", "Same Colours"}});
+                            {IdSelect, 0, IdInsertLine, IdInsertBox, IdInsertEllipse, IdInsertText,
+                             IdInsertTextBox, IdInsertBarcode, IdInsertPicture, IdInsertSymbol});
+    m_layoutBar = makeToolbar(
+        QStringLiteral("LayoutBar"), tr("Layout"),
+        {IdLayoutGuides, 0,           IdAlignLeft,       IdAlignRight,     IdAlignTop,
+         IdAlignBottom,  0,           IdAlignVertCentre, IdAlignHorzCentre, 0,
+         IdCentreHorizontal, IdCentreVertical, 0,        IdSameWidth,      IdSameHeight,
+         IdSameSize,     0,           IdSpaceHorizontal, IdSpaceVertical,  0,
+         IdSameTypeface, IdSameThickness, IdSameColours});
     addToolBar(Qt::TopToolBarArea, m_mainBar);
     addToolBar(Qt::TopToolBarArea, m_dataBar);
     m_dataBar->hide();
@@ -220,9 +176,6 @@ CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : QMainWindow(parent), 
     addToolBar(Qt::RightToolBarArea, m_layoutBar);
     for (QToolBar* bar : {m_drawBar, m_layoutBar})
         bar->setOrientation(Qt::Vertical);
-
-    // Without its panes the frame is not made (IsCreated() says so).
-    createClient();
 
     UpdateTitle();
     m_updateTimer.setInterval(kUpdateInterval);
@@ -243,30 +196,163 @@ CMainFrame::~CMainFrame()
                 p->SetView(nullptr);
 }
 
-QAction* CMainFrame::action(int id, const QString& text, const char* icon, const QString& tip)
+void CMainFrame::registerCommands()
+{
+    const auto act = [](std::function<void()> f) {
+        return [f = std::move(f)] {
+            f();
+            return true;
+        };
+    };
+    const auto withDocument = [this] { return CommandUiState{true, m_document != nullptr, false}; };
+    CommandTable& t = m_commands;
+    // The frame's own commands.
+    t.Add({IdFileSave, tr("&Save"), "save", false,
+           [this] {
+               if (!m_document)
+                   return false;
+               m_document->DoSave(m_document->GetPathName(), true);
+               return true;
+           },
+           withDocument, tr("Save"), QKeySequence::Save});
+    t.Add({IdFileSaveAs, tr("Save &As..."), nullptr, false,
+           [this] {
+               if (!m_document)
+                   return false;
+               m_document->DoSave(QString(), true);
+               return true;
+           },
+           withDocument});
+    t.Add({IdLabelProperties, tr("Proper&ties..."), nullptr, false,
+           [this] {
+               if (!m_document)
+                   return false;
+               EditLabelProperties(*m_document, this);
+               return true;
+           },
+           withDocument});
+    t.Add({IdAppExit, tr("E&xit"), nullptr, false, act([this] { close(); }), {}, {},
+           QKeySequence::Quit});
+    t.Add({IdViewToolbar, tr("&Toolbar"), nullptr, true, [this] { return toggleBar(m_mainBar); },
+           [this] { return CommandUiState{true, true, !m_mainBar->isHidden()}; }});
+    t.Add({IdViewDrawToolbar, tr("&Draw Toolbar"), nullptr, true,
+           act([this] { OnViewDrawToolbar(); }),
+           [this] { return CommandUiState{true, true, !m_drawBar->isHidden()}; }});
+    t.Add({IdViewLayoutToolbar, tr("&Layout Toolbar"), nullptr, true,
+           act([this] { OnViewLayoutToolbar(); }),
+           [this] { return CommandUiState{true, true, !m_layoutBar->isHidden()}; }});
+    t.Add({IdViewStatusBar, tr("&Status Bar"), nullptr, true,
+           [this] { return toggleBar(statusBar()); },
+           [this] { return CommandUiState{true, true, !statusBar()->isHidden()}; }});
+    t.Add({IdSwitchDocking, tr("Switch Docking"), "switch_docking", false,
+           [this] { return OnSwitchDocking(); },
+           [this] { return CommandUiState{true, m_bDataEntryMode != 0, false}; }});
+    t.Add({IdHelp, tr("Help"), "help", false, act([this] { OnHelpTopics(); }), {}, tr("Help"),
+           QKeySequence::HelpContents});
+    t.Add({IdHelpTopics, tr("&Help Topics"), nullptr, false, act([this] { OnHelpTopics(); })});
+    t.Add({IdHelpContext, tr("Help"), nullptr, false, act([this] { OnHelpTopics(); })});
+    t.Add({IdHelpDefault, tr("Help"), nullptr, false, act([this] { OnHelpTopics(); })});
+    t.Add({IdHomePage, tr("Tavelle on the &Web"), nullptr, false, act([this] { OnHomePage(); })});
+    t.Add({IdDisplayUnitsChanged, QString(), nullptr, false, act([this] {
+               // The forms show lengths in the new units.
+               RefreshPropertyView();
+               if (PaneView* p = paneViewOf(PaneWidget(0, 1)))
+                   p->OnSettingsChanged();
+           })});
+
+    // Commands of the menus and toolbars that other parts of the program
+    // answer once they are built; until then they are shown unavailable.
+    struct Declared
+    {
+        int id;
+        const char* text;
+        const char* icon;
+        const char* tip;
+        QKeySequence keys = {};
+    };
+    const Declared declared[] = {
+        {IdExportZip, QT_TR_NOOP("&Export As Zip..."), "zip_export", QT_TR_NOOP("Zip Export"), {}},
+        {IdImportZip, QT_TR_NOOP("&Import From Zip..."), "zip_import", QT_TR_NOOP("Zip Import"), {}},
+        {IdFilePrint, QT_TR_NOOP("&Print..."), "print", QT_TR_NOOP("Print"), QKeySequence::Print},
+        {IdEditUndo, QT_TR_NOOP("&Undo"), "undo", QT_TR_NOOP("Undo"), QKeySequence::Undo},
+        {IdEditRedo, QT_TR_NOOP("R&edo"), "redo", QT_TR_NOOP("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {IdPaperSelect, QT_TR_NOOP("&Select..."), "paper_select", QT_TR_NOOP("Select Paper"), {}},
+        {IdPaperNew, QT_TR_NOOP("&New..."), nullptr, nullptr, {}},
+        {IdPaperEdit, QT_TR_NOOP("&Edit..."), nullptr, nullptr, {}},
+        {IdPaperRotate, QT_TR_NOOP("&Rotate"), "paper_rotate", QT_TR_NOOP("Rotate Paper"), {}},
+        {IdDatabaseConnect, QT_TR_NOOP("&Connect..."), "database", QT_TR_NOOP("Connect to Database"), {}},
+        {IdAlignLeft, QT_TR_NOOP("&Left"), "align_left", QT_TR_NOOP("Align Left"), {}},
+        {IdAlignRight, QT_TR_NOOP("&Right"), "align_right", QT_TR_NOOP("Align Right"), {}},
+        {IdAlignTop, QT_TR_NOOP("&Top"), "align_top", QT_TR_NOOP("Align Top"), {}},
+        {IdAlignBottom, QT_TR_NOOP("&Bottom"), "align_bottom", QT_TR_NOOP("Align Bottom"), {}},
+        {IdAlignHorzCentre, QT_TR_NOOP("&Horz. Centre"), "align_hcentre",
+         QT_TR_NOOP("Align Horizontal Centre"), {}},
+        {IdAlignVertCentre, QT_TR_NOOP("&Vert. Centre"), "align_vcentre",
+         QT_TR_NOOP("Align Vertical Centre"), {}},
+        {IdCentreHorizontal, QT_TR_NOOP("&Horizontal"), "centre_horz", QT_TR_NOOP("Centre Horizontal"), {}},
+        {IdCentreVertical, QT_TR_NOOP("&Vertical"), "centre_vert", QT_TR_NOOP("Centre Vertical"), {}},
+        {IdSameWidth, QT_TR_NOOP("&Width"), "same_width", QT_TR_NOOP("Make Same Width"), {}},
+        {IdSameHeight, QT_TR_NOOP("&Height"), "same_height", QT_TR_NOOP("Make Same Height"), {}},
+        {IdSameSize, QT_TR_NOOP("&Both"), "same_size", QT_TR_NOOP("Make Same Size"), {}},
+        {IdSpaceHorizontal, QT_TR_NOOP("&Horizontal"), "space_horz", QT_TR_NOOP("Space Horizontally"), {}},
+        {IdSpaceVertical, QT_TR_NOOP("&Vertical"), "space_vert", QT_TR_NOOP("Space Vertically"), {}},
+    };
+    for (const Declared& d : declared) {
+        CommandRow row{d.id, tr(d.text), d.icon};
+        if (d.tip)
+            row.tip = tr(d.tip);
+        row.keys = d.keys;
+        t.Add(std::move(row));
+    }
+}
+
+bool CMainFrame::toggleBar(QWidget* bar)
+{
+    bar->setVisible(bar->isHidden());
+    RecalcPaneSizes();
+    return true;
+}
+
+const CommandRow* CMainFrame::commandRow(int id) const
+{
+    return m_view ? m_view->Commands().Find(id) : m_commands.Find(id);
+}
+
+QAction* CMainFrame::action(int id)
 {
     QAction* a = m_actions.value(id);
-    if (!a) {
-        a = new QAction(text, this);
-        a->setData(id);
-        connect(a, &QAction::triggered, this, [this, id] {
-            OnCommand(id);
-            UpdateCommandUI();
-        });
-        m_actions.insert(id, a);
+    if (a)
+        return a;
+    const CommandRow* row = commandRow(id);
+    a = new QAction(row ? row->text : QString(), this);
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, id] {
+        OnCommand(id);
+        UpdateCommandUI();
+    });
+    m_actions.insert(id, a);
+    if (!row)
+        return a;
+    a->setCheckable(row->checkable);
+    if (row->icon)
+        a->setIcon(commandIcon(row->icon));
+    // The toolbar tip: the row's, or its menu text without mnemonic and dots.
+    QString tip = row->tip;
+    if (tip.isEmpty()) {
+        tip = row->text;
+        tip.remove(QLatin1Char('&'));
+        if (tip.endsWith(QLatin1String("...")))
+            tip.chop(3);
     }
-    if (icon && a->icon().isNull())
-        a->setIcon(commandIcon(icon));
-    if (!tip.isEmpty()) {
-        a->setToolTip(tip);
-        if (a->statusTip().isEmpty())
-            a->setStatusTip(tip);
-    }
+    a->setToolTip(tip);
+    a->setStatusTip(tip);
+    if (!row->keys.isEmpty())
+        a->setShortcut(row->keys);
     return a;
 }
 
 QToolBar* CMainFrame::makeToolbar(const QString& name, const QString& title,
-                                  std::initializer_list<ButtonDef> buttons)
+                                  std::initializer_list<int> buttons)
 {
     auto* bar = new QToolBar(title, this);
     bar->setObjectName(name);
@@ -274,143 +360,70 @@ QToolBar* CMainFrame::makeToolbar(const QString& name, const QString& title,
     bar->setMovable(true);
     bar->setFloatable(true);
     bar->setAllowedAreas(Qt::AllToolBarAreas);
-    for (const ButtonDef& b : buttons) {
-        if (b.id == 0) {
+    for (int id : buttons) {
+        if (id == 0)
             bar->addSeparator();
-            continue;
-        }
-        QAction* a = action(b.id, tr(b.tip), b.icon, tr(b.tip));
-        bar->addAction(a);
+        else
+            bar->addAction(action(id));
     }
     connect(bar, &QToolBar::orientationChanged, this, [this] { RecalcPaneSizes(); });
     return bar;
 }
 
+QMenu* CMainFrame::addMenu(QWidget* parent, const QString& title, std::initializer_list<int> ids)
+{
+    QMenu* menu = nullptr;
+    if (auto* bar = qobject_cast<QMenuBar*>(parent))
+        menu = bar->addMenu(title);
+    else
+        menu = static_cast<QMenu*>(parent)->addMenu(title);
+    for (int id : ids) {
+        if (id == 0)
+            menu->addSeparator();
+        else
+            menu->addAction(action(id));
+    }
+    return menu;
+}
+
 void CMainFrame::createMenus()
 {
-    // Tools and toggles keep their ticks.
-    for (int id : {IdSelect,         IdMagnifier,    IdInsertLine,      IdInsertBox,
-                   IdInsertEllipse,  IdInsertText,   IdInsertTextBox,   IdInsertBarcode,
-                   IdInsertPicture,  IdInsertSymbol, IdInsertArcText,   IdViewGrid,
-                   IdViewMargins,    IdViewRuler,    IdViewShadow,      IdViewSingleLabel,
-                   IdViewWholeSheet, IdViewToolbar,  IdViewDrawToolbar, IdViewLayoutToolbar,
-                   IdViewStatusBar})
-        action(id, QString())->setCheckable(true);
-
     QMenuBar* bar = menuBar();
-    auto add = [this](QMenu* menu, int id, const QString& text,
-                      const QKeySequence& keys = QKeySequence()) {
-        QAction* a = action(id, text);
-        a->setText(text);
-        if (!keys.isEmpty())
-            a->setShortcut(keys);
-        menu->addAction(a);
-        return a;
-    };
-
-    m_fileMenu = bar->addMenu(tr("&File"));
-    add(m_fileMenu, IdFileNew, tr("&New"), QKeySequence::New);
-    add(m_fileMenu, IdFileOpen, tr("&Open..."), QKeySequence::Open);
-    add(m_fileMenu, IdFileSave, tr("&Save"), QKeySequence::Save);
-    add(m_fileMenu, IdFileSaveAs, tr("Save &As..."));
-    m_fileMenu->addSeparator();
-    add(m_fileMenu, IdLabelProperties, tr("Proper&ties..."));
-    m_fileMenu->addSeparator();
-    add(m_fileMenu, IdExportZip, tr("&Export As Zip..."));
-    add(m_fileMenu, IdImportZip, tr("&Import From Zip..."));
-    m_fileMenu->addSeparator();
-    add(m_fileMenu, IdFilePrint, tr("&Print..."), QKeySequence::Print);
-    add(m_fileMenu, IdFilePrintSetup, tr("P&rint Setup..."));
+    // 0 is a separator; the recent files go above Exit.
+    m_fileMenu = addMenu(bar, tr("&File"),
+                         {IdFileNew, IdFileOpen, IdFileSave, IdFileSaveAs, 0, IdLabelProperties, 0,
+                          IdExportZip, IdImportZip, 0, IdFilePrint, IdFilePrintSetup});
     m_mruSeparator = m_fileMenu->addSeparator();
     m_mruSeparator->setVisible(false);
     m_fileMenu->addSeparator();
-    m_exitAction = add(m_fileMenu, IdAppExit, tr("E&xit"), QKeySequence::Quit);
+    m_exitAction = action(IdAppExit);
+    m_fileMenu->addAction(m_exitAction);
 
-    QMenu* edit = bar->addMenu(tr("&Edit"));
-    add(edit, IdEditUndo, tr("&Undo"), QKeySequence::Undo);
-    add(edit, IdEditRedo, tr("R&edo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
-    edit->addSeparator();
-    add(edit, IdEditCut, tr("Cu&t"), QKeySequence::Cut);
-    add(edit, IdEditCopy, tr("&Copy"), QKeySequence::Copy);
-    add(edit, IdEditPaste, tr("P&aste"), QKeySequence::Paste);
-    add(edit, IdDelete, tr("&Delete"));
-    edit->addSeparator();
-    add(edit, IdDuplicate, tr("D&uplicate"), QKeySequence(Qt::CTRL | Qt::Key_D));
-    add(edit, IdRotate, tr("&Rotate"));
-    add(edit, IdBringToFront, tr("&Bring to Front"));
-    add(edit, IdSendToBack, tr("Send to Bac&k"));
-
-    QMenu* view = bar->addMenu(tr("&View"));
-    add(view, IdViewToolbar, tr("&Toolbar"));
-    add(view, IdViewDrawToolbar, tr("&Draw Toolbar"));
-    add(view, IdViewLayoutToolbar, tr("&Layout Toolbar"));
-    add(view, IdViewStatusBar, tr("&Status Bar"));
-    view->addSeparator();
-    add(view, IdViewWholeLabel, tr("&Whole Label"));
-    add(view, IdViewFullSize, tr("&Full Size"));
-    add(view, IdMagnifier, tr("&Magnifier"));
-    view->addSeparator();
-    add(view, IdViewGrid, tr("&Grid"));
-    add(view, IdViewMargins, tr("M&argins"));
-    add(view, IdViewRuler, tr("&Ruler"));
-    add(view, IdViewShadow, tr("S&hadow"));
-
-    QMenu* insert = bar->addMenu(tr("&Insert"));
-    add(insert, IdSelect, tr("&Select"));
-    insert->addSeparator();
-    add(insert, IdInsertLine, tr("&Line"));
-    add(insert, IdInsertBox, tr("&Box"));
-    add(insert, IdInsertEllipse, tr("&Ellipse"));
-    add(insert, IdInsertText, tr("&Text"));
-    add(insert, IdInsertTextBox, tr("Te&xt Box"));
-    add(insert, IdInsertArcText, tr("&Arc Text"));
-    add(insert, IdInsertBarcode, tr("Bar&code"));
-    add(insert, IdInsertPicture, tr("&Picture"));
-    add(insert, IdInsertSymbol, tr("S&ymbol"));
-
-    QMenu* layout = bar->addMenu(tr("&Layout"));
-    add(layout, IdLayoutGrid, tr("&Grid..."));
-    add(layout, IdLayoutRuler, tr("&Ruler..."));
-    add(layout, IdLayoutMargins, tr("&Margins..."));
-    layout->addSeparator();
-    QMenu* align = layout->addMenu(tr("&Align"));
-    add(align, IdAlignLeft, tr("&Left"));
-    add(align, IdAlignRight, tr("&Right"));
-    add(align, IdAlignTop, tr("&Top"));
-    add(align, IdAlignBottom, tr("&Bottom"));
-    add(align, IdAlignHorzCentre, tr("&Horz. Centre"));
-    add(align, IdAlignVertCentre, tr("&Vert. Centre"));
-    QMenu* centre = layout->addMenu(tr("&Centre"));
-    add(centre, IdCentreHorizontal, tr("&Horizontal"));
-    add(centre, IdCentreVertical, tr("&Vertical"));
-    QMenu* size = layout->addMenu(tr("&Size"));
-    add(size, IdSameWidth, tr("&Width"));
-    add(size, IdSameHeight, tr("&Height"));
-    add(size, IdSameSize, tr("&Both"));
-    QMenu* space = layout->addMenu(tr("S&pace"));
-    add(space, IdSpaceHorizontal, tr("&Horizontal"));
-    add(space, IdSpaceVertical, tr("&Vertical"));
-    QMenu* same = layout->addMenu(tr("Sa&me"));
-    add(same, IdSameTypeface, tr("&Typeface"));
-    add(same, IdSameThickness, tr("&Line Thickness"));
-    add(same, IdSameColours, tr("&Colour"));
-
-    QMenu* paper = bar->addMenu(tr("&Paper"));
-    add(paper, IdPaperSelect, tr("&Select..."));
-    add(paper, IdPaperNew, tr("&New..."));
-    add(paper, IdPaperEdit, tr("&Edit..."));
-    add(paper, IdPaperRotate, tr("&Rotate"));
-
-    QMenu* database = bar->addMenu(tr("&Database"));
-    add(database, IdDatabaseConnect, tr("&Connect..."));
-
-    QMenu* help = bar->addMenu(tr("&Help"));
-    add(help, IdHelpTopics, tr("&Help Topics"));
-    action(IdHelp, tr("Help"))->setShortcut(QKeySequence::HelpContents);
-    addAction(action(IdHelp, QString()));
-    add(help, IdHomePage, tr("Tavelle on the &Web"));
-    help->addSeparator();
-    add(help, IdAppAbout, tr("&About Tavelle..."));
+    QMenu* edit = addMenu(bar, tr("&Edit"),
+                          {IdEditUndo, IdEditRedo, 0, IdEditCut, IdEditCopy, IdEditPaste, IdDelete,
+                           0, IdDuplicate, IdRotate, IdBringToFront, IdSendToBack});
+    QMenu* view = addMenu(bar, tr("&View"),
+                          {IdViewToolbar, IdViewDrawToolbar, IdViewLayoutToolbar, IdViewStatusBar,
+                           0, IdViewWholeLabel, IdViewFullSize, IdMagnifier, 0, IdViewGrid,
+                           IdViewMargins, IdViewRuler, IdViewShadow});
+    QMenu* insert = addMenu(bar, tr("&Insert"),
+                            {IdSelect, 0, IdInsertLine, IdInsertBox, IdInsertEllipse, IdInsertText,
+                             IdInsertTextBox, IdInsertArcText, IdInsertBarcode, IdInsertPicture,
+                             IdInsertSymbol});
+    QMenu* layout = addMenu(bar, tr("&Layout"), {IdLayoutGrid, IdLayoutRuler, IdLayoutMargins, 0});
+    addMenu(layout, tr("&Align"),
+            {IdAlignLeft, IdAlignRight, IdAlignTop, IdAlignBottom, IdAlignHorzCentre,
+             IdAlignVertCentre});
+    addMenu(layout, tr("&Centre"), {IdCentreHorizontal, IdCentreVertical});
+    addMenu(layout, tr("&Size"), {IdSameWidth, IdSameHeight, IdSameSize});
+    addMenu(layout, tr("S&pace"), {IdSpaceHorizontal, IdSpaceVertical});
+    addMenu(layout, tr("Sa&me"), {IdSameTypeface, IdSameThickness, IdSameColours});
+    QMenu* paper =
+        addMenu(bar, tr("&Paper"), {IdPaperSelect, IdPaperNew, IdPaperEdit, IdPaperRotate});
+    QMenu* database = addMenu(bar, tr("&Database"), {IdDatabaseConnect});
+    QMenu* help = addMenu(bar, tr("&Help"), {IdHelpTopics, IdHomePage, 0, IdAppAbout});
+    // F1 works without a menu item.
+    addAction(action(IdHelp));
 
     m_menus = {m_fileMenu, edit, view, insert, layout, paper, database, help};
 }
@@ -896,13 +909,9 @@ void CMainFrame::OnViewLayoutToolbar()
 
 bool CMainFrame::OnCommand(int id)
 {
-    bool done = false;
-    if (m_view && m_view->GetCommandState(id).handled)
-        done = m_view->OnCommand(id);
+    bool done = m_view ? m_view->Commands().Run(id) : false;
     if (!done)
-        done = frameCommand(id);
-    if (!done && m_host && m_host->GetAppCommandState(id).handled)
-        done = m_host->OnAppCommand(id);
+        done = m_commands.Run(id);
     if (!done) {
         // The views of the other panes, as the static splitter offers them.
         for (int column = 0; column < 2 && !done; ++column) {
@@ -919,19 +928,10 @@ bool CMainFrame::OnCommand(int id)
 
 CommandUiState CMainFrame::GetCommandState(int id) const
 {
-    if (m_view) {
-        const CDesignView::CommandState s = m_view->GetCommandState(id);
-        if (s.handled)
-            return {true, s.enabled, s.checked};
-    }
-    CommandUiState s = frameCommandState(id);
+    // The view's table goes on into the frame's.
+    CommandUiState s = m_view ? m_view->Commands().State(id) : m_commands.State(id);
     if (s.handled)
         return s;
-    if (m_host) {
-        s = m_host->GetAppCommandState(id);
-        if (s.handled)
-            return s;
-    }
     for (int column = 0; column < 2; ++column) {
         if (PaneView* p = paneViewOf(PaneWidget(0, column))) {
             s = p->GetCommandState(id);
@@ -940,93 +940,6 @@ CommandUiState CMainFrame::GetCommandState(int id) const
         }
     }
     return {false, false, false};
-}
-
-bool CMainFrame::frameCommand(int id)
-{
-    switch (id) {
-    case IdHelp:
-    case IdHelpTopics:
-    case IdHelpContext:
-    case IdHelpDefault:
-        OnHelpTopics();
-        return true;
-    case IdHomePage:
-        OnHomePage();
-        return true;
-    case IdSwitchDocking:
-        return OnSwitchDocking();
-    case IdViewDrawToolbar:
-        OnViewDrawToolbar();
-        return true;
-    case IdViewLayoutToolbar:
-        OnViewLayoutToolbar();
-        return true;
-    case IdViewToolbar:
-        m_mainBar->setVisible(m_mainBar->isHidden());
-        RecalcPaneSizes();
-        return true;
-    case IdViewStatusBar:
-        statusBar()->setVisible(statusBar()->isHidden());
-        RecalcPaneSizes();
-        return true;
-    case IdFileSave:
-        if (!m_document)
-            return false;
-        m_document->DoSave(m_document->GetPathName(), true);
-        return true;
-    case IdFileSaveAs:
-        if (!m_document)
-            return false;
-        m_document->DoSave(QString(), true);
-        return true;
-    case IdLabelProperties:
-        if (!m_document)
-            return false;
-        EditLabelProperties(*m_document, this);
-        return true;
-    case IdAppExit:
-        close();
-        return true;
-    case IdDisplayUnitsChanged:
-        // The forms show lengths in the new units.
-        RefreshPropertyView();
-        if (PaneView* p = paneViewOf(PaneWidget(0, 1)))
-            p->OnSettingsChanged();
-        return true;
-    default:
-        return false;
-    }
-}
-
-CommandUiState CMainFrame::frameCommandState(int id) const
-{
-    switch (id) {
-    case IdHelp:
-    case IdHelpTopics:
-    case IdHelpContext:
-    case IdHelpDefault:
-    case IdHomePage:
-    case IdAppExit:
-    case IdDisplayUnitsChanged:
-        return {true, true, false};
-    case IdSwitchDocking:
-        return {true, m_bDataEntryMode != 0, false};
-    case IdViewDrawToolbar:
-        return {true, true, !m_drawBar->isHidden()};
-    case IdViewLayoutToolbar:
-        return {true, true, !m_layoutBar->isHidden()};
-    case IdViewToolbar:
-        return {true, true, !m_mainBar->isHidden()};
-    case IdViewStatusBar:
-        return {true, true, !const_cast<CMainFrame*>(this)->statusBar()->isHidden()};
-    case IdFileSave:
-    case IdFileSaveAs:
-    case IdLabelProperties:
-        return {m_document != nullptr, true, false};
-    default:
-        return {false, false, false};
-    }
 }
 
 void CMainFrame::UpdateCommandUI()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/command_ids.h"
+#include "app/command_table.h"
 #include "model/element_kinds.h"
 
 #include <QHash>
@@ -176,8 +176,8 @@ public:
     void OnViewLayoutToolbar();
 
     // --- Commands ----------------------------------------------------------
-    // Runs a command: the design view first, then the frame, the
-    // application, then the views of the other panes. False when nobody
+    // Runs a command: the design view's row first, then the frame's and the
+    // application's, then the views of the other panes. False when nobody
     // answered it.
     Q_INVOKABLE bool OnCommand(int id);
     CommandUiState GetCommandState(int id) const;
@@ -206,6 +206,7 @@ public:
     CDesignView* GetDesignView() const { return m_view; }
     QWidget* PaneWidget(int row, int column) const;
     QAction* Action(int id) const { return m_actions.value(id); }
+    CommandTable& Commands() { return m_commands; }
     QToolBar* MainBar() const { return m_mainBar; }
     QToolBar* DrawBar() const { return m_drawBar; }
     QToolBar* LayoutBar() const { return m_layoutBar; }
@@ -232,16 +233,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct ButtonDef
-    {
-        int id;
-        const char* icon;
-        const char* tip;
-    };
-    QAction* action(int id, const QString& text, const char* icon = nullptr,
-                    const QString& tip = QString());
+    // The frame's rows of the command table.
+    void registerCommands();
+    // The row of a command: the view's, the frame's or the application's.
+    const CommandRow* commandRow(int id) const;
+    // The action of a command, made from its row the first time.
+    QAction* action(int id);
+    // A toolbar or a menu of commands; 0 is a separator.
     QToolBar* makeToolbar(const QString& name, const QString& title,
-                          std::initializer_list<ButtonDef> buttons);
+                          std::initializer_list<int> buttons);
+    QMenu* addMenu(QWidget* parent, const QString& title, std::initializer_list<int> ids);
+    bool toggleBar(QWidget* bar);
     void createMenus();
     void createStatusBar();
     bool createClient();
@@ -251,8 +253,6 @@ private:
     QWidget* createDataView(QWidget* parent);
     CPane* pane(int row, int column) const { return m_panes[row][column]; }
     void syncColumns(const QList<int>& sizes);
-    bool frameCommand(int id);
-    CommandUiState frameCommandState(int id) const;
 
     FrameHost* m_host;
     CSignData* m_document = nullptr;
@@ -267,6 +267,9 @@ private:
     QToolBar* m_dataBar = nullptr;
     QLabel* m_position = nullptr;
     QLabel* m_zoom = nullptr;
+    // The frame's and the application's commands; the view's table goes on
+    // into this one.
+    CommandTable m_commands;
     QHash<int, QAction*> m_actions;
     QList<QMenu*> m_menus;
     QMenu* m_fileMenu = nullptr;

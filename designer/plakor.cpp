@@ -2,6 +2,8 @@
 // the print station compiles it again with TAVELLE_PRINT_STATION defined.
 #include "designer/plakor.h"
 
+#include "app/command_table.h"
+
 #include "app/about_dlg.h"
 #include "app/access_control.h"
 #include "document/command_print.h"
@@ -506,40 +508,28 @@ int CPlakor::ExitInstance()
 
 // --- Commands ------------------------------------------------------------------------------
 
-bool CPlakor::OnAppCommand(int id)
+void CPlakor::RegisterCommands(CommandTable& t)
 {
-    if (id >= IdFileMruFirst && id <= IdFileMruLast)
-        return OnOpenRecentFile(id);
-    switch (id) {
-    case IdFileNew:
-        OnFileNew();
-        return true;
-    case IdFileOpen:
-        OnFileOpen();
-        return true;
-    case IdAppAbout:
-        OnAppAbout();
-        return true;
-    case IdFilePrintSetup:
-        OnFilePrintSetup();
-        return true;
-    default:
-        return false;
-    }
-}
-
-CommandUiState CPlakor::GetAppCommandState(int id) const
-{
-    if (id >= IdFileMruFirst && id <= IdFileMruLast)
-        return {true, id - IdFileMruFirst < m_recentFiles.size(), false};
-    switch (id) {
-    case IdFileNew:
-    case IdFileOpen:
-    case IdAppAbout:
-    case IdFilePrintSetup:
-        return {true, true, false};
-    default:
-        return {false, false, false};
+    const auto act = [](std::function<void()> f) {
+        return [f = std::move(f)] {
+            f();
+            return true;
+        };
+    };
+    t.Add({IdFileNew, QObject::tr("&New"), "new", false, act([this] { OnFileNew(); }), {},
+           QObject::tr("New"), QKeySequence::New});
+    t.Add({IdFileOpen, QObject::tr("&Open..."), "open", false, act([this] { OnFileOpen(); }), {},
+           QObject::tr("Open"), QKeySequence::Open});
+    t.Add({IdFilePrintSetup, QObject::tr("P&rint Setup..."), nullptr, false,
+           act([this] { OnFilePrintSetup(); })});
+    t.Add({IdAppAbout, QObject::tr("&About Tavelle..."), nullptr, false,
+           act([this] { OnAppAbout(); })});
+    // The recent files; the frame names their entries.
+    for (int id = IdFileMruFirst; id <= IdFileMruLast; ++id) {
+        t.Add({id, QString(), nullptr, false, [this, id] { return OnOpenRecentFile(id); },
+               [this, id] {
+                   return CommandUiState{true, id - IdFileMruFirst < m_recentFiles.size(), false};
+               }});
     }
 }
 

@@ -82,8 +82,7 @@ public:
     void SetStore(const QString& extension, StoreLoad load, StoreSave save);
 
     // --- Commands ---
-    bool OnAppCommand(int id) override;
-    CommandUiState GetAppCommandState(int id) const override;
+    void RegisterCommands(CommandTable& table) override;
     bool OpenDocumentFile(const QString& path) override;
     void OnAppAbout();
     bool OnFileNew();

@@ -507,6 +507,10 @@ bool CSignData::OnOpenDocument(const QString& path)
     }
     SetPathName(path);
     SetModifiedFlag(false);
+    // Every element measures itself before anything looks at the label: the
+    // first Whole Label fit takes in elements that reach past the label.
+    for (int i = 0; i < theElementList.GetCount(); ++i)
+        theElementList.GetAt(i)->UpdateBounds(nullptr);
     // A label whose link, store or files could not all be restored is
     // repaired and offered for saving.
     if (RepairLabelAfterLoad(theElementList, [] { theDataNodeMap.Rebuild(); }))

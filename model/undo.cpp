@@ -29,6 +29,7 @@ void CUndoCtrl::Clear()
 {
     Records.clear();
     Current = -1;
+    m_pendingGroups = 0;
 }
 
 void CUndoCtrl::dropRedo()
@@ -73,6 +74,19 @@ int CUndoCtrl::openGroups() const
     return depth;
 }
 
+int CUndoCtrl::openGroupsInEffect() const
+{
+    int depth = 0;
+    for (int i = 0; i <= Current && i < int(Records.size()); ++i) {
+        const UndoEvent k = Records[size_t(i)]->kind;
+        if (k == UndoGroupStart)
+            ++depth;
+        else if (k == UndoGroupEnd && depth > 0)
+            --depth;
+    }
+    return depth;
+}
+
 // Whole steps go, oldest first, so a group never loses its start marker.
 void CUndoCtrl::trimToLevels(int levels)
 {
@@ -108,17 +122,31 @@ void CUndoCtrl::Record(UndoEvent kind, CElement* element)
             return;
         copy->ReleaseResources();
     }
-    dropRedo();
-    Current = int(Records.size()) - 1;
+    // A group start waits for the group's first record, so that an empty
+    // group, or an end with no group open, leaves the history (and its redo
+    // part) alone.
+    if (kind == UndoGroupStart) {
+        ++m_pendingGroups;
+        return;
+    }
     if (kind == UndoGroupEnd) {
-        if (openGroups() == 0)
-            return; // no group to close
-        if (!Records.empty() && Records.back()->kind == UndoGroupStart) {
-            // An empty group is no step.
-            Records.pop_back();
-            Current = int(Records.size()) - 1;
+        if (m_pendingGroups > 0) {
+            --m_pendingGroups; // an empty group is no step
             return;
         }
+        if (openGroupsInEffect() == 0)
+            return; // no group to close
+    }
+    dropRedo();
+    Current = int(Records.size()) - 1;
+    for (; m_pendingGroups > 0; --m_pendingGroups) {
+        const bool opened = platform::tryRun([&] {
+            auto start = std::make_unique<tagEVENTRECORD>();
+            start->kind = UndoGroupStart;
+            Records.push_back(std::move(start));
+        });
+        if (!opened)
+            return;
     }
     const bool recorded = platform::tryRun([&] {
         auto record = std::make_unique<tagEVENTRECORD>();

@@ -60,8 +60,10 @@ private:
     void dropRedo();
     // One past the last record of the step that starts at index.
     int stepEnd(int index) const;
-    // Depth of groups left open at the end of the history.
+    // Depth of groups left open at the end of the history, and at the last
+    // record in effect.
     int openGroups() const;
+    int openGroupsInEffect() const;
     void trimToLevels(int levels);
     void process(tagEVENTRECORD& record, bool undo, LabelWindow* view);
     void takeOut(tagEVENTRECORD& record);
@@ -72,6 +74,9 @@ private:
     std::vector<std::unique_ptr<tagEVENTRECORD>> Records;
     // Index of the last record in effect (the next to undo); -1 for none.
     int Current = -1;
+    // Group starts not recorded yet: they join the history with the group's
+    // first record.
+    int m_pendingGroups = 0;
 };
 
 // The designer's undo history; installed as the undo service.

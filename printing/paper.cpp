@@ -11,9 +11,12 @@
 #include "platform/data_locations.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
+#include "platform/profile.h"
 #include "platform/stored_path.h"
 #include "printing/printer_services.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +71,20 @@ namespace {
 constexpr int kUnexpectedFileFormat = 63055;
 constexpr int kCustomCategory = 63193;
 constexpr int kUserStocksNotSaved = 63320;
+constexpr int kLegacyFileDamaged = 63322; // "...paper types of %1...unexpected file format"
+constexpr int kLegacyStocksRefused = 63323; // "...%1 could not be imported...%2..."
+
+// Where the profile remembers the legacy stock file it last reported, so a
+// file that cannot be imported is reported once, not at every start.
+const QString kPaperSection = QStringLiteral("PaperStocks");
+const QString kReportedLegacyFile = QStringLiteral("LegacyFileReported");
+
+QString fileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    return QStringLiteral("%1 %2").arg(info.size()).arg(
+        info.lastModified().toMSecsSinceEpoch());
+}
 
 qint32 clampInt(qint64 v)
 {
@@ -324,17 +341,56 @@ bool CPaper::LoadStockFiles()
     bool result = anyOpened;
 
     if (!files.legacy.isEmpty() && QFileInfo::exists(files.legacy)) {
-        const bool imported = ImportLegacyStocks(files.legacy);
+        QStringList refused;
+        const LegacyImport outcome = importLegacy(files.legacy, refused);
+        const bool imported = outcome == LegacyImport::Read;
         if (!result)
             result = imported;
-        // The legacy file goes only once its stocks are safely in the user
-        // file; a failed import keeps it for the next start.
+        // The legacy file goes only once every stock of it is safely in the
+        // user file; otherwise it stays for the next start.
+        bool saved = false;
         if (imported) {
             const bool anyUserStock =
                 std::any_of(m_stocks.begin(), m_stocks.end(),
                             [](const auto& entry) { return entry.second->BuiltIn == 0; });
-            if (!anyUserStock || SaveUserStocks())
+            saved = !anyUserStock || SaveUserStocks();
+            if (saved && refused.isEmpty())
                 QFile::remove(files.legacy);
+        }
+        // A file that stays is reported once (until it changes), not at
+        // every start.
+        const bool damaged = outcome == LegacyImport::Damaged;
+        if (damaged || (saved && !refused.isEmpty())) {
+            const QString stamp = fileStamp(files.legacy);
+            QString profilePath;
+            if (m_reportProfile) {
+                profilePath = *m_reportProfile;
+            } else if (!m_files) {
+                QString program = QCoreApplication::applicationName();
+                if (program.isEmpty())
+                    program = QStringLiteral("Tavelle");
+                profilePath = platform::Profile::programFile(program);
+            }
+            std::unique_ptr<platform::Profile> profile;
+            if (!profilePath.isEmpty())
+                profile = std::make_unique<platform::Profile>(profilePath);
+            if (!profile || profile->readString(kPaperSection, kReportedLegacyFile) != stamp) {
+                const QString file = QDir::toNativeSeparators(files.legacy);
+                if (damaged)
+                    platform::ShowMessageText(
+                        platform::FormatString(platform::StringTable::text(kLegacyFileDamaged),
+                                               {file}),
+                        platform::MB_ICONWARNING);
+                else
+                    platform::ShowMessageText(
+                        platform::FormatString(platform::StringTable::text(kLegacyStocksRefused),
+                                               {file, refused.join(QStringLiteral("\n"))}),
+                        platform::MB_ICONWARNING);
+                if (profile) {
+                    profile->writeString(kPaperSection, kReportedLegacyFile, stamp);
+                    profile->sync();
+                }
+            }
         }
     }
     return result;
@@ -342,11 +398,21 @@ bool CPaper::LoadStockFiles()
 
 bool CPaper::ImportLegacyStocks(const QString& path)
 {
+    QStringList refused;
+    const LegacyImport outcome = importLegacy(path, refused);
+    if (outcome == LegacyImport::Damaged)
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(kLegacyFileDamaged),
+                                   {QDir::toNativeSeparators(path)}),
+            platform::MB_ICONWARNING);
+    return outcome == LegacyImport::Read;
+}
+
+CPaper::LegacyImport CPaper::importLegacy(const QString& path, QStringList& refused)
+{
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        platform::ShowMessage(kUnexpectedFileFormat, platform::MB_ICONERROR);
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return LegacyImport::Damaged;
     try {
         platform::Archive ar(&file, platform::Archive::Load);
         const qint32 first = readInt32(ar);
@@ -378,13 +444,18 @@ bool CPaper::ImportLegacyStocks(const QString& path)
             // Known stocks win; one that cannot be laid out is left behind.
             if (find(s.Name) || !IsUsableStock(s))
                 continue;
+            // A name with a comma cannot be written to the user file: the
+            // stock is not taken, and named to the user.
+            if (!AreStockTextsValid(s)) {
+                refused << s.Name;
+                continue;
+            }
             if (!AddStock(s))
-                return false;
+                return LegacyImport::Failed;
         }
-        return true;
+        return LegacyImport::Read;
     } catch (const platform::ArchiveError&) {
-        platform::ShowMessage(kUnexpectedFileFormat, platform::MB_ICONERROR);
-        return false;
+        return LegacyImport::Damaged;
     }
 }
 

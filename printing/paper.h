@@ -77,6 +77,11 @@ public:
     // path in files stands for no file.
     void SetStockFiles(const StockFiles& files) { m_files = files; }
     StockFiles GetStockFiles() const { return m_files ? *m_files : StockFiles::standard(); }
+    // The profile that remembers a legacy stock file already reported, so it
+    // is reported once until it changes. Until set: the running program's
+    // profile with the standard stock files, none (report every time) with
+    // files set by SetStockFiles.
+    void SetReportProfile(const QString& path) { m_reportProfile = path; }
     // The printer asked for the as-printed sizes and told about the paper
     // of a selected stock; without one the page is portrait and all printable.
     void SetPrinter(PaperPrinter* printer) { m_printer = printer; }
@@ -86,10 +91,14 @@ public:
     // they hold no stock, selects name, else "A4", else the first stock.
     void Initialize(const QString& name);
     // Reads Stock.qdx, then Stock2.qdx, then imports the legacy file; true
-    // when either stock file opened or the legacy file was imported.
+    // when either stock file opened or the legacy file was imported. The
+    // legacy file is deleted once all its stocks are in Stock2.qdx; a file
+    // that stays (damaged, or with stocks that cannot be kept) is reported,
+    // naming it, once until it changes.
     bool LoadStockFiles();
-    // Adds the stocks of a legacy stock file that are not known yet; true
-    // when the whole file was read.
+    // Adds the stocks of a legacy stock file that are not known yet (not
+    // those whose name has a comma); true when the whole file was read. A
+    // damaged file is reported, naming it.
     bool ImportLegacyStocks(const QString& path);
     // Writes every stock that is not built-in to Stock2.qdx (whole or not at
     // all), or deletes the file when there is none; true when the file was
@@ -180,6 +189,15 @@ private:
     using StockMap = std::map<QString, std::unique_ptr<tagPAPERINFO>>;
 
     tagPAPERINFO* find(const QString& name) const;
+    enum class LegacyImport
+    {
+        Read,
+        Damaged,
+        Failed
+    };
+    // Adds a legacy file's new stocks; refused gets the names that cannot
+    // be kept (a comma).
+    LegacyImport importLegacy(const QString& path, QStringList& refused);
     // Reads one stock file; false when adding failed. opened tells whether
     // the file could be read at all.
     bool readStockFile(const QString& path, int builtIn, bool& opened);
@@ -196,6 +214,7 @@ private:
     bool isLandscape() const;
     static QString customCategory();
 
+    std::optional<QString> m_reportProfile;
     StockMap m_stocks;
     tagPAPERINFO* m_current = nullptr;
     // The record of the open label when it differs from the local stock of

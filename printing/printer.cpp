@@ -145,6 +145,9 @@ void ConnectPrinter()
 {
     thePaper.SetPrinter(&thePrinter);
     services::setPrinter(&thePrinter);
+    // The elements measure the label (rotating it, scaling to a new stock)
+    // through the paper service.
+    services::setPaper(&thePaperService());
     setNativeDriver(&thePrinter);
 }
 

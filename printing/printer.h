@@ -357,5 +357,5 @@ private:
 extern CPrinter thePrinter;
 
 // Connects thePrinter to the paper stock and the element model (the paper's
-// printer, the printer and native-driver services). Start-up calls it once.
+// printer, the printer, paper and native-driver services). Start-up calls it once.
 void ConnectPrinter();

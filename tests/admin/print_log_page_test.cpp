@@ -376,11 +376,11 @@ TEST_F(PrintLogPdf, SelectionPrintsTheHeadingAndThoseRowsOnly)
           QStringLiteral("User"), QStringLiteral("Printer"), QStringLiteral("dan"),
           QStringLiteral("cid"), QStringLiteral("cherry")})
         EXPECT_TRUE(text.contains(want)) << want.toStdString() << "\n" << text.toStdString();
-    for (const QString& absent : {"ann", "bob", "eve", "Banana"})
+    for (const QString absent : {"ann", "bob", "eve", "Banana"})
         EXPECT_FALSE(text.contains(absent)) << absent.toStdString();
 
     const QString all = pdfText(print(page, false, QStringLiteral("all.pdf")));
-    for (const QString& want : {"ann", "bob", "cid", "dan", "eve"})
+    for (const QString want : {"ann", "bob", "cid", "dan", "eve"})
         EXPECT_TRUE(all.contains(want)) << want.toStdString();
 }
 

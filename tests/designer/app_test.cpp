@@ -15,7 +15,11 @@
 #include "database/database_dialogs.h"
 #include "database/database_dialogs_ui.h"
 #include "document/sign_data.h"
+#include "model/element.h"
+#include "model/element_kinds.h"
+#include "model/element_list.h"
 #include "model/globals.h"
+#include "platform/archive.h"
 #include "platform/admin_store.h"
 #include "platform/data_locations.h"
 #include "platform/profile.h"
@@ -23,6 +27,7 @@
 #include "printing/print_dialogs.h"
 #include "support/test_support.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDirIterator>
@@ -641,4 +646,71 @@ TEST(SignSelect, StartsInTheLastTemplateFolder)
     CSignSelect save(nullptr, false, other + QStringLiteral("/x.lab"));
     EXPECT_EQ(QDir(save.directory()).canonicalPath(), QDir(other).canonicalPath());
     EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+}
+
+namespace {
+
+QByteArray elementBytes(CElement& element)
+{
+    theFileVersion = 609;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    platform::Archive ar(&buffer, platform::Archive::Store);
+    element.Serialize(ar);
+    ar.Flush();
+    return bytes;
+}
+
+} // namespace
+
+// The copy the clipboard, duplicate and undo make of an element stores the
+// same bytes as the original, for every kind the program creates and for the
+// elements of the label fixtures.
+TEST_F(AppStartTest, ACopyOfEachElementKindStoresTheSameBytes)
+{
+    ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+    int kinds = 0;
+    for (const element_kinds::Kind& kind : element_kinds::All()) {
+        const QByteArray name(kind.className);
+        if (!kind.designerCreates || !ElementFactory::creatable(name))
+            continue;
+        SCOPED_TRACE(name.constData());
+        std::unique_ptr<CElement> e = ElementFactory::create(name);
+        ASSERT_NE(e, nullptr);
+        // Values unlike the defaults in the members every kind has.
+        e->Name = QStringLiteral("Copied ") + QString::fromLatin1(name);
+        e->Prompt = QStringLiteral("Enter it");
+        e->Prefix = QStringLiteral("<");
+        e->Suffix = QStringLiteral(">");
+        e->LengthRule = LengthMaximum;
+        e->LengthLimit = 7;
+        e->Truncation = TruncateRight;
+        e->Padding = PadLeft;
+        e->PadChar = '0';
+        e->NotPrinted = 1;
+        e->MustEnterData = 1;
+        std::unique_ptr<CElement> copy = CloneElement(*e);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(elementBytes(*copy), elementBytes(*e));
+        ++kinds;
+    }
+    // Every kind the program builds today; the others join as they are built.
+    EXPECT_GE(kinds, 3);
+
+    int loaded = 0;
+    for (const char* file : {"shapes_v609.lab", "shapes_v400.lab"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(theApp.Document()->OnOpenDocument(
+            QStringLiteral(TAVELLE_FIXTURES "/labels/") + QLatin1String(file)));
+        for (int i = 0; i < theElementList.GetCount(); ++i) {
+            CElement* e = theElementList.GetAt(i);
+            SCOPED_TRACE(e->Name.toStdString());
+            std::unique_ptr<CElement> copy = CloneElement(*e);
+            ASSERT_NE(copy, nullptr);
+            EXPECT_EQ(elementBytes(*copy), elementBytes(*e));
+            ++loaded;
+        }
+    }
+    EXPECT_GE(loaded, 3);
 }

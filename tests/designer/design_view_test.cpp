@@ -457,20 +457,20 @@ TEST_F(DesignViewTest, HelpFollowsTheElementUnderThePointer)
 TEST_F(DesignViewTest, CommandsAndTheirStates)
 {
     CDesignView& v = makeView();
-    EXPECT_FALSE(v.GetCommandState(CDesignView::IdViewWholeSheet).enabled);
+    EXPECT_FALSE(v.GetCommandState(IdViewWholeSheet).enabled);
     selectStock(0, 0, 2);
-    EXPECT_TRUE(v.GetCommandState(CDesignView::IdViewWholeSheet).enabled);
+    EXPECT_TRUE(v.GetCommandState(IdViewWholeSheet).enabled);
 
-    EXPECT_FALSE(v.GetCommandState(CDesignView::IdViewGrid).checked);
-    EXPECT_TRUE(v.OnCommand(CDesignView::IdViewGrid));
-    EXPECT_TRUE(v.GetCommandState(CDesignView::IdViewGrid).checked);
-    EXPECT_TRUE(v.OnCommand(CDesignView::IdViewFullSize));
+    EXPECT_FALSE(v.GetCommandState(IdViewGrid).checked);
+    EXPECT_TRUE(v.OnCommand(IdViewGrid));
+    EXPECT_TRUE(v.GetCommandState(IdViewGrid).checked);
+    EXPECT_TRUE(v.OnCommand(IdViewFullSize));
     EXPECT_EQ(v.Zoom(), 100);
-    EXPECT_TRUE(v.OnCommand(CDesignView::IdViewWholeLabel));
+    EXPECT_TRUE(v.OnCommand(IdViewWholeLabel));
     EXPECT_EQ(v.ZoomMode(), CDesignView::ZoomWholeLabel);
     // Data-entry views only.
     thePrintViewMode = 0;
-    EXPECT_TRUE(v.OnCommand(CDesignView::IdViewWholeSheet));
+    EXPECT_TRUE(v.OnCommand(IdViewWholeSheet));
     EXPECT_EQ(thePrintViewMode, 0);
     // A command the view does not answer.
     EXPECT_FALSE(v.OnCommand(12345));

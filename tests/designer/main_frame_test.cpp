@@ -11,11 +11,14 @@
 #include "model/undo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
 #include <QUrl>
+
+#include <functional>
 
 using app_testing::AppFixture;
 
@@ -319,4 +322,78 @@ TEST_F(MainFrameTest, NewAsksToSaveAModifiedLabel)
     capture->answerNext(platform::IDNO);
     frame->OnCommand(IdFileNew);
     EXPECT_FALSE(theApp.Document()->IsModified());
+}
+
+TEST_F(MainFrameTest, EveryMenuAndToolbarCommandHasARow)
+{
+    // Actions are made from the rows: each has its text, and a button its icon.
+    QList<QAction*> actions;
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                walk(a->menu());
+            else if (!a->isSeparator() && a->data().toInt() != 0)
+                actions << a;
+        }
+    };
+    for (QAction* top : frame->Menus()->actions())
+        walk(top->menu());
+    ASSERT_GT(actions.size(), 60);
+    for (QAction* a : actions) {
+        const int id = a->data().toInt();
+        if (id >= IdFileMruFirst && id <= IdFileMruLast)
+            continue;
+        const CommandRow* row = frame->GetDesignView()->Commands().Find(id);
+        ASSERT_NE(row, nullptr) << id;
+        EXPECT_EQ(a->text(), row->text) << id;
+        EXPECT_FALSE(a->text().isEmpty()) << id;
+        EXPECT_EQ(a->isCheckable(), row->checkable) << id;
+    }
+    EXPECT_EQ(frame->Action(IdViewWholeLabel)->toolTip(), QStringLiteral("Show Whole Label"));
+    EXPECT_EQ(frame->Action(IdFileSaveAs)->toolTip(), QStringLiteral("Save As"));
+}
+
+TEST_F(MainFrameTest, ARowAddedLaterIsAnsweredAndItsButtonFollows)
+{
+    // A part of the program built later takes over a declared command.
+    int runs = 0;
+    bool can = false;
+    ASSERT_TRUE(frame->Commands().SetHandler(
+        IdExportZip,
+        [&] {
+            ++runs;
+            return true;
+        },
+        [&] {
+            return CommandUiState{true, can, false};
+        }));
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->Action(IdExportZip)->isEnabled());
+    can = true;
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Action(IdExportZip)->isEnabled());
+    EXPECT_TRUE(frame->OnCommand(IdExportZip));
+    EXPECT_EQ(runs, 1);
+    frame->Commands().SetHandler(IdExportZip, {});
+}
+
+TEST_F(MainFrameTest, LabelMenuOffersOnlyCommandsThatAct)
+{
+    // Print has no handler in this program yet: its entry in the label's
+    // context menu is grey, Save and Properties are not.
+    CDesignView* view = frame->GetDesignView();
+    ASSERT_TRUE(view->ShowContextMenu(202, QPoint(5, 5)));
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList texts;
+    QList<bool> enabled;
+    for (const QAction* a : menu->actions()) {
+        texts << a->text();
+        enabled << a->isEnabled();
+    }
+    menu->close();
+    EXPECT_EQ(texts, QStringList({"&Save", "Save &As...", "&Print...", "Proper&ties..."}));
+    EXPECT_EQ(enabled, QList<bool>({true, true, false, true}));
+    // The same holds for the barcode menu's Symbology entry.
+    EXPECT_FALSE(frame->GetCommandState(IdChangeSymbology).handled);
 }

@@ -10,6 +10,9 @@
 #include "text/text_base.h"
 
 #include <QFile>
+#include <QSet>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -285,4 +288,102 @@ TEST_F(Preferences, NewRunsAndBulletsTakeTheTextPreferences)
     services::setPreferences(nullptr);
     theShapePreferences = ShapePreferences();
     theTextPreferences = TextElementPreferences();
+}
+
+TEST_F(Preferences, EveryValueSurvivesARoundTrip)
+{
+    // Every field takes a value unlike its default and unlike the others';
+    // saved, reset and read again, each comes back.
+    CPreferences changed;
+    int n = 0;
+    for (const PreferenceField& f : PreferenceFields()) {
+        ++n;
+        void* m = f.member(changed);
+        switch (f.kind) {
+        case PreferenceField::Integer:
+            *static_cast<int*>(m) = 1000 + n;
+            break;
+        case PreferenceField::Byte:
+            *static_cast<unsigned char*>(m) = static_cast<unsigned char>(100 + n);
+            break;
+        case PreferenceField::Colour:
+            *static_cast<COLORREF*>(m) = COLORREF(0x010203 * n) & 0xFFFFFFu;
+            break;
+        case PreferenceField::String:
+            *static_cast<QString*>(m) = QStringLiteral("Value %1").arg(n);
+            break;
+        case PreferenceField::Font: {
+            LOGFONT font;
+            font.lfHeight = -100 - n;
+            font.lfWidth = n;
+            font.lfEscapement = 900;
+            font.lfOrientation = 450;
+            font.lfWeight = 700;
+            font.lfItalic = 1;
+            font.lfUnderline = 1;
+            font.lfStrikeOut = 1;
+            font.lfCharSet = 2;
+            font.lfOutPrecision = 3;
+            font.lfClipPrecision = 4;
+            font.lfQuality = 5;
+            font.lfPitchAndFamily = 49;
+            font.lfFaceName = QStringLiteral("Face %1").arg(n);
+            *static_cast<LOGFONT*>(m) = font;
+            break;
+        }
+        case PreferenceField::Degrees:
+            *static_cast<double*>(m) = (10 + n) / 180.0 * kPi;
+            break;
+        }
+    }
+    const QString path = freshStore();
+    thePreferences = changed;
+    {
+        Profile profile(path);
+        ASSERT_TRUE(SavePreferences(profile));
+    }
+    thePreferences = CPreferences();
+    LoadPreferences(Profile(path));
+    for (const PreferenceField& f : PreferenceFields()) {
+        const void* got = f.member(thePreferences);
+        const void* want = f.member(changed);
+        const std::string where = std::string(f.section) + '/' + f.value;
+        switch (f.kind) {
+        case PreferenceField::Integer:
+            EXPECT_EQ(*static_cast<const int*>(got), *static_cast<const int*>(want)) << where;
+            break;
+        case PreferenceField::Byte:
+            EXPECT_EQ(*static_cast<const unsigned char*>(got),
+                      *static_cast<const unsigned char*>(want))
+                << where;
+            break;
+        case PreferenceField::Colour:
+            EXPECT_EQ(*static_cast<const COLORREF*>(got), *static_cast<const COLORREF*>(want))
+                << where;
+            break;
+        case PreferenceField::String:
+            EXPECT_EQ(*static_cast<const QString*>(got), *static_cast<const QString*>(want))
+                << where;
+            break;
+        case PreferenceField::Font:
+            EXPECT_EQ(*static_cast<const LOGFONT*>(got), *static_cast<const LOGFONT*>(want))
+                << where;
+            break;
+        case PreferenceField::Degrees:
+            EXPECT_NEAR(*static_cast<const double*>(got), *static_cast<const double*>(want), 1e-12)
+                << where;
+            break;
+        }
+    }
+    // The table names every value once, and each was written under its name.
+    QSet<QString> names;
+    for (const PreferenceField& f : PreferenceFields()) {
+        const QString name = QStringLiteral("%1/%2").arg(f.section, f.value);
+        EXPECT_FALSE(names.contains(name)) << name.toStdString();
+        names.insert(name);
+        if (f.kind != PreferenceField::Font) {
+            EXPECT_TRUE(Profile(path).contains(f.section, f.value)) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(PreferenceFields().size(), 66u);
 }

@@ -78,8 +78,8 @@ TEST_F(ToolsTest, CopyingTwoLinesWritesTheElementListStream)
     addBox({10, 10, 50, 50}); // not selected
     v().Selection().Select(&v(), first);
     v().Selection().Select(&v(), second);
-    EXPECT_TRUE(v().GetCommandState(CDesignView::IdEditCopy).enabled);
-    ASSERT_TRUE(v().OnCommand(CDesignView::IdEditCopy));
+    EXPECT_TRUE(v().GetCommandState(IdEditCopy).enabled);
+    ASSERT_TRUE(v().OnCommand(IdEditCopy));
     EXPECT_EQ(modified->count(), 0);
 
     const QByteArray expected = QByteArray::fromHex("0200") + QByteArray::fromHex("ffff01000500") +
@@ -96,10 +96,10 @@ TEST_F(ToolsTest, PastingTwiceLandsOneOffsetFurtherWithFreshNames)
     ASSERT_EQ(original->Name, QStringLiteral("Box1"));
     v().Selection().Select(&v(), original);
     ASSERT_TRUE(v().Selection().Copy(&v()));
-    EXPECT_TRUE(v().GetCommandState(CDesignView::IdEditPaste).enabled);
+    EXPECT_TRUE(v().GetCommandState(IdEditPaste).enabled);
 
-    ASSERT_TRUE(v().OnCommand(CDesignView::IdEditPaste));
-    ASSERT_TRUE(v().OnCommand(CDesignView::IdEditPaste));
+    ASSERT_TRUE(v().OnCommand(IdEditPaste));
+    ASSERT_TRUE(v().OnCommand(IdEditPaste));
     EXPECT_EQ(modified->count(), 2);
     ASSERT_EQ(theElementList.GetCount(), 3);
     auto* firstPaste = dynamic_cast<CBox*>(theElementList.GetAt(1));
@@ -224,7 +224,7 @@ TEST_F(ToolsTest, CutReportsWhetherAnythingWasDeleted)
     theDataNodeMap.Rebuild();
     MessageCapture messages;
     v().Selection().Select(&v(), source);
-    EXPECT_TRUE(v().OnCommand(CDesignView::IdEditCut));
+    EXPECT_TRUE(v().OnCommand(IdEditCut));
     EXPECT_EQ(modified->count(), 0);
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_EQ(messages.messages[0].text,
@@ -258,8 +258,8 @@ TEST_F(ToolsTest, RotatingSeveralElementsAboutTheChosenOrigin)
         ++asked;
         return false;
     };
-    EXPECT_TRUE(v().GetCommandState(CDesignView::IdEditRotate).enabled);
-    EXPECT_TRUE(v().OnCommand(CDesignView::IdEditRotate));
+    EXPECT_TRUE(v().GetCommandState(IdRotate).enabled);
+    EXPECT_TRUE(v().OnCommand(IdRotate));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(a->Start, QPoint(100, 100));
     EXPECT_EQ(theUndoCtrl.GetCount(), 0);
@@ -271,7 +271,7 @@ TEST_F(ToolsTest, RotatingSeveralElementsAboutTheChosenOrigin)
         origin = 4;
         return true;
     };
-    EXPECT_TRUE(v().OnCommand(CDesignView::IdEditRotate));
+    EXPECT_TRUE(v().OnCommand(IdRotate));
     EXPECT_EQ(a->Start, rotatedQuarter({100, 100}, centre));
     EXPECT_EQ(a->End, rotatedQuarter({200, 100}, centre));
     EXPECT_EQ(b->Start, rotatedQuarter({120, 160}, centre));
@@ -296,7 +296,7 @@ TEST_F(ToolsTest, FrontAndBackAreUndoable)
     CBox* third = addBox({110, 10, 150, 50});
     v().Selection().Select(&v(), third);
     v().Selection().Select(&v(), first); // primary: only it moves
-    ASSERT_TRUE(v().OnCommand(CDesignView::IdBringToFront));
+    ASSERT_TRUE(v().OnCommand(IdBringToFront));
     EXPECT_EQ(names(), QStringList({"Box2", "Box3", "Box1"}));
     EXPECT_EQ(modified->count(), 1);
     EXPECT_EQ(theUndoCtrl.GetStepCount(), 1);
@@ -330,16 +330,16 @@ TEST_F(ToolsTest, SameLineThicknessAndPlainTextPaste)
     CBox* box = addBox({10, 10, 50, 50});
     v().Selection().Select(&v(), box);
     v().Selection().Select(&v(), line);
-    EXPECT_TRUE(v().OnCommand(CDesignView::IdSameThickness));
+    EXPECT_TRUE(v().OnCommand(IdSameThickness));
     EXPECT_EQ(box->Thickness, 25);
     EXPECT_EQ(modified->count(), 1);
 
     // Plain text: a text element, when the program has one.
     QGuiApplication::clipboard()->setText(QStringLiteral("Fresh bread"));
-    EXPECT_FALSE(v().GetCommandState(CDesignView::IdEditPaste).enabled);
+    EXPECT_FALSE(v().GetCommandState(IdEditPaste).enabled);
     EXPECT_FALSE(v().Selection().Paste(&v()));
     auto text = scopedElementClass<FakeText>("CText");
-    EXPECT_TRUE(v().GetCommandState(CDesignView::IdEditPaste).enabled);
+    EXPECT_TRUE(v().GetCommandState(IdEditPaste).enabled);
     ASSERT_TRUE(v().Selection().Paste(&v()));
     auto* made = dynamic_cast<FakeText*>(theElementList.GetAt(2));
     ASSERT_NE(made, nullptr);

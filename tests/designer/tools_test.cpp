@@ -58,9 +58,9 @@ QStringList actionTexts(const QMenu* menu)
 
 TEST_F(ToolsTest, ClickWithoutDragInTheLineToolLeavesNothing)
 {
-    ASSERT_TRUE(v().OnCommand(CDesignView::IdInsertLine));
+    ASSERT_TRUE(v().OnCommand(IdInsertLine));
     EXPECT_EQ(v().ToolMode(), CDesignView::ModeLineArmed);
-    EXPECT_TRUE(v().GetCommandState(CDesignView::IdInsertLine).checked);
+    EXPECT_TRUE(v().GetCommandState(IdInsertLine).checked);
     press(100, 100);
     EXPECT_EQ(v().ToolMode(), CDesignView::ModeLineDraw);
     EXPECT_TRUE(v().HasCapture());
@@ -75,7 +75,7 @@ TEST_F(ToolsTest, ClickWithoutDragInTheLineToolLeavesNothing)
 
 TEST_F(ToolsTest, DrawnElementsAreSelectedAndRecorded)
 {
-    v().OnCommand(CDesignView::IdInsertLine);
+    v().OnCommand(IdInsertLine);
     drag({100, 100}, {300, 100});
     ASSERT_EQ(theElementList.GetCount(), 1);
     auto* line = dynamic_cast<CLine*>(theElementList.GetAt(0));
@@ -89,14 +89,14 @@ TEST_F(ToolsTest, DrawnElementsAreSelectedAndRecorded)
     EXPECT_EQ(modified->count(), 1);
 
     // Shift keeps a line horizontal or vertical.
-    v().OnCommand(CDesignView::IdInsertLine);
+    v().OnCommand(IdInsertLine);
     EXPECT_TRUE(v().Selection().IsEmpty());
     drag({50, 50}, {60, 200}, Qt::ShiftModifier);
     auto* vertical = dynamic_cast<CLine*>(theElementList.GetAt(1));
     ASSERT_NE(vertical, nullptr);
     EXPECT_EQ(vertical->End, QPoint(50, 200));
 
-    v().OnCommand(CDesignView::IdInsertBox);
+    v().OnCommand(IdInsertBox);
     drag({200, 120}, {320, 200});
     auto* box = dynamic_cast<CBox*>(theElementList.GetAt(2));
     ASSERT_NE(box, nullptr);
@@ -323,7 +323,16 @@ TEST_F(ToolsTest, RightClickShowsTheElementsMenu)
     EXPECT_EQ(theElementList.GetCount(), 1);
     EXPECT_EQ(modified->count(), 1);
 
-    // Empty label: the label's menu, its commands going to the frame.
+    // Empty label: the label's menu, its commands going to the frame. The
+    // frame's table answers Save and Properties; Print is declared but
+    // nothing answers it, so it is grey.
+    CommandTable frameCommands;
+    const auto acts = [] { return true; };
+    frameCommands.Add({IdFileSave, "&Save", nullptr, false, acts});
+    frameCommands.Add({IdFileSaveAs, "Save &As...", nullptr, false, acts});
+    frameCommands.Add({IdFilePrint, "&Print..."});
+    frameCommands.Add({IdLabelProperties, "Proper&ties...", nullptr, false, acts});
+    v().Commands().SetNext(&frameCommands);
     QSignalSpy sent(view.get(), &CDesignView::commandSent);
     QTest::mouseClick(port(), Qt::RightButton, {}, dev(20, 220));
     ASSERT_EQ(shown.count(), 2);
@@ -332,16 +341,21 @@ TEST_F(ToolsTest, RightClickShowsTheElementsMenu)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(actionTexts(menu),
               QStringList({"&Save", "Save &As...", "&Print...", "Proper&ties..."}));
+    QList<bool> enabled;
+    for (const QAction* a : menu->actions())
+        enabled << a->isEnabled();
+    EXPECT_EQ(enabled, QList<bool>({true, true, false, true}));
     menu->actions().at(0)->trigger();
     menu->close();
     QApplication::processEvents();
     ASSERT_EQ(sent.count(), 1);
-    EXPECT_EQ(sent.at(0).at(0).toInt(), CDesignView::IdFileSave);
+    EXPECT_EQ(sent.at(0).at(0).toInt(), IdFileSave);
+    v().Commands().SetNext(nullptr);
 }
 
 TEST_F(ToolsTest, ElementsWithoutAMenuShowTheLabelsMenu)
 {
-    EXPECT_EQ(CDesignView::ContextMenuCommands(189).first(), CDesignView::IdChangeSymbology);
+    EXPECT_EQ(CDesignView::ContextMenuCommands(189).first(), IdChangeSymbology);
     EXPECT_EQ(CDesignView::ContextMenuCommands(189).size(), 7);
     EXPECT_EQ(CDesignView::ContextMenuCommands(128), CDesignView::ContextMenuCommands(121));
     for (int id : {293, 315, 357})
@@ -369,22 +383,22 @@ TEST_F(ToolsTest, ElementsWithoutAMenuShowTheLabelsMenu)
 TEST_F(ToolsTest, UnplacedTextGoesWhenAnotherToolIsChosen)
 {
     // Without a text class the command is refused and changes nothing.
-    EXPECT_FALSE(v().GetCommandState(CDesignView::IdInsertText).enabled);
-    EXPECT_FALSE(v().OnInsert(CDesignView::IdInsertText));
+    EXPECT_FALSE(v().GetCommandState(IdInsertText).enabled);
+    EXPECT_FALSE(v().OnInsert(IdInsertText));
     EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
     EXPECT_TRUE(theElementList.IsEmpty());
 
     auto text = scopedElementClass<FakeText>("CText");
-    EXPECT_TRUE(v().GetCommandState(CDesignView::IdInsertText).enabled);
-    ASSERT_TRUE(v().OnInsert(CDesignView::IdInsertText));
+    EXPECT_TRUE(v().GetCommandState(IdInsertText).enabled);
+    ASSERT_TRUE(v().OnInsert(IdInsertText));
     EXPECT_EQ(v().ToolMode(), CDesignView::ModeTextPlace);
     EXPECT_EQ(theElementList.GetCount(), 1);
-    v().OnCommand(CDesignView::IdInsertLine);
+    v().OnCommand(IdInsertLine);
     EXPECT_TRUE(theElementList.IsEmpty());
     EXPECT_EQ(v().NewElement(), nullptr);
 
     // Placed with a click: selected, recorded, modified.
-    v().OnInsert(CDesignView::IdInsertText);
+    v().OnInsert(IdInsertText);
     QTest::mouseClick(port(), Qt::LeftButton, {}, dev(40, 30));
     ASSERT_EQ(theElementList.GetCount(), 1);
     CElement* placed = theElementList.GetAt(0);
@@ -400,8 +414,8 @@ TEST_F(ToolsTest, BarcodeSymbologiesWithoutAClassCreateNothing)
     // Codes 1 and 13 have no class; a missing class is refused.
     for (int code : {1, 13, 0, 32}) {
         thePreferences.BarcodePreferences.Type = code;
-        EXPECT_FALSE(v().GetCommandState(CDesignView::IdInsertBarcode).enabled) << code;
-        EXPECT_FALSE(v().OnInsert(CDesignView::IdInsertBarcode)) << code;
+        EXPECT_FALSE(v().GetCommandState(IdInsertBarcode).enabled) << code;
+        EXPECT_FALSE(v().OnInsert(IdInsertBarcode)) << code;
         EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
         EXPECT_TRUE(theElementList.IsEmpty());
     }
@@ -415,9 +429,9 @@ TEST_F(ToolsTest, BarcodeSymbologiesWithoutAClassCreateNothing)
         native = false;
         return true;
     };
-    EXPECT_FALSE(v().OnInsert(CDesignView::IdInsertBarcode));
+    EXPECT_FALSE(v().OnInsert(IdInsertBarcode));
     EXPECT_TRUE(theElementList.IsEmpty());
-    EXPECT_TRUE(v().OnInsert(CDesignView::IdInsertBarcode));
+    EXPECT_TRUE(v().OnInsert(IdInsertBarcode));
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(v().ToolMode(), CDesignView::ModeBarcodePlace);
     ASSERT_EQ(theElementList.GetCount(), 1);
@@ -429,16 +443,16 @@ TEST_F(ToolsTest, BarcodeSymbologiesWithoutAClassCreateNothing)
 
 TEST_F(ToolsTest, MagnifierZoomsWithBothButtonsAndStays)
 {
-    v().OnCommand(CDesignView::IdMagnifier);
+    v().OnCommand(IdMagnifier);
     EXPECT_EQ(v().ToolMode(), CDesignView::ModeMagnifier);
-    EXPECT_TRUE(v().GetCommandState(CDesignView::IdMagnifier).checked);
+    EXPECT_TRUE(v().GetCommandState(IdMagnifier).checked);
     EXPECT_EQ(port()->cursor().shape(), Qt::BitmapCursor);
     QTest::mouseClick(port(), Qt::LeftButton, {}, dev(100, 100));
     EXPECT_EQ(v().Zoom(), 200);
     QTest::mouseClick(port(), Qt::RightButton, {}, port()->rect().center());
     EXPECT_EQ(v().Zoom(), 100);
     EXPECT_EQ(v().ToolMode(), CDesignView::ModeMagnifier);
-    v().OnCommand(CDesignView::IdMagnifier);
+    v().OnCommand(IdMagnifier);
     EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
     EXPECT_EQ(port()->cursor().shape(), Qt::ArrowCursor);
 

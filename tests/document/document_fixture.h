@@ -20,6 +20,7 @@
 #include "printing/paper.h"
 #include "printing/printer.h"
 #include "support/message_capture.h"
+#include "support/print_to.h"
 #include "support/test_support.h"
 #include "variables/price_format.h"
 #include "variables/variable.h"
@@ -30,11 +31,6 @@
 
 #include <functional>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // A text element as far as the file version is concerned: its numeric
 // format decides between 604 and 609.

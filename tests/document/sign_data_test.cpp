@@ -603,3 +603,54 @@ TEST_F(DocumentTest, ATextWhoseNumericFormatGoesBackToNoneSavesAs604)
     EXPECT_EQ(t->NumFormat, NumericNone);
     EXPECT_TRUE(t->PrimarySymbol.isEmpty());
 }
+
+// The program connects its printer at start-up; the elements then measure the
+// label through the real paper service: rotating a label keeps a box at the
+// top left on the label, and scaling to a larger stock scales it.
+TEST_F(DocumentTest, ConnectedPrinterGivesTheElementsTheLabelSize)
+{
+    services::setPaper(nullptr);
+    ConnectPrinter();
+    ASSERT_TRUE(thePaper.SelectStock(QStringLiteral("A4")));
+    const int width = thePaper.GetLabelWidth();
+    const int height = thePaper.GetLabelHeight();
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(services::paper().LabelWidth(), width);
+    EXPECT_EQ(services::paper().LabelHeight(), height);
+
+    auto made = std::make_unique<CBox>();
+    made->SetRect(nullptr, {0, 0, 1000, 500});
+    made->UpdateBounds(nullptr);
+    CElement* box = theElementList.Append(std::move(made));
+    theElementList.RotateLabel(nullptr);
+    // On the label, give or take the outline's thickness.
+    const platform::Rect b = box->Bounds;
+    EXPECT_GE(b.left, -20);
+    EXPECT_GE(b.top, -20);
+    EXPECT_LE(b.right, width + 20);
+    EXPECT_LE(b.bottom, height + 20);
+    EXPECT_GT(b.right, b.width() / 2);
+
+    const platform::Rect before = box->Bounds;
+    theElementList.ScaleToStock(nullptr, width * 2, height * 2);
+    EXPECT_NE(box->Bounds, before);
+    theElementList.DeleteAll();
+}
+
+// An opened label's elements know their bounds at once, before any view
+// draws them: the first Whole Label fit takes in what reaches past the label.
+TEST_F(DocumentTest, OpenedElementsHaveTheirBounds)
+{
+    for (const char* file : {"shapes_v609.lab", "full_v609.lab"}) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(doc.OnOpenDocument(labelFixture(QString::fromLatin1(file))));
+        ASSERT_GT(theElementList.GetCount(), 0);
+        for (int i = 0; i < theElementList.GetCount(); ++i) {
+            CElement* e = theElementList.GetAt(i);
+            const platform::Rect loaded = e->Bounds;
+            EXPECT_FALSE(loaded.isNull()) << e->Name.toStdString();
+            e->UpdateBounds(nullptr);
+            EXPECT_EQ(e->Bounds, loaded) << e->Name.toStdString();
+        }
+    }
+}

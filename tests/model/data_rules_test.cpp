@@ -82,6 +82,8 @@ TEST_F(DataRules, RulesTable)
     const Rules cutLeft = lengthRules(LengthFixed, 5, TruncateLeft);
     const Rules cutRight = lengthRules(LengthFixed, 5, TruncateRight);
     const Rules maxNoCut = lengthRules(LengthMaximum, 5);
+    const Rules maxCutRight = lengthRules(LengthMaximum, 5, TruncateRight);
+    const Rules maxCutLeft = lengthRules(LengthMaximum, 5, TruncateLeft);
     const Rules padLeft = lengthRules(LengthFixed, 5, TruncateNone, PadLeft, '0');
     const Rules padRight = lengthRules(LengthMinimum, 5, TruncateNone, PadRight, '*');
     const Rules maxNoPad = lengthRules(LengthMaximum, 5, TruncateNone, PadLeft, '0');
@@ -109,6 +111,9 @@ TEST_F(DataRules, RulesTable)
         {"truncate left keeps the end", cutLeft, "ABCDEFG", "CDEFG"},
         {"truncate right keeps the start", cutRight, "ABCDEFG", "ABCDE"},
         {"maximum without truncation", maxNoCut, "ABCDEFG", "ABCDEFG"},
+        {"maximum with truncate right", maxCutRight, "ABCDEFG", "ABCDE"},
+        {"maximum with truncate left", maxCutLeft, "ABCDEFG", "CDEFG"},
+        {"maximum with truncate leaves a short value", maxCutRight, "ABC", "ABC"},
         {"pad left", padLeft, "42", "00042"},
         {"pad right", padRight, "42", "42***"},
         {"maximum never pads", maxNoPad, "42", "42"},

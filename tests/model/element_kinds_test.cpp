@@ -80,8 +80,9 @@ TEST_F(ElementKinds, ToolsAndFormsComeFromTheRows)
             EXPECT_EQ(found->armed, t.armed);
             EXPECT_EQ(found->draw, t.draw);
         }
-        if (k.type != TypeBarcode)
+        if (k.type != TypeBarcode) {
             EXPECT_EQ(element_kinds::FormOf(k.type), element_kinds::OfType(k.type)->form);
+        }
     }
     // The text has two insert commands; every barcode class shares one.
     EXPECT_EQ(element_kinds::OfCommand(element_kinds::InsertText),

@@ -325,3 +325,32 @@ TEST_F(Undo, GroupMarkersComeInPairsOrNotAtAll)
     EXPECT_EQ(theUndoCtrl.GetCount(), 0);
     EXPECT_FALSE(theUndoCtrl.CanUndo());
 }
+
+TEST_F(Undo, AnEmptyGroupOrAStrayEndKeepsTheRedoPart)
+{
+    shape("A");
+    moveTo("A", 1);
+    moveTo("A", 2);
+    ASSERT_TRUE(theUndoCtrl.Undo(nullptr));
+    ASSERT_TRUE(theUndoCtrl.CanRedo());
+    const int count = theUndoCtrl.GetCount();
+    // Neither records anything, so neither may cost the redo step.
+    theUndoCtrl.Record(UndoGroupStart, nullptr);
+    theUndoCtrl.Record(UndoGroupEnd, nullptr);
+    EXPECT_TRUE(theUndoCtrl.CanRedo());
+    theUndoCtrl.Record(UndoGroupEnd, nullptr);
+    EXPECT_TRUE(theUndoCtrl.CanRedo());
+    EXPECT_EQ(theUndoCtrl.GetCount(), count);
+    ASSERT_TRUE(theUndoCtrl.Redo(nullptr));
+    EXPECT_EQ(leftOf("A"), 2);
+
+    // A group with a record in it is one step and drops the redo part.
+    ASSERT_TRUE(theUndoCtrl.Undo(nullptr));
+    theUndoCtrl.Record(UndoGroupStart, nullptr);
+    moveTo("A", 7);
+    theUndoCtrl.Record(UndoGroupEnd, nullptr);
+    EXPECT_FALSE(theUndoCtrl.CanRedo());
+    EXPECT_EQ(theUndoCtrl.GetRecord(theUndoCtrl.GetCurrent()).kind, UndoGroupEnd);
+    ASSERT_TRUE(theUndoCtrl.Undo(nullptr));
+    EXPECT_EQ(leftOf("A"), 1);
+}

@@ -39,12 +39,7 @@ protected:
 
 QByteArray fixtureBytes(const char* name)
 {
-    QFile f(testing_support::fixture(QStringLiteral("archive/") + QLatin1String(name)));
-    if (!f.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "missing fixture " << name;
-        return {};
-    }
-    return f.readAll();
+    return testing_support::readFixture(QStringLiteral("archive/") + QLatin1String(name));
 }
 
 QByteArray hex(const char* text)
@@ -182,6 +177,39 @@ TEST_F(ArchiveTest, CountsUseTheWordOrTheLongForm)
         EXPECT_EQ(ar.ReadCount(), 3u);
         ar.readBytes(3);
     });
+}
+
+// A count is weighed by the size of its items: three items of four bytes need
+// twelve bytes, not three; an item size below one counts as one.
+TEST_F(ArchiveTest, ReadCountWeighsItemsByTheirSize)
+{
+    struct Case
+    {
+        qint64 itemBytes;
+        int bytesAfter;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {4, 12, true}, {4, 11, false}, {2, 6, true}, {2, 5, false},
+        {8, 24, true}, {8, 23, false}, {0, 3, true}, {-5, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.itemBytes << " x 3 in " << c.bytesAfter);
+        QByteArray bytes = hex("0300") + QByteArray(c.bytesAfter, '\0');
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        Archive ar(&buffer, Archive::Load);
+        if (c.accepted) {
+            EXPECT_EQ(ar.ReadCount(c.itemBytes), 3u);
+        } else {
+            try {
+                ar.ReadCount(c.itemBytes);
+                ADD_FAILURE() << "the count was accepted";
+            } catch (const ArchiveError& e) {
+                EXPECT_EQ(e.cause(), ArchiveError::BadCount);
+            }
+        }
+    }
 }
 
 TEST_F(ArchiveTest, PrimitivesAreLittleEndianWithoutPadding)

@@ -6,6 +6,7 @@
 #include "platform/archive.h"
 #include "printing/page_label_dlg.h"
 #include "support/message_capture.h"
+#include "support/print_to.h"
 #include "support/test_support.h"
 
 #include <QApplication>
@@ -29,10 +30,6 @@
 #include <limits>
 #include <ostream>
 
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using platform::Archive;
 using testing_support::fixture;

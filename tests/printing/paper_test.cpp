@@ -8,6 +8,7 @@
 #include "printing/printer_services.h"
 #include "support/full_disk.h"
 #include "support/message_capture.h"
+#include "support/print_to.h"
 #include "support/test_support.h"
 
 #include <QBuffer>
@@ -21,10 +22,6 @@
 #include <ostream>
 
 // Readable values in failure messages.
-void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 void PrintTo(const tagPAPERINFO& s, std::ostream* os)
 {
     *os << (CPaper::FormatStockLine(s) + QStringLiteral(" built-in %1").arg(s.BuiltIn))
@@ -76,8 +73,7 @@ const QByteArray kExample = "Custom,My label,2100,2970,0,100,50,0,30,600,3,7000,
 
 QByteArray readAll(const QString& path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return testing_support::readFile(path);
 }
 
 tagPAPERINFO exampleStock(const QString& name = QStringLiteral("My label"))
@@ -539,9 +535,54 @@ TEST_F(PaperTest, FailedLegacyImportKeepsTheFile)
     writeFile(files.legacy, whole.left(whole.size() - 10));
     EXPECT_FALSE(paper.LoadStockFiles());
     EXPECT_TRUE(QFileInfo::exists(files.legacy));
-    EXPECT_EQ(messages.ids(), QList<int>{63055});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("unexpected file format")));
+    EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(files.legacy)));
     // The stocks read before the error stay.
     EXPECT_EQ(paper.StockCount(), 39);
+}
+
+// A damaged legacy file is named, and reported once until it changes (the
+// profile remembers its size and time).
+TEST_F(PaperTest, DamagedLegacyFileIsReportedOnceNamingIt)
+{
+    const QByteArray whole = readAll(fixture(QStringLiteral("paper/legacy40.plf")));
+    writeFile(files.legacy, whole.left(whole.size() - 10));
+    const QString profile = folder + QStringLiteral("/Tavelle.conf");
+    for (int start = 0; start < 2; ++start) {
+        CPaper p;
+        p.SetStockFiles(files);
+        p.SetReportProfile(profile);
+        p.LoadStockFiles();
+        EXPECT_TRUE(QFileInfo::exists(files.legacy)) << start;
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(files.legacy)));
+    // A changed file is reported again.
+    writeFile(files.legacy, whole.left(whole.size() - 20));
+    CPaper p;
+    p.SetStockFiles(files);
+    p.SetReportProfile(profile);
+    p.LoadStockFiles();
+    EXPECT_EQ(messages.messages.size(), 2u);
+}
+
+// A legacy stock whose name holds a comma cannot be written to the user file:
+// the legacy file stays, the stock is named, and the other stocks are saved.
+TEST_F(PaperTest, LegacyStockWithACommaKeepsTheFileAndIsNamed)
+{
+    QFile::copy(fixture(QStringLiteral("paper/legacy264_comma.plf")), files.legacy);
+    EXPECT_TRUE(paper.LoadStockFiles());
+    EXPECT_TRUE(QFileInfo::exists(files.legacy));
+    EXPECT_NE(paper.FindStock(QStringLiteral("Plain roll")), nullptr);
+    EXPECT_EQ(paper.FindStock(QStringLiteral("Roll, 62 mm")), nullptr);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("Roll, 62 mm")));
+    EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(files.legacy)));
+    CPaper reread;
+    reread.SetStockFiles({QString(), files.user, QString()});
+    reread.LoadStockFiles();
+    EXPECT_NE(reread.FindStock(QStringLiteral("Plain roll")), nullptr);
 }
 
 // ---- the label file ------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "printing/paper.h"
 #include "printing/printer.h"
 #include "support/message_capture.h"
+#include "support/print_to.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -22,22 +23,6 @@
 #include <functional>
 #include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '{';
-    for (qsizetype i = 0; i < list.size(); ++i)
-        *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
-    *os << '}';
-}
-inline void PrintTo(const QPoint& p, std::ostream* os)
-{
-    *os << '(' << p.x() << ", " << p.y() << ')';
-}
 
 // A 3 across, 8 down A4 sheet: pitches 70 mm and 35 mm, margins 5 mm left
 // and 10 mm top, labels 70 x 35 mm.

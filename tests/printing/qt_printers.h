@@ -1,19 +1,6 @@
 #pragma once
 
+#include "support/print_to.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <ostream>
-
-// Readable failure output for Qt strings in this suite's expectations.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& list, std::ostream* os)
-{
-    *os << '{';
-    for (qsizetype i = 0; i < list.size(); ++i)
-        *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
-    *os << '}';
-}

@@ -227,10 +227,11 @@ static void ExpectLabelReaderAgrees(const QString& markup, const std::vector<CHA
         EXPECT_EQ(runs[r].subscript != 0, bool(f.dwEffects & CFE_SUBSCRIPT)) << m << " @" << p;
         EXPECT_EQ(runs[r].colour, f.crTextColor) << m << " @" << p;
         // The label programs keep heights in tenths of a millimetre, snapped to the face.
-        if (compareSizes)
+        if (compareSizes) {
             EXPECT_NEAR(font.GetPointSize(), f.yHeight / 20.0,
                         std::max(0.2, f.yHeight / 20.0 * 0.015))
                 << m << " @" << p;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Folders of the running test: its private home and the source fixtures.
@@ -11,5 +12,10 @@ QString fixture(const QString& name);
 QString makeFolder(const QString& name);
 // Writes bytes to path (creating folders); fails the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
+// The bytes of a file; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+// The bytes of a committed fixture (a path below tests/fixtures); a missing
+// fixture fails the test.
+QByteArray readFixture(const QString& name);
 
 } // namespace testing_support

@@ -1,0 +1,1 @@
+// Carries the test suites' shared precompiled header.
