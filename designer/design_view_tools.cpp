@@ -5,6 +5,7 @@
 
 #include "designer/clipboard.h"
 #include "designer/cursors.h"
+#include "app/command_ids.h"
 #include "app/preferences.h"
 #include "designer/ruler.h"
 #include "model/data_node.h"
@@ -773,6 +774,14 @@ bool CDesignView::OnToolCommand(int id)
     case IdInsertArcText:
         OnInsert(id);
         return true;
+    case ::IdEditUndo:
+    case ::IdEditRedo:
+        // The selection goes first, so the property pane lets go of its
+        // element before undo swaps it for its saved copy.
+        m_selection.Clear(this);
+        if (reportChange(id == ::IdEditUndo ? theUndoCtrl.Undo(this) : theUndoCtrl.Redo(this)))
+            viewport()->update();
+        return true;
     case IdEditDelete:
         if (reportChange(m_selection.Delete(this)))
             viewport()->update();
@@ -879,6 +888,12 @@ CDesignView::CommandState CDesignView::GetToolCommandState(int id) const
         s.enabled = count > 0 && !object;
         break;
     }
+    case ::IdEditUndo:
+        s.enabled = theUndoCtrl.CanUndo();
+        break;
+    case ::IdEditRedo:
+        s.enabled = theUndoCtrl.CanRedo();
+        break;
     case IdEditPaste:
         s.enabled =
             ElementClipboard::HasElements() || (ElementClipboard::HasText() && creatable("CText"));
