@@ -14,10 +14,10 @@
 #include "model/unit_edit.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
