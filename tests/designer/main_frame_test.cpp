@@ -199,6 +199,7 @@ TEST_F(MainFrameTest, LineFormEditsAreUndoneAsOne)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Element, line);
     EXPECT_EQ(frame->m_nFormId, 369);
+    EXPECT_FALSE(form->Logo()->pixmap().isNull()); // the program's logo tops every form
 
     form->ThicknessEdit()->setFocus();
     form->ThicknessEdit()->selectAll();

@@ -6,19 +6,26 @@
 #include "model/colour_swatch.h"
 #include "model/edit_dialog.h"
 #include "model/folder_dlg.h"
+#include "model/form_parts.h"
 #include "model/list_ctrl_ex.h"
 #include "model/unit_edit.h"
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +62,43 @@ TEST(UnitEdit, TenthsKeepDecimalValues)
     EXPECT_EQ(display_units::MillimetresToTenths(-2.3), -23);
     EXPECT_EQ(display_units::MillimetresToTenths(0.29), 2);
     EXPECT_EQ(display_units::MillimetresToTenths(-0.29), -2);
+}
+
+TEST(FormParts, RowsOfADialog)
+{
+    display_units::SetSource([] { return 1; });
+    struct Reset
+    {
+        ~Reset() { display_units::SetSource(nullptr); }
+    } reset;
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    const auto offset = form_parts::AddLengthRow(grid, 0, QStringLiteral("Offset"), CUnitEdit::Size,
+                                                 QStringLiteral("offset"));
+    const auto angle = form_parts::AddLengthRow(grid, 1, QStringLiteral("Angle"), CUnitEdit::Number,
+                                                QStringLiteral("angle"));
+    COLORREF colour = RGB(9, 9, 9);
+    CColourSwatch swatch;
+    int chosen = 0;
+    const auto row = form_parts::AddColourRow(grid, 2, QStringLiteral("Colour"), swatch, &dialog,
+                                              &colour, QStringLiteral("colour"), [&] { ++chosen; });
+    QDialogButtonBox* buttons = form_parts::AddOkCancelRow(&dialog, layout);
+
+    ASSERT_NE(offset.unit, nullptr);
+    EXPECT_EQ(offset.unit->text(), "inches");
+    EXPECT_EQ(offset.edit->objectName(), "offset");
+    EXPECT_DOUBLE_EQ(offset.edit->Maximum(), 60);
+    EXPECT_EQ(angle.unit, nullptr);
+    EXPECT_EQ(swatch.SwatchWnd(), row.swatch);
+    QTest::mouseClick(row.select, Qt::LeftButton);
+    QTest::mouseClick(row.swatch, Qt::LeftButton);
+    EXPECT_EQ(chosen, 2);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST(ColourSwatch, CancelKeepsTheColour)
