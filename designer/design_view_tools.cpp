@@ -804,6 +804,22 @@ void CDesignView::registerToolCommands()
                return CommandUiState{true, can, false};
            },
            tr("Paste"), QKeySequence::Paste});
+    // The selection goes first, so the property pane lets go of its element
+    // before undo swaps it for its saved copy.
+    const auto undo = [this](bool redo) {
+        return [this, redo] {
+            m_selection.Clear(this);
+            if (reportChange(redo ? theUndoCtrl.Redo(this) : theUndoCtrl.Undo(this)))
+                viewport()->update();
+            return true;
+        };
+    };
+    t.Add({IdEditUndo, tr("&Undo"), "undo", false, undo(false),
+           [] { return CommandUiState{true, theUndoCtrl.CanUndo(), false}; }, tr("Undo"),
+           QKeySequence::Undo});
+    t.Add({IdEditRedo, tr("R&edo"), "redo", false, undo(true),
+           [] { return CommandUiState{true, theUndoCtrl.CanRedo(), false}; }, tr("Redo"),
+           QKeySequence(Qt::CTRL | Qt::Key_Y)});
     t.Add({IdDuplicate, tr("D&uplicate"), "duplicate", false, change(&CSelection::Duplicate),
            selected(1), tr("Duplicate"), QKeySequence(Qt::CTRL | Qt::Key_D)});
     t.Add({IdRotate, tr("&Rotate"), "rotate", false, change(&CSelection::Rotate),

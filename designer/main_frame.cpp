@@ -2,6 +2,7 @@
 
 #include "database/database_link.h"
 #include "designer/design_view.h"
+#include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
 #include "app/splash.h"
@@ -132,6 +133,7 @@ void CPane::SetView(QWidget* view)
 CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : QMainWindow(parent), m_host(host)
 {
     setObjectName(QStringLiteral("MainFrame"));
+    RegisterElementForms();
     setWindowIcon(QIcon(QStringLiteral(":/icons/tavelle.svg")));
     setDockNestingEnabled(false);
 

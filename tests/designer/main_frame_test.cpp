@@ -8,13 +8,19 @@
 #include "model/box.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/line.h"
+#include "model/line_view.h"
 #include "model/undo.h"
+#include "model/unit_edit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QTest>
 #include <QToolBar>
 #include <QUrl>
 
@@ -179,6 +185,49 @@ TEST_F(MainFrameTest, ToolbarMenuCommandsShowAndHide)
     EXPECT_FALSE(frame->Action(IdViewDrawToolbar)->isChecked());
     frame->OnViewDrawToolbar();
     EXPECT_FALSE(frame->DrawBar()->isHidden());
+}
+
+TEST_F(MainFrameTest, LineFormEditsAreUndoneAsOne)
+{
+    auto owned = std::make_unique<CLine>();
+    owned->Start = {100, 100};
+    owned->End = {600, 100};
+    owned->UpdateBounds(nullptr);
+    auto* line = static_cast<CLine*>(theElementList.Append(std::move(owned)));
+    // Selected in the design view: the frame shows the line's form.
+    CDesignView* view = frame->GetDesignView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->Selection().Select(view, line));
+    auto* form = dynamic_cast<CLineView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->Element, line);
+    EXPECT_EQ(frame->m_nFormId, 369);
+    EXPECT_FALSE(form->Logo()->pixmap().isNull()); // the program's logo tops every form
+
+    form->ThicknessEdit()->setFocus();
+    form->ThicknessEdit()->selectAll();
+    QTest::keyClicks(form->ThicknessEdit(), QStringLiteral("2.3"));
+    emit form->EndTypeCombo()->activated(LineEndRounded);
+    EXPECT_EQ(line->Thickness, 23);
+    EXPECT_EQ(line->EndStyle, LineEndRounded);
+
+    ASSERT_TRUE(frame->OnCommand(IdEditUndo));
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    auto* back = static_cast<CLine*>(theElementList.GetAt(0));
+    EXPECT_EQ(back->Thickness, 10);
+    EXPECT_EQ(back->EndStyle, LineEndSquare);
+    EXPECT_EQ(back->Start, QPoint(100, 100));
+    EXPECT_EQ(back->End, QPoint(600, 100));
+    // The selection was emptied first: the pane let go of the line.
+    EXPECT_EQ(dynamic_cast<CLineView*>(frame->PaneWidget(0, 1)), nullptr);
+
+    // The form shows the frame's display units.
+    theGuideCtrl.DisplayUnits = 1;
+    ASSERT_TRUE(frame->ShowPropertyView(back));
+    form = dynamic_cast<CLineView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->StartXEdit()->text(), "0.39");
+    EXPECT_EQ(form->UnitLabels()[0]->text(), "inches");
 }
 
 TEST_F(MainFrameTest, PropertyPaneShowsTheElementsForm)

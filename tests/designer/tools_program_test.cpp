@@ -164,3 +164,57 @@ TEST(ToolsProgram, DrawnMovedAndPastedElementsSurviveSaveAndReopen)
         EXPECT_EQ(e->DataSource, SourceFixed) << e->Name.toStdString();
     theElementList.DeleteAll();
 }
+
+TEST(ToolsProgram, LineFormEditsAreUndoneInOneStep)
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    const QString folder = testing_support::makeFolder(QStringLiteral("line_pane"));
+    const QString label = folder + QStringLiteral("/line.lab");
+    const QString edited = folder + QStringLiteral("/line.edited.lab");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    const int server = 700 + int(QCoreApplication::applicationPid() % 500);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
+               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
+               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"),
+               QStringLiteral(LINE_PANE_SCRIPT), kProgram, label, folder});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    // Both saved labels read back: the edits reached the line, and one
+    // Edit/Undo took both back.
+    InitialiseLabelModel();
+    MessageCapture messages;
+    struct Saved
+    {
+        QPoint start, end;
+        int thickness = 0, endStyle = -1;
+    };
+    auto read = [](const QString& path, Saved& out) {
+        CSignData doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_EQ(theElementList.GetCount(), 1);
+        auto* line = dynamic_cast<CLine*>(theElementList.GetAt(0));
+        ASSERT_NE(line, nullptr);
+        out = {line->Start, line->End, line->Thickness, line->EndStyle};
+        theElementList.DeleteAll();
+    };
+    Saved changed, undone;
+    read(edited, changed);
+    read(label, undone);
+    EXPECT_EQ(changed.thickness, 23);
+    EXPECT_EQ(changed.endStyle, LineEndRounded);
+    EXPECT_EQ(undone.thickness, 10);
+    EXPECT_EQ(undone.endStyle, LineEndSquare);
+    EXPECT_EQ(undone.start, changed.start);
+    EXPECT_EQ(undone.end, changed.end);
+}

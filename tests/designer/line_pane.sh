@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Drives the designer under an X server of its own (run it through xvfb-run):
+# a new label; a line drawn with the mouse; the line selected, which puts its
+# form in the property pane; there the thickness typed and the end type
+# chosen; File/Save; Edit/Undo once; File/Save again. The label as saved
+# before the undo is kept as OUTPUT.edited.lab; OUTPUT.lab is the label after
+# the undo.
+#   line_pane.sh PROGRAM OUTPUT.lab PICTURE-FOLDER
+set -u
+program=$1 output=$2 pictures=$3
+
+"$program" -nosplash & pid=$!
+finish() {
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+fail() {
+  echo "line_pane: $*" >&2
+  import -window root "$pictures/failed.png" 2>/dev/null
+  finish
+  exit 3
+}
+
+# The main window; a message before it (no printer, say) is answered with OK.
+wid=
+for _ in $(seq 120); do
+  wid=$(xdotool search --onlyvisible --name '^Untitled - Tavelle$' 2>/dev/null | head -1)
+  [ -n "$wid" ] && break
+  for box in $(xdotool search --onlyvisible --name '^Tavelle$' 2>/dev/null); do
+    xdotool windowfocus --sync "$box" key Return 2>/dev/null
+  done
+  sleep 0.5
+done
+[ -n "$wid" ] || fail "the main window did not appear"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool windowfocus --sync "$wid" 2>/dev/null
+
+px() { echo $((X + WIDTH * $1 / 100)); }
+py() { echo $((Y + HEIGHT * $1 / 100)); }
+lx1=$(px 18) ly1=$(py 50) lx2=$(px 40) ly2=$ly1
+
+xdotool key alt+i
+sleep 0.3
+xdotool key l # Insert/Line
+sleep 0.3
+xdotool mousemove "$lx1" "$ly1" mousedown 1
+sleep 0.2
+xdotool mousemove $(((lx1 + lx2) / 2)) "$ly1"
+sleep 0.2
+xdotool mousemove "$lx2" "$ly2"
+sleep 0.2
+xdotool mouseup 1
+sleep 0.5
+# A click on the empty label ends the selection; a click on the line
+# selects it again: the frame shows its form and records the line as it is.
+xdotool mousemove "$(px 25)" "$(py 80)" click 1
+sleep 0.5
+xdotool mousemove $(((lx1 + lx2) / 2)) "$ly1" click 1
+sleep 0.8
+import -window root "$pictures/form.png" || fail "no picture"
+
+# The form's edits by the keyboard: the focus goes to the pane's first
+# field (the element name) with a click on it, then Tab walks the fields in
+# their order: name, the print option, start X, start Y, length, thickness,
+# end type. The pane stands at the window's right edge, beside the layout
+# toolbar; the name field lies below the logo and its caption.
+name_x=$((X + WIDTH - 156)) name_y=$((Y + 147))
+xdotool mousemove "$name_x" "$name_y" click 1
+sleep 0.3
+xdotool key Tab Tab Tab Tab Tab
+sleep 0.2
+xdotool key ctrl+a
+xdotool type --delay 20 "2.3"
+sleep 0.3
+xdotool key Tab
+sleep 0.2
+xdotool key Down # the next end type: "Rounded"
+sleep 0.5
+import -window root "$pictures/edited.png"
+
+# File/Save of an untitled label asks for the name.
+xdotool key ctrl+s
+dialog=
+for _ in $(seq 40); do
+  dialog=$(xdotool search --onlyvisible --name 'Save' 2>/dev/null | head -1)
+  [ -n "$dialog" ] && break
+  sleep 0.5
+done
+[ -n "$dialog" ] || fail "File/Save asked for no name"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 5 "$output"
+xdotool key Return
+for _ in $(seq 100); do
+  [ -s "$output" ] && break
+  sleep 0.2
+done
+[ -s "$output" ] || fail "the label was not saved"
+sleep 0.5
+cp "$output" "${output%.lab}.edited.lab"
+
+# Edit/Undo with the focus in the design view (an edit would take Ctrl+Z
+# for its own text): a click on the empty label also ends the selection.
+xdotool windowfocus --sync "$wid" 2>/dev/null
+xdotool mousemove "$(px 25)" "$(py 80)" click 1
+sleep 0.3
+xdotool key ctrl+z
+sleep 0.5
+before=$(stat -c %Y.%s "$output")
+sleep 1.1
+xdotool key ctrl+s
+for _ in $(seq 100); do
+  [ "$(stat -c %Y.%s "$output")" != "$before" ] && break
+  sleep 0.2
+done
+sleep 0.5
+import -window root "$pictures/undone.png"
+finish
+exit 0
