@@ -7,6 +7,7 @@
 #include "app/about_dlg.h"
 #include "app/access_control.h"
 #include "document/command_print.h"
+#include "barcode/barcode_select.h"
 #include "barcode/barcode_style.h"
 #include "database/database_dialogs_ui.h"
 #include "database/database_link.h"
@@ -30,7 +31,9 @@
 #include "printing/print_log.h"
 #include "printing/print_queue.h"
 #include "printing/printer.h"
+#include "variables/date_time.h"
 #include "variables/inc_number.h"
+#include "variables/price_calc.h"
 #include "variables/price_format.h"
 #include "variables/script_page.h"
 #include "variables/script_store.h"
@@ -389,6 +392,9 @@ bool CPlakor::InitInstance(const QStringList& arguments)
              });
     InstallScriptDialogs();
     RegisterIncNumberClass();
+    RegisterDateTimeClass();
+    RegisterPriceCalculationClass();
+    InstallBarcodeUi();
     SetStore(QStringLiteral(".sns"),
              [](const QString& path) { theSerialNumStore.SetFilePath(path); theSerialNumStore.Load(); },
              [](const QString&) { theSerialNumStore.Save(); });
