@@ -2,9 +2,12 @@
 
 #include "source_reader.h"
 #include "text_source.h"
+#include "xlsx_source.h"
 
 void InstallFileReaders()
 {
     static TextSourceReader text;
     database_services::setReader(SourceReaderKind::Text, &text);
+    static XlsxSourceReader xlsx;
+    database_services::setReader(SourceReaderKind::Excel12, &xlsx);
 }

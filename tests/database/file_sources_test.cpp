@@ -8,6 +8,7 @@
 #include "database/source_reader.h"
 #include "database/sql_connection.h"
 #include "database/text_source.h"
+#include "database/xlsx_source.h"
 
 #include "support/test_support.h"
 
@@ -379,6 +380,125 @@ TEST_F(FileSourceTest, TextLinkStagesItsTableWithTypesAndOddNames)
     EXPECT_EQ(stagedRows(QStringLiteral("data#csv"))[0][1], QVariant(QStringLiteral("007")));
     EXPECT_FALSE(QFileInfo::exists(SchemaIniPath(path)));
     EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+// --- Workbooks -----------------------------------------------------------
+
+TEST_F(FileSourceTest, XlsxSheetsWithAndWithoutNames)
+{
+    for (const char* name : {"stock.xlsx", "stock.xlsm"}) {
+        CapturingSink sink;
+        QString error;
+        ASSERT_TRUE(ReadXlsxWorkbook(
+            readAll(fixture(QStringLiteral("file_sources/") + QLatin1String(name))), true, sink,
+            &error))
+            << error.toStdString();
+        ASSERT_EQ(sink.tables.size(), 2) << name;
+        EXPECT_EQ(sink.tables[0].name, QStringLiteral("Stock$"));
+        EXPECT_EQ(sink.tables[1].name, QStringLiteral("S\"; DROP TABLE x; --$"));
+        EXPECT_EQ(sink.names(), (QStringList{"Name", "Qty", "Due", "Ok", "Mixed", "Note"}));
+        EXPECT_EQ(sink.types(), (QStringList{"Text", "Double", "DateTime", "Bit", "Text", "Memo"}));
+        const auto& rows = sink.tables[0].rows;
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows[0][0], QVariant(QStringLiteral("Bolt")));
+        EXPECT_EQ(rows[1][1].toDouble(), 12.5);
+        EXPECT_TRUE(rows[2][1].isNull());
+        EXPECT_EQ(rows[0][2], QVariant(QStringLiteral("2024-03-01 12:30:00")));
+        EXPECT_EQ(rows[0][3], QVariant(true));
+        EXPECT_EQ(rows[1][3], QVariant(false));
+        EXPECT_EQ(rows[0][4], QVariant(QStringLiteral("1")));
+        EXPECT_EQ(rows[1][4], QVariant(QStringLiteral("two")));
+        EXPECT_TRUE(rows[1][5].isNull());
+        EXPECT_EQ(rows[2][5].toString().size(), 300);
+    }
+
+    CapturingSink noNames;
+    ASSERT_TRUE(ReadXlsxWorkbook(readAll(fixture(QStringLiteral("file_sources/stock.xlsx"))), false,
+                                 noNames, nullptr));
+    EXPECT_EQ(noNames.names(), (QStringList{"F1", "F2", "F3", "F4", "F5", "F6"}));
+    EXPECT_EQ(noNames.types(), (QStringList{"Text", "Text", "Text", "Text", "Text", "Memo"}));
+    ASSERT_EQ(noNames.tables[0].rows.size(), 4);
+    EXPECT_EQ(noNames.tables[0].rows[0][0], QVariant(QStringLiteral("Name")));
+}
+
+TEST_F(FileSourceTest, XlsxInlineStrings1904DatesAndSparseRows)
+{
+    CapturingSink sink;
+    QString error;
+    ASSERT_TRUE(ReadXlsxWorkbook(readAll(fixture(QStringLiteral("file_sources/inline.xlsx"))), true,
+                                 sink, &error))
+        << error.toStdString();
+    ASSERT_EQ(sink.tables.size(), 1);
+    EXPECT_EQ(sink.tables[0].name, QStringLiteral("Data$"));
+    EXPECT_EQ(sink.names(), (QStringList{"When", "F2", "Code"}));
+    EXPECT_EQ(sink.types(), (QStringList{"DateTime", "Text", "Double"}));
+    const auto& rows = sink.tables[0].rows;
+    ASSERT_EQ(rows.size(), 3); // the missing row 2 is an empty record
+    EXPECT_TRUE(rows[0][0].isNull());
+    EXPECT_EQ(rows[1][0], QVariant(QStringLiteral("1904-01-02 12:00:00")));
+    EXPECT_EQ(rows[1][2].toDouble(), 7.0);
+    EXPECT_EQ(rows[2][0], QVariant(QStringLiteral("1905-01-01 00:00:00")));
+}
+
+TEST_F(FileSourceTest, XlsxLinkStagesEverySheetAsQuotedTables)
+{
+    const QString book = folder + QStringLiteral("stock.xlsx");
+    QFile::copy(fixture(QStringLiteral("file_sources/stock.xlsx")), book);
+    link.SetFileType(DBFILE_EXCEL);
+    ASSERT_TRUE(link.Connect(book, true)) << dialogs.errors.join(' ').toStdString();
+    QStringList tables = stagedTables();
+    tables.sort();
+    EXPECT_EQ(tables, (QStringList{"S\"; DROP TABLE x; --$", "Stock$"}));
+    EXPECT_EQ(stagedRows(QStringLiteral("S\"; DROP TABLE x; --$")).size(), 1);
+    EXPECT_EQ(stagedColumns(QStringLiteral("Stock$")).value(2), QStringLiteral("Due:DateTime"));
+}
+
+TEST_F(FileSourceTest, MalformedWorkbooksEndInTheErrorDialog)
+{
+    const QByteArray good = readAll(fixture(QStringLiteral("file_sources/stock.xlsx")));
+    QByteArray hugeCount = good;
+    // The end of central directory record's entry counts.
+    const qsizetype eocd = hugeCount.lastIndexOf("PK\x05\x06");
+    ASSERT_GT(eocd, 0);
+    hugeCount[eocd + 8] = hugeCount[eocd + 10] = char(0xFF);
+    hugeCount[eocd + 9] = hugeCount[eocd + 11] = char(0xFF);
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), "zip"},
+        {"truncated", good.left(good.size() / 2), "zip"},
+        {"tail cut", good.left(good.size() - 10), ""},
+        {"huge count", hugeCount, ""},
+        {"zip bomb", readAll(fixture(QStringLiteral("file_sources/bomb.xlsx"))), "too large"},
+        {"DTD", readAll(fixture(QStringLiteral("file_sources/dtd.xlsx"))), "document type"},
+    };
+    link.SetFileType(DBFILE_EXCEL);
+    for (const Case& c : cases) {
+        const QString path = folder + QStringLiteral("bad.xlsx");
+        QFile::remove(path);
+        writeFile(path, c.bytes);
+        dialogs.errors.clear();
+        EXPECT_FALSE(link.Connect(path, true)) << c.what;
+        link.Close();
+        ASSERT_EQ(dialogs.errors.size(), 1) << c.what;
+        EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String(c.reason)))
+            << c.what << ": " << dialogs.errors[0].toStdString();
+    }
+    // A cell reference beyond the sheet's last cell.
+    CapturingSink sink;
+    QString error;
+    auto cell = [](const char* ref) {
+        return readAll(fixture(QStringLiteral("file_sources/cell_%1.xlsx").arg(ref)));
+    };
+    EXPECT_FALSE(ReadXlsxWorkbook(cell("XFE1"), true, sink, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("XFD1048576"))) << error.toStdString();
+    EXPECT_FALSE(ReadXlsxWorkbook(cell("A1048577"), true, sink, &error));
+    EXPECT_TRUE(ReadXlsxWorkbook(cell("XFD1048576"), true, sink, &error)) << error.toStdString();
+    EXPECT_EQ(sink.tables.back().columns.size(), 1);
 }
 
 } // namespace
