@@ -1,5 +1,6 @@
 #include "file_readers.h"
 
+#include "dbase_source.h"
 #include "source_reader.h"
 #include "text_source.h"
 #include "xlsx_source.h"
@@ -8,6 +9,8 @@ void InstallFileReaders()
 {
     static TextSourceReader text;
     database_services::setReader(SourceReaderKind::Text, &text);
+    static DbaseSourceReader dbase;
+    database_services::setReader(SourceReaderKind::Dbase, &dbase);
     static XlsxSourceReader xlsx;
     database_services::setReader(SourceReaderKind::Excel12, &xlsx);
 }

@@ -25,8 +25,8 @@ bool fail(const QString& text, QString* error)
 
 bool parseBit(const QString& t, bool* value)
 {
-    static const char* const kTrue[] = {"true", "yes", "on", "1", "-1"};
-    static const char* const kFalse[] = {"false", "no", "off", "0"};
+    static const char* const kTrue[] = {"true", "yes", "on", "1", "-1", "t", "y"};
+    static const char* const kFalse[] = {"false", "no", "off", "0", "f", "n"};
     for (const char* w : kTrue)
         if (t.compare(QLatin1String(w), Qt::CaseInsensitive) == 0) {
             *value = true;

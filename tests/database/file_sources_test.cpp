@@ -3,6 +3,7 @@
 // tests/fixtures/gen_file_source_fixtures.py.
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
+#include "database/dbase_source.h"
 #include "database/file_readers.h"
 #include "database/schema_ini.h"
 #include "database/source_reader.h"
@@ -121,7 +122,8 @@ protected:
         database_services::setDialogs(nullptr);
     }
 
-    // The staged table's column names and declared types, "name:type".
+    // The staged table's column names and declared types, "name:type"
+    // (SQLite gives its own type names in capitals: Text reads TEXT).
     QStringList stagedColumns(const QString& table) const
     {
         QStringList out;
@@ -499,6 +501,63 @@ TEST_F(FileSourceTest, MalformedWorkbooksEndInTheErrorDialog)
     EXPECT_FALSE(ReadXlsxWorkbook(cell("A1048577"), true, sink, &error));
     EXPECT_TRUE(ReadXlsxWorkbook(cell("XFD1048576"), true, sink, &error)) << error.toStdString();
     EXPECT_EQ(sink.tables.back().columns.size(), 1);
+}
+
+// --- dBASE ---------------------------------------------------------------
+
+TEST_F(FileSourceTest, DbaseTableSkipsDeletedRecordsAndReadsMemos)
+{
+    for (const char* name : {"stock.dbf", "stock.dbt"})
+        QFile::copy(fixture(QStringLiteral("file_sources/") + QLatin1String(name)),
+                    folder + QLatin1String(name));
+    link.SetFileType(DBFILE_DBASE3);
+    ASSERT_TRUE(link.Connect(folder + QStringLiteral("stock.dbf"), true))
+        << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(stagedTables(), QStringList{"stock"});
+    EXPECT_EQ(stagedColumns(QStringLiteral("stock")),
+              (QStringList{"NAME:TEXT", "QTY:Long", "PRICE:Double", "OK:Bit", "DUE:DateTime",
+                           "NOTE:Memo Text", "A\"B:TEXT"}));
+    const auto rows = stagedRows(QStringLiteral("stock"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][0], QVariant(QStringLiteral("M\u00FCller")));
+    EXPECT_EQ(rows[0][1].toLongLong(), 5);
+    EXPECT_EQ(rows[0][2].toDouble(), 1.25);
+    EXPECT_EQ(rows[0][3].toInt(), 1);
+    EXPECT_EQ(rows[0][4], QVariant(QStringLiteral("2024-03-01 00:00:00")));
+    EXPECT_EQ(rows[0][5], QVariant(QStringLiteral("first memo")));
+    EXPECT_EQ(rows[1][0], QVariant(QStringLiteral("Nut")));
+    EXPECT_EQ(rows[1][3].toInt(), 0);
+    EXPECT_TRUE(rows[1][4].isNull());
+    EXPECT_EQ(rows[2][0], QVariant(QStringLiteral("Washer")));
+    EXPECT_TRUE(rows[2][1].isNull());
+    EXPECT_EQ(rows[2][5].toString(), QString(600, QLatin1Char('m')));
+}
+
+TEST_F(FileSourceTest, DamagedDbaseHeadersAreRefusedBeforeReading)
+{
+    const QByteArray good = readAll(fixture(QStringLiteral("file_sources/stock.dbf")));
+    auto patched = [&](int at, QByteArray bytes) {
+        QByteArray b = good;
+        b.replace(at, bytes.size(), bytes);
+        return b;
+    };
+    const QByteArray cases[] = {
+        good.left(20),
+        good.left(good.size() - 40),                   // records cut off
+        patched(4, QByteArray("\xFF\xFF\xFF\x7F", 4)), // huge record count
+        patched(8, QByteArray("\xFF\xFF", 2)),         // header beyond the file
+        patched(10, QByteArray("\x02\x00", 2)),        // records shorter than the fields
+    };
+    for (const QByteArray& bytes : cases) {
+        const QString path = folder + QStringLiteral("bad.dbf");
+        QFile::remove(path);
+        writeFile(path, bytes);
+        CapturingSink sink;
+        QString error;
+        EXPECT_FALSE(ReadDbaseTable(path, QStringLiteral("bad"), sink, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(sink.tables.isEmpty());
+    }
 }
 
 } // namespace
