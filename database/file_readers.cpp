@@ -3,6 +3,7 @@
 #include "dbase_source.h"
 #include "source_reader.h"
 #include "text_source.h"
+#include "xls_source.h"
 #include "xlsx_source.h"
 
 void InstallFileReaders()
@@ -11,6 +12,8 @@ void InstallFileReaders()
     database_services::setReader(SourceReaderKind::Text, &text);
     static DbaseSourceReader dbase;
     database_services::setReader(SourceReaderKind::Dbase, &dbase);
+    static XlsSourceReader xls;
+    database_services::setReader(SourceReaderKind::Excel8, &xls);
     static XlsxSourceReader xlsx;
     database_services::setReader(SourceReaderKind::Excel12, &xlsx);
 }

@@ -9,6 +9,7 @@
 #include "database/source_reader.h"
 #include "database/sql_connection.h"
 #include "database/text_source.h"
+#include "database/xls_source.h"
 #include "database/xlsx_source.h"
 
 #include "support/test_support.h"
@@ -558,6 +559,39 @@ TEST_F(FileSourceTest, DamagedDbaseHeadersAreRefusedBeforeReading)
         EXPECT_FALSE(error.isEmpty());
         EXPECT_TRUE(sink.tables.isEmpty());
     }
+}
+
+TEST_F(FileSourceTest, XlsSheetsThroughFreeXl)
+{
+    CapturingSink sink;
+    QString error;
+    ASSERT_TRUE(
+        ReadXlsWorkbook(fixture(QStringLiteral("file_sources/stock.xls")), true, sink, &error))
+        << error.toStdString();
+    ASSERT_EQ(sink.tables.size(), 2);
+    EXPECT_EQ(sink.tables[0].name, QStringLiteral("Stock$"));
+    EXPECT_EQ(sink.tables[1].name, QStringLiteral("S\"; DROP TABLE x; --$"));
+    EXPECT_EQ(sink.names(), (QStringList{"Name", "Qty", "Due", "Ok", "Mixed", "Note"}));
+    // FreeXL has no Boolean cells: the Ok column is numbers.
+    EXPECT_EQ(sink.types(), (QStringList{"Text", "Double", "DateTime", "Double", "Text", "Memo"}));
+    const auto& rows = sink.tables[0].rows;
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][2], QVariant(QStringLiteral("2024-03-01 12:30:00")));
+    EXPECT_EQ(rows[0][3].toDouble(), 1.0);
+    EXPECT_EQ(rows[1][4], QVariant(QStringLiteral("two")));
+    EXPECT_TRUE(rows[1][5].isNull());
+
+    CapturingSink noNames;
+    ASSERT_TRUE(ReadXlsWorkbook(fixture(QStringLiteral("file_sources/stock.xls")), false, noNames,
+                                nullptr));
+    EXPECT_EQ(noNames.names(), (QStringList{"F1", "F2", "F3", "F4", "F5", "F6"}));
+    EXPECT_EQ(noNames.tables[0].rows.size(), 4);
+
+    const QString bad = folder + QStringLiteral("bad.xls");
+    writeFile(bad, readAll(fixture(QStringLiteral("file_sources/stock.xls"))).left(1000));
+    link.SetFileType(DBFILE_EXCEL);
+    EXPECT_FALSE(link.Connect(bad, true));
+    EXPECT_EQ(dialogs.errors.size(), 1);
 }
 
 } // namespace
