@@ -14,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString section = QStringLiteral("data.csv");
     ini.setValue(section, QStringLiteral("Format"), QStringLiteral("Delimited(;)"));
     ini.setValue(section, QStringLiteral("Col1"), QStringLiteral("\"Name\" Text"));
-    ini.removeKeys(section, [](const QString& key) { return key == QLatin1String("Col2"); });
+    ini.removeKeys(section, [](const QString& key) {
+        return key.compare(QLatin1String("Col2"), Qt::CaseInsensitive) == 0;
+    });
     QString value;
     if (!ini.value(section, QStringLiteral("FORMAT"), &value) ||
         value != QLatin1String("Delimited(;)") ||
