@@ -1,6 +1,7 @@
 #include "file_readers.h"
 
 #include "dbase_source.h"
+#include "paradox_source.h"
 #include "source_reader.h"
 #include "text_source.h"
 #include "xls_source.h"
@@ -12,6 +13,8 @@ void InstallFileReaders()
     database_services::setReader(SourceReaderKind::Text, &text);
     static DbaseSourceReader dbase;
     database_services::setReader(SourceReaderKind::Dbase, &dbase);
+    static ParadoxSourceReader paradox;
+    database_services::setReader(SourceReaderKind::Paradox, &paradox);
     static XlsSourceReader xls;
     database_services::setReader(SourceReaderKind::Excel8, &xls);
     static XlsxSourceReader xlsx;

@@ -5,6 +5,7 @@
 #include "database/database_link.h"
 #include "database/dbase_source.h"
 #include "database/file_readers.h"
+#include "database/paradox_source.h"
 #include "database/schema_ini.h"
 #include "database/source_reader.h"
 #include "database/sql_connection.h"
@@ -592,6 +593,37 @@ TEST_F(FileSourceTest, XlsSheetsThroughFreeXl)
     link.SetFileType(DBFILE_EXCEL);
     EXPECT_FALSE(link.Connect(bad, true));
     EXPECT_EQ(dialogs.errors.size(), 1);
+}
+
+// --- Paradox -------------------------------------------------------------
+
+TEST_F(FileSourceTest, ParadoxTableThroughPxlib)
+{
+    QFile::copy(fixture(QStringLiteral("file_sources/stock.db")), folder + "stock.db");
+    link.SetFileType(DBFILE_PARADOX5);
+    ASSERT_TRUE(link.Connect(folder + QStringLiteral("stock.db"), true))
+        << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(stagedTables(), QStringList{"stock"});
+    EXPECT_EQ(stagedColumns(QStringLiteral("stock")),
+              (QStringList{"Name:TEXT", "Qty:Long", "Price:Double", "Ok:Bit", "Due:DateTime"}));
+    const auto rows = stagedRows(QStringLiteral("stock"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][0], QVariant(QStringLiteral("M\u00FCller")));
+    EXPECT_EQ(rows[0][1].toLongLong(), 5);
+    EXPECT_EQ(rows[0][2].toDouble(), 1.25);
+    EXPECT_EQ(rows[0][3].toInt(), 1);
+    EXPECT_EQ(rows[0][4], QVariant(QStringLiteral("2024-03-01 00:00:00")));
+    EXPECT_EQ(rows[1][3].toInt(), 0);
+    EXPECT_EQ(rows[1][4], QVariant(QStringLiteral("1999-12-31 00:00:00")));
+    EXPECT_TRUE(rows[2][1].isNull()) << rows[2][1].toString().toStdString();
+    EXPECT_TRUE(rows[2][4].isNull()) << rows[2][4].toString().toStdString();
+
+    CapturingSink sink;
+    QString error;
+    const QString bad = folder + QStringLiteral("bad.db");
+    writeFile(bad, readAll(fixture(QStringLiteral("file_sources/stock.db"))).left(100));
+    EXPECT_FALSE(ReadParadoxTable(bad, QStringLiteral("bad"), sink, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace
