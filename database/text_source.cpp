@@ -62,6 +62,21 @@ bool parseDouble(const QString& t, double* value)
 
 QDate parseDate(const QString& t)
 {
+    // The common ISO form without a format parser.
+    if (t.size() == 10 && t[4] == QLatin1Char('-') && t[7] == QLatin1Char('-')) {
+        int parts[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8};
+        const int lengths[3] = {4, 2, 2};
+        bool digits = true;
+        for (int p = 0; p < 3 && digits; ++p)
+            for (int k = starts[p]; k < starts[p] + lengths[p]; ++k) {
+                const char16_t c = t[k].unicode();
+                digits = digits && c >= '0' && c <= '9';
+                parts[p] = parts[p] * 10 + (c - '0');
+            }
+        if (digits)
+            return QDate(parts[0], parts[1], parts[2]);
+    }
     static const char* const kFormats[] = {"yyyy-MM-dd", "yyyy/MM/dd", "yyyy-M-d",
                                            "d.M.yyyy",   "M/d/yyyy",   "d.M.yy"};
     for (const char* f : kFormats) {
@@ -189,31 +204,33 @@ QVariant ConvertTextValue(const QString& text, const QString& typeWord)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant();
-    const QString type = typeWord.toLower();
-    if (type == QLatin1String("text") || type == QLatin1String("memo") || type.isEmpty())
+    auto is = [&typeWord](const char* word) {
+        return typeWord.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    if (typeWord.isEmpty() || is("text") || is("memo"))
         return text;
-    if (type == QLatin1String("bit")) {
+    if (is("bit")) {
         bool b = false;
         return parseBit(t, &b) ? QVariant(b) : QVariant();
     }
     qlonglong v = 0;
-    if (type == QLatin1String("byte"))
+    if (is("byte"))
         return parseInteger(t, 0, 255, &v) ? QVariant(v) : QVariant();
-    if (type == QLatin1String("short"))
+    if (is("short"))
         return parseInteger(t, -32768, 32767, &v) ? QVariant(v) : QVariant();
-    if (type == QLatin1String("long"))
+    if (is("long"))
         return parseInteger(t, std::numeric_limits<qint32>::min(),
                             std::numeric_limits<qint32>::max(), &v)
                    ? QVariant(v)
                    : QVariant();
     double d = 0;
-    if (type == QLatin1String("currency") || type == QLatin1String("double"))
+    if (is("currency") || is("double"))
         return parseDouble(t, &d) ? QVariant(d) : QVariant();
-    if (type == QLatin1String("single"))
+    if (is("single"))
         return parseDouble(t, &d) && std::abs(d) <= std::numeric_limits<float>::max()
                    ? QVariant(double(float(d)))
                    : QVariant();
-    if (type == QLatin1String("datetime")) {
+    if (is("datetime")) {
         QDateTime dt;
         return parseDateTime(t, &dt) ? QVariant(StagedDateTime(dt)) : QVariant();
     }
