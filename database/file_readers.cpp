@@ -1,5 +1,6 @@
 #include "file_readers.h"
 
+#include "access_source.h"
 #include "dbase_source.h"
 #include "paradox_source.h"
 #include "source_reader.h"
@@ -9,6 +10,8 @@
 
 void InstallFileReaders()
 {
+    static AccessSourceReader access;
+    database_services::setReader(SourceReaderKind::Access, &access);
     static TextSourceReader text;
     database_services::setReader(SourceReaderKind::Text, &text);
     static DbaseSourceReader dbase;

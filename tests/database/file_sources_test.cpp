@@ -626,4 +626,21 @@ TEST_F(FileSourceTest, ParadoxTableThroughPxlib)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// --- Access --------------------------------------------------------------
+
+TEST_F(FileSourceTest, AnAccessFileLibmdbCannotOpenEndsInTheErrorDialog)
+{
+    link.SetFileType(DBFILE_ACCESS);
+    for (const QByteArray& bytes : {QByteArray(), QByteArray(4096, '\x5A'),
+                                    QByteArray("\x00\x01\x00\x00Standard Jet DB", 19)}) {
+        const QString path = folder + QStringLiteral("locked.mdb");
+        QFile::remove(path);
+        writeFile(path, bytes);
+        dialogs.errors.clear();
+        EXPECT_FALSE(link.Connect(path, true));
+        link.Close();
+        EXPECT_EQ(dialogs.errors.size(), 1);
+    }
+}
+
 } // namespace
