@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -18,6 +19,21 @@ enum class SourceReaderKind
     Excel12,    // .xlsx and .xlsm workbooks
     Text,       // a delimited text file in a folder
     Connection, // a connection string (PostgreSQL or ODBC)
+};
+
+// A delimited text file's format as the link keeps it: the reader takes it
+// from the link, never from SCHEMA.INI.
+struct TextFileFormat
+{
+    char delimiter = ',';
+    // 0 Windows (ANSI, the legacy code page), 1 DOS (OEM, code page 437).
+    int characterSet = 0;
+    bool header = false;
+    // Name and SCHEMA.INI type word of each column; empty: names from the
+    // header or F1, F2, ..., types guessed.
+    QVector<QPair<QString, QString>> columns;
+
+    bool operator==(const TextFileFormat&) const = default;
 };
 
 // How a link reaches its data, decided from its file type, path, header flag
@@ -39,6 +55,8 @@ struct ConnectionSource
     // What the type is called for the user ("Lotus WK1" for a file no reader
     // takes).
     QString format;
+    // Text files only: the link's format.
+    TextFileFormat text;
 
     bool operator==(const ConnectionSource&) const = default;
 };

@@ -4,6 +4,7 @@
 
 #include "connection_source.h"
 #include "database_dialogs.h"
+#include "file_readers.h"
 #include "source_reader.h"
 #include "sql_connection.h"
 
@@ -138,8 +139,15 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
     } else {
         return failed(QStringLiteral("The link names no database file."));
     }
-    const ConnectionSource source =
+    ConnectionSource source =
         ChooseConnectionSource(link.FileTypeId(), path, link.FirstRowHasNames != 0, head);
+    if (source.reader == SourceReaderKind::Text) {
+        source.text.delimiter = link.TextDelimiter;
+        source.text.characterSet = link.TextCharSet;
+        source.text.header = link.TextHeader != 0;
+        for (const tagFIELDSCHEMA& c : link.TextColumns)
+            source.text.columns.push_back({c.name, c.type});
+    }
     switch (source.reader) {
     case SourceReaderKind::None:
         return failed(QStringLiteral("%1 files are not read here.").arg(source.format),
@@ -269,6 +277,7 @@ bool CDatabaseLink::ReportMissingProvider(const QString& provider)
 void InstallDatabaseServices()
 {
     database_services::setLink(&theLinkServices);
+    InstallFileReaders();
     services::setDatabase(&theLabelDatabase);
     // Qt SQL's connection list is gone before the label's link is destroyed
     // at exit: the link disconnects while the application object ends.

@@ -558,8 +558,8 @@ void CDatabaseLink::load(platform::Archive& ar)
                 throw LoadAbandoned();
         }
     }
-    if (id == DBFILE_TEXT)
-        database_services::link().WriteSchemaIni(*this);
+    // The text reader takes the format from the link: loading a label
+    // writes nothing into the data's folder.
     reconnectAfterLoad(table);
 }
 

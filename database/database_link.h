@@ -5,9 +5,9 @@
 #include "platform/archive.h"
 
 #include <QMap>
+#include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <QString>
 #include <QVector>
 
 #include <exception>
@@ -113,8 +113,6 @@ public:
     virtual bool OpenTable(CDatabaseLink&, const QString& /*table*/) { return false; }
     // Opens the custom view's record set; true when it holds a record.
     virtual bool OpenRecordSet(CDatabaseLink&) { return false; }
-    // Writes the link's text-file format beside its text file.
-    virtual bool WriteSchemaIni(const CDatabaseLink&) { return false; }
     // Gives the data store a text column of that name.
     virtual bool AddStoreColumn(CDatabaseLink&, const QString&) { return false; }
 };
@@ -219,6 +217,17 @@ public:
     bool GetTableNameFromFile(QString& name) const;
     // Data store only: a column for the name. False for other links.
     bool AddStoreColumn(const QString& name);
+
+    // The text file's section of SCHEMA.INI in the file's folder: the
+    // header, format, scan rows and character set, then one Col key per
+    // column; Col keys beyond the list are removed, other keys and sections
+    // kept. False when the file cannot be written or a name holds a line
+    // break. Only the connection wizard writes it. Code: schema_ini.cpp.
+    bool WriteSchemaIni() const;
+    // Takes the header, delimiter and character set from the section and
+    // empties the column list; false, the link unchanged, when the section
+    // is missing or holds a value the program does not write.
+    bool ReadSchemaIni();
 
     // Connects to path (the file, or an OLE DB link's connection string):
     // false at once without JetPresent; true without re-opening when already

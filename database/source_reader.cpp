@@ -25,15 +25,20 @@ class SqliteStagingSink : public StagingSink
 public:
     explicit SqliteStagingSink(QSqlDatabase db) : m_db(db), m_insert(db) {}
 
-    bool BeginTable(const QString& name, const QStringList& columns, QString* error) override
+    using StagingSink::BeginTable;
+    bool BeginTable(const QString& name, const QVector<StagedColumn>& columns,
+                    QString* error) override
     {
         if (name.isEmpty() || columns.isEmpty())
             return fail(QStringLiteral("The source gives a table without a name or columns."),
                         error);
         QStringList quoted;
         QStringList marks;
-        for (const QString& c : columns) {
-            quoted << QuoteSqliteName(c);
+        for (const StagedColumn& c : columns) {
+            QString column = QuoteSqliteName(c.name);
+            if (!c.type.isEmpty())
+                column += QLatin1Char(' ') + StagingDeclaredType(c.type);
+            quoted << column;
             marks << QStringLiteral("?");
         }
         QSqlQuery create(m_db);
@@ -92,6 +97,27 @@ void setReader(SourceReaderKind kind, SourceFileReader* reader)
 }
 
 } // namespace database_services
+
+QString StagingDeclaredType(const QString& typeWord)
+{
+    // Only known words reach the SQL text.
+    static const char* const kWords[] = {"Bit",    "Byte",   "Short",    "Long", "Currency",
+                                         "Single", "Double", "DateTime", "Text"};
+    for (const char* w : kWords)
+        if (typeWord.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
+            return QLatin1String(w);
+    if (typeWord.compare(QLatin1String("Memo"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Memo Text");
+    return QStringLiteral("Text");
+}
+
+bool StagingSink::BeginTable(const QString& name, const QStringList& columns, QString* error)
+{
+    QVector<StagedColumn> untyped;
+    for (const QString& c : columns)
+        untyped.push_back({c, QString()});
+    return BeginTable(name, untyped, error);
+}
 
 QString QuoteSqliteName(const QString& name)
 {

@@ -6,18 +6,40 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVector>
 
 #include <memory>
 
 class QTemporaryDir;
 
-// Where a file reader puts what it read: tables, each a list of column names
-// and then its rows. A false answer ends the reading; the text says why.
+// A staged column: its name and the SCHEMA.INI type word the reader gave it
+// ("Bit", "Byte", "Short", "Long", "Currency", "Single", "Double",
+// "DateTime", "Text", "Memo"); empty when the reader gives no type.
+struct StagedColumn
+{
+    QString name;
+    QString type;
+    bool operator==(const StagedColumn&) const = default;
+};
+
+// The type an SQLite column of the staging database is declared with for a
+// type word: the word itself, so the type can be read back from the table,
+// except Memo, declared "Memo Text" so that SQLite keeps digits as text.
+// Values go in as: Bit bool; Byte, Short, Long integers; Currency, Single,
+// Double floating; DateTime ISO text "YYYY-MM-DD HH:MM:SS"; Text and Memo
+// text.
+QString StagingDeclaredType(const QString& typeWord);
+
+// Where a file reader puts what it read: tables, each a list of columns and
+// then its rows. A false answer ends the reading; the text says why.
 class StagingSink
 {
 public:
     virtual ~StagingSink() = default;
-    virtual bool BeginTable(const QString& name, const QStringList& columns, QString* error) = 0;
+    virtual bool BeginTable(const QString& name, const QVector<StagedColumn>& columns,
+                            QString* error) = 0;
+    // Columns without a declared type.
+    bool BeginTable(const QString& name, const QStringList& columns, QString* error);
     // One row of the current table: one value per column (a null QVariant
     // for an empty cell).
     virtual bool AddRow(const QVariantList& values, QString* error) = 0;

@@ -1,4 +1,5 @@
 #include "database/database_link.h"
+#include "database/schema_ini.h"
 
 #include "support/message_capture.h"
 #include "support/test_support.h"
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -58,7 +60,6 @@ public:
     QList<bool> readOnly;
     QStringList tables;
     int recordSets = 0;
-    int schemaWrites = 0;
     QStringList storeColumns;
 
     bool CanConnect() const override { return can; }
@@ -81,11 +82,6 @@ public:
     {
         ++recordSets;
         return opens;
-    }
-    bool WriteSchemaIni(const CDatabaseLink&) override
-    {
-        ++schemaWrites;
-        return true;
     }
     bool AddStoreColumn(CDatabaseLink&, const QString& name) override
     {
@@ -436,7 +432,9 @@ TEST_F(DatabaseLinkTest, OldRecordsTakeTheirDefaults)
     EXPECT_EQ(link.TextColumns[0],
               (tagFIELDSCHEMA{QStringLiteral("Name"), QStringLiteral("Text")}));
     EXPECT_EQ(link.SqlFormat.nameOpen, '[');
-    EXPECT_EQ(services.schemaWrites, 1);
+    // The reader takes the format from the link: nothing is written beside
+    // the text file.
+    EXPECT_FALSE(QFileInfo::exists(SchemaIniPath(link.Path)));
 }
 
 TEST_F(DatabaseLinkTest, CurrentRecordRoundTripsToTheSameBytesAndTemplate)
@@ -450,7 +448,7 @@ TEST_F(DatabaseLinkTest, CurrentRecordRoundTripsToTheSameBytesAndTemplate)
     EXPECT_EQ(link.FileTypeId(), DBFILE_TEXT);
     EXPECT_EQ(link.TableName(), QStringLiteral("orders#csv"));
     EXPECT_EQ(services.readOnly, QList<bool>{true});
-    EXPECT_EQ(services.schemaWrites, 1);
+    EXPECT_FALSE(QFileInfo::exists(SchemaIniPath(link.Path)));
     EXPECT_EQ(theLoadStatus, 0);
     EXPECT_EQ(store(), bytes);
 

@@ -1,0 +1,130 @@
+#include "access_source.h"
+
+#include "text_source.h"
+
+#include <QFile>
+
+#include <mdbtools.h>
+
+#include <memory>
+
+namespace {
+
+// Enough for the texts of a row; longer memos are cut here.
+constexpr size_t kBindSize = 64 * 1024;
+
+bool fail(const QString& text, QString* error)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+struct MdbCloser
+{
+    void operator()(MdbHandle* m) const { mdb_close(m); }
+};
+
+struct TableCloser
+{
+    void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
+};
+
+QString typeWord(int jetType)
+{
+    switch (jetType) {
+    case MDB_BOOL:
+        return QStringLiteral("Bit");
+    case MDB_BYTE:
+        return QStringLiteral("Byte");
+    case MDB_INT:
+        return QStringLiteral("Short");
+    case MDB_LONGINT:
+        return QStringLiteral("Long");
+    case MDB_MONEY:
+        return QStringLiteral("Currency");
+    case MDB_FLOAT:
+        return QStringLiteral("Single");
+    case MDB_DOUBLE:
+    case MDB_NUMERIC:
+        return QStringLiteral("Double");
+    case MDB_DATETIME:
+        return QStringLiteral("DateTime");
+    case MDB_MEMO:
+        return QStringLiteral("Memo");
+    default:
+        return QStringLiteral("Text");
+    }
+}
+
+bool isBinary(int jetType)
+{
+    return jetType == MDB_OLE || jetType == MDB_BINARY || jetType == MDB_COMPLEX;
+}
+
+} // namespace
+
+bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
+{
+    std::unique_ptr<MdbHandle, MdbCloser> mdb(
+        mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
+    if (!mdb)
+        return fail(QStringLiteral("%1 cannot be opened: it is no Access database, or it is "
+                                   "damaged or encrypted.")
+                        .arg(path),
+                    error);
+    mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
+    mdb_set_bind_size(mdb.get(), kBindSize);
+    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
+        return fail(QStringLiteral("%1 is damaged: its catalog cannot be read.").arg(path), error);
+    for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+        if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry))
+            continue;
+        std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(entry));
+        if (!table || !mdb_read_columns(table.get()))
+            return fail(QStringLiteral("%1 is damaged: the table %2 cannot be read.")
+                            .arg(path, QString::fromUtf8(entry->object_name)),
+                        error);
+        QVector<StagedColumn> columns;
+        QVector<int> types;
+        const unsigned int count = table->num_cols;
+        std::vector<std::vector<char>> buffers(count, std::vector<char>(kBindSize + 1, 0));
+        std::vector<int> lengths(count, 0);
+        for (unsigned int c = 0; c < count; ++c) {
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, c));
+            columns.push_back({QString::fromUtf8(col->name), typeWord(col->col_type)});
+            types.push_back(col->col_type);
+            if (!isBinary(col->col_type))
+                mdb_bind_column(table.get(), int(c) + 1, buffers[c].data(), &lengths[c]);
+        }
+        if (columns.isEmpty())
+            continue;
+        if (!sink.BeginTable(QString::fromUtf8(entry->object_name), columns, error))
+            return false;
+        mdb_rewind_table(table.get());
+        QVariantList row;
+        while (mdb_fetch_row(table.get())) {
+            row.clear();
+            for (unsigned int c = 0; c < count; ++c) {
+                if (isBinary(types[c]) || lengths[c] <= 0) {
+                    row << QVariant();
+                    continue;
+                }
+                const int n = std::min<int>(lengths[c], int(kBindSize));
+                const QString text = QString::fromUtf8(buffers[c].data(), n);
+                row << (types[c] == MDB_TEXT || types[c] == MDB_MEMO || types[c] == MDB_REPID
+                            ? QVariant(text)
+                            : ConvertTextValue(text, columns[int(c)].type));
+            }
+            if (!sink.AddRow(row, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool AccessSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)
+{
+    return ReadAccessDatabase(source.file, sink, error);
+}

@@ -1,0 +1,257 @@
+#include "dbase_source.h"
+
+#include "code_pages.h"
+#include "text_source.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <shapefil.h>
+
+#include <memory>
+
+namespace {
+
+bool fail(const QString& text, QString* error)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+quint32 le32(const uchar* p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+quint16 le16(const uchar* p)
+{
+    return quint16(p[0] | p[1] << 8);
+}
+
+struct DbfCloser
+{
+    void operator()(DBFInfo* h) const { DBFClose(h); }
+};
+
+// The .dbt beside a .dbf, its name's letter case ignored.
+QString memoFileOf(const QString& dbfPath)
+{
+    const QFileInfo info(dbfPath);
+    const QString wanted = info.completeBaseName() + QStringLiteral(".dbt");
+    const QStringList files = info.absoluteDir().entryList(QDir::Files);
+    for (const QString& f : files)
+        if (f.compare(wanted, Qt::CaseInsensitive) == 0)
+            return info.absoluteDir().filePath(f);
+    return QString();
+}
+
+// Memo texts by block number: dBASE III blocks of 512 bytes ending in
+// 0x1A 0x1A; dBASE IV and 5 blocks that begin FF FF 08 00 and give their
+// length, the block size in the file's header.
+class MemoFile
+{
+public:
+    bool open(const QString& path)
+    {
+        if (path.isEmpty())
+            return false;
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray head = m_file.read(512);
+        if (head.size() >= 22) {
+            const quint16 size = le16(reinterpret_cast<const uchar*>(head.constData()) + 20);
+            if (size >= 64 && size % 64 == 0)
+                m_blockSize4 = size;
+        }
+        return true;
+    }
+
+    // Null when there is no memo or it lies outside the file.
+    QByteArray read(qint64 block)
+    {
+        if (!m_file.isOpen() || block <= 0)
+            return QByteArray();
+        const qint64 size = m_file.size();
+        // dBASE IV first, by its block marker.
+        if (block <= size / m_blockSize4 && m_file.seek(block * m_blockSize4)) {
+            const QByteArray head = m_file.read(8);
+            if (head.size() == 8 && head.startsWith(QByteArrayLiteral("\xFF\xFF\x08\x00"))) {
+                const qint64 length =
+                    qint64(le32(reinterpret_cast<const uchar*>(head.constData()) + 4)) - 8;
+                const qint64 start = block * m_blockSize4 + 8;
+                if (length < 0 || length > size - start)
+                    return QByteArray();
+                return m_file.read(length);
+            }
+        }
+        if (block > size / 512 || !m_file.seek(block * 512))
+            return QByteArray();
+        QByteArray out;
+        while (!m_file.atEnd()) {
+            const QByteArray chunk = m_file.read(512);
+            out += chunk;
+            const qsizetype end = out.indexOf("\x1A\x1A");
+            if (end >= 0) {
+                out.truncate(end);
+                return out;
+            }
+            if (chunk.isEmpty())
+                break;
+        }
+        // A last memo without its end mark ends at the file's end.
+        const qsizetype mark = out.indexOf('\x1A');
+        if (mark >= 0)
+            out.truncate(mark);
+        return out;
+    }
+
+private:
+    QFile m_file;
+    qint64 m_blockSize4 = 512;
+};
+
+struct Field
+{
+    QString name;
+    char type;
+    int offset;
+    int width;
+    int decimals;
+};
+
+} // namespace
+
+bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& sink, QString* error)
+{
+    QFile file(dbfPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot open %1: %2").arg(dbfPath, file.errorString()), error);
+    const QByteArray head = file.read(32);
+    const qint64 fileSize = file.size();
+    file.close();
+    if (head.size() < 32)
+        return fail(QStringLiteral("%1 is no dBASE table.").arg(dbfPath), error);
+    const auto* h = reinterpret_cast<const uchar*>(head.constData());
+    const qint64 records = le32(h + 4);
+    const int headerLength = le16(h + 8);
+    const int recordLength = le16(h + 10);
+    const int fieldCount = (headerLength - 33) / 32;
+    if (headerLength < 65 || recordLength < 2 || fieldCount < 1 || headerLength > fileSize ||
+        records > (fileSize - headerLength) / recordLength)
+        return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbfPath),
+                    error);
+    DataCodePage page = DataCodePage::Windows1252;
+    if (h[29] == 0x01)
+        page = DataCodePage::Oem437;
+    else if (h[29] == 0x02)
+        page = DataCodePage::Oem850;
+
+    std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFOpen(QFile::encodeName(dbfPath).constData(), "rb"));
+    if (!dbf)
+        return fail(QStringLiteral("%1 is no dBASE table.").arg(dbfPath), error);
+    if (DBFGetRecordCount(dbf.get()) != records || DBFGetFieldCount(dbf.get()) < 1)
+        return fail(QStringLiteral("%1 is damaged.").arg(dbfPath), error);
+
+    QVector<Field> fields;
+    QVector<StagedColumn> columns;
+    int offset = 1;
+    bool hasMemo = false;
+    for (int i = 0; i < DBFGetFieldCount(dbf.get()); ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int width = 0;
+        int decimals = 0;
+        DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
+        Field f{DecodeDataText(QByteArray(name, int(qstrnlen(name, sizeof name))), page).trimmed(),
+                DBFGetNativeFieldType(dbf.get(), i), offset, width, decimals};
+        offset += width;
+        if (f.name.isEmpty())
+            f.name = QStringLiteral("F%1").arg(i + 1);
+        QString type;
+        switch (f.type) {
+        case 'C':
+            type = QStringLiteral("Text");
+            break;
+        case 'N':
+            type = decimals == 0 && width < 10 ? QStringLiteral("Long") : QStringLiteral("Double");
+            break;
+        case 'F':
+            type = QStringLiteral("Double");
+            break;
+        case 'L':
+            type = QStringLiteral("Bit");
+            break;
+        case 'D':
+            type = QStringLiteral("DateTime");
+            break;
+        case 'M':
+            type = QStringLiteral("Memo");
+            hasMemo = true;
+            break;
+        default:
+            type = QStringLiteral("Text");
+            break;
+        }
+        fields.push_back(f);
+        columns.push_back({f.name, type});
+    }
+    if (offset > recordLength)
+        return fail(
+            QStringLiteral("%1 is damaged: its fields do not fit its records.").arg(dbfPath),
+            error);
+    MemoFile memos;
+    if (hasMemo)
+        memos.open(memoFileOf(dbfPath));
+
+    if (!sink.BeginTable(table, columns, error))
+        return false;
+    QVariantList row;
+    for (int r = 0; r < records; ++r) {
+        const char* tuple = DBFReadTuple(dbf.get(), r);
+        if (!tuple)
+            return fail(QStringLiteral("%1 is damaged at record %2.").arg(dbfPath).arg(r + 1),
+                        error);
+        if (tuple[0] == '*')
+            continue;
+        row.clear();
+        for (int i = 0; i < fields.size(); ++i) {
+            const Field& f = fields[i];
+            const QByteArray raw(tuple + f.offset, f.width);
+            const QString& type = columns[i].type;
+            if (f.type == 'M') {
+                const QByteArray digits = raw.trimmed();
+                bool ok = false;
+                const qint64 block = digits.toLongLong(&ok);
+                const QByteArray memo = ok ? memos.read(block) : QByteArray();
+                row << (memo.isEmpty() ? QVariant() : QVariant(DecodeDataText(memo, page)));
+            } else if (f.type == 'D') {
+                const QDate d = QDate::fromString(QString::fromLatin1(raw.trimmed()),
+                                                  QStringLiteral("yyyyMMdd"));
+                row << (d.isValid() ? QVariant(StagedDateTime(QDateTime(d, QTime(0, 0))))
+                                    : QVariant());
+            } else if (f.type == 'C') {
+                QString text = DecodeDataText(raw, page);
+                while (!text.isEmpty() && (text.back() == QLatin1Char(' ') || text.back().isNull()))
+                    text.chop(1);
+                row << (text.isEmpty() ? QVariant() : QVariant(text));
+            } else if (f.type == 'L') {
+                row << ConvertTextValue(QString::fromLatin1(raw), QStringLiteral("Bit"));
+            } else if (type == QLatin1String("Text")) {
+                const QString text = DecodeDataText(raw, page).trimmed();
+                row << (text.isEmpty() ? QVariant() : QVariant(text));
+            } else {
+                row << ConvertTextValue(QString::fromLatin1(raw), type);
+            }
+        }
+        if (!sink.AddRow(row, error))
+            return false;
+    }
+    return true;
+}
+
+bool DbaseSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)
+{
+    return ReadDbaseTable(source.file, source.table, sink, error);
+}

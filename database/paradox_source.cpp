@@ -1,0 +1,252 @@
+#include "paradox_source.h"
+
+#include "code_pages.h"
+#include "text_source.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+// pxlib's header declares C functions without saying so.
+extern "C" {
+#include <paradox.h>
+}
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+bool fail(const QString& text, QString* error)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// pxlib's messages go to the caller, not to the terminal.
+void quietErrors(pxdoc_t*, int, const char*, void*) {}
+
+struct PxCloser
+{
+    void operator()(pxdoc_t* p) const
+    {
+        PX_close(p);
+        PX_delete(p);
+    }
+};
+
+QString besideOf(const QString& path, const QString& extension)
+{
+    const QFileInfo info(path);
+    const QString wanted = info.completeBaseName() + extension;
+    for (const QString& f : info.absoluteDir().entryList(QDir::Files))
+        if (f.compare(wanted, Qt::CaseInsensitive) == 0)
+            return info.absoluteDir().filePath(f);
+    return QString();
+}
+
+// A value pxlib allocated, freed with its own allocator.
+QByteArray takeBytes(pxdoc_t* px, char* value, int size)
+{
+    QByteArray out(value, size);
+    px->free(px, value);
+    return out;
+}
+
+QDateTime fromDays(qint64 days, qint64 milliseconds)
+{
+    // Paradox counts days from 1 January of year 1.
+    const QDate d = QDate::fromJulianDay(days + 1721425);
+    if (!d.isValid())
+        return QDateTime();
+    return QDateTime(d, QTime(0, 0).addMSecs(int(milliseconds % 86400000)));
+}
+
+} // namespace
+
+bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& sink,
+                      QString* error)
+{
+    static const bool booted = [] {
+        PX_boot();
+        return true;
+    }();
+    Q_UNUSED(booted);
+    QFile file(dbPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("Cannot open %1: %2").arg(dbPath, file.errorString()), error);
+    const qint64 fileSize = file.size();
+    file.close();
+
+    std::unique_ptr<pxdoc_t, PxCloser> px(PX_new());
+    if (px) {
+        px->errorhandler = quietErrors;
+        px->warnings = 0;
+    }
+    if (!px || PX_open_file(px.get(), QFile::encodeName(dbPath).constData()) < 0)
+        return fail(QStringLiteral("%1 is no Paradox table.").arg(dbPath), error);
+    const int fields = PX_get_num_fields(px.get());
+    const int records = PX_get_num_records(px.get());
+    int recordSize = 0;
+    for (int i = 0; i < fields; ++i)
+        if (pxfield_t* f = PX_get_field(px.get(), i))
+            recordSize += f->px_flen;
+    if (fields < 1 || records < 0 || recordSize < 1 || qint64(records) > fileSize / recordSize)
+        return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbPath),
+                    error);
+    float codepage = 0;
+    PX_get_value(px.get(), "codepage", &codepage);
+    const DataCodePage page = int(codepage) == 437   ? DataCodePage::Oem437
+                              : int(codepage) == 850 ? DataCodePage::Oem850
+                                                     : DataCodePage::Windows1252;
+    const QString blobFile = besideOf(dbPath, QStringLiteral(".mb"));
+    if (!blobFile.isEmpty())
+        PX_set_blob_file(px.get(), QFile::encodeName(blobFile).constData());
+
+    QVector<StagedColumn> columns;
+    for (int i = 0; i < fields; ++i) {
+        const pxfield_t* f = PX_get_field(px.get(), i);
+        QString type;
+        switch (f->px_ftype) {
+        case pxfDate:
+        case pxfTime:
+        case pxfTimestamp:
+            type = QStringLiteral("DateTime");
+            break;
+        case pxfShort:
+            type = QStringLiteral("Short");
+            break;
+        case pxfLong:
+        case pxfAutoInc:
+            type = QStringLiteral("Long");
+            break;
+        case pxfCurrency:
+            type = QStringLiteral("Currency");
+            break;
+        case pxfNumber:
+        case pxfBCD:
+            type = QStringLiteral("Double");
+            break;
+        case pxfLogical:
+            type = QStringLiteral("Bit");
+            break;
+        case pxfMemoBLOb:
+        case pxfFmtMemoBLOb:
+            type = QStringLiteral("Memo");
+            break;
+        default:
+            type = QStringLiteral("Text");
+            break;
+        }
+        QString name = DecodeDataText(QByteArray(f->px_fname ? f->px_fname : ""), page);
+        if (name.isEmpty())
+            name = QStringLiteral("F%1").arg(i + 1);
+        columns.push_back({name, type});
+    }
+    if (!sink.BeginTable(table, columns, error))
+        return false;
+
+    QByteArray data(recordSize, Qt::Uninitialized);
+    QVariantList row;
+    for (int r = 0; r < records; ++r) {
+        if (!PX_get_record(px.get(), r, data.data()))
+            return fail(QStringLiteral("%1 is damaged at record %2.").arg(dbPath).arg(r + 1),
+                        error);
+        row.clear();
+        int offset = 0;
+        for (int i = 0; i < fields; ++i) {
+            const pxfield_t* f = PX_get_field(px.get(), i);
+            char* at = data.data() + offset;
+            offset += f->px_flen;
+            QVariant value;
+            // Paradox stores an empty field as zero bytes, which some
+            // getters would read as the smallest number.
+            bool empty = true;
+            for (int k = 0; k < f->px_flen && empty; ++k)
+                empty = at[k] == 0;
+            if (empty) {
+                row << value;
+                continue;
+            }
+            long l = 0;
+            short s = 0;
+            double d = 0;
+            char b = 0;
+            char* text = nullptr;
+            switch (f->px_ftype) {
+            case pxfAlpha:
+                if (PX_get_data_alpha(px.get(), at, f->px_flen, &text) > 0 && text)
+                    value = DecodeDataText(takeBytes(px.get(), text, int(qstrlen(text))), page);
+                break;
+            case pxfDate:
+                if (PX_get_data_long(px.get(), at, f->px_flen, &l) > 0) {
+                    const QDateTime dt = fromDays(l, 0);
+                    if (dt.isValid())
+                        value = StagedDateTime(dt);
+                }
+                break;
+            case pxfTime:
+                if (PX_get_data_long(px.get(), at, f->px_flen, &l) > 0 && l >= 0)
+                    value = StagedDateTime(
+                        QDateTime(QDate(1899, 12, 30), QTime(0, 0).addMSecs(int(l % 86400000))));
+                break;
+            case pxfTimestamp:
+                if (PX_get_data_double(px.get(), at, f->px_flen, &d) > 0 && d >= 0 && d < 1e15) {
+                    const qint64 ms = qint64(d);
+                    const QDateTime dt = fromDays(ms / 86400000, ms % 86400000);
+                    if (dt.isValid())
+                        value = StagedDateTime(dt);
+                }
+                break;
+            case pxfShort:
+                if (PX_get_data_short(px.get(), at, f->px_flen, &s) > 0)
+                    value = qlonglong(s);
+                break;
+            case pxfLong:
+            case pxfAutoInc:
+                if (PX_get_data_long(px.get(), at, f->px_flen, &l) > 0)
+                    value = qlonglong(l);
+                break;
+            case pxfCurrency:
+            case pxfNumber:
+                if (PX_get_data_double(px.get(), at, f->px_flen, &d) > 0 && std::isfinite(d))
+                    value = d;
+                break;
+            case pxfBCD:
+                if (PX_get_data_bcd(px.get(), reinterpret_cast<unsigned char*>(at), f->px_fdc,
+                                    &text) > 0 &&
+                    text)
+                    value = ConvertTextValue(
+                        QString::fromLatin1(takeBytes(px.get(), text, int(qstrlen(text)))),
+                        QStringLiteral("Double"));
+                break;
+            case pxfLogical:
+                if (PX_get_data_byte(px.get(), at, f->px_flen, &b) > 0)
+                    value = b != 0;
+                break;
+            case pxfMemoBLOb:
+            case pxfFmtMemoBLOb: {
+                int mod = 0;
+                int size = 0;
+                char* blob = nullptr;
+                if (PX_get_data_blob(px.get(), at, f->px_flen, &mod, &size, &blob) > 0 && blob &&
+                    size > 0)
+                    value = DecodeDataText(takeBytes(px.get(), blob, size), page);
+                break;
+            }
+            default:
+                break;
+            }
+            row << value;
+        }
+        if (!sink.AddRow(row, error))
+            return false;
+    }
+    return true;
+}
+
+bool ParadoxSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)
+{
+    return ReadParadoxTable(source.file, source.table, sink, error);
+}

@@ -1,0 +1,646 @@
+// File sources: SCHEMA.INI both ways, the text reader, and the readers of
+// dBASE, Paradox, workbooks and Access over the fixtures of
+// tests/fixtures/gen_file_source_fixtures.py.
+#include "database/database_dialogs.h"
+#include "database/database_link.h"
+#include "database/dbase_source.h"
+#include "database/file_readers.h"
+#include "database/paradox_source.h"
+#include "database/schema_ini.h"
+#include "database/source_reader.h"
+#include "database/sql_connection.h"
+#include "database/text_source.h"
+#include "database/xls_source.h"
+#include "database/xlsx_source.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using testing_support::fixture;
+using testing_support::makeFolder;
+using testing_support::writeFile;
+
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// What a reader gave, kept in memory.
+class CapturingSink : public StagingSink
+{
+public:
+    struct Table
+    {
+        QString name;
+        QVector<StagedColumn> columns;
+        QVector<QVariantList> rows;
+    };
+    QVector<Table> tables;
+
+    using StagingSink::BeginTable;
+    bool BeginTable(const QString& name, const QVector<StagedColumn>& columns, QString*) override
+    {
+        tables.push_back({name, columns, {}});
+        return true;
+    }
+    bool AddRow(const QVariantList& values, QString*) override
+    {
+        tables.back().rows.push_back(values);
+        return true;
+    }
+    QStringList names(int table = 0) const
+    {
+        QStringList out;
+        for (const StagedColumn& c : tables.value(table).columns)
+            out << c.name;
+        return out;
+    }
+    QStringList types(int table = 0) const
+    {
+        QStringList out;
+        for (const StagedColumn& c : tables.value(table).columns)
+            out << c.type;
+        return out;
+    }
+};
+
+class RecordingDialogs : public DatabaseDialogs
+{
+public:
+    QStringList errors;
+    int ShowComError(const QString& description) override
+    {
+        errors << description;
+        return 1;
+    }
+    int ShowTextWarning(const QString&, const QString&, int) override { return 1; }
+    int ShowProviderWarning(const QString& detail) override
+    {
+        errors << detail;
+        return 1;
+    }
+    bool AskPassword(const QString&, const QString&, QString*) override { return false; }
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TextFileFormat textFormat(char delimiter, bool header, int characterSet = 0)
+{
+    TextFileFormat f;
+    f.delimiter = delimiter;
+    f.header = header;
+    f.characterSet = characterSet;
+    return f;
+}
+
+class FileSourceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        database_services::setDialogs(&dialogs);
+        InstallFileReaders();
+        folder = makeFolder(QStringLiteral("sources")) + QLatin1Char('/');
+        link.JetPresent = true;
+    }
+    void TearDown() override
+    {
+        link.Close();
+        database_services::setDialogs(nullptr);
+    }
+
+    // The staged table's column names and declared types, "name:type"
+    // (SQLite gives its own type names in capitals: Text reads TEXT).
+    QStringList stagedColumns(const QString& table) const
+    {
+        QStringList out;
+        QSqlQuery q(SqlConnectionOf(link)->Database());
+        q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QuoteSqliteName(table)));
+        while (q.next())
+            out << q.value(1).toString() + QLatin1Char(':') + q.value(2).toString();
+        return out;
+    }
+    QVector<QVariantList> stagedRows(const QString& table) const
+    {
+        QVector<QVariantList> rows;
+        QSqlQuery q(SqlConnectionOf(link)->Database());
+        q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QuoteSqliteName(table)));
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            rows << row;
+        }
+        return rows;
+    }
+    QStringList stagedTables() const { return SqlConnectionOf(link)->Database().tables(); }
+
+    RecordingDialogs dialogs;
+    CDatabaseLink link;
+    QString folder;
+};
+
+// --- SCHEMA.INI ----------------------------------------------------------
+
+TEST_F(FileSourceTest, SchemaIniOfTheOrdersExampleIsWrittenKeyByKey)
+{
+    writeFile(folder + QStringLiteral("orders.txt"), "Name;Qty\r\n");
+    link.SetFileType(DBFILE_TEXT);
+    link.Path = folder + QStringLiteral("orders.txt");
+    link.TextDelimiter = ';';
+    link.TextHeader = 1;
+    link.TextCharSet = 0;
+    link.TextColumns = {{QStringLiteral("Name"), QStringLiteral("Text")},
+                        {QStringLiteral("Qty"), QStringLiteral("Long")}};
+    ASSERT_TRUE(link.WriteSchemaIni());
+    EXPECT_EQ(readAll(folder + QStringLiteral("SCHEMA.INI")),
+              QByteArray("[orders.txt]\r\nColNameHeader=True\r\nFormat=Delimited(;)\r\n"
+                         "MaxScanRows=25\r\nCharacterSet=ANSI\r\nCol1=\"Name\" Text\r\n"
+                         "Col2=\"Qty\" Long\r\n"));
+
+    struct Case
+    {
+        char delimiter;
+        int charSet;
+        const char* format;
+        const char* charSetText;
+    };
+    for (const Case& c :
+         {Case{'\t', 1, "TabDelimited", "OEM"}, Case{',', 0, "CSVDelimited", "ANSI"},
+          Case{'|', 0, "Delimited(|)", "ANSI"}}) {
+        link.TextDelimiter = c.delimiter;
+        link.TextCharSet = c.charSet;
+        ASSERT_TRUE(link.WriteSchemaIni());
+        const IniFile ini(readAll(SchemaIniPath(link.Path)));
+        QString value;
+        EXPECT_TRUE(ini.value(QStringLiteral("ORDERS.TXT"), QStringLiteral("format"), &value));
+        EXPECT_EQ(value, QLatin1String(c.format));
+        EXPECT_TRUE(
+            ini.value(QStringLiteral("orders.txt"), QStringLiteral("CharacterSet"), &value));
+        EXPECT_EQ(value, QLatin1String(c.charSetText));
+    }
+}
+
+TEST_F(FileSourceTest, SchemaIniUpdatesItsSectionAndKeepsTheRestByteForByte)
+{
+    // An existing file in lower case, LF line ends, a neighbour section, a
+    // key of its own and a longer column list.
+    const QByteArray neighbour = "[other.csv]\nFormat=CSVDelimited\n; a note\nCol1=\"A\" Text\n\n";
+    writeFile(folder + QStringLiteral("schema.ini"),
+              neighbour + "[Orders.TXT]\nDateTimeFormat=dd.mm.yyyy\nCol1=\"A\" Text\n"
+                          "Col2=\"B\" Text\nCol3=\"C\" Text\ncol10=\"J\" Text\n");
+    link.SetFileType(DBFILE_TEXT);
+    link.Path = folder + QStringLiteral("orders.txt");
+    link.TextDelimiter = ';';
+    link.TextColumns = {{QStringLiteral("Name"), QStringLiteral("Text")},
+                        {QStringLiteral("Qty"), QStringLiteral("Long")}};
+    ASSERT_TRUE(link.WriteSchemaIni());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("SCHEMA.INI")));
+    const QByteArray bytes = readAll(folder + QStringLiteral("schema.ini"));
+    EXPECT_TRUE(bytes.startsWith(neighbour));
+    EXPECT_EQ(bytes.mid(neighbour.size()),
+              QByteArray("[Orders.TXT]\nDateTimeFormat=dd.mm.yyyy\nCol1=\"Name\" Text\n"
+                         "Col2=\"Qty\" Long\nColNameHeader=False\nFormat=Delimited(;)\n"
+                         "MaxScanRows=25\nCharacterSet=ANSI\n"));
+
+    // Reading: a valid section takes the three keys and empties the columns.
+    link.TextDelimiter = ',';
+    link.TextHeader = 1;
+    link.TextCharSet = 1;
+    EXPECT_TRUE(link.ReadSchemaIni());
+    EXPECT_EQ(link.TextDelimiter, ';');
+    EXPECT_EQ(link.TextHeader, 0);
+    EXPECT_EQ(link.TextCharSet, 0);
+    EXPECT_TRUE(link.TextColumns.isEmpty());
+}
+
+TEST_F(FileSourceTest, SchemaIniReadsOnlyTheValuesItWrites)
+{
+    struct Case
+    {
+        const char* section;
+        bool read;
+        char delimiter;
+        int header;
+        int charSet;
+    };
+    const Case cases[] = {
+        {"ColNameHeader=True\r\nFormat=Delimited(|)\r\nCharacterSet=OEM\r\n", true, '|', 1, 1},
+        {"ColNameHeader=False\r\nFormat=TabDelimited\r\nCharacterSet=ASCII\r\n", true, '\t', 0, 1},
+        {"colnameheader=False\r\nFORMAT=CSVDelimited\r\ncharacterset=ANSI\r\n", true, ',', 0, 0},
+        {"ColNameHeader=true\r\nFormat=CSVDelimited\r\nCharacterSet=ANSI\r\n", false, 0, 0, 0},
+        {"ColNameHeader=True\r\nFormat=Delimited(||)\r\nCharacterSet=ANSI\r\n", false, 0, 0, 0},
+        {"ColNameHeader=True\r\nFormat=FixedLength\r\nCharacterSet=ANSI\r\n", false, 0, 0, 0},
+        {"ColNameHeader=True\r\nFormat=CSVDelimited\r\nCharacterSet=Unicode\r\n", false, 0, 0, 0},
+        {"ColNameHeader=True\r\nFormat=CSVDelimited\r\n", false, 0, 0, 0},
+    };
+    link.SetFileType(DBFILE_TEXT);
+    link.Path = folder + QStringLiteral("data.csv");
+    for (const Case& c : cases) {
+        writeFile(folder + QStringLiteral("SCHEMA.INI"),
+                  QByteArray("[data.csv]\r\n") + c.section + "Col1=\"X\" Long\r\n");
+        link.TextDelimiter = '#';
+        link.TextHeader = 2;
+        link.TextCharSet = 3;
+        link.TextColumns = {{QStringLiteral("Id"), QStringLiteral("Long")}};
+        EXPECT_EQ(link.ReadSchemaIni(), c.read) << c.section;
+        EXPECT_EQ(link.TextDelimiter, c.read ? c.delimiter : '#') << c.section;
+        EXPECT_EQ(link.TextHeader, c.read ? c.header : 2) << c.section;
+        EXPECT_EQ(link.TextCharSet, c.read ? c.charSet : 3) << c.section;
+        EXPECT_EQ(link.TextColumns.size(), c.read ? 0 : 1) << c.section;
+    }
+}
+
+TEST_F(FileSourceTest, SchemaIniDropsColumnsBeyondTheListAndRefusesLineBreaks)
+{
+    link.SetFileType(DBFILE_TEXT);
+    link.Path = folder + QStringLiteral("data.csv");
+    link.TextColumns = {{QStringLiteral("A"), QStringLiteral("Text")},
+                        {QStringLiteral("B"), QStringLiteral("Long")},
+                        {QStringLiteral("C"), QStringLiteral("Double")}};
+    ASSERT_TRUE(link.WriteSchemaIni());
+    link.TextColumns.removeLast();
+    ASSERT_TRUE(link.WriteSchemaIni());
+    const IniFile ini(readAll(folder + QStringLiteral("SCHEMA.INI")));
+    QString value;
+    EXPECT_TRUE(ini.value(QStringLiteral("data.csv"), QStringLiteral("Col2"), &value));
+    EXPECT_EQ(value, QStringLiteral("\"B\" Long"));
+    EXPECT_FALSE(ini.value(QStringLiteral("data.csv"), QStringLiteral("Col3"), &value));
+
+    const QByteArray before = readAll(folder + QStringLiteral("SCHEMA.INI"));
+    link.TextColumns = {
+        {QStringLiteral("A\r\n[x.csv]\r\nFormat=FixedLength"), QStringLiteral("Text")}};
+    EXPECT_FALSE(link.WriteSchemaIni());
+    EXPECT_EQ(readAll(folder + QStringLiteral("SCHEMA.INI")), before);
+}
+
+// --- Text ----------------------------------------------------------------
+
+TEST_F(FileSourceTest, TextRecordsWithQuotesHeadersAndCharacterSets)
+{
+    const QByteArray orders = "Name;Qty\r\nBolt;5\r\n\"Nut; M6\";12\r\n";
+    CapturingSink withHeader;
+    ASSERT_TRUE(ReadDelimitedText(orders, textFormat(';', true), QStringLiteral("orders#txt"),
+                                  withHeader, nullptr));
+    ASSERT_EQ(withHeader.tables.size(), 1);
+    EXPECT_EQ(withHeader.tables[0].name, QStringLiteral("orders#txt"));
+    EXPECT_EQ(withHeader.names(), (QStringList{"Name", "Qty"}));
+    EXPECT_EQ(withHeader.types(), (QStringList{"Text", "Long"}));
+    ASSERT_EQ(withHeader.tables[0].rows.size(), 2);
+    EXPECT_EQ(withHeader.tables[0].rows[1][0].toString(), QStringLiteral("Nut; M6"));
+    EXPECT_EQ(withHeader.tables[0].rows[1][1].toLongLong(), 12);
+
+    CapturingSink noHeader;
+    ASSERT_TRUE(
+        ReadDelimitedText(orders, textFormat(';', false), QStringLiteral("t"), noHeader, nullptr));
+    EXPECT_EQ(noHeader.names(), (QStringList{"F1", "F2"}));
+    EXPECT_EQ(noHeader.types(), (QStringList{"Text", "Text"}));
+    EXPECT_EQ(noHeader.tables[0].rows.size(), 3);
+
+    struct Case
+    {
+        QByteArray bytes;
+        int charSet;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"M\xFCller\n", 0, QStringLiteral("M\u00FCller")},
+        {"M\x81ller\n", 1, QStringLiteral("M\u00FCller")},
+        {"\xEF\xBB\xBFM\xC3\xBCller\n", 1, QStringLiteral("M\u00FCller")},
+        {"\"a \"\"b\"\"\r\nc\",x\n", 0, QStringLiteral("a \"b\"\r\nc")},
+    };
+    for (const Case& c : cases) {
+        CapturingSink sink;
+        ASSERT_TRUE(ReadDelimitedText(c.bytes, textFormat(',', false, c.charSet),
+                                      QStringLiteral("t"), sink, nullptr));
+        ASSERT_EQ(sink.tables[0].rows.size(), 1) << c.bytes.toStdString();
+        EXPECT_EQ(sink.tables[0].rows[0][0].toString(), c.expected);
+    }
+}
+
+TEST_F(FileSourceTest, TextTypesAreGuessedOrTakenFromTheLinkAndBadValuesAreNull)
+{
+    CapturingSink guessed;
+    ASSERT_TRUE(ReadDelimitedText("Id,Price,When,Note,Empty\n1,2.5,2024-03-01,x,\n"
+                                  "2,3,2024-03-02 10:20:30,7,\n",
+                                  textFormat(',', true), QStringLiteral("t"), guessed, nullptr));
+    EXPECT_EQ(guessed.types(), (QStringList{"Long", "Double", "DateTime", "Text", "Text"}));
+    EXPECT_EQ(guessed.tables[0].rows[1][2].toString(), QStringLiteral("2024-03-02 10:20:30"));
+    EXPECT_EQ(guessed.tables[0].rows[0][2].toString(), QStringLiteral("2024-03-01 00:00:00"));
+    EXPECT_TRUE(guessed.tables[0].rows[0][4].isNull());
+
+    TextFileFormat format = textFormat(';', true);
+    format.columns = {{"Code", "Text"}, {"Qty", "Short"}, {"Ok", "Bit"}, {"Due", "DateTime"}};
+    CapturingSink declared;
+    ASSERT_TRUE(ReadDelimitedText("a;b;c;d\n007;70000;yes;soon\n008;12;0;2024-01-31\n", format,
+                                  QStringLiteral("t"), declared, nullptr));
+    EXPECT_EQ(declared.names(), (QStringList{"Code", "Qty", "Ok", "Due"}));
+    const auto& rows = declared.tables[0].rows;
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("007"));
+    EXPECT_TRUE(rows[0][1].isNull()); // beyond Short
+    EXPECT_EQ(rows[0][2], QVariant(true));
+    EXPECT_TRUE(rows[0][3].isNull());
+    EXPECT_EQ(rows[1][1].toLongLong(), 12);
+    EXPECT_EQ(rows[1][3].toString(), QStringLiteral("2024-01-31 00:00:00"));
+}
+
+TEST_F(FileSourceTest, TextLinkStagesItsTableWithTypesAndOddNames)
+{
+    const QString path = folder + QStringLiteral("data.csv");
+    writeFile(path, "Qty] FROM [x,Code\n5,007\n6,008\n");
+    link.SetFileType(DBFILE_TEXT);
+    link.TextHeader = 1;
+    ASSERT_TRUE(link.Connect(path, true)) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(stagedTables(), QStringList{"data#csv"});
+    EXPECT_EQ(stagedColumns(QStringLiteral("data#csv")),
+              (QStringList{"Qty] FROM [x:Long", "Code:Long"}));
+    const auto rows = stagedRows(QStringLiteral("data#csv"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1][0].toLongLong(), 6);
+
+    // Columns from the link: the code stays text, its zeros kept.
+    link.Close();
+    link.TextColumns = {{QStringLiteral("Qty"), QStringLiteral("Long")},
+                        {QStringLiteral("Code"), QStringLiteral("Memo")}};
+    ASSERT_TRUE(link.Connect(path, true));
+    EXPECT_EQ(stagedColumns(QStringLiteral("data#csv")),
+              (QStringList{"Qty:Long", "Code:Memo Text"}));
+    EXPECT_EQ(stagedRows(QStringLiteral("data#csv"))[0][1], QVariant(QStringLiteral("007")));
+    EXPECT_FALSE(QFileInfo::exists(SchemaIniPath(path)));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+// --- Workbooks -----------------------------------------------------------
+
+TEST_F(FileSourceTest, XlsxSheetsWithAndWithoutNames)
+{
+    for (const char* name : {"stock.xlsx", "stock.xlsm"}) {
+        CapturingSink sink;
+        QString error;
+        ASSERT_TRUE(ReadXlsxWorkbook(
+            readAll(fixture(QStringLiteral("file_sources/") + QLatin1String(name))), true, sink,
+            &error))
+            << error.toStdString();
+        ASSERT_EQ(sink.tables.size(), 2) << name;
+        EXPECT_EQ(sink.tables[0].name, QStringLiteral("Stock$"));
+        EXPECT_EQ(sink.tables[1].name, QStringLiteral("S\"; DROP TABLE x; --$"));
+        EXPECT_EQ(sink.names(), (QStringList{"Name", "Qty", "Due", "Ok", "Mixed", "Note"}));
+        EXPECT_EQ(sink.types(), (QStringList{"Text", "Double", "DateTime", "Bit", "Text", "Memo"}));
+        const auto& rows = sink.tables[0].rows;
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(rows[0][0], QVariant(QStringLiteral("Bolt")));
+        EXPECT_EQ(rows[1][1].toDouble(), 12.5);
+        EXPECT_TRUE(rows[2][1].isNull());
+        EXPECT_EQ(rows[0][2], QVariant(QStringLiteral("2024-03-01 12:30:00")));
+        EXPECT_EQ(rows[0][3], QVariant(true));
+        EXPECT_EQ(rows[1][3], QVariant(false));
+        EXPECT_EQ(rows[0][4], QVariant(QStringLiteral("1")));
+        EXPECT_EQ(rows[1][4], QVariant(QStringLiteral("two")));
+        EXPECT_TRUE(rows[1][5].isNull());
+        EXPECT_EQ(rows[2][5].toString().size(), 300);
+    }
+
+    CapturingSink noNames;
+    ASSERT_TRUE(ReadXlsxWorkbook(readAll(fixture(QStringLiteral("file_sources/stock.xlsx"))), false,
+                                 noNames, nullptr));
+    EXPECT_EQ(noNames.names(), (QStringList{"F1", "F2", "F3", "F4", "F5", "F6"}));
+    EXPECT_EQ(noNames.types(), (QStringList{"Text", "Text", "Text", "Text", "Text", "Memo"}));
+    ASSERT_EQ(noNames.tables[0].rows.size(), 4);
+    EXPECT_EQ(noNames.tables[0].rows[0][0], QVariant(QStringLiteral("Name")));
+}
+
+TEST_F(FileSourceTest, XlsxInlineStrings1904DatesAndSparseRows)
+{
+    CapturingSink sink;
+    QString error;
+    ASSERT_TRUE(ReadXlsxWorkbook(readAll(fixture(QStringLiteral("file_sources/inline.xlsx"))), true,
+                                 sink, &error))
+        << error.toStdString();
+    ASSERT_EQ(sink.tables.size(), 1);
+    EXPECT_EQ(sink.tables[0].name, QStringLiteral("Data$"));
+    EXPECT_EQ(sink.names(), (QStringList{"When", "F2", "Code"}));
+    EXPECT_EQ(sink.types(), (QStringList{"DateTime", "Text", "Double"}));
+    const auto& rows = sink.tables[0].rows;
+    ASSERT_EQ(rows.size(), 3); // the missing row 2 is an empty record
+    EXPECT_TRUE(rows[0][0].isNull());
+    EXPECT_EQ(rows[1][0], QVariant(QStringLiteral("1904-01-02 12:00:00")));
+    EXPECT_EQ(rows[1][2].toDouble(), 7.0);
+    EXPECT_EQ(rows[2][0], QVariant(QStringLiteral("1905-01-01 00:00:00")));
+}
+
+TEST_F(FileSourceTest, XlsxLinkStagesEverySheetAsQuotedTables)
+{
+    const QString book = folder + QStringLiteral("stock.xlsx");
+    QFile::copy(fixture(QStringLiteral("file_sources/stock.xlsx")), book);
+    link.SetFileType(DBFILE_EXCEL);
+    ASSERT_TRUE(link.Connect(book, true)) << dialogs.errors.join(' ').toStdString();
+    QStringList tables = stagedTables();
+    tables.sort();
+    EXPECT_EQ(tables, (QStringList{"S\"; DROP TABLE x; --$", "Stock$"}));
+    EXPECT_EQ(stagedRows(QStringLiteral("S\"; DROP TABLE x; --$")).size(), 1);
+    EXPECT_EQ(stagedColumns(QStringLiteral("Stock$")).value(2), QStringLiteral("Due:DateTime"));
+}
+
+TEST_F(FileSourceTest, MalformedWorkbooksEndInTheErrorDialog)
+{
+    const QByteArray good = readAll(fixture(QStringLiteral("file_sources/stock.xlsx")));
+    QByteArray hugeCount = good;
+    // The end of central directory record's entry counts.
+    const qsizetype eocd = hugeCount.lastIndexOf("PK\x05\x06");
+    ASSERT_GT(eocd, 0);
+    hugeCount[eocd + 8] = hugeCount[eocd + 10] = char(0xFF);
+    hugeCount[eocd + 9] = hugeCount[eocd + 11] = char(0xFF);
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", QByteArray(), "zip"},
+        {"truncated", good.left(good.size() / 2), "zip"},
+        {"tail cut", good.left(good.size() - 10), ""},
+        {"huge count", hugeCount, ""},
+        {"zip bomb", readAll(fixture(QStringLiteral("file_sources/bomb.xlsx"))), "too large"},
+        {"DTD", readAll(fixture(QStringLiteral("file_sources/dtd.xlsx"))), "document type"},
+    };
+    link.SetFileType(DBFILE_EXCEL);
+    for (const Case& c : cases) {
+        const QString path = folder + QStringLiteral("bad.xlsx");
+        QFile::remove(path);
+        writeFile(path, c.bytes);
+        dialogs.errors.clear();
+        EXPECT_FALSE(link.Connect(path, true)) << c.what;
+        link.Close();
+        ASSERT_EQ(dialogs.errors.size(), 1) << c.what;
+        EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String(c.reason)))
+            << c.what << ": " << dialogs.errors[0].toStdString();
+    }
+    // A cell reference beyond the sheet's last cell.
+    CapturingSink sink;
+    QString error;
+    auto cell = [](const char* ref) {
+        return readAll(fixture(QStringLiteral("file_sources/cell_%1.xlsx").arg(ref)));
+    };
+    EXPECT_FALSE(ReadXlsxWorkbook(cell("XFE1"), true, sink, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("XFD1048576"))) << error.toStdString();
+    EXPECT_FALSE(ReadXlsxWorkbook(cell("A1048577"), true, sink, &error));
+    EXPECT_TRUE(ReadXlsxWorkbook(cell("XFD1048576"), true, sink, &error)) << error.toStdString();
+    EXPECT_EQ(sink.tables.back().columns.size(), 1);
+}
+
+// --- dBASE ---------------------------------------------------------------
+
+TEST_F(FileSourceTest, DbaseTableSkipsDeletedRecordsAndReadsMemos)
+{
+    for (const char* name : {"stock.dbf", "stock.dbt"})
+        QFile::copy(fixture(QStringLiteral("file_sources/") + QLatin1String(name)),
+                    folder + QLatin1String(name));
+    link.SetFileType(DBFILE_DBASE3);
+    ASSERT_TRUE(link.Connect(folder + QStringLiteral("stock.dbf"), true))
+        << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(stagedTables(), QStringList{"stock"});
+    EXPECT_EQ(stagedColumns(QStringLiteral("stock")),
+              (QStringList{"NAME:TEXT", "QTY:Long", "PRICE:Double", "OK:Bit", "DUE:DateTime",
+                           "NOTE:Memo Text", "A\"B:TEXT"}));
+    const auto rows = stagedRows(QStringLiteral("stock"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][0], QVariant(QStringLiteral("M\u00FCller")));
+    EXPECT_EQ(rows[0][1].toLongLong(), 5);
+    EXPECT_EQ(rows[0][2].toDouble(), 1.25);
+    EXPECT_EQ(rows[0][3].toInt(), 1);
+    EXPECT_EQ(rows[0][4], QVariant(QStringLiteral("2024-03-01 00:00:00")));
+    EXPECT_EQ(rows[0][5], QVariant(QStringLiteral("first memo")));
+    EXPECT_EQ(rows[1][0], QVariant(QStringLiteral("Nut")));
+    EXPECT_EQ(rows[1][3].toInt(), 0);
+    EXPECT_TRUE(rows[1][4].isNull());
+    EXPECT_EQ(rows[2][0], QVariant(QStringLiteral("Washer")));
+    EXPECT_TRUE(rows[2][1].isNull());
+    EXPECT_EQ(rows[2][5].toString(), QString(600, QLatin1Char('m')));
+}
+
+TEST_F(FileSourceTest, DamagedDbaseHeadersAreRefusedBeforeReading)
+{
+    const QByteArray good = readAll(fixture(QStringLiteral("file_sources/stock.dbf")));
+    auto patched = [&](int at, QByteArray bytes) {
+        QByteArray b = good;
+        b.replace(at, bytes.size(), bytes);
+        return b;
+    };
+    const QByteArray cases[] = {
+        good.left(20),
+        good.left(good.size() - 40),                   // records cut off
+        patched(4, QByteArray("\xFF\xFF\xFF\x7F", 4)), // huge record count
+        patched(8, QByteArray("\xFF\xFF", 2)),         // header beyond the file
+        patched(10, QByteArray("\x02\x00", 2)),        // records shorter than the fields
+    };
+    for (const QByteArray& bytes : cases) {
+        const QString path = folder + QStringLiteral("bad.dbf");
+        QFile::remove(path);
+        writeFile(path, bytes);
+        CapturingSink sink;
+        QString error;
+        EXPECT_FALSE(ReadDbaseTable(path, QStringLiteral("bad"), sink, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(sink.tables.isEmpty());
+    }
+}
+
+TEST_F(FileSourceTest, XlsSheetsThroughFreeXl)
+{
+    CapturingSink sink;
+    QString error;
+    ASSERT_TRUE(
+        ReadXlsWorkbook(fixture(QStringLiteral("file_sources/stock.xls")), true, sink, &error))
+        << error.toStdString();
+    ASSERT_EQ(sink.tables.size(), 2);
+    EXPECT_EQ(sink.tables[0].name, QStringLiteral("Stock$"));
+    EXPECT_EQ(sink.tables[1].name, QStringLiteral("S\"; DROP TABLE x; --$"));
+    EXPECT_EQ(sink.names(), (QStringList{"Name", "Qty", "Due", "Ok", "Mixed", "Note"}));
+    // FreeXL has no Boolean cells: the Ok column is numbers.
+    EXPECT_EQ(sink.types(), (QStringList{"Text", "Double", "DateTime", "Double", "Text", "Memo"}));
+    const auto& rows = sink.tables[0].rows;
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][2], QVariant(QStringLiteral("2024-03-01 12:30:00")));
+    EXPECT_EQ(rows[0][3].toDouble(), 1.0);
+    EXPECT_EQ(rows[1][4], QVariant(QStringLiteral("two")));
+    EXPECT_TRUE(rows[1][5].isNull());
+
+    CapturingSink noNames;
+    ASSERT_TRUE(ReadXlsWorkbook(fixture(QStringLiteral("file_sources/stock.xls")), false, noNames,
+                                nullptr));
+    EXPECT_EQ(noNames.names(), (QStringList{"F1", "F2", "F3", "F4", "F5", "F6"}));
+    EXPECT_EQ(noNames.tables[0].rows.size(), 4);
+
+    const QString bad = folder + QStringLiteral("bad.xls");
+    writeFile(bad, readAll(fixture(QStringLiteral("file_sources/stock.xls"))).left(1000));
+    link.SetFileType(DBFILE_EXCEL);
+    EXPECT_FALSE(link.Connect(bad, true));
+    EXPECT_EQ(dialogs.errors.size(), 1);
+}
+
+// --- Paradox -------------------------------------------------------------
+
+TEST_F(FileSourceTest, ParadoxTableThroughPxlib)
+{
+    QFile::copy(fixture(QStringLiteral("file_sources/stock.db")), folder + "stock.db");
+    link.SetFileType(DBFILE_PARADOX5);
+    ASSERT_TRUE(link.Connect(folder + QStringLiteral("stock.db"), true))
+        << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(stagedTables(), QStringList{"stock"});
+    EXPECT_EQ(stagedColumns(QStringLiteral("stock")),
+              (QStringList{"Name:TEXT", "Qty:Long", "Price:Double", "Ok:Bit", "Due:DateTime"}));
+    const auto rows = stagedRows(QStringLiteral("stock"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][0], QVariant(QStringLiteral("M\u00FCller")));
+    EXPECT_EQ(rows[0][1].toLongLong(), 5);
+    EXPECT_EQ(rows[0][2].toDouble(), 1.25);
+    EXPECT_EQ(rows[0][3].toInt(), 1);
+    EXPECT_EQ(rows[0][4], QVariant(QStringLiteral("2024-03-01 00:00:00")));
+    EXPECT_EQ(rows[1][3].toInt(), 0);
+    EXPECT_EQ(rows[1][4], QVariant(QStringLiteral("1999-12-31 00:00:00")));
+    EXPECT_TRUE(rows[2][1].isNull()) << rows[2][1].toString().toStdString();
+    EXPECT_TRUE(rows[2][4].isNull()) << rows[2][4].toString().toStdString();
+
+    CapturingSink sink;
+    QString error;
+    const QString bad = folder + QStringLiteral("bad.db");
+    writeFile(bad, readAll(fixture(QStringLiteral("file_sources/stock.db"))).left(100));
+    EXPECT_FALSE(ReadParadoxTable(bad, QStringLiteral("bad"), sink, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// --- Access --------------------------------------------------------------
+
+TEST_F(FileSourceTest, AnAccessFileLibmdbCannotOpenEndsInTheErrorDialog)
+{
+    link.SetFileType(DBFILE_ACCESS);
+    for (const QByteArray& bytes : {QByteArray(), QByteArray(4096, '\x5A'),
+                                    QByteArray("\x00\x01\x00\x00Standard Jet DB", 19)}) {
+        const QString path = folder + QStringLiteral("locked.mdb");
+        QFile::remove(path);
+        writeFile(path, bytes);
+        dialogs.errors.clear();
+        EXPECT_FALSE(link.Connect(path, true));
+        link.Close();
+        EXPECT_EQ(dialogs.errors.size(), 1);
+    }
+}
+
+} // namespace

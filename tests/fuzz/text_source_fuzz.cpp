@@ -1,0 +1,49 @@
+// Delimited text files: any bytes and format give a table whose rows each
+// hold one value per column, or a reported failure.
+#include "database/text_source.h"
+
+#include <cstdlib>
+
+namespace {
+
+class CheckingSink : public StagingSink
+{
+public:
+    qsizetype columns = -1;
+    using StagingSink::BeginTable;
+    bool BeginTable(const QString& name, const QVector<StagedColumn>& cols, QString*) override
+    {
+        if (name.isEmpty() || cols.isEmpty() || columns >= 0)
+            std::abort();
+        columns = cols.size();
+        return true;
+    }
+    bool AddRow(const QVariantList& values, QString*) override
+    {
+        if (values.size() != columns)
+            std::abort();
+        return true;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    TextFileFormat format;
+    format.delimiter = char(data[0]);
+    format.header = data[1] & 1;
+    format.characterSet = (data[1] >> 1) & 1;
+    if (data[1] & 4)
+        format.columns = {{QStringLiteral("A"), QStringLiteral("Long")},
+                          {QStringLiteral("B"), QStringLiteral("DateTime")},
+                          {QStringLiteral("C"), QStringLiteral("Bit")}};
+    const QByteArray bytes(reinterpret_cast<const char*>(data) + 2, qsizetype(size - 2));
+    CheckingSink sink;
+    QString error;
+    if (!ReadDelimitedText(bytes, format, QStringLiteral("t#txt"), sink, &error) && error.isEmpty())
+        std::abort();
+    return 0;
+}
