@@ -1,5 +1,7 @@
 #include "source_reader.h"
 
+#include "database/field_types.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -100,15 +102,11 @@ void setReader(SourceReaderKind kind, SourceFileReader* reader)
 
 QString StagingDeclaredType(const QString& typeWord)
 {
-    // Only known words reach the SQL text.
-    static const char* const kWords[] = {"Bit",    "Byte",   "Short",    "Long", "Currency",
-                                         "Single", "Double", "DateTime", "Text"};
-    for (const char* w : kWords)
-        if (typeWord.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
-            return QLatin1String(w);
-    if (typeWord.compare(QLatin1String("Memo"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Memo Text");
-    return QStringLiteral("Text");
+    // Only the fixed names of the shared mapping reach the SQL text; a word it
+    // does not know stages as Text.
+    const FieldTypeInfo info = FieldTypeOfDeclared(typeWord);
+    const QString declared = DeclaredTypeOfField(info.type, info.scale);
+    return declared.isEmpty() ? QStringLiteral("Text") : declared;
 }
 
 bool StagingSink::BeginTable(const QString& name, const QStringList& columns, QString* error)

@@ -23,8 +23,8 @@ struct StagedColumn
 };
 
 // The type an SQLite column of the staging database is declared with for a
-// type word: the word itself, so the type can be read back from the table,
-// except Memo, declared "Memo Text" so that SQLite keeps digits as text.
+// type word, by the shared field-type mapping, so the type can be read back
+// from the table (Memo as LongText, so SQLite keeps digits as text).
 // Values go in as: Bit bool; Byte, Short, Long integers; Currency, Single,
 // Double floating; DateTime ISO text "YYYY-MM-DD HH:MM:SS"; Text and Memo
 // text.

@@ -380,7 +380,7 @@ TEST_F(FileSourceTest, TextLinkStagesItsTableWithTypesAndOddNames)
                         {QStringLiteral("Code"), QStringLiteral("Memo")}};
     ASSERT_TRUE(link.Connect(path, true));
     EXPECT_EQ(stagedColumns(QStringLiteral("data#csv")),
-              (QStringList{"Qty:Long", "Code:Memo Text"}));
+              (QStringList{"Qty:Long", "Code:LongText"}));
     EXPECT_EQ(stagedRows(QStringLiteral("data#csv"))[0][1], QVariant(QStringLiteral("007")));
     EXPECT_FALSE(QFileInfo::exists(SchemaIniPath(path)));
     EXPECT_TRUE(dialogs.errors.isEmpty());
@@ -518,7 +518,7 @@ TEST_F(FileSourceTest, DbaseTableSkipsDeletedRecordsAndReadsMemos)
     EXPECT_EQ(stagedTables(), QStringList{"stock"});
     EXPECT_EQ(stagedColumns(QStringLiteral("stock")),
               (QStringList{"NAME:TEXT", "QTY:Long", "PRICE:Double", "OK:Bit", "DUE:DateTime",
-                           "NOTE:Memo Text", "A\"B:TEXT"}));
+                           "NOTE:LongText", "A\"B:TEXT"}));
     const auto rows = stagedRows(QStringLiteral("stock"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0][0], QVariant(QStringLiteral("M\u00FCller")));
