@@ -171,12 +171,30 @@ void LoadPreferences(const PriceFormatExists& formatExists)
 namespace {
 
 template <PreferenceField::Kind K> struct FieldType;
-template <> struct FieldType<PreferenceField::Integer> { using type = int; };
-template <> struct FieldType<PreferenceField::Byte> { using type = unsigned char; };
-template <> struct FieldType<PreferenceField::Colour> { using type = COLORREF; };
-template <> struct FieldType<PreferenceField::String> { using type = QString; };
-template <> struct FieldType<PreferenceField::Font> { using type = LOGFONT; };
-template <> struct FieldType<PreferenceField::Degrees> { using type = double; };
+template <> struct FieldType<PreferenceField::Integer>
+{
+    using type = int;
+};
+template <> struct FieldType<PreferenceField::Byte>
+{
+    using type = unsigned char;
+};
+template <> struct FieldType<PreferenceField::Colour>
+{
+    using type = COLORREF;
+};
+template <> struct FieldType<PreferenceField::String>
+{
+    using type = QString;
+};
+template <> struct FieldType<PreferenceField::Font>
+{
+    using type = LOGFONT;
+};
+template <> struct FieldType<PreferenceField::Degrees>
+{
+    using type = double;
+};
 
 // A row whose member type is checked against its kind at compile time.
 template <PreferenceField::Kind K, typename Member>
@@ -190,8 +208,7 @@ constexpr PreferenceField field(const char* section, const char* value, Member m
 
 // A value named after its section and member; a font by its section.
 #define PREF(section, name, kind)                                                                  \
-    field<PreferenceField::kind>(#section, #name,                                                  \
-                                 [](CPreferences& p) { return &p.section.name; })
+    field<PreferenceField::kind>(#section, #name, [](CPreferences& p) { return &p.section.name; })
 #define PREF_FONT(section, expr)                                                                   \
     field<PreferenceField::Font>(section, "", [](CPreferences& p) { return &p.expr; })
 
@@ -306,8 +323,8 @@ void LoadPreferences(const platform::Profile& profile, const PriceFormatExists& 
                 profile.readInt(section, value, at<unsigned char>(f, d)));
             break;
         case PreferenceField::Colour:
-            at<COLORREF>(f, p) = COLORREF(
-                GetProfileLong(profile, section, value, long(qint32(at<COLORREF>(f, d)))));
+            at<COLORREF>(f, p) =
+                COLORREF(GetProfileLong(profile, section, value, long(qint32(at<COLORREF>(f, d)))));
             break;
         case PreferenceField::String:
             at<QString>(f, p) = profile.readString(section, value, at<QString>(f, d));
@@ -403,11 +420,14 @@ void ApplyPreferencesToModel()
     s.NativePrint = p.GeneralPreferences.NativePrint;
 
     TextElementPreferences& t = theTextPreferences;
-    t.TextPreferences = {p.TextPreferences.Font,         p.TextPreferences.TextColour,
+    t.TextPreferences = {p.TextPreferences.Font,
+                         p.TextPreferences.TextColour,
                          p.TextPreferences.ColouredBackground,
                          p.TextPreferences.BackgroundColour,
-                         p.TextPreferences.MinPointSize, p.TextPreferences.MaxPointSize,
-                         p.TextPreferences.HorzJustify,  p.TextPreferences.VertJustify,
+                         p.TextPreferences.MinPointSize,
+                         p.TextPreferences.MaxPointSize,
+                         p.TextPreferences.HorzJustify,
+                         p.TextPreferences.VertJustify,
                          p.TextPreferences.PreserveLineBreaks};
     t.BulletPreferences = {p.BulletPreferences.Font, p.BulletPreferences.Symbol,
                            p.BulletPreferences.Offset, p.BulletPreferences.Size,
@@ -417,8 +437,9 @@ void ApplyPreferencesToModel()
                            p.SymbolPreferences.BackgroundColour};
 
     const CPreferences::Barcode& bp = p.BarcodePreferences;
-    theBarcodePreferences = {bp.Font,         bp.Type,         bp.Style,
-                             bp.Height,       bp.CalcChecksum, bp.ShowHuman,
-                             bp.ShowChecksum, bp.HorzJustify,  bp.VertJustify,
-                             p.GeneralPreferences.NativePrint};
+    theBarcodePreferences = {bp.Font,         bp.Type,
+                             bp.Style,        bp.Height,
+                             bp.CalcChecksum, bp.ShowHuman,
+                             bp.ShowChecksum, bp.HorzJustify,
+                             bp.VertJustify,  p.GeneralPreferences.NativePrint};
 }

@@ -6,13 +6,13 @@
 #include "model/box.h"
 #include "model/element_list.h"
 #include "model/line.h"
-#include "support/fake_print_backend.h"
 #include "platform/messages.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
+#include "support/fake_print_backend.h"
 
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>

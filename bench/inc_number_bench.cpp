@@ -13,8 +13,7 @@
 
 namespace {
 
-void AdvanceByTwoBillion(benchmark::State& state, int style, const char* start,
-                         const char* limit)
+void AdvanceByTwoBillion(benchmark::State& state, int style, const char* start, const char* limit)
 {
     const QString from = QString::fromLatin1(start);
     const QString stop = limit ? QString::fromLatin1(limit) : QString();
@@ -27,8 +26,7 @@ void AdvanceByTwoBillion(benchmark::State& state, int style, const char* start,
 BENCHMARK_CAPTURE(AdvanceByTwoBillion, decimal, CIncNumber::styleDecimal, "1", nullptr);
 BENCHMARK_CAPTURE(AdvanceByTwoBillion, decimalWithLimit, CIncNumber::styleDecimal, "1",
                   "3000000000");
-BENCHMARK_CAPTURE(AdvanceByTwoBillion, alphanumeric, CIncNumber::styleAlphanumeric, "A-1",
-                  nullptr);
+BENCHMARK_CAPTURE(AdvanceByTwoBillion, alphanumeric, CIncNumber::styleAlphanumeric, "A-1", nullptr);
 
 void PriceRecalculate(benchmark::State& state)
 {

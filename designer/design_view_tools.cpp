@@ -3,9 +3,9 @@
 // Edit commands on the selection.
 #include "designer/design_view.h"
 
+#include "app/preferences.h"
 #include "designer/clipboard.h"
 #include "designer/cursors.h"
-#include "app/preferences.h"
 #include "designer/ruler.h"
 #include "model/data_node.h"
 #include "model/element.h"
@@ -702,8 +702,9 @@ bool CDesignView::ShowContextMenu(int menuId, QPoint devicePoint)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (int id : commands) {
         const CommandRow* row = m_commands.Find(id);
-        QAction* action = menu->addAction(
-            !row ? QString() : row->contextText.isEmpty() ? row->text : row->contextText);
+        QAction* action = menu->addAction(!row                         ? QString()
+                                          : row->contextText.isEmpty() ? row->text
+                                                                       : row->contextText);
         action->setData(id);
         // Only a command something answers is offered.
         const CommandUiState state = GetCommandState(id);
@@ -734,7 +735,9 @@ void CDesignView::registerToolCommands()
         };
     };
     const auto selected = [this](int least) {
-        return [this, least] { return CommandUiState{true, m_selection.GetCount() >= least, false}; };
+        return [this, least] {
+            return CommandUiState{true, m_selection.GetCount() >= least, false};
+        };
     };
 
     t.Add({IdSelect, tr("&Select"), "select", true,
@@ -752,7 +755,9 @@ void CDesignView::registerToolCommands()
                OnMagnifier();
                return true;
            },
-           [this] { return CommandUiState{true, true, m_nToolMode == ModeMagnifier}; },
+           [this] {
+               return CommandUiState{true, true, m_nToolMode == ModeMagnifier};
+           },
            tr("Magnifier")});
 
     // The insert tools: what each needs besides its element class.
@@ -787,8 +792,15 @@ void CDesignView::registerToolCommands()
                [this, id] { return insertState(id); }, i.tip ? tr(i.tip) : QString()});
     }
 
-    t.Add({IdDelete, tr("&Delete"), "delete", false, change(&CSelection::Delete), selected(1),
-           tr("Delete"), {}, tr("De&lete")});
+    t.Add({IdDelete,
+           tr("&Delete"),
+           "delete",
+           false,
+           change(&CSelection::Delete),
+           selected(1),
+           tr("Delete"),
+           {},
+           tr("De&lete")});
     t.Add({IdEditCut, tr("Cu&t"), "cut", false, change(&CSelection::Cut), selected(1), tr("Cut"),
            QKeySequence::Cut});
     t.Add({IdEditCopy, tr("&Copy"), "copy", false,
@@ -815,11 +827,15 @@ void CDesignView::registerToolCommands()
         };
     };
     t.Add({IdEditUndo, tr("&Undo"), "undo", false, undo(false),
-           [] { return CommandUiState{true, theUndoCtrl.CanUndo(), false}; }, tr("Undo"),
-           QKeySequence::Undo});
+           [] {
+               return CommandUiState{true, theUndoCtrl.CanUndo(), false};
+           },
+           tr("Undo"), QKeySequence::Undo});
     t.Add({IdEditRedo, tr("R&edo"), "redo", false, undo(true),
-           [] { return CommandUiState{true, theUndoCtrl.CanRedo(), false}; }, tr("Redo"),
-           QKeySequence(Qt::CTRL | Qt::Key_Y)});
+           [] {
+               return CommandUiState{true, theUndoCtrl.CanRedo(), false};
+           },
+           tr("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     t.Add({IdDuplicate, tr("D&uplicate"), "duplicate", false, change(&CSelection::Duplicate),
            selected(1), tr("Duplicate"), QKeySequence(Qt::CTRL | Qt::Key_D)});
     t.Add({IdRotate, tr("&Rotate"), "rotate", false, change(&CSelection::Rotate),
@@ -833,8 +849,8 @@ void CDesignView::registerToolCommands()
            tr("Rotate")});
     t.Add({IdBringToFront, tr("&Bring to Front"), "bring_front", false,
            change(&CSelection::BringToFront), selected(1), tr("Bring to Front")});
-    t.Add({IdSendToBack, tr("Send to Bac&k"), "send_back", false,
-           change(&CSelection::SendToBack), selected(1), tr("Send to Back")});
+    t.Add({IdSendToBack, tr("Send to Bac&k"), "send_back", false, change(&CSelection::SendToBack),
+           selected(1), tr("Send to Back")});
     t.Add({IdSameTypeface, tr("&Typeface"), "same_typeface", false,
            change(&CSelection::MatchTypeface), selected(2), tr("Same Typeface")});
     t.Add({IdSameThickness, tr("&Line Thickness"), "same_thickness", false,
@@ -859,7 +875,8 @@ CommandUiState CDesignView::insertState(int id) const
     s.checked = t && (m_nToolMode == t->armed || m_nToolMode == t->draw);
     if (id == IdInsertBarcode) {
         const int type = thePreferences.BarcodePreferences.Type;
-        s.enabled = type == -1 ? bool(services.SelectBarcodeType) : creatable(SymbologyClassName(type));
+        s.enabled =
+            type == -1 ? bool(services.SelectBarcodeType) : creatable(SymbologyClassName(type));
         return s;
     }
     s.enabled = creatable(toolClass(id));

@@ -19,7 +19,6 @@ CGuideCtrl theGuideCtrl;
 
 namespace {
 
-
 const QString kGrid = QStringLiteral("grid");
 const QString kMargins = QStringLiteral("margins");
 const QString kRuler = QStringLiteral("ruler");

@@ -2,8 +2,8 @@
 #include "app/command_line.h"
 #include "designer/plakor.h"
 #include "platform/data_locations.h"
-#include "tavelle_version.h"
 #include "platform/messages.h"
+#include "tavelle_version.h"
 
 #include <QApplication>
 #include <QFile>

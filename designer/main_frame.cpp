@@ -1,11 +1,11 @@
 #include "designer/main_frame.h"
 
+#include "app/splash.h"
 #include "database/database_link.h"
 #include "designer/design_view.h"
 #include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
-#include "app/splash.h"
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_list.h"
@@ -64,7 +64,6 @@ std::function<bool(const QUrl&)>& urlOpener()
     };
     return opener;
 }
-
 
 PaneView* paneViewOf(QWidget* widget)
 {
@@ -149,28 +148,70 @@ CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : QMainWindow(parent), 
     // The main toolbar and the data-entry toolbar at the top, the status bar,
     // the draw toolbar at the left and the layout toolbar at the right.
     m_mainBar = makeToolbar(QStringLiteral("MainBar"), tr("Toolbar"),
-                            {IdFileNew,      IdFileOpen,     IdFileSave,       0,
-                             IdExportZip,    IdImportZip,    0,                IdFilePrint,
-                             0,              IdEditCut,      IdEditCopy,       IdEditPaste,
-                             0,              IdEditUndo,     IdEditRedo,       0,
-                             IdViewWholeLabel, IdViewFullSize, IdMagnifier,    0,
-                             IdPaperSelect,  0,              IdPaperRotate,    0,
-                             IdDelete,       IdRotate,       IdDuplicate,      0,
-                             IdBringToFront, IdSendToBack,   0,                IdDatabaseConnect,
-                             0,              IdHelp});
+                            {IdFileNew,
+                             IdFileOpen,
+                             IdFileSave,
+                             0,
+                             IdExportZip,
+                             IdImportZip,
+                             0,
+                             IdFilePrint,
+                             0,
+                             IdEditCut,
+                             IdEditCopy,
+                             IdEditPaste,
+                             0,
+                             IdEditUndo,
+                             IdEditRedo,
+                             0,
+                             IdViewWholeLabel,
+                             IdViewFullSize,
+                             IdMagnifier,
+                             0,
+                             IdPaperSelect,
+                             0,
+                             IdPaperRotate,
+                             0,
+                             IdDelete,
+                             IdRotate,
+                             IdDuplicate,
+                             0,
+                             IdBringToFront,
+                             IdSendToBack,
+                             0,
+                             IdDatabaseConnect,
+                             0,
+                             IdHelp});
     m_dataBar = makeToolbar(QStringLiteral("DataBar"), tr("Data Entry"),
                             {IdViewSingleLabel, IdViewWholeSheet, IdSwitchDocking});
     createStatusBar();
     m_drawBar = makeToolbar(QStringLiteral("DrawBar"), tr("Draw"),
                             {IdSelect, 0, IdInsertLine, IdInsertBox, IdInsertEllipse, IdInsertText,
                              IdInsertTextBox, IdInsertBarcode, IdInsertPicture, IdInsertSymbol});
-    m_layoutBar = makeToolbar(
-        QStringLiteral("LayoutBar"), tr("Layout"),
-        {IdLayoutGuides, 0,           IdAlignLeft,       IdAlignRight,     IdAlignTop,
-         IdAlignBottom,  0,           IdAlignVertCentre, IdAlignHorzCentre, 0,
-         IdCentreHorizontal, IdCentreVertical, 0,        IdSameWidth,      IdSameHeight,
-         IdSameSize,     0,           IdSpaceHorizontal, IdSpaceVertical,  0,
-         IdSameTypeface, IdSameThickness, IdSameColours});
+    m_layoutBar = makeToolbar(QStringLiteral("LayoutBar"), tr("Layout"),
+                              {IdLayoutGuides,
+                               0,
+                               IdAlignLeft,
+                               IdAlignRight,
+                               IdAlignTop,
+                               IdAlignBottom,
+                               0,
+                               IdAlignVertCentre,
+                               IdAlignHorzCentre,
+                               0,
+                               IdCentreHorizontal,
+                               IdCentreVertical,
+                               0,
+                               IdSameWidth,
+                               IdSameHeight,
+                               IdSameSize,
+                               0,
+                               IdSpaceHorizontal,
+                               IdSpaceVertical,
+                               0,
+                               IdSameTypeface,
+                               IdSameThickness,
+                               IdSameColours});
     addToolBar(Qt::TopToolBarArea, m_mainBar);
     addToolBar(Qt::TopToolBarArea, m_dataBar);
     m_dataBar->hide();
@@ -233,23 +274,43 @@ void CMainFrame::registerCommands()
                return true;
            },
            withDocument});
-    t.Add({IdAppExit, tr("E&xit"), nullptr, false, act([this] { close(); }), {}, {},
+    t.Add({IdAppExit,
+           tr("E&xit"),
+           nullptr,
+           false,
+           act([this] { close(); }),
+           {},
+           {},
            QKeySequence::Quit});
     t.Add({IdViewToolbar, tr("&Toolbar"), nullptr, true, [this] { return toggleBar(m_mainBar); },
-           [this] { return CommandUiState{true, true, !m_mainBar->isHidden()}; }});
+           [this] {
+               return CommandUiState{true, true, !m_mainBar->isHidden()};
+           }});
     t.Add({IdViewDrawToolbar, tr("&Draw Toolbar"), nullptr, true,
-           act([this] { OnViewDrawToolbar(); }),
-           [this] { return CommandUiState{true, true, !m_drawBar->isHidden()}; }});
+           act([this] { OnViewDrawToolbar(); }), [this] {
+               return CommandUiState{true, true, !m_drawBar->isHidden()};
+           }});
     t.Add({IdViewLayoutToolbar, tr("&Layout Toolbar"), nullptr, true,
-           act([this] { OnViewLayoutToolbar(); }),
-           [this] { return CommandUiState{true, true, !m_layoutBar->isHidden()}; }});
+           act([this] { OnViewLayoutToolbar(); }), [this] {
+               return CommandUiState{true, true, !m_layoutBar->isHidden()};
+           }});
     t.Add({IdViewStatusBar, tr("&Status Bar"), nullptr, true,
            [this] { return toggleBar(statusBar()); },
-           [this] { return CommandUiState{true, true, !statusBar()->isHidden()}; }});
+           [this] {
+               return CommandUiState{true, true, !statusBar()->isHidden()};
+           }});
     t.Add({IdSwitchDocking, tr("Switch Docking"), "switch_docking", false,
            [this] { return OnSwitchDocking(); },
-           [this] { return CommandUiState{true, m_bDataEntryMode != 0, false}; }});
-    t.Add({IdHelp, tr("Help"), "help", false, act([this] { OnHelpTopics(); }), {}, tr("Help"),
+           [this] {
+               return CommandUiState{true, m_bDataEntryMode != 0, false};
+           }});
+    t.Add({IdHelp,
+           tr("Help"),
+           "help",
+           false,
+           act([this] { OnHelpTopics(); }),
+           {},
+           tr("Help"),
            QKeySequence::HelpContents});
     t.Add({IdHelpTopics, tr("&Help Topics"), nullptr, false, act([this] { OnHelpTopics(); })});
     t.Add({IdHelpContext, tr("Help"), nullptr, false, act([this] { OnHelpTopics(); })});
@@ -274,30 +335,61 @@ void CMainFrame::registerCommands()
     };
     const Declared declared[] = {
         {IdExportZip, QT_TR_NOOP("&Export As Zip..."), "zip_export", QT_TR_NOOP("Zip Export"), {}},
-        {IdImportZip, QT_TR_NOOP("&Import From Zip..."), "zip_import", QT_TR_NOOP("Zip Import"), {}},
+        {IdImportZip,
+         QT_TR_NOOP("&Import From Zip..."),
+         "zip_import",
+         QT_TR_NOOP("Zip Import"),
+         {}},
         {IdFilePrint, QT_TR_NOOP("&Print..."), "print", QT_TR_NOOP("Print"), QKeySequence::Print},
         {IdEditUndo, QT_TR_NOOP("&Undo"), "undo", QT_TR_NOOP("Undo"), QKeySequence::Undo},
-        {IdEditRedo, QT_TR_NOOP("R&edo"), "redo", QT_TR_NOOP("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {IdEditRedo, QT_TR_NOOP("R&edo"), "redo", QT_TR_NOOP("Redo"),
+         QKeySequence(Qt::CTRL | Qt::Key_Y)},
         {IdPaperSelect, QT_TR_NOOP("&Select..."), "paper_select", QT_TR_NOOP("Select Paper"), {}},
         {IdPaperNew, QT_TR_NOOP("&New..."), nullptr, nullptr, {}},
         {IdPaperEdit, QT_TR_NOOP("&Edit..."), nullptr, nullptr, {}},
         {IdPaperRotate, QT_TR_NOOP("&Rotate"), "paper_rotate", QT_TR_NOOP("Rotate Paper"), {}},
-        {IdDatabaseConnect, QT_TR_NOOP("&Connect..."), "database", QT_TR_NOOP("Connect to Database"), {}},
+        {IdDatabaseConnect,
+         QT_TR_NOOP("&Connect..."),
+         "database",
+         QT_TR_NOOP("Connect to Database"),
+         {}},
         {IdAlignLeft, QT_TR_NOOP("&Left"), "align_left", QT_TR_NOOP("Align Left"), {}},
         {IdAlignRight, QT_TR_NOOP("&Right"), "align_right", QT_TR_NOOP("Align Right"), {}},
         {IdAlignTop, QT_TR_NOOP("&Top"), "align_top", QT_TR_NOOP("Align Top"), {}},
         {IdAlignBottom, QT_TR_NOOP("&Bottom"), "align_bottom", QT_TR_NOOP("Align Bottom"), {}},
-        {IdAlignHorzCentre, QT_TR_NOOP("&Horz. Centre"), "align_hcentre",
-         QT_TR_NOOP("Align Horizontal Centre"), {}},
-        {IdAlignVertCentre, QT_TR_NOOP("&Vert. Centre"), "align_vcentre",
-         QT_TR_NOOP("Align Vertical Centre"), {}},
-        {IdCentreHorizontal, QT_TR_NOOP("&Horizontal"), "centre_horz", QT_TR_NOOP("Centre Horizontal"), {}},
-        {IdCentreVertical, QT_TR_NOOP("&Vertical"), "centre_vert", QT_TR_NOOP("Centre Vertical"), {}},
+        {IdAlignHorzCentre,
+         QT_TR_NOOP("&Horz. Centre"),
+         "align_hcentre",
+         QT_TR_NOOP("Align Horizontal Centre"),
+         {}},
+        {IdAlignVertCentre,
+         QT_TR_NOOP("&Vert. Centre"),
+         "align_vcentre",
+         QT_TR_NOOP("Align Vertical Centre"),
+         {}},
+        {IdCentreHorizontal,
+         QT_TR_NOOP("&Horizontal"),
+         "centre_horz",
+         QT_TR_NOOP("Centre Horizontal"),
+         {}},
+        {IdCentreVertical,
+         QT_TR_NOOP("&Vertical"),
+         "centre_vert",
+         QT_TR_NOOP("Centre Vertical"),
+         {}},
         {IdSameWidth, QT_TR_NOOP("&Width"), "same_width", QT_TR_NOOP("Make Same Width"), {}},
         {IdSameHeight, QT_TR_NOOP("&Height"), "same_height", QT_TR_NOOP("Make Same Height"), {}},
         {IdSameSize, QT_TR_NOOP("&Both"), "same_size", QT_TR_NOOP("Make Same Size"), {}},
-        {IdSpaceHorizontal, QT_TR_NOOP("&Horizontal"), "space_horz", QT_TR_NOOP("Space Horizontally"), {}},
-        {IdSpaceVertical, QT_TR_NOOP("&Vertical"), "space_vert", QT_TR_NOOP("Space Vertically"), {}},
+        {IdSpaceHorizontal,
+         QT_TR_NOOP("&Horizontal"),
+         "space_horz",
+         QT_TR_NOOP("Space Horizontally"),
+         {}},
+        {IdSpaceVertical,
+         QT_TR_NOOP("&Vertical"),
+         "space_vert",
+         QT_TR_NOOP("Space Vertically"),
+         {}},
     };
     for (const Declared& d : declared) {
         CommandRow row{d.id, tr(d.text), d.icon};

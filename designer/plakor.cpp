@@ -6,7 +6,11 @@
 
 #include "app/about_dlg.h"
 #include "app/access_control.h"
-#include "document/command_print.h"
+#include "app/oem_info.h"
+#include "app/preferences.h"
+#include "app/single_instance.h"
+#include "app/splash.h"
+#include "app/user_interface.h"
 #include "barcode/barcode_select.h"
 #include "barcode/barcode_style.h"
 #include "database/database_dialogs_ui.h"
@@ -15,11 +19,7 @@
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
 #include "designer/main_frame.h"
-#include "app/oem_info.h"
-#include "app/preferences.h"
-#include "app/single_instance.h"
-#include "app/splash.h"
-#include "app/user_interface.h"
+#include "document/command_print.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -381,23 +381,29 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     thePreferences.GeneralPreferences.Shadow =
         p->readInt(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 1);
 
-    SetStore(QStringLiteral(".cbs"),
-             [](const QString& path) { theBarcodeStyleList.LoadCustomStyles(path); },
-             [](const QString& path) { theBarcodeStyleList.SaveCustomStyles(path); });
+    SetStore(
+        QStringLiteral(".cbs"),
+        [](const QString& path) { theBarcodeStyleList.LoadCustomStyles(path); },
+        [](const QString& path) { theBarcodeStyleList.SaveCustomStyles(path); });
     // Macro scripts: the page saves at once; at exit only this run's changes.
-    SetStore(QStringLiteral(".mss"), [](const QString& path) { theScriptStore.Load(path); },
-             [](const QString& path) {
-                 if (theScriptStore.IsModified())
-                     theScriptStore.Save(path);
-             });
+    SetStore(
+        QStringLiteral(".mss"), [](const QString& path) { theScriptStore.Load(path); },
+        [](const QString& path) {
+            if (theScriptStore.IsModified())
+                theScriptStore.Save(path);
+        });
     InstallScriptDialogs();
     RegisterIncNumberClass();
     RegisterDateTimeClass();
     RegisterPriceCalculationClass();
     InstallBarcodeUi();
-    SetStore(QStringLiteral(".sns"),
-             [](const QString& path) { theSerialNumStore.SetFilePath(path); theSerialNumStore.Load(); },
-             [](const QString&) { theSerialNumStore.Save(); });
+    SetStore(
+        QStringLiteral(".sns"),
+        [](const QString& path) {
+            theSerialNumStore.SetFilePath(path);
+            theSerialNumStore.Load();
+        },
+        [](const QString&) { theSerialNumStore.Save(); });
     loadStores();
     m_printLog->ReadSettings();
     m_bInitialised = 1;
@@ -522,10 +528,22 @@ void CPlakor::RegisterCommands(CommandTable& t)
             return true;
         };
     };
-    t.Add({IdFileNew, QObject::tr("&New"), "new", false, act([this] { OnFileNew(); }), {},
-           QObject::tr("New"), QKeySequence::New});
-    t.Add({IdFileOpen, QObject::tr("&Open..."), "open", false, act([this] { OnFileOpen(); }), {},
-           QObject::tr("Open"), QKeySequence::Open});
+    t.Add({IdFileNew,
+           QObject::tr("&New"),
+           "new",
+           false,
+           act([this] { OnFileNew(); }),
+           {},
+           QObject::tr("New"),
+           QKeySequence::New});
+    t.Add({IdFileOpen,
+           QObject::tr("&Open..."),
+           "open",
+           false,
+           act([this] { OnFileOpen(); }),
+           {},
+           QObject::tr("Open"),
+           QKeySequence::Open});
     t.Add({IdFilePrintSetup, QObject::tr("P&rint Setup..."), nullptr, false,
            act([this] { OnFilePrintSetup(); })});
     t.Add({IdAppAbout, QObject::tr("&About Tavelle..."), nullptr, false,

@@ -1,8 +1,8 @@
 #include "designer/selection.h"
 
+#include "app/preferences.h"
 #include "designer/clipboard.h"
 #include "designer/design_view.h"
-#include "app/preferences.h"
 #include "designer/rotate_dlg.h"
 #include "model/data_node.h"
 #include "model/element.h"
@@ -51,7 +51,6 @@ public:
 private:
     bool m_grouped;
 };
-
 
 // An element name as the element pages accept it: a letter, then letters,
 // digits and underscores.

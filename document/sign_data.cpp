@@ -11,6 +11,7 @@
 #include "model/undo.h"
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
+#include "platform/wait_cursor.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
@@ -18,7 +19,6 @@
 #include "variables/price_format.h"
 #include "variables/variable.h"
 #include "variables/variable_graph.h"
-#include "platform/wait_cursor.h"
 
 #include <QCursor>
 #include <QDir>
@@ -91,7 +91,6 @@ public:
 private:
     std::unique_ptr<ProgressSink> m_sink;
 };
-
 
 // The label extent of the stock being read, for elements that ask while
 // they are read.
@@ -541,8 +540,8 @@ bool CSignData::OnSaveDocument(const QString& path)
     } catch (const std::bad_alloc&) {
         error = platform::StringTable::text(kInsufficientMemory);
     } catch (const std::exception& e) {
-        error = !file.ErrorString().isEmpty() ? file.ErrorString()
-                                              : QString::fromLocal8Bit(e.what());
+        error =
+            !file.ErrorString().isEmpty() ? file.ErrorString() : QString::fromLocal8Bit(e.what());
     }
     // The temporary file goes; the file that was there stays as it was.
     file.Cancel();

@@ -28,7 +28,6 @@ const bool registered = [] {
     return true;
 }();
 
-
 qint64 areaOf(const platform::Rect& r)
 {
     return qint64(r.width()) * qint64(r.height());

@@ -6,7 +6,10 @@
 
 namespace {
 
-bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
 
 QString& systemFolder()
 {
@@ -96,10 +99,14 @@ QString CFilePath::SystemFolder()
 {
     if (!systemFolder().isEmpty())
         return systemFolder();
-    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                        : QDir::currentPath();
 }
 
-void CFilePath::SetSystemFolder(const QString& folder) { systemFolder() = folder; }
+void CFilePath::SetSystemFolder(const QString& folder)
+{
+    systemFolder() = folder;
+}
 
 QString CFilePath::firstMatch() const
 {

@@ -39,8 +39,9 @@ CFileSearch::CFileSearch(const QString& path, QWidget* parent) : QDialog(parent)
     pathEdit->setObjectName(QStringLiteral("path"));
     pathEdit->setReadOnly(true);
     pathEdit->setMaximumHeight(60);
-    auto* advice = new QLabel(tr("Choose Browse to locate the file or contact the designer of the "
-                                 "label, if assistance is needed or to save the changes permanently."));
+    auto* advice =
+        new QLabel(tr("Choose Browse to locate the file or contact the designer of the "
+                      "label, if assistance is needed or to save the changes permanently."));
     advice->setWordWrap(true);
     m_browse = new QPushButton(tr("&Browse..."));
     m_browse->setDefault(true);
@@ -64,7 +65,10 @@ CFileSearch::CFileSearch(const QString& path, QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-void CFileSearch::setFileChooser(FileChooser c) { chooser() = std::move(c); }
+void CFileSearch::setFileChooser(FileChooser c)
+{
+    chooser() = std::move(c);
+}
 
 void CFileSearch::OnBrowse()
 {
@@ -80,9 +84,15 @@ void CFileSearch::OnBrowse()
     done(platform::IDOK);
 }
 
-void CFileSearch::OnAbort() { done(platform::IDABORT); }
+void CFileSearch::OnAbort()
+{
+    done(platform::IDABORT);
+}
 
-void CFileSearch::reject() { done(platform::IDABORT); }
+void CFileSearch::reject()
+{
+    done(platform::IDABORT);
+}
 
 void InstallMissingFileDialog()
 {

@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <climits>
 #include <clocale>
-#include <langinfo.h>
 #include <cmath>
+#include <langinfo.h>
 
 namespace {
 
 // Coordinates round half away from zero, so a quarter turn and its inverse
 // bring a point back exactly.
-int roundCoord(double v) { return int(std::lround(v)); }
+int roundCoord(double v)
+{
+    return int(std::lround(v));
+}
 
 QPoint mapPoint(const QTransform& m, double x, double y)
 {
@@ -22,9 +25,15 @@ QPoint mapPoint(const QTransform& m, double x, double y)
 
 } // namespace
 
-void InchesToMillimetres(double& v) { v = std::trunc((v * 25.4 + 0.05) * 10) / 10; }
+void InchesToMillimetres(double& v)
+{
+    v = std::trunc((v * 25.4 + 0.05) * 10) / 10;
+}
 
-void MillimetresToInches(double& v) { v = std::trunc((v / 25.4 + 0.005) * 100) / 100; }
+void MillimetresToInches(double& v)
+{
+    v = std::trunc((v / 25.4 + 0.005) * 100) / 100;
+}
 
 void RotatePointRadians(QPoint& p, int cx, int cy, double radians)
 {
@@ -126,8 +135,8 @@ QString langinfo(nl_item item, locale_t locale)
     if (!text)
         return {};
     const QByteArray codeset(nl_langinfo_l(CODESET, locale));
-    const bool utf8 = codeset.compare("UTF-8", Qt::CaseInsensitive) == 0
-                      || codeset.compare("UTF8", Qt::CaseInsensitive) == 0;
+    const bool utf8 = codeset.compare("UTF-8", Qt::CaseInsensitive) == 0 ||
+                      codeset.compare("UTF8", Qt::CaseInsensitive) == 0;
     return utf8 ? QString::fromUtf8(text) : QString::fromLatin1(text);
 }
 
@@ -183,9 +192,15 @@ QString GetLocaleString(LocaleValue which)
     return {};
 }
 
-QPoint LogicalToDevice(const QTransform& m, int x, int y) { return mapPoint(m, x, y); }
+QPoint LogicalToDevice(const QTransform& m, int x, int y)
+{
+    return mapPoint(m, x, y);
+}
 
-QPoint DeviceToLogical(const QTransform& m, int x, int y) { return mapPoint(m.inverted(), x, y); }
+QPoint DeviceToLogical(const QTransform& m, int x, int y)
+{
+    return mapPoint(m.inverted(), x, y);
+}
 
 // A distance maps with the origin at (0, 0): the linear part alone.
 static QTransform linearPart(const QTransform& m)

@@ -32,10 +32,20 @@ QString NormaliseLineBreaks(const QString& text);
 QString ExpandLineBreaks(const QString& text);
 
 // Ascending order of list items by their item data.
-inline int CompareItemData(qintptr data1, qintptr data2) { return int(data1 - data2); }
+inline int CompareItemData(qintptr data1, qintptr data2)
+{
+    return int(data1 - data2);
+}
 
 // Locale values the price and number formatting read.
-enum class LocaleValue { DecimalSeparator, MonetaryDecimal, MonetaryThousands, Currency, CurrencyPosition };
+enum class LocaleValue
+{
+    DecimalSeparator,
+    MonetaryDecimal,
+    MonetaryThousands,
+    Currency,
+    CurrencyPosition
+};
 // The value of the locale source: the C library's number decimal separator
 // and its monetary ones (LC_MONETARY), currency symbol and position.
 // CurrencyPosition is "0".."3" (symbol before or after the amount, without or

@@ -9,14 +9,14 @@
 // Each service has its own header; include the one you use. This header
 // gathers them all.
 
-#include "platform/colorref.h"
-#include "model/label_window.h"
-#include "model/progress_sink.h"
-#include "model/printer_service.h"
-#include "model/paper_service.h"
-#include "model/guide_service.h"
-#include "model/preference_service.h"
-#include "model/undo_service.h"
 #include "model/database_service.h"
-#include "model/variable_service.h"
 #include "model/element_hooks.h"
+#include "model/guide_service.h"
+#include "model/label_window.h"
+#include "model/paper_service.h"
+#include "model/preference_service.h"
+#include "model/printer_service.h"
+#include "model/progress_sink.h"
+#include "model/undo_service.h"
+#include "model/variable_service.h"
+#include "platform/colorref.h"

@@ -3,7 +3,6 @@
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 
-
 TemplateWriter& TemplateWriter::operator<<(const QString& text)
 {
     QByteArray encoded = platform::CodePage::encode(text);
@@ -51,11 +50,21 @@ QString EscapeXmlText(const QString& text)
             continue;
         }
         switch (c.unicode()) {
-        case '"': out += QLatin1String("&quot;"); break;
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        default: out += c; break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;

@@ -54,10 +54,17 @@ bool hashCostAcceptable(const QByteArray& hash)
         if (!ok || field.size() < 3 || field[1] != '=')
             return false;
         switch (field[0]) {
-        case 'm': m = value; break;
-        case 't': t = value; break;
-        case 'p': p = value; break;
-        default: return false;
+        case 'm':
+            m = value;
+            break;
+        case 't':
+            t = value;
+            break;
+        case 'p':
+            p = value;
+            break;
+        default:
+            return false;
         }
     }
     return m > 0 && m <= kMaxHashMemoryKiB && t > 0 && t <= kMaxHashPasses && p > 0 &&

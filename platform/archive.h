@@ -23,17 +23,18 @@ namespace platform {
 class ArchiveError : public std::runtime_error
 {
 public:
-    enum Cause {
-        EndOfFile,     // a read past the end of the data
-        BadCount,      // a count or length larger than the bytes left
-        UnknownClass,  // a class name not registered
-        BadSchema,     // a schema other than the class's
-        WrongBase,     // a class outside the base the caller expects
-        BadReference,  // a reference to an unknown index, to an object where a new one is
-                       // required, or a class index where an object is expected
-        TooDeep,       // nesting beyond the limit
-        WriteFailed,   // the device refused the bytes
-        BadData,       // a value a caller found invalid
+    enum Cause
+    {
+        EndOfFile,    // a read past the end of the data
+        BadCount,     // a count or length larger than the bytes left
+        UnknownClass, // a class name not registered
+        BadSchema,    // a schema other than the class's
+        WrongBase,    // a class outside the base the caller expects
+        BadReference, // a reference to an unknown index, to an object where a new one is
+                      // required, or a class index where an object is expected
+        TooDeep,      // nesting beyond the limit
+        WriteFailed,  // the device refused the bytes
+        BadData,      // a value a caller found invalid
     };
     ArchiveError(Cause cause, const std::string& what) : std::runtime_error(what), m_cause(cause) {}
     Cause cause() const { return m_cause; }
@@ -115,10 +116,10 @@ std::unique_ptr<ScopedClassRegistration> scopedClass(const char* name, const cha
 
 // Registers T (default-constructible, derived from Serializable) at start-up:
 //   static const bool registered = platform::registerClass<CLine>("CLine", "CElement");
-template <class T>
-bool registerClass(const char* name, const char* base, quint16 schema = 1)
+template <class T> bool registerClass(const char* name, const char* base, quint16 schema = 1)
 {
-    ClassRegistry::add(name, base, [] { return std::unique_ptr<Serializable>(new T); }, schema);
+    ClassRegistry::add(
+        name, base, [] { return std::unique_ptr<Serializable>(new T); }, schema);
     return true;
 }
 
@@ -139,7 +140,11 @@ bool registerClass(const char* name, const char* base, quint16 schema = 1)
 class Archive
 {
 public:
-    enum Mode { Load, Store };
+    enum Mode
+    {
+        Load,
+        Store
+    };
     static constexpr int kMaxDepth = 32;
 
     Archive(QIODevice* device, Mode mode);
@@ -167,9 +172,9 @@ public:
     Archive& operator<<(qint64 v);
     Archive& operator<<(float v);
     Archive& operator<<(double v);
-    Archive& operator<<(const QPoint& p);   // POINT: two int32
-    Archive& operator<<(const Rect& r);     // RECT: four int32
-    Archive& operator<<(const QString& s);  // counted string
+    Archive& operator<<(const QPoint& p);  // POINT: two int32
+    Archive& operator<<(const Rect& r);    // RECT: four int32
+    Archive& operator<<(const QString& s); // counted string
     Archive& operator>>(quint8& v);
     Archive& operator>>(qint8& v);
     Archive& operator>>(quint16& v);
@@ -185,8 +190,7 @@ public:
     Archive& operator>>(QString& s);
 
     // Writes or reads v by the archive's direction.
-    template <class T>
-    Archive& io(T& v)
+    template <class T> Archive& io(T& v)
     {
         return IsStoring() ? (*this << static_cast<const T&>(v)) : (*this >> v);
     }
@@ -264,11 +268,11 @@ private:
 // array replaces its content (only when the whole array was read); loading a
 // map adds each pair as it is read, a later key replacing an earlier one, so
 // pairs read before an error stay (the stores rely on that).
-void SerializeStringArray(Archive& ar, QStringList& list);                 // CStringArray
-void SerializeDWordArray(Archive& ar, QVector<quint32>& list);             // CDWordArray
-void SerializeIntArray(Archive& ar, QVector<qint32>& list);                // array of int
-void SerializeWordArray(Archive& ar, QVector<quint16>& list);              // CWordArray
-void SerializeStringMap(Archive& ar, QMap<QString, QString>& map);         // CMapStringToString
+void SerializeStringArray(Archive& ar, QStringList& list);         // CStringArray
+void SerializeDWordArray(Archive& ar, QVector<quint32>& list);     // CDWordArray
+void SerializeIntArray(Archive& ar, QVector<qint32>& list);        // array of int
+void SerializeWordArray(Archive& ar, QVector<quint16>& list);      // CWordArray
+void SerializeStringMap(Archive& ar, QMap<QString, QString>& map); // CMapStringToString
 
 // Object lists (CObList): a count, then each object.
 void WriteObjectList(Archive& ar, const std::vector<const Serializable*>& list);

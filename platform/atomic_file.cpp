@@ -76,10 +76,10 @@ bool AtomicFile::Open()
     }
     // A name of our own beside the target, created exclusively so nothing else is reused.
     for (int attempt = 0; attempt < 16 && !m_temp; ++attempt) {
-        const QString name = QStringLiteral("%1/.%2.%3.tmp")
-                                 .arg(target.absolutePath(), target.fileName())
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16,
-                                      QLatin1Char('0'));
+        const QString name =
+            QStringLiteral("%1/.%2.%3.tmp")
+                .arg(target.absolutePath(), target.fileName())
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         auto file = std::make_unique<QFile>(name);
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             m_temp = std::move(file);
@@ -146,9 +146,8 @@ bool AtomicFile::Commit()
     }
     const QString tempName = m_temp->fileName();
     m_temp->close();
-    if (!Step("rename", m_renames) ||
-        std::rename(QFile::encodeName(tempName).constData(),
-                    QFile::encodeName(m_path).constData()) != 0) {
+    if (!Step("rename", m_renames) || std::rename(QFile::encodeName(tempName).constData(),
+                                                  QFile::encodeName(m_path).constData()) != 0) {
         Fail(QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)));
         QFile::remove(tempName);
         m_temp.reset();

@@ -509,13 +509,15 @@ bool CupsPrintBackend::reachable()
     // Asked once in a while, not before every call: a program asks many things in a row.
     if (m_probed.isValid() && m_probed.elapsed() < qint64(SchedulerTimeout * 1000)) {
         if (!m_reachable)
-            setError(PrintErrorCode::ServerUnavailable, QStringLiteral("The print system cannot be reached."));
+            setError(PrintErrorCode::ServerUnavailable,
+                     QStringLiteral("The print system cannot be reached."));
         return m_reachable;
     }
     m_reachable = schedulerAnswers();
     m_probed.start();
     if (!m_reachable)
-        setError(PrintErrorCode::ServerUnavailable, QStringLiteral("The print system cannot be reached."));
+        setError(PrintErrorCode::ServerUnavailable,
+                 QStringLiteral("The print system cannot be reached."));
     return m_reachable;
 }
 

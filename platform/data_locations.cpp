@@ -22,9 +22,8 @@ QString DataLocations::factoryFolder()
 
 QString DataLocations::brennockFolder()
 {
-    const QString path =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/Brennock/");
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/Brennock/");
     QDir().mkpath(path);
     return path;
 }
@@ -36,7 +35,10 @@ QString DataLocations::userFolder(const QString& folder)
     return path;
 }
 
-QString DataLocations::factoryFile(const QString& name) { return factoryFolder() + name; }
+QString DataLocations::factoryFile(const QString& name)
+{
+    return factoryFolder() + name;
+}
 
 QString DataLocations::userFile(const QString& name, const QString& folder)
 {

@@ -19,8 +19,7 @@ public:
     static QString brennockFolder();
 
     static QString factoryFile(const QString& name);
-    static QString userFile(const QString& name,
-                            const QString& folder = QStringLiteral("Tavelle"));
+    static QString userFile(const QString& name, const QString& folder = QStringLiteral("Tavelle"));
 };
 
 } // namespace platform

@@ -14,9 +14,9 @@ class FontCatalogue
 public:
     struct FaceInfo
     {
-        QString storedName;   // the name as asked for
-        QString family;       // the installed family that stands for it
-        bool found = false;   // an installed family was found
+        QString storedName;    // the name as asked for
+        QString family;        // the installed family that stands for it
+        bool found = false;    // an installed family was found
         bool scalable = false; // an outline (TrueType/OpenType) face
         bool fixedPitch = false;
     };

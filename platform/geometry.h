@@ -53,7 +53,10 @@ struct Rect
         return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
     }
     QRect toQRect() const { return QRect(left, top, width(), height()); }
-    static Rect fromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+    static Rect fromQRect(const QRect& r)
+    {
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
     constexpr bool operator==(const Rect&) const = default;
 };
 

@@ -43,10 +43,18 @@ QString unescape(const QByteArray& raw)
         }
         const QChar n = s.at(++i);
         switch (n.unicode()) {
-        case 'n': out += QLatin1Char('\n'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        default: out += n; break; // \" and \\ and anything else stand for themselves
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        default:
+            out += n;
+            break; // \" and \\ and anything else stand for themselves
         }
     }
     return out;
@@ -96,7 +104,10 @@ bool StringTable::load(const QString& path)
     return parse(f.readAll(), &table());
 }
 
-QString StringTable::text(int id) { return table().value(id); }
+QString StringTable::text(int id)
+{
+    return table().value(id);
+}
 
 int ShowMessage(int id, unsigned style, int helpId)
 {
@@ -122,7 +133,10 @@ MessageSink* setDefaultMessageSink(MessageSink* sink)
     return old;
 }
 
-void setBeforeMessageHook(std::function<void()> hook) { beforeHook() = std::move(hook); }
+void setBeforeMessageHook(std::function<void()> hook)
+{
+    beforeHook() = std::move(hook);
+}
 
 QString FormatString(QString text, const QStringList& args)
 {

@@ -9,7 +9,8 @@
 namespace platform {
 
 // Message-box styles and answers with the values the programs' tables use.
-enum MessageStyle : unsigned {
+enum MessageStyle : unsigned
+{
     MB_OK = 0x0,
     MB_OKCANCEL = 0x1,
     MB_ABORTRETRYIGNORE = 0x2,
@@ -22,13 +23,20 @@ enum MessageStyle : unsigned {
     MB_ICONINFORMATION = 0x40,
     MB_DEFBUTTON2 = 0x100,
 };
-enum MessageAnswer : int {
-    IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7,
+enum MessageAnswer : int
+{
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDABORT = 3,
+    IDRETRY = 4,
+    IDIGNORE = 5,
+    IDYES = 6,
+    IDNO = 7,
 };
 
 struct Message
 {
-    int id = 0;          // string-table id, 0 for a ready-made text
+    int id = 0; // string-table id, 0 for a ready-made text
     QString text;
     unsigned style = MB_OK;
     int helpId = 0;

@@ -78,7 +78,10 @@ QString Profile::adminFile()
     return programFile(QStringLiteral("Admin"));
 }
 
-QString Profile::path() const { return m_stage ? m_path : m_settings->fileName(); }
+QString Profile::path() const
+{
+    return m_stage ? m_path : m_settings->fileName();
+}
 
 QString Profile::raw(const QString& section, const QString& name, bool* found) const
 {
@@ -171,7 +174,10 @@ void Profile::remove(const QString& section, const QString& name)
     m_settings->remove(key(section, name));
 }
 
-void Profile::removeSection(const QString& section) { m_settings->remove(section); }
+void Profile::removeSection(const QString& section)
+{
+    m_settings->remove(section);
+}
 
 QStringList Profile::valueNames(const QString& section) const
 {

@@ -61,7 +61,14 @@ public:
     // What a stored value holds, for readers that must tell a missing value from one they
     // cannot use. A bare (hand-written) value is a String; Other is anything QSettings
     // read as neither text nor a list of texts.
-    enum class ValueKind { Missing, Dword, String, Binary, Other };
+    enum class ValueKind
+    {
+        Missing,
+        Dword,
+        String,
+        Binary,
+        Other
+    };
     ValueKind kind(const QString& section, const QString& name) const;
     void remove(const QString& section, const QString& name);
     void removeSection(const QString& section);

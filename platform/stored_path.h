@@ -15,7 +15,7 @@ class StoredPath
 public:
     struct Resolved
     {
-        QString path;   // the native path found, or the best native guess
+        QString path; // the native path found, or the best native guess
         bool found = false;
     };
 

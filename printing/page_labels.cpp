@@ -11,8 +11,8 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <limits>
 #include <ctime>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -21,7 +21,6 @@ CPageLabels thePageLabels;
 namespace {
 
 const bool registered = platform::registerClass<CPageLabels>("CPageLabels", "");
-
 
 // The date and time formatted with the C library's strftime codes in the
 // user's locale (the programs set the C locale from the environment).
@@ -243,10 +242,9 @@ void CPageLabels::DrawParts(PageLabelJob& job, bool headerDue, bool footerDue)
         // An offset from a file may be extreme: 64 bits, clamped.
         const int y = part == Header
                           ? p.Offset
-                          : int(std::clamp<qint64>(qint64(area.bottom) - p.Offset -
-                                                       p.Font.GetCellHeight() - area.top,
-                                                   std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
+                          : int(std::clamp<qint64>(
+                                qint64(area.bottom) - p.Offset - p.Font.GetCellHeight() - area.top,
+                                std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
         for (int section = Left; section <= Right; ++section) {
             PageLabelRun& run = *p.Runs[size_t(section)];
             run.SetText(GetSectionText(part, section, job));

@@ -71,7 +71,7 @@ namespace {
 constexpr int kUnexpectedFileFormat = 63055;
 constexpr int kCustomCategory = 63193;
 constexpr int kUserStocksNotSaved = 63320;
-constexpr int kLegacyFileDamaged = 63322; // "...paper types of %1...unexpected file format"
+constexpr int kLegacyFileDamaged = 63322;   // "...paper types of %1...unexpected file format"
 constexpr int kLegacyStocksRefused = 63323; // "...%1 could not be imported...%2..."
 
 // Where the profile remembers the legacy stock file it last reported, so a
@@ -82,8 +82,7 @@ const QString kReportedLegacyFile = QStringLiteral("LegacyFileReported");
 QString fileStamp(const QString& path)
 {
     const QFileInfo info(path);
-    return QStringLiteral("%1 %2").arg(info.size()).arg(
-        info.lastModified().toMSecsSinceEpoch());
+    return QStringLiteral("%1 %2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
 }
 
 qint32 clampInt(qint64 v)

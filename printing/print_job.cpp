@@ -6,9 +6,9 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "platform/messages.h"
-#include "printing/print_dialogs.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
+#include "printing/print_dialogs.h"
 #include "printing/print_log.h"
 #include "printing/print_queue.h"
 

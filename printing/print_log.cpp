@@ -43,7 +43,6 @@ QString fitText(const QString& text)
     return text.isEmpty() ? QStringLiteral("") : text.left(kTextWidth);
 }
 
-
 // Whether a statement failed only because another program holds the database.
 bool isBusy(const QSqlError& error)
 {

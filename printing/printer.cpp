@@ -14,8 +14,8 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 CPrinter thePrinter;
 

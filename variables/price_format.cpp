@@ -4,8 +4,8 @@
 #include "model/globals.h"
 #include "model/services.h"
 #include "model/template_writer.h"
-#include "platform/data_locations.h"
 #include "platform/atomic_file.h"
+#include "platform/data_locations.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 

@@ -18,7 +18,6 @@ const bool registered = [] {
     return true;
 }();
 
-
 struct KindInfo
 {
     int kind;

@@ -4,9 +4,9 @@
 #include "platform/archive.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 
 #include <functional>
 #include <memory>

@@ -2,16 +2,16 @@
 // command line without a display, and a picture of the designer's window.
 #include "app_fixture.h"
 
-#include "designer/main_frame.h"
 #include "app/single_instance.h"
+#include "designer/main_frame.h"
 #include "document/sign_data.h"
 #include "platform/data_locations.h"
 #include "support/full_disk.h"
 #include "support/test_support.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -207,8 +207,9 @@ TEST(AppProgram, CommandLineMistakesAreNamed)
     QProcess p;
     p.setProcessEnvironment(withoutDisplay());
     p.start(QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" /p \"$(printf '%s/lab\\351.lab' \"$1\")\""),
-             kProgram, homeFolder()});
+            {QStringLiteral("-c"),
+             QStringLiteral("exec \"$0\" /p \"$(printf '%s/lab\\351.lab' \"$1\")\""), kProgram,
+             homeFolder()});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 2);
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());

@@ -4,9 +4,6 @@
 
 #include "app/about_dlg.h"
 #include "app/command_line.h"
-#include "document/command_print.h"
-#include "designer/label_properties_dlg.h"
-#include "designer/main_frame.h"
 #include "app/oem_info.h"
 #include "app/preferences.h"
 #include "app/splash.h"
@@ -14,13 +11,16 @@
 #include "app/welcome_dlg.h"
 #include "database/database_dialogs.h"
 #include "database/database_dialogs_ui.h"
+#include "designer/label_properties_dlg.h"
+#include "designer/main_frame.h"
+#include "document/command_print.h"
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_kinds.h"
 #include "model/element_list.h"
 #include "model/globals.h"
-#include "platform/archive.h"
 #include "platform/admin_store.h"
+#include "platform/archive.h"
 #include "platform/data_locations.h"
 #include "platform/profile.h"
 #include "printing/paper.h"
@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "Office Printer"},
         CommandLineCase{{"/pt", "/p"}, CCommandLine::FilePrint, true, {}, {}},
         // Where a print command expects its file, a dash starts a name; "--" ends the flags.
-        CommandLineCase{{"/pt", "-x.lab", "Office"}, CCommandLine::FilePrintTo, true, "-x.lab",
-                        "Office"},
+        CommandLineCase{
+            {"/pt", "-x.lab", "Office"}, CCommandLine::FilePrintTo, true, "-x.lab", "Office"},
         CommandLineCase{{"/p", "--", "-nosplash"}, CCommandLine::FilePrint, true, "-nosplash", {}},
         CommandLineCase{{"--", "/p"}, CCommandLine::FileOpen, true, "/p", {}},
         CommandLineCase{{"-nosplash", "--"}, CCommandLine::FileNew, false, {}, {}},
@@ -701,8 +701,8 @@ TEST_F(AppStartTest, ACopyOfEachElementKindStoresTheSameBytes)
     int loaded = 0;
     for (const char* file : {"shapes_v609.lab", "shapes_v400.lab"}) {
         SCOPED_TRACE(file);
-        ASSERT_TRUE(theApp.Document()->OnOpenDocument(
-            QStringLiteral(TAVELLE_FIXTURES "/labels/") + QLatin1String(file)));
+        ASSERT_TRUE(theApp.Document()->OnOpenDocument(QStringLiteral(TAVELLE_FIXTURES "/labels/") +
+                                                      QLatin1String(file)));
         for (int i = 0; i < theElementList.GetCount(); ++i) {
             CElement* e = theElementList.GetAt(i);
             SCOPED_TRACE(e->Name.toStdString());

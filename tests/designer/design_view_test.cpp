@@ -1,7 +1,7 @@
+#include "app/preferences.h"
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
 #include "designer/layout_guides_dlg.h"
-#include "app/preferences.h"
 #include "designer/ruler.h"
 
 #include "model/box.h"

@@ -3,11 +3,11 @@
 // A design view over a 50 x 25 mm label, shown at full size on a screen of
 // 10 pixels per millimetre: one pixel is one logical unit (0.1 mm), so
 // device points are the logical points shifted by the view's origin.
-#include "support/label_state_guard.h"
+#include "app/preferences.h"
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
-#include "app/preferences.h"
 #include "designer/selection.h"
+#include "support/label_state_guard.h"
 
 #include "model/box.h"
 #include "model/data_node.h"

@@ -485,7 +485,8 @@ TEST_F(DocumentTest, EveryFailingWriteStepKeepsTheOldFile)
             tableText(kCannotSave, {QDir::toNativeSeparators(file), QString()})));
         EXPECT_EQ(readFile(file), old);
         // No temporary file is left behind.
-        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(
+            QDir(folder).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
         EXPECT_TRUE(doc.IsModified());
     }
 }

@@ -2,15 +2,15 @@
 // does. Any input either opens or leaves a clean new label. A label that
 // opens is written again, read back and written once more: both writings
 // must be the same bytes.
+#include "document/label_state.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
-#include "document/label_state.h"
 #include "model/file_search.h"
 #include "model/globals.h"
-#include "support/fake_print_backend.h"
 #include "platform/messages.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
+#include "support/fake_print_backend.h"
 #include "variables/price_format.h"
 #include "variables/variable.h"
 

@@ -14,11 +14,14 @@ TEST(FilePath, TakingPathsApart)
     EXPECT_EQ(p.GetDirectory(false), QStringLiteral("C:\\Labels\\Stock"));
     EXPECT_EQ(p.GetExtension(), QStringLiteral(".lab"));
     EXPECT_EQ(p.GetExtensionFilter(QStringLiteral("*.*")), QStringLiteral("*.lab"));
-    EXPECT_EQ(p.ChangeExtension(QStringLiteral(".sns")), QStringLiteral("C:\\Labels\\Stock\\A.sns"));
+    EXPECT_EQ(p.ChangeExtension(QStringLiteral(".sns")),
+              QStringLiteral("C:\\Labels\\Stock\\A.sns"));
     EXPECT_EQ(p.GetFileName(true), QStringLiteral("A.lab"));
-    EXPECT_EQ(CFilePath(QStringLiteral("archive.2024.lab")).GetFileName(false), QStringLiteral("archive"));
+    EXPECT_EQ(CFilePath(QStringLiteral("archive.2024.lab")).GetFileName(false),
+              QStringLiteral("archive"));
     EXPECT_EQ(CFilePath(QStringLiteral("noslash")).GetDirectory(true), QString());
-    EXPECT_EQ(CFilePath(QStringLiteral("/usr/share/tavelle/Tavelle.chm")).ChangeExtension(QStringLiteral(".mss")),
+    EXPECT_EQ(CFilePath(QStringLiteral("/usr/share/tavelle/Tavelle.chm"))
+                  .ChangeExtension(QStringLiteral(".mss")),
               QStringLiteral("/usr/share/tavelle/Tavelle.mss"));
 }
 
@@ -28,14 +31,20 @@ TEST(FilePath, ExtensionsLookOnlyAtTheFileName)
     const CFilePath p(QStringLiteral("C:\\my.folder\\readme"));
     EXPECT_EQ(p.GetExtension(), QString());
     EXPECT_EQ(p.GetExtensionFilter(QStringLiteral("*.*")), QStringLiteral("*.*"));
-    EXPECT_EQ(p.ChangeExtension(QStringLiteral(".txt")), QStringLiteral("C:\\my.folder\\readme.txt"));
+    EXPECT_EQ(p.ChangeExtension(QStringLiteral(".txt")),
+              QStringLiteral("C:\\my.folder\\readme.txt"));
     EXPECT_EQ(CFilePath(QStringLiteral("nodot")).GetExtension(), QString());
-    EXPECT_EQ(CFilePath(QStringLiteral("nodot")).ChangeExtension(QStringLiteral(".x")), QStringLiteral("nodot.x"));
+    EXPECT_EQ(CFilePath(QStringLiteral("nodot")).ChangeExtension(QStringLiteral(".x")),
+              QStringLiteral("nodot.x"));
 }
 
 TEST(FilePath, Split)
 {
-    struct Case { const char* path; QStringList parts; };
+    struct Case
+    {
+        const char* path;
+        QStringList parts;
+    };
     const Case cases[] = {
         {"C:\\Labels\\Stock\\A.lab", {"C:", "Labels", "Stock", "A.lab"}},
         {"\\\\S\\H\\A.lab", {"S", "H", "A.lab"}},
@@ -52,7 +61,12 @@ TEST(FilePath, Split)
 
 TEST(FilePath, ShortDisplayPath)
 {
-    struct Case { const char* path; int max; const char* out; };
+    struct Case
+    {
+        const char* path;
+        int max;
+        const char* out;
+    };
     const Case cases[] = {
         {"C:\\Program Files\\Labels\\Stock\\A.lab", 20, "C:\\..\\Stock\\A.lab"},
         {"C:\\Program Files\\Labels\\Stock\\A.lab", 60, "C:\\Program Files\\Labels\\Stock\\A.lab"},
@@ -61,7 +75,8 @@ TEST(FilePath, ShortDisplayPath)
         {"C:\\averyveryverylongfilename.lab", 10, "C:\\averyveryverylongfilename.lab"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CFilePath(QString::fromLatin1(c.path)).GetShortDisplayPath(c.max), QString::fromLatin1(c.out))
+        EXPECT_EQ(CFilePath(QString::fromLatin1(c.path)).GetShortDisplayPath(c.max),
+                  QString::fromLatin1(c.out))
             << c.path << " " << c.max;
 }
 
@@ -71,8 +86,14 @@ TEST(FilePath, DescribingFiles)
     writeFile(dir + QStringLiteral("/empty.txt"), "");
     writeFile(dir + QStringLiteral("/one.txt"), "x");
     writeFile(dir + QStringLiteral("/big.txt"), QByteArray(1025, 'x'));
-    struct Case { const char* name; const char* size; qint32 bytes; };
-    for (const Case& c : {Case{"empty.txt", "0KB", 0}, Case{"one.txt", "1KB", 1}, Case{"big.txt", "2KB", 1025}}) {
+    struct Case
+    {
+        const char* name;
+        const char* size;
+        qint32 bytes;
+    };
+    for (const Case& c :
+         {Case{"empty.txt", "0KB", 0}, Case{"one.txt", "1KB", 1}, Case{"big.txt", "2KB", 1025}}) {
         const CFilePath p(dir + QLatin1Char('/') + QString::fromLatin1(c.name));
         EXPECT_EQ(p.GetSizeText(), QString::fromLatin1(c.size)) << c.name;
         EXPECT_EQ(p.GetFileSize(), c.bytes);

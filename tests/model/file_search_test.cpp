@@ -3,11 +3,11 @@
 
 #include "platform/messages.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QKeyEvent>
-#include <QApplication>
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,15 @@
 
 TEST(Helpers, LengthConversions)
 {
-    struct Case { double in; bool toMm; double out; };
+    struct Case
+    {
+        double in;
+        bool toMm;
+        double out;
+    };
     const Case cases[] = {
-        {1.0, true, 25.4},   {0.39, true, 9.9}, {2.0, true, 50.8},
-        {10.0, false, 0.39}, {0.05, false, 0.0}, {25.4, false, 1.0}, {100.0, false, 3.94},
+        {1.0, true, 25.4},  {0.39, true, 9.9},  {2.0, true, 50.8},    {10.0, false, 0.39},
+        {0.05, false, 0.0}, {25.4, false, 1.0}, {100.0, false, 3.94},
     };
     for (const Case& c : cases) {
         double v = c.in;
@@ -18,16 +23,15 @@ TEST(Helpers, LengthConversions)
 
 TEST(Helpers, RotatePointRoundsHalfAwayFromZero)
 {
-    struct Case { int x, y, cx, cy, angle, ex, ey; };
+    struct Case
+    {
+        int x, y, cx, cy, angle, ex, ey;
+    };
+    // 180 degrees: truncating -9.5 toward zero gave -9; 270 is taken as -90.
     const Case cases[] = {
-        {10, 0, 0, 0, 90, 0, 10},
-        {10, 0, 0, 0, 180, -10, 0}, // truncating -9.5 toward zero gave -9
-        {10, 0, 0, 0, 270, 0, -10}, // taken as -90
-        {10, 0, 0, 0, -90, 0, -10},
-        {10, 0, 0, 0, 0, 10, 0},
-        {7, 3, 2, 2, 90, 1, 7},
-        {100, 0, 0, 0, 45, 71, 71},
-        {-100, 0, 0, 0, 45, -71, -71},
+        {10, 0, 0, 0, 90, 0, 10},   {10, 0, 0, 0, 180, -10, 0},    {10, 0, 0, 0, 270, 0, -10},
+        {10, 0, 0, 0, -90, 0, -10}, {10, 0, 0, 0, 0, 10, 0},       {7, 3, 2, 2, 90, 1, 7},
+        {100, 0, 0, 0, 45, 71, 71}, {-100, 0, 0, 0, 45, -71, -71},
     };
     for (const Case& c : cases) {
         QPoint p(c.x, c.y);
@@ -61,11 +65,16 @@ TEST(Helpers, RotatedCorners)
 
 TEST(Helpers, LineBreaks)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"a\r\nb", "a\nb"},       {"a\n\nb", "a\n\nb"}, // a blank line is kept
-        {"a\r\n\r\nb", "a\n\nb"}, {"a\n\rb", "a\nb"},   {"a\rb", "a\nb"},
-        {"a\vb\fc", "a\nb\nc"},   {"a\r\rb", "a\n\nb"}, {"\n", "\n"},
+        {"a\r\n\r\nb", "a\n\nb"}, {"a\n\rb", "a\nb"},
+        {"a\rb", "a\nb"},         {"a\vb\fc", "a\nb\nc"},
+        {"a\r\rb", "a\n\nb"},     {"\n", "\n"},
         {"a\n\r\nb", "a\n\nb"},   {"", ""},
     };
     for (const Case& c : cases)
@@ -120,7 +129,8 @@ TEST(Helpers, LocaleStringsComeFromThePinnedLocale)
         SCOPED_TRACE(c.locale);
         ASSERT_TRUE(SetLocaleSource(QString::fromLatin1(c.locale)));
         EXPECT_EQ(GetLocaleString(LocaleValue::DecimalSeparator), QString::fromUtf8(c.decimal));
-        EXPECT_EQ(GetLocaleString(LocaleValue::MonetaryDecimal), QString::fromUtf8(c.monetaryDecimal));
+        EXPECT_EQ(GetLocaleString(LocaleValue::MonetaryDecimal),
+                  QString::fromUtf8(c.monetaryDecimal));
         EXPECT_EQ(GetLocaleString(LocaleValue::MonetaryThousands),
                   QString::fromUtf8(c.monetaryThousands));
         EXPECT_EQ(GetLocaleString(LocaleValue::Currency), QString::fromUtf8(c.currency));

@@ -9,12 +9,14 @@
 
 TEST(TemplateWriter, Escaping)
 {
-    struct Case { const char* in; const char* out; };
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
-        {"a\r\n\r\nb", "a<br>b"},
-        {"a\nb\rc", "a<br>b<br>c"},
-        {"\"&<>", "&quot;&amp;&lt;&gt;"},
-        {"plain 'text'", "plain 'text'"},
+        {"a\r\n\r\nb", "a<br>b"},         {"a\nb\rc", "a<br>b<br>c"},
+        {"\"&<>", "&quot;&amp;&lt;&gt;"}, {"plain 'text'", "plain 'text'"},
         {"end\r\n", "end<br>"},
     };
     for (const Case& c : cases)

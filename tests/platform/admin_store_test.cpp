@@ -232,7 +232,9 @@ TEST(AdminStore, AnUnreadablePasswordLocksTheUserOut)
         // Something QSettings reads as neither text nor a list.
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::Append));
-        f.write("\n[Users/User5]\npassword=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x6QPoint\\0\\0\\0\\0\\x1\\0\\0\\0\\x2)\n");
+        f.write("\n[Users/"
+                "User5]\npassword=@Variant("
+                "\\0\\0\\0\\x7f\\0\\0\\0\\x6QPoint\\0\\0\\0\\0\\x1\\0\\0\\0\\x2)\n");
     }
     const QList<AdminUser> users = AdminStore(path).users();
     ASSERT_EQ(users.size(), 6);
@@ -267,11 +269,14 @@ TEST(AdminStore, HashesCostingMoreThanTheCeilingAreRefused)
     };
     const Case cases[] = {
         {"$argon2id$v=19$m=8,t=2,p=1$oqR5eB0T650cF+pBC0jqow$placeholder", false}, // damaged
-        {"$argon2id$v=19$m=8,t=11,p=1$oqR5eB0T650cF+pBC0jqow$jAbqBbsZvq/OVtL6bsgn4ATkFKVoe7JpnaLJMTPAaQ0",
+        {"$argon2id$v=19$m=8,t=11,p=1$oqR5eB0T650cF+pBC0jqow$jAbqBbsZvq/"
+         "OVtL6bsgn4ATkFKVoe7JpnaLJMTPAaQ0",
          false},
-        {"$argon2id$v=19$m=300000,t=1,p=1$ZMfazF0f3Fi7ZdDPM81zag$eevYTjIyCh+9iH9zqZGtDMefoNxMOjyuPvUFUrQ77g8",
+        {"$argon2id$v=19$m=300000,t=1,p=1$ZMfazF0f3Fi7ZdDPM81zag$eevYTjIyCh+"
+         "9iH9zqZGtDMefoNxMOjyuPvUFUrQ77g8",
          false},
-        {"$argon2id$v=19$m=8,t=2,p=4$oqR5eB0T650cF+pBC0jqow$jAbqBbsZvq/OVtL6bsgn4ATkFKVoe7JpnaLJMTPAaQ0",
+        {"$argon2id$v=19$m=8,t=2,p=4$oqR5eB0T650cF+pBC0jqow$jAbqBbsZvq/"
+         "OVtL6bsgn4ATkFKVoe7JpnaLJMTPAaQ0",
          false},
     };
     for (const Case& c : cases)

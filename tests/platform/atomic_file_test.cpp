@@ -57,10 +57,9 @@ TEST(AtomicFile, AnyFailingStepKeepsTheOldFile)
         const QString path = dir.filePath("stock.qdx");
         ASSERT_TRUE(platform::WriteFileAtomically(path, "previous"));
         HookGuard guard;
-        platform::AtomicFile::SetFailureHookForTesting(
-            [&](const char* step, int ordinal) {
-                return !(std::strcmp(step, c.step) == 0 && ordinal == c.ordinal);
-            });
+        platform::AtomicFile::SetFailureHookForTesting([&](const char* step, int ordinal) {
+            return !(std::strcmp(step, c.step) == 0 && ordinal == c.ordinal);
+        });
         platform::AtomicFile file(path);
         ASSERT_TRUE(file.Open());
         for (int i = 0; i < 4; ++i)

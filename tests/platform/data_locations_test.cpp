@@ -11,9 +11,11 @@ using platform::DataLocations;
 TEST(DataLocations, UserFolderIsSharedByBothLabelPrograms)
 {
     const QString folder = DataLocations::userFolder();
-    EXPECT_EQ(folder, testing_support::homeFolder() + QStringLiteral("/.local/share/Brennock/Tavelle/"));
+    EXPECT_EQ(folder,
+              testing_support::homeFolder() + QStringLiteral("/.local/share/Brennock/Tavelle/"));
     EXPECT_TRUE(QDir(folder).exists());
-    EXPECT_EQ(DataLocations::userFile(QStringLiteral("Stock2.qdx")), folder + QStringLiteral("Stock2.qdx"));
+    EXPECT_EQ(DataLocations::userFile(QStringLiteral("Stock2.qdx")),
+              folder + QStringLiteral("Stock2.qdx"));
 }
 
 TEST(DataLocations, FactoryFolderIsTheSourceResourcesInABuild)

@@ -8,9 +8,14 @@ using platform::FontCatalogue;
 
 TEST(FontCatalogue, WindowsFacesAnswerWithTheirStandIns)
 {
-    struct Case { const char* stored; const char* family; };
-    for (const Case& c : {Case{"Arial", "Liberation Sans"}, Case{"Times New Roman", "Liberation Serif"},
-                          Case{"courier new", "Liberation Mono"}, Case{"BKS OCRB", "OCR B"}}) {
+    struct Case
+    {
+        const char* stored;
+        const char* family;
+    };
+    for (const Case& c :
+         {Case{"Arial", "Liberation Sans"}, Case{"Times New Roman", "Liberation Serif"},
+          Case{"courier new", "Liberation Mono"}, Case{"BKS OCRB", "OCR B"}}) {
         const auto fi = FontCatalogue::info(QString::fromLatin1(c.stored));
         EXPECT_TRUE(fi.found) << c.stored;
         EXPECT_EQ(fi.family, QString::fromLatin1(c.family)) << c.stored;

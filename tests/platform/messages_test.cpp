@@ -35,7 +35,8 @@ TEST(Messages, HookRunsBeforeTheMessageIsShown)
 TEST(Messages, TableFileEscapes)
 {
     QHash<int, QString> t;
-    ASSERT_TRUE(StringTable::parse("# comment\n1\tA \\\"quoted\\\" text\\nnext line\r\n2\tback\\\\slash\n", &t));
+    ASSERT_TRUE(StringTable::parse(
+        "# comment\n1\tA \\\"quoted\\\" text\\nnext line\r\n2\tback\\\\slash\n", &t));
     EXPECT_EQ(t.value(1), QStringLiteral("A \"quoted\" text\nnext line"));
     EXPECT_EQ(t.value(2), QStringLiteral("back\\slash"));
     QString error;
@@ -47,5 +48,6 @@ TEST(Messages, FormatStringFillsPlaceholders)
 {
     EXPECT_EQ(FormatString(QStringLiteral("Data for %1 is too long ( max = %2 )."), {"Price", "8"}),
               QStringLiteral("Data for Price is too long ( max = 8 )."));
-    EXPECT_EQ(FormatString(QStringLiteral("100% of %1, %3 stays"), {"x"}), QStringLiteral("100% of x, %3 stays"));
+    EXPECT_EQ(FormatString(QStringLiteral("100% of %1, %3 stays"), {"x"}),
+              QStringLiteral("100% of x, %3 stays"));
 }

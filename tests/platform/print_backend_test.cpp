@@ -1,8 +1,8 @@
 #include "platform/print_backend.h"
 
 #include "platform/cups_print_backend.h"
-#include "support/fake_print_backend.h"
 #include "platform/pdf_print_backend.h"
+#include "support/fake_print_backend.h"
 
 #include "support/full_disk.h"
 #include "support/test_support.h"

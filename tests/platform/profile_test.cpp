@@ -39,18 +39,21 @@ TEST(Profile, KindsAreKeptApart)
         Profile p(path);
         p.writeDword(QStringLiteral("GeneralPreferences"), QStringLiteral("UndoLevels"), 30);
         p.writeString(QStringLiteral("paper"), QStringLiteral("Name"), QStringLiteral("42"));
-        p.writeBinary(QStringLiteral("Settings"), QStringLiteral("Blob"), QByteArray("\x00\x01\xFF", 3));
+        p.writeBinary(QStringLiteral("Settings"), QStringLiteral("Blob"),
+                      QByteArray("\x00\x01\xFF", 3));
         ASSERT_TRUE(p.sync());
     }
     Profile p(path); // read back from the file
-    EXPECT_EQ(p.readDword(QStringLiteral("GeneralPreferences"), QStringLiteral("UndoLevels"), 50), 30u);
+    EXPECT_EQ(p.readDword(QStringLiteral("GeneralPreferences"), QStringLiteral("UndoLevels"), 50),
+              30u);
     // A string is not a DWORD, a DWORD not a string: each reads as the default.
     EXPECT_EQ(p.readDword(QStringLiteral("paper"), QStringLiteral("Name"), 7), 7u);
     EXPECT_EQ(p.readString(QStringLiteral("GeneralPreferences"), QStringLiteral("UndoLevels"),
                            QStringLiteral("d")),
               QStringLiteral("d"));
     EXPECT_EQ(p.readString(QStringLiteral("paper"), QStringLiteral("Name")), QStringLiteral("42"));
-    EXPECT_EQ(p.readBinary(QStringLiteral("Settings"), QStringLiteral("Blob")), QByteArray("\x00\x01\xFF", 3));
+    EXPECT_EQ(p.readBinary(QStringLiteral("Settings"), QStringLiteral("Blob")),
+              QByteArray("\x00\x01\xFF", 3));
     EXPECT_EQ(p.readDword(QStringLiteral("Settings"), QStringLiteral("Blob"), 1), 1u);
 }
 
@@ -63,7 +66,8 @@ TEST(Profile, FullRangeDwordsAndAwkwardStrings)
         p.writeDword(QStringLiteral("s"), QStringLiteral("max"), 0xFFFFFFFFu);
         p.writeInt(QStringLiteral("s"), QStringLiteral("neg"), -5);
         p.writeString(QStringLiteral("s"), QStringLiteral("awkward"), awkward);
-        p.writeString(QStringLiteral("s"), QStringLiteral("typed"), QStringLiteral("dword:00000001"));
+        p.writeString(QStringLiteral("s"), QStringLiteral("typed"),
+                      QStringLiteral("dword:00000001"));
         ASSERT_TRUE(p.sync());
     }
     Profile p(path);
@@ -71,7 +75,8 @@ TEST(Profile, FullRangeDwordsAndAwkwardStrings)
     EXPECT_EQ(p.readInt(QStringLiteral("s"), QStringLiteral("neg"), 0), -5);
     EXPECT_EQ(p.readString(QStringLiteral("s"), QStringLiteral("awkward")), awkward);
     // A string that looks like a DWORD stays a string.
-    EXPECT_EQ(p.readString(QStringLiteral("s"), QStringLiteral("typed")), QStringLiteral("dword:00000001"));
+    EXPECT_EQ(p.readString(QStringLiteral("s"), QStringLiteral("typed")),
+              QStringLiteral("dword:00000001"));
     EXPECT_EQ(p.readDword(QStringLiteral("s"), QStringLiteral("typed"), 9), 9u);
 }
 
@@ -81,7 +86,8 @@ TEST(Profile, HandWrittenValuesAreRead)
     testing_support::writeFile(path, "[Settings]\nUndoLevels=12\nName=Label stock\nBad=12abc\n");
     Profile p(path);
     EXPECT_EQ(p.readDword(QStringLiteral("Settings"), QStringLiteral("UndoLevels"), 50), 12u);
-    EXPECT_EQ(p.readString(QStringLiteral("Settings"), QStringLiteral("Name")), QStringLiteral("Label stock"));
+    EXPECT_EQ(p.readString(QStringLiteral("Settings"), QStringLiteral("Name")),
+              QStringLiteral("Label stock"));
     EXPECT_EQ(p.readDword(QStringLiteral("Settings"), QStringLiteral("Bad"), 50), 50u);
 }
 

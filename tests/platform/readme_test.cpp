@@ -86,7 +86,8 @@ TEST(Readme, TheTableNamesThePathsTheProgramsUse)
     EXPECT_EQ(Profile::adminFile(), QFile::exists(admin[1]) ? admin[1] : admin[2]);
     qputenv("BRENNOCK_ADMIN_FILE", saved);
 
-    const QStringList data = paths(where(section, QStringLiteral("files the label programs write")));
+    const QStringList data =
+        paths(where(section, QStringLiteral("files the label programs write")));
     ASSERT_GE(data.size(), 1);
     EXPECT_EQ(withoutSlash(DataLocations::userFolder()), withoutSlash(data[0]));
 
@@ -114,8 +115,8 @@ TEST(Readme, TheExampleStoreReadsAsItSays)
     ASSERT_GE(start, 0);
     const qsizetype end = section.indexOf(QStringLiteral("```"), start + 7);
     ASSERT_GT(end, start);
-    const QString path = testing_support::makeFolder(QStringLiteral("readme")) +
-                         QStringLiteral("/Admin.conf");
+    const QString path =
+        testing_support::makeFolder(QStringLiteral("readme")) + QStringLiteral("/Admin.conf");
     testing_support::writeFile(path, section.mid(start + 7, end - start - 7).toUtf8());
 
     AdminStore store(path);

@@ -17,7 +17,11 @@ TEST(StoredPath, RelativeFormsAreTakenFromTheLabelFileAsAFolder)
     writeFile(root + QStringLiteral("/pics/a.bmp"), "decoy");
     writeFile(root + QStringLiteral("/shared/b.bmp"), "x");
     const QString labels = root + QStringLiteral("/labels/");
-    struct Case { const char* stored; const char* expected; };
+    struct Case
+    {
+        const char* stored;
+        const char* expected;
+    };
     const Case cases[] = {
         {"..\\pics\\a.bmp", "/labels/pics/a.bmp"}, // the label's own folder
         {".\\pics\\a.bmp", "/labels/pics/a.bmp"},
@@ -40,7 +44,8 @@ TEST(StoredPath, LetterCaseOfEachComponentIsIgnored)
     EXPECT_EQ(r.path, root + QStringLiteral("/Pictures/Logo.BMP"));
     EXPECT_EQ(StoredPath::findIgnoringCase(root + QStringLiteral("/pictures/LOGO.bmp")),
               root + QStringLiteral("/Pictures/Logo.BMP"));
-    EXPECT_TRUE(StoredPath::findIgnoringCase(root + QStringLiteral("/pictures/none.bmp")).isEmpty());
+    EXPECT_TRUE(
+        StoredPath::findIgnoringCase(root + QStringLiteral("/pictures/none.bmp")).isEmpty());
 }
 
 TEST(StoredPath, DriveAndUncPathsGoToTheSearch)
@@ -57,14 +62,21 @@ TEST(StoredPath, NativeAbsolutePathsAreKept)
 {
     const QString root = makeFolder(QStringLiteral("paths5"));
     writeFile(root + QStringLiteral("/a.png"), "x");
-    const auto r = StoredPath::resolve(root + QStringLiteral("/A.PNG"), QStringLiteral("/elsewhere"));
+    const auto r =
+        StoredPath::resolve(root + QStringLiteral("/A.PNG"), QStringLiteral("/elsewhere"));
     EXPECT_TRUE(r.found);
     EXPECT_EQ(r.path, root + QStringLiteral("/a.png"));
 }
 
 TEST(StoredPath, StoredFormIsRelativeToTheLabelFile)
 {
-    struct Case { const char* path; const char* folder; bool relative; const char* stored; };
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        bool relative;
+        const char* stored;
+    };
     const Case cases[] = {
         {"/d/labels/a.bmp", "/d/labels/", true, "..\\a.bmp"},
         {"/d/labels/pics/a.bmp", "/d/labels/", true, "..\\pics\\a.bmp"},
@@ -72,7 +84,8 @@ TEST(StoredPath, StoredFormIsRelativeToTheLabelFile)
         {"/d/pics/a.bmp", "/d/labels", false, "/d/pics/a.bmp"},
     };
     for (const Case& c : cases) {
-        const QString stored = StoredPath::toStored(QString::fromLatin1(c.path), QString::fromLatin1(c.folder), c.relative);
+        const QString stored = StoredPath::toStored(QString::fromLatin1(c.path),
+                                                    QString::fromLatin1(c.folder), c.relative);
         EXPECT_EQ(stored, QString::fromLatin1(c.stored)) << c.path;
         if (c.relative) { // and it reads back to the same place
             EXPECT_EQ(QDir::cleanPath(QString::fromLatin1(c.folder) + QLatin1Char('/') +

@@ -30,7 +30,6 @@
 #include <limits>
 #include <ostream>
 
-
 using platform::Archive;
 using testing_support::fixture;
 
@@ -384,11 +383,8 @@ TEST(PageLabelDrawing, PlacesLeftCentreAndRightByTextWidth)
         QString text;
         double x, y;
     } expected[] = {
-        {"Left", 0, 30},
-        {"Centre", double(header[1]->X), 30},
-        {"WWW", double(header[2]->X), 30},
-        {"L", 0, 2738},
-        {"Right", double(footer[2]->X), 2738},
+        {"Left", 0, 30}, {"Centre", double(header[1]->X), 30},  {"WWW", double(header[2]->X), 30},
+        {"L", 0, 2738},  {"Right", double(footer[2]->X), 2738},
     };
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(page[i].text, expected[i].text);

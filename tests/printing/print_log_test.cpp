@@ -309,7 +309,8 @@ TEST(PrintLog, ManyProgramsStartingAtOnceKeepEveryRow)
             EXPECT_EQ(p->exitCode(), 0);
         }
         Reader reader(db);
-        QSqlQuery q = reader.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT User) FROM PrintLog"));
+        QSqlQuery q =
+            reader.query(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT User) FROM PrintLog"));
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.value(0).toInt(), kPrograms * kJobs);
         EXPECT_EQ(q.value(1).toInt(), kPrograms);

@@ -9,11 +9,11 @@
 #include "model/template_writer.h"
 #include "model/undo.h"
 #include "platform/admin_store.h"
-#include "support/fake_print_backend.h"
 #include "platform/profile.h"
 #include "printing/devmode.h"
 #include "printing/print_log.h"
 #include "printing/print_setup_dlg.h"
+#include "support/fake_print_backend.h"
 
 #include <QApplication>
 #include <QBuffer>

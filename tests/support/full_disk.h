@@ -52,10 +52,10 @@ public:
             m_reason = "no temporary folder";
             return;
         }
-        const int rc = QProcess::execute(
-            QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"),
-                                      QStringLiteral("-o"), QStringLiteral("size=") + size,
-                                      QStringLiteral("tmpfs"), m_dir.path()});
+        const int rc = QProcess::execute(QStringLiteral("mount"),
+                                         {QStringLiteral("-t"), QStringLiteral("tmpfs"),
+                                          QStringLiteral("-o"), QStringLiteral("size=") + size,
+                                          QStringLiteral("tmpfs"), m_dir.path()});
         if (rc != 0) {
             m_reason = "mount -t tmpfs failed (no CAP_SYS_ADMIN?)";
             return;

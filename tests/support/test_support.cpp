@@ -8,9 +8,15 @@
 
 namespace testing_support {
 
-QString homeFolder() { return QString::fromLocal8Bit(qgetenv("HOME")); }
+QString homeFolder()
+{
+    return QString::fromLocal8Bit(qgetenv("HOME"));
+}
 
-QString fixture(const QString& name) { return QStringLiteral(TAVELLE_FIXTURES "/") + name; }
+QString fixture(const QString& name)
+{
+    return QStringLiteral(TAVELLE_FIXTURES "/") + name;
+}
 
 QString makeFolder(const QString& name)
 {

@@ -10,8 +10,8 @@
 #include "model/template_writer.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
