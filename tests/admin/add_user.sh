@@ -7,32 +7,12 @@
 set -u
 program=$1 password=$2 picture=$3
 
-"$program" & pid=$!
-finish() {
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-}
-fail() {
-  echo "add_user: $*" >&2
-  import -window root "${picture%.png}-failed.png" 2>/dev/null
-  finish
-  exit 3
-}
-window() { # NAME [TRIES]
-  local wid=
-  for _ in $(seq "${2:-60}"); do
-    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    sleep 0.5
-  done
-  echo "$wid"
-}
+. "$(dirname "$0")/../support/x11_driver.sh"
+x11_start add_user "${picture%.png}-failed.png" "$program"
 
-sheet=$(window '^QdXXXX Administrator$')
+sheet=$(x11_window '^QdXXXX Administrator$')
 [ -n "$sheet" ] || fail "the sheet did not appear"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$sheet")"
-xdotool windowfocus --sync "$sheet" 2>/dev/null
+x11_focus "$sheet"
 # The sheet's buttons lie at fixed distances from its lower corners: Add User
 # at the left of the page, OK at the right of the sheet.
 addx=$((X + 62)) addy=$((Y + HEIGHT - 62))
@@ -40,7 +20,7 @@ okx=$((X + WIDTH - 138)) oky=$((Y + HEIGHT - 23))
 echo "add $addx $addy ok $okx $oky"
 xdotool mousemove "$addx" "$addy" click 1
 
-dialog=$(window '^New User$' 20)
+dialog=$(x11_window '^New User$' 20)
 [ -n "$dialog" ] || fail "Add User opened no dialog"
 sleep 0.5
 xdotool type --delay 20 "Packer"
@@ -48,7 +28,7 @@ xdotool key Tab
 xdotool type --delay 20 "$password"
 xdotool key Return
 
-confirm=$(window '^Confirm Password$' 20)
+confirm=$(x11_window '^Confirm Password$' 20)
 [ -n "$confirm" ] || fail "the password was not asked again"
 sleep 0.5
 xdotool type --delay 20 "$password"
@@ -58,11 +38,7 @@ import -window root "$picture" || fail "no picture"
 
 xdotool windowfocus --sync "$sheet" 2>/dev/null
 xdotool mousemove "$okx" "$oky" click 1
-for _ in $(seq 40); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.25
-done
-if kill -0 "$pid" 2>/dev/null; then
+if ! x11_exited 40; then
   fail "the sheet did not close with OK"
 fi
 wait "$pid"

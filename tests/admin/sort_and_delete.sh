@@ -7,28 +7,12 @@
 set -u
 program=$1 picture=$2
 
-"$program" /p2 & pid=$!
-finish() {
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-}
-fail() {
-  echo "sort_and_delete: $*" >&2
-  import -window root "${picture%.png}-failed.png" 2>/dev/null
-  finish
-  exit 3
-}
+. "$(dirname "$0")/../support/x11_driver.sh"
+x11_start sort_and_delete "${picture%.png}-failed.png" "$program" /p2
 
-sheet=
-for _ in $(seq 60); do
-  sheet=$(xdotool search --onlyvisible --name '^QdXXXX Administrator$' 2>/dev/null | head -1)
-  [ -n "$sheet" ] && break
-  sleep 0.5
-done
+sheet=$(x11_window '^QdXXXX Administrator$')
 [ -n "$sheet" ] || fail "the sheet did not appear"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$sheet")"
-xdotool windowfocus --sync "$sheet" 2>/dev/null
+x11_focus "$sheet"
 
 # Points measured from the sheet's corners: the grid's header and rows from
 # the top left, the page's Delete button and the sheet's OK from the bottom.
@@ -53,11 +37,7 @@ import -window root "$picture" || fail "no picture"
 
 xdotool windowfocus --sync "$sheet" 2>/dev/null
 xdotool mousemove "$okx" "$oky" click 1
-for _ in $(seq 40); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.25
-done
-if kill -0 "$pid" 2>/dev/null; then
+if ! x11_exited 40; then
   fail "the sheet did not close with OK"
 fi
 wait "$pid"

@@ -9,32 +9,13 @@
 set -u
 program=$1 output=$2 pictures=$3
 
-"$program" -nosplash & pid=$!
-finish() {
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-}
-fail() {
-  echo "line_pane: $*" >&2
-  import -window root "$pictures/failed.png" 2>/dev/null
-  finish
-  exit 3
-}
+. "$(dirname "$0")/../support/x11_driver.sh"
+x11_start line_pane "$pictures/failed.png" "$program" -nosplash
 
 # The main window; a message before it (no printer, say) is answered with OK.
-wid=
-for _ in $(seq 120); do
-  wid=$(xdotool search --onlyvisible --name '^Untitled - Tavelle$' 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  for box in $(xdotool search --onlyvisible --name '^Tavelle$' 2>/dev/null); do
-    xdotool windowfocus --sync "$box" key Return 2>/dev/null
-  done
-  sleep 0.5
-done
+wid=$(x11_window '^Untitled - Tavelle$' 120 '^Tavelle$')
 [ -n "$wid" ] || fail "the main window did not appear"
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool windowfocus --sync "$wid" 2>/dev/null
+x11_focus "$wid"
 
 px() { echo $((X + WIDTH * $1 / 100)); }
 py() { echo $((Y + HEIGHT * $1 / 100)); }
@@ -81,12 +62,7 @@ import -window root "$pictures/edited.png"
 
 # File/Save of an untitled label asks for the name.
 xdotool key ctrl+s
-dialog=
-for _ in $(seq 40); do
-  dialog=$(xdotool search --onlyvisible --name 'Save' 2>/dev/null | head -1)
-  [ -n "$dialog" ] && break
-  sleep 0.5
-done
+dialog=$(x11_window 'Save' 40)
 [ -n "$dialog" ] || fail "File/Save asked for no name"
 sleep 0.5
 xdotool key ctrl+a

@@ -1,0 +1,58 @@
+# Shared by the scripts that drive a program with xdotool under an X server of
+# their own (xvfb-run). Source it, then call x11_start with the script's name,
+# the picture to leave on failure and the program's command line.
+
+# x11_start NAME FAILURE-PICTURE PROGRAM [ARGS...]
+x11_start() {
+  x11_name=$1 x11_shot=$2
+  shift 2
+  "$@" &
+  pid=$!
+}
+
+finish() {
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+fail() {
+  echo "$x11_name: $*" >&2
+  import -window root "$x11_shot" 2>/dev/null
+  finish
+  exit 3
+}
+
+# x11_window TITLE-PATTERN [TRIES] [ANSWER-PATTERN]: the first visible window
+# of that title, waited for in half seconds; windows matching ANSWER-PATTERN
+# (a message before it, say) are answered with Return meanwhile.
+x11_window() {
+  local wid= box
+  for _ in $(seq "${2:-60}"); do
+    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    if [ -n "${3:-}" ]; then
+      for box in $(xdotool search --onlyvisible --name "$3" 2>/dev/null); do
+        xdotool windowfocus --sync "$box" key Return 2>/dev/null
+      done
+    fi
+    sleep 0.5
+  done
+  echo "$wid"
+}
+
+# x11_focus WINDOW: lets it settle, sets X, Y, WIDTH and HEIGHT to its
+# geometry and focuses it.
+x11_focus() {
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool windowfocus --sync "$1" 2>/dev/null
+}
+
+# x11_exited TRIES: whether the program has ended within TRIES quarter seconds.
+x11_exited() {
+  for _ in $(seq "$1"); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.25
+  done
+  ! kill -0 "$pid" 2>/dev/null
+}
