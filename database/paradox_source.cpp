@@ -126,7 +126,10 @@ bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& 
     for (int i = 0; i < fields; ++i)
         if (pxfield_t* f = PX_get_field(px.get(), i))
             recordSize += f->px_flen;
-    if (fields < 1 || records < 0 || recordSize < 1 || qint64(records) > fileSize / recordSize)
+    // pxlib copies the header's record size into the record buffer: the
+    // fields must fill exactly that.
+    if (fields < 1 || records < 0 || recordSize < 1 || !px->px_head ||
+        px->px_head->px_recordsize != recordSize || qint64(records) > fileSize / recordSize)
         return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbPath),
                     error);
     float codepage = 0;
