@@ -63,6 +63,36 @@ QDateTime fromDays(qint64 days, qint64 milliseconds)
     return QDateTime(d, QTime(0, 0).addMSecs(int(milliseconds % 86400000)));
 }
 
+// The header's block figures against the file, before pxlib walks them: the
+// header and every block it counts lie inside the file, and the chain of
+// data blocks from the first one ends within that many steps (pxlib follows
+// a chain that loops, or leaves the file, for ever).
+bool blocksFitFile(QFile& file)
+{
+    const QByteArray head = file.read(18);
+    if (head.size() < 18)
+        return false;
+    const auto* h = reinterpret_cast<const uchar*>(head.constData());
+    const auto le16 = [](const uchar* p) { return int(p[0] | p[1] << 8); };
+    const qint64 headerSize = le16(h + 2);
+    const qint64 blockSize = qint64(h[5]) * 1024;
+    const int fileBlocks = le16(h + 12);
+    int block = le16(h + 14);
+    if (headerSize < 88 || blockSize < 1024 || blockSize > 32 * 1024 ||
+        headerSize + fileBlocks * blockSize > file.size())
+        return false;
+    for (int steps = 0; block != 0; ++steps) {
+        if (steps >= fileBlocks || block > fileBlocks ||
+            !file.seek(headerSize + (block - 1) * blockSize))
+            return false;
+        const QByteArray next = file.read(2);
+        if (next.size() < 2)
+            return false;
+        block = le16(reinterpret_cast<const uchar*>(next.constData()));
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& sink,
@@ -77,7 +107,11 @@ bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& 
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot open %1: %2").arg(dbPath, file.errorString()), error);
     const qint64 fileSize = file.size();
+    const bool fits = blocksFitFile(file);
     file.close();
+    if (!fits)
+        return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbPath),
+                    error);
 
     std::unique_ptr<pxdoc_t, PxCloser> px(PX_new());
     if (px) {
@@ -92,7 +126,10 @@ bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& 
     for (int i = 0; i < fields; ++i)
         if (pxfield_t* f = PX_get_field(px.get(), i))
             recordSize += f->px_flen;
-    if (fields < 1 || records < 0 || recordSize < 1 || qint64(records) > fileSize / recordSize)
+    // pxlib copies the header's record size into the record buffer: the
+    // fields must fill exactly that.
+    if (fields < 1 || records < 0 || recordSize < 1 || !px->px_head ||
+        px->px_head->px_recordsize != recordSize || qint64(records) > fileSize / recordSize)
         return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbPath),
                     error);
     float codepage = 0;

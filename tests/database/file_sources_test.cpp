@@ -626,6 +626,32 @@ TEST_F(FileSourceTest, ParadoxTableThroughPxlib)
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(FileSourceTest, ParadoxBlocksOutsideTheFileOrInALoopEndInAnError)
+{
+    const QByteArray stock = readAll(fixture(QStringLiteral("file_sources/stock.db")));
+    QByteArray looping = stock;
+    looping[2048] = 1; // the only data block names itself as the next one
+    QByteArray noBlocks = stock;
+    noBlocks[12] = 0; // a first block, but none in the file
+    QByteArray longRecords = stock;
+    longRecords[0] = 0x40; // records longer than their fields
+    const QByteArray cases[] = {
+        readAll(fixture(QStringLiteral("file_sources/fuzz_timeout.db"))), // header beyond the end
+        readAll(fixture(QStringLiteral("file_sources/fuzz_record_size.db"))),
+        looping,
+        noBlocks,
+        longRecords,
+        stock.left(3000)};
+    for (const QByteArray& bytes : cases) {
+        const QString path = folder + QStringLiteral("bad.db");
+        writeFile(path, bytes);
+        CapturingSink sink;
+        QString error;
+        EXPECT_FALSE(ReadParadoxTable(path, QStringLiteral("bad"), sink, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
 // --- Access --------------------------------------------------------------
 
 TEST_F(FileSourceTest, AnAccessFileLibmdbCannotOpenEndsInTheErrorDialog)
