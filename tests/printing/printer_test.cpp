@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -307,6 +308,40 @@ TEST_F(PrinterTest, PrintToFileAsksForAPdf)
     QString unchanged = QStringLiteral("kept");
     EXPECT_FALSE(printer.AskOutputFileName(unchanged));
     EXPECT_EQ(unchanged, QStringLiteral("kept"));
+}
+
+// Qt's set-up dialog offers its PDF entry, the only one when no printer
+// exists; choosing it changes nothing and says why.
+TEST_F(PrinterTest, PrintSetupWithThePdfEntrySaysWhyNothingChanged)
+{
+    bool found = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QComboBox* combo : dialog->findChildren<QComboBox*>()) {
+            const int pdf = combo->findText(QStringLiteral("Print to File (PDF)"));
+            if (pdf >= 0) {
+                combo->setCurrentIndex(pdf);
+                found = true;
+            }
+        }
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    PrintSetupChoice choice;
+    choice.PrinterName = QStringLiteral("Label printer");
+    EXPECT_EQ(RunPrintSetupDialog(nullptr, choice), platform::IDCANCEL);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(choice.PrinterName, QStringLiteral("Label printer"));
+    // Which message depends on whether the machine has any printer at all.
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        EXPECT_EQ(messages.ids(), QList<int>{63363});
+    } else {
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(messages.messages[0].text,
+                  platform::FormatString(platform::StringTable::text(63362),
+                                         {QStringLiteral("Print to File (PDF)")}));
+    }
+    EXPECT_FALSE(messages.messages.value(0).text.isEmpty());
 }
 
 // --- Native-printing drivers -------------------------------------------------
