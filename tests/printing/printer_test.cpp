@@ -314,6 +314,7 @@ TEST_F(PrinterTest, PrintToFileAsksForAPdf)
 // exists; choosing it changes nothing and says why.
 TEST_F(PrinterTest, PrintSetupWithThePdfEntrySaysWhyNothingChanged)
 {
+    messages.messages.clear();
     bool found = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
