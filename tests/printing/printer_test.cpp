@@ -310,12 +310,13 @@ TEST_F(PrinterTest, PrintToFileAsksForAPdf)
     EXPECT_EQ(unchanged, QStringLiteral("kept"));
 }
 
-// Qt's set-up dialog offers its PDF entry, the only one when no printer
-// exists; choosing it changes nothing and says why.
-TEST_F(PrinterTest, PrintSetupWithThePdfEntrySaysWhyNothingChanged)
+// Print Setup accepted with no printer to choose (no queue at all, or Qt's
+// PDF entry where the dialog offers it) changes nothing and says why.
+TEST_F(PrinterTest, PrintSetupWithNoPrinterChosenSaysWhyNothingChanged)
 {
+    const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
     messages.messages.clear();
-    bool found = false;
+    bool pdfEntry = false;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
@@ -323,26 +324,29 @@ TEST_F(PrinterTest, PrintSetupWithThePdfEntrySaysWhyNothingChanged)
             const int pdf = combo->findText(QStringLiteral("Print to File (PDF)"));
             if (pdf >= 0) {
                 combo->setCurrentIndex(pdf);
-                found = true;
+                pdfEntry = true;
             }
         }
-        QMetaObject::invokeMethod(dialog, "accept");
+        if (noPrinter || pdfEntry)
+            QMetaObject::invokeMethod(dialog, "accept");
+        else
+            QMetaObject::invokeMethod(dialog, "reject");
     });
     PrintSetupChoice choice;
     choice.PrinterName = QStringLiteral("Label printer");
     EXPECT_EQ(RunPrintSetupDialog(nullptr, choice), platform::IDCANCEL);
-    EXPECT_TRUE(found);
     EXPECT_EQ(choice.PrinterName, QStringLiteral("Label printer"));
-    // Which message depends on whether the machine has any printer at all.
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
+    if (noPrinter) {
         EXPECT_EQ(messages.ids(), QList<int>{63363});
-    } else {
+        EXPECT_FALSE(messages.messages.value(0).text.isEmpty());
+    } else if (pdfEntry) {
         ASSERT_EQ(messages.messages.size(), 1);
         EXPECT_EQ(messages.messages[0].text,
                   platform::FormatString(platform::StringTable::text(63362),
                                          {QStringLiteral("Print to File (PDF)")}));
+    } else {
+        GTEST_SKIP() << "printers exist and the dialog offers no PDF entry";
     }
-    EXPECT_FALSE(messages.messages.value(0).text.isEmpty());
 }
 
 // --- Native-printing drivers -------------------------------------------------
