@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
@@ -50,6 +51,8 @@ CPlakor theApp;
 QString theClipboardFormat;
 
 namespace {
+
+constexpr int kPriceFormatTitle = 63040; // "Price Format"
 
 const QString kRecentSection = QStringLiteral("Recent File List");
 
@@ -357,6 +360,11 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     }
 
     thePriceFormatList.Load(GetDataFilePath(QStringLiteral(".pff")));
+    // After a damaged file the formats may go to a new file the user names.
+    thePriceFormatList.SetSaveAsDialog([](const QString& proposed) {
+        return QFileDialog::getSaveFileName(nullptr, platform::StringTable::text(kPriceFormatTitle),
+                                            proposed, QStringLiteral("Price Formats (*.pff)"));
+    });
     LoadPreferences([](const QString& name) { return thePriceFormatList.Find(name) != nullptr; });
     ApplyPreferencesToModel();
     thePageLabels.SetDefaults(thePreferences.TextPreferences.Font,

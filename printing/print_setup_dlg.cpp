@@ -17,6 +17,11 @@
 namespace {
 
 constexpr int kPrintToFileTitle = 63074; // "Print to File"
+constexpr int kPdfEntryChosen = 63362;   // "\"%1\" writes a PDF file and cannot be chosen ..."
+constexpr int kNoPrinterInstalled = 63363;
+
+// The entry Qt's print dialog adds for PDF output, which is no printer.
+const char* const kPdfEntryName = "Print to File (PDF)";
 
 // Print to file writes PDF: the dialog offers PDF files in place of the
 // printer files of the string table.
@@ -56,8 +61,17 @@ int RunPrintSetupDialog(QWidget* parent, PrintSetupChoice& choice)
     dialog.setPrintRange(QAbstractPrintDialog::AllPages);
     if (dialog.exec() != QDialog::Accepted)
         return platform::IDCANCEL;
-    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty())
+    if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty()) {
+        // Only a printer can be the labels' printer: say why nothing changed.
+        if (QPrinterInfo::availablePrinters().isEmpty())
+            platform::ShowMessage(kNoPrinterInstalled, platform::MB_ICONWARNING);
+        else
+            platform::ShowMessageText(
+                platform::FormatString(platform::StringTable::text(kPdfEntryChosen),
+                                       {QObject::tr(kPdfEntryName)}),
+                platform::MB_ICONWARNING);
         return platform::IDCANCEL;
+    }
 
     choice.PrinterName = printer.printerName();
     const QPageLayout layout = printer.pageLayout();

@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,7 @@ const bool registered = [] {
 
 constexpr int kUnexpectedFileFormat = 63055;
 constexpr int kPriceFormatsNotSaved = 63340;
+constexpr int kPriceFileNotRead = 63341; // "... was not read and will not be overwritten ..."
 
 // The smallest record: five one-byte empty strings and a name and a digit
 // separator of one length byte each, five doubles and five int32.
@@ -104,6 +106,8 @@ tagPRICEFORMAT* CPriceFormatList::Add(const tagPRICEFORMAT& format)
         record = copy.get();
         m_formats[format.name] = std::move(copy);
     });
+    if (record)
+        m_changed = true;
     return record;
 }
 
@@ -121,6 +125,7 @@ bool CPriceFormatList::RemoveFormat(const tagPRICEFORMAT* format)
     if (it == m_formats.end() || it->second.get() == m_standard)
         return false;
     m_formats.erase(it);
+    m_changed = true;
     return true;
 }
 
@@ -188,6 +193,13 @@ void CPriceFormatList::Load(const QString& path)
 {
     m_filePath = path.isEmpty() ? DefaultFilePath() : path;
     m_loadFailed = false;
+    m_damageReported = false;
+    readFile();
+    m_changed = false;
+}
+
+void CPriceFormatList::readFile()
+{
     QFile file(m_filePath);
     if (!file.exists())
         return;
@@ -228,37 +240,57 @@ bool CPriceFormatList::Save()
     if (m_filePath.isEmpty())
         m_filePath = DefaultFilePath();
     if (m_loadFailed)
-        return false;
+        return m_changed && !m_damageReported && offerNewFile();
     if (GetCount() <= 1) {
         if (QFileInfo::exists(m_filePath))
             return QFile::remove(m_filePath);
         return true;
     }
-    platform::AtomicFile file(m_filePath);
+    return writeFile(m_filePath);
+}
+
+bool CPriceFormatList::offerNewFile()
+{
+    m_damageReported = true;
+    const int answer = platform::ShowMessageText(
+        platform::FormatString(platform::StringTable::text(kPriceFileNotRead),
+                               {QDir::toNativeSeparators(m_filePath)}),
+        platform::MB_YESNO | platform::MB_ICONWARNING);
+    if (answer != platform::IDYES || !m_saveAsDialog)
+        return false;
+    const QFileInfo damaged(m_filePath);
+    const QString proposed =
+        damaged.absoluteDir().filePath(damaged.completeBaseName() + QStringLiteral(" (new).pff"));
+    const QString target = m_saveAsDialog(proposed);
+    // The unread file itself is never the target.
+    if (target.isEmpty() || QFileInfo(target).absoluteFilePath() == damaged.absoluteFilePath())
+        return false;
+    return writeFile(target);
+}
+
+bool CPriceFormatList::writeFile(const QString& path)
+{
+    QByteArray bytes;
     QString error;
-    if (!file.Open()) {
-        error = file.ErrorString();
-    } else {
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
         try {
-            platform::Archive ar(&file, platform::Archive::Store);
+            platform::Archive ar(&buffer, platform::Archive::Store);
             ar << FileVersion << qint32(GetCount() - 1);
             for (const auto& [name, format] : m_formats)
                 if (format.get() != m_standard)
                     WriteRecord(ar, *format);
             ar.Flush();
         } catch (const platform::ArchiveError& e) {
-            error = !file.ErrorString().isEmpty() ? file.ErrorString()
-                                                  : QString::fromLocal8Bit(e.what());
+            error = QString::fromLocal8Bit(e.what());
         }
-        if (error.isEmpty() && !file.Commit())
-            error = file.ErrorString();
     }
-    if (error.isEmpty())
+    if (error.isEmpty() && platform::WriteFileAtomically(path, bytes, &error))
         return true;
-    file.Cancel();
     platform::ShowMessageText(
         platform::FormatString(platform::StringTable::text(kPriceFormatsNotSaved),
-                               {QDir::toNativeSeparators(m_filePath), error}),
+                               {QDir::toNativeSeparators(path), error}),
         platform::MB_ICONWARNING);
     return false;
 }

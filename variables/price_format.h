@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -87,10 +88,18 @@ public:
     // the file is then never written back, so its unread formats survive.
     void Load(const QString& path = QString());
     // Writes the user formats to the file Load read, whole or not at all, or
-    // deletes it when there are none. Does nothing after a failed load.
+    // deletes it when there are none. After a failed load that file is never
+    // written: when formats were added or removed since, the user is told
+    // once and offered to save the formats under a new name instead.
     bool Save();
     const QString& filePath() const { return m_filePath; }
     bool loadFailed() const { return m_loadFailed; }
+
+    // Asks for the new file name offered after a failed load, given a
+    // proposal; empty when the user cancels. Installed by the user
+    // interface; without one nothing is saved.
+    using SaveAsDialog = std::function<QString(const QString& proposedPath)>;
+    void SetSaveAsDialog(SaveAsDialog dialog) { m_saveAsDialog = std::move(dialog); }
 
     QByteArray className() const override { return QByteArrayLiteral("CPriceFormatList"); }
     // The record in the label file: the user formats the label's price
@@ -107,11 +116,19 @@ public:
 private:
     // Throws BadCount when count records cannot fit in what is left.
     static void checkCount(platform::Archive& ar, qint32 count);
+    void readFile();
+    // Writes the user formats to path; a failure is reported.
+    bool writeFile(const QString& path);
+    bool offerNewFile();
 
     std::map<QString, std::unique_ptr<tagPRICEFORMAT>> m_formats;
     const tagPRICEFORMAT* m_standard = nullptr;
     QString m_filePath;
     bool m_loadFailed = false;
+    // Formats added or removed since the last load.
+    bool m_changed = false;
+    bool m_damageReported = false;
+    SaveAsDialog m_saveAsDialog;
 };
 
 extern CPriceFormatList thePriceFormatList;

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -307,6 +308,45 @@ TEST_F(PrinterTest, PrintToFileAsksForAPdf)
     QString unchanged = QStringLiteral("kept");
     EXPECT_FALSE(printer.AskOutputFileName(unchanged));
     EXPECT_EQ(unchanged, QStringLiteral("kept"));
+}
+
+// Print Setup accepted with no printer to choose (no queue at all, or Qt's
+// PDF entry where the dialog offers it) changes nothing and says why.
+TEST_F(PrinterTest, PrintSetupWithNoPrinterChosenSaysWhyNothingChanged)
+{
+    const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
+    messages.messages.clear();
+    bool pdfEntry = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QComboBox* combo : dialog->findChildren<QComboBox*>()) {
+            const int pdf = combo->findText(QStringLiteral("Print to File (PDF)"));
+            if (pdf >= 0) {
+                combo->setCurrentIndex(pdf);
+                pdfEntry = true;
+            }
+        }
+        if (noPrinter || pdfEntry)
+            QMetaObject::invokeMethod(dialog, "accept");
+        else
+            QMetaObject::invokeMethod(dialog, "reject");
+    });
+    PrintSetupChoice choice;
+    choice.PrinterName = QStringLiteral("Label printer");
+    EXPECT_EQ(RunPrintSetupDialog(nullptr, choice), platform::IDCANCEL);
+    EXPECT_EQ(choice.PrinterName, QStringLiteral("Label printer"));
+    if (noPrinter) {
+        EXPECT_EQ(messages.ids(), QList<int>{63363});
+        EXPECT_FALSE(messages.messages.value(0).text.isEmpty());
+    } else if (pdfEntry) {
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(messages.messages[0].text,
+                  platform::FormatString(platform::StringTable::text(63362),
+                                         {QStringLiteral("Print to File (PDF)")}));
+    } else {
+        GTEST_SKIP() << "printers exist and the dialog offers no PDF entry";
+    }
 }
 
 // --- Native-printing drivers -------------------------------------------------

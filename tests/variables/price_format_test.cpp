@@ -307,6 +307,76 @@ TEST_F(PriceFormatTest, DamagedFileKeepsWhatWasReadAndIsNeverWrittenBack)
     }
 }
 
+// After a damaged file the user hears once that it stays as it is, and may
+// save the formats to a new file instead; the damaged file is never written.
+TEST_F(PriceFormatTest, DamagedFileOffersOnceToSaveNewFormatsToANewFile)
+{
+    struct Case
+    {
+        const char* what;
+        bool addFormat;
+        int answer;
+        bool pickDamagedFile;
+        bool savedToNewFile;
+    };
+    const Case cases[] = {
+        {"yes", true, platform::IDYES, false, true},
+        {"no", true, platform::IDNO, false, false},
+        {"nothing added", false, platform::IDYES, false, false},
+        {"the damaged file picked", true, platform::IDYES, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = copyFixture("pff_truncated.pff");
+        const QByteArray before = readFile(path);
+        const QString target = QFileInfo(path).absolutePath() + QStringLiteral("/Rescued.pff");
+        QFile::remove(target);
+        CPriceFormatList list;
+        list.Load(path);
+        ASSERT_TRUE(list.loadFailed());
+        QString proposed;
+        list.SetSaveAsDialog([&](const QString& p) {
+            proposed = p;
+            return c.pickDamagedFile ? path : target;
+        });
+        if (c.addFormat)
+            list.Add(pence());
+        MessageCapture capture;
+        capture.answerNext(c.answer);
+        EXPECT_EQ(list.Save(), c.savedToNewFile);
+        EXPECT_EQ(list.Save(), false); // told once only
+        EXPECT_EQ(readFile(path), before);
+        EXPECT_EQ(QFileInfo::exists(target), c.savedToNewFile);
+        if (!c.addFormat) {
+            EXPECT_TRUE(capture.empty());
+            continue;
+        }
+        ASSERT_EQ(capture.messages.size(), 1);
+        EXPECT_TRUE(capture.messages[0].text.contains(QDir::toNativeSeparators(path)));
+        EXPECT_EQ(capture.messages[0].style & 0xF, unsigned(platform::MB_YESNO));
+        if (c.answer == platform::IDYES) {
+            EXPECT_EQ(QFileInfo(proposed).absolutePath(), QFileInfo(path).absolutePath());
+        }
+        if (c.savedToNewFile) {
+            CPriceFormatList reread;
+            reread.Load(target);
+            EXPECT_FALSE(reread.loadFailed());
+            ASSERT_NE(reread.Find(QStringLiteral("Pence")), nullptr);
+            EXPECT_EQ(*reread.Find(QStringLiteral("Pence")), pence());
+            EXPECT_NE(reread.Find(QStringLiteral("Euro")), nullptr);
+        }
+    }
+
+    // A headless run, with no dialog to ask, saves nothing and opens nothing.
+    const QString path = copyFixture("pff_truncated.pff");
+    CPriceFormatList list;
+    list.Load(path);
+    list.Add(pence());
+    MessageCapture capture(platform::IDYES);
+    EXPECT_FALSE(list.Save());
+    EXPECT_EQ(capture.messages.size(), 1);
+}
+
 TEST_F(PriceFormatTest, SaveThatCannotCreateTheFileReportsIt)
 {
     const QString folder = makeFolder(QStringLiteral("blocked"));
