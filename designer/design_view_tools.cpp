@@ -210,8 +210,8 @@ void CDesignView::LeaveMode()
         } else {
             e->EndCreate(this, 0);
             reportChange(true);
-            m_selection.Select(this, e);
             theUndoCtrl.Record(UndoAdded, e);
+            m_selection.Select(this, e);
         }
     }
     if (isPlaceMode(mode)) {
@@ -440,8 +440,8 @@ void CDesignView::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
         if (!placed)
             return;
         reportChange(true);
-        m_selection.Select(this, placed);
         theUndoCtrl.Record(UndoAdded, placed);
+        m_selection.Select(this, placed);
         return;
     }
     default:

@@ -8,6 +8,7 @@
 #include "model/box.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/line.h"
 #include "model/line_view.h"
 #include "model/undo.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -228,6 +230,38 @@ TEST_F(MainFrameTest, LineFormEditsAreUndoneAsOne)
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->StartXEdit()->text(), "0.39");
     EXPECT_EQ(form->UnitLabels()[0]->text(), "inches");
+}
+
+TEST_F(MainFrameTest, ADrawnLineKeepsItsPlaceWhenItsFirstEditIsUndone)
+{
+    CDesignView* view = frame->GetDesignView();
+    ASSERT_NE(view, nullptr);
+    QWidget* port = view->viewport();
+    const auto dev = [&](int x, int y) { return LogicalToDevice(view->mapping(), x, y); };
+    ASSERT_TRUE(view->OnCommand(IdInsertLine));
+    QTest::mousePress(port, Qt::LeftButton, {}, dev(100, 100));
+    QMouseEvent move(QEvent::MouseMove, dev(300, 100), port->mapToGlobal(dev(300, 100)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, dev(300, 100));
+    ASSERT_EQ(theElementList.GetCount(), 1);
+
+    // Selecting the new line opened its form, which records the line as it
+    // stands; undoing the edit made there must not take the line away.
+    auto* form = dynamic_cast<CLineView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(form, nullptr);
+    form->ThicknessEdit()->setFocus();
+    form->ThicknessEdit()->selectAll();
+    QTest::keyClicks(form->ThicknessEdit(), QStringLiteral("2.3"));
+    emit form->EndTypeCombo()->activated(LineEndRounded);
+    ASSERT_TRUE(frame->OnCommand(IdEditUndo));
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    auto* line = static_cast<CLine*>(theElementList.GetAt(0));
+    EXPECT_EQ(line->Thickness, 10);
+    EXPECT_EQ(line->End, QPoint(300, 100));
+    // A second undo takes the drawing back.
+    ASSERT_TRUE(frame->OnCommand(IdEditUndo));
+    EXPECT_EQ(theElementList.GetCount(), 0);
 }
 
 TEST_F(MainFrameTest, PropertyPaneShowsTheElementsForm)
