@@ -42,24 +42,36 @@ bool isTyped(const QString& v)
 
 } // namespace
 
-Profile::Profile(const QString& iniPath, Mode mode) : m_path(iniPath)
+Profile::Profile(const QString& iniPath, Mode mode) : m_path(iniPath), m_mode(mode)
 {
-    QString settingsPath = iniPath;
-    if (mode == Mode::Staged) {
-        m_stage = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                                  QStringLiteral("/brennock-store-XXXXXX"));
-        settingsPath = m_stage->filePath(QStringLiteral("store.conf"));
-        QFile source(iniPath);
-        if (source.open(QIODevice::ReadOnly)) {
-            QFile copy(settingsPath);
-            if (!copy.open(QIODevice::WriteOnly) || copy.write(source.readAll()) != source.size())
-                m_error = QStringLiteral("%1 could not be read").arg(iniPath);
-        }
+    if (!stage(&m_stage, &m_settings)) {
+        m_unreadable = true;
+        m_error = QStringLiteral("%1 could not be read").arg(iniPath);
     }
-    m_settings = std::make_unique<QSettings>(settingsPath, QSettings::IniFormat);
 }
 
-Profile::~Profile() = default;
+Profile::~Profile()
+{
+    if (m_mode == Mode::Direct && !m_changes.empty() && !sync())
+        qWarning("%s", qPrintable(m_error));
+}
+
+bool Profile::stage(std::unique_ptr<QTemporaryDir>* folder,
+                    std::unique_ptr<QSettings>* settings) const
+{
+    *folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                              QStringLiteral("/brennock-store-XXXXXX"));
+    const QString copyPath = (*folder)->filePath(QStringLiteral("store.conf"));
+    bool ok = (*folder)->isValid();
+    QFile source(m_path);
+    if (ok && source.exists()) {
+        QFile copy(copyPath);
+        ok = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly) &&
+             copy.write(source.readAll()) == source.size();
+    }
+    *settings = std::make_unique<QSettings>(copyPath, QSettings::IniFormat);
+    return ok;
+}
 
 QString Profile::programFile(const QString& program)
 {
@@ -80,7 +92,7 @@ QString Profile::adminFile()
 
 QString Profile::path() const
 {
-    return m_stage ? m_path : m_settings->fileName();
+    return m_path;
 }
 
 QString Profile::raw(const QString& section, const QString& name, bool* found) const
@@ -95,6 +107,7 @@ QString Profile::raw(const QString& section, const QString& name, bool* found) c
 void Profile::setRaw(const QString& section, const QString& name, const QString& value)
 {
     m_settings->setValue(key(section, name), value);
+    m_changes.push_back({key(section, name), value, false});
 }
 
 quint32 Profile::readDword(const QString& section, const QString& name, quint32 def) const
@@ -172,11 +185,13 @@ bool Profile::contains(const QString& section, const QString& name) const
 void Profile::remove(const QString& section, const QString& name)
 {
     m_settings->remove(key(section, name));
+    m_changes.push_back({key(section, name), {}, true});
 }
 
 void Profile::removeSection(const QString& section)
 {
     m_settings->remove(section);
+    m_changes.push_back({section, {}, true});
 }
 
 QStringList Profile::valueNames(const QString& section) const
@@ -208,28 +223,48 @@ QStringList Profile::sections(const QString& parent) const
 
 bool Profile::sync()
 {
-    m_error.clear();
-    if (!m_stage) {
-        QDir().mkpath(QFileInfo(m_settings->fileName()).absolutePath());
-        m_settings->sync();
-        if (m_settings->status() != QSettings::NoError)
-            m_error = QStringLiteral("%1 could not be written").arg(m_settings->fileName());
-        return m_error.isEmpty();
+    if (m_unreadable) {
+        m_error = QStringLiteral("%1 could not be read and is left as it was").arg(m_path);
+        return false;
     }
-    m_settings->sync();
-    QFile staged(m_settings->fileName());
-    if (m_settings->status() != QSettings::NoError ||
+    m_error.clear();
+    if (m_changes.empty())
+        return true;
+    // The file as it is now, with this profile's changes on top.
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<QSettings> fresh;
+    if (!stage(&folder, &fresh)) {
+        m_error = QStringLiteral("%1 could not be read and is left as it was").arg(m_path);
+        return false;
+    }
+    for (const Change& c : m_changes) {
+        if (c.remove)
+            fresh->remove(c.key);
+        else
+            fresh->setValue(c.key, c.value);
+    }
+    fresh->sync();
+    QFile staged(fresh->fileName());
+    if (fresh->status() != QSettings::NoError ||
         (staged.exists() && !staged.open(QIODevice::ReadOnly))) {
         m_error = QStringLiteral("the settings could not be prepared for %1").arg(m_path);
         return false;
     }
+    if (!staged.isOpen() && !QFileInfo::exists(m_path)) {
+        m_changes.clear(); // only removals from a store that never existed
+        return true;
+    }
     const QByteArray bytes = staged.isOpen() ? staged.readAll() : QByteArray();
+    staged.close();
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QString why;
     if (!WriteFileAtomically(m_path, bytes, &why)) {
         m_error = why;
         return false;
     }
+    m_changes.clear();
+    m_settings = std::move(fresh);
+    m_stage = std::move(folder);
     return true;
 }
 

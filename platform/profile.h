@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QTemporaryDir;
 
@@ -18,10 +19,13 @@ namespace platform {
 class Profile
 {
 public:
-    // Direct: QSettings reads and writes the file itself. Staged: the file is
-    // read once into a private copy that takes every change; sync() then
-    // replaces the file whole through WriteFileAtomically, so a failed write
-    // leaves it as it was and is reported.
+    // Either way the file is read into a private copy that takes every change.
+    // sync() reads the file afresh, applies this profile's own changes to it and
+    // replaces it whole through WriteFileAtomically, so what another profile
+    // wrote meanwhile stays and a failed write leaves the file as it was (and is
+    // reported). Direct also writes pending changes back when the profile is
+    // dropped (the program stores are short-lived objects); Staged drops them.
+    // A file that exists but cannot be read is never written over.
     enum class Mode
     {
         Direct,
@@ -84,8 +88,21 @@ private:
     QString raw(const QString& section, const QString& name, bool* found) const;
     void setRaw(const QString& section, const QString& name, const QString& value);
 
+    // A change made through this profile, replayed onto the file at sync().
+    struct Change
+    {
+        QString key;
+        QString value;
+        bool remove = false;
+    };
+    // Copies the file into a new private folder; false when it exists and cannot be read.
+    bool stage(std::unique_ptr<QTemporaryDir>* folder, std::unique_ptr<QSettings>* settings) const;
+
     QString m_path;
-    std::unique_ptr<QTemporaryDir> m_stage; // Mode::Staged: the private copy's folder
+    Mode m_mode;
+    bool m_unreadable = false;
+    std::vector<Change> m_changes;
+    std::unique_ptr<QTemporaryDir> m_stage; // the private copy's folder
     QString m_error;
     std::unique_ptr<QSettings> m_settings;
 };
