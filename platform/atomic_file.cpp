@@ -157,13 +157,19 @@ bool AtomicFile::Commit()
     m_temp.reset();
     QIODevice::close();
     // The rename itself must survive a crash: sync the folder too.
-    const int dir = ::open(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        syncDescriptor(dir);
-        ::close(dir);
-    }
+    SyncFolder(QFileInfo(m_path).absolutePath());
     return true;
+}
+
+bool SyncFolder(const QString& folder)
+{
+    const int dir =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    const bool ok = syncDescriptor(dir);
+    ::close(dir);
+    return ok;
 }
 
 void AtomicFile::Cancel()

@@ -57,6 +57,9 @@ private:
     int m_renames = 0;
 };
 
+// Makes the names in a folder (files created or renamed there) survive a crash.
+bool SyncFolder(const QString& folder);
+
 // Writes bytes to path through AtomicFile; false with *error set on failure.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 

@@ -1,5 +1,6 @@
 #include "print_queue.h"
 
+#include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -283,6 +284,8 @@ bool CPrintQueue::writeJobFiles()
     file.close();
     if (!QFile::rename(tmpPath, headerPath))
         return fail(headerPath, QStringLiteral("The file cannot be renamed."));
+    // Both names must survive a crash before the job counts as queued.
+    platform::SyncFolder(QFileInfo(headerPath).absolutePath());
     return true;
 }
 
