@@ -704,21 +704,8 @@ void CElement::SetHighlight(bool on)
 void CElement::MakeUniqueName(const CElementList& list)
 {
     const QString type = GetTypeName();
-    for (int n = 1;; ++n) {
-        const QString candidate = type + QString::number(n);
-        bool taken = false;
-        for (const CElement* e : list) {
-            if (e != this && e->Name.compare(candidate, Qt::CaseInsensitive) == 0) {
-                taken = true;
-                break;
-            }
-        }
-        if (!taken) {
-            Name = candidate;
-            Prompt = candidate;
-            return;
-        }
-    }
+    Name = type + QString::number(list.FirstFreeNumber(type, this));
+    Prompt = Name;
 }
 
 void CElement::MakeUniqueName()

@@ -72,13 +72,34 @@ bool CElementList::insertAt(size_t index, CElement* element)
     // An owning list holds each element once, or it would delete it twice.
     if (!element || (ownsElements() && Contains(element)))
         return false;
-    return platform::tryRun(
-        [&] { m_items.insert(m_items.begin() + std::ptrdiff_t(index), element); });
+    return platform::tryRun([&] {
+        const bool fresh = m_members.insert(element).second;
+        try {
+            // Counted as having no name until the next question to the index.
+            m_counted.insert(m_counted.begin() + std::ptrdiff_t(index), QString());
+            try {
+                m_items.insert(m_items.begin() + std::ptrdiff_t(index), element);
+            } catch (...) {
+                m_counted.erase(m_counted.begin() + std::ptrdiff_t(index));
+                throw;
+            }
+        } catch (...) {
+            if (fresh)
+                m_members.erase(element);
+            throw;
+        }
+    });
 }
 
 void CElementList::removeAt(size_t index)
 {
+    CElement* e = m_items[index];
     m_items.erase(m_items.begin() + std::ptrdiff_t(index));
+    countName(m_counted[index], -1);
+    m_counted.erase(m_counted.begin() + std::ptrdiff_t(index));
+    // A referring list may hold an element twice: it stays a member while a copy is left.
+    if (ownsElements() || std::find(m_items.begin(), m_items.end(), e) == m_items.end())
+        m_members.erase(e);
 }
 
 // Only the label's lists keep table cells beside their table.
@@ -134,6 +155,11 @@ std::unique_ptr<CElement> CElementList::SetElementAt(int index, CElement* elemen
     if (at < 0)
         return nullptr;
     m_items[size_t(at)] = element;
+    countName(m_counted[size_t(at)], -1);
+    m_counted[size_t(at)] = QString();
+    if (ownsElements() || std::find(m_items.begin(), m_items.end(), old) == m_items.end())
+        m_members.erase(old);
+    m_members.insert(element);
     addCellsOf(element);
     return std::unique_ptr<CElement>(ownsElements() && !old->IsChild ? old : nullptr);
 }
@@ -177,11 +203,14 @@ void CElementList::DeleteAll()
             delete e;
     }
     m_items.shrink_to_fit();
+    m_members.clear();
+    m_counted.clear();
+    m_numbers.clear();
 }
 
 bool CElementList::Contains(const CElement* element) const
 {
-    return IndexOf(element) >= 0;
+    return m_members.count(element) != 0;
 }
 
 CElement* CElementList::FindElement(const QString& name) const
@@ -215,6 +244,88 @@ bool CElementList::IsValidElementName(const CElement* element, QString& name) co
     if (!valid)
         platform::ShowMessage(63061, platform::MB_OK);
     return valid;
+}
+
+namespace {
+
+// Names numbered beyond this do not take part in the index.
+constexpr quint64 kMaxIndexedNumber = 1u << 20;
+
+// Splits "Box12" into "Box" and 12: a non-empty prefix and a number of at
+// most ten digits written without a leading zero.
+bool splitNumberedName(QStringView name, QStringView* prefix, quint64* number)
+{
+    qsizetype i = name.size();
+    while (i > 0 && name.at(i - 1).unicode() >= u'0' && name.at(i - 1).unicode() <= u'9')
+        --i;
+    const qsizetype digits = name.size() - i;
+    if (i == 0 || digits == 0 || digits > 10 || name.at(i) == QLatin1Char('0'))
+        return false;
+    quint64 n = 0;
+    for (qsizetype k = i; k < name.size(); ++k)
+        n = n * 10 + (name.at(k).unicode() - u'0');
+    *prefix = name.left(i);
+    *number = n;
+    return true;
+}
+
+} // namespace
+
+void CElementList::countName(const QString& name, int delta) const
+{
+    QStringView prefix;
+    quint64 n = 0;
+    if (!splitNumberedName(name, &prefix, &n) || n > kMaxIndexedNumber)
+        return;
+    std::vector<int>& counts = m_numbers[prefix.toString().toCaseFolded()];
+    if (counts.size() <= n)
+        counts.resize(size_t(n) + 1, 0);
+    counts[size_t(n)] += delta;
+}
+
+void CElementList::refreshNameIndex() const
+{
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const QString& now = m_items[i]->Name;
+        QString& counted = m_counted[i];
+        if (now.constData() == counted.constData() && now.size() == counted.size())
+            continue;
+        countName(counted, -1);
+        countName(now, 1);
+        counted = now;
+    }
+}
+
+quint64 CElementList::FirstFreeNumber(const QString& type, const CElement* self) const
+{
+    quint64 n = 1;
+    const bool indexed =
+        !type.isEmpty() && !type.back().isDigit() && m_items.size() < kMaxIndexedNumber;
+    if (indexed) {
+        refreshNameIndex();
+        const auto it = m_numbers.constFind(type.toCaseFolded());
+        if (it == m_numbers.constEnd())
+            return n;
+        // The element's own name does not count against it.
+        quint64 own = 0;
+        QStringView ownPrefix;
+        if (self && Contains(self) && splitNumberedName(self->Name, &ownPrefix, &own) &&
+            ownPrefix.compare(type, Qt::CaseInsensitive) != 0)
+            own = 0;
+        const std::vector<int>& counts = *it;
+        while (n < counts.size() && counts[size_t(n)] - (n == own ? 1 : 0) > 0)
+            ++n;
+        return n;
+    }
+    // A type whose name ends in a digit: ask every name in turn.
+    for (;; ++n) {
+        const QString candidate = type + QString::number(n);
+        const bool taken = std::any_of(m_items.begin(), m_items.end(), [&](const CElement* e) {
+            return e != self && e->Name.compare(candidate, Qt::CaseInsensitive) == 0;
+        });
+        if (!taken)
+            return n;
+    }
 }
 
 CElement* CElementList::CreateElement(const QByteArray& className)

@@ -5,11 +5,13 @@
 #include "platform/archive.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class QBrush;
@@ -86,6 +88,9 @@ public:
     // the list unless it is the element's own name. Otherwise "Invalid or
     // non-unique element name" and FALSE.
     bool IsValidElementName(const CElement* element, QString& name) const;
+    // The smallest n >= 1 for which no element but self is named type + n (in
+    // any letter case): the numbering of new elements' names.
+    quint64 FirstFreeNumber(const QString& type, const CElement* self) const;
 
     // --- Storage and drawing ---
     QByteArray className() const override { return QByteArrayLiteral("CElementList"); }
@@ -156,6 +161,18 @@ private:
 
     Ownership m_ownership;
     std::vector<CElement*> m_items;
+    // The same elements as m_items, for membership tests in constant time.
+    std::unordered_set<const CElement*> m_members;
+
+    // Names are public members anyone may change, so the index of the numbers
+    // in use is brought up to date before each question: m_counted[i] is the
+    // name of m_items[i] as last counted (a shared copy, so any change to the
+    // element's name shows as other data), m_numbers the count of names per
+    // case-folded prefix and trailing number.
+    void countName(const QString& name, int delta) const;
+    void refreshNameIndex() const;
+    mutable std::vector<QString> m_counted;
+    mutable QHash<QString, std::vector<int>> m_numbers;
 };
 
 // The open label's elements.

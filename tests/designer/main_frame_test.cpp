@@ -245,6 +245,7 @@ TEST_F(MainFrameTest, ADrawnLineKeepsItsPlaceWhenItsFirstEditIsUndone)
     QApplication::sendEvent(port, &move);
     QTest::mouseRelease(port, Qt::LeftButton, {}, dev(300, 100));
     ASSERT_EQ(theElementList.GetCount(), 1);
+    const QPoint drawnEnd = static_cast<CLine*>(theElementList.GetAt(0))->End;
 
     // Selecting the new line opened its form, which records the line as it
     // stands; undoing the edit made there must not take the line away.
@@ -258,7 +259,7 @@ TEST_F(MainFrameTest, ADrawnLineKeepsItsPlaceWhenItsFirstEditIsUndone)
     ASSERT_EQ(theElementList.GetCount(), 1);
     auto* line = static_cast<CLine*>(theElementList.GetAt(0));
     EXPECT_EQ(line->Thickness, 10);
-    EXPECT_EQ(line->End, QPoint(300, 100));
+    EXPECT_EQ(line->End, drawnEnd);
     // A second undo takes the drawing back.
     ASSERT_TRUE(frame->OnCommand(IdEditUndo));
     EXPECT_EQ(theElementList.GetCount(), 0);

@@ -67,6 +67,64 @@ TEST_F(ElementList, CreateElementAppendsAndNamesOrGivesNothing)
     EXPECT_EQ(theElementList.GetCount(), 2);
 }
 
+// New names must be exactly those of asking every name in turn, whatever
+// happened to the list: additions of mixed kinds, gaps, names changed by hand
+// (in any letter case, to numbers with leading zeros or to other kinds'
+// names), removals and replacements.
+TEST_F(ElementList, NewNamesAreTheFirstFreeNumberAfterEveryKindOfChange)
+{
+    const auto askEachName = [](const CElementList& list, const QString& type,
+                                const CElement* self) {
+        for (quint64 n = 1;; ++n) {
+            const QString candidate = type + QString::number(n);
+            bool taken = false;
+            for (const CElement* e : list)
+                taken =
+                    taken || (e != self && e->Name.compare(candidate, Qt::CaseInsensitive) == 0);
+            if (!taken)
+                return n;
+        }
+    };
+    const QString types[] = {QStringLiteral("Box"), QStringLiteral("Line"), QStringLiteral("Text"),
+                             QStringLiteral("Code2")};
+    const QString handNames[] = {QStringLiteral("BOX3"),  QStringLiteral("box01"),
+                                 QStringLiteral("Line"),  QStringLiteral("Text7"),
+                                 QStringLiteral("Box2x"), QStringLiteral("Code21"),
+                                 QStringLiteral("line2"), QStringLiteral("Box99999999999"),
+                                 QStringLiteral(""),      QStringLiteral("Box4")};
+    CElementList list;
+    quint32 seed = 7;
+    const auto next = [&seed](quint32 below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const quint32 op = next(10);
+        if (op < 5 || list.IsEmpty()) {
+            auto shape = std::make_unique<CTestShape>();
+            shape->typeName = types[next(4)];
+            CElement* e = list.Append(std::move(shape));
+            ASSERT_NE(e, nullptr);
+            e->MakeUniqueName(list);
+            // Its own name never counts against it.
+            ASSERT_EQ(list.FirstFreeNumber(e->GetTypeName(), e),
+                      askEachName(list, e->GetTypeName(), e));
+        } else if (op < 7) {
+            list.GetAt(int(next(quint32(list.GetCount()))))->Name = handNames[next(10)];
+        } else if (op < 9) {
+            list.DeleteElement(list.GetAt(int(next(quint32(list.GetCount())))));
+        } else {
+            auto shape = std::make_unique<CTestShape>();
+            shape->Name = handNames[next(10)];
+            std::unique_ptr<CElement> old =
+                list.SetElementAt(int(next(quint32(list.GetCount()))), shape.release());
+        }
+        for (const QString& type : types)
+            ASSERT_EQ(list.FirstFreeNumber(type, nullptr), askEachName(list, type, nullptr))
+                << "step " << step << " type " << type.toStdString();
+    }
+}
+
 TEST_F(ElementList, FactoryKnowsTheFortyOneClassNames)
 {
     const QList<QByteArray>& names = ElementClassNames();
