@@ -251,8 +251,9 @@ bool CText::WrapFits(const platform::Rect& r, bool complete)
     DeleteLines();
     BulletLines.clear();
     InsertLine(0, 0);
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
+    // Frames come from files too: sides held in 64 bits.
+    const qint64 width = qint64(r.right) - r.left;
+    const qint64 height = qint64(r.bottom) - r.top;
     const QString& text = DataText;
     const qsizetype n = text.size();
     int line = 0;
@@ -341,7 +342,6 @@ void CText::CopyFit()
 {
     const platform::WaitCursor wait;
     platform::Rect r = FormatRect;
-    int best = MinHeight;
     DeleteLines();
     BulletLines.clear();
     if (DataText.isEmpty())
@@ -350,11 +350,16 @@ void CText::CopyFit()
         Bullets->Layout(CountParagraphs(), nullptr, height);
         return Bullets->Indent;
     };
-    const auto candidate = [this](int v) { return BaseFont.SnapHeight(std::min(v, MaxHeight)); };
+    // The limits as the font can take them (a file may hold any value).
+    const int minHeight = BaseFont.SnapHeight(MinHeight);
+    const int maxHeight = BaseFont.SnapHeight(MaxHeight);
+    int best = minHeight;
+    const auto candidate = [&](int v) { return BaseFont.SnapHeight(std::min(v, maxHeight)); };
 
-    int start = std::min(FormatRect.height(), MaxHeight);
-    if (start < MinHeight)
-        start = MinHeight;
+    const qint64 frameHeight = qint64(FormatRect.bottom) - FormatRect.top;
+    int start = int(std::clamp<qint64>(frameHeight, 0, maxHeight));
+    if (start < minHeight)
+        start = minHeight;
     int prev = 2 * start;
     bool prevFits = false;
     int h = start;
@@ -385,9 +390,9 @@ void CText::CopyFit()
             best = std::max(best, h);
             stop = c == h;
         } else {
-            c = candidate(std::max(best + (h - best) / 2, MinHeight));
-            if (c == MinHeight || c == h) {
-                best = std::max(best, MinHeight);
+            c = candidate(std::max(best + (h - best) / 2, minHeight));
+            if (c == minHeight || c == h) {
+                best = std::max(best, minHeight);
                 stop = true;
             }
         }
