@@ -246,6 +246,29 @@ int CText::CountParagraphs() const
     return count;
 }
 
+namespace {
+
+// What appending its last character added to a line's width, in hundredths
+// of a millimetre: widths add up character by character within a run, with
+// the kerning of the pair the character closes.
+int AppendedWidth(const CTextLine& line)
+{
+    const auto& runs = line.GetRuns();
+    if (runs.empty())
+        return 0;
+    const CTextBase& run = *runs.back();
+    const CLogFont* font = run.GetFont();
+    const QString& text = run.GetText();
+    if (!font || text.isEmpty())
+        return 0;
+    if (text.size() == 1)
+        return font->GetTextWidth(text);
+    const QString pair = text.right(2);
+    return font->GetTextWidth(pair) - font->GetTextWidth(pair.left(1));
+}
+
+} // namespace
+
 bool CText::WrapFits(const platform::Rect& r, bool complete)
 {
     DeleteLines();
@@ -267,6 +290,10 @@ bool CText::WrapFits(const platform::Rect& r, bool complete)
     // The block is not closed by a failure of its own in complete mode:
     // what does not fit is only remembered.
     const auto fail = [&fits]() { fits = false; };
+    // The current line's width in hundredths, kept as characters are added
+    // (the same sum CTextLine::GetWidth makes, without measuring the whole
+    // line again for every character).
+    qint64 lineWidth = 0;
     while (i < n) {
         const QChar c = text.at(i);
         ++i;
@@ -274,7 +301,8 @@ bool CText::WrapFits(const platform::Rect& r, bool complete)
         CTextLine& current = *Lines[size_t(line)];
         if (!lastWasBreak) {
             current.InsertChar(c);
-            if (current.GetWidth(-1) <= width)
+            lineWidth += AppendedWidth(current);
+            if ((lineWidth + 5) / 10 <= width)
                 continue;
         }
         if (MaxLines != -1 && line + 1 >= MaxLines) {
@@ -325,6 +353,7 @@ bool CText::WrapFits(const platform::Rect& r, bool complete)
         while (i < n && text.at(i) == QLatin1Char(' '))
             ++i;
         lineBegin = i;
+        lineWidth = 0;
         if (!InsertLine(line, int(i)))
             return false;
     }

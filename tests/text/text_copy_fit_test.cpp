@@ -110,7 +110,12 @@ TEST(CopyFit, TheSearchAgainstAScanOfEveryHeight)
         EXPECT_EQ(search, brute) << what;
         // The search's height fits, unless no height does.
         CText check(*t);
-        EXPECT_TRUE(fitsAt(check, search) || search == t->MinHeight) << what;
+        const bool fits = fitsAt(check, search);
+        EXPECT_TRUE(fits || search == t->MinHeight) << what;
+        // Lines that fit are measured as a whole no wider than the frame.
+        const int indent = check.Bullets ? check.Bullets->Indent : 0;
+        for (const auto& line : check.Lines)
+            EXPECT_TRUE(!fits || line->GetWidth() <= c.width - indent) << what;
     }
     EXPECT_EQ(differences, 2);
 }

@@ -178,8 +178,7 @@ TEST(TextPrint, EachTextsInkLiesInsideItsLaidOutBounds)
                 if (!inside && stray++ == 0)
                     first = QPoint(x, y);
             }
-        EXPECT_EQ(stray, 0) << name.toStdString() << " first at " << first.x() << ","
-                            << first.y();
+        EXPECT_EQ(stray, 0) << name.toStdString() << " first at " << first.x() << "," << first.y();
         theElementList.DeleteAll();
     }
 }
