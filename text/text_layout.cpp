@@ -650,8 +650,11 @@ void CText::SetBounds(LabelWindow* window, const platform::Rect& rect)
     CopyFitOn = 1;
     const platform::Rect r = rect.normalized();
     const int angle = GetAngle() / 90 * 90;
-    BaseFont.SetAngle(angle);
-    DataMarkup.RebuildRuns(BaseFont, TextColour);
+    if (angle != GetAngle()) {
+        BaseFont.SetAngle(angle);
+        DataMarkup.RebuildRuns(BaseFont, TextColour);
+        SampleMarkup.RebuildRuns(BaseFont, TextColour);
+    }
     // The origin at the corner that becomes the text's top-left once turned;
     // the frame's sides run along the turned text.
     int w = r.width(), h = r.height();
