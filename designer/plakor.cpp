@@ -31,6 +31,7 @@
 #include "printing/print_log.h"
 #include "printing/print_queue.h"
 #include "printing/printer.h"
+#include "text/text_classes.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
 #include "variables/price_calc.h"
@@ -405,6 +406,9 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     RegisterDateTimeClass();
     RegisterPriceCalculationClass();
     InstallBarcodeUi();
+    CDesignView::Services().StartTextBox = [](CElement& text, CDesignView* view, QPoint point) {
+        StartTextBoxAt(text, view, point);
+    };
     SetStore(
         QStringLiteral(".sns"),
         [](const QString& path) {

@@ -184,9 +184,9 @@ int CText::FindLastBreakableSpace(int line) const
 {
     if (line < 0 || line >= int(Lines.size()))
         return -1;
-    int base = 0;
-    for (int i = 0; i < line; ++i)
-        base += int(Lines[size_t(i)]->GetText().size()) + 1;
+    // Wrapped lines record where their first character stands, after the
+    // spaces dropped at the break, so the position is exact.
+    const int base = line < LineStarts.size() ? LineStarts[line] : 0;
     const QString& text = Lines[size_t(line)]->GetText();
     for (int o = int(text.size()) - 1; o >= 0; --o)
         if (text.at(o) == QLatin1Char(' ') && !DataMarkup.IsNonBreakingAt(base + o))

@@ -75,15 +75,33 @@ public:
     bool CreateBorder(const CBox* source);
     bool CreateBullets(const CBulletArray* source);
     // Index in the line of its last space that is no non-breaking space; -1.
+    // A character's position is its line's start plus its index.
     int FindLastBreakableSpace(int line) const;
     // The clockwise angle of the base font.
     int GetAngle() const { return BaseFont.GetAngle(); }
 
     // --- Layout ---
     // The full layout; with a window the element is repainted and its bounds
-    // updated. The copy-fit search is not run here (skip is accepted for
-    // the callers that pass it).
+    // updated. A copy-fit text runs the height search first unless skipped.
     void Layout(LabelWindow* window, bool skipCopyFit = false);
+    // The copy-fit search: the largest height between the minimum and the
+    // maximum at which the data text fits the frame, found by halving the
+    // distance to the last height that fitted or failed. Leaves the base
+    // font at that height and the lines wrapped. A text that fits at no
+    // height is laid out whole at the minimum height and overflows.
+    void CopyFit();
+    // Wraps the data text at breakable spaces into lines no wider than r;
+    // true when all of it fits r (line limit and height included). With
+    // complete set the text is laid out whole even when it does not fit:
+    // a word wider than r stands alone on its line, lines go below r.
+    bool WrapFits(const platform::Rect& r, bool complete = false);
+    // Re-wraps at the current height while print data is typed: no search,
+    // no line limit, no non-breaking spaces.
+    void QuickWrap();
+    // Non-empty pieces of the data text between LF characters.
+    int CountParagraphs() const;
+    // Grows the frame to at least one line high and one character wide.
+    void EnsureMinimumFrame();
     // One line per piece between line breaks (up to the maximum lines of a
     // free text), or one joined paragraph for a copy-fit text that does not
     // preserve its breaks.
@@ -103,6 +121,25 @@ public:
     // --- Overrides of CElement ---
     // A click with the Text tool: a one-line text at the snapped point.
     void PlaceAt(LabelWindow* window, int x, int y) override;
+    // The Text Box tool: a copy-fit text whose frame starts at the snapped
+    // point; the drag then goes through TrackCreate and EndCreate.
+    void StartTextBox(LabelWindow* window, int x, int y);
+    // The frame follows the dragged corner.
+    void TrackCreate(LabelWindow* window, int x, int y, bool constrain) override;
+    // The font sized to the dragged frame (four lines high, at least four
+    // average characters wide), the sample applied and laid out.
+    void EndCreate(LabelWindow* window, int flag) override;
+    // A bordered free text keeps its text's proportions inside the border.
+    void ConstrainAspectRatio() override;
+    // Turns by the rotation step; a turned text loses its border.
+    void Rotate(LabelWindow* window) override;
+    void RotateAbout(LabelWindow* window, int x, int y) override;
+    // A table cell's content: a copy-fit text filling the cell, turned by
+    // a multiple of 90 degrees.
+    void SetBounds(LabelWindow* window, const platform::Rect& rect) override;
+    // The background of the frame or text rectangle, and the dotted frame
+    // of a copy-fit text at design time.
+    void DrawBackground(QPainter& dc) const;
     // A moved or resized rectangle: the origin follows it; a free text
     // scales its font with the height, a copy-fit text its frame.
     void ApplyTracking(LabelWindow* window) override;
@@ -185,6 +222,8 @@ public:
 
 private:
     void CopyMembers(const CText& other);
+    // Turns by the rotation step, the origin about a point when one is given.
+    void Turn(LabelWindow* window, const QPoint* about);
     // The data markup's commands follow the text ApplyData makes of its
     // input: shifted so that they stand on the same characters after
     // trimming and the prefix.

@@ -156,6 +156,18 @@ void CTextBase::InsertChar(QChar c, int position)
 {
     if (position < 0 || position > m_text.size())
         position = int(m_text.size());
+    if (m_font && position == m_text.size() && !m_text.isEmpty() &&
+        m_advances.size() == m_text.size()) {
+        // Appended: an advance depends only on its character and the next,
+        // so only the last advance and the new one are measured.
+        const QString tail = QString(m_text.back()) + c;
+        m_text += c;
+        QVector<int> pair;
+        m_font->GetCharAdvances(tail, pair);
+        m_advances.back() = pair[0];
+        m_advances.append(pair[1]);
+        return;
+    }
     m_text.insert(position, c);
     UpdateAdvances();
 }

@@ -7,3 +7,9 @@ void RegisterTextElementClasses()
 {
     registerElementKind<CText>("CText");
 }
+
+void StartTextBoxAt(CElement& element, LabelWindow* window, QPoint point)
+{
+    if (auto* text = dynamic_cast<CText*>(&element))
+        text->StartTextBox(window, point.x(), point.y());
+}

@@ -216,8 +216,9 @@ void CText::SetData(const QString& data, int, const QString&, int flag)
         ApplyData(d);
     }
     if (CopyFitOn && !flag) {
-        // While an entry row is typed into: the lines as they are, no search.
+        // While an entry row is typed into: a quick wrap, no search.
         BulletLines.clear();
+        QuickWrap();
         Layout(window, true);
     } else {
         Layout(window, false);
@@ -279,6 +280,7 @@ void CText::Refresh()
     SampleText = s;
     DataMarkupFromSample();
     ApplyData(SampleText);
+    EnsureMinimumFrame();
     Layout(window);
     Invalidate(window, false);
     if (IsChild && Owner)

@@ -3,6 +3,7 @@
 #include "text/text.h"
 
 #include "model/box.h"
+#include "model/element_list.h"
 #include "model/helpers.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
@@ -27,6 +28,10 @@ bool IsBreak(QChar c)
 // The range the Formatting page allows for a spacing amount.
 constexpr int kMinSpacingAmount = 1;
 constexpr int kMaxSpacingAmount = 999;
+
+// Far more rounds than the halvings of any height range take (about 2 log2
+// of the range).
+constexpr int kMaxCopyFitRounds = 64;
 
 } // namespace
 
@@ -122,13 +127,13 @@ bool CText::MarkBulletLines(int line)
     return true;
 }
 
-void CText::Layout(LabelWindow* window, bool /*skipCopyFit*/)
+void CText::Layout(LabelWindow* window, bool skipCopyFit)
 {
     const platform::WaitCursor wait;
     Invalidate(window, true);
-    // The copy-fit search (a copy-fit text not skipping it) belongs here; a
-    // copy-fit text is laid out with the lines it has.
-    if (!CopyFitOn && Bullets)
+    if (CopyFitOn && !skipCopyFit)
+        CopyFit();
+    else if (!CopyFitOn && Bullets)
         MarkBulletLines(-1);
 
     // Bullet lines read from a file may name lines that no longer exist.
@@ -227,6 +232,274 @@ void CText::Layout(LabelWindow* window, bool /*skipCopyFit*/)
     }
 }
 
+int CText::CountParagraphs() const
+{
+    const qsizetype n = DataText.size();
+    if (n == 0)
+        return 0;
+    int count = 0;
+    for (qsizetype i = 1; i < n; ++i)
+        if (DataText.at(i) == QLatin1Char('\n') && DataText.at(i - 1) != QLatin1Char('\n'))
+            ++count;
+    if (DataText.at(n - 1) != QLatin1Char('\n'))
+        ++count;
+    return count;
+}
+
+namespace {
+
+// What appending its last character added to a line's width, in hundredths
+// of a millimetre: widths add up character by character within a run, with
+// the kerning of the pair the character closes.
+int AppendedWidth(const CTextLine& line)
+{
+    const auto& runs = line.GetRuns();
+    if (runs.empty())
+        return 0;
+    const CTextBase& run = *runs.back();
+    const CLogFont* font = run.GetFont();
+    const QString& text = run.GetText();
+    if (!font || text.isEmpty())
+        return 0;
+    if (text.size() == 1)
+        return font->GetTextWidth(text);
+    const QString pair = text.right(2);
+    return font->GetTextWidth(pair) - font->GetTextWidth(pair.left(1));
+}
+
+} // namespace
+
+bool CText::WrapFits(const platform::Rect& r, bool complete)
+{
+    DeleteLines();
+    BulletLines.clear();
+    InsertLine(0, 0);
+    // Frames come from files too: sides held in 64 bits.
+    const qint64 width = qint64(r.right) - r.left;
+    const qint64 height = qint64(r.bottom) - r.top;
+    const QString& text = DataText;
+    const qsizetype n = text.size();
+    int line = 0;
+    qsizetype i = 0;
+    // Where the current line's first character stands in the data text.
+    qsizetype lineBegin = 0;
+    qint64 h = 0;
+    int paragraphStart = 0;
+    bool lastWasBreak = false;
+    bool fits = true;
+    // The block is not closed by a failure of its own in complete mode:
+    // what does not fit is only remembered.
+    const auto fail = [&fits]() { fits = false; };
+    // The current line's width in hundredths, kept as characters are added
+    // (the same sum CTextLine::GetWidth makes, without measuring the whole
+    // line again for every character).
+    qint64 lineWidth = 0;
+    while (i < n) {
+        const QChar c = text.at(i);
+        ++i;
+        lastWasBreak = c == QLatin1Char('\n');
+        CTextLine& current = *Lines[size_t(line)];
+        if (!lastWasBreak) {
+            current.InsertChar(c);
+            lineWidth += AppendedWidth(current);
+            if ((lineWidth + 5) / 10 <= width)
+                continue;
+        }
+        if (MaxLines != -1 && line + 1 >= MaxLines) {
+            // The rest is dropped; a break ends the text, an overflow fails.
+            // The last paragraph kept gets its bullet like every other.
+            if (lastWasBreak && Bullets)
+                MarkBulletLines(paragraphStart);
+            if (!lastWasBreak)
+                fits = false;
+            break;
+        }
+        if (lastWasBreak) {
+            if (Bullets) {
+                MarkBulletLines(paragraphStart);
+                paragraphStart = line + 1;
+            }
+        } else {
+            const int o = FindLastBreakableSpace(line);
+            if (o <= 0) {
+                if (!complete)
+                    return false;
+                // The word stays whole: the line runs on to the next
+                // breakable space or break, then wraps after it.
+                fail();
+                while (i < n && text.at(i) != QLatin1Char('\n') &&
+                       !(text.at(i) == QLatin1Char(' ') && !DataMarkup.IsNonBreakingAt(int(i)))) {
+                    current.InsertChar(text.at(i));
+                    ++i;
+                }
+                if (i >= n)
+                    break;
+                if (text.at(i) == QLatin1Char(' '))
+                    ++i;
+                else
+                    continue; // the break is read as any other
+            } else {
+                i = lineBegin + o + 1;
+                current.TruncateAfter(o - 1);
+            }
+        }
+        h += GetLineSpacing(line);
+        if (h > height) {
+            if (!complete)
+                return false;
+            fail();
+        }
+        ++line;
+        while (i < n && text.at(i) == QLatin1Char(' '))
+            ++i;
+        lineBegin = i;
+        lineWidth = 0;
+        if (!InsertLine(line, int(i)))
+            return false;
+    }
+    if (Bullets && !lastWasBreak)
+        MarkBulletLines(paragraphStart);
+    if (!fits)
+        return false;
+    qint64 block = 0;
+    for (size_t k = 0; k < Lines.size(); ++k)
+        block += k + 1 < Lines.size() ? GetLineSpacing(int(k)) : Lines[k]->GetHeight();
+    return block <= height;
+}
+
+void CText::CopyFit()
+{
+    const platform::WaitCursor wait;
+    platform::Rect r = FormatRect;
+    DeleteLines();
+    BulletLines.clear();
+    if (DataText.isEmpty())
+        return;
+    const auto bulletIndent = [this](int height) {
+        Bullets->Layout(CountParagraphs(), nullptr, height);
+        return Bullets->Indent;
+    };
+    // The limits as the font can take them (a file may hold any value).
+    const int minHeight = BaseFont.SnapHeight(MinHeight);
+    const int maxHeight = BaseFont.SnapHeight(MaxHeight);
+    int best = minHeight;
+    const auto candidate = [&](int v) { return BaseFont.SnapHeight(std::min(v, maxHeight)); };
+
+    const qint64 frameHeight = qint64(FormatRect.bottom) - FormatRect.top;
+    int start = int(std::clamp<qint64>(frameHeight, 0, maxHeight));
+    if (start < minHeight)
+        start = minHeight;
+    int prev = 2 * start;
+    bool prevFits = false;
+    int h = start;
+    // The halvings end on their own for heights that fit below those that
+    // fail; the bound only guards against a text whose fitting heights
+    // alternate, which could otherwise revisit the same candidates.
+    for (int round = 0; round < kMaxCopyFitRounds; ++round) {
+        h = BaseFont.SnapHeight(h);
+        BaseFont.SetHeight(h);
+        DataMarkup.RebuildRuns(BaseFont, TextColour);
+        if (Bullets)
+            r.left = FormatRect.left + bulletIndent(h);
+        const bool fits = WrapFits(r);
+        int c = h;
+        bool stop = false;
+        if (prevFits && fits) {
+            c = candidate(h + (h - prev) / 2);
+            best = std::max(best, h);
+            stop = c == h;
+        } else if (prevFits) {
+            c = candidate(prev + (h - prev) / 2);
+            if (c == prev || c == h) {
+                best = prev;
+                stop = true;
+            }
+        } else if (fits) {
+            c = candidate(h + (prev - h) / 2);
+            best = std::max(best, h);
+            stop = c == h;
+        } else {
+            c = candidate(std::max(best + (h - best) / 2, minHeight));
+            if (c == minHeight || c == h) {
+                best = std::max(best, minHeight);
+                stop = true;
+            }
+        }
+        if (stop)
+            break;
+        prev = h;
+        prevFits = fits;
+        h = c;
+    }
+
+    BaseFont.SetHeight(best);
+    DataMarkup.RebuildRuns(BaseFont, TextColour);
+    r.left = FormatRect.left;
+    if (Bullets)
+        r.left += bulletIndent(BaseFont.lfHeight);
+    // Not fitting even at the minimum height: the whole text, overflowing.
+    if (!WrapFits(r))
+        WrapFits(r, true);
+}
+
+void CText::QuickWrap()
+{
+    DeleteLines();
+    InsertLine(0, 0);
+    const int width = FormatRect.right - FormatRect.left;
+    int line = 0;
+    const qsizetype n = DataText.size();
+    for (qsizetype j = 0; j < n; ++j) {
+        const QChar c = DataText.at(j);
+        if (c == QLatin1Char('\n')) {
+            if (!InsertLine(line + 1, int(j + 1)))
+                return;
+            ++line;
+            continue;
+        }
+        CTextLine& current = *Lines[size_t(line)];
+        current.InsertChar(c);
+        if (width >= current.GetWidth(-1))
+            continue;
+        const QString t = current.GetText();
+        qsizetype k = t.lastIndexOf(QLatin1Char(' '));
+        if (k <= 0)
+            k = t.size() - 2;
+        const QString rest = t.mid(k + 1);
+        current.SetText(t.left(k + 1));
+        if (!InsertLine(line + 1, int(j + 1 - rest.size()), rest))
+            return;
+        ++line;
+    }
+}
+
+void CText::EnsureMinimumFrame()
+{
+    int minHeight = 0;
+    int minWidth = 0;
+    if (!Lines.empty() && !DataText.isEmpty()) {
+        minHeight = Lines[0]->GetHeight();
+        minWidth = Lines[0]->GetWidth(1);
+        if (minWidth == 0)
+            minWidth = BaseFont.GetTextMetrics().tmAveCharWidth;
+    } else {
+        CLogFont font(BaseFont);
+        if (CopyFitOn)
+            font.SetHeight(MinHeight);
+        const TEXTMETRIC& tm = font.GetTextMetrics();
+        minHeight = tm.tmHeight + tm.tmExternalLeading;
+        minWidth = tm.tmAveCharWidth;
+    }
+    if (FormatRect.height() < minHeight)
+        FormatRect.bottom = FormatRect.top + minHeight;
+    if (Bullets) {
+        Bullets->Layout(CountParagraphs(), nullptr, BaseFont.lfHeight);
+        minWidth += Bullets->Indent;
+    }
+    if (FormatRect.width() < minWidth)
+        FormatRect.right = FormatRect.left + minWidth;
+}
+
 void CText::PlaceAt(LabelWindow* window, int x, int y)
 {
     Origin = services::guides().SnapPoint(window, QPoint(x, y));
@@ -236,6 +509,177 @@ void CText::PlaceAt(LabelWindow* window, int x, int y)
     MaxLines = 1;
     ApplyData(SampleText);
     Layout(nullptr, true);
+}
+
+void CText::StartTextBox(LabelWindow* window, int x, int y)
+{
+    Origin = services::guides().SnapPoint(window, QPoint(x, y));
+    CopyFitOn = 1;
+    FormatRect = platform::Rect(Origin.x(), Origin.y(), Origin.x(), Origin.y());
+}
+
+void CText::TrackCreate(LabelWindow* window, int x, int y, bool)
+{
+    const QPoint q = services::guides().SnapPoint(window, QPoint(x, y));
+    Invalidate(window, true);
+    if (q.x() < Origin.x())
+        FormatRect.left = q.x();
+    else
+        FormatRect.right = q.x();
+    if (q.y() < Origin.y())
+        FormatRect.top = q.y();
+    else
+        FormatRect.bottom = q.y();
+    UpdateBounds(window);
+    Invalidate(window, false);
+}
+
+void CText::EndCreate(LabelWindow* window, int)
+{
+    Invalidate(window, true);
+    Origin = QPoint(FormatRect.left, FormatRect.top);
+    EnsureMinimumFrame();
+    // Four lines fill the frame; a narrow frame holds four average
+    // characters across.
+    BaseFont.FitLineHeight(FormatRect.height() / 4);
+    int height = BaseFont.lfHeight;
+    const int w = FormatRect.width();
+    const int average = BaseFont.GetTextMetrics().tmAveCharWidth;
+    if (average > 0 && w < 4 * average)
+        height = int(std::trunc(w * 0.25 / average * height + 0.5));
+    height = std::min(std::max(height, MinHeight), MaxHeight);
+    BaseFont.SetHeight(height);
+    DataMarkup.RebuildRuns(BaseFont, TextColour);
+    SampleMarkup.RebuildRuns(BaseFont, TextColour);
+    DeleteLines();
+    if (InsertLine(0, 0))
+        Lines[0]->SetOrigin(Origin);
+    ApplyData(SampleText);
+    Layout(window);
+}
+
+void CText::ConstrainAspectRatio()
+{
+    if (CopyFitOn || !Border || TextRect.height() <= 0 || TextRect.width() <= 0) {
+        CElement::ConstrainAspectRatio();
+        return;
+    }
+    const int dx = HorzMargin + Border->Thickness, dy = VertMargin + Border->Thickness;
+    platform::Rect r = TrackRect.inflated(-dx, -dy);
+    const double b = double(TextRect.width()) / TextRect.height();
+    const int w = r.width(), h = r.height();
+    const bool wide = h == 0 || double(w) / h > b;
+    const auto round = [](double v) { return int(std::trunc(v + 0.5)); };
+    switch (ActiveHandle) {
+    case HandleTopLeft:
+        if (wide)
+            r.top = r.bottom - round(w / b);
+        else
+            r.left = r.right - round(h * b);
+        break;
+    case HandleTopRight:
+        if (wide)
+            r.top = r.bottom - round(w / b);
+        else
+            r.right = r.left + round(h * b);
+        break;
+    case HandleBottomRight:
+        if (wide)
+            r.bottom = r.top + round(w / b);
+        else
+            r.right = r.left + round(h * b);
+        break;
+    case HandleBottomLeft:
+        if (wide)
+            r.bottom = r.top + round(w / b);
+        else
+            r.left = r.right - round(h * b);
+        break;
+    default:
+        break;
+    }
+    TrackRect = r.inflated(dx, dy);
+}
+
+namespace {
+
+// The rotation step of the preferences in whole degrees.
+int RotationStep()
+{
+    return int(std::lround(services::preferences().RotationAngle() * 180.0 / kPi));
+}
+
+} // namespace
+
+void CText::Rotate(LabelWindow* window)
+{
+    Turn(window, nullptr);
+}
+
+void CText::RotateAbout(LabelWindow* window, int x, int y)
+{
+    const QPoint about(x, y);
+    Turn(window, &about);
+}
+
+void CText::Turn(LabelWindow* window, const QPoint* about)
+{
+    Invalidate(window, true);
+    const int step = RotationStep();
+    BaseFont.SetAngle(GetAngle() + step);
+    if (about) {
+        RotatePointRadians(Origin, about->x(), about->y(), step * kPi / 180.0);
+        if (CopyFitOn)
+            FormatRect =
+                FormatRect.translated(Origin.x() - FormatRect.left, Origin.y() - FormatRect.top);
+    }
+    // A border stays with unturned texts only, and does not come back.
+    if (GetAngle() != 0)
+        Border.reset();
+    DataMarkup.RebuildRuns(BaseFont, TextColour);
+    SampleMarkup.RebuildRuns(BaseFont, TextColour);
+    if (!CopyFitOn)
+        SplitLines(DataText);
+    Layout(window);
+    Invalidate(window, false);
+}
+
+void CText::SetBounds(LabelWindow* window, const platform::Rect& rect)
+{
+    Invalidate(window, true);
+    CopyFitOn = 1;
+    const platform::Rect r = rect.normalized();
+    const int angle = GetAngle() / 90 * 90;
+    if (angle != GetAngle()) {
+        BaseFont.SetAngle(angle);
+        DataMarkup.RebuildRuns(BaseFont, TextColour);
+        SampleMarkup.RebuildRuns(BaseFont, TextColour);
+    }
+    // The origin at the corner that becomes the text's top-left once turned;
+    // the frame's sides run along the turned text.
+    int w = r.width(), h = r.height();
+    switch (angle) {
+    case 90:
+        Origin = QPoint(r.right, r.top);
+        std::swap(w, h);
+        break;
+    case 180:
+        Origin = QPoint(r.right, r.bottom);
+        break;
+    case 270:
+        Origin = QPoint(r.left, r.bottom);
+        std::swap(w, h);
+        break;
+    default:
+        Origin = QPoint(r.left, r.top);
+        break;
+    }
+    FormatRect = platform::Rect(Origin.x(), Origin.y(), Origin.x() + w, Origin.y() + h);
+    Layout(window);
+    if (window) {
+        Invalidate(window, false);
+        StartRect = TrackRect;
+    }
 }
 
 void CText::ApplyTracking(LabelWindow* window)
@@ -273,10 +717,13 @@ void CText::ApplyTracking(LabelWindow* window)
     }
     if (CopyFitOn) {
         FormatRect = platform::Rect(Origin.x(), Origin.y(), Origin.x() + w, Origin.y() + h);
-        Layout(window, w == f.width() && h == f.height());
-        // The sample keeps its commands, in the height the frame gave.
-        if (w != f.width() || h != f.height())
+        const bool resized = w != f.width() || h != f.height();
+        Layout(window, !resized);
+        if (resized) {
+            EnsureMinimumFrame();
+            // The sample keeps its commands, in the height the frame gave.
             SampleMarkup.RebuildRuns(BaseFont, TextColour);
+        }
         return;
     }
     if (f.height() > 0 && h != f.height()) {
@@ -315,37 +762,44 @@ void CText::CalcBounds(LabelWindow* window)
     Bounds = r.normalized();
 }
 
+void CText::DrawBackground(QPainter& dc) const
+{
+    const bool printing = IsPrinterDC(dc) || (State & StateDataEntry);
+    if (printing && DataText.isEmpty())
+        return;
+    const auto colour = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    QPen pen(Qt::NoPen);
+    if (CopyFitOn && !printing && !IsChild) {
+        // The frame of a copy-fit text at design time.
+        pen = QPen(colour(TextColour), 0, Qt::DotLine);
+    } else if (ColouredBackground) {
+        pen = QPen(colour(BackgroundColour), 0);
+    } else {
+        return;
+    }
+    QBrush brush(Qt::NoBrush);
+    if (ColouredBackground && !DataText.isEmpty() && !CreateCheckedBrush(brush, BackgroundColour))
+        return;
+    const platform::Rect r = CopyFitOn ? FormatRect : TextRect;
+    const auto c = GetRotatedCorners(r.left, r.top, r.right, r.bottom, GetAngle());
+    dc.save();
+    dc.setPen(pen);
+    dc.setBrush(brush);
+    dc.drawPolygon(QPolygon({c[0], c[1], c[2], c[3]}));
+    dc.restore();
+}
+
 void CText::DrawBody(QPainter& dc, const platform::Rect& clip)
 {
-    const bool paperOrRun = IsPrinterDC(dc) || (State & StateDataEntry);
     if (Border) {
-        if (!(DataText.isEmpty() && paperOrRun))
+        // An empty bordered text shows its box at design time only.
+        const bool printing = IsPrinterDC(dc) || (State & StateDataEntry);
+        if (!(DataText.isEmpty() && printing))
             Border->DrawBody(dc, clip);
-    } else if (!(DataText.isEmpty() && paperOrRun)) {
-        // The background, or the frame of a copy-fit text at design time.
-        QPen pen(Qt::NoPen);
-        const bool frame = CopyFitOn && !IsPrinterDC(dc) && !(State & StateDataEntry) && !IsChild;
-        const auto colour = [](COLORREF c) {
-            return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-        };
-        if (frame) {
-            pen = QPen(colour(TextColour), 0, Qt::DotLine);
-        } else if (ColouredBackground) {
-            pen = QPen(colour(BackgroundColour), 0);
-        }
-        if (pen.style() != Qt::NoPen) {
-            QBrush brush(Qt::NoBrush);
-            if (ColouredBackground && !DataText.isEmpty())
-                brush = QBrush(colour(BackgroundColour));
-            const platform::Rect r = CopyFitOn ? FormatRect : TextRect;
-            const auto c = GetRotatedCorners(r.left, r.top, r.right, r.bottom, GetAngle());
-            dc.save();
-            dc.setPen(pen);
-            dc.setBrush(brush);
-            dc.drawPolygon(QPolygon({c[0], c[1], c[2], c[3]}));
-            dc.restore();
-        }
+    } else {
+        DrawBackground(dc);
     }
+    // Lines overflowing a frame are drawn in full: no clipping.
     for (const auto& line : Lines)
         line->Draw(dc, clip);
     if (Bullets)

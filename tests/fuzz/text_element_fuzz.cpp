@@ -37,7 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         }
     }
-    if (text.Lines.empty() || text.LineStarts.size() != qsizetype(text.Lines.size()))
+    // Only an empty copy-fit text is laid out with no lines.
+    const bool noLines = text.Lines.empty() && !(text.CopyFitOn && text.DataText.isEmpty());
+    if (noLines || text.LineStarts.size() != qsizetype(text.Lines.size()))
         std::abort();
     // Drawing a damaged font of any height is bounded by the image.
     if (text.BaseFont.GetCellHeight() <= 2000 && text.DataText.size() <= 256) {

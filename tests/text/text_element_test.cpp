@@ -577,7 +577,7 @@ TEST(TextLayout, BulletsOnTheNonEmptyLinesAndStaleLinesIgnored)
     // passed over.
     t.CopyFitOn = 1;
     t.BulletLines = {0, 7, -1};
-    t.Layout(nullptr);
+    t.Layout(nullptr, true);
     EXPECT_EQ(t.Bullets->Count, 1);
 }
 

@@ -1,0 +1,173 @@
+// Text elements: 10,000 layouts of a three-line copy-fit text (the height
+// search included), and redrawing a label of 500 text elements in the
+// design view at the whole-label zoom, as bench_design_view does for shapes.
+#include "designer/design_view.h"
+
+#include "model/box.h"
+#include "model/element_list.h"
+#include "model/helpers.h"
+#include "printing/paper.h"
+#include "text/bullet_array.h"
+#include "text/text.h"
+#include "text/text_classes.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kLayouts = 10000;
+constexpr int kTexts = 500;
+
+// Three paragraphs that wrap to about three lines in a 40 x 20 mm frame.
+const char* const kData[] = {
+    "Organic whole milk\nKeep refrigerated\nBest before 12/03",
+    "Sea salt crisps\nNo artificial colours\n150 g",
+    "Wholemeal loaf\nBaked today\nContains wheat gluten",
+};
+
+void BM_CopyFitThreeLines(benchmark::State& state)
+{
+    CText t;
+    t.CopyFitOn = 1;
+    t.PreserveLineBreaks = 1;
+    t.Origin = QPoint(100, 100);
+    t.FormatRect = platform::Rect(100, 100, 500, 300);
+    int lines = 0;
+    int heights = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kLayouts; ++i) {
+            t.SetSampleData(nullptr, QString::fromLatin1(kData[i % 3]));
+            lines += int(t.Lines.size());
+            heights += t.BaseFont.lfHeight;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = double(lines) / (state.iterations() * kLayouts);
+    state.counters["height"] = double(heights) / (state.iterations() * kLayouts);
+    state.SetItemsProcessed(state.iterations() * kLayouts);
+}
+BENCHMARK(BM_CopyFitThreeLines)->Unit(benchmark::kMillisecond);
+
+// The same while print data is typed: the quick wrap, no search.
+void BM_QuickWrapThreeLines(benchmark::State& state)
+{
+    CText t;
+    t.CopyFitOn = 1;
+    t.Origin = QPoint(100, 100);
+    t.FormatRect = platform::Rect(100, 100, 500, 300);
+    t.DataSource = SourceKeyboard;
+    for (auto _ : state) {
+        for (int i = 0; i < kLayouts; ++i)
+            t.SetData(QString::fromLatin1(kData[i % 3]), SourceKeyboard, QString(), 0);
+        benchmark::DoNotOptimize(t.Lines.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kLayouts);
+}
+BENCHMARK(BM_QuickWrapThreeLines)->Unit(benchmark::kMillisecond);
+
+// An A4 label of 500 texts: free and copy-fit, some bordered, bulleted,
+// coloured or turned.
+void buildLabel()
+{
+    RegisterTextElementClasses();
+    tagPAPERINFO s = CPaper::DefaultStock();
+    s.Name = QStringLiteral("Bench A4");
+    s.BuiltIn = 0;
+    thePaper.AddStock(s);
+    thePaper.SelectStock(s.Name);
+    theElementList.DeleteAll();
+    for (int i = 0; i < kTexts; ++i) {
+        const int x = 50 + (i % 20) * 100, y = 50 + (i / 20) * 115;
+        auto t = std::make_unique<CText>();
+        t->Origin = QPoint(x, y);
+        t->BaseFont.SetHeight(20 + i % 15);
+        t->DataMarkup.RebuildRuns(t->BaseFont, t->TextColour);
+        if (i % 2) {
+            t->CopyFitOn = 1;
+            t->FormatRect = platform::Rect(x, y, x + 90, y + 80);
+        }
+        if (i % 5 == 0)
+            t->CreateBorder(nullptr);
+        if (i % 7 == 0)
+            t->CreateBullets(nullptr);
+        if (i % 3 == 0) {
+            t->ColouredBackground = 1;
+            t->BackgroundColour = RGB(255, 255, 200);
+        }
+        if (i % 11 == 0 && !t->Border) {
+            t->BaseFont.SetAngle(90);
+            t->DataMarkup.RebuildRuns(t->BaseFont, t->TextColour);
+        }
+        t->SetSampleData(nullptr, QStringLiteral("Item %1\nLine two").arg(i));
+        t->UpdateBounds(nullptr);
+        theElementList.Append(std::move(t));
+    }
+}
+
+struct BenchView
+{
+    BenchView()
+    {
+        view.SetScreenPixelsPerMm(96 / 25.4, 96 / 25.4);
+        view.resize(1200, 900);
+        view.show();
+        QApplication::processEvents();
+        view.OnInitialUpdate();
+    }
+    ~BenchView() { view.hide(); }
+    CDesignView view;
+};
+
+void BM_RedrawTextLabel(benchmark::State& state)
+{
+    BenchView b;
+    QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        b.view.OnDraw(p, image.rect());
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.counters["zoom"] = b.view.Zoom();
+    state.counters["elements"] = theElementList.GetCount();
+    state.SetItemsProcessed(state.iterations() * theElementList.GetCount());
+}
+BENCHMARK(BM_RedrawTextLabel)->Unit(benchmark::kMillisecond);
+
+// The same label on paper: a 600 dpi image of the A4 page marked as a printer.
+void BM_PrintTextLabel(benchmark::State& state)
+{
+    QImage image(4960, 7016, QImage::Format_RGB32);
+    const PrinterDeviceScope printer(&image);
+    const platform::Rect clip(0, 0, 2100, 2970);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.scale(600 / 254.0, 600 / 254.0);
+        for (CElement* e : theElementList)
+            e->Draw(p, clip);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    state.SetItemsProcessed(state.iterations() * theElementList.GetCount());
+}
+BENCHMARK(BM_PrintTextLabel)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    buildLabel();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theElementList.DeleteAll();
+    return 0;
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Drives the designer under an X server of its own (run it through xvfb-run):
+# a new label; Insert/Text Box; a frame dragged on the label; File/Save to a
+# new file. Leaves pictures of the screen before drawing and after saving.
+#   text_box_tool.sh PROGRAM OUTPUT.lab PICTURE-FOLDER
+set -u
+program=$1 output=$2 pictures=$3
+
+. "$(dirname "$0")/../support/x11_driver.sh"
+x11_start text_box_tool "$pictures/failed.png" "$program" -nosplash
+
+# The main window; a message before it (no printer, say) is answered with OK.
+wid=$(x11_window '^Untitled - Tavelle$' 120 '^Tavelle$')
+[ -n "$wid" ] || fail "the main window did not appear"
+x11_focus "$wid"
+import -window root "$pictures/before.png" || fail "no picture"
+
+# A frame at fixed fractions of the window, on the label in the design view.
+px() { echo $((X + WIDTH * $1 / 100)); }
+py() { echo $((Y + HEIGHT * $1 / 100)); }
+x1=$(px 15) y1=$(py 35) x2=$(px 35) y2=$(py 47)
+echo "frame $x1 $y1 $x2 $y2"
+
+xdotool key alt+i
+sleep 0.3
+xdotool key x # Insert/Text Box
+sleep 0.3
+xdotool mousemove "$x1" "$y1" mousedown 1
+sleep 0.2
+xdotool mousemove $(((x1 + x2) / 2)) $(((y1 + y2) / 2))
+sleep 0.2
+xdotool mousemove "$x2" "$y2"
+sleep 0.2
+xdotool mouseup 1
+sleep 0.5
+
+# File/Save of an untitled label asks for the name.
+xdotool key ctrl+s
+dialog=$(x11_window 'Save' 40)
+[ -n "$dialog" ] || fail "File/Save asked for no name"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 5 "$output"
+xdotool key Return
+for _ in $(seq 100); do
+  [ -s "$output" ] && break
+  sleep 0.2
+done
+[ -s "$output" ] || fail "the label was not saved"
+sleep 0.5
+import -window root "$pictures/after.png"
+finish
+exit 0
