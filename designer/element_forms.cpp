@@ -1,6 +1,8 @@
 #include "designer/element_forms.h"
 
 #include "designer/guide_ctrl.h"
+#include "model/box.h"
+#include "model/box_view.h"
 #include "model/line.h"
 #include "model/line_view.h"
 #include "model/unit_edit.h"
@@ -11,4 +13,7 @@ void RegisterElementForms()
     // A form registered before (a test's stand-in) is kept.
     if (!CMainFrame::HasFormView(CMainFrame::FormLine))
         RegisterElementForm<CLineView, CLine>(CMainFrame::FormLine);
+    // Boxes and ellipses share the form.
+    if (!CMainFrame::HasFormView(CMainFrame::FormBox))
+        RegisterElementForm<CBoxView, CBox>(CMainFrame::FormBox);
 }
