@@ -51,9 +51,10 @@ sleep 0.2
 xdotool key ctrl+a
 xdotool type --delay 20 "2.3"
 sleep 0.3
-# On past the orientation, the corner type and radius, the outline colour's
-# button and the fill box to the source type: Down moves it to "Keyboard".
-xdotool key Tab Tab Tab Tab Tab Tab
+# On past the orientation, the corner type (a square box's radius takes no
+# focus), the outline colour's button and the fill box to the source type:
+# Down moves it to "Keyboard".
+xdotool key Tab Tab Tab Tab Tab
 sleep 0.2
 xdotool key Down
 sleep 0.5

@@ -12,6 +12,7 @@
 #include "database/database_link.h"
 #include "model/data_node.h"
 #include "model/data_source_panel.h"
+#include "variables/script_store.h"
 #include "variables/variable.h"
 #include "variables/variable_graph.h"
 

@@ -397,3 +397,37 @@ TEST_F(SourcePanel, TypingInTheDataBoxSetsTheSample)
     QTest::keyClicks(p->DataEdit(), QStringLiteral("C"));
     EXPECT_EQ(s->sample, QStringLiteral("ABC"));
 }
+
+TEST_F(SourcePanel, AMacroScriptGoesWithTheLastElementThatUsedIt)
+{
+    theScriptStore.SetAt(QStringLiteral("TOTAL"), QStringLiteral("RETURN \"1\""));
+    theScriptStore.SetAt(QStringLiteral("WEIGHT"), QStringLiteral("RETURN \"2\""));
+    auto p = host();
+    choose(p->TypeCombo(), 63125);
+    EXPECT_EQ(element->DataSource, SourceMacroScript);
+    EXPECT_EQ(element->SourceName, QStringLiteral("TOTAL"));
+    ASSERT_NE(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
+    EXPECT_TRUE(p->NewButton()->isVisibleTo(p.get()));
+
+    // Another script: the first one's variable goes, nothing else used it.
+    choose(p->NameCombo(), QStringLiteral("WEIGHT"));
+    EXPECT_EQ(element->SourceName, QStringLiteral("WEIGHT"));
+    EXPECT_EQ(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
+    ASSERT_NE(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("WEIGHT")), nullptr);
+
+    // Another element also takes WEIGHT: moving away leaves it in place.
+    CTestShape* other =
+        addElement(QStringLiteral("Text2"), SourceMacroScript, QStringLiteral("WEIGHT"));
+    choose(p->TypeCombo(), 63085);
+    EXPECT_EQ(element->DataSource, SourceKeyboard);
+    EXPECT_NE(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("WEIGHT")), nullptr);
+
+    // Once the last user moves away, the variable goes.
+    other->DataSource = SourceFixed;
+    theDataNodeMap.UpdateElement(other, other->Name);
+    choose(p->TypeCombo(), 63125);
+    choose(p->TypeCombo(), 63084);
+    EXPECT_EQ(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("WEIGHT")), nullptr);
+    EXPECT_EQ(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
+    theScriptStore.RemoveAll();
+}
