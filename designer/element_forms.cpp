@@ -6,10 +6,14 @@
 #include "model/line.h"
 #include "model/line_view.h"
 #include "model/unit_edit.h"
+#include "variables/form_variables.h"
 
 void RegisterElementForms()
 {
     display_units::SetSource([] { return theGuideCtrl.DisplayUnits; });
+    // The source panels of the forms make macro-script variables and show
+    // the time of date/time stamps.
+    InstallFormVariables();
     // A form registered before (a test's stand-in) is kept.
     if (!CMainFrame::HasFormView(CMainFrame::FormLine))
         RegisterElementForm<CLineView, CLine>(CMainFrame::FormLine);

@@ -1,12 +1,6 @@
 #include "variable_graph.h"
 
 #include "model/data_node.h"
-#include "variables/date_time.h"
-#include "variables/macro_script.h"
-#include "variables/script_store.h"
-
-#include <new>
-
 namespace {
 
 // The list's own variable behind the graph's view of it; nullptr for one the
@@ -63,15 +57,6 @@ DataNodeVariable* VariableListService::CreateVariable(int kind, const QString& n
     return theVariableList.CreateVariable(kind, name);
 }
 
-DataNodeVariable* VariableListService::AddMacroScript(const QString& scriptName)
-{
-    std::unique_ptr<CMacroScript> script(new (std::nothrow) CMacroScript(scriptName));
-    CMacroScript* added = script.get();
-    if (!added || !theVariableList.Add(std::move(script)))
-        return nullptr;
-    return added;
-}
-
 void VariableListService::DeleteVariable(DataNodeVariable* variable)
 {
     if (CVariable* v = listed(variable))
@@ -94,17 +79,6 @@ QString VariableListService::GetPrompt(const DataNodeVariable* variable) const
 {
     const CVariable* v = listed(variable);
     return v ? v->Prompt : QString();
-}
-
-QString VariableListService::CurrentTime(const DataNodeVariable* variable) const
-{
-    const auto* stamp = dynamic_cast<const CDateTime*>(listed(variable));
-    return stamp ? CDateTime::FormatNow(stamp->format) : QString();
-}
-
-QStringList VariableListService::ScriptNames() const
-{
-    return theScriptStore.Names();
 }
 
 void InstallVariableGraph(bool install)

@@ -25,13 +25,10 @@ public:
     int CountKind(int kind) const override;
     QStringList KindNames(int kind) const override;
     DataNodeVariable* CreateVariable(int kind, const QString& name) override;
-    DataNodeVariable* AddMacroScript(const QString& scriptName) override;
     void DeleteVariable(DataNodeVariable* variable) override;
     bool RunWizard(DataNodeVariable* variable, QWidget* parent) override;
     bool EditProperties(DataNodeVariable* variable, QWidget* parent) override;
     QString GetPrompt(const DataNodeVariable* variable) const override;
-    QString CurrentTime(const DataNodeVariable* variable) const override;
-    QStringList ScriptNames() const override;
 };
 
 // Installs the two above; false restores the defaults.

@@ -12,9 +12,9 @@
 #include "database/database_link.h"
 #include "model/data_node.h"
 #include "model/data_source_panel.h"
+#include "variables/form_variables.h"
 #include "variables/script_store.h"
 #include "variables/variable.h"
-#include "variables/variable_graph.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -106,6 +106,7 @@ protected:
     {
         ElementTest::SetUp();
         InstallVariableGraph();
+        InstallFormVariables();
         InstallDatabaseServices();
         database_services::setLink(&link);
         theDatabaseLink.LinkType = LINK_NONE;
