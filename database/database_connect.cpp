@@ -220,6 +220,24 @@ public:
             return false;
         return c->Database().record(theDatabaseLink.TableName()).contains(name);
     }
+    bool CanConnect() const override { return database_services::link().CanConnect(); }
+    bool IsConnected() const override { return theDatabaseLink.IsConnected(); }
+    bool RunConnectionWizard(QWidget* parent) override
+    {
+        return database_services::link().RunConnectionWizard(theDatabaseLink, parent);
+    }
+    QStringList FieldNames() const override
+    {
+        return database_services::link().FieldNames(theDatabaseLink);
+    }
+    bool AddStoreColumn(const QString& name) override
+    {
+        return theDatabaseLink.AddStoreColumn(name);
+    }
+    void UpdateStoreColumn(const CElement& element, const QString& previousName) override
+    {
+        database_services::link().UpdateStoreColumn(theDatabaseLink, element, previousName);
+    }
 };
 
 LinkServices theLinkServices;

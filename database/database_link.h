@@ -14,10 +14,12 @@
 #include <functional>
 #include <memory>
 
+class CElement;
 class CElementList;
 class QComboBox;
 class QListWidget;
 class QTreeWidget;
+class QWidget;
 class TemplateWriter;
 
 // Link types: the program-wide database mode.
@@ -115,6 +117,17 @@ public:
     virtual bool OpenRecordSet(CDatabaseLink&) { return false; }
     // Gives the data store a text column of that name.
     virtual bool AddStoreColumn(CDatabaseLink&, const QString&) { return false; }
+    // The connection wizard over parent: true when it was finished with the
+    // link connected.
+    virtual bool RunConnectionWizard(CDatabaseLink&, QWidget* /*parent*/) { return false; }
+    // The field names of the link's table or view.
+    virtual QStringList FieldNames(const CDatabaseLink&) const { return {}; }
+    // Keeps an element's data-store column in step after the element was
+    // renamed (previousName) or its data source changed; validates and
+    // quotes the names itself.
+    virtual void UpdateStoreColumn(CDatabaseLink&, const CElement&, const QString& /*previousName*/)
+    {
+    }
 };
 
 // The application's named custom views, as the link's record uses them.

@@ -1,14 +1,23 @@
 #include "designer/element_forms.h"
 
 #include "designer/guide_ctrl.h"
+#include "model/box.h"
+#include "model/box_view.h"
 #include "model/line.h"
 #include "model/line_view.h"
 #include "model/unit_edit.h"
+#include "variables/form_variables.h"
 
 void RegisterElementForms()
 {
     display_units::SetSource([] { return theGuideCtrl.DisplayUnits; });
+    // The source panels of the forms make macro-script variables and show
+    // the time of date/time stamps.
+    InstallFormVariables();
     // A form registered before (a test's stand-in) is kept.
     if (!CMainFrame::HasFormView(CMainFrame::FormLine))
         RegisterElementForm<CLineView, CLine>(CMainFrame::FormLine);
+    // Boxes and ellipses share the form.
+    if (!CMainFrame::HasFormView(CMainFrame::FormBox))
+        RegisterElementForm<CBoxView, CBox>(CMainFrame::FormBox);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class CElement;
+class QWidget;
 
 // The label's database link.
 class DatabaseService
@@ -19,6 +23,23 @@ public:
     {
         return false;
     }
+
+    // What the property forms' data-source panel asks of the link. Database
+    // support is present in this program (a driver to connect with).
+    virtual bool CanConnect() const { return false; }
+    // The label's link holds an open database.
+    virtual bool IsConnected() const { return false; }
+    // Runs the connection wizard over parent; true when it was finished and
+    // the link is connected.
+    virtual bool RunConnectionWizard(QWidget* /*parent*/) { return false; }
+    // The field names of the linked table or view, in their order.
+    virtual QStringList FieldNames() const { return {}; }
+    // Data store only: a text column for a new variable or element.
+    virtual bool AddStoreColumn(const QString& /*name*/) { return false; }
+    // Keeps the element's data-store column in step after its name or data
+    // source changed (previousName: its name before). The store validates
+    // and quotes the names itself.
+    virtual void UpdateStoreColumn(const CElement& /*element*/, const QString& /*previousName*/) {}
 };
 
 // The one in force; a setter given nullptr restores the default.

@@ -1,6 +1,19 @@
 #include "variable_graph.h"
 
 #include "model/data_node.h"
+namespace {
+
+// The list's own variable behind the graph's view of it; nullptr for one the
+// list does not hold.
+CVariable* listed(const DataNodeVariable* variable)
+{
+    for (int i = 0; i < theVariableList.GetCount(); ++i)
+        if (theVariableList.GetAt(i) == variable)
+            return theVariableList.GetAt(i);
+    return nullptr;
+}
+
+} // namespace
 
 int DataNodeMapGraph::IsVariableUsed(const CVariable& variable) const
 {
@@ -27,6 +40,45 @@ DataNodeVariable* VariableListService::VariableAt(int index) const
 DataNodeVariable* VariableListService::FindVariable(int kind, const QString& name) const
 {
     return theVariableList.Find(kind, name);
+}
+
+int VariableListService::CountKind(int kind) const
+{
+    return theVariableList.CountKind(kind);
+}
+
+QStringList VariableListService::KindNames(int kind) const
+{
+    return theVariableList.ComboNames(kind);
+}
+
+DataNodeVariable* VariableListService::CreateVariable(int kind, const QString& name)
+{
+    return theVariableList.CreateVariable(kind, name);
+}
+
+void VariableListService::DeleteVariable(DataNodeVariable* variable)
+{
+    if (CVariable* v = listed(variable))
+        theVariableList.Delete(v);
+}
+
+bool VariableListService::RunWizard(DataNodeVariable* variable, QWidget* parent)
+{
+    CVariable* v = listed(variable);
+    return v && v->RunWizard(parent);
+}
+
+bool VariableListService::EditProperties(DataNodeVariable* variable, QWidget* parent)
+{
+    CVariable* v = listed(variable);
+    return v && v->EditProperties(parent);
+}
+
+QString VariableListService::GetPrompt(const DataNodeVariable* variable) const
+{
+    const CVariable* v = listed(variable);
+    return v ? v->Prompt : QString();
 }
 
 void InstallVariableGraph(bool install)

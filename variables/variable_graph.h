@@ -22,6 +22,13 @@ public:
     int VariableCount() const override;
     DataNodeVariable* VariableAt(int index) const override;
     DataNodeVariable* FindVariable(int kind, const QString& name) const override;
+    int CountKind(int kind) const override;
+    QStringList KindNames(int kind) const override;
+    DataNodeVariable* CreateVariable(int kind, const QString& name) override;
+    void DeleteVariable(DataNodeVariable* variable) override;
+    bool RunWizard(DataNodeVariable* variable, QWidget* parent) override;
+    bool EditProperties(DataNodeVariable* variable, QWidget* parent) override;
+    QString GetPrompt(const DataNodeVariable* variable) const override;
 };
 
 // Installs the two above; false restores the defaults.

@@ -6,6 +6,7 @@
 #include "designer/main_frame.h"
 #include "document/sign_data.h"
 #include "model/box.h"
+#include "model/box_view.h"
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
@@ -268,10 +269,12 @@ TEST_F(MainFrameTest, ADrawnLineKeepsItsPlaceWhenItsFirstEditIsUndone)
 TEST_F(MainFrameTest, PropertyPaneShowsTheElementsForm)
 {
     CBox* box = addBox();
-    // The box form is not built: the pane is empty, and that is no failure.
     ASSERT_TRUE(frame->ShowPropertyView(box));
     EXPECT_EQ(frame->m_nFormId, 370);
-    EXPECT_NE(dynamic_cast<CNullView*>(frame->PaneWidget(0, 1)), nullptr);
+    auto* boxForm = dynamic_cast<CBoxView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(boxForm, nullptr);
+    EXPECT_EQ(boxForm->Element, box);
+    EXPECT_EQ(boxForm->WidthEdit()->text(), "20.0");
     EXPECT_EQ(frame->m_pCurrentElement, box);
     EXPECT_TRUE(theUndoCtrl.CanUndo());
 

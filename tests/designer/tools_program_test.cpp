@@ -218,3 +218,56 @@ TEST(ToolsProgram, LineFormEditsAreUndoneInOneStep)
     EXPECT_EQ(undone.start, changed.start);
     EXPECT_EQ(undone.end, changed.end);
 }
+
+TEST(ToolsProgram, BoxFormEditsAreUndoneInOneStep)
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    const QString folder = testing_support::makeFolder(QStringLiteral("box_pane"));
+    const QString label = folder + QStringLiteral("/box.lab");
+    const QString edited = folder + QStringLiteral("/box.edited.lab");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    const int server = 200 + int(QCoreApplication::applicationPid() % 500);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
+               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
+               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"),
+               QStringLiteral(BOX_PANE_SCRIPT), kProgram, label, folder});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    // The thickness and the source type reached the box; one Edit/Undo took
+    // both back.
+    InitialiseLabelModel();
+    MessageCapture messages;
+    struct Saved
+    {
+        int thickness = 0, source = -1;
+        QPoint corner;
+    };
+    auto read = [](const QString& path, Saved& out) {
+        CSignData doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_EQ(theElementList.GetCount(), 1);
+        auto* box = dynamic_cast<CBox*>(theElementList.GetAt(0));
+        ASSERT_NE(box, nullptr);
+        out = {box->Thickness, box->DataSource, box->Corners[0]};
+        theElementList.DeleteAll();
+    };
+    Saved changed, undone;
+    read(edited, changed);
+    read(label, undone);
+    EXPECT_EQ(changed.thickness, 23);
+    EXPECT_EQ(changed.source, SourceKeyboard);
+    EXPECT_NE(undone.thickness, 23);
+    EXPECT_EQ(undone.source, SourceFixed);
+    EXPECT_EQ(undone.corner, changed.corner);
+}

@@ -1,0 +1,886 @@
+#include "model/data_source_panel.h"
+
+#include "model/data_node.h"
+#include "model/edit_dialog.h"
+#include "model/element.h"
+#include "model/element_list.h"
+#include "model/label_window.h"
+#include "platform/codepage.h"
+#include "platform/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The value of a source code's variable kind (codes 3 to 9).
+bool IsVariableSource(int code)
+{
+    return code >= SourceOptionList && code <= SourceCombination;
+}
+
+QComboBox* combo(QWidget* parent, const QString& objectName, const QStringList& items)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(objectName);
+    c->addItems(items);
+    return c;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const QString& objectName)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(objectName);
+    return e;
+}
+
+} // namespace
+
+std::vector<int> CDataSourcePanel::ShapeTypes()
+{
+    return {SourceFixed,
+            SourceKeyboard,
+            SourceDatabase,
+            SourceOptionList,
+            SourceIncrementingNumber,
+            SourceDateTime,
+            SourceMacroScript,
+            SourceElement};
+}
+
+std::vector<int> CDataSourcePanel::TextTypes()
+{
+    return {SourceFixed,       SourceKeyboard,           SourceDatabase,
+            SourceOptionList,  SourceIncrementingNumber, SourceDateTime,
+            SourceCombination, SourceMacroScript,        SourceElement};
+}
+
+CDataSourcePanel::CDataSourcePanel(const Options& options, QWidget* parent)
+    : QWidget(parent), m_options(options)
+{
+    setObjectName(QStringLiteral("CDataSourcePanel"));
+    build();
+}
+
+CDataSourcePanel::~CDataSourcePanel() = default;
+
+void CDataSourcePanel::build()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    if (m_options.DataGroup) {
+        m_dataGroup = new QGroupBox(tr("Data"), this);
+        auto* row = new QHBoxLayout(m_dataGroup);
+        m_data = new QPlainTextEdit(m_dataGroup);
+        m_data->setObjectName(QStringLiteral("data"));
+        m_data->setTabChangesFocus(true);
+        m_data->setMaximumHeight(m_data->fontMetrics().lineSpacing() * 4);
+        m_dataButton = new QPushButton(QStringLiteral(">"), m_dataGroup);
+        m_dataButton->setObjectName(QStringLiteral("dataButton"));
+        m_dataButton->setMaximumWidth(
+            m_dataButton->fontMetrics().horizontalAdvance(QStringLiteral("MMM")));
+        row->addWidget(m_data);
+        row->addWidget(m_dataButton, 0, Qt::AlignTop);
+        layout->addWidget(m_dataGroup);
+        connect(m_data, &QPlainTextEdit::textChanged, this, &CDataSourcePanel::onDataEdited);
+        connect(m_dataButton, &QPushButton::clicked, this, &CDataSourcePanel::onDataButton);
+    }
+
+    m_sourceGroup = new QGroupBox(tr("Source"), this);
+    auto* grid = new QGridLayout(m_sourceGroup);
+    auto* typeLabel = new QLabel(tr("Type"), m_sourceGroup);
+    m_type = new QComboBox(m_sourceGroup);
+    m_type->setObjectName(QStringLiteral("sourceType"));
+    for (int code : m_options.Types)
+        m_type->addItem(DataSourceName(code), code);
+    typeLabel->setBuddy(m_type);
+    grid->addWidget(typeLabel, 0, 0);
+    grid->addWidget(m_type, 0, 1, 1, 2);
+
+    m_nameLabel = new QLabel(platform::StringTable::text(63078), m_sourceGroup);
+    m_nameLabel->setObjectName(QStringLiteral("sourceNameLabel"));
+    m_name = new QComboBox(m_sourceGroup);
+    m_name->setObjectName(QStringLiteral("sourceName"));
+    m_nameLabel->setBuddy(m_name);
+    grid->addWidget(m_nameLabel, 1, 0);
+    grid->addWidget(m_name, 1, 1, 1, 2);
+
+    auto* buttons = new QHBoxLayout;
+    m_readOnly = new QCheckBox(tr("Read Only"), m_sourceGroup);
+    m_readOnly->setObjectName(QStringLiteral("readOnly"));
+    m_edit = new QPushButton(tr("Edit..."), m_sourceGroup);
+    m_edit->setObjectName(QStringLiteral("editVariable"));
+    m_new = new QPushButton(tr("New..."), m_sourceGroup);
+    m_new->setObjectName(QStringLiteral("newVariable"));
+    buttons->addWidget(m_readOnly);
+    buttons->addStretch();
+    buttons->addWidget(m_edit);
+    buttons->addWidget(m_new);
+    grid->addLayout(buttons, 2, 0, 1, 3);
+
+    m_promptLabel = new QLabel(tr("Prompt"), m_sourceGroup);
+    m_prompt = lineEdit(m_sourceGroup, QStringLiteral("prompt"));
+    m_promptLabel->setBuddy(m_prompt);
+    grid->addWidget(m_promptLabel, 3, 0);
+    grid->addWidget(m_prompt, 3, 1, 1, 2);
+
+    m_startOfBatch = new QCheckBox(tr("Data required only at start of batch"), m_sourceGroup);
+    m_startOfBatch->setObjectName(QStringLiteral("startOfBatch"));
+    m_mustEnter = new QCheckBox(tr("Data must be entered when required"), m_sourceGroup);
+    m_mustEnter->setObjectName(QStringLiteral("mustEnter"));
+    m_useSample = new QCheckBox(tr("Use the sample as the initial print data"), m_sourceGroup);
+    m_useSample->setObjectName(QStringLiteral("useSample"));
+    grid->addWidget(m_startOfBatch, 4, 0, 1, 3);
+    grid->addWidget(m_mustEnter, 5, 0, 1, 3);
+    grid->addWidget(m_useSample, 6, 0, 1, 3);
+    layout->addWidget(m_sourceGroup);
+
+    connect(m_type, &QComboBox::activated, this, &CDataSourcePanel::onTypeChosen);
+    connect(m_name, &QComboBox::activated, this, &CDataSourcePanel::onNameChosen);
+    connect(m_edit, &QPushButton::clicked, this, &CDataSourcePanel::onEdit);
+    connect(m_new, &QPushButton::clicked, this, &CDataSourcePanel::onNew);
+    connect(m_prompt, &QLineEdit::textEdited, this, &CDataSourcePanel::onPromptEdited);
+    for (QCheckBox* box : {m_startOfBatch, m_mustEnter, m_useSample, m_readOnly})
+        connect(box, &QCheckBox::clicked, this, &CDataSourcePanel::onEntryBoxClicked);
+
+    if (!m_options.ConstraintsGroup)
+        return;
+    m_constraintsGroup = new QGroupBox(tr("Constraints"), this);
+    auto* rules = new QGridLayout(m_constraintsGroup);
+    int row = 0;
+    auto addRow = [&](const QString& caption, QWidget* field, QLabel** label = nullptr) {
+        auto* l = new QLabel(caption, m_constraintsGroup);
+        l->setBuddy(field);
+        rules->addWidget(l, row, 0);
+        rules->addWidget(field, row, 1);
+        ++row;
+        if (label)
+            *label = l;
+    };
+    m_filter = combo(m_constraintsGroup, QStringLiteral("filter"),
+                     {tr("None"), tr("Alpha"), tr("Numeric"), tr("Alphanumeric"), tr("Custom")});
+    addRow(tr("Filtering"), m_filter);
+    m_allow = lineEdit(m_constraintsGroup, QStringLiteral("allow"));
+    addRow(tr("Allow"), m_allow, &m_allowLabel);
+    m_coercion = combo(
+        m_constraintsGroup, QStringLiteral("coercion"),
+        {tr("None"), tr("Upper Case"), tr("Lower Case"), tr("Title Case"), tr("Sentence Case")});
+    addRow(tr("Coercion"), m_coercion);
+    m_prefix = lineEdit(m_constraintsGroup, QStringLiteral("prefix"));
+    addRow(tr("Prefix"), m_prefix);
+    m_suffix = lineEdit(m_constraintsGroup, QStringLiteral("suffix"));
+    addRow(tr("Suffix"), m_suffix);
+    m_length = combo(m_constraintsGroup, QStringLiteral("length"),
+                     {tr("Unrestricted"), tr("Fixed"), tr("Maximum"), tr("Minimum")});
+    addRow(tr("Length"), m_length);
+    m_at = lineEdit(m_constraintsGroup, QStringLiteral("at"));
+    m_at->setValidator(new QIntValidator(0, 1 << 30, m_at));
+    addRow(platform::StringTable::text(63091), m_at, &m_atLabel);
+    m_atLabel->setObjectName(QStringLiteral("atLabel"));
+    const QStringList sides = {tr("No"), tr("Left"), tr("Right")};
+    m_truncate = combo(m_constraintsGroup, QStringLiteral("truncate"), sides);
+    addRow(tr("Truncate"), m_truncate);
+    m_pad = combo(m_constraintsGroup, QStringLiteral("pad"), sides);
+    addRow(tr("Pad"), m_pad);
+    m_using = lineEdit(m_constraintsGroup, QStringLiteral("using"));
+    m_using->setMaxLength(1);
+    addRow(tr("Using"), m_using, &m_usingLabel);
+    layout->addWidget(m_constraintsGroup);
+
+    connect(m_filter, &QComboBox::activated, this, &CDataSourcePanel::onFilterChosen);
+    connect(m_coercion, &QComboBox::activated, this, &CDataSourcePanel::onCoercionChosen);
+    connect(m_length, &QComboBox::activated, this, &CDataSourcePanel::onLengthChosen);
+    connect(m_truncate, &QComboBox::activated, this, &CDataSourcePanel::onTruncateChosen);
+    connect(m_pad, &QComboBox::activated, this, &CDataSourcePanel::onPadChosen);
+    for (QLineEdit* e : {m_allow, m_prefix, m_suffix, m_at, m_using})
+        connect(e, &QLineEdit::textEdited, this, [this, e] { onConstraintText(e); });
+}
+
+// --- Filling ---
+
+void CDataSourcePanel::Fill()
+{
+    if (!m_element)
+        return;
+    CElement& e = *m_element;
+    ++m_filling;
+    m_previousName = e.Name;
+    if (m_data)
+        m_data->setPlainText(e.GetSampleData());
+    selectType(e.DataSource);
+    const int code = e.DataSource;
+    if (code == SourceFixed || code == SourceKeyboard)
+        m_name->clear();
+    else
+        fillNames(namesFor(code), e.SourceName);
+    m_readOnly->setChecked(e.DatabaseReadOnly != 0);
+    if (code != SourceFixed) {
+        m_prompt->setText(e.Prompt);
+        m_startOfBatch->setChecked(e.StartDataOnly != 0);
+        m_mustEnter->setChecked(e.MustEnterData != 0);
+        m_useSample->setChecked(e.UseSampleData != 0);
+    } else {
+        m_prompt->clear();
+    }
+    fillConstraints();
+    --m_filling;
+    SetUp(code);
+    m_sourceType = code;
+}
+
+void CDataSourcePanel::fillConstraints()
+{
+    if (!m_constraintsGroup)
+        return;
+    const CElement& e = *m_element;
+    m_filter->setCurrentIndex(e.Filter >= 0 && e.Filter < m_filter->count() ? e.Filter : 0);
+    m_allow->setText(e.FilterList);
+    m_prefix->setText(e.Prefix);
+    m_suffix->setText(e.Suffix);
+    m_coercion->setCurrentIndex(e.Coercion >= 0 && e.Coercion < m_coercion->count() ? e.Coercion
+                                                                                    : 0);
+    m_length->setCurrentIndex(e.LengthRule >= 0 && e.LengthRule < m_length->count() ? e.LengthRule
+                                                                                    : 0);
+    // Without a rule the box offers the length of the data as it stands.
+    const int limit =
+        e.LengthRule != LengthUnrestricted ? e.LengthLimit : int(e.GetRawData().size());
+    m_at->setText(QString::number(limit));
+    m_truncate->setCurrentIndex(e.Truncation >= 0 && e.Truncation < 3 ? e.Truncation : 0);
+    m_pad->setCurrentIndex(e.Padding >= 0 && e.Padding < 3 ? e.Padding : 0);
+    m_using->setText(e.PadChar ? platform::CodePage::decode(QByteArray(1, e.PadChar)).left(1)
+                               : QString());
+}
+
+void CDataSourcePanel::selectType(int code)
+{
+    ++m_filling;
+    const int index = m_type->findData(code);
+    m_type->setCurrentIndex(index >= 0 ? index : 0);
+    m_nameLabel->setText(platform::StringTable::text(code == SourceDatabase ? 63079 : 63078));
+    --m_filling;
+}
+
+QStringList CDataSourcePanel::namesFor(int code) const
+{
+    if (code == SourceDatabase)
+        return services::database().FieldNames();
+    if (IsVariableSource(code))
+        return services::variables().KindNames(VariableKindOfDataSource(code));
+    if (code == SourceMacroScript)
+        return services::variables().ScriptNames();
+    if (code == SourceElement) {
+        // An element is no source of its own.
+        QStringList names = theElementList.GetDataElementNames();
+        if (m_element)
+            names.removeIf([this](const QString& n) {
+                return n.compare(m_element->Name, Qt::CaseInsensitive) == 0;
+            });
+        return names;
+    }
+    return {};
+}
+
+void CDataSourcePanel::fillNames(const QStringList& names, const QString& select)
+{
+    ++m_filling;
+    m_name->clear();
+    m_name->addItems(names);
+    int index = -1;
+    for (int i = 0; i < names.size() && index < 0; ++i)
+        if (names.at(i).compare(select, Qt::CaseInsensitive) == 0)
+            index = i;
+    if (index < 0)
+        index = CElementList::FindNameEntry(names, select);
+    m_name->setCurrentIndex(index);
+    --m_filling;
+}
+
+void CDataSourcePanel::setPromptText(const QString& text)
+{
+    ++m_filling;
+    m_prompt->setText(text);
+    --m_filling;
+}
+
+void CDataSourcePanel::setCheck(QCheckBox* box, bool on)
+{
+    ++m_filling;
+    box->setChecked(on);
+    --m_filling;
+}
+
+// --- Set-up for a source code ---
+
+void CDataSourcePanel::SetUp(int code)
+{
+    m_nameLabel->setText(platform::StringTable::text(code == SourceDatabase ? 63079 : 63078));
+    const bool fixed = code == SourceFixed;
+    const bool keyboard = code == SourceKeyboard;
+    const bool named = !fixed && !keyboard;
+    m_nameLabel->setEnabled(named);
+    m_name->setEnabled(named);
+    m_readOnly->setVisible(code == SourceDatabase);
+    const bool variable = IsVariableSource(code) || code == SourceMacroScript;
+    m_edit->setVisible(variable);
+    bool offerNew = code == SourceMacroScript;
+    if (IsVariableSource(code) && m_element)
+        offerNew = m_name->findText(m_element->Name, Qt::MatchFixedString) < 0;
+    m_new->setVisible(offerNew);
+    m_promptLabel->setEnabled(!fixed);
+    m_prompt->setEnabled(!fixed);
+    m_prompt->setReadOnly(variable || code == SourceElement);
+    m_startOfBatch->setEnabled(!fixed);
+    m_mustEnter->setEnabled(keyboard);
+    m_useSample->setEnabled(keyboard && !m_mustEnter->isChecked());
+    setUpConstraints(code);
+}
+
+void CDataSourcePanel::setUpConstraints(int code)
+{
+    if (!m_constraintsGroup)
+        return;
+    const bool fixed = code == SourceFixed;
+    if (fixed) {
+        // The element keeps its rules; they do not act on fixed data.
+        ++m_filling;
+        m_filter->setCurrentIndex(FilterNone);
+        m_coercion->setCurrentIndex(CaseNone);
+        m_prefix->clear();
+        m_suffix->clear();
+        m_length->setCurrentIndex(LengthUnrestricted);
+        m_truncate->setCurrentIndex(TruncateNone);
+        m_pad->setCurrentIndex(PadNone);
+        --m_filling;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(m_filter), static_cast<QWidget*>(m_coercion),
+                       static_cast<QWidget*>(m_prefix), static_cast<QWidget*>(m_suffix),
+                       static_cast<QWidget*>(m_truncate), static_cast<QWidget*>(m_pad)})
+        w->setEnabled(!fixed);
+    const bool custom = m_filter->currentIndex() == FilterCustom;
+    m_allowLabel->setVisible(custom);
+    m_allow->setVisible(custom);
+
+    const bool keyboard = code == SourceKeyboard;
+    m_length->setEnabled(keyboard);
+    const int rule = m_length->currentIndex();
+    const bool showAt = keyboard && rule != LengthUnrestricted;
+    m_atLabel->setVisible(showAt);
+    m_at->setVisible(showAt);
+    if (keyboard) {
+        if (rule == LengthUnrestricted) {
+            m_truncate->setEnabled(false);
+            m_pad->setEnabled(false);
+        } else {
+            m_atLabel->setText(platform::StringTable::text(rule == LengthFixed ? 63091 : 63092));
+            m_truncate->setEnabled(rule != LengthMinimum);
+            m_pad->setEnabled(rule != LengthMaximum);
+        }
+    }
+    const bool padding = m_pad->currentIndex() != PadNone;
+    m_usingLabel->setVisible(padding);
+    m_using->setVisible(padding);
+}
+
+// --- Source type ---
+
+void CDataSourcePanel::onTypeChosen(int index)
+{
+    if (m_filling || !m_element || index < 0)
+        return;
+    const int code = m_type->itemData(index).toInt();
+    if (code == m_sourceType)
+        return;
+    CElement& e = *m_element;
+    const int oldCode = e.DataSource;
+    const QString oldName = e.SourceName;
+    DatabaseService& database = services::database();
+    VariableService& variables = services::variables();
+    const auto refuse = [this] { selectType(m_sourceType); };
+    const unsigned info = platform::MB_OK | platform::MB_ICONINFORMATION;
+
+    // What the Name list will offer and select; wizards run here. Nothing of
+    // the element changes until the source is known to fit.
+    QStringList names;
+    QString select = e.SourceName;
+    DataNodeVariable* created = nullptr;
+    bool scriptMade = false;
+    switch (code) {
+    case SourceFixed:
+    case SourceKeyboard:
+        break;
+    case SourceDatabase:
+        if (!database.CanConnect()) {
+            platform::ShowMessage(63080, info);
+            refuse();
+            return;
+        }
+        if (database.LinkType() == 1) {
+            platform::ShowMessage(63081, info);
+            refuse();
+            return;
+        }
+        if (!database.IsConnected() && !database.RunConnectionWizard(this)) {
+            refuse();
+            return;
+        }
+        names = database.FieldNames();
+        break;
+    case SourceMacroScript:
+        names = variables.ScriptNames();
+        if (names.isEmpty()) {
+            created = createVariable(KindMacroScript);
+            if (!created) {
+                refuse();
+                return;
+            }
+            names = {created->GetName()};
+            select = created->GetName();
+        }
+        break;
+    case SourceElement:
+        names = namesFor(code);
+        if (names.isEmpty()) {
+            platform::ShowMessage(63082, info);
+            refuse();
+            return;
+        }
+        break;
+    default: {
+        const int kind = VariableKindOfDataSource(code);
+        if (variables.CountKind(kind) > 0) {
+            select = e.Name;
+        } else {
+            created = createVariable(kind);
+            if (!created) {
+                refuse();
+                return;
+            }
+            select = created->GetName();
+        }
+        names = variables.KindNames(kind);
+        break;
+    }
+    }
+
+    QString name;
+    if (code != SourceFixed && code != SourceKeyboard) {
+        fillNames(names, select);
+        name = m_name->currentText();
+        if (code == SourceMacroScript && !created && !name.isEmpty()) {
+            const bool existed = variables.FindVariable(KindMacroScript, name) != nullptr;
+            scriptMade = ensureMacroScript(name) && !existed;
+        }
+    }
+    // A source the element takes data from, directly or further up, must not
+    // take data from the element.
+    if (!name.isEmpty() && !theDataNodeMap.CheckElementSource(&e, code, name)) {
+        DataNodeVariable* made =
+            created ? created
+                    : (scriptMade ? variables.FindVariable(KindMacroScript, name) : nullptr);
+        if (made) {
+            theDataNodeMap.RemoveVariable(made);
+            variables.DeleteVariable(made);
+        }
+        if (oldCode == SourceFixed || oldCode == SourceKeyboard)
+            fillNames({}, QString());
+        else
+            fillNames(namesFor(oldCode), oldName);
+        refuse();
+        return;
+    }
+
+    switch (code) {
+    case SourceFixed:
+        m_name->clear();
+        setPromptText(QString());
+        e.StartDataOnly = 0;
+        break;
+    case SourceKeyboard:
+        m_name->clear();
+        setPromptText(e.Prompt);
+        setCheck(m_startOfBatch, e.StartDataOnly != 0);
+        setCheck(m_mustEnter, e.MustEnterData != 0);
+        setCheck(m_useSample, e.UseSampleData != 0);
+        break;
+    case SourceDatabase:
+        e.DatabaseReadOnly = 1;
+        setCheck(m_readOnly, true);
+        break;
+    case SourceIncrementingNumber:
+        e.StartDataOnly = 1;
+        break;
+    default:
+        break;
+    }
+    if (code != SourceKeyboard) {
+        setCheck(m_startOfBatch, e.StartDataOnly != 0);
+        e.MustEnterData = 0;
+        e.UseSampleData = 0;
+        setCheck(m_mustEnter, false);
+        setCheck(m_useSample, false);
+    }
+    if (code != SourceFixed && code != SourceKeyboard) {
+        applyNameEffects(code, name);
+        e.SourceName = name;
+    }
+    selectType(code);
+    e.DataSource = code;
+    SetUp(code);
+    theDataNodeMap.UpdateElement(&e, e.Name);
+    database.UpdateStoreColumn(e, e.Name);
+    m_sourceType = code;
+    dropUnusedScript(oldCode, oldName);
+    emit sourceChanged();
+}
+
+DataNodeVariable* CDataSourcePanel::createVariable(int kind)
+{
+    VariableService& variables = services::variables();
+    DataNodeVariable* variable = variables.CreateVariable(kind, m_element->Name);
+    if (!variable)
+        return nullptr;
+    if (!variables.RunWizard(variable, this)) {
+        variables.DeleteVariable(variable);
+        return nullptr;
+    }
+    theDataNodeMap.AddVariable(variable, true);
+    DatabaseService& database = services::database();
+    if (kind == KindOptionList && m_options.StoreColumnForNewOptionList && database.LinkType() == 1)
+        database.AddStoreColumn(variable->GetName());
+    return variable;
+}
+
+bool CDataSourcePanel::ensureMacroScript(const QString& script)
+{
+    VariableService& variables = services::variables();
+    if (variables.FindVariable(KindMacroScript, script))
+        return true;
+    DataNodeVariable* variable = variables.AddMacroScript(script);
+    if (!variable)
+        return false;
+    theDataNodeMap.AddVariable(variable, true);
+    return true;
+}
+
+void CDataSourcePanel::dropUnusedScript(int oldCode, const QString& oldName)
+{
+    if (oldCode != SourceMacroScript || !m_element)
+        return;
+    if (m_element->DataSource == SourceMacroScript &&
+        m_element->SourceName.compare(oldName, Qt::CaseInsensitive) == 0)
+        return;
+    VariableService& variables = services::variables();
+    DataNodeVariable* variable = variables.FindVariable(KindMacroScript, oldName);
+    // Never while an element or a variable still takes data from it.
+    if (!variable || theDataNodeMap.IsVariableUsed(variable) > 0)
+        return;
+    theDataNodeMap.RemoveVariable(variable);
+    variables.DeleteVariable(variable);
+}
+
+// --- Source name ---
+
+void CDataSourcePanel::applyNameEffects(int code, const QString& name)
+{
+    CElement& e = *m_element;
+    VariableService& variables = services::variables();
+    if (code == SourceDatabase) {
+        setPromptText(name);
+        e.Prompt = name;
+    } else if (IsVariableSource(code)) {
+        if (const DataNodeVariable* v =
+                variables.FindVariable(VariableKindOfDataSource(code), name)) {
+            const QString prompt = variables.GetPrompt(v);
+            setPromptText(prompt);
+            if (!prompt.isEmpty())
+                e.Prompt = prompt;
+            if (v->GetKind() == KindDateTime)
+                showCurrentTime(v);
+        }
+    } else if (code == SourceMacroScript) {
+        setPromptText(QString());
+        e.Prompt.clear();
+    } else if (code == SourceElement) {
+        if (const CElement* source = theElementList.FindElement(name)) {
+            setPromptText(source->Prompt);
+            if (!source->Prompt.isEmpty())
+                e.Prompt = source->Prompt;
+        }
+    }
+}
+
+void CDataSourcePanel::onNameChosen(int index)
+{
+    if (m_filling || !m_element || index < 0)
+        return;
+    CElement& e = *m_element;
+    const int code = m_sourceType;
+    const QString name = m_name->itemText(index);
+    const QString oldName = e.SourceName;
+    VariableService& variables = services::variables();
+    bool scriptMade = false;
+    if (code == SourceMacroScript) {
+        const bool existed = variables.FindVariable(KindMacroScript, name) != nullptr;
+        scriptMade = ensureMacroScript(name) && !existed;
+    }
+    if (!theDataNodeMap.CheckElementSource(&e, code, name)) {
+        if (scriptMade) {
+            DataNodeVariable* made = variables.FindVariable(KindMacroScript, name);
+            theDataNodeMap.RemoveVariable(made);
+            variables.DeleteVariable(made);
+        }
+        fillNames(namesFor(code), oldName);
+        return;
+    }
+    applyNameEffects(code, name);
+    e.SourceName = name;
+    theDataNodeMap.UpdateElement(&e, e.Name);
+    services::database().UpdateStoreColumn(e, e.Name);
+    dropUnusedScript(code, oldName);
+    emit sourceChanged();
+}
+
+void CDataSourcePanel::showCurrentTime(const DataNodeVariable* variable)
+{
+    const QString now = services::variables().CurrentTime(variable);
+    if (m_options.ShowCurrentTime) {
+        m_options.ShowCurrentTime(now);
+    } else if (m_data) {
+        // Shown only: the Data box stores its text when the user edits it.
+        ++m_filling;
+        m_data->setPlainText(now);
+        --m_filling;
+    }
+}
+
+// --- Edit... and New... ---
+
+void CDataSourcePanel::onEdit()
+{
+    if (!m_element)
+        return;
+    const int kind = VariableKindOfDataSource(m_sourceType);
+    const QString name = m_name->currentText();
+    VariableService& variables = services::variables();
+    if (DataNodeVariable* v = variables.FindVariable(kind, name)) {
+        const QString before = v->GetName();
+        if (!variables.EditProperties(v, this))
+            return;
+        theDataNodeMap.UpdateVariable(v, before);
+        if (v->GetName() != before)
+            fillNames(namesFor(m_sourceType), m_element->SourceName);
+        const QString prompt = variables.GetPrompt(v);
+        setPromptText(prompt);
+        m_element->Prompt = prompt;
+        if (kind == KindDateTime)
+            showCurrentTime(v);
+        emit sourceChanged();
+        return;
+    }
+    if (kind != KindMacroScript)
+        return;
+    DataNodeVariable* script = variables.AddMacroScript(name);
+    if (!script) {
+        platform::ShowMessage(63000, platform::MB_OK | platform::MB_ICONERROR);
+        return;
+    }
+    theDataNodeMap.AddVariable(script, true);
+    if (variables.EditProperties(script, this))
+        setPromptText(variables.GetPrompt(script));
+}
+
+void CDataSourcePanel::onNew()
+{
+    if (!m_element)
+        return;
+    DataNodeVariable* v = createVariable(VariableKindOfDataSource(m_sourceType));
+    if (!v)
+        return;
+    ++m_filling;
+    m_name->addItem(v->GetName());
+    m_name->setCurrentIndex(m_name->count() - 1);
+    --m_filling;
+    onNameChosen(m_name->currentIndex());
+    if (m_sourceType != SourceMacroScript)
+        m_new->hide();
+}
+
+// --- Data, prompt and data-entry boxes ---
+
+void CDataSourcePanel::onDataEdited()
+{
+    if (m_filling || !m_element)
+        return;
+    m_element->SetSampleData(theLabelWnd, m_data->toPlainText());
+    m_element->Refresh();
+}
+
+void CDataSourcePanel::onDataButton()
+{
+    CEditDialog dialog(this);
+    dialog.Text = m_data->toPlainText();
+    dialog.exec();
+    m_data->setPlainText(dialog.Text);
+    m_data->setFocus();
+}
+
+void CDataSourcePanel::onPromptEdited(const QString& text)
+{
+    if (m_filling || !m_element)
+        return;
+    if (m_options.PromptLimit > 0 && text.size() > m_options.PromptLimit) {
+        platform::ShowMessageText(
+            tr("Enter no more than %1 characters.").arg(m_options.PromptLimit),
+            platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    m_element->Prompt = text;
+}
+
+void CDataSourcePanel::onEntryBoxClicked()
+{
+    if (m_filling || !m_element)
+        return;
+    if (m_mustEnter->isChecked()) {
+        setCheck(m_useSample, false);
+        m_useSample->setEnabled(false);
+    } else if (m_sourceType == SourceKeyboard) {
+        m_useSample->setEnabled(true);
+    }
+    storeEntryFlags();
+}
+
+void CDataSourcePanel::storeEntryFlags()
+{
+    CElement& e = *m_element;
+    e.StartDataOnly = m_startOfBatch->isChecked() ? 1 : 0;
+    e.MustEnterData = m_mustEnter->isChecked() ? 1 : 0;
+    e.UseSampleData = m_useSample->isChecked() ? 1 : 0;
+    e.DatabaseReadOnly = m_readOnly->isChecked() ? 1 : 0;
+}
+
+// --- Constraints ---
+
+void CDataSourcePanel::onFilterChosen(int index)
+{
+    if (m_filling || !m_element)
+        return;
+    m_element->Filter = index;
+    setUpConstraints(m_sourceType);
+    if (index == FilterCustom) {
+        m_allow->selectAll();
+        m_allow->setFocus();
+    }
+    m_element->Refresh();
+    emit sourceChanged();
+}
+
+void CDataSourcePanel::onCoercionChosen(int index)
+{
+    if (m_filling || !m_element)
+        return;
+    m_element->Coercion = index;
+    m_element->Refresh();
+    emit sourceChanged();
+}
+
+void CDataSourcePanel::onLengthChosen(int index)
+{
+    if (m_filling || !m_element)
+        return;
+    CElement& e = *m_element;
+    e.LengthRule = index;
+    ++m_filling;
+    if (index == LengthUnrestricted || index == LengthMinimum) {
+        e.Truncation = TruncateNone;
+        m_truncate->setCurrentIndex(TruncateNone);
+    }
+    if (index == LengthUnrestricted || index == LengthMaximum) {
+        e.Padding = PadNone;
+        m_pad->setCurrentIndex(PadNone);
+    }
+    --m_filling;
+    setUpConstraints(m_sourceType);
+    if (index != LengthUnrestricted) {
+        m_at->selectAll();
+        m_at->setFocus();
+    }
+    emit sourceChanged();
+}
+
+void CDataSourcePanel::onTruncateChosen(int index)
+{
+    if (m_filling || !m_element)
+        return;
+    m_element->Truncation = index;
+    setUpConstraints(m_sourceType);
+    m_element->Refresh();
+    emit sourceChanged();
+}
+
+void CDataSourcePanel::onPadChosen(int index)
+{
+    if (m_filling || !m_element)
+        return;
+    m_element->Padding = index;
+    setUpConstraints(m_sourceType);
+    if (index != PadNone) {
+        m_using->selectAll();
+        m_using->setFocus();
+    }
+    m_element->Refresh();
+    emit sourceChanged();
+}
+
+void CDataSourcePanel::onConstraintText(QLineEdit* edit)
+{
+    if (m_filling || !m_element)
+        return;
+    CElement& e = *m_element;
+    const QString text = edit->text();
+    if (edit == m_at) {
+        bool ok = false;
+        const int limit = text.toInt(&ok);
+        if (ok)
+            e.LengthLimit = limit;
+        return;
+    }
+    if (edit == m_allow) {
+        e.FilterList = text;
+    } else if (edit == m_prefix) {
+        e.Prefix = text;
+    } else if (edit == m_suffix) {
+        e.Suffix = text;
+    } else if (edit == m_using) {
+        const QByteArray bytes = platform::CodePage::encode(text.left(1));
+        e.PadChar = bytes.isEmpty() ? 0 : bytes.at(0);
+    }
+    e.Refresh();
+    emit sourceChanged();
+}
+
+// --- Rename ---
+
+bool CDataSourcePanel::RenameElement(const QString& text)
+{
+    if (!m_element || text.isEmpty())
+        return false;
+    QString name = text;
+    if (!theElementList.IsValidElementName(m_element, name))
+        return false;
+    m_element->Name = name;
+    theDataNodeMap.UpdateElement(m_element, m_previousName);
+    services::database().UpdateStoreColumn(*m_element, m_previousName);
+    m_previousName = name;
+    return true;
+}
