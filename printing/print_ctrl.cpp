@@ -199,8 +199,8 @@ void CPrintCtrl::DestroyWindow()
 {
     stopBlinking();
     m_created = false;
+    // The pane that made the panel deletes it.
     hide();
-    deleteLater();
 }
 
 int CPrintCtrl::labelsPerSheet() const

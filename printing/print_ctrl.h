@@ -39,7 +39,7 @@ public:
     // Sets Identical Copies; incrementing numbers count from the current
     // label position from now on.
     void SetCopiesText(const QString& text);
-    // Stops the blink timer and closes the panel.
+    // Stops the blink timer and hides the panel; its owner deletes it.
     void DestroyWindow();
 
     // --- The buttons and the fields' rules ---

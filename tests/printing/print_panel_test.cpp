@@ -17,6 +17,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -266,6 +268,15 @@ TEST_F(PanelTest, PartUsedSheetBlinksFinishUntilFinished)
     EXPECT_TRUE(CPrintView::CurrentSheet()->IsPrinted(5));
     EXPECT_TRUE(CPrintView::CurrentSheet()->IsPrinted(6));
 
+    // The timer blanks the text after 600 ms.
+    QElapsedTimer clock;
+    clock.start();
+    while (panel->BlinkPhase() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(clock.elapsed(), 550);
+    EXPECT_EQ(panel->ReturnButton()->text(), "");
+    panel->OnBlink();
+    EXPECT_EQ(panel->ReturnButton()->text(), "Finish Printing Sheets");
     // Blank and shown in turn.
     panel->OnBlink();
     EXPECT_EQ(panel->ReturnButton()->text(), "");
