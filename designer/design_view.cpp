@@ -8,6 +8,7 @@
 #include "model/helpers.h"
 #include "model/undo.h"
 #include "printing/paper.h"
+#include "printing/print_view.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -90,6 +91,8 @@ CDesignView::CDesignView(QWidget* parent) : QAbstractScrollArea(parent)
 
 CDesignView::~CDesignView()
 {
+    // The print view gives theLabelWnd back before the view goes.
+    m_printView.reset();
     // The rulers are the guide control's only while they are this view's.
     if (theGuideCtrl.TopRuler && theGuideCtrl.TopRuler == m_rulers[RulerTop])
         theGuideCtrl.DestroyRulers();
@@ -454,8 +457,11 @@ void CDesignView::OnSize()
 {
     if (m_bFirstUpdate)
         return;
-    if (m_nToolMode == ModeDataEntry)
+    if (m_nToolMode == ModeDataEntry) {
+        if (m_printView)
+            m_printView->RecalcLayout();
         return;
+    }
     const bool barsOnly = size() == m_lastAreaSize;
     m_lastAreaSize = size();
     if (m_nZoomMode == ZoomWholeLabel && !(barsOnly && m_refitForBars)) {
@@ -502,14 +508,20 @@ void CDesignView::OnViewRuler()
 
 void CDesignView::OnViewSingleLabel()
 {
-    if (m_nToolMode == ModeDataEntry)
-        thePrintViewMode = 0;
+    if (m_nToolMode != ModeDataEntry)
+        return;
+    thePrintViewMode = 0;
+    if (m_printView)
+        m_printView->SetViewMode(0);
 }
 
 void CDesignView::OnViewWholeSheet()
 {
-    if (m_nToolMode == ModeDataEntry)
-        thePrintViewMode = 1;
+    if (m_nToolMode != ModeDataEntry)
+        return;
+    thePrintViewMode = 1;
+    if (m_printView)
+        m_printView->SetViewMode(1);
 }
 
 bool CDesignView::IsGridChecked()
@@ -592,6 +604,7 @@ void CDesignView::registerCommands()
     t.Add({IdChangeGuideSettings, tr("Layout Guides"), "layout_guides", false,
            editGuides(IdLayoutGrid)});
     registerToolCommands();
+    registerPrintCommands();
 }
 
 // ---- context help -------------------------------------------------------

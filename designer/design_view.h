@@ -21,6 +21,8 @@
 #include <memory>
 
 class CElement;
+class CPrintView;
+class CSignData;
 class QPainter;
 class CRuler;
 
@@ -206,6 +208,21 @@ public:
     // view's own or the next table's.
     CommandUiState GetCommandState(int id) const { return m_commands.State(id); }
 
+    // --- Print and data entry (design_view_print.cpp) ---
+    // File/Print: a label with variable data enters data entry; any other
+    // goes through the print dialog to the printer, a file or the print
+    // queue. False when nothing was printed or entered.
+    bool OnFilePrint();
+    // Leaves data entry (the data-entry pane's request).
+    bool OnCancelDataEntry();
+    bool IsDataEntry() const { return m_nToolMode == ModeDataEntry; }
+    // Print is available: data entry needs the data-entry pane.
+    bool CanPrint() const;
+    // The print view while data entry lasts; null otherwise.
+    CPrintView* PrintView() const { return m_printView.get(); }
+    // Which document a print names; the frame's when unset.
+    void SetDocument(CSignData* document) { m_document = document; }
+
     // --- Context help ---
     // The help context of the element under a device point.
     int OnHelpHitTest(QPoint devicePoint) const;
@@ -318,6 +335,11 @@ protected:
     // design_view_tools.cpp.
     void registerCommands();
     void registerToolCommands();
+    void registerPrintCommands();
+    CSignData* document() const;
+    bool enterDataEntry();
+    // The print dialog and the print of a label without variable data.
+    bool printWithDialog();
     // An insert tool's availability and check mark.
     CommandUiState insertState(int id) const;
     // Leaves the current mode by its rule; the mode becomes 0.
@@ -368,4 +390,6 @@ private:
     QSize m_lastAreaSize;
     bool m_refitForBars = false;
     CRuler* m_rulers[3] = {nullptr, nullptr, nullptr};
+    std::unique_ptr<CPrintView> m_printView;
+    CSignData* m_document = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "model/line_view.h"
 #include "model/unit_edit.h"
 #include "variables/form_variables.h"
+#include "printing/settings_view.h"
 
 void RegisterElementForms()
 {
@@ -20,4 +21,6 @@ void RegisterElementForms()
     // Boxes and ellipses share the form.
     if (!CMainFrame::HasFormView(CMainFrame::FormBox))
         RegisterElementForm<CBoxView, CBox>(CMainFrame::FormBox);
+    if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
+        RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
 }

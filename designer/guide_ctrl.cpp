@@ -14,7 +14,6 @@
 #include <cmath>
 #include <new>
 
-QPointF theScreenPixelsPerMm(96.0 / 25.4, 96.0 / 25.4);
 CGuideCtrl theGuideCtrl;
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "model/services.h"
 #include "platform/geometry.h"
+#include "printing/screen_metrics.h"
 
 #include <QPoint>
 #include <QPointF>
@@ -16,10 +17,6 @@ class QWidget;
 namespace platform {
 class Profile;
 }
-
-// Screen pixels per millimetre across and down, measured when the design
-// view is first shown (a test may set them beforehand).
-extern QPointF theScreenPixelsPerMm;
 
 // A layout guide: a dotted line across the whole design view.
 struct tagGUIDELINE

@@ -193,8 +193,6 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     const PrintDeadline deadline(file);
     if (!document.OnOpenDocument(info.absoluteFilePath()))
         return fail(file, QStringLiteral("the label cannot be read"));
-    // No view lays the elements out here: their outlines are computed now.
-    theElementList.RecalcAllBounds(nullptr);
 
     QString printerName = namedPrinter.value_or(QString());
     if (!namedPrinter) {

@@ -14,6 +14,7 @@
 #include "platform/profile.h"
 #include "platform/stored_path.h"
 #include "printing/printer_services.h"
+#include "printing/screen_metrics.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,6 +31,7 @@
 CPaper thePaper;
 QPoint theLabelOffset;
 QPoint theShadowOffset;
+QPointF theScreenPixelsPerMm(96.0 / 25.4, 96.0 / 25.4);
 
 namespace {
 

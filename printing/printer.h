@@ -127,6 +127,7 @@ public:
     void SetPrintLog(CPrintLog* log) { m_log = log; }
     // The print queue whose job EndJob ends when no printer job is open.
     void SetPrintQueue(CPrintQueue* queue) { m_queue = queue; }
+    CPrintQueue* PrintQueue() const { return m_queue; }
     // Where the preferences come from (the designer's store); until set, the
     // preference defaults.
     void SetPreferenceSource(std::function<PrinterPreferences()> source);

@@ -466,8 +466,7 @@ TEST_F(MainFrameTest, ARowAddedLaterIsAnsweredAndItsButtonFollows)
 
 TEST_F(MainFrameTest, LabelMenuOffersOnlyCommandsThatAct)
 {
-    // Print has no handler in this program yet: its entry in the label's
-    // context menu is grey, Save and Properties are not.
+    // Save, Print (the label has no variable data) and Properties act.
     CDesignView* view = frame->GetDesignView();
     ASSERT_TRUE(view->ShowContextMenu(202, QPoint(5, 5)));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -480,7 +479,7 @@ TEST_F(MainFrameTest, LabelMenuOffersOnlyCommandsThatAct)
     }
     menu->close();
     EXPECT_EQ(texts, QStringList({"&Save", "Save &As...", "&Print...", "Proper&ties..."}));
-    EXPECT_EQ(enabled, QList<bool>({true, true, false, true}));
+    EXPECT_EQ(enabled, QList<bool>({true, true, true, true}));
     // The same holds for the barcode menu's Symbology entry.
     EXPECT_FALSE(frame->GetCommandState(IdChangeSymbology).handled);
 }

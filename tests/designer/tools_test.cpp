@@ -324,8 +324,8 @@ TEST_F(ToolsTest, RightClickShowsTheElementsMenu)
     EXPECT_EQ(modified->count(), 1);
 
     // Empty label: the label's menu, its commands going to the frame. The
-    // frame's table answers Save and Properties; Print is declared but
-    // nothing answers it, so it is grey.
+    // frame's table answers Save and Properties, the view itself Print; a
+    // row the frame declares for Print does not hide the view's.
     CommandTable frameCommands;
     const auto acts = [] { return true; };
     frameCommands.Add({IdFileSave, "&Save", nullptr, false, acts});
@@ -344,7 +344,7 @@ TEST_F(ToolsTest, RightClickShowsTheElementsMenu)
     QList<bool> enabled;
     for (const QAction* a : menu->actions())
         enabled << a->isEnabled();
-    EXPECT_EQ(enabled, QList<bool>({true, true, false, true}));
+    EXPECT_EQ(enabled, QList<bool>({true, true, true, true}));
     menu->actions().at(0)->trigger();
     menu->close();
     QApplication::processEvents();

@@ -1,0 +1,343 @@
+// File/Print and Cancel Data Entry in the designer: the print dialog, the
+// skip warning, the three destinations, and data-entry mode for labels with
+// variable data.
+#include "app_fixture.h"
+
+#include "designer/design_view.h"
+#include "designer/guide_ctrl.h"
+#include "designer/main_frame.h"
+#include "designer/ruler.h"
+#include "document/sign_data.h"
+#include "model/box.h"
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "platform/cups_print_backend.h"
+#include "platform/profile.h"
+#include "printing/page_labels.h"
+#include "printing/paper.h"
+#include "printing/print_dialog.h"
+#include "printing/print_view.h"
+#include "printing/printer.h"
+#include "printing/sign_wnd.h"
+#include "printing/spin_edit.h"
+#include "support/pdf_info.h"
+#include "support/test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QStandardPaths>
+
+using app_testing::AppFixture;
+
+namespace {
+
+constexpr int kSaveBeforeQueue = 63167;
+
+// The data-entry pane until it is built.
+class StandInPane : public QWidget, public PaneView
+{
+public:
+    using QWidget::QWidget;
+};
+
+tagPAPERINFO sheet3x8()
+{
+    tagPAPERINFO s;
+    s.Category = QStringLiteral("Test");
+    s.Name = QStringLiteral("Print 3x8");
+    s.PageWidth = 2100;
+    s.PageHeight = 2970;
+    s.TopMargin = 100;
+    s.LeftMargin = 50;
+    s.LabelWidth = 700;
+    s.LabelHeight = 350;
+    s.Columns = 3;
+    s.HorzPitch = 7000;
+    s.Rows = 8;
+    s.VertPitch = 3500;
+    s.SelectionWidth = 2100;
+    s.SelectionHeight = 2970;
+    return s;
+}
+
+class PrintCommandTest : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        // A queue folder, read when the program starts.
+        queueFolder = testing_support::makeFolder(QStringLiteral("print-queue"));
+        platform::Profile spoolix(platform::Profile::programFile(QStringLiteral("Spoolix")));
+        spoolix.writeString(QString(), QStringLiteral("Location"), queueFolder);
+        ASSERT_TRUE(spoolix.sync());
+        ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+        frame = theApp.MainFrame();
+        ASSERT_NE(frame, nullptr);
+        view = frame->GetDesignView();
+        QFile::remove(SkipWarningProfilePath());
+        const tagPAPERINFO stock = sheet3x8();
+        ASSERT_TRUE(thePaper.AddStock(stock));
+        ASSERT_TRUE(thePaper.SelectStock(stock.Name));
+        auto box = std::make_unique<CBox>();
+        box->SetRect(nullptr, {100, 100, 300, 200});
+        box->UpdateBounds(nullptr);
+        this->box = static_cast<CBox*>(theElementList.Append(std::move(box)));
+    }
+    void TearDown() override
+    {
+        SetModalRunner({});
+        if (view && view->IsDataEntry())
+            view->OnCancelDataEntry();
+        CMainFrame::UnregisterFormView(CMainFrame::FormDataEntry);
+        theGuideCtrl.ShowRuler = 1;
+        QFile::remove(SkipWarningProfilePath());
+        platform::Profile spoolix(platform::Profile::programFile(QStringLiteral("Spoolix")));
+        spoolix.remove(QString(), QStringLiteral("Location"));
+        spoolix.sync();
+        AppFixture::TearDown();
+    }
+
+    // Answers the print dialog with copies, skip and destination, and the
+    // skip warning with yes or no (ticking its box when asked).
+    void answer(int copies, int skip, int destination = DestinationToPrinter, bool yes = true,
+                bool tick = false)
+    {
+        SetModalRunner([=, this](QDialog& d) {
+            if (auto* print = dynamic_cast<CMyPrintDialog*>(&d)) {
+                ++printDialogs;
+                print->DestinationList()->setCurrentIndex(destination);
+                print->OnDestinationChanged(destination);
+                print->CopyEdit()->SetValue(copies);
+                print->SkipEdit()->SetValue(skip);
+                print->TryAccept();
+            } else if (auto* warning = dynamic_cast<CSkipDlg*>(&d)) {
+                ++warnings;
+                warning->CheckBox()->setChecked(tick);
+                yes ? warning->accept() : warning->reject();
+            } else {
+                d.reject();
+            }
+            return d.result();
+        });
+    }
+
+    int pagesPrinted() const
+    {
+        int pages = 0;
+        for (const platform::FakeJob& j : fake->jobs())
+            pages += int(j.pages.size());
+        return pages;
+    }
+
+    bool rulersHidden() const
+    {
+        bool hidden = true;
+        for (int type : {RulerTop, RulerLeft})
+            if (CRuler* r = view->RulerWidget(type))
+                hidden = hidden && r->Hidden;
+        return hidden;
+    }
+
+    QString queueFolder;
+    CMainFrame* frame = nullptr;
+    CDesignView* view = nullptr;
+    CBox* box = nullptr;
+    int printDialogs = 0;
+    int warnings = 0;
+};
+
+} // namespace
+
+TEST_F(PrintCommandTest, FixedLabelPrintsThroughTheDialog)
+{
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Action(IdFilePrint)->isEnabled());
+    thePageLabels.PageNumber = 7;
+    answer(30, 0);
+    ASSERT_TRUE(frame->OnCommand(IdFilePrint));
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(warnings, 0); // skip 0 never warns
+    EXPECT_FALSE(thePrinter.JobOpen());
+    // 30 labels, 24 a sheet: two sheets; the page numbers started again.
+    EXPECT_EQ(pagesPrinted(), 2);
+    EXPECT_LT(thePageLabels.PageNumber, 7);
+}
+
+TEST_F(PrintCommandTest, CancelledDialogPrintsNothing)
+{
+    SetModalRunner([](QDialog& d) {
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(frame->OnCommand(IdFilePrint));
+    EXPECT_TRUE(fake->jobs().empty());
+}
+
+TEST_F(PrintCommandTest, SkipWarningTurnedOffWithNoPrintsNothing)
+{
+    answer(1, 5, DestinationToPrinter, false, true);
+    EXPECT_FALSE(frame->OnCommand(IdFilePrint));
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(fake->jobs().empty());
+    EXPECT_EQ(platform::Profile(SkipWarningProfilePath())
+                  .readInt(QStringLiteral("Settings"), QStringLiteral("SkipDialog"), -1),
+              0);
+    // From now on a skip prints without asking.
+    answer(1, 5);
+    EXPECT_TRUE(frame->OnCommand(IdFilePrint));
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(pagesPrinted(), 1);
+}
+
+TEST_F(PrintCommandTest, QueueNeedsTheLabelSaved)
+{
+    CSignData* doc = theApp.Document();
+    // Never saved, then saved but changed: both refused.
+    for (bool saved : {false, true}) {
+        if (saved) {
+            ASSERT_TRUE(doc->OnSaveDocument(queueFolder + QStringLiteral("/../Shelf.lab")));
+            doc->SetPathName(
+                QFileInfo(queueFolder + QStringLiteral("/../Shelf.lab")).absoluteFilePath(), false);
+            doc->SetModifiedFlag(true);
+        }
+        capture->messages.clear();
+        int shownIndex = -1;
+        SetModalRunner([&](QDialog& d) {
+            auto& print = dynamic_cast<CMyPrintDialog&>(d);
+            print.DestinationList()->setCurrentIndex(DestinationToQueue);
+            print.OnDestinationChanged(DestinationToQueue);
+            shownIndex = print.DestinationList()->currentIndex();
+            d.reject();
+            return d.result();
+        });
+        EXPECT_FALSE(frame->OnCommand(IdFilePrint));
+        EXPECT_EQ(capture->ids(), QList<int>{kSaveBeforeQueue}) << saved;
+        EXPECT_EQ(shownIndex, DestinationToPrinter);
+    }
+
+    // Saved and unchanged: the record goes into the queue; the page number
+    // stays.
+    doc->SetModifiedFlag(false);
+    capture->messages.clear();
+    thePageLabels.PageNumber = 5;
+    answer(4, 0, DestinationToQueue);
+    EXPECT_TRUE(frame->OnCommand(IdFilePrint));
+    EXPECT_TRUE(capture->empty());
+    EXPECT_TRUE(fake->jobs().empty());
+    EXPECT_EQ(thePageLabels.PageNumber, 5);
+    const QStringList headers = QDir(queueFolder).entryList({QStringLiteral("*.PJD")});
+    ASSERT_EQ(headers.size(), 1);
+}
+
+TEST_F(PrintCommandTest, VariableDataEntersDataEntryAndCancelLeavesIt)
+{
+    box->DataSource = SourceKeyboard;
+    // No data-entry pane yet: Print is greyed.
+    frame->UpdateCommandUI();
+    EXPECT_FALSE(frame->Action(IdFilePrint)->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(IdFilePrint));
+    EXPECT_FALSE(view->IsDataEntry());
+
+    CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, [](QWidget* parent, CElement*) {
+        return static_cast<QWidget*>(new StandInPane(parent));
+    });
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Action(IdFilePrint)->isEnabled());
+    ASSERT_FALSE(rulersHidden());
+    ASSERT_TRUE(frame->OnCommand(IdFilePrint));
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_TRUE(view->IsDataEntry());
+    EXPECT_EQ(view->ToolMode(), CDesignView::ModeDataEntry);
+    EXPECT_EQ(frame->m_bDataEntryMode, 1);
+    ASSERT_NE(view->PrintView(), nullptr);
+    EXPECT_EQ(view->PrintView()->geometry(), view->rect());
+    EXPECT_EQ(CPrintView::Current(), view->PrintView());
+    EXPECT_TRUE(rulersHidden());
+    // 24 labels a sheet: the whole sheet, its live label is the label window.
+    EXPECT_EQ(thePrintViewMode, 1);
+    EXPECT_EQ(theLabelWnd, static_cast<LabelWindow*>(view->PrintView()->SheetWnd()->LiveLabel()));
+    ASSERT_TRUE(frame->OnCommand(IdViewSingleLabel));
+    EXPECT_EQ(theLabelWnd, static_cast<LabelWindow*>(view->PrintView()->LabelWnd()));
+
+    ASSERT_TRUE(frame->OnCommand(IdCancelDataEntry));
+    EXPECT_FALSE(view->IsDataEntry());
+    EXPECT_EQ(view->ToolMode(), CDesignView::ModeSelect);
+    EXPECT_EQ(frame->m_bDataEntryMode, 0);
+    EXPECT_EQ(view->PrintView(), nullptr);
+    EXPECT_EQ(CPrintView::Current(), nullptr);
+    EXPECT_EQ(theLabelWnd, static_cast<LabelWindow*>(view));
+    EXPECT_FALSE(rulersHidden());
+
+    // With the ruler setting off the rulers stay hidden.
+    theGuideCtrl.ShowRuler = 0;
+    ASSERT_TRUE(frame->OnCommand(IdFilePrint));
+    ASSERT_TRUE(frame->OnCommand(IdCancelDataEntry));
+    EXPECT_TRUE(rulersHidden());
+}
+
+// Against the private CUPS scheduler of scripts/cups-test-server: File/Print
+// of the sample label to the capturing queue.
+TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+        qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
+        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    const QString queue =
+        qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
+    const QStringList before = capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+
+    auto previous = platform::setPrintBackend(std::make_unique<platform::CupsPrintBackend>());
+    MessageCapture messages;
+    QFile::remove(SkipWarningProfilePath());
+    ASSERT_TRUE(theApp.InitInstance(
+        {QStringLiteral("-nosplash"), QStringLiteral(TAVELLE_RESOURCES "/Sample.lab")}));
+    ASSERT_TRUE(thePrinter.SelectPrinterByName(queue));
+    thePrinter.ResetPrinter();
+    ASSERT_TRUE(thePrinter.EnsureDC());
+    const tagPAPERINFO* stock = thePaper.CurrentStock();
+    ASSERT_NE(stock, nullptr);
+    thePrinter.SelectPaperForm(*stock);
+    // The sample's fields are all fixed: Print goes through the dialog.
+    for (CElement* e : theElementList)
+        e->DataSource = SourceFixed;
+    SetModalRunner([](QDialog& d) {
+        if (auto* print = dynamic_cast<CMyPrintDialog*>(&d))
+            print->TryAccept(); // one copy to the printer
+        else
+            d.reject();
+        return d.result();
+    });
+    const bool printed = theApp.MainFrame()->OnCommand(IdFilePrint);
+    SetModalRunner({});
+    const int pageWidth = thePaper.GetPageWidth(), pageHeight = thePaper.GetPageHeight();
+    theApp.ExitInstance();
+    platform::setPrintBackend(std::move(previous));
+    ASSERT_TRUE(printed) << messages.messages.value(0).text.toStdString();
+
+    QString pdf;
+    ASSERT_TRUE(app_testing::waitFor(
+        [&] {
+            for (const QString& f : capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files))
+                if (!before.contains(f))
+                    pdf = capture.filePath(f);
+            return !pdf.isEmpty();
+        },
+        30000))
+        << "no job reached the queue";
+    testing_support::PdfInfo info;
+    // The capture may still be writing the file.
+    app_testing::waitFor(
+        [&] {
+            info = testing_support::pdfInfo(pdf);
+            return info.pages > 0;
+        },
+        10000);
+    ASSERT_EQ(info.pages, 1);
+    ASSERT_EQ(info.sizes.size(), 1u);
+    EXPECT_NEAR(info.sizes[0].width(), pageWidth / 10.0 * testing_support::MmToPt, 1.5);
+    EXPECT_NEAR(info.sizes[0].height(), pageHeight / 10.0 * testing_support::MmToPt, 1.5);
+}
