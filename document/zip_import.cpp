@@ -61,8 +61,7 @@ bool ZipImportEngine::prepareFolder()
     return QDir().mkdir(TargetFolder);
 }
 
-bool ZipImportEngine::extractEntry(ZipReader& zip, const QString& target,
-                                   const QDateTime& /*modified*/)
+bool ZipImportEngine::extractEntry(ZipReader& zip, const QString& target)
 {
     platform::AtomicFile out(target);
     if (!out.Open())
@@ -146,7 +145,7 @@ ZipImportEngine::Outcome ZipImportEngine::Extract(QIODevice* device)
                 write = !(existing.lastModified() > entry.modified);
         }
         if (write) {
-            if (!zip.OpenEntry() || !extractEntry(zip, target, entry.modified)) {
+            if (!zip.OpenEntry() || !extractEntry(zip, target)) {
                 ++ErrorFlag;
                 continue;
             }

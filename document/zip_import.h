@@ -56,5 +56,5 @@ public:
 
 private:
     bool prepareFolder();
-    bool extractEntry(class ZipReader& zip, const QString& target, const QDateTime& modified);
+    bool extractEntry(class ZipReader& zip, const QString& target);
 };

@@ -48,6 +48,29 @@ public:
     QStringList GetLinkedFiles() const override { return {file}; }
 };
 
+// Links connect to any path, as the connection code would to a real file.
+class FileConnection : public DatabaseConnection
+{
+public:
+    void Close() override {}
+};
+
+class ConnectingLinks : public DatabaseLinkServices
+{
+public:
+    bool CanConnect() const override { return true; }
+    bool Connect(CDatabaseLink& link, bool) override
+    {
+        link.AttachConnection(std::make_unique<FileConnection>());
+        return true;
+    }
+    bool OpenTable(CDatabaseLink& link, const QString& table) override
+    {
+        link.SetTable(table);
+        return true;
+    }
+};
+
 QString zipFixture(const QString& name)
 {
     return fixture(QStringLiteral("zip/") + name);
@@ -382,6 +405,33 @@ TEST_F(ZipTest, TheBackgroundIsPackedWithoutPictures)
     const auto entries = unpack(path(QStringLiteral("out.zip")));
     ASSERT_EQ(names(entries), (QStringList{"first.lab", "back.png"}));
     EXPECT_TRUE(entries[0].data.contains(archiveString(".\\back.png")));
+}
+
+TEST_F(ZipTest, TheDatabaseFileIsPackedWhenAsked)
+{
+    ConnectingLinks links;
+    database_services::setLink(&links);
+    writeBytes(path(QStringLiteral("data/stock.db")), "the data");
+    doc.OnNewDocument();
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    theDatabaseLink.Path = path(QStringLiteral("data/stock.db"));
+    theDatabaseLink.AttachConnection(std::make_unique<FileConnection>());
+    theDatabaseLink.SetTable(QStringLiteral("Stock"));
+    const QString first = path(QStringLiteral("first.lab"));
+    ASSERT_TRUE(doc.OnSaveDocument(first));
+    doc.OnNewDocument();
+
+    for (bool include : {false, true}) {
+        ZipExportEngine engine;
+        engine.Templates = {first};
+        engine.IncludeDatabase = include;
+        ASSERT_TRUE(engine.Export(path(QStringLiteral("out.zip"))));
+        const auto entries = unpack(path(QStringLiteral("out.zip")));
+        ASSERT_EQ(names(entries),
+                  include ? (QStringList{"first.lab", "stock.db"}) : QStringList{"first.lab"});
+        EXPECT_TRUE(entries[0].data.contains(archiveString(".\\stock.db")));
+    }
+    database_services::setLink(nullptr);
 }
 
 TEST_F(ZipTest, AFailedExportLeavesTheOldArchive)
