@@ -4,6 +4,7 @@
 #include "model/file_path.h"
 #include "model/file_search.h"
 #include "model/globals.h"
+#include "model/linked_files.h"
 #include "model/services.h"
 #include "model/template_writer.h"
 #include "platform/codepage.h"
@@ -418,7 +419,7 @@ QString CDatabaseLink::storedPath() const
     if (Path.isEmpty())
         return Path;
     if (ZipExportActive)
-        return theZipDatabaseFolder + CFilePath(Path).GetFileName();
+        return zip_names::StoredPath(theZipDatabaseFolder, Path);
     return platform::StoredPath::toStored(Path, theLabelFolder, StoreRelativePaths);
 }
 

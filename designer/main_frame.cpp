@@ -1,6 +1,7 @@
 #include "designer/main_frame.h"
 
 #include "app/splash.h"
+#include "app/zip_commands.h"
 #include "database/database_link.h"
 #include "designer/design_view.h"
 #include "designer/element_forms.h"
@@ -398,6 +399,9 @@ void CMainFrame::registerCommands()
         row.keys = d.keys;
         t.Add(std::move(row));
     }
+    SetZipCommands(
+        t, this, [this] { return m_document; },
+        [this](const QString& path) { return m_host->OpenDocumentFile(path); }, true);
 }
 
 bool CMainFrame::toggleBar(QWidget* bar)

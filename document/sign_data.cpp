@@ -4,6 +4,7 @@
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/linked_files.h"
 #include "model/model_classes.h"
 #include "model/services.h"
 #include "model/template_export.h"
@@ -20,6 +21,7 @@
 #include "variables/variable.h"
 #include "variables/variable_graph.h"
 
+#include <QBuffer>
 #include <QCursor>
 #include <QDir>
 #include <QFileDevice>
@@ -260,6 +262,123 @@ void takePageLabels(const CPageLabels& from)
     }
 }
 
+// The objects a label file is written from: the program's, or a label read
+// into objects of its own.
+struct LabelObjects
+{
+    const QString& title;
+    const QString& author;
+    const QString& description;
+    CPrinter& printer;
+    CPaper& paper;
+    CPriceFormatList& formats;
+    CVariableList& variables;
+    CElementList& elements;
+    CDatabaseLink& link;
+    int dockingMode;
+    int printViewMode;
+    int showAllFields;
+    QVector<qint32>& gridColumnWidths;
+    CPageLabels& pageLabels;
+};
+
+// Writes a label file's rows: the version a save writes (609 when a text
+// element uses a numeric format, else 604), the progress count and texts,
+// then each object in the file's order.
+void storeObjects(platform::Archive& ar, LabelObjects& label,
+                  const std::function<std::unique_ptr<ProgressSink>(int upper)>& progressFor,
+                  const std::function<void(int row)>& rowDone)
+{
+    const int version = label.elements.UsesNumericFormat() ? CSignData::kNumericFormatVersion
+                                                           : CSignData::kPlainVersion;
+    const qint64 steps =
+        qint64(label.variables.GetProgressSteps()) + label.elements.CountProgressSteps();
+    const qint32 count = qint32(std::clamp<qint64>(steps, 0, INT_MAX - 4));
+    theFileVersion = version;
+    ar << quint32(version) << count << label.title << label.author << label.description;
+    rowDone(CSignData::RowTexts);
+
+    ProgressScope progress(progressFor ? progressFor(count + 4) : nullptr);
+    label.printer.Serialize(ar);
+    rowDone(CSignData::RowPrinter);
+    label.paper.Serialize(ar);
+    rowDone(CSignData::RowPaper);
+    label.formats.Serialize(ar);
+    rowDone(CSignData::RowPriceFormats);
+    label.variables.Serialize(ar);
+    rowDone(CSignData::RowVariables);
+    label.elements.Serialize(ar);
+    rowDone(CSignData::RowElements);
+    label.link.Serialize(ar);
+    rowDone(CSignData::RowDatabaseLink);
+    ar << qint32(label.dockingMode) << qint32(label.printViewMode) << qint32(label.showAllFields);
+    platform::SerializeIntArray(ar, label.gridColumnWidths);
+    rowDone(CSignData::RowLayout);
+    label.pageLabels.Serialize(ar);
+    rowDone(CSignData::RowPageLabels);
+}
+
+// Reads a label file's rows into label, from the version on. A version
+// outside the range read is reported and refused.
+void readLabel(platform::Archive& ar, LoadedLabel& label, PriceFormatMerge& formats,
+               const std::function<std::unique_ptr<ProgressSink>(int upper)>& progressFor)
+{
+    quint32 version = 0;
+    ar >> version;
+    if (version < quint32(CSignData::kOldestVersion) || version / 10 > 60) {
+        platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
+        throw LabelLoadRefused();
+    }
+    theFileVersion = int(version);
+    const int v = theFileVersion;
+    qint32 count = 0;
+    ar >> count;
+
+    if (v >= 105)
+        ar >> label.title >> label.author >> label.description;
+
+    ProgressScope progress(progressFor ? progressFor(std::clamp(count, 0, INT_MAX - 4) + 4)
+                                       : nullptr);
+    label.printer = scratchPrinter();
+    label.paper = scratchPaper(*label.printer);
+    {
+        ServiceRedirect redirect(*label.printer, *label.paper);
+        label.printer->Serialize(ar);
+        label.paper->Serialize(ar);
+        label.formats.Serialize(ar);
+        formats.merge(label.formats);
+        if (v >= 110)
+            label.variables.Serialize(ar);
+        label.elements.Serialize(ar);
+        label.link.Serialize(ar);
+    }
+
+    // The layout values: a value outside its range keeps the reset value.
+    label.dockingMode = theDockingMode;
+    label.printViewMode = thePrintViewMode;
+    label.showAllFields = theShowAllFields;
+    qint32 value = 0;
+    if (v >= 110) {
+        ar >> value;
+        if (value == 2 || value == 3)
+            label.dockingMode = value;
+    }
+    if (v >= 300) {
+        ar >> value;
+        if (value == 0 || value == 1)
+            label.printViewMode = value;
+    }
+    if (v >= 200) {
+        ar >> value;
+        label.showAllFields = value != 0 ? 1 : 0;
+        platform::SerializeIntArray(ar, label.gridColumnWidths);
+    }
+    if (v >= 250) {
+        label.pageLabels.Serialize(ar);
+        label.pageLabelsRead = true;
+    }
+}
+
 } // namespace
 
 // ---- the document -------------------------------------------------------
@@ -349,92 +468,33 @@ void CSignData::storeLabel(platform::Archive& ar)
     // Variables nothing takes data from are not kept; the progress count
     // then matches what is written.
     theVariableList.PurgeUnused();
-    const int version = SaveVersion();
-    const qint64 steps =
-        qint64(theVariableList.GetProgressSteps()) + theElementList.CountProgressSteps();
-    const qint32 count = qint32(std::clamp<qint64>(steps, 0, INT_MAX - 4));
-    theFileVersion = version;
-    ar << quint32(version) << count << Title << Author << Description;
-    rowDone(ar, RowTexts);
-
-    ProgressScope progress(makeProgress(kSavingCaption, count + 4));
-    thePrinter.Serialize(ar);
-    rowDone(ar, RowPrinter);
-    thePaper.Serialize(ar);
-    rowDone(ar, RowPaper);
-    thePriceFormatList.Serialize(ar);
-    rowDone(ar, RowPriceFormats);
-    theVariableList.Serialize(ar);
-    rowDone(ar, RowVariables);
-    theElementList.Serialize(ar);
-    rowDone(ar, RowElements);
-    theDatabaseLink.Serialize(ar);
-    rowDone(ar, RowDatabaseLink);
-    ar << qint32(theDockingMode) << qint32(thePrintViewMode) << qint32(theShowAllFields);
-    platform::SerializeIntArray(ar, theGridColumnWidths);
-    rowDone(ar, RowLayout);
-    thePageLabels.Serialize(ar);
-    rowDone(ar, RowPageLabels);
+    LabelObjects label{Title,
+                       Author,
+                       Description,
+                       thePrinter,
+                       thePaper,
+                       thePriceFormatList,
+                       theVariableList,
+                       theElementList,
+                       theDatabaseLink,
+                       theDockingMode,
+                       thePrintViewMode,
+                       theShowAllFields,
+                       theGridColumnWidths,
+                       thePageLabels};
+    storeObjects(
+        ar, label, [this](int upper) { return makeProgress(kSavingCaption, upper); },
+        [this, &ar](int row) { rowDone(ar, row); });
 }
 
 void CSignData::loadLabel(platform::Archive& ar)
 {
-    quint32 version = 0;
-    ar >> version;
-    if (version < quint32(kOldestVersion) || version / 10 > 60) {
-        platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
-        throw LabelLoadRefused();
-    }
-    theFileVersion = int(version);
-    const int v = theFileVersion;
-    qint32 count = 0;
-    ar >> count;
-
     LoadedLabel label;
-    if (v >= 105)
-        ar >> label.title >> label.author >> label.description;
-
-    ProgressScope progress(makeProgress(kLoadingCaption, std::clamp(count, 0, INT_MAX - 4) + 4));
-    label.printer = scratchPrinter();
-    label.paper = scratchPaper(*label.printer);
     OffsetGuard offsets;
     PriceFormatMerge formats;
-    {
-        ServiceRedirect redirect(*label.printer, *label.paper);
-        label.printer->Serialize(ar);
-        label.paper->Serialize(ar);
-        label.formats.Serialize(ar);
-        formats.merge(label.formats);
-        if (v >= 110)
-            label.variables.Serialize(ar);
-        label.elements.Serialize(ar);
-        label.link.Serialize(ar);
-    }
-
-    // The layout values: a value outside its range keeps the reset value.
-    label.dockingMode = theDockingMode;
-    label.printViewMode = thePrintViewMode;
-    label.showAllFields = theShowAllFields;
-    qint32 value = 0;
-    if (v >= 110) {
-        ar >> value;
-        if (value == 2 || value == 3)
-            label.dockingMode = value;
-    }
-    if (v >= 300) {
-        ar >> value;
-        if (value == 0 || value == 1)
-            label.printViewMode = value;
-    }
-    if (v >= 200) {
-        ar >> value;
-        label.showAllFields = value != 0 ? 1 : 0;
-        platform::SerializeIntArray(ar, label.gridColumnWidths);
-    }
-    if (v >= 250) {
-        label.pageLabels.Serialize(ar);
-        label.pageLabelsRead = true;
-    }
+    readLabel(ar, label, formats,
+              [this](int upper) { return makeProgress(kLoadingCaption, upper); });
+    const int v = theFileVersion;
 
     // The whole file was read: the label takes it over.
     Title = label.title;
@@ -602,6 +662,165 @@ bool CSignData::ExportAsText(const QString& path)
                                                      {QDir::toNativeSeparators(path)}),
                               platform::MB_ICONERROR);
     return false;
+}
+
+// ---- the zip export's label copies ---------------------------------------
+
+struct CLabelCopy::Impl
+{
+    LoadedLabel label;
+};
+
+CLabelCopy::CLabelCopy() = default;
+CLabelCopy::~CLabelCopy() = default;
+
+namespace {
+
+// The label-wide values reading or writing a label file sets, put back when
+// the copy is done with them.
+class LabelValuesGuard
+{
+public:
+    LabelValuesGuard()
+        : m_version(theFileVersion), m_status(theLoadStatus), m_folder(theLabelFolder)
+    {
+    }
+    ~LabelValuesGuard()
+    {
+        theFileVersion = m_version;
+        theLoadStatus = m_status;
+        theLabelFolder = m_folder;
+    }
+    LabelValuesGuard(const LabelValuesGuard&) = delete;
+    LabelValuesGuard& operator=(const LabelValuesGuard&) = delete;
+
+private:
+    int m_version;
+    int m_status;
+    QString m_folder;
+};
+
+} // namespace
+
+bool CLabelCopy::Read(const QString& path)
+{
+    d.reset();
+    m_path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(kCannotOpen),
+                                   {QDir::toNativeSeparators(path), file.errorString()}),
+            platform::MB_ICONERROR);
+        return false;
+    }
+    LabelValuesGuard values;
+    OffsetGuard offsets;
+    // The label's price formats are looked up by name; they leave the
+    // program's list again once the file is read.
+    PriceFormatMerge formats;
+    auto impl = std::make_unique<Impl>();
+    try {
+        platform::Archive ar(&file, platform::Archive::Load);
+        theLabelFolder = folderOf(ar);
+        theLoadStatus = 0;
+        readLabel(ar, impl->label, formats, {});
+    } catch (const LoadAbandoned&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessage(kInsufficientMemory);
+        return false;
+    } catch (const std::exception&) {
+        platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
+        return false;
+    }
+    d = std::move(impl);
+    return true;
+}
+
+QStringList CLabelCopy::GetPictures() const
+{
+    QStringList files;
+    if (!d)
+        return files;
+    for (const CElement* e : d->label.elements)
+        if (const auto* linked = dynamic_cast<const CLinkedFiles*>(e))
+            for (const QString& f : linked->GetLinkedFiles())
+                if (!f.isEmpty())
+                    files << f;
+    return files;
+}
+
+QString CLabelCopy::GetBackground() const
+{
+    if (!d || !d->label.paper || !d->label.paper->CurrentStock())
+        return QString();
+    return d->label.paper->CurrentStock()->BackgroundImage;
+}
+
+QString CLabelCopy::GetDatabaseFile() const
+{
+    // A connection string names no file.
+    if (!d || d->label.link.LinkType == LINK_NONE || d->label.link.FileTypeId() == DBFILE_OLEDB)
+        return QString();
+    return d->label.link.Path;
+}
+
+bool CLabelCopy::Write(QByteArray* bytes, const QString& folder,
+                       const QHash<QString, QString>& names, QString* error) const
+{
+    if (!d) {
+        if (error)
+            *error = QStringLiteral("no label was read");
+        return false;
+    }
+    LoadedLabel& label = d->label;
+    LabelValuesGuard values;
+    const QString pictureFolder = theZipPictureFolder;
+    const QString databaseFolder = theZipDatabaseFolder;
+    const bool linkFlag = CDatabaseLink::ZipExportActive;
+    theZipPictureFolder = folder;
+    theZipDatabaseFolder = folder;
+    CDatabaseLink::ZipExportActive = true;
+    label.paper->ZipExportActive = true;
+    CLinkedFiles::ZipExportActive = true;
+    zip_names::SetEntryNames(&names);
+    bool ok = false;
+    QBuffer buffer(bytes);
+    try {
+        buffer.open(QIODevice::WriteOnly);
+        ServiceRedirect redirect(*label.printer, *label.paper);
+        platform::Archive ar(&buffer, platform::Archive::Store);
+        theLabelFolder = QString();
+        LabelObjects objects{label.title,
+                             label.author,
+                             label.description,
+                             *label.printer,
+                             *label.paper,
+                             label.formats,
+                             label.variables,
+                             label.elements,
+                             label.link,
+                             label.dockingMode,
+                             label.printViewMode,
+                             label.showAllFields,
+                             label.gridColumnWidths,
+                             label.pageLabels};
+        storeObjects(ar, objects, {}, [](int) {});
+        ar.Flush();
+        ok = true;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+    }
+    // Whatever happened, the flags and names are put back.
+    zip_names::SetEntryNames(nullptr);
+    label.paper->ZipExportActive = false;
+    CLinkedFiles::ZipExportActive = false;
+    CDatabaseLink::ZipExportActive = linkFlag;
+    theZipPictureFolder = pictureFolder;
+    theZipDatabaseFolder = databaseFolder;
+    return ok;
 }
 
 void InitialiseLabelModel()

@@ -3,6 +3,7 @@
 #include "database/database_link.h"
 #include "platform/archive.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -140,6 +141,42 @@ private:
 
     QString m_pathName;
     bool m_modified = false;
+};
+
+// A label file read into objects of its own, for the zip export: the open
+// label, its undo history and the program's label-wide values stay as they
+// were. Its copy is written with every file path as a folder prefix and the
+// file's entry name in the archive.
+class CLabelCopy
+{
+public:
+    CLabelCopy();
+    ~CLabelCopy();
+    CLabelCopy(const CLabelCopy&) = delete;
+    CLabelCopy& operator=(const CLabelCopy&) = delete;
+
+    // Reads the label file; false after a message when it cannot be read.
+    bool Read(const QString& path);
+    const QString& GetPathName() const { return m_path; }
+
+    // The files the label uses: the pictures of the elements that answer
+    // their files (in element order), the current stock's background
+    // picture and the database link's file; empty where there is none.
+    QStringList GetPictures() const;
+    QString GetBackground() const;
+    QString GetDatabaseFile() const;
+
+    // The bytes of the copy: every picture, the background and the database
+    // file stored as folder followed by its name in names (by
+    // zip_names::Key), else its own file name. Nothing of the program
+    // changes. False with error set when the copy cannot be made.
+    bool Write(QByteArray* bytes, const QString& folder, const QHash<QString, QString>& names,
+               QString* error) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    QString m_path;
 };
 
 // Registers the element classes of the model and joins the variable list to

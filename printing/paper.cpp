@@ -4,6 +4,7 @@
 #include "model/file_search.h"
 #include "model/globals.h"
 #include "model/helpers.h"
+#include "model/linked_files.h"
 #include "model/services.h"
 #include "model/template_writer.h"
 #include "platform/atomic_file.h"
@@ -653,7 +654,7 @@ QString CPaper::storedBackgroundPath(const QString& path) const
     if (path.isEmpty())
         return path;
     if (ZipExportActive)
-        return theZipPictureFolder + CFilePath(path).GetFileName();
+        return zip_names::StoredPath(theZipPictureFolder, path);
     return platform::StoredPath::toStored(path, theLabelFolder, StoreRelativePaths);
 }
 

@@ -169,10 +169,10 @@ TEST_F(MainFrameTest, ButtonsOfCommandsNobodyAnswersAreDisabled)
             EXPECT_EQ(a->isEnabled(), s.handled && s.enabled) << a->data().toInt();
         }
     }
-    // The zip export is not part of this program yet: its button is grey and
-    // running it reports that nobody answered.
-    EXPECT_FALSE(frame->Action(IdExportZip)->isEnabled());
-    EXPECT_FALSE(frame->OnCommand(IdExportZip));
+    // A command not part of this program yet is grey and running it reports
+    // that nobody answered.
+    EXPECT_FALSE(frame->Action(IdSpaceHorizontal)->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(IdSpaceHorizontal));
     // The frame's, the view's and the application's own are available.
     for (int id : {IdFileNew, IdFileOpen, IdFileSave, IdViewWholeLabel, IdViewFullSize, IdHelp})
         EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;

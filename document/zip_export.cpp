@@ -1,0 +1,218 @@
+#include "document/zip_export.h"
+
+#include "document/sign_data.h"
+#include "document/zip_file.h"
+#include "model/file_path.h"
+#include "model/linked_files.h"
+#include "platform/atomic_file.h"
+#include "platform/messages.h"
+#include "platform/wait_cursor.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kExportFailed = 63182; // "Error creating export file %1"
+constexpr int kExported = 63183;     // "Export file %1 successfully created"
+constexpr int kFilesLeftOut = 63460; // the archive was made without these files
+constexpr qint64 kBlock = 8192;
+
+const char* const kCannotCreate = "Failed to create ZIP file";
+const char* const kCannotOpenSource = "Failed to open source file for zipping.";
+const char* const kCannotAdd = "Failed to add file to zip.";
+const char* const kCannotWrite = "Failed while writing to zip.";
+
+void plain(const char* text)
+{
+    platform::ShowMessageText(QString::fromLatin1(text), platform::MB_OK);
+}
+
+// The prefix every file of a copy gets: the label's own folder.
+const QString& copyFolder()
+{
+    static const QString folder = QStringLiteral(".\\");
+    return folder;
+}
+
+} // namespace
+
+QString ZipExportEngine::UniqueEntryName(const QString& fileName, QStringList& used)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? fileName.left(dot) : fileName;
+    const QString ext = dot > 0 ? fileName.mid(dot) : QString();
+    QString name = fileName;
+    for (int n = 2; used.contains(name.toLower()); ++n)
+        name = stem + QStringLiteral("~%1").arg(n) + ext;
+    used << name.toLower();
+    return name;
+}
+
+bool ZipExportEngine::queueLabels()
+{
+    QStringList used;
+    QList<tagZIPEXPORTFILE> copies;
+    // The copies come first in the archive, so their names are taken first.
+    for (const QString& path : std::as_const(Templates)) {
+        tagZIPEXPORTFILE copy;
+        copy.sourcePath = path;
+        copy.nameInZip = UniqueEntryName(CFilePath(path).GetFileName(), used);
+        copy.isLabelCopy = true;
+        copy.modified = QFileInfo(path).lastModified();
+        copies << copy;
+    }
+    // Each source is packed once, whichever label uses it.
+    QHash<QString, QString> names;
+    QList<tagZIPEXPORTFILE> files;
+    for (tagZIPEXPORTFILE& copy : copies) {
+        CLabelCopy label;
+        if (!label.Read(copy.sourcePath))
+            return false;
+        QStringList sources;
+        if (IncludePictures)
+            sources << label.GetPictures();
+        sources << label.GetBackground();
+        if (IncludeDatabase)
+            sources << label.GetDatabaseFile();
+        for (const QString& source : std::as_const(sources)) {
+            if (source.isEmpty())
+                continue;
+            const QString key = zip_names::Key(source);
+            if (names.contains(key) || Unreadable.contains(QDir::toNativeSeparators(key)))
+                continue;
+            QFile file(key);
+            if (!QFileInfo(key).isFile() || !file.open(QIODevice::ReadOnly)) {
+                Unreadable << QDir::toNativeSeparators(key);
+                continue;
+            }
+            tagZIPEXPORTFILE queued;
+            queued.sourcePath = key;
+            queued.size = file.size();
+            queued.modified = QFileInfo(key).lastModified();
+            queued.nameInZip = UniqueEntryName(QFileInfo(key).fileName(), used);
+            names.insert(key, queued.nameInZip);
+            files << queued;
+        }
+        QString error;
+        if (!label.Write(&copy.copy, copyFolder(), names, &error)) {
+            platform::ShowMessageText(error, platform::MB_ICONERROR);
+            return false;
+        }
+        copy.size = copy.copy.size();
+    }
+    Files = copies + files;
+    return true;
+}
+
+bool ZipExportEngine::addFileToZip(ZipWriter& zip, const tagZIPEXPORTFILE& file)
+{
+    if (file.isLabelCopy) {
+        if (!zip.BeginEntry(file.nameInZip, file.modified)) {
+            plain(kCannotAdd);
+            return false;
+        }
+        if (!zip.Write(file.copy.constData(), file.copy.size()) || !zip.EndEntry()) {
+            plain(kCannotWrite);
+            return false;
+        }
+        return true;
+    }
+    QFile source(file.sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        plain(kCannotOpenSource);
+        return false;
+    }
+    if (!zip.BeginEntry(file.nameInZip, file.modified)) {
+        plain(kCannotAdd);
+        return false;
+    }
+    QByteArray buffer(kBlock, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = source.read(buffer.data(), kBlock);
+        if (n == 0)
+            break;
+        if (n < 0 || !zip.Write(buffer.constData(), n)) {
+            zip.EndEntry();
+            plain(kCannotWrite);
+            return false;
+        }
+    }
+    if (!zip.EndEntry()) {
+        plain(kCannotWrite);
+        return false;
+    }
+    return true;
+}
+
+bool ZipExportEngine::writeArchive(QByteArray* bytes)
+{
+    QBuffer buffer(bytes);
+    buffer.open(QIODevice::ReadWrite);
+    ZipWriter zip(&buffer);
+    if (!zip.Open()) {
+        plain(kCannotCreate);
+        return false;
+    }
+    int written = 0;
+    for (const tagZIPEXPORTFILE& file : std::as_const(Files)) {
+        if (!addFileToZip(zip, file))
+            return false;
+        if (EntryWritten && !EntryWritten(++written)) {
+            plain(kCannotWrite);
+            return false;
+        }
+    }
+    if (!zip.Close()) {
+        plain(kCannotWrite);
+        return false;
+    }
+    return true;
+}
+
+bool ZipExportEngine::Export(const QString& zipPath)
+{
+    platform::WaitCursor wait;
+    Files.clear();
+    Unreadable.clear();
+    ErrorCount = 0;
+    const QString shown = QDir::toNativeSeparators(zipPath);
+    QByteArray bytes;
+    if (!queueLabels() || !writeArchive(&bytes)) {
+        ++ErrorCount;
+    } else {
+        QString error;
+        if (!platform::WriteFileAtomically(zipPath, bytes, &error)) {
+            platform::ShowMessageText(QString::fromLatin1(kCannotCreate) + QStringLiteral("\n\n") +
+                                          error,
+                                      platform::MB_OK);
+            ++ErrorCount;
+        }
+    }
+    // The copies were made in memory; nothing is left to delete.
+    for (tagZIPEXPORTFILE& file : Files)
+        file.copy.clear();
+    if (ErrorCount) {
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(kExportFailed), {shown}),
+            platform::MB_ICONWARNING);
+        return false;
+    }
+    if (!Unreadable.isEmpty()) {
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(kFilesLeftOut),
+                                   {shown, Unreadable.join(QLatin1Char('\n'))}),
+            platform::MB_ICONWARNING);
+        return true;
+    }
+    platform::ShowMessageText(
+        platform::FormatString(platform::StringTable::text(kExported), {shown}),
+        platform::MB_ICONINFORMATION);
+    return true;
+}

@@ -1,0 +1,185 @@
+#include "document/zip_import.h"
+
+#include "document/zip_file.h"
+#include "platform/atomic_file.h"
+#include "platform/messages.h"
+#include "variables/serial_num_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+constexpr int kCannotCreateFolder = 63187; // "Unable to create the folder '%1'"
+constexpr int kImportFailed = 63188;       // "Error importing from '%1'"
+constexpr int kImported = 63189;           // "'%1' successfully imported"
+constexpr int kBlock = 8192;
+
+void show(int id, const QString& arg, unsigned style)
+{
+    platform::ShowMessageText(
+        platform::FormatString(platform::StringTable::text(id), {QDir::toNativeSeparators(arg)}),
+        style);
+}
+
+// A real folder: present and no symbolic link (the link itself is looked at).
+bool isRealFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return !info.isSymLink() && info.isDir();
+}
+
+} // namespace
+
+QStringList ZipImportEngine::SafeParts(const QString& name)
+{
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList parts = name.split(separators);
+    if (name.isEmpty() || name.contains(QChar(0)))
+        return {};
+    for (const QString& part : parts) {
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+            return {};
+    }
+    // "C:x" and "C:\x" name a drive.
+    const QString& first = parts.first();
+    if (first.size() >= 2 && first.at(1) == QLatin1Char(':'))
+        return {};
+    return parts;
+}
+
+bool ZipImportEngine::prepareFolder()
+{
+    const QFileInfo info(TargetFolder);
+    if (info.exists())
+        return info.isDir();
+    // One level is made; a missing parent is refused.
+    return QDir().mkdir(TargetFolder);
+}
+
+bool ZipImportEngine::extractEntry(ZipReader& zip, const QString& target)
+{
+    platform::AtomicFile out(target);
+    if (!out.Open())
+        return false;
+    QByteArray buffer(kBlock, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = zip.Read(buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        total += n;
+        if (n < 0 || total > kMaxEntrySize || out.write(buffer.constData(), n) != n) {
+            out.Cancel();
+            zip.CloseEntry();
+            return false;
+        }
+    }
+    // The data must check before the file takes its place.
+    if (!zip.CloseEntry()) {
+        out.Cancel();
+        return false;
+    }
+    return out.Commit();
+}
+
+ZipImportEngine::Outcome ZipImportEngine::Extract(QIODevice* device)
+{
+    LabelPath.clear();
+    EntryCount = 0;
+    ErrorFlag = 0;
+    if (!prepareFolder())
+        return FolderRefused;
+    const QString root = QDir(QDir::fromNativeSeparators(TargetFolder)).absolutePath();
+
+    QFile file(ZipPath);
+    if (!device) {
+        if (!file.open(QIODevice::ReadOnly))
+            return ArchiveRefused;
+        device = &file;
+    }
+    ZipReader zip(device);
+    if (!zip.Open())
+        return ArchiveRefused;
+
+    for (ZipReader::Step step = zip.First(); step != ZipReader::StepEnd; step = zip.Next()) {
+        if (step == ZipReader::StepError) {
+            ++ErrorFlag;
+            break;
+        }
+        ++EntryCount;
+        ZipReader::Entry entry;
+        if (!zip.Current(&entry)) {
+            ++ErrorFlag;
+            continue;
+        }
+        if (entry.rawName.size() > kMaxNameBytes)
+            continue;
+        const QStringList parts = SafeParts(entry.name);
+        if (parts.isEmpty())
+            continue;
+        // Every folder on the way is a real folder inside the target.
+        QString folder = root;
+        bool reachable = true;
+        for (qsizetype i = 0; i + 1 < parts.size() && reachable; ++i) {
+            folder += QLatin1Char('/') + parts.at(i);
+            reachable = isRealFolder(folder);
+        }
+        if (!reachable)
+            continue;
+        const QString target = folder + QLatin1Char('/') + parts.last();
+        if (ShowEntry)
+            ShowEntry(entry.name);
+
+        const QFileInfo existing(target);
+        const bool exists = existing.exists() || existing.isSymLink();
+        bool write = true;
+        if (exists && !Overwrite) {
+            if (!SkipOlder)
+                write = false;
+            else if (existing.lastModified().isValid() && entry.modified.isValid())
+                write = !(existing.lastModified() > entry.modified);
+        }
+        if (write) {
+            if (!zip.OpenEntry() || !extractEntry(zip, target)) {
+                ++ErrorFlag;
+                continue;
+            }
+        }
+        if (LabelPath.isEmpty() &&
+            parts.last().endsWith(QLatin1String(".lab"), Qt::CaseInsensitive) &&
+            !QFileInfo(target).isSymLink() && QFileInfo(target).isFile())
+            LabelPath = QDir::toNativeSeparators(target);
+    }
+    return ErrorFlag ? EntriesFailed : Imported;
+}
+
+bool ZipImportEngine::Run()
+{
+    switch (Extract()) {
+    case FolderRefused:
+        show(kCannotCreateFolder, TargetFolder, platform::MB_OK);
+        return false;
+    case ArchiveRefused:
+    case EntriesFailed:
+        LabelPath.clear();
+        show(kImportFailed, ZipPath, platform::MB_ICONWARNING);
+        return false;
+    case Imported:
+        break;
+    }
+    show(kImported, ZipPath, platform::MB_ICONINFORMATION);
+    // Counters of the target folder that the program lacks join its store;
+    // the next save writes them.
+    CSerialNumStore found;
+    found.SetFilePath(theSerialNumStore.FilePath());
+    if (!found.FilePath().isEmpty()) {
+        found.Load(QDir::fromNativeSeparators(TargetFolder));
+        theSerialNumStore.Merge(found);
+    }
+    return true;
+}

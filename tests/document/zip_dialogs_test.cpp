@@ -1,0 +1,86 @@
+// The zip export and import dialogs: the label list, the folder tree and the
+// dialogs' outcome.
+#include "document/zip_dialogs.h"
+#include "document_fixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTreeView>
+
+using testing_support::fixture;
+
+class ZipDialogsTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        theLastTemplatePath = folder + QLatin1Char('/');
+    }
+    void TearDown() override
+    {
+        theLastTemplatePath.clear();
+        DocumentTest::TearDown();
+    }
+};
+
+TEST_F(ZipDialogsTest, ExportListsTheOpenLabelFirstAndEachPathOnce)
+{
+    const QString first = path(QStringLiteral("first.lab"));
+    ASSERT_TRUE(doc.OnSaveDocument(first));
+    CZipExport dlg(nullptr, first);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Export As"));
+    ASSERT_EQ(dlg.List()->count(), 1);
+    EXPECT_EQ(dlg.List()->item(0)->text(), QStringLiteral("first.lab"));
+    EXPECT_FALSE(dlg.PicturesCheck()->isChecked());
+    EXPECT_FALSE(dlg.DatabaseCheck()->isChecked());
+
+    dlg.ChooseLabels = [&](QWidget*) {
+        return QStringList{first.toUpper(), path(QStringLiteral("other.lab"))};
+    };
+    dlg.OnAdd();
+    EXPECT_EQ(dlg.Templates, (QStringList{first, path(QStringLiteral("other.lab"))}));
+    dlg.List()->setCurrentRow(1);
+    dlg.OnRemove();
+    EXPECT_EQ(dlg.Templates, QStringList{first});
+    EXPECT_EQ(dlg.List()->count(), 1);
+
+    // Export asks for the name, adds ".zip", packs and closes.
+    dlg.ChooseArchive = [&](QWidget*) { return path(QStringLiteral("packed")); };
+    dlg.OnFileNameOK();
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("packed.zip"))));
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+}
+
+TEST_F(ZipDialogsTest, ImportStartsAtTheLastFolderAndEndsOnlyAfterSuccess)
+{
+    CZipImport dlg(nullptr, fixture(QStringLiteral("zip/damaged_second.zip")));
+    EXPECT_EQ(QDir::fromNativeSeparators(dlg.TargetEdit()->text()), folder);
+    EXPECT_FALSE(dlg.OverwriteCheck()->isChecked());
+    EXPECT_FALSE(dlg.SkipOlderCheck()->isChecked());
+
+    // A folder that is not there: 63186, the edit keeps the text.
+    dlg.TargetEdit()->setText(path(QStringLiteral("nowhere")));
+    dlg.OnGoToFolder();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages.first().text, tableText(63186, {path(QStringLiteral("nowhere"))}));
+
+    // A damaged archive keeps the dialog open.
+    const QString target = path(QStringLiteral("unpacked"));
+    QDir(target).removeRecursively();
+    dlg.TargetEdit()->setText(target);
+    dlg.accept();
+    EXPECT_NE(dlg.result(), int(QDialog::Accepted));
+
+    dlg.ZipPath = fixture(QStringLiteral("zip/readme_then_label.zip"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_EQ(dlg.LabelPath, QDir::toNativeSeparators(target + QStringLiteral("/b.lab")));
+    EXPECT_EQ(dlg.EntryLabel()->text(), QStringLiteral("b.lab"));
+
+    // The folder made by the import is found in the tree.
+    EXPECT_TRUE(dlg.SelectFolder(target));
+}

@@ -1,0 +1,490 @@
+// The zip export and import: entry names, the overwrite policy, the
+// serial-number merge, and label copies made without touching the open label.
+#include "document/zip_export.h"
+#include "document/zip_file.h"
+#include "document/zip_import.h"
+#include "document_fixture.h"
+#include "model/linked_files.h"
+#include "platform/stored_path.h"
+#include "variables/serial_num_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+using testing_support::fixture;
+
+namespace {
+
+constexpr int kExportFailed = 63182;
+constexpr int kExported = 63183;
+constexpr int kImportFailed = 63188;
+constexpr int kImported = 63189;
+constexpr int kFilesLeftOut = 63460;
+
+// A picture element as far as its file is concerned: the file's path in the
+// label file, as the zip export asks while it writes a copy.
+class CTestPicture : public CBox, public CLinkedFiles
+{
+public:
+    QString file;
+    QByteArray className() const override { return QByteArrayLiteral("CTestPicture"); }
+    void Serialize(platform::Archive& ar) override
+    {
+        CBox::Serialize(ar);
+        if (ar.IsStoring()) {
+            QString stored = file;
+            if (CLinkedFiles::ZipExportActive)
+                stored = zip_names::StoredPath(theZipPictureFolder, file);
+            ar << stored;
+        } else {
+            QString stored;
+            ar >> stored;
+            file = platform::StoredPath::resolve(stored, theLabelFolder).path;
+        }
+    }
+    QStringList GetLinkedFiles() const override { return {file}; }
+};
+
+// Links connect to any path, as the connection code would to a real file.
+class FileConnection : public DatabaseConnection
+{
+public:
+    void Close() override {}
+};
+
+class ConnectingLinks : public DatabaseLinkServices
+{
+public:
+    bool CanConnect() const override { return true; }
+    bool Connect(CDatabaseLink& link, bool) override
+    {
+        link.AttachConnection(std::make_unique<FileConnection>());
+        return true;
+    }
+    bool OpenTable(CDatabaseLink& link, const QString& table) override
+    {
+        link.SetTable(table);
+        return true;
+    }
+};
+
+QString zipFixture(const QString& name)
+{
+    return fixture(QStringLiteral("zip/") + name);
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+struct Unpacked
+{
+    QString name;
+    QByteArray data;
+};
+
+// Every entry of an archive, in order, read back.
+QList<Unpacked> unpack(const QString& path)
+{
+    QList<Unpacked> out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    ZipReader zip(&file);
+    if (!zip.Open())
+        return out;
+    for (auto step = zip.First(); step == ZipReader::StepEntry; step = zip.Next()) {
+        ZipReader::Entry e;
+        EXPECT_TRUE(zip.Current(&e));
+        EXPECT_TRUE(zip.OpenEntry());
+        QByteArray data, block(4096, '\0');
+        for (qint64 n; (n = zip.Read(block.data(), block.size())) > 0;)
+            data += block.left(n);
+        EXPECT_TRUE(zip.CloseEntry());
+        out << Unpacked{e.name, data};
+    }
+    return out;
+}
+
+QStringList names(const QList<Unpacked>& entries)
+{
+    QStringList out;
+    for (const auto& e : entries)
+        out << e.name;
+    return out;
+}
+
+// An archive string of a short path as a label file holds it.
+QByteArray archiveString(const char* text)
+{
+    return QByteArray(1, char(qstrlen(text))) + text;
+}
+
+} // namespace
+
+class ZipTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        static const bool registered = [] {
+            registerElementClass<CTestPicture>("CTestPicture", "CBox");
+            return true;
+        }();
+        (void)registered;
+        DocumentTest::SetUp();
+        target = path(QStringLiteral("target"));
+        QDir(target).removeRecursively();
+        theSerialNumStore.RemoveAll();
+        theSerialNumStore.SetFilePath(path(QStringLiteral("Tavelle.sns")));
+    }
+    void TearDown() override
+    {
+        theSerialNumStore.RemoveAll();
+        theSerialNumStore.SetFilePath(QString());
+        DocumentTest::TearDown();
+    }
+
+    ZipImportEngine importer(const QString& zip)
+    {
+        ZipImportEngine e;
+        e.ZipPath = zip;
+        e.TargetFolder = target;
+        return e;
+    }
+
+    // Saves a label holding one picture element that shows file.
+    QString saveLabel(const QString& name, const QString& file)
+    {
+        doc.OnNewDocument();
+        auto picture = std::make_unique<CTestPicture>();
+        picture->Name = QStringLiteral("Picture1");
+        picture->file = file;
+        theElementList.Append(std::move(picture));
+        const QString p = path(name);
+        EXPECT_TRUE(doc.OnSaveDocument(p));
+        doc.OnNewDocument();
+        return p;
+    }
+
+    QString target;
+};
+
+// ---- import -------------------------------------------------------------------
+
+TEST_F(ZipTest, UnsafeEntryNamesArePassedOver)
+{
+    const QString outside = path(QStringLiteral("x"));
+    QFile::remove(outside);
+    // "s/x" is passed over while s is missing.
+    auto e = importer(zipFixture(QStringLiteral("names.zip")));
+    ASSERT_EQ(e.Extract(), ZipImportEngine::Imported);
+    EXPECT_EQ(readFile(target + QStringLiteral("/a.lab")), QByteArray("label a"));
+    EXPECT_EQ(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QStringLiteral("a.lab")});
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_EQ(e.LabelPath, QDir::toNativeSeparators(target + QStringLiteral("/a.lab")));
+
+    // Written when s is a folder.
+    QDir().mkpath(target + QStringLiteral("/s"));
+    ASSERT_EQ(e.Extract(), ZipImportEngine::Imported);
+    EXPECT_EQ(readFile(target + QStringLiteral("/s/x")), QByteArray("in s"));
+
+    // Passed over when s links to a folder outside.
+    QDir(target + QStringLiteral("/s")).removeRecursively();
+    const QString elsewhere = path(QStringLiteral("elsewhere"));
+    QDir(elsewhere).removeRecursively();
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QFile::link(elsewhere, target + QStringLiteral("/s")));
+    ASSERT_EQ(e.Extract(), ZipImportEngine::Imported);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
+TEST_F(ZipTest, NamesSplitAtBothSeparators)
+{
+    const struct
+    {
+        const char* name;
+        QStringList parts;
+    } cases[] = {
+        {"a.lab", {"a.lab"}}, {"s/x", {"s", "x"}}, {"s\\x", {"s", "x"}}, {"../x", {}},
+        {"/x", {}},           {"C:\\x", {}},       {"C:x", {}},          {"..\\x", {}},
+        {"s/../../x", {}},    {"\\\\srv\\x", {}},  {"d/", {}},           {"", {}},
+        {"a//b", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZipImportEngine::SafeParts(QString::fromUtf8(c.name)), c.parts) << c.name;
+}
+
+TEST_F(ZipTest, ALinkInTheTargetIsReplacedNotFollowed)
+{
+    const QString outside = path(QStringLiteral("outside.lab"));
+    writeBytes(outside, "keep me");
+    QDir().mkpath(target);
+    ASSERT_TRUE(QFile::link(outside, target + QStringLiteral("/a.lab")));
+
+    auto e = importer(zipFixture(QStringLiteral("names.zip")));
+    // Both boxes clear: the existing name is kept as it is.
+    ASSERT_EQ(e.Extract(), ZipImportEngine::Imported);
+    EXPECT_TRUE(QFileInfo(target + QStringLiteral("/a.lab")).isSymLink());
+    // A kept link is no label of the import's.
+    EXPECT_TRUE(e.LabelPath.isEmpty());
+
+    e.Overwrite = true;
+    ASSERT_EQ(e.Extract(), ZipImportEngine::Imported);
+    EXPECT_FALSE(QFileInfo(target + QStringLiteral("/a.lab")).isSymLink());
+    EXPECT_EQ(readFile(target + QStringLiteral("/a.lab")), QByteArray("label a"));
+    EXPECT_EQ(readFile(outside), QByteArray("keep me"));
+}
+
+TEST_F(ZipTest, OverwritePolicy)
+{
+    const QDateTime entryTime(QDate(2020, 1, 2), QTime(10, 20, 30), Qt::LocalTime);
+    const QString file = target + QStringLiteral("/dated.txt");
+    const struct
+    {
+        bool overwrite;
+        bool skipOlder;
+        int secondsAfterEntry;
+        bool replaced;
+    } cases[] = {
+        {false, false, -3600, false}, // both clear: kept
+        {false, true, 3600, false},   // skip older: a newer file is kept
+        {false, true, 0, true},       // of equal time: replaced
+        {false, true, -3600, true},   // older: replaced
+        {true, false, 3600, true},    // overwrite: always
+    };
+    for (const auto& c : cases) {
+        writeBytes(file, "existing");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(entryTime.addSecs(c.secondsAfterEntry),
+                                  QFileDevice::FileModificationTime));
+        f.close();
+        auto e = importer(zipFixture(QStringLiteral("dated.zip")));
+        e.Overwrite = c.overwrite;
+        e.SkipOlder = c.skipOlder;
+        ASSERT_EQ(e.Extract(), ZipImportEngine::Imported);
+        EXPECT_EQ(readFile(file), c.replaced ? QByteArray("from the archive") : "existing")
+            << c.overwrite << c.skipOlder << c.secondsAfterEntry;
+    }
+}
+
+TEST_F(ZipTest, EmptyArchiveMergesCountersAndOpensNothing)
+{
+    QDir().mkpath(target);
+    QFile::copy(fixture(QStringLiteral("incnum/batch.sns")),
+                target + QStringLiteral("/Tavelle.sns"));
+    auto e = importer(zipFixture(QStringLiteral("empty.zip")));
+    EXPECT_TRUE(e.Run());
+    EXPECT_TRUE(e.LabelPath.isEmpty());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages.first().text,
+              tableText(kImported, {QDir::toNativeSeparators(e.ZipPath)}));
+    EXPECT_TRUE(theSerialNumStore.Contains(QStringLiteral("Batch")));
+}
+
+TEST_F(ZipTest, TheFirstLabelIsOpenedNotTheFirstEntry)
+{
+    auto e = importer(zipFixture(QStringLiteral("readme_then_label.zip")));
+    EXPECT_TRUE(e.Run());
+    EXPECT_EQ(e.LabelPath, QDir::toNativeSeparators(target + QStringLiteral("/b.lab")));
+}
+
+TEST_F(ZipTest, ADamagedEntryLeavesNoPartialFileAndMergesNothing)
+{
+    QDir().mkpath(target);
+    QFile::copy(fixture(QStringLiteral("incnum/batch.sns")),
+                target + QStringLiteral("/Tavelle.sns"));
+    auto e = importer(zipFixture(QStringLiteral("damaged_second.zip")));
+    EXPECT_FALSE(e.Run());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages.first().text,
+              tableText(kImportFailed, {QDir::toNativeSeparators(e.ZipPath)}));
+    EXPECT_EQ(messages.messages.first().style, unsigned(platform::MB_ICONWARNING));
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),
+              (QStringList{QStringLiteral("a.lab"), QStringLiteral("Tavelle.sns")}));
+    EXPECT_FALSE(theSerialNumStore.Contains(QStringLiteral("Batch")));
+}
+
+TEST_F(ZipTest, TargetThatIsAFileIsRefusedAndNamesDecode)
+{
+    writeBytes(target, "a file");
+    auto e = importer(zipFixture(QStringLiteral("utf8.zip")));
+    EXPECT_FALSE(e.Run());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages.first().text, tableText(63187, {QDir::toNativeSeparators(target)}));
+    QFile::remove(target);
+    // A missing target is made, one level; the UTF-8 name arrives whole.
+    EXPECT_EQ(e.Extract(), ZipImportEngine::Imported);
+    EXPECT_EQ(readFile(target + QStringLiteral("/caf\u00e9.txt")), QByteArray("utf-8 name"));
+}
+
+// ---- export -------------------------------------------------------------------
+
+TEST_F(ZipTest, TwoLabelsPackTheirOwnFilesUnderUniqueNames)
+{
+    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    writeBytes(path(QStringLiteral("two/PIC.bmp")), "picture two");
+    const QString first =
+        saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
+    const QString second =
+        saveLabel(QStringLiteral("second.lab"), path(QStringLiteral("two/PIC.bmp")));
+
+    ZipExportEngine engine;
+    engine.Templates = {first, second};
+    engine.IncludePictures = true;
+    const QString zip = path(QStringLiteral("out.zip"));
+    ASSERT_TRUE(engine.Export(zip));
+    EXPECT_EQ(messages.messages.last().text, tableText(kExported, {QDir::toNativeSeparators(zip)}));
+
+    const auto entries = unpack(zip);
+    ASSERT_EQ(names(entries), (QStringList{"first.lab", "second.lab", "pic.bmp", "PIC~2.bmp"}));
+    EXPECT_TRUE(entries[0].data.contains(archiveString(".\\pic.bmp")));
+    EXPECT_TRUE(entries[1].data.contains(archiveString(".\\PIC~2.bmp")));
+    EXPECT_EQ(entries[2].data, QByteArray("picture one"));
+    EXPECT_EQ(entries[3].data, QByteArray("picture two"));
+}
+
+TEST_F(ZipTest, TheOpenLabelStaysAsItWas)
+{
+    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    const QString first =
+        saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
+    ASSERT_TRUE(doc.OnOpenDocument(first));
+    // An unsaved change, with its undo record.
+    auto box = std::make_unique<CBox>();
+    box->Name = QStringLiteral("Added");
+    CElement* added = theElementList.Append(std::move(box));
+    theUndoCtrl.Record(UndoAdded, added);
+    doc.SetModifiedFlag(true);
+    const int version = theFileVersion;
+    const QString folder = theLabelFolder;
+
+    ZipExportEngine engine;
+    engine.Templates = {first};
+    ASSERT_TRUE(engine.Export(path(QStringLiteral("out.zip"))));
+    EXPECT_EQ(theElementList.GetCount(), 2);
+    EXPECT_NE(element<CBox>(QStringLiteral("Added")), nullptr);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(theUndoCtrl.CanUndo());
+    EXPECT_EQ(doc.GetPathName(), QDir::toNativeSeparators(first));
+    EXPECT_EQ(theFileVersion, version);
+    EXPECT_EQ(theLabelFolder, folder);
+    EXPECT_FALSE(CLinkedFiles::ZipExportActive);
+    EXPECT_FALSE(CDatabaseLink::ZipExportActive);
+    theUndoCtrl.Clear();
+}
+
+TEST_F(ZipTest, TheBackgroundIsPackedWithoutPictures)
+{
+    writeBytes(path(QStringLiteral("bg/back.png")), "background");
+    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    tagPAPERINFO stock;
+    ASSERT_TRUE(thePaper.GetStock(stock));
+    stock.Name = QStringLiteral("Zip background");
+    stock.BuiltIn = 0;
+    stock.BackgroundImage = path(QStringLiteral("bg/back.png"));
+    ASSERT_TRUE(thePaper.AddStock(stock));
+    ASSERT_TRUE(thePaper.SelectStock(stock.Name));
+    const QString first =
+        saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
+    thePaper.SelectStock(QStringLiteral("A4"));
+    thePaper.RemoveStock(stock.Name);
+
+    ZipExportEngine engine;
+    engine.Templates = {first};
+    ASSERT_TRUE(engine.Export(path(QStringLiteral("out.zip"))));
+    const auto entries = unpack(path(QStringLiteral("out.zip")));
+    ASSERT_EQ(names(entries), (QStringList{"first.lab", "back.png"}));
+    EXPECT_TRUE(entries[0].data.contains(archiveString(".\\back.png")));
+}
+
+TEST_F(ZipTest, TheDatabaseFileIsPackedWhenAsked)
+{
+    ConnectingLinks links;
+    database_services::setLink(&links);
+    writeBytes(path(QStringLiteral("data/stock.db")), "the data");
+    doc.OnNewDocument();
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    theDatabaseLink.Path = path(QStringLiteral("data/stock.db"));
+    theDatabaseLink.AttachConnection(std::make_unique<FileConnection>());
+    theDatabaseLink.SetTable(QStringLiteral("Stock"));
+    const QString first = path(QStringLiteral("first.lab"));
+    ASSERT_TRUE(doc.OnSaveDocument(first));
+    doc.OnNewDocument();
+
+    for (bool include : {false, true}) {
+        ZipExportEngine engine;
+        engine.Templates = {first};
+        engine.IncludeDatabase = include;
+        ASSERT_TRUE(engine.Export(path(QStringLiteral("out.zip"))));
+        const auto entries = unpack(path(QStringLiteral("out.zip")));
+        ASSERT_EQ(names(entries),
+                  include ? (QStringList{"first.lab", "stock.db"}) : QStringList{"first.lab"});
+        EXPECT_TRUE(entries[0].data.contains(archiveString(".\\stock.db")));
+    }
+    database_services::setLink(nullptr);
+}
+
+TEST_F(ZipTest, AFailedExportLeavesTheOldArchive)
+{
+    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    const QString first =
+        saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
+    const QString zip = path(QStringLiteral("old.zip"));
+    writeBytes(zip, "the old archive");
+    ZipExportEngine engine;
+    engine.Templates = {first};
+    engine.IncludePictures = true;
+    engine.EntryWritten = [](int entry) { return entry < 1; };
+    EXPECT_FALSE(engine.Export(zip));
+    EXPECT_EQ(readFile(zip), QByteArray("the old archive"));
+    ASSERT_FALSE(messages.messages.isEmpty());
+    EXPECT_EQ(messages.messages.last().text,
+              tableText(kExportFailed, {QDir::toNativeSeparators(zip)}));
+    EXPECT_EQ(messages.messages.last().style, unsigned(platform::MB_ICONWARNING));
+}
+
+TEST_F(ZipTest, AnUnreadablePictureIsNamed)
+{
+    const QString missing = path(QStringLiteral("gone/pic.bmp"));
+    const QString first = saveLabel(QStringLiteral("first.lab"), missing);
+    ZipExportEngine engine;
+    engine.Templates = {first};
+    engine.IncludePictures = true;
+    const QString zip = path(QStringLiteral("out.zip"));
+    ASSERT_TRUE(engine.Export(zip));
+    EXPECT_EQ(messages.messages.last().text,
+              tableText(kFilesLeftOut,
+                        {QDir::toNativeSeparators(zip), QDir::toNativeSeparators(missing)}));
+    EXPECT_EQ(names(unpack(zip)), QStringList{"first.lab"});
+}
+
+TEST_F(ZipTest, RoundTripFindsThePicture)
+{
+    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    const QString first =
+        saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
+    ZipExportEngine engine;
+    engine.Templates = {first};
+    engine.IncludePictures = true;
+    const QString zip = path(QStringLiteral("out.zip"));
+    ASSERT_TRUE(engine.Export(zip));
+
+    auto e = importer(zip);
+    ASSERT_TRUE(e.Run());
+    ASSERT_EQ(e.LabelPath, QDir::toNativeSeparators(target + QStringLiteral("/first.lab")));
+    ASSERT_TRUE(doc.OnOpenDocument(e.LabelPath));
+    const auto* picture = element<CTestPicture>(QStringLiteral("Picture1"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->file, target + QStringLiteral("/pic.bmp"));
+    EXPECT_EQ(readFile(picture->file), QByteArray("picture one"));
+}
