@@ -97,6 +97,14 @@ public:
 };
 
 class CDatabaseLink;
+class CElement;
+
+// How re-opening a data store at load ended.
+enum class StoreReopen
+{
+    Opened,
+    Failed, // the store cannot be re-opened: the load asks what to do
+};
 
 // What the link's record asks of the connecting code, the text-file schema
 // and the data store. Until those are installed no link connects, so a label
@@ -115,6 +123,8 @@ public:
     virtual bool OpenRecordSet(CDatabaseLink&) { return false; }
     // Gives the data store a text column of that name.
     virtual bool AddStoreColumn(CDatabaseLink&, const QString&) { return false; }
+    // Re-opens a label's data store read-write at load, with its table.
+    virtual StoreReopen ReopenStore(CDatabaseLink& link, const QString& table);
 };
 
 // The application's named custom views, as the link's record uses them.
@@ -217,6 +227,45 @@ public:
     bool GetTableNameFromFile(QString& name) const;
     // Data store only: a column for the name. False for other links.
     bool AddStoreColumn(const QString& name);
+
+    // The data store: an SQLite file beside the label, one table named after
+    // the file up to its first '.', one nullable text column per value
+    // entered at print time. Code: data_store.cpp.
+    //
+    // The store's file: with a name, the label's folder and the name;
+    // without, the label path with ".sqlite" for its extension (appended
+    // when it has none). Only the file name when full is false. Empty for a
+    // name IsValidStoreName refuses.
+    static QString GetStorePath(const QString& labelPath, const QString& name, bool full);
+    // A store name is a plain file name: no folder separator, no "..", no
+    // leading '.', no control character.
+    static bool IsValidStoreName(const QString& name);
+    // The columns a store of the label has: the elements entered at print
+    // time, then the option lists, then the date/time variables prompted at
+    // print time, each in list order, a name only once (letter case ignored).
+    static QStringList StoreColumnNames(const CElementList& elements);
+    // Unlinked links only: creates the store of the label at labelPath (or
+    // opens the existing file and adds its missing columns) and makes the
+    // link that store; false (shown) with the link unlinked.
+    bool CreateStore(const QString& labelPath, const QString& name);
+    // The table has the column, letter case ignored; with a custom view the
+    // statement's fields are looked in. False when neither.
+    bool HasColumn(const QString& name);
+    bool DropStoreColumn(const QString& name);
+    // Writes the value, whole, into the column of the current record (by its
+    // rowid) and into the cached record; false (shown) when it cannot.
+    bool SetStoreField(const QString& column, const QString& value);
+    // Store columns are text of any length: true for a store with a table.
+    bool MakeColumnLongText(const QString& column);
+    // Renames the column in one transaction, values kept: in place, also for
+    // a change of letter case only; into an existing column of the new name
+    // by copying the values and dropping the old one. A missing old column
+    // is added under the new name. The key field follows. Empty stores too.
+    bool RenameStoreColumn(const QString& oldName, const QString& newName);
+    // Keeps the column of an element entered at print time in step with its
+    // name after the element was edited (its name was oldName); true with
+    // nothing done for other links and elements.
+    bool UpdateStoreColumn(const CElement& element, const QString& oldName);
 
     // The text file's section of SCHEMA.INI in the file's folder: the
     // header, format, scan rows and character set, then one Col key per
@@ -394,6 +443,7 @@ private:
     void load(platform::Archive& ar);
     QString storedPath() const;
     void reconnectAfterLoad(const QString& table);
+    bool storeInLabelFolder() const;
     void locateMissingFile();
 
     std::unique_ptr<DatabaseConnection> m_connection;
@@ -411,3 +461,8 @@ void InstallDatabaseServices();
 // keyboard element and calls rebuildGraph; 1 to 3 mean the label is to be
 // marked modified, which the result tells.
 bool RepairLabelAfterLoad(CElementList& elements, const std::function<void()>& rebuildGraph = {});
+
+// The "Add To Data Store" question asked before the current data set is
+// overwritten: 6 Yes, 7 No, 8 New (only when newAllowed). Through the
+// database dialogs; the headless default answers No.
+int AskReplaceStoreRecord(bool newAllowed);
