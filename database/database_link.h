@@ -281,8 +281,10 @@ public:
     // Connects to path (the file, or an OLE DB link's connection string):
     // false at once without JetPresent; true without re-opening when already
     // connected to the same path (letter case counts), else closes first.
-    // A failure is shown and keeps the new path. Sources connect read-only,
-    // data stores read-write. Code: database_connect.cpp.
+    // A failure is shown and keeps the new path. Sources connect read-only;
+    // a data store, only an SQLite file, gets a read-write connection for
+    // its writes beside the read-only one of its queries. Code:
+    // database_connect.cpp.
     bool Connect(const QString& path, bool readOnly);
     // Re-opens the same database after its settings changed, and its table.
     bool Reconnect();
@@ -399,8 +401,8 @@ public:
     // null when there is none.
     QVariant GetBookmark() const;
     bool MoveToBookmark(const QVariant& bookmark);
-    // Data store: a new empty record becomes current (not yet in the
-    // database: the data store writes it). A data source's records are
+    // Data store: a new empty record is inserted and becomes current; its
+    // values are then written by SetStoreField. A data source's records are
     // read-only: shown, FALSE.
     bool AddNewRecord();
     // The first record whose field value text equals value ignoring case;
@@ -410,8 +412,9 @@ public:
     bool FindRecord(const QString& field, const QString& value);
     // FindRecord on the key field (GetKeyField, stored); FALSE without one.
     bool FindRecordByKey(const QString& value);
-    // Data store: deletes the current record; its successor, or the record
-    // before the last one, becomes current.
+    // Data store: deletes the current record (by its rowid when the store's
+    // table is read whole); its successor, or the record before the last
+    // one, becomes current.
     bool DeleteRecord();
     // The records around the current one for the navigator's combo: up to
     // window + 1 values with their positions, and the note when records

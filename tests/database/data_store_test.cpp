@@ -180,6 +180,7 @@ protected:
     void TearDown() override
     {
         link.Close();
+        theDataNodeMap.RemoveAll();
         theElementList.DeleteAll();
         database_services::setDialogs(nullptr);
         database_services::setReader(SourceReaderKind::Access, nullptr);
@@ -417,11 +418,12 @@ TEST_F(DataStoreTest, RenamingKeepsTheValuesAndMovesTheKeyField)
     EXPECT_EQ(peer.rows(QStringLiteral("Stock")), QStringLiteral("A1|NULL;B2|NULL"));
     EXPECT_EQ(link.KeyField, QStringLiteral("Desc"));
 
-    // The data graph's hook: a variable renamed in letter case only keeps
-    // its column and values.
+    // The data graph renames the column of a variable renamed in letter case
+    // only: the column and its values stay.
     peer.query(QStringLiteral("UPDATE Stock SET Size = 'XL'"));
-    ASSERT_TRUE(
-        services::database().RenameStoreColumn(QStringLiteral("Size"), QStringLiteral("size")));
+    FakeVariable& size = *variables.variables.front();
+    size.name = QStringLiteral("size");
+    theDataNodeMap.UpdateVariable(&size, QStringLiteral("Size"));
     EXPECT_EQ(peer.columns(QStringLiteral("Stock")), QStringList({"Desc", "size"}));
     EXPECT_EQ(peer.rows(QStringLiteral("Stock")), QStringLiteral("A1|XL;B2|XL"));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
