@@ -148,6 +148,10 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
         for (const tagFIELDSCHEMA& c : link.TextColumns)
             source.text.columns.push_back({c.name, c.type});
     }
+    // Only a data store is opened for writing, and only an SQLite file.
+    if (!readOnly && source.reader != SourceReaderKind::Sqlite)
+        return failed(
+            QStringLiteral("%1 is no SQLite database: it is not opened for writing.").arg(path));
     switch (source.reader) {
     case SourceReaderKind::None:
         return failed(QStringLiteral("%1 files are not read here.").arg(source.format),
@@ -157,7 +161,8 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
             return failed(QStringLiteral("The Qt SQLite driver is not installed."),
                           QStringLiteral("QSQLITE"));
         Opened o;
-        o.connection = OpenSqliteFile(path, readOnly, nullptr, &o.error);
+        o.connection = readOnly ? OpenSqliteFile(path, true, nullptr, &o.error)
+                                : OpenSqliteStore(path, &o.error);
         return o;
     }
     case SourceReaderKind::Connection:
@@ -194,6 +199,14 @@ public:
         return link.OpenTable(table);
     }
     bool OpenRecordSet(CDatabaseLink& link) override { return link.Requery() > 0; }
+    bool AddStoreColumn(CDatabaseLink& link, const QString& name) override
+    {
+        return AddSqliteStoreColumn(link, name);
+    }
+    StoreReopen ReopenStore(CDatabaseLink& link, const QString& table) override
+    {
+        return ReopenSqliteStore(link, table);
+    }
 };
 
 // The label's link as the element model sees it.
@@ -215,10 +228,13 @@ public:
     }
     bool HasColumn(const QString& name) const override
     {
-        const SqlConnection* c = SqlConnectionOf(theDatabaseLink);
-        if (!c || !theDatabaseLink.HasTable())
+        if (theDatabaseLink.LinkType == LINK_NONE)
             return false;
-        return c->Database().record(theDatabaseLink.TableName()).contains(name);
+        return theDatabaseLink.HasColumn(name);
+    }
+    bool RenameStoreColumn(const QString& oldName, const QString& newName) override
+    {
+        return theDatabaseLink.RenameStoreColumn(oldName, newName);
     }
     bool CanConnect() const override { return database_services::link().CanConnect(); }
     bool IsConnected() const override { return theDatabaseLink.IsConnected(); }

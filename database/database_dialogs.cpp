@@ -136,6 +136,11 @@ bool DatabaseDialogs::AskPassword(const QString&, const QString&, QString*)
     return false;
 }
 
+int DatabaseDialogs::AskReplaceStoreRecord(bool /*newAllowed*/)
+{
+    return platform::IDNO;
+}
+
 int ShowComError(const QString& description)
 {
     return database_services::dialogs().ShowComError(description);

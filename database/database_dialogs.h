@@ -19,6 +19,9 @@ public:
     virtual int ShowProviderWarning(const QString& detail);
     // The password of user on server; false when the user gives none.
     virtual bool AskPassword(const QString& server, const QString& user, QString* password);
+    // The "Add To Data Store" dialog: 6 Yes, 7 No, 8 New (only when
+    // newAllowed). The headless default asks nobody and answers No.
+    virtual int AskReplaceStoreRecord(bool newAllowed);
 };
 
 namespace database_services {

@@ -28,6 +28,7 @@ const bool registered = [] {
 constexpr int kLinkNotRecreated = 63063;
 constexpr int kStoreNotReopened = 63064;
 constexpr int kViewNameClash = 63206;
+constexpr int kStoreOutsideFolder = 63470;
 
 DatabaseLinkServices theDefaultServices;
 ViewListAccess theDefaultViews;
@@ -585,9 +586,24 @@ void CDatabaseLink::reconnectAfterLoad(const QString& table)
     DatabaseLinkServices& services = database_services::link();
     bool ok = false;
     if (JetPresent && services.CanConnect()) {
+        const bool store = LinkType == LINK_DATA_STORE && FileTypeId() != DBFILE_OLEDB;
+        // A store is opened for writing and changed at once: one the label
+        // names outside its own folder only when the user agrees.
+        if (store && !storeInLabelFolder()) {
+            const QString text = platform::FormatString(
+                platform::StringTable::text(kStoreOutsideFolder), {GetDisplayPath()});
+            if (platform::ShowMessageText(text, platform::MB_YESNO | platform::MB_ICONWARNING) !=
+                platform::IDYES) {
+                Close();
+                theLoadStatus = 2;
+                return;
+            }
+        }
         if (FileTypeId() != DBFILE_OLEDB)
             locateMissingFile();
-        if (services.Connect(*this, LinkType != LINK_DATA_STORE))
+        if (store && CustomView.isEmpty())
+            ok = services.ReopenStore(*this, table) == StoreReopen::Opened;
+        else if (services.Connect(*this, LinkType != LINK_DATA_STORE))
             ok = CustomView.isEmpty() ? services.OpenTable(*this, table)
                                       : services.OpenRecordSet(*this);
     }

@@ -99,6 +99,14 @@ public:
 };
 
 class CDatabaseLink;
+class CElement;
+
+// How re-opening a data store at load ended.
+enum class StoreReopen
+{
+    Opened,
+    Failed, // the store cannot be re-opened: the load asks what to do
+};
 
 // What the link's record asks of the connecting code, the text-file schema
 // and the data store. Until those are installed no link connects, so a label
@@ -128,6 +136,8 @@ public:
     virtual void UpdateStoreColumn(CDatabaseLink&, const CElement&, const QString& /*previousName*/)
     {
     }
+    // Re-opens a label's data store read-write at load, with its table.
+    virtual StoreReopen ReopenStore(CDatabaseLink& link, const QString& table);
 };
 
 // The application's named custom views, as the link's record uses them.
@@ -231,6 +241,45 @@ public:
     // Data store only: a column for the name. False for other links.
     bool AddStoreColumn(const QString& name);
 
+    // The data store: an SQLite file beside the label, one table named after
+    // the file up to its first '.', one nullable text column per value
+    // entered at print time. Code: data_store.cpp.
+    //
+    // The store's file: with a name, the label's folder and the name;
+    // without, the label path with ".sqlite" for its extension (appended
+    // when it has none). Only the file name when full is false. Empty for a
+    // name IsValidStoreName refuses.
+    static QString GetStorePath(const QString& labelPath, const QString& name, bool full);
+    // A store name is a plain file name: no folder separator, no "..", no
+    // leading '.', no control character.
+    static bool IsValidStoreName(const QString& name);
+    // The columns a store of the label has: the elements entered at print
+    // time, then the option lists, then the date/time variables prompted at
+    // print time, each in list order, a name only once (letter case ignored).
+    static QStringList StoreColumnNames(const CElementList& elements);
+    // Unlinked links only: creates the store of the label at labelPath (or
+    // opens the existing file and adds its missing columns) and makes the
+    // link that store; false (shown) with the link unlinked.
+    bool CreateStore(const QString& labelPath, const QString& name);
+    // The table has the column, letter case ignored; with a custom view the
+    // statement's fields are looked in. False when neither.
+    bool HasColumn(const QString& name);
+    bool DropStoreColumn(const QString& name);
+    // Writes the value, whole, into the column of the current record (by its
+    // rowid) and into the cached record; false (shown) when it cannot.
+    bool SetStoreField(const QString& column, const QString& value);
+    // Store columns are text of any length: true for a store with a table.
+    bool MakeColumnLongText(const QString& column);
+    // Renames the column in one transaction, values kept: in place, also for
+    // a change of letter case only; into an existing column of the new name
+    // by copying the values and dropping the old one. A missing old column
+    // is added under the new name. The key field follows. Empty stores too.
+    bool RenameStoreColumn(const QString& oldName, const QString& newName);
+    // Keeps the column of an element entered at print time in step with its
+    // name after the element was edited (its name was oldName); true with
+    // nothing done for other links and elements.
+    bool UpdateStoreColumn(const CElement& element, const QString& oldName);
+
     // The text file's section of SCHEMA.INI in the file's folder: the
     // header, format, scan rows and character set, then one Col key per
     // column; Col keys beyond the list are removed, other keys and sections
@@ -245,8 +294,10 @@ public:
     // Connects to path (the file, or an OLE DB link's connection string):
     // false at once without JetPresent; true without re-opening when already
     // connected to the same path (letter case counts), else closes first.
-    // A failure is shown and keeps the new path. Sources connect read-only,
-    // data stores read-write. Code: database_connect.cpp.
+    // A failure is shown and keeps the new path. Sources connect read-only;
+    // a data store, only an SQLite file, gets a read-write connection for
+    // its writes beside the read-only one of its queries. Code:
+    // database_connect.cpp.
     bool Connect(const QString& path, bool readOnly);
     // Re-opens the same database after its settings changed, and its table.
     bool Reconnect();
@@ -363,8 +414,8 @@ public:
     // null when there is none.
     QVariant GetBookmark() const;
     bool MoveToBookmark(const QVariant& bookmark);
-    // Data store: a new empty record becomes current (not yet in the
-    // database: the data store writes it). A data source's records are
+    // Data store: a new empty record is inserted and becomes current; its
+    // values are then written by SetStoreField. A data source's records are
     // read-only: shown, FALSE.
     bool AddNewRecord();
     // The first record whose field value text equals value ignoring case;
@@ -374,8 +425,9 @@ public:
     bool FindRecord(const QString& field, const QString& value);
     // FindRecord on the key field (GetKeyField, stored); FALSE without one.
     bool FindRecordByKey(const QString& value);
-    // Data store: deletes the current record; its successor, or the record
-    // before the last one, becomes current.
+    // Data store: deletes the current record (by its rowid when the store's
+    // table is read whole); its successor, or the record before the last
+    // one, becomes current.
     bool DeleteRecord();
     // The records around the current one for the navigator's combo: up to
     // window + 1 values with their positions, and the note when records
@@ -407,6 +459,7 @@ private:
     void load(platform::Archive& ar);
     QString storedPath() const;
     void reconnectAfterLoad(const QString& table);
+    bool storeInLabelFolder() const;
     void locateMissingFile();
 
     std::unique_ptr<DatabaseConnection> m_connection;
@@ -424,3 +477,8 @@ void InstallDatabaseServices();
 // keyboard element and calls rebuildGraph; 1 to 3 mean the label is to be
 // marked modified, which the result tells.
 bool RepairLabelAfterLoad(CElementList& elements, const std::function<void()>& rebuildGraph = {});
+
+// The "Add To Data Store" question asked before the current data set is
+// overwritten: 6 Yes, 7 No, 8 New (only when newAllowed). Through the
+// database dialogs; the headless default answers No.
+int AskReplaceStoreRecord(bool newAllowed);

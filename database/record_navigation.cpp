@@ -6,6 +6,7 @@
 #include "database_dialogs.h"
 #include "source_reader.h"
 #include "sql_connection.h"
+#include "sql_statement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,6 +22,8 @@ void RecordSet::Reset(QVector<QVariantList> newRows)
     nextBookmark = rows.size() + 1;
     current = 0;
     added = 0;
+    rowids.clear();
+    rowidName.clear();
 }
 
 int RecordSet::RowOfBookmark(qint64 bookmark) const
@@ -161,9 +164,27 @@ bool CDatabaseLink::AddNewRecord()
         ShowComError(QStringLiteral("The records of a data source cannot be changed."));
         return false;
     }
+    // A store read with its rowids gets the record at once, empty; values
+    // are then written into it by its rowid.
+    SqlConnection* c = SqlConnectionOf(*this);
+    const bool stored = !rs->rowidName.isEmpty() && c && c->HasWriter();
+    qint64 rowid = 0;
+    if (stored) {
+        QSqlQuery q(c->Writer());
+        if (!q.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
+                        .arg(QuoteIdentifier(TableName(), QLatin1Char('`'))))) {
+            ShowComError(q.lastError().text());
+            return false;
+        }
+        rowid = q.lastInsertId().toLongLong();
+    }
     rs->rows.append(QVariantList(rs->fields.size()));
     rs->bookmarks.append(rs->nextBookmark);
-    rs->added = rs->nextBookmark++;
+    if (stored)
+        rs->rowids.append(rowid);
+    else
+        rs->added = rs->nextBookmark;
+    ++rs->nextBookmark;
     rs->current = int(rs->rows.size()) - 1;
     return true;
 }
@@ -242,6 +263,28 @@ bool deleteStoredRow(SqlConnection& c, const QString& table, const QStringList& 
     return true;
 }
 
+// Deletes the row of a data store's table by its rowid, on the store's
+// read-write connection.
+bool deleteRowid(SqlConnection& c, const QString& table, const RecordSet& rs, QString* error)
+{
+    QSqlQuery q(c.Writer());
+    if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                       .arg(QuoteIdentifier(table, QLatin1Char('`')), rs.rowidName))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    q.addBindValue(rs.rowids.at(rs.current));
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    if (q.numRowsAffected() != 1) {
+        *error = QStringLiteral("The record is no longer in the data store.");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CDatabaseLink::DeleteRecord()
@@ -261,6 +304,8 @@ bool CDatabaseLink::DeleteRecord()
         if (!HasTable() || !CustomView.isEmpty()) {
             error = QStringLiteral("The data store has no table.");
             ok = false;
+        } else if (!rs->rowidName.isEmpty() && rs->current < rs->rowids.size() && c->HasWriter()) {
+            ok = deleteRowid(*c, TableName(), *rs, &error);
         } else {
             ok = deleteStoredRow(*c, TableName(), rs->fields, rs->rows.at(rs->current), &error);
         }
@@ -274,6 +319,8 @@ bool CDatabaseLink::DeleteRecord()
     const int row = rs->current;
     rs->rows.removeAt(row);
     rs->bookmarks.removeAt(row);
+    if (row < rs->rowids.size())
+        rs->rowids.removeAt(row);
     // The successor slides into the row; after the last the one before it.
     rs->current = std::min(row, std::max(int(rs->rows.size()) - 1, 0));
     return true;

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 QString CDatabaseLink::QuoteName(const QString& name) const
 {
     return QuoteDelimited(name, SqlFormat.nameOpen, SqlFormat.nameClose);
@@ -80,6 +82,26 @@ QString fullStatement(const CDatabaseLink& link, const RecordSet& rs)
     return text;
 }
 
+// The name by which a data store's statement reads the rowid: only for the
+// store's own table read whole ("SELECT * FROM <table> ..."), and one of
+// SQLite's three names of the rowid that no column of the table takes.
+QString storeRowidName(const CDatabaseLink& link, const SqlConnection& connection,
+                       const QString& sql)
+{
+    if (link.LinkType != LINK_DATA_STORE || !link.HasTable() || !connection.HasWriter())
+        return {};
+    const QString head =
+        QStringLiteral("SELECT * FROM ") + QuoteIdentifier(link.TableName(), QLatin1Char('`'));
+    if (!sql.startsWith(head, Qt::CaseInsensitive) ||
+        (sql.size() > head.size() && !sql.at(head.size()).isSpace()))
+        return {};
+    const QSqlRecord columns = connection.Database().record(link.TableName());
+    for (const char* name : {"rowid", "_rowid_", "oid"})
+        if (!columns.contains(QLatin1String(name)))
+            return QLatin1String(name);
+    return {};
+}
+
 // Runs the record set's statement and reads its rows; false with the reason.
 bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSet* rs,
                   QString* error)
@@ -90,6 +112,11 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
     TranslatedSql sql;
     if (!TranslateSelect(fullStatement(link, *rs), link.SqlFormat, targetOf(db), &sql, error))
         return false;
+    // A data store's rows carry their rowid, by which values are written and
+    // records deleted: the one table's statement selects it first.
+    const QString rowid = storeRowidName(link, connection, sql.sql);
+    if (!rowid.isEmpty())
+        sql.sql = QStringLiteral("SELECT %1, *").arg(rowid) + sql.sql.mid(8);
     const bool postgres = db.driverName() == QLatin1String("QPSQL");
     if (postgres) {
         QSqlQuery begin(db);
@@ -115,19 +142,27 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
         }
         if (ok) {
             rs->fields.clear();
-            const QSqlRecord record = q.record();
+            QSqlRecord record = q.record();
+            const int first = rowid.isEmpty() ? 0 : 1;
+            if (first)
+                record.remove(0);
             for (int i = 0; i < record.count(); ++i)
                 rs->fields.append(record.fieldName(i));
             rs->types = ResolveFieldTypes(db, record, link.TableName());
             QVector<QVariantList> rows;
+            QVector<qint64> rowids;
             while (q.next()) {
                 QVariantList row;
                 row.reserve(record.count());
                 for (int i = 0; i < record.count(); ++i)
-                    row.append(q.value(i));
+                    row.append(q.value(i + first));
                 rows.append(row);
+                if (first)
+                    rowids.append(q.value(0).toLongLong());
             }
             rs->Reset(std::move(rows));
+            rs->rowids = std::move(rowids);
+            rs->rowidName = rowid;
         }
     }
     if (postgres) {
@@ -270,6 +305,29 @@ void CDatabaseLink::SplitStatement(const QString& text, QString& source, QString
             e = w;
         sort = trimRight(text.mid(orderEnd, e - orderEnd), QStringLiteral(";"));
     }
+}
+
+bool RerunRecordSet(CDatabaseLink& link, QString* error)
+{
+    SqlConnection* c = SqlConnectionOf(link);
+    if (!c || !c->Records)
+        return true;
+    RecordSet rs = *c->Records;
+    const qint64 rowid =
+        rs.HasCurrent() && rs.current < rs.rowids.size() ? rs.rowids.at(rs.current) : 0;
+    const int current = rs.current;
+    if (!runRecordSet(link, *c, &rs, error)) {
+        c->Records.reset();
+        return false;
+    }
+    rs.current = std::min(current, std::max(int(rs.rows.size()) - 1, 0));
+    if (rowid) {
+        const int row = int(rs.rowids.indexOf(rowid));
+        if (row >= 0)
+            rs.current = row;
+    }
+    *c->Records = std::move(rs);
+    return true;
 }
 
 bool CDatabaseLink::HasRecordset() const

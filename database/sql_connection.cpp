@@ -1,8 +1,10 @@
 #include "sql_connection.h"
 
+#include "connection_source.h"
 #include "database_dialogs.h"
 #include "source_reader.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
@@ -52,6 +54,14 @@ SqlConnection::~SqlConnection()
 void SqlConnection::Close()
 {
     Records.reset();
+    if (!m_writerName.isEmpty()) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_writerName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_writerName);
+        m_writerName.clear();
+    }
     if (!m_name.isEmpty()) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -66,6 +76,11 @@ void SqlConnection::Close()
 QSqlDatabase SqlConnection::Database() const
 {
     return QSqlDatabase::database(m_name, false);
+}
+
+QSqlDatabase SqlConnection::Writer() const
+{
+    return m_writerName.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(m_writerName, false);
 }
 
 QString SqlConnection::StagingFolder() const
@@ -116,6 +131,70 @@ std::unique_ptr<SqlConnection> OpenSqliteFile(const QString& file, bool readOnly
         return nullptr;
     }
     return connection;
+}
+
+bool IsSqliteFile(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return f.read(sizeof kSqliteHeader) == QByteArray(kSqliteHeader, sizeof kSqliteHeader);
+}
+
+std::unique_ptr<SqlConnection> OpenSqliteStore(const QString& file, QString* error)
+{
+    const auto fail = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
+    // Only a database is changed: any other file stays untouched.
+    if (!IsSqliteFile(file))
+        return fail(QStringLiteral("%1 is no SQLite database.").arg(file));
+    const QString timeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kStoreBusyTimeoutMs);
+    const QString uri = [&] {
+        QUrl u = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+        u.setQuery(QStringLiteral("mode=rw"));
+        return u.toString(QUrl::FullyEncoded);
+    }();
+    const QString writerName = SqlConnection::NewName();
+    {
+        QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
+        w.setDatabaseName(uri);
+        w.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;") + timeout);
+        QString text;
+        bool ok = w.open();
+        if (!ok)
+            text = errorText(w.lastError());
+        if (ok) {
+            // WAL lets other programs read while one writes; the setting
+            // stays with the file. A busy file keeps its mode for this run.
+            QSqlQuery wal(w);
+            wal.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            QSqlQuery probe(w);
+            if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+                ok = false;
+                text = errorText(probe.lastError());
+            }
+        }
+        if (!ok) {
+            w.close();
+            w = QSqlDatabase();
+            QSqlDatabase::removeDatabase(writerName);
+            return fail(text);
+        }
+    }
+    std::unique_ptr<SqlConnection> reader = OpenSqliteFile(file, true, nullptr, error);
+    if (!reader) {
+        {
+            QSqlDatabase w = QSqlDatabase::database(writerName, false);
+            w.close();
+        }
+        QSqlDatabase::removeDatabase(writerName);
+        return nullptr;
+    }
+    reader->SetWriter(writerName);
+    return reader;
 }
 
 std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bool readOnly,

@@ -26,6 +26,11 @@ struct RecordSet
     QVector<QVariantList> rows;
     // Each row's bookmark: ascending, kept while the record set lives.
     QVector<qint64> bookmarks;
+    // A data store's rows: each row's rowid in the store's table, beside the
+    // rows; empty for other record sets.
+    QVector<qint64> rowids;
+    // The name the statement read the rowid by ("rowid", "_rowid_" or "oid").
+    QString rowidName;
     // The current row; HasCurrent tells whether there is one.
     int current = 0;
     // The bookmark of the row AddNewRecord added and the data store has not
@@ -63,6 +68,11 @@ public:
     QString StagingFolder() const;
     // The tables and views, in the driver's order.
     QStringList Tables() const;
+    // A data store's read-write connection; queries stay on Database(). An
+    // invalid database for every other connection.
+    QSqlDatabase Writer() const;
+    bool HasWriter() const { return !m_writerName.isEmpty(); }
+    void SetWriter(const QString& name) { m_writerName = name; }
 
     // A name for a new Qt SQL connection, unique in the run.
     static QString NewName();
@@ -72,6 +82,7 @@ public:
 
 private:
     QString m_name;
+    QString m_writerName;
     std::unique_ptr<StagingArea> m_staging;
 };
 
@@ -82,6 +93,29 @@ SqlConnection* SqlConnectionOf(const CDatabaseLink& link);
 // mode=rw, so that opening never creates a file.
 std::unique_ptr<SqlConnection> OpenSqliteFile(const QString& file, bool readOnly,
                                               std::unique_ptr<StagingArea> staging, QString* error);
+
+// A data store: the SQLite file (checked by its header) opened read-only for
+// the queries and read-write for the writes, both waiting for another
+// program's lock; the file is switched to WAL so that readers and a writer
+// in other programs go on at once. Never creates a file.
+std::unique_ptr<SqlConnection> OpenSqliteStore(const QString& file, QString* error);
+
+// The lock wait of a data store's connections.
+constexpr int kStoreBusyTimeoutMs = 10000;
+
+// True when the file begins with the SQLite header.
+bool IsSqliteFile(const QString& file);
+
+// Re-runs the open record set's statement (filter and sort kept) and keeps
+// the current record where it still is; false with the reason.
+bool RerunRecordSet(CDatabaseLink& link, QString* error);
+
+// The data store's operations over SQLite (data_store.cpp): a text column
+// added to the store's table, and the re-opening at load of the store file
+// (an SQLite file by its header; a store made on Windows is offered to be
+// copied into a new SQLite store beside the label).
+bool AddSqliteStoreColumn(CDatabaseLink& link, const QString& name);
+StoreReopen ReopenSqliteStore(CDatabaseLink& link, const QString& table);
 
 // What a PostgreSQL connection string gives, each value for its own setter.
 struct PostgresSettings

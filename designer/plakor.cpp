@@ -19,8 +19,10 @@
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
 #include "designer/main_frame.h"
+#include "designer/selection.h"
 #include "document/command_print.h"
 #include "document/sign_data.h"
+#include "model/element.h"
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "platform/data_locations.h"
@@ -333,6 +335,11 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     platform::setBeforeMessageHook([] { CSplashScreen::HideSplashScreen(); });
     // Links connect from here on; their dialogs hide the splash screen too.
     InstallDatabaseServices();
+    // A pasted or duplicated element entered at print time gets its data
+    // store column.
+    CSelection::UpdateStoreColumn = [](CElement& element) {
+        theDatabaseLink.UpdateStoreColumn(element, element.Name);
+    };
     // A headless print asks nobody (HeadlessRun keeps the database layer's own
     // stderr reports and no password question).
     if (!m_headless)

@@ -448,9 +448,12 @@ TEST_F(ConnectTest, SqliteFilesOpenNativelyUnderAnyNameAndModeCounts)
     link.Close();
     EXPECT_EQ(snapshot(folder), before);
 
-    // A data store connects read-write.
+    // A data store connects read-write too: its queries stay read-only, its
+    // writes go through the read-write connection.
     ASSERT_TRUE(link.Connect(path, false));
-    QSqlQuery w(SqlConnectionOf(link)->Database());
+    QSqlQuery r(SqlConnectionOf(link)->Database());
+    EXPECT_FALSE(r.exec(QStringLiteral("DELETE FROM Stock")));
+    QSqlQuery w(SqlConnectionOf(link)->Writer());
     EXPECT_TRUE(w.exec(QStringLiteral("INSERT INTO Stock VALUES (2, 'Nut')")))
         << w.lastError().text().toStdString();
 }
