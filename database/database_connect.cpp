@@ -207,6 +207,11 @@ public:
     {
         return ReopenSqliteStore(link, table);
     }
+    void UpdateStoreColumn(CDatabaseLink& link, const CElement& element,
+                           const QString& previousName) override
+    {
+        link.UpdateStoreColumn(element, previousName);
+    }
 };
 
 // The label's link as the element model sees it.
