@@ -405,6 +405,9 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     RegisterDateTimeClass();
     RegisterPriceCalculationClass();
     InstallBarcodeUi();
+#ifndef TAVELLE_PRINT_STATION
+    CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
+#endif
     SetStore(
         QStringLiteral(".sns"),
         [](const QString& path) {
