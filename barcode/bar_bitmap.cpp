@@ -105,16 +105,31 @@ void BarBitmap::FillRect(int x, int y, int width, int height)
         return;
     const int x0 = std::max(x, 0), x1 = std::min(x + width, m_image.width());
     const int y0 = std::max(y, 0), y1 = std::min(y + height, m_image.height());
-    const bool oneBit = GetDepth() == Depth::OneBit;
-    for (int row = y0; row < y1; ++row) {
-        uchar* line = m_image.scanLine(row);
-        for (int col = x0; col < x1; ++col) {
-            if (oneBit)
-                OneBitPixels::set(line, col, 1);
-            else
-                BytePixels::set(line, col, 0);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    // Whole bytes at a time: the symbols are built bar by bar, so this is
+    // where a build spends its time.
+    uchar* bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    if (GetDepth() == Depth::OneBit) {
+        const int first = x0 >> 3, last = (x1 - 1) >> 3;
+        const uchar head = uchar(0xFF >> (x0 & 7));
+        const uchar tail = uchar(0xFF << (7 - ((x1 - 1) & 7)));
+        for (int row = y0; row < y1; ++row) {
+            uchar* line = bits + row * stride;
+            if (first == last) {
+                line[first] |= uchar(head & tail);
+                continue;
+            }
+            line[first] |= head;
+            if (last > first + 1)
+                std::memset(line + first + 1, 0xFF, size_t(last - first - 1));
+            line[last] |= tail;
         }
+        return;
     }
+    for (int row = y0; row < y1; ++row)
+        std::memset(bits + row * stride + x0, 0, size_t(x1 - x0));
 }
 
 void BarBitmap::Stamp(const QImage& mask, int x, int y)

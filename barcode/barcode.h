@@ -71,6 +71,9 @@ public:
     bool IsDataEmpty() const override { return Data.isEmpty(); }
     void WriteTemplate(TemplateWriter& out) const override;
     void Refresh() override;
+    // Sends the element as the native barcode escape when the printer's
+    // driver draws its symbology at its orientation; false to paint it.
+    bool DrawNative(QPainter& dc) override;
 
     // --- Barcode operations ---
     // Translates the data escapes of s in place; returns the new length.
@@ -114,6 +117,8 @@ public:
     // Sets the style by StyleName and the row's family, then recomputes the
     // module widths.
     void LookupStyle();
+    // The last build drew the invalid-data placeholder.
+    bool IsPlaceholder() const { return m_placeholder; }
     // The construction contract of a linear symbology: the row, the
     // preferences or the row's defaults, the sample, the style, Rebuild.
     // flags: the class's own generate-check, human-readable and show-check.

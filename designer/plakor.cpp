@@ -416,6 +416,9 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     CDesignView::Services().StartTextBox = [](CElement& text, CDesignView* view, QPoint point) {
         StartTextBoxAt(text, view, point);
     };
+#ifndef TAVELLE_PRINT_STATION
+    CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
+#endif
     SetStore(
         QStringLiteral(".sns"),
         [](const QString& path) {

@@ -1,6 +1,7 @@
 #include "document/sign_data.h"
 #include "document/label_state.h"
 
+#include "barcode/barcode_classes.h"
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -828,5 +829,6 @@ void InitialiseLabelModel()
     // Both register the same things again on a second call.
     RegisterModelElementClasses();
     RegisterTextElementClasses();
+    RegisterBarcodeElementClasses();
     InstallVariableGraph();
 }

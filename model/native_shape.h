@@ -9,7 +9,8 @@
 
 class QPainter;
 
-// Printer escapes of drivers that draw lines and boxes themselves.
+// Printer escapes of drivers that draw barcodes, lines and boxes themselves.
+inline constexpr int NATIVE_ESC_BARCODE = 20481;
 inline constexpr int NATIVE_ESC_LINE = 20482;
 inline constexpr int NATIVE_ESC_BOX = 20483;
 
@@ -59,6 +60,10 @@ public:
     // The driver's line-support and box-support words are non-zero.
     virtual bool SupportsLines() const { return false; }
     virtual bool SupportsBoxes() const { return false; }
+    // The driver draws barcodes of a symbology id, and at an orientation of
+    // quarterTurns clockwise quarter turns (bit quarterTurns of its mask).
+    virtual bool IsNativeSymbology(int) { return false; }
+    virtual bool IsNativeOrientation(int) { return false; }
     // Position of the current label on the page, relative to the printable
     // area's corner, in tenths of a millimetre.
     virtual QPoint GetLabelOrigin() const { return {}; }

@@ -204,7 +204,7 @@ public:
     // when the private part does not reach its end.
     bool WriteProgramIdentification(CDevMode& devMode, bool ntLayout = true) const;
     bool IsNativeSymbology(int symbology) override;
-    bool IsNativeOrientation(int quarterTurns);
+    bool IsNativeOrientation(int quarterTurns) override;
     // NativeDriver: no driver of this platform draws natively, so these
     // answer only for a record found in settings.
     bool HasNativeDriver() const override { return m_hasNativeDriver; }

@@ -2,6 +2,7 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_catalogue.h"
+#include "barcode/barcode_classes.h"
 #include "test_symbology.h"
 
 #include <QApplication>
@@ -82,6 +83,29 @@ TEST_F(BarcodeSelectTest, SelectionSetsIdNativeBoxAndPreview)
     dialog.resize(500, 300);
     dialog.show();
     EXPECT_FALSE(dialog.grab().isNull());
+}
+
+TEST_F(BarcodeSelectTest, Code128PreviewsAreOfTheChosenSet)
+{
+    RegisterBarcodeElementClasses();
+    CBarcodeSelect dialog;
+    dialog.OnInitDialog();
+    const struct
+    {
+        const char* name;
+        int id;
+        const char* cls;
+    } rows[] = {{"Code128 - Set A", 4, "CCode128A"},
+                {"Code128 - Set B", 5, "CCode128B"},
+                {"Code128 - Set C", 6, "CCode128C"},
+                {"Code128 - Auto", 7, "CCode128Auto"}};
+    for (const auto& r : rows) {
+        dialog.List()->setCurrentRow(rowOf(dialog.List(), r.name));
+        EXPECT_EQ(dialog.m_nSymbology, r.id);
+        ASSERT_TRUE(dialog.Preview()) << r.name;
+        EXPECT_EQ(dialog.Preview()->SymbologyId(), r.id);
+        EXPECT_EQ(dialog.Preview()->className(), QByteArray(r.cls));
+    }
 }
 
 TEST_F(BarcodeSelectTest, CancelChangesNothingAndOkReturnsTheChoice)

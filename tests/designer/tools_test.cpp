@@ -1,6 +1,8 @@
 // The design view's tools on the real view, driven by mouse and key events.
 #include "tools_fixture.h"
 
+#include "barcode/barcode.h"
+#include "barcode/barcode_classes.h"
 #include "designer/cursors.h"
 #include "designer/rotate_dlg.h"
 #include "support/message_capture.h"
@@ -439,6 +441,39 @@ TEST_F(ToolsTest, BarcodeSymbologiesWithoutAClassCreateNothing)
     // Unplaced (its bounds are empty): another tool deletes it.
     v().OnSelectTool();
     EXPECT_TRUE(theElementList.IsEmpty());
+}
+
+TEST_F(ToolsTest, InsertBarcodeCreatesTheChosenCode128)
+{
+    RegisterBarcodeElementClasses();
+    thePreferences.BarcodePreferences.Type = -1;
+    CDesignView::Services().SelectBarcodeType = [](QWidget*, int& code, bool& native) {
+        code = 7;
+        native = false;
+        return true;
+    };
+    ASSERT_TRUE(v().OnInsert(IdInsertBarcode));
+    QTest::mouseClick(port(), Qt::LeftButton, {}, dev(40, 30));
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    auto* placed = dynamic_cast<CBarcode*>(theElementList.GetAt(0));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->className(), QByteArrayLiteral("CCode128Auto"));
+    EXPECT_EQ(placed->SymbologyId(), 7);
+    EXPECT_EQ(placed->Data, QStringLiteral("Code128 Auto"));
+    EXPECT_FALSE(placed->IsPlaceholder());
+    // A fixed preference inserts without asking (not natively: this test
+    // has no printer to ask).
+    CDesignView::Services().SelectBarcodeType = nullptr;
+    const int nativePrint = thePreferences.GeneralPreferences.NativePrint;
+    thePreferences.GeneralPreferences.NativePrint = 0;
+    thePreferences.BarcodePreferences.Type = 4;
+    EXPECT_TRUE(v().GetCommandState(IdInsertBarcode).enabled);
+    ASSERT_TRUE(v().OnInsert(IdInsertBarcode));
+    QTest::mouseClick(port(), Qt::LeftButton, {}, dev(40, 100));
+    ASSERT_EQ(theElementList.GetCount(), 2);
+    EXPECT_EQ(theElementList.GetAt(1)->className(), QByteArrayLiteral("CCode128A"));
+    thePreferences.BarcodePreferences.Type = -1;
+    thePreferences.GeneralPreferences.NativePrint = nativePrint;
 }
 
 TEST_F(ToolsTest, MagnifierZoomsWithBothButtonsAndStays)

@@ -11,6 +11,7 @@
 #include "model/native_shape.h"
 #include "model/shape_preferences.h"
 #include "model/template_writer.h"
+#include "support/recording_driver.h"
 
 #include <QImage>
 #include <QPainter>
@@ -26,39 +27,6 @@ inline void PrintTo(const platform::Rect& r, std::ostream* os)
 {
     *os << '(' << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ')';
 }
-
-// A native-printing driver that accepts (or rejects) every escape and keeps
-// what it was sent.
-class RecordingDriver : public NativeDriver
-{
-public:
-    bool lines = true;
-    bool boxes = true;
-    int result = 1;
-    QPoint origin{100, 200};
-    std::vector<std::pair<int, QByteArray>> escapes;
-
-    bool EnsureDC() override { return true; }
-    bool HasNativeDriver() const override { return true; }
-    bool SupportsLines() const override { return lines; }
-    bool SupportsBoxes() const override { return boxes; }
-    QPoint GetLabelOrigin() const override { return origin; }
-    int ExtEscape(QPainter&, int escape, const QByteArray& input) override
-    {
-        escapes.push_back({escape, input});
-        return result;
-    }
-};
-
-// Installs a native driver for the lifetime of a test.
-class DriverScope
-{
-public:
-    explicit DriverScope(NativeDriver* d) { setNativeDriver(d); }
-    ~DriverScope() { setNativeDriver(nullptr); }
-    DriverScope(const DriverScope&) = delete;
-    DriverScope& operator=(const DriverScope&) = delete;
-};
 
 // A rotation step for the lifetime of a test.
 class RotationScope

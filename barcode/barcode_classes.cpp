@@ -1,0 +1,20 @@
+#include "barcode/barcode_classes.h"
+
+#include "barcode/barcode.h"
+#include "barcode/code128.h"
+#include "model/element_list.h"
+
+void RegisterBarcodeElementClasses()
+{
+    RegisterBarcodeBase();
+    // The family's base is read from files only as a base class.
+    platform::registerClass<CCode128>("CCode128", "CBarcode");
+    registerElementKind<CCode128A>("CCode128A");
+    registerElementKind<CCode128B>("CCode128B");
+    registerElementKind<CCode128C>("CCode128C");
+    registerElementKind<CCode128Auto>("CCode128Auto");
+    registerElementKind<CEan128>("CEan128");
+    registerElementKind<CEan128A>("CEan128A");
+    registerElementKind<CEan128B>("CEan128B");
+    registerElementKind<CEan128C>("CEan128C");
+}

@@ -1,0 +1,178 @@
+// Linear barcodes over 10,000 data strings: our Encode and BuildPattern, our
+// whole Rebuild (bars in a bitmap at 300 dpi and the human-readable text),
+// and libzint's ZBarcode_Encode on the same strings as the peer. Later
+// symbologies add their rows to kSymbologies.
+#include "barcode/barcode.h"
+#include "barcode/barcode_classes.h"
+#include "model/element_list.h"
+#include "model/printer_service.h"
+#include "platform/codepage.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+#include <zint.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kStrings = 10000;
+
+// A printer of 300 dpi.
+class BenchPrinter : public PrinterService
+{
+public:
+    bool EnsureDC() override { return true; }
+    int PixelsPerInchX() const override { return 300; }
+    int PixelsPerInchY() const override { return 300; }
+};
+
+struct Symbology
+{
+    const char* className;
+    int zint; // the libzint symbology of the same symbol
+};
+
+const Symbology kSymbologies[] = {
+    {"CCode128Auto", BARCODE_CODE128},
+};
+
+// Deterministic mixed data: letters, lower case, runs of digits of several
+// lengths and punctuation, 8 to 24 characters.
+const std::vector<QString>& dataStrings()
+{
+    static const std::vector<QString> strings = [] {
+        std::vector<QString> out;
+        out.reserve(kStrings);
+        quint32 seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) & 0x7FFF;
+        };
+        static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-./ ";
+        for (int i = 0; i < kStrings; ++i) {
+            QString s;
+            const int length = 8 + int(next() % 17);
+            while (s.size() < length) {
+                if (next() % 3 == 0) {
+                    const int digits = 1 + int(next() % 8);
+                    for (int d = 0; d < digits; ++d)
+                        s += QChar(char('0' + next() % 10));
+                } else {
+                    s += QChar(kAlphabet[next() % (sizeof(kAlphabet) - 1)]);
+                }
+            }
+            out.push_back(s.left(length));
+        }
+        return out;
+    }();
+    return strings;
+}
+
+std::unique_ptr<CBarcode> makeElement(const char* className)
+{
+    std::unique_ptr<CElement> e = ElementFactory::create(className);
+    auto* b = dynamic_cast<CBarcode*>(e.get());
+    if (!b)
+        return nullptr;
+    e.release();
+    return std::unique_ptr<CBarcode>(b);
+}
+
+void setUp(BenchPrinter& printer)
+{
+    services::setPrinter(&printer);
+    RegisterBarcodeElementClasses();
+}
+
+void BM_EncodeAndPattern(benchmark::State& state)
+{
+    BenchPrinter printer;
+    setUp(printer);
+    const Symbology& s = kSymbologies[state.range(0)];
+    std::unique_ptr<CBarcode> b = makeElement(s.className);
+    if (!b) {
+        state.SkipWithError("no element class");
+        return;
+    }
+    state.SetLabel(s.className);
+    const auto& strings = dataStrings();
+    for (auto _ : state) {
+        for (const QString& data : strings) {
+            b->Data = data;
+            if (b->Encode())
+                b->BuildPattern();
+            benchmark::DoNotOptimize(b->Pattern.data());
+        }
+    }
+    state.counters["strings_per_second"] = benchmark::Counter(
+        double(kStrings) * double(state.iterations()), benchmark::Counter::kIsRate);
+    services::setPrinter(nullptr);
+}
+
+void BM_Rebuild300Dpi(benchmark::State& state)
+{
+    BenchPrinter printer;
+    setUp(printer);
+    const Symbology& s = kSymbologies[state.range(0)];
+    std::unique_ptr<CBarcode> b = makeElement(s.className);
+    if (!b) {
+        state.SkipWithError("no element class");
+        return;
+    }
+    state.SetLabel(s.className);
+    const auto& strings = dataStrings();
+    for (auto _ : state) {
+        for (const QString& data : strings) {
+            b->Data = data;
+            b->Rebuild();
+            benchmark::DoNotOptimize(b->Bitmap.Width());
+        }
+    }
+    state.counters["strings_per_second"] = benchmark::Counter(
+        double(kStrings) * double(state.iterations()), benchmark::Counter::kIsRate);
+    services::setPrinter(nullptr);
+}
+
+void BM_ZintEncode(benchmark::State& state)
+{
+    const Symbology& s = kSymbologies[state.range(0)];
+    state.SetLabel(s.className);
+    std::vector<QByteArray> bytes;
+    for (const QString& data : dataStrings())
+        bytes.push_back(platform::CodePage::encode(data));
+    zint_symbol* symbol = ZBarcode_Create();
+    for (auto _ : state) {
+        for (const QByteArray& data : bytes) {
+            ZBarcode_Clear(symbol);
+            symbol->symbology = s.zint;
+            const int error = ZBarcode_Encode(
+                symbol, reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
+            benchmark::DoNotOptimize(error);
+        }
+    }
+    ZBarcode_Delete(symbol);
+    state.counters["strings_per_second"] = benchmark::Counter(
+        double(kStrings) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+constexpr int kRows = int(sizeof(kSymbologies) / sizeof(kSymbologies[0]));
+BENCHMARK(BM_EncodeAndPattern)->DenseRange(0, kRows - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rebuild300Dpi)->DenseRange(0, kRows - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZintEncode)->DenseRange(0, kRows - 1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

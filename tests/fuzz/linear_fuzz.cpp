@@ -1,0 +1,60 @@
+// Linear barcode data from outside bytes: the first byte picks the element
+// class, the rest is its data in the code page. Encode, the pattern, the
+// whole build and the native record run; nothing may crash or hang, and a
+// valid symbol keeps its shape (start first, values in range, 6 elements per
+// symbol character and 7 for the stop).
+#include "barcode/barcode_classes.h"
+#include "barcode/code128.h"
+#include "barcode/native_barcode.h"
+#include "model/element_list.h"
+#include "platform/codepage.h"
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    RegisterBarcodeElementClasses();
+    return 0;
+}
+
+namespace {
+
+const char* const kClasses[] = {"CCode128A", "CCode128B", "CCode128C", "CCode128Auto",
+                                "CEan128",   "CEan128A",  "CEan128B",  "CEan128C"};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > 4096)
+        return 0;
+    const char* cls = kClasses[data[0] % (sizeof(kClasses) / sizeof(kClasses[0]))];
+    static std::unique_ptr<CElement> elements[sizeof(kClasses) / sizeof(kClasses[0])];
+    std::unique_ptr<CElement>& slot = elements[data[0] % (sizeof(kClasses) / sizeof(kClasses[0]))];
+    if (!slot)
+        slot = ElementFactory::create(cls);
+    auto* b = dynamic_cast<CCode128*>(slot.get());
+    if (!b)
+        std::abort();
+    b->Data = platform::CodePage::decode(
+        QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
+    if (b->Encode()) {
+        const QByteArray& v = b->SymbolValues;
+        if (v.size() < 2 || static_cast<unsigned char>(v[0]) < CCode128::kStartA)
+            std::abort();
+        for (qsizetype i = 1; i < v.size(); ++i)
+            if (static_cast<unsigned char>(v[i]) > 102)
+                std::abort();
+        b->BuildPattern();
+        if (b->Pattern.size() != v.size() * 6 + 7)
+            std::abort();
+    }
+    b->Rebuild();
+    (void)MakeNativeBarcode(*b, {});
+    return 0;
+}
