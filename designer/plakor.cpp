@@ -33,6 +33,7 @@
 #include "printing/printer.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
+#include "variables/option_list.h"
 #include "variables/price_calc.h"
 #include "variables/price_format.h"
 #include "variables/script_page.h"
@@ -402,6 +403,7 @@ bool CPlakor::InitInstance(const QStringList& arguments)
         });
     InstallScriptDialogs();
     RegisterIncNumberClass();
+    RegisterOptionListClass();
     RegisterDateTimeClass();
     RegisterPriceCalculationClass();
     InstallBarcodeUi();
