@@ -2,6 +2,7 @@
 
 #include "database/database_link.h"
 #include "variables/option_list.h"
+#include "variables/variable_database.h"
 
 namespace {
 
@@ -48,10 +49,23 @@ private:
     CDatabaseLink m_link;
 };
 
+// The label's link as the variables' pages see it: the field choice is
+// offered when links can connect at all. The connection wizard is not
+// reachable from here yet, so an unconnected link stays unconnected.
+class LabelLinkForVariables : public VariableDatabaseLink
+{
+public:
+    bool CanConnect() const override { return database_services::link().CanConnect(); }
+    bool IsConnected() const override { return theDatabaseLink.IsConnected(); }
+    QStringList FieldNames() const override { return theDatabaseLink.FieldNames(); }
+};
+
 } // namespace
 
 void InstallOptionListLinks()
 {
+    static LabelLinkForVariables labelLink;
     variable_services::setOptionListLinkMaker(
         [] { return std::make_unique<DatabaseOptionListLink>(); });
+    variable_services::setDatabaseLink(&labelLink);
 }

@@ -253,7 +253,7 @@ void COptionEntryPage::OnOptionChanged()
         while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
             text.chop(1);
         setOptionText(text);
-        if (m_add->isEnabled()) {
+        if (!text.isEmpty() && findEntry(m_list, text) < 0) {
             OnAdd();
             return;
         }
@@ -316,7 +316,7 @@ void COptionEntryPage::OnUpdate()
     const int selected = m_list->GetSelectedItem();
     if (selected < 0)
         return;
-    m_list->SetCellText(selected, 0, optionText());
+    m_list->item(selected, 0)->setText(optionText());
     if (m_withData)
         m_list->SetCellText(selected, 1, m_data->text());
     m_update->setEnabled(false);
