@@ -73,6 +73,7 @@ enum CommandId : int
     IdPaperEdit = 32846,
     IdFilePrint = 32847,
     IdInsertBarcode = 32848,
+    IdEditEntryOrder = 32853,
     IdSameTypeface = 32854,
     IdSameThickness = 32855,
     IdElementProperties = 32860,

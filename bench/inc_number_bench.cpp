@@ -28,6 +28,21 @@ BENCHMARK_CAPTURE(AdvanceByTwoBillion, decimalWithLimit, CIncNumber::styleDecima
                   "3000000000");
 BENCHMARK_CAPTURE(AdvanceByTwoBillion, alphanumeric, CIncNumber::styleAlphanumeric, "A-1", nullptr);
 
+// A custom sequence that repeats a character, with a limit never met: up and
+// down by two billion.
+void RepeatedSequenceWithLimit(benchmark::State& state, bool up)
+{
+    const QString from(40, QLatin1Char('C'));
+    const QString stop = QString(39, QLatin1Char('A')) + QStringLiteral("D");
+    for (auto _ : state) {
+        QString v = CIncNumber::StepWithLimit(from, CIncNumber::styleCustom,
+                                              QStringLiteral("ABCBD"), 2000000000u, up, &stop);
+        benchmark::DoNotOptimize(v);
+    }
+}
+BENCHMARK_CAPTURE(RepeatedSequenceWithLimit, up, true);
+BENCHMARK_CAPTURE(RepeatedSequenceWithLimit, down, false);
+
 void PriceRecalculate(benchmark::State& state)
 {
     CPriceCalculation p;

@@ -5,6 +5,7 @@
 #include "connection_source.h"
 #include "database_dialogs.h"
 #include "file_readers.h"
+#include "option_list_link.h"
 #include "source_reader.h"
 #include "sql_connection.h"
 
@@ -316,6 +317,7 @@ bool CDatabaseLink::ReportMissingProvider(const QString& provider)
 void InstallDatabaseServices()
 {
     database_services::setLink(&theLinkServices);
+    InstallOptionListLinks();
     InstallFileReaders();
     services::setDatabase(&theLabelDatabase);
     // Qt SQL's connection list is gone before the label's link is destroyed

@@ -15,6 +15,7 @@
 #include "model/undo.h"
 #include "platform/messages.h"
 #include "printing/printer.h"
+#include "variables/entry_list_dlg.h"
 
 #include <QAction>
 #include <QMenu>
@@ -863,6 +864,16 @@ void CDesignView::registerToolCommands()
                return true;
            },
            selected(1)});
+    // The order of the data-entry rows; OK marks the label modified.
+    t.Add({IdEditEntryOrder, tr("Data Entry &Order..."), nullptr, false,
+           [this] {
+               CEntryListDlg dialog(this);
+               reportChange(dialog.exec() == QDialog::Accepted);
+               return true;
+           },
+           [] {
+               return CommandUiState{true, CEntryListDlg::IsAvailable(), false};
+           }});
     // Declared for the barcodes' context menu; the barcode form answers it.
     t.Add({IdChangeSymbology, tr("Symbology...")});
 }

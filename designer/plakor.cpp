@@ -36,6 +36,7 @@
 #include "text/text_classes.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
+#include "variables/option_list.h"
 #include "variables/price_calc.h"
 #include "variables/price_format.h"
 #include "variables/script_page.h"
@@ -410,6 +411,7 @@ bool CPlakor::InitInstance(const QStringList& arguments)
         });
     InstallScriptDialogs();
     RegisterIncNumberClass();
+    RegisterOptionListClass();
     RegisterDateTimeClass();
     RegisterPriceCalculationClass();
     InstallBarcodeUi();

@@ -439,6 +439,110 @@ std::vector<std::uint64_t> limitCandidates(const QString& text, const Positional
     return result;
 }
 
+// A limited custom counter whose sequence holds a character twice.
+//
+// Up: a character moves to the one after its first occurrence, and only the
+// sequence's last character, when it occurs nowhere before, carries. A walk
+// from the sequence's first character climbs one place at a time and turns
+// back at the first repeated character, so it never reaches that last one:
+// the carrying character lies on no cycle and each position carries at most
+// once, all carries falling in one step within the first n (the sequence's
+// length) steps. From then on only the last position moves, round a cycle
+// of at most n characters, so the first 2n steps show every text the counter
+// will ever have: single steps for those, then bulk without the limit.
+//
+// Down: every walk falls to the first character, whose step wraps with a
+// borrow, so each position counts like a digit whose value is its
+// character's distance down to the first character (a character off the
+// cycle is a digit above the base P, the cycle's length). A borrow keeps the
+// sum of value x P^position, so after j steps the counter sums N - j until
+// the top wraps, adding P^length; from then on every digit is on the cycle.
+// The limit's text (sum T) can only show after N - T steps, or N - T +
+// P^length; each candidate is checked against a bulk step.
+QString stepRepeatedWithLimit(const QString& text, const QString& sequence, std::uint64_t count,
+                              bool up, const QString& limit, const QString& target)
+{
+    const std::uint64_t n = std::uint64_t(sequence.size());
+    if (up) {
+        QString t = text;
+        const std::uint64_t single = std::min<std::uint64_t>(count, 2 * n);
+        for (std::uint64_t i = 0; i < single; ++i) {
+            CIncNumber::IncrementOnce(t, CIncNumber::styleCustom, sequence);
+            if (CIncNumber::EqualsLimit(t, limit))
+                return t;
+        }
+        return CIncNumber::StepBy(t, CIncNumber::styleCustom, sequence, count - single, up);
+    }
+    // Distance of each character down to the sequence's first.
+    QHash<char16_t, std::uint64_t> value;
+    for (QChar c : sequence) {
+        std::uint64_t d = 0;
+        QChar x = c;
+        while (x != sequence.at(0)) {
+            decrementChar(x, true, CIncNumber::styleCustom, sequence);
+            ++d;
+        }
+        value.insert(c.unicode(), d);
+    }
+    const std::int64_t base = std::int64_t(value.value(sequence.back().unicode()) + 1);
+    qsizetype start = text.size();
+    while (start > 0 && sequence.contains(text.at(start - 1)))
+        --start;
+    const qsizetype length = text.size() - start;
+    if (length == 0 || target.size() != text.size() || target.left(start) != text.left(start))
+        return CIncNumber::StepBy(text, CIncNumber::styleCustom, sequence, count, up);
+    for (qsizetype i = start; i < target.size(); ++i)
+        if (!sequence.contains(target.at(i)))
+            return CIncNumber::StepBy(text, CIncNumber::styleCustom, sequence, count, up);
+    // N - T and N - T + P^length, exactly, as base-P digits (least
+    // significant first) normalised with signed carries; a count past 2^62
+    // or below zero names no step.
+    std::vector<std::int64_t> digits;
+    for (qsizetype i = text.size() - 1; i >= start; --i)
+        digits.push_back(std::int64_t(value.value(text.at(i).unicode())) -
+                         std::int64_t(value.value(target.at(i).unicode())));
+    const auto toCount = [base](std::vector<std::int64_t> d) -> std::int64_t {
+        const std::int64_t big = std::int64_t(kSaturated);
+        if (base == 1) {
+            std::int64_t sum = 0;
+            for (std::int64_t v : d)
+                sum += v;
+            return sum;
+        }
+        std::int64_t carry = 0;
+        for (size_t i = 0; i < d.size() || carry != 0; ++i) {
+            if (i == d.size()) {
+                if (carry < 0)
+                    return -1;
+                d.push_back(0);
+            }
+            const std::int64_t v = d[i] + carry;
+            d[i] = ((v % base) + base) % base;
+            carry = (v - d[i]) / base;
+        }
+        std::int64_t result = 0;
+        for (size_t i = d.size(); i-- > 0;) {
+            if (result >= big / base)
+                return big;
+            result = result * base + d[i];
+        }
+        return result;
+    };
+    // P^length is a 1 just above the top digit (for P = 1, one more unit).
+    std::vector<std::int64_t> wrapped = digits;
+    wrapped.push_back(1);
+    const std::int64_t big = std::int64_t(kSaturated);
+    for (const std::int64_t j : {toCount(digits), toCount(wrapped)}) {
+        if (j < 1 || std::uint64_t(j) > count || j >= big)
+            continue;
+        const QString t =
+            CIncNumber::StepBy(text, CIncNumber::styleCustom, sequence, std::uint64_t(j), up);
+        if (CIncNumber::EqualsLimit(t, limit))
+            return t;
+    }
+    return CIncNumber::StepBy(text, CIncNumber::styleCustom, sequence, count, up);
+}
+
 bool isAllDigits(const QString& s)
 {
     if (s.isEmpty())
@@ -575,6 +679,21 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
 {
     if (!limit || style < styleDecimal || style > styleCustom)
         return StepBy(text, style, sequence, count, up);
+    QString target = *limit;
+    if (style == styleCustom && isAllDigits(target)) {
+        // A custom counter keeps its length; it equals a limit of digits as a
+        // number only as the limit without leading zeros padded to its length.
+        qsizetype zeros = 0;
+        while (zeros < target.size() - 1 && target.at(zeros) == u'0')
+            ++zeros;
+        target.remove(0, zeros);
+        if (target.size() > text.size())
+            return StepBy(text, style, sequence, count, up);
+        target = target.rightJustified(text.size(), u'0');
+    }
+    if (style == styleCustom && !text.isEmpty() && !sequence.isEmpty() &&
+        !hasUniqueCharacters(sequence))
+        return stepRepeatedWithLimit(text, sequence, count, up, *limit, target);
     Positional p;
     if (text.isEmpty() || !toPositional(text, style, sequence, p)) {
         QString t = text;
@@ -597,18 +716,6 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
                 return t;
             return StepWithLimit(t, style, sequence, count - toCarry, up, limit);
         }
-    }
-    QString target = *limit;
-    if (style == styleCustom && isAllDigits(target)) {
-        // A custom counter keeps its length; it equals a limit of digits as a
-        // number only as the limit without leading zeros padded to its length.
-        qsizetype zeros = 0;
-        while (zeros < target.size() - 1 && target.at(zeros) == u'0')
-            ++zeros;
-        target.remove(0, zeros);
-        if (target.size() > text.size())
-            return StepBy(text, style, sequence, count, up);
-        target = target.rightJustified(text.size(), u'0');
     }
     for (std::uint64_t j : limitCandidates(text, p, style, sequence, up, target)) {
         if (j > count)
@@ -815,12 +922,24 @@ void setIncNumberEditor(IncNumberEditor* editor)
 
 bool CIncNumber::RunWizard(QWidget* parent)
 {
-    return variable_services::incNumberEditor().RunWizard(*this, parent);
+    CIncNumber fresh;
+    fresh.Name = Name;
+    if (!variable_services::incNumberEditor().RunWizard(fresh, parent))
+        return false;
+    *this = fresh;
+    return true;
 }
 
 bool CIncNumber::EditProperties(QWidget* parent)
 {
-    return variable_services::incNumberEditor().EditProperties(*this, parent);
+    CIncNumber copy(*this);
+    if (!variable_services::incNumberEditor().EditProperties(copy, parent))
+        return false;
+    const QString oldName = Name;
+    *this = copy;
+    // The sources may have changed: the graph's links are renewed.
+    theDataNodeMap.UpdateVariable(this, oldName);
+    return true;
 }
 
 void RegisterIncNumberClass()

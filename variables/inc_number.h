@@ -103,7 +103,9 @@ public:
 // the programs call it at start-up (again changes nothing).
 void RegisterIncNumberClass();
 
-// What the incrementing number's pages and sheet need from the UI layer.
+// The incrementing number's wizard and property sheet, installed by the UI
+// layer. Each edits the working copy it is given and answers whether it was
+// accepted (Finish or OK); the variable then takes the copy.
 class IncNumberEditor
 {
 public:

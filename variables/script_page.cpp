@@ -2,7 +2,9 @@
 
 #include "variables/comb_dialog.h"
 #include "variables/date_time_page.h"
+#include "variables/inc_number_page.h"
 #include "variables/macro_script.h"
+#include "variables/option_list_page.h"
 #include "variables/price_calc_page.h"
 #include "variables/script_help.h"
 #include "variables/script_store.h"
@@ -398,4 +400,6 @@ void InstallScriptDialogs()
     macro_script_services::setDialogs(&dialogs);
     InstallDateTimePages();
     InstallPriceCalculationPages();
+    InstallIncNumberPages();
+    InstallOptionListPages();
 }

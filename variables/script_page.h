@@ -96,5 +96,6 @@ private:
 };
 
 // Installs the script page and the Combination dialog as the variables'
-// dialogs, and the pages of the date/time stamp and the price calculation.
+// dialogs, and the pages of the date/time stamp, the price calculation, the
+// incrementing number and the option list.
 void InstallScriptDialogs();

@@ -192,6 +192,59 @@ TEST(IncNumberSteps, BulkEqualsSingleStepsWithRepeatedSequenceCharacters)
     EXPECT_EQ(far.size(), 40);
 }
 
+// The same sequences with a limit: up, every text shows within the first
+// steps; down, the limit can only show at one of two step counts.
+TEST(IncNumberSteps, LimitedRepeatedSequencesStepInBulk)
+{
+    std::mt19937 rng(1414);
+    const auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    const QString sequences[] = {QStringLiteral("ABA"),  QStringLiteral("ABCB"),
+                                 QStringLiteral("AABC"), QStringLiteral("ABCBD"),
+                                 QStringLiteral("BAB"),  QStringLiteral("0120"),
+                                 QStringLiteral("AA"),   QStringLiteral("ABCDC")};
+    int hits = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const QString seq = sequences[pick(8)];
+        const QString chars = seq + QStringLiteral("Q0");
+        QString text = pick(4) == 0 ? QStringLiteral("X") : QString();
+        const int len = 1 + pick(5);
+        for (int i = 0; i < len; ++i)
+            text += chars.at(pick(int(chars.size())));
+        const bool up = pick(2) == 0;
+        const int count = 1 + pick(10000);
+        QString limit =
+            reference(text, CIncNumber::styleCustom, seq, 1 + pick(count + 20), up, nullptr);
+        if (pick(5) == 0)
+            limit = QString::number(pick(300));
+        else if (pick(6) == 0)
+            limit[pick(int(limit.size()))] = seq.at(pick(int(seq.size())));
+        const QString expected = reference(text, CIncNumber::styleCustom, seq, count, up, &limit);
+        if (CIncNumber::EqualsLimit(expected, limit))
+            ++hits;
+        ASSERT_EQ(CIncNumber::StepWithLimit(text, CIncNumber::styleCustom, seq,
+                                            std::uint64_t(count), up, &limit),
+                  expected)
+            << "text " << text.toStdString() << " seq " << seq.toStdString() << " limit "
+            << limit.toStdString() << " count " << count << " up " << up;
+    }
+    EXPECT_GT(hits, 300);
+    // Two billion steps either way, with a limit met late or never: at once.
+    const QString limit = QString(39, QLatin1Char('A')) + QStringLiteral("C");
+    const QString down =
+        CIncNumber::StepWithLimit(QString(40, QLatin1Char('C')), CIncNumber::styleCustom,
+                                  QStringLiteral("ABCB"), 2000000000u, false, &limit);
+    EXPECT_EQ(down.size(), 40);
+    const QString up =
+        CIncNumber::StepWithLimit(QString(40, QLatin1Char('C')), CIncNumber::styleCustom,
+                                  QStringLiteral("ABCB"), 2000000000u, true, &limit);
+    EXPECT_EQ(up.size(), 40);
+    // One step down wraps every position of a long counter onto the limit.
+    const QString top = QString(70, QLatin1Char('B'));
+    EXPECT_EQ(CIncNumber::StepWithLimit(QString(70, QLatin1Char('A')), CIncNumber::styleCustom,
+                                        QStringLiteral("ABCB"), 2000000000u, false, &top),
+              top);
+}
+
 // A custom counter of digits against a limit of digits: compared as numbers.
 TEST(IncNumberSteps, CustomDigitsReachADigitLimitInBulk)
 {

@@ -1,0 +1,186 @@
+#include "support/message_capture.h"
+
+#include "model/list_ctrl_ex.h"
+#include "variables/option_list.h"
+#include "variables/option_list_page.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWizard>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QStringList column(const CListCtrlEx* list, int c)
+{
+    QStringList out;
+    for (int i = 0; i < list->GetItemCount(); ++i)
+        out << list->GetItemText(i, c);
+    return out;
+}
+
+// A link that is connected, for the form of a database list.
+class ConnectedLink : public OptionListLink
+{
+public:
+    bool IsConnected() const override { return true; }
+    int LinkType() const override { return 0; }
+    QStringList FieldNames() const override
+    {
+        return {QStringLiteral("Name"), QStringLiteral("Code")};
+    }
+    std::unique_ptr<OptionListLink> Clone() const override
+    {
+        return std::make_unique<ConnectedLink>();
+    }
+};
+
+void answerModal(bool accept, std::function<void(QDialog*)> inspect)
+{
+    QTimer::singleShot(0, [accept, inspect] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        inspect(dialog);
+        accept ? dialog->accept() : dialog->reject();
+    });
+}
+
+} // namespace
+
+TEST(OptionPages, EntriesAddedOnceAndEnterAdds)
+{
+    MessageCapture messages;
+    COptionList v;
+    COptionEntryPage page(&v, false);
+    EXPECT_FALSE(page.AddButton()->isEnabled());
+    EXPECT_FALSE(page.SortButton()->isEnabled());
+    // An empty list is refused and the page stays.
+    EXPECT_FALSE(page.validatePage());
+    EXPECT_EQ(messages.ids(), QList<int>{63094});
+
+    page.OptionBox()->setPlainText(QStringLiteral("Apple"));
+    ASSERT_TRUE(page.AddButton()->isEnabled());
+    page.OnAdd();
+    EXPECT_EQ(column(page.List(), 0), QStringList{QStringLiteral("Apple")});
+    page.OptionBox()->setPlainText(QStringLiteral("apple"));
+    EXPECT_FALSE(page.AddButton()->isEnabled());
+    // Enter in the box adds what was typed.
+    page.OptionBox()->setPlainText(QStringLiteral("Pear\n"));
+    EXPECT_EQ(column(page.List(), 0),
+              (QStringList{QStringLiteral("Apple"), QStringLiteral("Pear")}));
+    EXPECT_EQ(page.OptionBox()->toPlainText(), QStringLiteral("Pear"));
+    EXPECT_TRUE(page.SortButton()->isEnabled());
+    page.PromptBox()->setText(QStringLiteral("Fruit?"));
+    ASSERT_TRUE(page.validatePage());
+    EXPECT_EQ(v.Options, (QStringList{QStringLiteral("Apple"), QStringLiteral("Pear")}));
+    EXPECT_EQ(v.Data, v.Options);
+    EXPECT_EQ(v.Prompt, QStringLiteral("Fruit?"));
+}
+
+TEST(OptionPages, SortAndMovesCarryTheData)
+{
+    COptionList v;
+    v.Options = {QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"),
+                 QStringLiteral("A")};
+    v.Data = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
+    v.SeparateData = 1;
+    COptionEntryPage page(&v, true);
+    CListCtrlEx* list = page.List();
+    page.OnSort();
+    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("A"), QStringLiteral("B"),
+                                            QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("4"), QStringLiteral("2"),
+                                            QStringLiteral("3"), QStringLiteral("1")}));
+    // Moves keep the selection and do nothing at the ends.
+    list->SelectItem(0);
+    EXPECT_EQ(page.DataBox()->text(), QStringLiteral("4"));
+    page.OnMove(1); // up
+    page.OnMove(0); // to top
+    EXPECT_EQ(column(list, 0).first(), QStringLiteral("A"));
+    page.OnMove(2); // down
+    EXPECT_EQ(list->GetSelectedItem(), 1);
+    EXPECT_EQ(column(list, 1), (QStringList{QStringLiteral("2"), QStringLiteral("4"),
+                                            QStringLiteral("3"), QStringLiteral("1")}));
+    page.OnMove(3); // to bottom
+    EXPECT_EQ(list->GetSelectedItem(), 3);
+    EXPECT_EQ(column(list, 0), (QStringList{QStringLiteral("B"), QStringLiteral("a"),
+                                            QStringLiteral("b"), QStringLiteral("A")}));
+    page.OnMove(2);
+    EXPECT_EQ(list->GetSelectedItem(), 3);
+    // The data box changes the selected entry's data through Update.
+    page.DataBox()->setText(QStringLiteral("40"));
+    ASSERT_TRUE(page.UpdateButton()->isEnabled());
+    page.OnUpdate();
+    ASSERT_TRUE(page.validatePage());
+    EXPECT_EQ(v.Options, (QStringList{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"),
+                                      QStringLiteral("A")}));
+    EXPECT_EQ(v.Data, (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("1"),
+                                   QStringLiteral("40")}));
+}
+
+// The sheet shows the one page of the list's form.
+TEST(OptionPages, SheetOpensThePageOfTheListsForm)
+{
+    InstallOptionListPages();
+    struct Case
+    {
+        const char* what;
+        int separate;
+        bool database;
+        const char* page;
+    };
+    const Case cases[] = {{"plain", 0, false, "COptionEntryPage/0"},
+                          {"with data", 1, false, "COptionEntryPage/1"},
+                          {"database", 0, true, "COptionPage5"}};
+    for (const Case& c : cases) {
+        COptionList v;
+        v.Name = QStringLiteral("Size");
+        v.Options = {QStringLiteral("Small")};
+        v.Data = {QStringLiteral("S")};
+        v.SeparateData = c.separate;
+        if (c.database)
+            v.Link = std::make_unique<ConnectedLink>();
+        QString shown;
+        answerModal(false, [&shown](QDialog* dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Option List Properties"));
+            auto* tabs = dialog->findChild<QTabWidget*>();
+            ASSERT_NE(tabs, nullptr);
+            ASSERT_EQ(tabs->count(), 1);
+            if (auto* entries = qobject_cast<COptionEntryPage*>(tabs->widget(0)))
+                shown = QStringLiteral("COptionEntryPage/%1").arg(entries->DataBox() ? 1 : 0);
+            else if (qobject_cast<COptionPage5*>(tabs->widget(0)))
+                shown = QStringLiteral("COptionPage5");
+        });
+        EXPECT_FALSE(v.EditProperties(nullptr));
+        EXPECT_EQ(shown, QString::fromLatin1(c.page)) << c.what;
+    }
+
+    // The wizard: typed entries, printed as they are.
+    COptionList v;
+    v.Name = QStringLiteral("Size");
+    answerModal(true, [](QDialog* dialog) {
+        auto* wizard = qobject_cast<QWizard*>(dialog);
+        ASSERT_NE(wizard, nullptr);
+        EXPECT_TRUE(wizard->windowTitle().isEmpty());
+        wizard->next();
+        auto* entries = qobject_cast<COptionEntryPage*>(wizard->currentPage());
+        ASSERT_NE(entries, nullptr);
+        entries->OptionBox()->setPlainText(QStringLiteral("Small\n"));
+        wizard->next();
+        ASSERT_TRUE(qobject_cast<COptionPage3*>(wizard->currentPage()));
+        EXPECT_EQ(wizard->currentPage()->nextId(), -1);
+    });
+    EXPECT_TRUE(v.RunWizard(nullptr));
+    EXPECT_EQ(v.Options, QStringList{QStringLiteral("Small")});
+    EXPECT_EQ(v.SeparateData, 0);
+    EXPECT_EQ(v.Name, QStringLiteral("Size"));
+    variable_services::setOptionListEditor(nullptr);
+}

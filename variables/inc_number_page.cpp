@@ -1,0 +1,653 @@
+#include "variables/inc_number_page.h"
+
+#include "model/data_node.h"
+#include "model/database_service.h"
+#include "model/element_list.h"
+#include "platform/messages.h"
+#include "variables/inc_number.h"
+#include "variables/script_page.h"
+#include "variables/serial_num_store.h"
+#include "variables/variable_database.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <QWizard>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int kPropertiesCaption = 63098;
+constexpr int kNoStartValue = 63099;
+constexpr int kNoSequence = 63100;
+constexpr int kNoLimitValue = 63101;
+constexpr int kBadSerialNumber = 63107;
+
+// The field choice needs a link that can serve fields and is no data store.
+bool fieldsAvailable()
+{
+    return variable_services::databaseLink().CanConnect() && services::database().LinkType() != 1;
+}
+
+void fillFields(QComboBox* list, const QString& selected)
+{
+    const QStringList names = variable_services::databaseLink().FieldNames();
+    list->clear();
+    list->addItems(names);
+    list->setCurrentIndex(int(names.indexOf(selected)));
+}
+
+// The elements whose data source is not fixed, the named one selected;
+// false when there is none.
+bool fillElements(QComboBox* list, const QString& selected)
+{
+    if (!theElementList.HasVariableData())
+        return false;
+    const QStringList names = theElementList.GetDataElementNames();
+    list->addItems(names);
+    list->setCurrentIndex(CElementList::FindNameEntry(names, selected));
+    return true;
+}
+
+QString selectedText(const QComboBox* list)
+{
+    return list->currentIndex() >= 0 ? list->currentText() : QString();
+}
+
+void focusBox(QLineEdit* box)
+{
+    box->selectAll();
+    box->setFocus();
+}
+
+// A box of the page that holds 1 to 2147483647; false after the range
+// message otherwise.
+bool readCount(QLineEdit* box, qint32& value)
+{
+    bool ok = false;
+    const qlonglong n = box->text().trimmed().toLongLong(&ok);
+    if (!ok || n < 1 || n > std::numeric_limits<qint32>::max()) {
+        platform::ShowMessageText(QStringLiteral("Please enter an integer between 1 and %1.")
+                                      .arg(std::numeric_limits<qint32>::max()),
+                                  platform::MB_ICONWARNING);
+        focusBox(box);
+        return false;
+    }
+    value = qint32(n);
+    return true;
+}
+
+QLineEdit* numbersOnly(QLineEdit* box)
+{
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+    return box;
+}
+
+} // namespace
+
+// ---- CIncPage1 ----------------------------------------------------------------
+
+CIncPage1::CIncPage1(CIncNumber* variable, QWidget* parent)
+    : QWizardPage(parent), m_variable(variable)
+{
+    setTitle(QStringLiteral("Start Value"));
+    m_buttons[choiceFixed] = new QRadioButton(QStringLiteral("&Fixed At"), this);
+    m_buttons[choiceKeyboard] =
+        new QRadioButton(QStringLiteral("From &Keyboard Using Prompt"), this);
+    m_buttons[choiceSerial] = new QRadioButton(QStringLiteral("&Serial Number"), this);
+    m_buttons[choiceDatabase] = new QRadioButton(QStringLiteral("From &Database Field"), this);
+    m_buttons[choiceElement] = new QRadioButton(QStringLiteral("From &Element"), this);
+    m_value = new QLineEdit(this);
+    m_prompt = new QLineEdit(this);
+    m_counter = new QComboBox(this);
+    m_counter->setEditable(true);
+    m_counter->setInsertPolicy(QComboBox::NoInsert);
+    m_next = new QLineEdit(this);
+    m_nextLabel = new QLabel(QStringLiteral("&Next Number"), this);
+    m_nextLabel->setBuddy(m_next);
+    m_fields = new QComboBox(this);
+    m_elements = new QComboBox(this);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(m_buttons[choiceFixed], 0, 0);
+    grid->addWidget(m_value, 0, 1);
+    grid->addWidget(m_buttons[choiceKeyboard], 1, 0);
+    grid->addWidget(m_prompt, 1, 1);
+    grid->addWidget(m_buttons[choiceSerial], 2, 0);
+    grid->addWidget(m_counter, 2, 1);
+    grid->addWidget(m_nextLabel, 3, 0, Qt::AlignRight);
+    grid->addWidget(m_next, 3, 1);
+    grid->addWidget(m_buttons[choiceDatabase], 4, 0);
+    grid->addWidget(m_fields, 4, 1);
+    grid->addWidget(m_buttons[choiceElement], 5, 0);
+    grid->addWidget(m_elements, 5, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+
+    const CIncNumber& v = *m_variable;
+    int choice = choiceFixed;
+    switch (v.StartSource) {
+    case CIncNumber::sourceKeyboard:
+        choice = choiceKeyboard;
+        m_prompt->setText(v.StartPrompt);
+        break;
+    case CIncNumber::sourceSerialNumber:
+        choice = choiceSerial;
+        break;
+    case CIncNumber::sourceDatabase:
+        choice = choiceDatabase;
+        break;
+    case CIncNumber::sourceElement:
+        choice = choiceElement;
+        break;
+    default:
+        m_value->setText(v.StartValue);
+        break;
+    }
+    if (!fieldsAvailable()) {
+        m_buttons[choiceDatabase]->setEnabled(false);
+        m_fields->setEnabled(false);
+    } else if (variable_services::databaseLink().IsConnected()) {
+        fillFields(m_fields, v.StartName);
+    }
+    // The counters in the order of a sorted list, letter case aside.
+    if (theSerialNumStore.FillCombo(m_counter, v.StartName) > 0) {
+        const QString selected = m_counter->currentText();
+        QStringList names = theSerialNumStore.Names();
+        std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+        m_counter->clear();
+        m_counter->addItems(names);
+        m_counter->setCurrentIndex(int(names.indexOf(selected)));
+        if (choice == choiceSerial && !v.StartName.isEmpty() && !names.contains(v.StartName))
+            m_counter->setEditText(v.StartName);
+        ShowCounter(m_counter->currentText());
+    } else if (choice == choiceSerial) {
+        m_counter->setEditText(v.StartName);
+    }
+    if (!fillElements(m_elements, v.StartName)) {
+        m_buttons[choiceElement]->setEnabled(false);
+        m_elements->setEnabled(false);
+    }
+    if (!m_buttons[choice]->isEnabled())
+        choice = choiceFixed;
+    m_buttons[choice]->setChecked(true);
+    Enable(choice);
+
+    for (int c = 0; c < 5; ++c)
+        connect(m_buttons[c], &QRadioButton::clicked, this, [this, c] { Choose(c); });
+    connect(m_counter, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { ShowCounter(m_counter->itemText(index)); });
+    connect(m_counter, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { ShowCounter(text); });
+}
+
+void CIncPage1::ShowCounter(const QString& name)
+{
+    // Exactly that name, letter case included; none clears the box.
+    m_next->setText(theSerialNumStore.Value(name));
+}
+
+void CIncPage1::FillFields()
+{
+    fillFields(m_fields, m_variable->StartName);
+}
+
+void CIncPage1::initializePage()
+{
+    if (m_fields->count() == 0 && fieldsAvailable() &&
+        variable_services::databaseLink().IsConnected())
+        FillFields();
+}
+
+void CIncPage1::Enable(int choice)
+{
+    m_value->setEnabled(choice == choiceFixed);
+    m_prompt->setEnabled(choice == choiceKeyboard);
+    m_counter->setEnabled(choice == choiceSerial);
+    m_nextLabel->setEnabled(choice == choiceSerial);
+    m_next->setEnabled(choice == choiceSerial);
+    m_fields->setEnabled(choice == choiceDatabase);
+    m_elements->setEnabled(choice == choiceElement);
+}
+
+int CIncPage1::Chosen() const
+{
+    for (int c = 0; c < 5; ++c)
+        if (m_buttons[c]->isChecked())
+            return c;
+    return choiceFixed;
+}
+
+void CIncPage1::Choose(int choice)
+{
+    if (choice == choiceDatabase && !variable_services::databaseLink().IsConnected()) {
+        if (!variable_services::databaseLink().RunConnectionWizard(this))
+            choice = choiceFixed; // no connection: back to a fixed start
+        else
+            FillFields();
+    }
+    m_buttons[choice]->setChecked(true);
+    Enable(choice);
+    switch (choice) {
+    case choiceFixed:
+        focusBox(m_value);
+        break;
+    case choiceKeyboard:
+        focusBox(m_prompt);
+        break;
+    case choiceSerial:
+        m_counter->setFocus();
+        if (m_counter->lineEdit())
+            m_counter->lineEdit()->selectAll();
+        break;
+    case choiceDatabase:
+        m_fields->setFocus();
+        break;
+    default:
+        m_elements->setFocus();
+        break;
+    }
+}
+
+bool CIncPage1::OnKillActive()
+{
+    CIncNumber& v = *m_variable;
+    m_counterName.clear();
+    m_counterValue.clear();
+    switch (Chosen()) {
+    case choiceFixed:
+        if (m_value->text().isEmpty()) {
+            platform::ShowMessage(kNoStartValue, platform::MB_ICONWARNING);
+            focusBox(m_value);
+            return false;
+        }
+        v.StartSource = CIncNumber::sourceFixed;
+        v.StartValue = m_value->text();
+        break;
+    case choiceKeyboard:
+        v.StartSource = CIncNumber::sourceKeyboard;
+        v.StartName = QStringLiteral("start");
+        v.StartPrompt = m_prompt->text();
+        break;
+    case choiceSerial: {
+        const QString name = m_counter->currentText();
+        if (name.isEmpty() || m_next->text().isEmpty()) {
+            platform::ShowMessage(kBadSerialNumber, platform::MB_ICONWARNING);
+            (name.isEmpty() ? static_cast<QWidget*>(m_counter) : m_next)->setFocus();
+            return false;
+        }
+        // Written into the store only when the wizard or sheet is accepted.
+        m_counterName = name;
+        m_counterValue = m_next->text();
+        v.StartSource = CIncNumber::sourceSerialNumber;
+        v.StartName = name;
+        break;
+    }
+    case choiceDatabase:
+        v.StartSource = CIncNumber::sourceDatabase;
+        v.StartName = selectedText(m_fields);
+        break;
+    default:
+        v.StartSource = CIncNumber::sourceElement;
+        v.StartName = selectedText(m_elements);
+        break;
+    }
+    return theDataNodeMap.CheckVariableSources(&v);
+}
+
+void CIncPage1::CommitCounter() const
+{
+    if (!m_counterName.isEmpty())
+        theSerialNumStore.SetAt(m_counterName, m_counterValue);
+}
+
+// ---- CIncPage2 ----------------------------------------------------------------
+
+CIncPage2::CIncPage2(CIncNumber* variable, QWidget* parent)
+    : QWizardPage(parent), m_variable(variable)
+{
+    setTitle(QStringLiteral("Increment"));
+    m_increment = new QRadioButton(QStringLiteral("&Increment"), this);
+    m_decrement = new QRadioButton(QStringLiteral("&Decrement"), this);
+    auto* direction = new QButtonGroup(this);
+    direction->addButton(m_increment);
+    direction->addButton(m_decrement);
+    m_by = numbersOnly(new QLineEdit(this));
+    auto* byLabel = new QLabel(QStringLiteral("&By"), this);
+    byLabel->setBuddy(m_by);
+    m_every = numbersOnly(new QLineEdit(this));
+    m_units[CIncNumber::unitLabel] = new QRadioButton(QStringLiteral("&Labels"), this);
+    m_units[CIncNumber::unitPage] = new QRadioButton(QStringLiteral("&Page"), this);
+    m_units[CIncNumber::unitRow] = new QRadioButton(QStringLiteral("&Row"), this);
+    auto* units = new QButtonGroup(this);
+    for (QRadioButton* b : m_units)
+        units->addButton(b);
+    m_style = new QComboBox(this);
+    for (int s = CIncNumber::styleDecimal; s <= CIncNumber::styleCustom; ++s)
+        m_style->addItem(CIncNumber::StyleName(s));
+    auto* styleLabel = new QLabel(QStringLiteral("&Style"), this);
+    styleLabel->setBuddy(m_style);
+    m_sequence = new QLineEdit(this);
+    m_sequenceLabel = new QLabel(QStringLiteral("Se&quence"), this);
+    m_sequenceLabel->setBuddy(m_sequence);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_increment);
+    row->addWidget(m_decrement);
+    row->addWidget(byLabel);
+    row->addWidget(m_by);
+    row->addStretch(1);
+    layout->addLayout(row);
+    auto* every = new QHBoxLayout;
+    every->addWidget(new QLabel(QStringLiteral("Every"), this));
+    every->addWidget(m_every);
+    for (QRadioButton* b : m_units)
+        every->addWidget(b);
+    every->addStretch(1);
+    layout->addLayout(every);
+    auto* grid = new QGridLayout;
+    grid->addWidget(styleLabel, 0, 0);
+    grid->addWidget(m_style, 0, 1);
+    grid->addWidget(m_sequenceLabel, 1, 0);
+    grid->addWidget(m_sequence, 1, 1);
+    layout->addLayout(grid);
+    layout->addStretch(1);
+
+    const CIncNumber& v = *m_variable;
+    m_by->setText(QString::number(v.Amount < 0 ? -qint64(v.Amount) : qint64(v.Amount)));
+    (v.Amount < 0 ? m_decrement : m_increment)->setChecked(true);
+    const int unit = v.UnitType >= CIncNumber::unitLabel && v.UnitType <= CIncNumber::unitRow
+                         ? v.UnitType
+                         : CIncNumber::unitLabel;
+    m_units[unit]->setChecked(true);
+    m_every->setText(QString::number(v.Frequency));
+    m_style->setCurrentIndex(v.StyleType >= CIncNumber::styleDecimal &&
+                                     v.StyleType <= CIncNumber::styleCustom
+                                 ? v.StyleType
+                                 : -1);
+    m_sequence->setText(v.Sequence);
+    UpdateControls(nullptr);
+
+    connect(m_units[CIncNumber::unitLabel], &QRadioButton::clicked, this,
+            [this] { UpdateControls(m_every); });
+    for (int u : {int(CIncNumber::unitPage), int(CIncNumber::unitRow)})
+        connect(m_units[u], &QRadioButton::clicked, this, [this] { UpdateControls(nullptr); });
+    connect(m_style, qOverload<int>(&QComboBox::activated), this,
+            [this] { UpdateControls(m_sequence); });
+}
+
+void CIncPage2::UpdateControls(QWidget* focus)
+{
+    const bool labels = m_units[CIncNumber::unitLabel]->isChecked();
+    m_every->setEnabled(labels);
+    const bool custom = m_style->currentIndex() == CIncNumber::styleCustom;
+    m_sequence->setEnabled(custom);
+    m_sequenceLabel->setEnabled(custom);
+    if (focus == m_every && labels)
+        focusBox(m_every);
+    else if (focus == m_sequence && custom)
+        m_sequence->setFocus();
+}
+
+bool CIncPage2::OnKillActive()
+{
+    CIncNumber& v = *m_variable;
+    qint32 by = 0;
+    if (!readCount(m_by, by))
+        return false;
+    int unit = CIncNumber::unitLabel;
+    for (int u = CIncNumber::unitLabel; u <= CIncNumber::unitRow; ++u)
+        if (m_units[u]->isChecked())
+            unit = u;
+    // Every is read only with Labels: for a page or a row the stored
+    // frequency stays until the next print run replaces it.
+    qint32 every = v.Frequency;
+    if (unit == CIncNumber::unitLabel && !readCount(m_every, every))
+        return false;
+    v.UnitType = unit;
+    v.Frequency = every;
+    v.Amount = m_decrement->isChecked() ? -by : by;
+    if (m_style->currentIndex() >= 0)
+        v.StyleType = m_style->currentIndex();
+    if (v.StyleType == CIncNumber::styleCustom) {
+        if (m_sequence->text().isEmpty()) {
+            platform::ShowMessage(kNoSequence, platform::MB_ICONWARNING);
+            m_sequence->setFocus();
+            return false;
+        }
+        v.Sequence = m_sequence->text();
+    }
+    return true;
+}
+
+// ---- CIncPage3 ----------------------------------------------------------------
+
+CIncPage3::CIncPage3(CIncNumber* variable, QWidget* parent)
+    : QWizardPage(parent), m_variable(variable)
+{
+    setTitle(QStringLiteral("Limit Value"));
+    m_action = new QComboBox(this);
+    for (int a = CIncNumber::limitNone; a <= CIncNumber::limitRestart; ++a)
+        m_action->addItem(CIncNumber::LimitActionName(a));
+    auto* actionLabel = new QLabel(QStringLiteral("Limit &Action"), this);
+    actionLabel->setBuddy(m_action);
+    auto* group = new QGroupBox(QStringLiteral("Limit Value"), this);
+    m_buttons[choiceFixed] = new QRadioButton(QStringLiteral("&Fixed At"), group);
+    m_buttons[choiceKeyboard] =
+        new QRadioButton(QStringLiteral("From &Keyboard Using Prompt"), group);
+    m_buttons[choiceDatabase] = new QRadioButton(QStringLiteral("From &Database Field"), group);
+    m_buttons[choiceElement] = new QRadioButton(QStringLiteral("From &Element"), group);
+    m_value = new QLineEdit(group);
+    m_prompt = new QLineEdit(group);
+    m_fields = new QComboBox(group);
+    m_elements = new QComboBox(group);
+    auto* grid = new QGridLayout(group);
+    QWidget* controls[4] = {m_value, m_prompt, m_fields, m_elements};
+    for (int c = 0; c < 4; ++c) {
+        grid->addWidget(m_buttons[c], c, 0);
+        grid->addWidget(controls[c], c, 1);
+    }
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(actionLabel);
+    row->addWidget(m_action, 1);
+    layout->addLayout(row);
+    layout->addWidget(group);
+    layout->addStretch(1);
+
+    const CIncNumber& v = *m_variable;
+    m_action->setCurrentIndex(
+        v.Action >= CIncNumber::limitNone && v.Action <= CIncNumber::limitRestart ? v.Action : 0);
+    int choice = choiceFixed;
+    switch (v.LimitSource) {
+    case CIncNumber::sourceKeyboard:
+        choice = choiceKeyboard;
+        m_prompt->setText(v.LimitPrompt);
+        break;
+    case CIncNumber::sourceDatabase:
+        choice = choiceDatabase;
+        break;
+    case CIncNumber::sourceElement:
+        choice = choiceElement;
+        break;
+    default:
+        m_value->setText(v.LimitValue);
+        break;
+    }
+    if (fieldsAvailable() && variable_services::databaseLink().IsConnected())
+        FillFields();
+    fillElements(m_elements, v.LimitName);
+    if ((choice == choiceDatabase && !fieldsAvailable()) ||
+        (choice == choiceElement && !theElementList.HasVariableData()))
+        choice = choiceFixed;
+    m_choice = choice;
+    m_buttons[choice]->setChecked(true);
+    UpdateControls(false);
+    setFinalPage(true);
+
+    for (int c = 0; c < 4; ++c)
+        connect(m_buttons[c], &QRadioButton::clicked, this, [this, c] { Choose(c); });
+    connect(m_action, qOverload<int>(&QComboBox::activated), this,
+            [this] { UpdateControls(true); });
+}
+
+void CIncPage3::FillFields()
+{
+    fillFields(m_fields, m_variable->LimitName);
+}
+
+void CIncPage3::initializePage()
+{
+    if (m_fields->count() == 0 && fieldsAvailable() &&
+        variable_services::databaseLink().IsConnected())
+        FillFields();
+}
+
+int CIncPage3::Chosen() const
+{
+    for (int c = 0; c < 4; ++c)
+        if (m_buttons[c]->isChecked())
+            return c;
+    return choiceFixed;
+}
+
+void CIncPage3::UpdateControls(bool focus)
+{
+    const bool limit = m_action->currentIndex() > CIncNumber::limitNone;
+    m_buttons[choiceFixed]->setEnabled(limit);
+    m_buttons[choiceKeyboard]->setEnabled(limit);
+    m_buttons[choiceDatabase]->setEnabled(limit && fieldsAvailable());
+    m_buttons[choiceElement]->setEnabled(limit && theElementList.HasVariableData());
+    const int choice = Chosen();
+    m_value->setEnabled(limit && choice == choiceFixed);
+    m_prompt->setEnabled(limit && choice == choiceKeyboard);
+    m_fields->setEnabled(limit && choice == choiceDatabase);
+    m_elements->setEnabled(limit && choice == choiceElement);
+    if (!limit || !focus)
+        return;
+    switch (choice) {
+    case choiceFixed:
+        focusBox(m_value);
+        break;
+    case choiceKeyboard:
+        focusBox(m_prompt);
+        break;
+    case choiceDatabase:
+        m_fields->setFocus();
+        break;
+    default:
+        m_elements->setFocus();
+        break;
+    }
+}
+
+void CIncPage3::Choose(int choice)
+{
+    if (choice == choiceDatabase && !variable_services::databaseLink().IsConnected()) {
+        if (!variable_services::databaseLink().RunConnectionWizard(this)) {
+            // No connection: the page stays as it was.
+            m_buttons[m_choice]->setChecked(true);
+            UpdateControls(false);
+            return;
+        }
+        FillFields();
+    }
+    m_choice = choice;
+    m_buttons[choice]->setChecked(true);
+    UpdateControls(true);
+}
+
+bool CIncPage3::OnKillActive()
+{
+    CIncNumber& v = *m_variable;
+    v.Action = std::max(0, m_action->currentIndex());
+    if (v.Action == CIncNumber::limitNone) {
+        v.LimitSource = CIncNumber::sourceFixed;
+        v.LimitName.clear();
+        v.LimitPrompt.clear();
+        v.LimitValue = QStringLiteral("999");
+        return true;
+    }
+    switch (Chosen()) {
+    case choiceFixed:
+        if (m_value->text().isEmpty()) {
+            platform::ShowMessage(kNoLimitValue, platform::MB_ICONWARNING);
+            focusBox(m_value);
+            return false;
+        }
+        v.LimitSource = CIncNumber::sourceFixed;
+        v.LimitValue = m_value->text();
+        break;
+    case choiceKeyboard:
+        v.LimitSource = CIncNumber::sourceKeyboard;
+        v.LimitName = QStringLiteral("limit");
+        v.LimitPrompt = m_prompt->text();
+        break;
+    case choiceDatabase:
+        v.LimitSource = CIncNumber::sourceDatabase;
+        v.LimitName = selectedText(m_fields);
+        break;
+    default:
+        v.LimitSource = CIncNumber::sourceElement;
+        v.LimitName = selectedText(m_elements);
+        break;
+    }
+    return theDataNodeMap.CheckVariableSources(&v);
+}
+
+// ---- the editor -------------------------------------------------------------
+
+namespace {
+
+class IncNumberPages : public IncNumberEditor
+{
+public:
+    bool RunWizard(CIncNumber& variable, QWidget* parent) override
+    {
+        QWizard sheet(parent);
+        sheet.setWindowTitle(QString());
+        auto* start = new CIncPage1(&variable);
+        sheet.addPage(start);
+        sheet.addPage(new CIncPage2(&variable));
+        sheet.addPage(new CIncPage3(&variable));
+        if (sheet.exec() != QDialog::Accepted)
+            return false;
+        start->CommitCounter();
+        return true;
+    }
+    bool EditProperties(CIncNumber& variable, QWidget* parent) override
+    {
+        CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
+        auto* start = new CIncPage1(&variable);
+        sheet.AddPage(start, QStringLiteral("Start Value"));
+        sheet.AddPage(new CIncPage2(&variable), QStringLiteral("Increment"));
+        sheet.AddPage(new CIncPage3(&variable), QStringLiteral("Limit Value"));
+        if (sheet.exec() != QDialog::Accepted)
+            return false;
+        start->CommitCounter();
+        return true;
+    }
+};
+
+} // namespace
+
+void InstallIncNumberPages()
+{
+    static IncNumberPages pages;
+    RegisterIncNumberClass();
+    variable_services::setIncNumberEditor(&pages);
+}

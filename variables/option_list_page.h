@@ -1,0 +1,156 @@
+#pragma once
+
+#include <QWizardPage>
+
+class CListCtrlEx;
+class COptionList;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+// The wizard's page ids: each page names its successor.
+enum OptionPageId
+{
+    optionPageStart = 0,
+    optionPageEntries = 1,
+    optionPageType = 2,
+    optionPageData = 3,
+    optionPageDatabase = 4,
+};
+
+// Page 1: the list typed in now, or taken from a database.
+class COptionPage1 : public QWizardPage
+{
+    Q_OBJECT
+public:
+    explicit COptionPage1(COptionList* variable, QWidget* parent = nullptr);
+    // The database choice runs the connection wizard on the list's own link
+    // and stays without a connection.
+    bool validatePage() override;
+    int nextId() const override;
+
+    QRadioButton* TypedRadio() const { return m_typed; }
+    QRadioButton* DatabaseRadio() const { return m_database; }
+
+private:
+    COptionList* m_variable;
+    QRadioButton* m_typed;
+    QRadioButton* m_database;
+};
+
+// Pages 2 and 4: the entries of a fixed list, without (page 2) or with
+// (page 4) a printed data text each.
+class COptionEntryPage : public QWizardPage
+{
+    Q_OBJECT
+public:
+    COptionEntryPage(COptionList* variable, bool withData, QWidget* parent = nullptr);
+
+    void initializePage() override;
+    // An empty list: 63094 and the page stays; else the entries are stored.
+    bool OnKillActive();
+    bool validatePage() override { return OnKillActive(); }
+    int nextId() const override;
+
+    void OnAdd();
+    void OnUpdate();
+    void OnRemove();
+    void OnSort();
+    // To top, up, down, to bottom.
+    void OnMove(int move);
+
+    QPlainTextEdit* OptionBox() const { return m_option; }
+    QLineEdit* OptionLine() const { return m_optionLine; }
+    QLineEdit* DataBox() const { return m_data; }
+    QLineEdit* PromptBox() const { return m_prompt; }
+    CListCtrlEx* List() const { return m_list; }
+    QPushButton* AddButton() const { return m_add; }
+    QPushButton* UpdateButton() const { return m_update; }
+    QPushButton* RemoveButton() const { return m_remove; }
+    QPushButton* SortButton() const { return m_sort; }
+
+private:
+    QString optionText() const;
+    void setOptionText(const QString& text);
+    void fillList();
+    void OnOptionChanged();
+    void OnDataChanged();
+    void OnSelectionChanged();
+    void updateSort();
+    void appendRow(const QString& option, const QString& data);
+
+    COptionList* m_variable;
+    bool m_withData;
+    bool m_editing = false;
+    QPlainTextEdit* m_option = nullptr;
+    QLineEdit* m_optionLine = nullptr;
+    QLineEdit* m_data = nullptr;
+    QLineEdit* m_prompt;
+    CListCtrlEx* m_list;
+    QPushButton* m_add;
+    QPushButton* m_update;
+    QPushButton* m_remove;
+    QPushButton* m_sort;
+};
+
+// Page 3: whether the typed entries are printed or only offered for choice,
+// each with data of its own.
+class COptionPage3 : public QWizardPage
+{
+    Q_OBJECT
+public:
+    explicit COptionPage3(COptionList* variable, QWidget* parent = nullptr);
+    void initializePage() override;
+    int nextId() const override;
+    QRadioButton* NormalRadio() const { return m_normal; }
+    QRadioButton* SeparateRadio() const { return m_separate; }
+
+private:
+    COptionList* m_variable;
+    QRadioButton* m_normal;
+    QRadioButton* m_separate;
+};
+
+// Page 5: the database list: the link, its key, the selection and data
+// fields and the prompt.
+class COptionPage5 : public QWizardPage
+{
+    Q_OBJECT
+public:
+    explicit COptionPage5(COptionList* variable, QWidget* parent = nullptr);
+    // Becoming active after page 1 connected the link.
+    void initializePage() override { Refresh(); }
+    // Without a connection the page stays, without a message.
+    bool OnKillActive();
+    bool validatePage() override { return OnKillActive(); }
+    int nextId() const override { return -1; }
+    void Refresh();
+    void OnChange();
+
+    QComboBox* KeyList() const { return m_key; }
+    QComboBox* SelectionList() const { return m_selection; }
+    QComboBox* DataList() const { return m_dataField; }
+    QCheckBox* SeparateCheck() const { return m_separate; }
+    QLineEdit* PromptBox() const { return m_prompt; }
+
+private:
+    void OnSeparate(bool on);
+
+    COptionList* m_variable;
+    QLabel* m_file;
+    QLabel* m_type;
+    QLabel* m_table;
+    QComboBox* m_key;
+    QComboBox* m_selection;
+    QComboBox* m_dataField;
+    QCheckBox* m_separate;
+    QLineEdit* m_prompt;
+};
+
+// Installs the wizard and the "Option List Properties" sheet as the option
+// list's editor.
+void InstallOptionListPages();
