@@ -48,7 +48,7 @@ TEST_F(OleLabel, OpensShowsTheObjectAndSavesItsRecordUnchanged)
     EXPECT_TRUE(readFile(saved).contains(record));
     ASSERT_TRUE(doc.OnOpenDocument(saved));
     ASSERT_NE(theObject(), nullptr);
-    EXPECT_EQ(theObject()->ItemBytes, record.mid(87));
+    EXPECT_EQ(theObject()->ItemBytes, record.mid(99));
 
     // Moved by 30, 60: the record differs in its 16 rectangle bytes alone.
     o = theObject();
@@ -58,7 +58,7 @@ TEST_F(OleLabel, OpensShowsTheObjectAndSavesItsRecordUnchanged)
     ASSERT_TRUE(doc.OnSaveDocument(moved));
     QByteArray expected = record;
     for (int i = 0; i < 4; ++i)
-        qToLittleEndian<qint32>(QList<qint32>{130, 260, 630, 510}[i], expected.data() + 71 + 4 * i);
+        qToLittleEndian<qint32>(QList<qint32>{130, 260, 630, 510}[i], expected.data() + 83 + 4 * i);
     const QByteArray movedBytes = readFile(moved);
     EXPECT_FALSE(movedBytes.contains(record));
     EXPECT_TRUE(movedBytes.contains(expected));

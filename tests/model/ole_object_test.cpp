@@ -12,9 +12,10 @@ namespace {
 
 using Ole = ShapeTest;
 
-// The record: the common part (71 bytes), the rectangle (16), the 12-byte
-// item header, the length N and the N bytes of the compound file.
-constexpr int kRectAt = 71;
+// The record: the common part (83 bytes with the name and prompt
+// "OleObject1"), the rectangle (16), the 12-byte item header, the length N
+// and the N bytes of the compound file.
+constexpr int kRectAt = 83;
 constexpr int kItemAt = kRectAt + 16;
 constexpr int kFileAt = kItemAt + 12 + 4;
 // Inside the compound file: the root entry's class id, the "\1Ole" flags.
@@ -147,8 +148,9 @@ TEST_F(Ole, TheMethodAndTheTemplateBlock)
             memcpy(file.data() + kRootClassId + 8, id.constData() + 8, 8);
         }
         o.DescribeItem(file);
-        if (!c.classId.isNull())
+        if (!c.classId.isNull()) {
             EXPECT_EQ(o.ClassId, c.classId);
+        }
         const QString block = blockOf(o);
         EXPECT_TRUE(block.contains(QStringLiteral("    <type=Test &amp; Chart>\r\n")));
         EXPECT_TRUE(
