@@ -32,8 +32,14 @@ COleObject* addObject()
     QByteArray bytes = objectRecord();
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    platform::Archive ar(&buffer, platform::Archive::Load);
-    o->Serialize(ar);
+    // The record is of a version-609 file.
+    const int version = theFileVersion;
+    theFileVersion = 609;
+    {
+        platform::Archive ar(&buffer, platform::Archive::Load);
+        o->Serialize(ar);
+    }
+    theFileVersion = version;
     o->UpdateBounds(nullptr);
     return static_cast<COleObject*>(theElementList.Append(std::move(o)));
 }
