@@ -2,6 +2,7 @@
 
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/ole_object.h"
 #include "model/services.h"
 #include "platform/archive.h"
 
@@ -70,8 +71,10 @@ QByteArray ElementClipboard::WriteStream(CElementList& list)
     return bytes;
 }
 
-bool ElementClipboard::ReadStream(const QByteArray& stream, CElementList& list)
+bool ElementClipboard::ReadStream(const QByteArray& stream, CElementList& list, bool* heldObject)
 {
+    if (heldObject)
+        *heldObject = false;
     if (!list.ownsElements() || !list.IsEmpty())
         return false;
     QByteArray copy = stream; // the buffer needs a byte array of its own
@@ -87,6 +90,8 @@ bool ElementClipboard::ReadStream(const QByteArray& stream, CElementList& list)
         list.DeleteAll();
         return false;
     }
+    if (heldObject)
+        *heldObject = ContainsEmbeddedObject(list);
     // Only classes the program creates by name, and no cell without its
     // table (cells come inside their table's record).
     for (const CElement* e : list) {

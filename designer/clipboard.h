@@ -26,8 +26,10 @@ public:
     // Reads a stream into list, which must own its elements and be empty.
     // False, with list left empty and nothing leaked, when the stream is
     // damaged, holds an object that is not an element the program creates,
-    // or a cell outside its table.
-    static bool ReadStream(const QByteArray& stream, CElementList& list);
+    // or a cell outside its table. heldObject, when given, tells whether the
+    // stream held an embedded object (which is refused).
+    static bool ReadStream(const QByteArray& stream, CElementList& list,
+                           bool* heldObject = nullptr);
 
     // Puts the stream on the system clipboard as its only content; false when
     // there is no clipboard.

@@ -102,7 +102,8 @@ public:
         // "Select Symbol": the character and its font; false on Cancel.
         std::function<bool(QWidget* parent, QString& character, LOGFONT& font)> SelectSymbol;
         // The insert-object dialog; false on Cancel. Then the item it chose is
-        // made in the new object; false when it cannot be.
+        // made in the new object; false when it cannot be. Left unset: no
+        // embedded object can be made here, and the command says so.
         std::function<bool(QWidget* parent)> RunInsertObjectDialog;
         std::function<bool(CElement& object)> CreateObjectFromDialog;
         // "Select Barcode Type": the symbology and the native-print choice;

@@ -12,6 +12,7 @@
 #include "model/element_list.h"
 #include "model/helpers.h"
 #include "model/log_font.h"
+#include "model/ole_object.h"
 #include "model/undo.h"
 #include "platform/messages.h"
 #include "printing/printer.h"
@@ -320,23 +321,11 @@ bool CDesignView::OnInsert(int id)
         SetToolMode(ModeSymbolPlace, Qt::CrossCursor);
         return true;
     }
-    case IdInsertObject: {
-        if (!creatable(cls) || !services.RunInsertObjectDialog || !services.CreateObjectFromDialog)
-            return false;
-        // The selection stays until the object exists.
-        SetToolMode(ModeSelect, Qt::ArrowCursor);
-        if (!services.RunInsertObjectDialog(this))
-            return false;
-        CElement* e = CreateToolElement(cls);
-        if (!e)
-            return false;
-        if (!services.CreateObjectFromDialog(*e)) {
-            DeleteNewElement();
-            return false;
-        }
-        SetToolMode(ModeObjectPlace, Qt::CrossCursor);
-        return true;
-    }
+    case IdInsertObject:
+        // No program here makes embedded objects: say so and change nothing.
+        platform::ShowMessage(kEmbeddedObjectsNotHere,
+                              platform::MB_OK | platform::MB_ICONINFORMATION);
+        return false;
     case IdInsertBarcode:
         return OnInsertBarcode();
     default:
@@ -898,6 +887,6 @@ CommandUiState CDesignView::insertState(int id) const
     else if (id == IdInsertSymbol)
         s.enabled = s.enabled && services.SelectSymbol;
     else if (id == IdInsertObject)
-        s.enabled = s.enabled && services.RunInsertObjectDialog && services.CreateObjectFromDialog;
+        s.enabled = true; // it explains why no object can be inserted
     return s;
 }

@@ -8,7 +8,9 @@
 #include "model/element.h"
 #include "model/helpers.h"
 #include "model/log_font.h"
+#include "model/ole_object.h"
 #include "model/undo.h"
+#include "platform/messages.h"
 #include "platform/wait_cursor.h"
 
 #include <QGuiApplication>
@@ -571,10 +573,18 @@ bool CSelection::copyToClipboard(bool replace)
     return replace ? ElementClipboard::Replace(stream) : ElementClipboard::Put(stream);
 }
 
+bool CSelection::refuseEmbeddedObjects() const
+{
+    if (!ContainsEmbeddedObject(m_list))
+        return false;
+    platform::ShowMessage(kEmbeddedObjectsNotHere, platform::MB_OK | platform::MB_ICONINFORMATION);
+    return true;
+}
+
 bool CSelection::Copy(CDesignView* view)
 {
     ValidatePrimary(view);
-    if (m_list.IsEmpty())
+    if (m_list.IsEmpty() || refuseEmbeddedObjects())
         return false;
     return copyToClipboard(false);
 }
@@ -617,8 +627,13 @@ bool CSelection::Paste(CDesignView* view)
 
     // Read whole, or not at all, before anything of the label changes.
     CElementList loaded;
-    if (!ElementClipboard::ReadStream(stream, loaded) || loaded.IsEmpty())
+    bool heldObject = false;
+    if (!ElementClipboard::ReadStream(stream, loaded, &heldObject) || loaded.IsEmpty()) {
+        if (heldObject)
+            platform::ShowMessage(kEmbeddedObjectsNotHere,
+                                  platform::MB_OK | platform::MB_ICONINFORMATION);
         return false;
+    }
     int records = 0;
     for (const CElement* e : loaded)
         records += e->IsChild ? 0 : 1;
@@ -671,7 +686,7 @@ bool CSelection::Paste(CDesignView* view)
 bool CSelection::Duplicate(CDesignView* view)
 {
     ValidatePrimary(view);
-    if (m_list.IsEmpty())
+    if (m_list.IsEmpty() || refuseEmbeddedObjects())
         return false;
     bool made = false;
     const std::vector<CElement*> items(m_list.begin(), m_list.end());

@@ -153,6 +153,9 @@ private:
     bool pasteText(CDesignView* view);
     // Moves the element by the duplicate offset, as a drag would.
     static void moveByDuplicateOffset(CDesignView* view, CElement* element);
+    // Copies of an embedded object are not made: with one in the selection,
+    // says so and answers true.
+    bool refuseEmbeddedObjects() const;
     // The primary element to the tail or the head of the label, recorded as
     // one undoable step.
     bool reorder(CDesignView* view, bool toFront);

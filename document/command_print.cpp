@@ -1,6 +1,7 @@
 #include "document/command_print.h"
 
 #include "database/database_dialogs.h"
+#include "document/print_check.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
 #include "model/file_search.h"
@@ -193,6 +194,10 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     const PrintDeadline deadline(file);
     if (!document.OnOpenDocument(info.absoluteFilePath()))
         return fail(file, QStringLiteral("the label cannot be read"));
+    // Nobody is there to be asked whether to print without them.
+    if (!AllElementsPrintable(theElementList))
+        return fail(file, QStringLiteral("the label holds elements that cannot be printed here "
+                                         "(such as embedded objects)"));
 
     QString printerName = namedPrinter.value_or(QString());
     if (!namedPrinter) {

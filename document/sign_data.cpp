@@ -7,6 +7,7 @@
 #include "model/globals.h"
 #include "model/linked_files.h"
 #include "model/model_classes.h"
+#include "model/ole_object.h"
 #include "model/services.h"
 #include "model/template_export.h"
 #include "model/template_writer.h"
@@ -42,9 +43,10 @@ constexpr int kLoadingCaption = 63030;   // "Loading Label Template..."
 constexpr int kSavingCaption = 63031;    // "Saving Label Template..."
 constexpr int kUnexpectedFormat = 63055; // "Unexpected file format"
 constexpr int kOldVersionQuestion = 63266;
-constexpr int kCannotSave = 63380;   // "Unable to save the label to %1.\n\n%2"
-constexpr int kCannotOpen = 63381;   // "Unable to open the label %1.\n\n%2"
-constexpr int kCannotExport = 63382; // "Unable to write the text description to %1."
+constexpr int kCannotSave = 63380;       // "Unable to save the label to %1.\n\n%2"
+constexpr int kCannotOpen = 63381;       // "Unable to open the label %1.\n\n%2"
+constexpr int kCannotExport = 63382;     // "Unable to write the text description to %1."
+constexpr int kObjectUnreadable = 63442; // its embedded object cannot be read here
 
 // The folder of the archive's file with a trailing separator; empty for an
 // archive in memory.
@@ -350,33 +352,53 @@ void readLabel(platform::Archive& ar, LoadedLabel& label, PriceFormatMerge& form
         formats.merge(label.formats);
         if (v >= 110)
             label.variables.Serialize(ar);
-        label.elements.Serialize(ar);
-        label.link.Serialize(ar);
     }
+    // A label holding an embedded object must read to its last byte: an
+    // object length that fits but is wrong shows only in what follows. Such
+    // a label is refused as one whose object cannot be read here.
+    const auto holdsObject = [&label] {
+        return std::any_of(label.elements.begin(), label.elements.end(),
+                           [](const CElement* e) { return e->GetType() == TypeOleObject; });
+    };
+    try {
+        {
+            ServiceRedirect redirect(*label.printer, *label.paper);
+            label.elements.Serialize(ar);
+            label.link.Serialize(ar);
+        }
 
-    // The layout values: a value outside its range keeps the reset value.
-    label.dockingMode = theDockingMode;
-    label.printViewMode = thePrintViewMode;
-    label.showAllFields = theShowAllFields;
-    qint32 value = 0;
-    if (v >= 110) {
-        ar >> value;
-        if (value == 2 || value == 3)
-            label.dockingMode = value;
-    }
-    if (v >= 300) {
-        ar >> value;
-        if (value == 0 || value == 1)
-            label.printViewMode = value;
-    }
-    if (v >= 200) {
-        ar >> value;
-        label.showAllFields = value != 0 ? 1 : 0;
-        platform::SerializeIntArray(ar, label.gridColumnWidths);
-    }
-    if (v >= 250) {
-        label.pageLabels.Serialize(ar);
-        label.pageLabelsRead = true;
+        // The layout values: a value outside its range keeps the reset value.
+        label.dockingMode = theDockingMode;
+        label.printViewMode = thePrintViewMode;
+        label.showAllFields = theShowAllFields;
+        qint32 value = 0;
+        if (v >= 110) {
+            ar >> value;
+            if (value == 2 || value == 3)
+                label.dockingMode = value;
+        }
+        if (v >= 300) {
+            ar >> value;
+            if (value == 0 || value == 1)
+                label.printViewMode = value;
+        }
+        if (v >= 200) {
+            ar >> value;
+            label.showAllFields = value != 0 ? 1 : 0;
+            platform::SerializeIntArray(ar, label.gridColumnWidths);
+        }
+        if (v >= 250) {
+            label.pageLabels.Serialize(ar);
+            label.pageLabelsRead = true;
+        }
+        if (holdsObject() && !ar.atEnd())
+            throw EmbeddedObjectError("bytes after the last record of a label with an object");
+    } catch (const EmbeddedObjectError&) {
+        throw;
+    } catch (const platform::ArchiveError& e) {
+        if (holdsObject())
+            throw EmbeddedObjectError(e.what());
+        throw;
     }
 }
 
@@ -554,6 +576,12 @@ bool CSignData::OnOpenDocument(const QString& path)
         // Reported already, or the user's own choice.
     } catch (const std::bad_alloc&) {
         platform::ShowMessage(kInsufficientMemory);
+    } catch (const EmbeddedObjectError&) {
+        platform::ShowMessageText(
+            platform::FormatString(
+                platform::StringTable::text(kCannotOpen),
+                {QDir::toNativeSeparators(path), platform::StringTable::text(kObjectUnreadable)}),
+            platform::MB_ICONERROR);
     } catch (const std::exception&) {
         platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
     }

@@ -409,6 +409,11 @@ bool CElement::CanUseHandle(int) const
 {
     return true;
 }
+bool CElement::IsPrintable() const
+{
+    return true;
+}
+
 int CElement::GetContextMenuId() const
 {
     return 121;

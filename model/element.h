@@ -251,6 +251,9 @@ public:
     // common lines; each element class writes its opening tag, calls the
     // base, writes its own lines and its closing tag.
     virtual void WriteTemplate(TemplateWriter& out) const;
+    // False for an element this system cannot put on paper (it stays blank
+    // there); the print paths ask or refuse before printing such a label.
+    virtual bool IsPrintable() const;
 
     // --- Geometry and drawing ---
     // Recomputes bounds, outline and handles; after every change of geometry

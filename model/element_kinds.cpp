@@ -46,7 +46,7 @@ constexpr Kind kKinds[] = {
     {"CGS1DMatrix", "CBarcode", TypeBarcode, 30, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormGS1DataMatrix, true},
     {"CQRCode", "CBarcode", TypeBarcode, 32, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormQRCode, true},
     {"CGS1DataBar", "CBarcode", TypeBarcode, 31, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormGS1DataBar, true},
-    {"COleObject", "CElement", TypeOleObject, -1, {{InsertObject, ModeObjectPlace, ModeObjectPlace}}, FormSettings, true},
+    {"COleObject", "CElement", TypeOleObject, -1, {{InsertObject, ModeObjectPlace, ModeObjectPlace}}, FormSettings, false},
     {"CSymbol", "CElement", TypeSymbol, -1, {{InsertSymbol, ModeSymbolPlace, ModeSymbolPlace}}, FormSymbol, true},
     {"CTable", "CElement", TypeTable, -1, {{InsertTable, ModeTableArmed, ModeTableDraw}}, FormTable, true},
     {"CArcText", "CElement", TypeArcText, -1, {{InsertArcText, ModeArcTextArmed, ModeArcTextDraw}}, FormArcText, true},

@@ -3,10 +3,12 @@
 #include "model/box.h"
 #include "model/element_list.h"
 #include "model/line.h"
+#include "model/ole_object.h"
 
 void RegisterModelElementClasses()
 {
     registerElementKind<CLine>("CLine");
     registerElementKind<CBox>("CBox");
     registerElementKind<CEllipse>("CEllipse");
+    registerElementKind<COleObject>("COleObject");
 }
