@@ -6,6 +6,7 @@
 #include "designer/guide_ctrl.h"
 #include "designer/main_frame.h"
 #include "designer/ruler.h"
+#include "document/print_check.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
 #include "platform/messages.h"
@@ -67,6 +68,9 @@ bool CDesignView::CanPrint() const
 bool CDesignView::OnFilePrint()
 {
     if (m_nToolMode == ModeDataEntry)
+        return false;
+    // Elements that cannot be put on paper here stay blank: asked first.
+    if (!ConfirmPrintingUnprintable(theElementList))
         return false;
     if (theElementList.HasVariableData())
         return enterDataEntry();

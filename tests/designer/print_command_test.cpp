@@ -190,6 +190,25 @@ TEST_F(PrintCommandTest, SkipWarningTurnedOffWithNoPrintsNothing)
     EXPECT_EQ(pagesPrinted(), 1);
 }
 
+TEST_F(PrintCommandTest, ALabelWithAnEmbeddedObjectAsksBeforePrinting)
+{
+    ASSERT_TRUE(
+        theApp.Document()->OnOpenDocument(QStringLiteral(TAVELLE_FIXTURES "/labels/ole_v609.lab")));
+    capture->messages.clear();
+    capture->answerNext(platform::IDNO);
+    answer(1, 0);
+    EXPECT_FALSE(frame->OnCommand(IdFilePrint));
+    EXPECT_EQ(capture->ids(), QList<int>{63420});
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_TRUE(fake->jobs().empty());
+
+    capture->messages.clear();
+    capture->answerNext(platform::IDYES);
+    EXPECT_TRUE(frame->OnCommand(IdFilePrint));
+    EXPECT_EQ(printDialogs, 1);
+    EXPECT_EQ(pagesPrinted(), 1);
+}
+
 TEST_F(PrintCommandTest, QueueNeedsTheLabelSaved)
 {
     CSignData* doc = theApp.Document();
