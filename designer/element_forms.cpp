@@ -6,8 +6,8 @@
 #include "model/line.h"
 #include "model/line_view.h"
 #include "model/unit_edit.h"
-#include "variables/form_variables.h"
 #include "printing/settings_view.h"
+#include "variables/form_variables.h"
 
 void RegisterElementForms()
 {
