@@ -1,4 +1,5 @@
 #include "variables/entry_list_dlg.h"
+#include "variables/move_buttons.h"
 
 #include "model/data_node.h"
 #include "model/data_node_tree.h"
@@ -27,37 +28,6 @@ constexpr int kPromptHeader = 63065;
 // Which element or variable a row stands for: an index into the entries.
 constexpr int kEntryRole = Qt::UserRole + 2;
 
-enum Move
-{
-    moveTop,
-    moveUp,
-    moveDown,
-    moveBottom,
-};
-
-// The picture of a move button: an arrow, with a bar for "to the end".
-QIcon moveIcon(Move move)
-{
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 128));
-    const bool up = move == moveTop || move == moveUp;
-    QPolygonF arrow;
-    if (up)
-        arrow << QPointF(8, 4) << QPointF(14, 11) << QPointF(2, 11);
-    else
-        arrow << QPointF(8, 12) << QPointF(14, 5) << QPointF(2, 5);
-    p.drawPolygon(arrow);
-    if (move == moveTop)
-        p.drawRect(2, 1, 12, 2);
-    else if (move == moveBottom)
-        p.drawRect(2, 13, 12, 2);
-    return QIcon(picture);
-}
-
 } // namespace
 
 CEntryListDlg::CEntryListDlg(QWidget* parent) : QDialog(parent)
@@ -74,7 +44,7 @@ CEntryListDlg::CEntryListDlg(QWidget* parent) : QDialog(parent)
     auto* buttons = new QVBoxLayout;
     const struct
     {
-        Move move;
+        MoveButton move;
         const char* tip;
         void (CEntryListDlg::*slot)();
     } moves[] = {
@@ -84,7 +54,7 @@ CEntryListDlg::CEntryListDlg(QWidget* parent) : QDialog(parent)
         {moveBottom, "Move to Bottom", &CEntryListDlg::OnMoveToBottom},
     };
     for (const auto& m : moves) {
-        auto* b = new QPushButton(moveIcon(m.move), QString(), this);
+        auto* b = new QPushButton(MoveButtonIcon(m.move), QString(), this);
         b->setToolTip(QString::fromLatin1(m.tip));
         b->setAccessibleName(QString::fromLatin1(m.tip));
         connect(b, &QPushButton::clicked, this, m.slot);

@@ -1,4 +1,5 @@
 #include "variables/option_list_page.h"
+#include "variables/move_buttons.h"
 
 #include "model/list_ctrl_ex.h"
 #include "platform/codepage.h"
@@ -29,37 +30,6 @@ constexpr int kNoOptions = 63094;
 constexpr int kOptionHeader = 63095;
 constexpr int kDataHeader = 63096;
 constexpr int kPropertiesCaption = 63097;
-
-enum Move
-{
-    moveTop,
-    moveUp,
-    moveDown,
-    moveBottom,
-};
-
-// The picture of a move button: an arrow, with a bar for "to the end".
-QIcon moveIcon(int move)
-{
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 128));
-    const bool up = move == moveTop || move == moveUp;
-    QPolygonF arrow;
-    if (up)
-        arrow << QPointF(8, 4) << QPointF(14, 11) << QPointF(2, 11);
-    else
-        arrow << QPointF(8, 12) << QPointF(14, 5) << QPointF(2, 5);
-    p.drawPolygon(arrow);
-    if (move == moveTop)
-        p.drawRect(2, 1, 12, 2);
-    else if (move == moveBottom)
-        p.drawRect(2, 13, 12, 2);
-    return QIcon(picture);
-}
 
 // The entry of the list whose text equals text, letter case aside; -1 when
 // none.
@@ -166,7 +136,7 @@ COptionEntryPage::COptionEntryPage(COptionList* variable, bool withData, QWidget
     row->addWidget(m_list, 1);
     auto* moves = new QVBoxLayout;
     for (int m = moveTop; m <= moveBottom; ++m) {
-        auto* b = new QPushButton(moveIcon(m), QString(), this);
+        auto* b = new QPushButton(MoveButtonIcon(m), QString(), this);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, m] { OnMove(m); });
         moves->addWidget(b);
