@@ -16,8 +16,6 @@ wid=$(x11_window '^Untitled - Tavelle$' 120 '^Tavelle$')
 [ -n "$wid" ] || fail "the main window did not appear"
 x11_focus "$wid"
 
-px() { echo $((X + WIDTH * $1 / 100)); }
-py() { echo $((Y + HEIGHT * $1 / 100)); }
 bx1=$(px 18) by1=$(py 40) bx2=$(px 40) by2=$(py 60)
 
 xdotool key alt+i
@@ -60,18 +58,7 @@ xdotool key Down
 sleep 0.5
 import -window root "$pictures/edited.png"
 
-xdotool key ctrl+s
-dialog=$(x11_window 'Save' 40)
-[ -n "$dialog" ] || fail "File/Save asked for no name"
-sleep 0.5
-xdotool key ctrl+a
-xdotool type --delay 5 "$output"
-xdotool key Return
-for _ in $(seq 100); do
-  [ -s "$output" ] && break
-  sleep 0.2
-done
-[ -s "$output" ] || fail "the label was not saved"
+x11_save_as "$output"
 sleep 0.5
 cp "$output" "${output%.lab}.edited.lab"
 

@@ -18,8 +18,6 @@ import -window root "$pictures/before.png" || fail "no picture"
 
 # Points at fixed fractions of the window: the left part, where the design
 # view shows the label.
-px() { echo $((X + WIDTH * $1 / 100)); }
-py() { echo $((Y + HEIGHT * $1 / 100)); }
 bx1=$(px 18) by1=$(py 35) bx2=$(px 30) by2=$(py 50)
 lx1=$(px 18) ly1=$(py 60) lx2=$(px 40) ly2=$ly1
 dx=$((WIDTH * 8 / 100)) dy=$((HEIGHT * 5 / 100))
@@ -63,18 +61,7 @@ xdotool key ctrl+v
 sleep 0.3
 
 # File/Save of an untitled label asks for the name.
-xdotool key ctrl+s
-dialog=$(x11_window 'Save' 40)
-[ -n "$dialog" ] || fail "File/Save asked for no name"
-sleep 0.5
-xdotool key ctrl+a
-xdotool type --delay 5 "$output"
-xdotool key Return
-for _ in $(seq 100); do
-  [ -s "$output" ] && break
-  sleep 0.2
-done
-[ -s "$output" ] || fail "the label was not saved"
+x11_save_as "$output"
 sleep 0.5
 import -window root "$pictures/after.png"
 finish

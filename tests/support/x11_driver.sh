@@ -56,3 +56,24 @@ x11_exited() {
   done
   ! kill -0 "$pid" 2>/dev/null
 }
+
+# px PERCENT, py PERCENT: a point of the window x11_focus measured, in percent
+# of its width and height.
+px() { echo $((X + WIDTH * $1 / 100)); }
+py() { echo $((Y + HEIGHT * $1 / 100)); }
+
+# x11_save_as PATH: File/Save of a label never saved, answering the save
+# dialog with PATH and waiting until the file is there.
+x11_save_as() {
+  xdotool key ctrl+s
+  [ -n "$(x11_window 'Save' 40)" ] || fail "File/Save asked for no name"
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+  for _ in $(seq 100); do
+    [ -s "$1" ] && break
+    sleep 0.2
+  done
+  [ -s "$1" ] || fail "the label was not saved"
+}

@@ -16,8 +16,6 @@ x11_focus "$wid"
 import -window root "$pictures/before.png" || fail "no picture"
 
 # A frame at fixed fractions of the window, on the label in the design view.
-px() { echo $((X + WIDTH * $1 / 100)); }
-py() { echo $((Y + HEIGHT * $1 / 100)); }
 x1=$(px 15) y1=$(py 35) x2=$(px 35) y2=$(py 47)
 echo "frame $x1 $y1 $x2 $y2"
 
@@ -35,18 +33,7 @@ xdotool mouseup 1
 sleep 0.5
 
 # File/Save of an untitled label asks for the name.
-xdotool key ctrl+s
-dialog=$(x11_window 'Save' 40)
-[ -n "$dialog" ] || fail "File/Save asked for no name"
-sleep 0.5
-xdotool key ctrl+a
-xdotool type --delay 5 "$output"
-xdotool key Return
-for _ in $(seq 100); do
-  [ -s "$output" ] && break
-  sleep 0.2
-done
-[ -s "$output" ] || fail "the label was not saved"
+x11_save_as "$output"
 sleep 0.5
 import -window root "$pictures/after.png"
 finish
