@@ -4,8 +4,10 @@
 #include "barcode/ms7.h"
 #include "model/box.h"
 #include "model/element_list.h"
+#include "model/globals.h"
 #include "model/log_font.h"
 #include "model/preference_service.h"
+#include "platform/archive.h"
 #include "platform/codepage.h"
 #include "support/barcode_check.h"
 #include "support/test_support.h"
@@ -16,6 +18,7 @@
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/Result.h>
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
@@ -279,6 +282,37 @@ TEST_F(EanUpcTest, InvalidDataClearsTheAddOnAndCopiesAreDeep)
     EXPECT_TRUE(copy->AddOn->Bitmap.IsAllocated());
 }
 
+TEST_F(EanUpcTest, TheAddOnIsMadeAgainWhenTheRecordIsRead)
+{
+    auto e = make(10, "0123456789012345", 5);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        platform::Archive ar(&buffer, platform::Archive::Store);
+        e->Serialize(ar);
+        ar.Flush();
+    }
+    auto read = make(10, "01234567890");
+    ASSERT_FALSE(read->AddOn);
+    // The record as this program writes it.
+    struct Version
+    {
+        int saved = theFileVersion;
+        Version() { theFileVersion = 609; }
+        ~Version() { theFileVersion = saved; }
+    } version;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    platform::Archive ar(&buffer, platform::Archive::Load);
+    read->Serialize(ar);
+    ASSERT_TRUE(read->AddOn);
+    EXPECT_EQ(read->AddOnDigits, 5);
+    EXPECT_EQ(read->AddOn->Digits, QByteArray("12345"));
+    EXPECT_EQ(read->EncodedText, QByteArray("012345678905"));
+    EXPECT_EQ(read->AddOn->Pattern, e->AddOn->Pattern);
+}
+
 TEST_F(EanUpcTest, Ms7Geometry)
 {
     auto made = make(25, "012345");
@@ -286,13 +320,12 @@ TEST_F(EanUpcTest, Ms7Geometry)
     ASSERT_TRUE(e);
     for (CTextBase& run : e->Runs)
         run.SetHeight(30);
+    // 23.0 mm with a 3.0 mm font: 20.0 mm of bars whatever height the font
+    // snapped to.
     const int font = std::abs(e->Runs[0].GetFont()->lfHeight);
-    e->BarHeight = 230;
+    e->BarHeight = 200 + font;
     e->Rebuild();
-    const int H = int(std::trunc((230.0 - font) * 300 / 254 + 0.5));
-    if (font == 30) {
-        EXPECT_EQ(H, 236);
-    }
+    const int H = 236;
     EXPECT_EQ(e->Bitmap.Height(), H);
     EXPECT_EQ(e->QuietZone(), 41);
     EXPECT_EQ(e->FrameThickness(), 4);
@@ -300,7 +333,7 @@ TEST_F(EanUpcTest, Ms7Geometry)
     EXPECT_EQ(e->Bitmap.Width(), 67 * 4 + 2 * qd);
     EXPECT_EQ(columnInk(e->Bitmap, qd), H);
     // The centre guard is as short as the digit bars.
-    EXPECT_EQ(columnInk(e->Bitmap, qd + 32 * 4), H - 19);
+    EXPECT_EQ(columnInk(e->Bitmap, qd + 32 * 4), 217);
     EXPECT_EQ(columnInk(e->Bitmap, qd + 64 * 4), H);
     ASSERT_TRUE(e->Frame);
     EXPECT_EQ(e->Frame->Thickness, 4);
