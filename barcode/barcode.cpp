@@ -2,6 +2,7 @@
 
 #include "barcode/barcode_preferences.h"
 #include "barcode/barcode_style.h"
+#include "barcode/ean_upc.h"
 #include "model/box.h"
 #include "model/data_node.h"
 #include "model/globals.h"
@@ -95,6 +96,7 @@ void CBarcode::CopyMembers(const CBarcode& other)
     ShowCheck = other.ShowCheck;
     HumanReadable = other.HumanReadable;
     AddOnDigits = other.AddOnDigits;
+    AddOn = other.AddOn ? std::make_unique<CEanAddOn>(*other.AddOn) : nullptr;
     Frame = other.Frame ? std::make_unique<CBox>(*other.Frame) : nullptr;
 }
 
@@ -121,6 +123,12 @@ void CBarcode::InitSymbology(int id, const QString& sampleText, int generate, in
     Sample = sampleText;
     LookupStyle();
     Rebuild();
+}
+
+void CBarcode::SetAddOnDigits(int digits)
+{
+    AddOnDigits = digits == 2 || digits == 5 ? digits : 0;
+    AddOn = AddOnDigits ? std::make_unique<CEanAddOn>(AddOnDigits) : nullptr;
 }
 
 void CBarcode::LookupStyle()
@@ -153,6 +161,8 @@ void CBarcode::Offset(int dx, int dy)
     }
     if (!TextRect.isEmpty())
         TextRect = TextRect.translated(dx, dy);
+    if (AddOn)
+        AddOn->Offset(dx, dy);
     if (Frame)
         for (QPoint& c : Frame->Corners)
             c += QPoint(dx, dy);
@@ -179,6 +189,10 @@ void CBarcode::CalcBounds(LabelWindow* window)
     };
     add(BarRect);
     add(TextRect);
+    if (AddOn) {
+        add(AddOn->BarRect);
+        add(AddOn->TextRect);
+    }
     if (Frame) {
         Frame->CalcBounds(window);
         for (const QPoint& c : Frame->Corners)
@@ -203,6 +217,8 @@ void CBarcode::DrawBody(QPainter& dc, const platform::Rect& clip)
             Bitmap.Paint(dc, target, clip.isEmpty() ? nullptr : &clipRect);
         }
     }
+    if (AddOn)
+        AddOn->Draw(dc, clip);
     for (const CTextBase& run : Runs)
         if (!run.GetText().isEmpty())
             run.Draw(dc, clip);
@@ -433,7 +449,7 @@ void CBarcode::Serialize(platform::Archive& ar)
             unexpectedFormat("barcode add-on");
         HorzJustify = horz;
         VertJustify = vert;
-        AddOnDigits = addOn;
+        SetAddOnDigits(addOn);
     }
     if (v >= 230) {
         tagBARCODESTYLE record;

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CBox;
+class CEanAddOn;
 struct tagBARCODESTYLE;
 
 // The base of every barcode element (type 6): the data and the strings the
@@ -114,6 +115,8 @@ public:
     void RotateBitmap();
     // The data as the code page's bytes; false when a character has none.
     bool GetDataBytes(QByteArray& bytes) const;
+    // A new add-on of digits (2 or 5) replacing any, or none for 0.
+    void SetAddOnDigits(int digits);
     // Sets the style by StyleName and the row's family, then recomputes the
     // module widths.
     void LookupStyle();
@@ -148,9 +151,10 @@ public:
     qint32 GenerateCheck = 0;
     qint32 ShowCheck = 0;
     qint32 HumanReadable = 0;
-    // The add-on's digit count (0, 2 or 5); the add-on symbol itself is the
-    // EAN/UPC classes' own.
+    // The add-on's digit count (0, 2 or 5) and the add-on symbol, which
+    // only the EAN/UPC classes fill and which draws nothing until they do.
     qint32 AddOnDigits = 0;
+    std::unique_ptr<CEanAddOn> AddOn;
     std::unique_ptr<CBox> Frame;
 
 protected:

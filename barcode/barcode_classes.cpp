@@ -2,6 +2,8 @@
 
 #include "barcode/barcode.h"
 #include "barcode/code128.h"
+#include "barcode/ean_upc.h"
+#include "barcode/ms7.h"
 #include "model/element_list.h"
 
 void RegisterBarcodeElementClasses()
@@ -17,4 +19,10 @@ void RegisterBarcodeElementClasses()
     registerElementKind<CEan128A>("CEan128A");
     registerElementKind<CEan128B>("CEan128B");
     registerElementKind<CEan128C>("CEan128C");
+    registerElementKind<CEan8>("CEan8");
+    registerElementKind<CEan13>("CEan13");
+    registerElementKind<CUpcA>("CUpcA");
+    registerElementKind<CUpcE>("CUpcE");
+    registerElementKind<CMS7>("CMS7");
+    registerElementKind<CUpcESys1>("CUpcESys1");
 }

@@ -5,6 +5,7 @@
 
 #include "barcode/barcode_preferences.h"
 #include "barcode/barcode_style.h"
+#include "barcode/ean_upc.h"
 #include "model/box.h"
 #include "model/log_font.h"
 
@@ -219,6 +220,8 @@ int CBarcode::DrawElements(BarBitmap& bitmap, int barHeight, int x, int y, int f
 
 void CBarcode::RotateBitmap()
 {
+    if (AddOn)
+        AddOn->RotateBitmap(Orientation, GetLengthDpi());
     if (Orientation != 0)
         Bitmap.Rotate(Orientation);
 }
@@ -243,6 +246,8 @@ void CBarcode::CalcBarRect()
     default:
         break;
     }
+    if (AddOn)
+        AddOn->CalcBarRect(BarRect, dpiX, dpiY);
 }
 
 void CBarcode::LayoutText()
@@ -358,6 +363,10 @@ void CBarcode::RenderInvalid()
     for (CTextBase& run : Runs)
         run.SetText(QString());
     TextRect = platform::Rect();
+    if (AddOn) {
+        AddOn->Clear();
+        AddOn->LayoutText(nullptr);
+    }
     RotateBitmap();
     CalcBarRect();
 }

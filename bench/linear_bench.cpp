@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -33,10 +34,14 @@ struct Symbology
 {
     const char* className;
     int zint; // the libzint symbology of the same symbol
+    // Symbologies of digits only take strings of this many digits; 0 the
+    // mixed strings.
+    int digits = 0;
 };
 
 const Symbology kSymbologies[] = {
-    {"CCode128Auto", BARCODE_CODE128},
+    {"CCode128Auto", BARCODE_CODE128}, {"CEan13", BARCODE_EANX, 12}, {"CEan8", BARCODE_EANX, 7},
+    {"CUpcA", BARCODE_UPCA, 11},       {"CUpcE", BARCODE_UPCE, 6},   {"CMS7", BARCODE_EANX, 6},
 };
 
 // Deterministic mixed data: letters, lower case, runs of digits of several
@@ -71,6 +76,31 @@ const std::vector<QString>& dataStrings()
     return strings;
 }
 
+// Deterministic strings of n digits.
+const std::vector<QString>& digitStrings(int n)
+{
+    static std::map<int, std::vector<QString>> cache;
+    std::vector<QString>& out = cache[n];
+    if (out.empty()) {
+        out.reserve(kStrings);
+        quint32 seed = 54321;
+        for (int i = 0; i < kStrings; ++i) {
+            QString s;
+            for (int d = 0; d < n; ++d) {
+                seed = seed * 1103515245u + 12345u;
+                s += QChar(char('0' + ((seed >> 16) & 0x7FFF) % 10));
+            }
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
+const std::vector<QString>& stringsFor(const Symbology& s)
+{
+    return s.digits ? digitStrings(s.digits) : dataStrings();
+}
+
 std::unique_ptr<CBarcode> makeElement(const char* className)
 {
     std::unique_ptr<CElement> e = ElementFactory::create(className);
@@ -98,7 +128,7 @@ void BM_EncodeAndPattern(benchmark::State& state)
         return;
     }
     state.SetLabel(s.className);
-    const auto& strings = dataStrings();
+    const auto& strings = stringsFor(s);
     for (auto _ : state) {
         for (const QString& data : strings) {
             b->Data = data;
@@ -123,7 +153,7 @@ void BM_Rebuild300Dpi(benchmark::State& state)
         return;
     }
     state.SetLabel(s.className);
-    const auto& strings = dataStrings();
+    const auto& strings = stringsFor(s);
     for (auto _ : state) {
         for (const QString& data : strings) {
             b->Data = data;
@@ -141,7 +171,7 @@ void BM_ZintEncode(benchmark::State& state)
     const Symbology& s = kSymbologies[state.range(0)];
     state.SetLabel(s.className);
     std::vector<QByteArray> bytes;
-    for (const QString& data : dataStrings())
+    for (const QString& data : stringsFor(s))
         bytes.push_back(platform::CodePage::encode(data));
     zint_symbol* symbol = ZBarcode_Create();
     for (auto _ : state) {
