@@ -398,6 +398,14 @@ public:
         return thePreferences.GeneralPreferences.VariableOutline;
     }
     int UndoLevels() const override { return thePreferences.GeneralPreferences.UndoLevels; }
+    int ConstrainStretching() const override
+    {
+        return thePreferences.ImagePreferences.ConstrainStretching;
+    }
+    bool StoreRelativePaths() const override
+    {
+        return thePreferences.GeneralPreferences.StoreRelativePaths != 0;
+    }
 };
 
 } // namespace

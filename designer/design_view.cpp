@@ -2,6 +2,7 @@
 
 #include "app/preferences.h"
 #include "designer/ruler.h"
+#include "model/background.h"
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -201,6 +202,7 @@ void CDesignView::OnInitialUpdate()
     ShowPropertyView(nullptr);
     // A new label starts with nothing to undo.
     theUndoCtrl.Clear();
+    ReloadBackground();
     OnViewWholeLabel();
     theGuideCtrl.UpdateScale(this);
 }
@@ -320,6 +322,21 @@ void CDesignView::SetBackground(std::unique_ptr<CElement> background)
 {
     m_background = std::move(background);
     viewport()->update();
+}
+
+void CDesignView::ReloadBackground()
+{
+    SetBackground(nullptr);
+    const QString path = services::paper().BackgroundImage();
+    if (path.isEmpty())
+        return;
+    auto background = std::make_unique<CBackground>();
+    if (!background->LoadFile(nullptr, path, false))
+        return;
+    if (services::printer().Orientation() == 2)
+        background->RotateWithPrinter(nullptr);
+    background->FitToLabel(nullptr);
+    SetBackground(std::move(background));
 }
 
 // ---- zoom ---------------------------------------------------------------

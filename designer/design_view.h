@@ -156,6 +156,11 @@ public:
     // default. The view owns it.
     void SetBackground(std::unique_ptr<CElement> background);
     CElement* Background() const { return m_background.get(); }
+    // Loads the current stock's background picture (turned for its
+    // orientation and for a landscape printer, fitted to the label) in
+    // place of the one shown; none when the stock names none or it does not
+    // load. At the initial update and after each paper command.
+    void ReloadBackground();
 
     // --- Zoom and scrolling ---
     void OnViewWholeLabel();

@@ -3,6 +3,8 @@
 #include "designer/guide_ctrl.h"
 #include "model/box.h"
 #include "model/box_view.h"
+#include "model/image.h"
+#include "model/image_view.h"
 #include "model/line.h"
 #include "model/line_view.h"
 #include "model/unit_edit.h"
@@ -21,6 +23,8 @@ void RegisterElementForms()
     // Boxes and ellipses share the form.
     if (!CMainFrame::HasFormView(CMainFrame::FormBox))
         RegisterElementForm<CBoxView, CBox>(CMainFrame::FormBox);
+    if (!CMainFrame::HasFormView(CMainFrame::FormPicture))
+        RegisterElementForm<CImageView, CImage>(CMainFrame::FormPicture);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
         RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
 }

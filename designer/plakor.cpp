@@ -25,6 +25,8 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/image.h"
+#include "model/image_select.h"
 #include "platform/data_locations.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -417,6 +419,11 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     InstallBarcodeUi();
     CDesignView::Services().StartTextBox = [](CElement& text, CDesignView* view, QPoint point) {
         StartTextBoxAt(text, view, point);
+    };
+    CDesignView::Services().ChoosePictureFile = ChoosePictureFile;
+    CDesignView::Services().LoadPicture = [](CElement& element, const QString& path) {
+        auto* picture = dynamic_cast<CImage*>(&element);
+        return picture && picture->LoadFile(nullptr, path);
     };
 #ifndef TAVELLE_PRINT_STATION
     CDesignView::Services().SelectBarcodeType = SelectBarcodeType;

@@ -1,6 +1,7 @@
 #include "document/progress_dlg.h"
 
 #include "document/sign_data.h"
+#include "model/image.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -112,6 +113,12 @@ void CProgressDialog::InstallForDocuments()
         dialog->SetRange(0, upper);
         dialog->SetStep(1);
         dialog->Create(owner);
+        return std::unique_ptr<ProgressSink>(std::move(dialog));
+    });
+    // The long picture steps, over the active window.
+    CImage::SetProgressFactory([](int captionId) {
+        auto dialog = std::make_unique<CProgressDialog>(captionId);
+        dialog->Create(nullptr);
         return std::unique_ptr<ProgressSink>(std::move(dialog));
     });
 }

@@ -14,6 +14,11 @@ public:
     virtual COLORREF VariableOutlineColour() const { return RGB(255, 0, 0); }
     // GeneralPreferences "UndoLevels": the undo steps kept.
     virtual int UndoLevels() const { return 50; }
+    // ImagePreferences "ConstrainStretching": new pictures keep their shape.
+    virtual int ConstrainStretching() const { return 1; }
+    // GeneralPreferences "StoreRelativePaths": label files name the files
+    // they use relative to the label.
+    virtual bool StoreRelativePaths() const { return false; }
 
 private:
     double m_rotation = 1.570796326795;

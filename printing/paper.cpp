@@ -52,6 +52,16 @@ public:
         const tagPAPERINFO* stock = thePaper.CurrentStock();
         return stock ? stock->Rows : 1;
     }
+    QString BackgroundImage() const override
+    {
+        const tagPAPERINFO* stock = thePaper.CurrentStock();
+        return stock ? stock->BackgroundImage : QString();
+    }
+    int BackgroundOrientation() const override
+    {
+        const tagPAPERINFO* stock = thePaper.CurrentStock();
+        return stock ? stock->BackgroundOrientation : 0;
+    }
 };
 
 } // namespace
