@@ -9,6 +9,8 @@
 #include "model/line_view.h"
 #include "model/unit_edit.h"
 #include "printing/settings_view.h"
+#include "text/text.h"
+#include "text/text_view.h"
 #include "variables/form_variables.h"
 
 void RegisterElementForms()
@@ -25,6 +27,8 @@ void RegisterElementForms()
         RegisterElementForm<CBoxView, CBox>(CMainFrame::FormBox);
     if (!CMainFrame::HasFormView(CMainFrame::FormPicture))
         RegisterElementForm<CImageView, CImage>(CMainFrame::FormPicture);
+    if (!CMainFrame::HasFormView(CMainFrame::FormText))
+        RegisterElementForm<CTextView, CText>(CMainFrame::FormText);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
         RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
 }

@@ -1,0 +1,422 @@
+#include "text/text_tab1.h"
+
+#include "model/box.h"
+#include "model/data_source_panel.h"
+#include "model/edit_dialog.h"
+#include "model/font_controls.h"
+#include "model/form_parts.h"
+#include "model/globals.h"
+#include "model/helpers.h"
+#include "model/unit_edit.h"
+#include "platform/messages.h"
+#include "text/text.h"
+#include "text/text_sample.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTrueTypeNote = 63038;
+constexpr int kPrinterFontNote = 63039;
+// The font-type bit of a face list item's data and of tmPitchAndFamily.
+constexpr quint32 kTrueTypeBit = 4;
+
+CTextTab1::RichTextEditor& richTextEditor()
+{
+    static CTextTab1::RichTextEditor editor;
+    return editor;
+}
+
+} // namespace
+
+void CTextTab1::SetRichTextEditor(RichTextEditor editor)
+{
+    richTextEditor() = std::move(editor);
+}
+
+CTextTab1::CTextTab1(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CTextTab1"));
+    auto* form = new QVBoxLayout(this);
+
+    auto* nameCaption = new QLabel(tr("Element Name"), this);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("name"));
+    nameCaption->setBuddy(m_name);
+    form->addWidget(nameCaption);
+    form->addWidget(m_name);
+
+    auto* print = new QGroupBox(tr("Print Options"), this);
+    auto* printRows = new QVBoxLayout(print);
+    m_standard = new QRadioButton(tr("Standard"), print);
+    m_native = new QRadioButton(tr("Native (Fastest)"), print);
+    m_doNotPrint = new QRadioButton(tr("Do Not Print"), print);
+    m_standard->setObjectName(QStringLiteral("standard"));
+    m_native->setObjectName(QStringLiteral("native"));
+    m_doNotPrint->setObjectName(QStringLiteral("doNotPrint"));
+    auto* options = new QButtonGroup(this);
+    for (QRadioButton* b : {m_standard, m_native, m_doNotPrint}) {
+        options->addButton(b);
+        printRows->addWidget(b);
+        connect(b, &QRadioButton::clicked, this, &CTextTab1::onPrintOption);
+    }
+    form->addWidget(print);
+
+    auto* position = new QGroupBox(tr("Position"), this);
+    auto* positionGrid = new QGridLayout(position);
+    auto x = form_parts::AddLengthRow(positionGrid, 0, tr("Origin X"), CUnitEdit::Coordinate,
+                                      QStringLiteral("originX"));
+    auto y = form_parts::AddLengthRow(positionGrid, 1, tr("Y"), CUnitEdit::Coordinate,
+                                      QStringLiteral("originY"));
+    auto angle = form_parts::AddLengthRow(positionGrid, 2, tr("Angle"), CUnitEdit::Number,
+                                          QStringLiteral("angle"));
+    positionGrid->addWidget(new QLabel(QString(QChar(0x00B0)), position), 2, 2);
+    m_x = x.edit;
+    m_y = y.edit;
+    m_angle = angle.edit;
+    m_xUnit = x.unit;
+    m_yUnit = y.unit;
+    m_angle->SetRange(0, 360);
+    form->addWidget(position);
+
+    auto* font = new QGroupBox(tr("Font"), this);
+    auto* fontGrid = new QGridLayout(font);
+    m_faces = new CFaceList(font);
+    m_faces->setObjectName(QStringLiteral("faces"));
+    m_faces->setMinimumHeight(96);
+    fontGrid->addWidget(m_faces, 0, 0, 4, 1);
+    m_size = new QComboBox(font);
+    m_size->setObjectName(QStringLiteral("pointSize"));
+    m_size->setEditable(true);
+    m_size->setInsertPolicy(QComboBox::NoInsert);
+    fontGrid->addWidget(m_size, 0, 1);
+    m_style = new QComboBox(font);
+    m_style->setObjectName(QStringLiteral("style"));
+    FillStyleCombo(m_style);
+    fontGrid->addWidget(m_style, 1, 1);
+    m_underline = new QCheckBox(tr("Underline"), font);
+    m_underline->setObjectName(QStringLiteral("underline"));
+    fontGrid->addWidget(m_underline, 2, 1);
+    m_strikeOut = new QCheckBox(tr("Strikeout"), font);
+    m_strikeOut->setObjectName(QStringLiteral("strikeOut"));
+    fontGrid->addWidget(m_strikeOut, 3, 1);
+    m_sampleArea = new QWidget(font);
+    m_sampleArea->setObjectName(QStringLiteral("sample"));
+    // A fixed area: the sample is fitted to it once, when it is made.
+    m_sampleArea->setFixedSize(240, 48);
+    m_sampleArea->installEventFilter(this);
+    fontGrid->addWidget(m_sampleArea, 4, 0, 1, 2);
+    m_note = new QLabel(font);
+    m_note->setObjectName(QStringLiteral("faceNote"));
+    m_note->setWordWrap(true);
+    fontGrid->addWidget(m_note, 5, 0, 1, 2);
+    form->addWidget(font);
+
+    auto* text = new QGroupBox(tr("Text"), this);
+    auto* textRows = new QVBoxLayout(text);
+    m_text = new QPlainTextEdit(text);
+    m_text->setObjectName(QStringLiteral("text"));
+    m_text->setMinimumHeight(64);
+    textRows->addWidget(m_text);
+    auto* buttons = new QHBoxLayout;
+    m_richText = new QPushButton(tr("Rich Text Editor..."), text);
+    m_richText->setObjectName(QStringLiteral("richText"));
+    m_editText = new QPushButton(QStringLiteral(">"), text);
+    m_editText->setObjectName(QStringLiteral("editText"));
+    buttons->addWidget(m_richText);
+    buttons->addStretch();
+    buttons->addWidget(m_editText);
+    textRows->addLayout(buttons);
+    form->addWidget(text);
+
+    CDataSourcePanel::Options panelOptions;
+    panelOptions.Types = CDataSourcePanel::TextTypes();
+    // A date/time source shows its current time as the sample.
+    panelOptions.ShowCurrentTime = [this](const QString& now) {
+        setText(now);
+        OnChangeText();
+    };
+    m_panel = new CDataSourcePanel(panelOptions, this);
+    form->addWidget(m_panel);
+    form->addStretch();
+
+    connect(m_name, &QLineEdit::textEdited, this, &CTextTab1::onChangeName);
+    for (CUnitEdit* edit : {m_x, m_y, m_angle}) {
+        // ".5" becomes "0.5" as it is typed.
+        edit->SetLeadingPointFix(true);
+        connect(edit, &CUnitEdit::valueEdited, this, [this, edit](double v) {
+            if (edit == m_x)
+                X = v;
+            else if (edit == m_y)
+                Y = v;
+            else
+                Angle = int(v);
+            onChangePosition();
+        });
+    }
+    connect(m_faces, &QListWidget::itemSelectionChanged, this, &CTextTab1::onFaceChanged);
+    m_faces->viewport()->installEventFilter(this);
+    connect(m_size->lineEdit(), &QLineEdit::textEdited, this, &CTextTab1::onPointSize);
+    connect(m_size, &QComboBox::activated, this,
+            [this](int index) { onPointSize(m_size->itemText(index)); });
+    connect(m_style, &QComboBox::activated, this, [this] { onFontStyle(m_style); });
+    connect(m_underline, &QCheckBox::clicked, this, [this] { onFontStyle(m_underline); });
+    connect(m_strikeOut, &QCheckBox::clicked, this, [this] { onFontStyle(m_strikeOut); });
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_filling)
+            OnChangeText();
+    });
+    connect(m_editText, &QPushButton::clicked, this, &CTextTab1::onEditText);
+    connect(m_richText, &QPushButton::clicked, this, &CTextTab1::onRichTextEditor);
+    connect(m_panel, &CDataSourcePanel::sourceChanged, this, &CTextTab1::enableSizeCombo);
+}
+
+CTextTab1::~CTextTab1() = default;
+
+void CTextTab1::LoadElement(CText* element)
+{
+    Element = element;
+    if (!Element)
+        return;
+    Loading = true;
+    ++m_filling;
+    m_name->setText(Element->Name);
+    SampleFont = Element->BaseFont;
+    SampleFont.SetAngle(0);
+    m_sample = std::make_unique<CTextSample>(m_sampleArea, SampleFont);
+    FillFontControls(SampleFont, m_faces, m_style, m_size, m_underline, m_strikeOut);
+    LastFace = m_faces->GetSelectedItem();
+    if (LastFace >= 0)
+        m_note->setText(platform::StringTable::text(
+            (m_faces->GetItemData(LastFace) & kTrueTypeBit) ? kTrueTypeNote : kPrinterFontNote));
+    showPrintOptions();
+
+    setText(Element->SampleMarkup.Write(Element->SampleText, int(Element->Prefix.size())));
+    m_richText->setEnabled(bool(richTextEditor()));
+
+    const QString units = display_units::UnitText();
+    m_xUnit->setText(units);
+    m_yUnit->setText(units);
+    m_panel->SetElement(Element);
+    m_panel->Fill();
+    --m_filling;
+    Loading = false;
+    enableSizeCombo();
+    UpdateGeometry();
+}
+
+void CTextTab1::RefreshPage(int flag)
+{
+    if (!flag || !Element)
+        return;
+    if (Element->CopyFitOn) {
+        // The size the copy-fit search chose.
+        SampleFont = Element->BaseFont;
+        ++m_filling;
+        FillFontControls(SampleFont, nullptr, nullptr, m_size, nullptr, nullptr);
+        --m_filling;
+    }
+    m_panel->SetUp(m_panel->SourceType());
+    enableSizeCombo();
+}
+
+void CTextTab1::UpdateGeometry()
+{
+    if (Loading || !Element)
+        return;
+    X = Element->Origin.x() / 10.0;
+    Y = Element->Origin.y() / 10.0;
+    Angle = Element->GetAngle();
+    if (display_units::IsInches()) {
+        MillimetresToInches(X);
+        MillimetresToInches(Y);
+    }
+    ++m_filling;
+    m_x->SetValue(X);
+    m_y->SetValue(Y);
+    m_angle->SetValue(Angle);
+    ShowPointSize(Element->BaseFont, m_size);
+    --m_filling;
+}
+
+void CTextTab1::onChangeName(const QString& text)
+{
+    if (Loading || !Element)
+        return;
+    m_panel->RenameElement(text);
+}
+
+void CTextTab1::showPrintOptions()
+{
+    // Every installed face has outlines and is drawn the same on screen and
+    // paper; a device face would print natively.
+    const bool trueType = (SampleFont.GetTextMetrics().tmPitchAndFamily & kTrueTypeBit) != 0;
+    if (Element->NotPrinted) {
+        m_doNotPrint->setChecked(true);
+    } else {
+        m_standard->setChecked(trueType);
+        m_native->setChecked(!trueType);
+    }
+    m_standard->setEnabled(trueType);
+    m_native->setEnabled(!trueType);
+}
+
+void CTextTab1::onPrintOption()
+{
+    if (Loading || !Element)
+        return;
+    Element->NotPrinted = m_doNotPrint->isChecked() ? 1 : 0;
+    Element->NativePrint = m_native->isChecked() ? 1 : 0;
+    Element->Refresh();
+}
+
+void CTextTab1::onChangePosition()
+{
+    if (Loading || !Element || m_filling)
+        return;
+    Element->Origin = QPoint(display_units::ToTenths(X), display_units::ToTenths(Y));
+    Element->BaseFont.SetAngle(Angle);
+    Element->SampleMarkup.RebuildRuns(Element->BaseFont, Element->TextColour);
+    // Borders exist only on unrotated text.
+    if (Angle != 0 && Element->Border)
+        Element->Border.reset();
+    // The frame keeps its size with its top-left corner at the origin.
+    platform::Rect& f = Element->FormatRect;
+    f = f.translated(Element->Origin.x() - f.left, Element->Origin.y() - f.top);
+    Element->Refresh();
+}
+
+void CTextTab1::onFaceChanged()
+{
+    if (Loading || !Element || m_filling)
+        return;
+    const int item = m_faces->GetSelectedItem();
+    if (item < 0 || item == LastFace)
+        return;
+    LastFace = item;
+    ++m_filling;
+    OnFaceListChanged(SampleFont, m_faces, m_size);
+    --m_filling;
+    if (m_sample)
+        m_sample->SetSampleFont(SampleFont);
+    m_sampleArea->update();
+    m_note->setText(platform::StringTable::text(
+        (m_faces->GetItemData(item) & kTrueTypeBit) ? kTrueTypeNote : kPrinterFontNote));
+    OnFaceListChanged(Element->BaseFont, m_faces, nullptr);
+    Element->BaseFont.SetAngle(Angle);
+    Element->Refresh();
+    Element->MinHeight = SampleFont.SnapHeight(Element->MinHeight);
+    Element->MaxHeight = SampleFont.SnapHeight(Element->MaxHeight);
+    showPrintOptions();
+}
+
+void CTextTab1::onFaceClick()
+{
+    // The list never stays without a face.
+    if (m_faces->GetSelectedItem() < 0 && LastFace >= 0)
+        m_faces->SelectItem(LastFace);
+}
+
+void CTextTab1::onPointSize(const QString& text)
+{
+    if (Loading || !Element || m_filling)
+        return;
+    const double points = CText::ReadNumber(text);
+    Element->BaseFont.SetHeight(Element->BaseFont.PointsToHeight(points));
+    Element->Refresh();
+}
+
+void CTextTab1::onFontStyle(QWidget* control)
+{
+    if (Loading || !Element)
+        return;
+    auto* style = control == m_style ? m_style : nullptr;
+    auto* underline = control == m_underline ? m_underline : nullptr;
+    auto* strikeOut = control == m_strikeOut ? m_strikeOut : nullptr;
+    ReadFontControls(SampleFont, nullptr, style, nullptr, underline, strikeOut);
+    if (m_sample)
+        m_sample->SetSampleFont(SampleFont);
+    m_sampleArea->update();
+    ReadFontControls(Element->BaseFont, nullptr, style, nullptr, underline, strikeOut);
+    Element->Refresh();
+}
+
+void CTextTab1::setText(const QString& text)
+{
+    ++m_filling;
+    m_text->setPlainText(text);
+    --m_filling;
+}
+
+void CTextTab1::OnChangeText()
+{
+    if (Loading || !Element)
+        return;
+    Element->SampleText = NormaliseLineBreaks(m_text->toPlainText());
+    if (!Element->CopyFitOn && Element->MaxLines != -1)
+        Element->MaxLines = std::max(Element->MaxLines, m_text->document()->blockCount());
+    // The length limit stays the one of the data rules: the markup typed
+    // here is no print data.
+    Element->Refresh();
+}
+
+void CTextTab1::onEditText()
+{
+    if (!Element)
+        return;
+    CEditDialog dialog(this);
+    dialog.Text = m_text->toPlainText();
+    dialog.exec();
+    // After Cancel the dialog's text is the one it was given: the page
+    // applies it again either way.
+    setText(dialog.Text);
+    OnChangeText();
+}
+
+void CTextTab1::onRichTextEditor()
+{
+    if (!Element || !richTextEditor())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Element->SampleText = m_text->toPlainText();
+    if (richTextEditor()(this, *Element))
+        setText(Element->SampleText);
+    OnChangeText();
+    QApplication::restoreOverrideCursor();
+}
+
+void CTextTab1::enableSizeCombo()
+{
+    m_size->setEnabled(Element && !Element->CopyFitOn);
+}
+
+bool CTextTab1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_sampleArea && event->type() == QEvent::Paint) {
+        if (m_sample) {
+            QPainter dc(m_sampleArea);
+            m_sample->Paint(dc);
+        }
+        return true;
+    }
+    if (m_faces && watched == m_faces->viewport() && event->type() == QEvent::MouseButtonRelease)
+        onFaceClick();
+    return QWidget::eventFilter(watched, event);
+}
