@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -32,12 +33,19 @@ public:
 struct Symbology
 {
     const char* className;
-    int zint; // the libzint symbology of the same symbol
+    int zint;       // the libzint symbology of the same symbol
+    int digits = 0; // numeric symbologies: strings of this many digits
 };
 
+// clang-format off
 const Symbology kSymbologies[] = {
     {"CCode128Auto", BARCODE_CODE128},
+    {"CCode39", BARCODE_CODE39},
+    {"CCode93", BARCODE_CODE93},
+    {"CInterleaved2of5", BARCODE_C25INTER, 12},
+    {"CITF14", BARCODE_ITF14, 13},
 };
+// clang-format on
 
 // Deterministic mixed data: letters, lower case, runs of digits of several
 // lengths and punctuation, 8 to 24 characters.
@@ -71,6 +79,35 @@ const std::vector<QString>& dataStrings()
     return strings;
 }
 
+// Deterministic strings of the given number of digits.
+std::vector<QString> digitStrings(int digits)
+{
+    std::vector<QString> out;
+    out.reserve(kStrings);
+    quint32 seed = 54321;
+    for (int i = 0; i < kStrings; ++i) {
+        QString s;
+        while (s.size() < digits) {
+            seed = seed * 1103515245u + 12345u;
+            s += QChar(char('0' + (seed >> 16) % 10));
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The data strings of a symbology.
+const std::vector<QString>& stringsFor(const Symbology& s)
+{
+    static std::map<int, std::vector<QString>> numeric;
+    if (s.digits <= 0)
+        return dataStrings();
+    std::vector<QString>& strings = numeric[s.digits];
+    if (strings.empty())
+        strings = digitStrings(s.digits);
+    return strings;
+}
+
 std::unique_ptr<CBarcode> makeElement(const char* className)
 {
     std::unique_ptr<CElement> e = ElementFactory::create(className);
@@ -98,7 +135,7 @@ void BM_EncodeAndPattern(benchmark::State& state)
         return;
     }
     state.SetLabel(s.className);
-    const auto& strings = dataStrings();
+    const auto& strings = stringsFor(s);
     for (auto _ : state) {
         for (const QString& data : strings) {
             b->Data = data;
@@ -123,7 +160,7 @@ void BM_Rebuild300Dpi(benchmark::State& state)
         return;
     }
     state.SetLabel(s.className);
-    const auto& strings = dataStrings();
+    const auto& strings = stringsFor(s);
     for (auto _ : state) {
         for (const QString& data : strings) {
             b->Data = data;
@@ -141,7 +178,7 @@ void BM_ZintEncode(benchmark::State& state)
     const Symbology& s = kSymbologies[state.range(0)];
     state.SetLabel(s.className);
     std::vector<QByteArray> bytes;
-    for (const QString& data : dataStrings())
+    for (const QString& data : stringsFor(s))
         bytes.push_back(platform::CodePage::encode(data));
     zint_symbol* symbol = ZBarcode_Create();
     for (auto _ : state) {
