@@ -2,13 +2,20 @@
 
 #include "barcode/barcode.h"
 #include "barcode/code128.h"
+#include "barcode/code39.h"
+#include "barcode/code93.h"
 #include "barcode/ean_upc.h"
+#include "barcode/interleaved2of5.h"
 #include "barcode/ms7.h"
 #include "model/element_list.h"
 
 void RegisterBarcodeElementClasses()
 {
     RegisterBarcodeBase();
+    registerElementKind<CCode39>("CCode39");
+    registerElementKind<CCode93>("CCode93");
+    registerElementKind<CInterleaved2of5>("CInterleaved2of5");
+    registerElementKind<CITF14>("CITF14");
     // The family's base is read from files only as a base class.
     platform::registerClass<CCode128>("CCode128", "CBarcode");
     registerElementKind<CCode128A>("CCode128A");

@@ -40,8 +40,16 @@ struct Symbology
 };
 
 const Symbology kSymbologies[] = {
-    {"CCode128Auto", BARCODE_CODE128}, {"CEan13", BARCODE_EANX, 12}, {"CEan8", BARCODE_EANX, 7},
-    {"CUpcA", BARCODE_UPCA, 11},       {"CUpcE", BARCODE_UPCE, 6},   {"CMS7", BARCODE_EANX, 6},
+    {"CCode128Auto", BARCODE_CODE128},
+    {"CEan13", BARCODE_EANX, 12},
+    {"CEan8", BARCODE_EANX, 7},
+    {"CUpcA", BARCODE_UPCA, 11},
+    {"CUpcE", BARCODE_UPCE, 6},
+    {"CMS7", BARCODE_EANX, 6},
+    {"CCode39", BARCODE_CODE39},
+    {"CCode93", BARCODE_CODE93},
+    {"CInterleaved2of5", BARCODE_C25INTER, 12},
+    {"CITF14", BARCODE_ITF14, 13},
 };
 
 // Deterministic mixed data: letters, lower case, runs of digits of several

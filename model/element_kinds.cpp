@@ -42,7 +42,7 @@ constexpr Kind kKinds[] = {
     {"CUpcESys1", "CBarcode", TypeBarcode, 26, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormBarcode, true},
     {"CDataMatrix", "CBarcode", TypeBarcode, 27, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormDataMatrix, true},
     {"CUccEan128", "CCode128Auto", TypeBarcode, 28, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormUccEan, true},
-    {"CITF14", "CBarcode", TypeBarcode, 29, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormBarcode, true},
+    {"CITF14", "CInterleaved2of5", TypeBarcode, 29, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormBarcode, true},
     {"CGS1DMatrix", "CBarcode", TypeBarcode, 30, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormGS1DataMatrix, true},
     {"CQRCode", "CBarcode", TypeBarcode, 32, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormQRCode, true},
     {"CGS1DataBar", "CBarcode", TypeBarcode, 31, {{InsertBarcode, ModeBarcodePlace, ModeBarcodePlace}}, FormGS1DataBar, true},

@@ -1,10 +1,14 @@
 // Linear barcode data from outside bytes: the first byte picks the element
 // class, the rest is its data in the code page. Encode, the pattern, the
 // whole build and the native record run; nothing may crash or hang, and a
-// valid symbol keeps its shape (start first, values in range, 6 elements per
-// symbol character and 7 for the stop).
+// valid symbol keeps its shape (Code 128: start first, values in range, 6
+// elements per symbol character and 7 for the stop; the others: the element
+// count their encoded text gives).
 #include "barcode/barcode_classes.h"
 #include "barcode/code128.h"
+#include "barcode/code39.h"
+#include "barcode/code93.h"
+#include "barcode/interleaved2of5.h"
 #include "barcode/native_barcode.h"
 #include "model/element_list.h"
 #include "platform/codepage.h"
@@ -24,8 +28,23 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 namespace {
 
-const char* const kClasses[] = {"CCode128A", "CCode128B", "CCode128C", "CCode128Auto",
-                                "CEan128",   "CEan128A",  "CEan128B",  "CEan128C"};
+const char* const kClasses[] = {"CCode128A", "CCode128B", "CCode128C",        "CCode128Auto",
+                                "CEan128",   "CEan128A",  "CEan128B",         "CEan128C",
+                                "CCode39",   "CCode93",   "CInterleaved2of5", "CITF14"};
+
+// The pattern length a valid encoded text gives, for the classes other than
+// Code 128.
+qsizetype expectedElements(const CBarcode& b)
+{
+    const qsizetype n = b.EncodedText.size();
+    if (dynamic_cast<const CCode39*>(&b))
+        return 10 * n;
+    if (dynamic_cast<const CCode93*>(&b))
+        return 6 * (n + 2) + 1;
+    if (n % 2 != 0)
+        std::abort();
+    return 4 + 5 * n + 4;
+}
 
 } // namespace
 
@@ -38,13 +57,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<CElement>& slot = elements[data[0] % (sizeof(kClasses) / sizeof(kClasses[0]))];
     if (!slot)
         slot = ElementFactory::create(cls);
-    auto* b = dynamic_cast<CCode128*>(slot.get());
+    auto* b = dynamic_cast<CBarcode*>(slot.get());
     if (!b)
         std::abort();
     b->Data = platform::CodePage::decode(
         QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)));
-    if (b->Encode()) {
-        const QByteArray& v = b->SymbolValues;
+    auto* c128 = dynamic_cast<CCode128*>(b);
+    if (!c128) {
+        if (b->Encode()) {
+            b->BuildPattern();
+            if (b->Pattern.size() != expectedElements(*b))
+                std::abort();
+        }
+    } else if (c128->Encode()) {
+        const QByteArray& v = c128->SymbolValues;
         if (v.size() < 2 || static_cast<unsigned char>(v[0]) < CCode128::kStartA)
             std::abort();
         for (qsizetype i = 1; i < v.size(); ++i)
