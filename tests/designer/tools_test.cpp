@@ -5,7 +5,10 @@
 #include "barcode/barcode_classes.h"
 #include "designer/cursors.h"
 #include "designer/rotate_dlg.h"
+#include "model/text_preferences.h"
 #include "support/message_capture.h"
+#include "text/arc_text.h"
+#include "text/symbol.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -474,6 +477,45 @@ TEST_F(ToolsTest, InsertBarcodeCreatesTheChosenCode128)
     EXPECT_EQ(theElementList.GetAt(1)->className(), QByteArrayLiteral("CCode128A"));
     thePreferences.BarcodePreferences.Type = -1;
     thePreferences.GeneralPreferences.NativePrint = nativePrint;
+}
+
+TEST_F(ToolsTest, InsertSymbolPlacesTheChosenCharacterInTheChosenFace)
+{
+    auto symbol = scopedElementClass<CSymbol>("CSymbol");
+    CDesignView::Services().SelectSymbol = [](QWidget*, QString& character, LOGFONT& font) {
+        character = QStringLiteral("&");
+        font = TextElementPreferences::MakeFont("BKS bullets", 120, 2);
+        return true;
+    };
+    ASSERT_TRUE(v().OnInsert(IdInsertSymbol));
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeSymbolPlace);
+    QTest::mouseClick(port(), Qt::LeftButton, {}, dev(40, 30));
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    auto* placed = dynamic_cast<CSymbol*>(theElementList.GetAt(0));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->Name, QStringLiteral("Symbol1"));
+    EXPECT_EQ(placed->GetSampleData(), QStringLiteral("&"));
+    EXPECT_EQ(placed->GetData(), QStringLiteral("&"));
+    EXPECT_EQ(placed->Run.GetFont()->lfFaceName, QStringLiteral("BKS bullets"));
+    EXPECT_EQ(QPoint(placed->Run.X, placed->Run.Y), QPoint(40, 30));
+    EXPECT_EQ(placed->GlyphRect.height(), 120);
+    EXPECT_EQ(v().Selection().GetPrimary(), placed);
+    EXPECT_EQ(theUndoCtrl.GetCount(), 1);
+}
+
+TEST_F(ToolsTest, ArcTextToolDragsOutASquare)
+{
+    auto arc = scopedElementClass<CArcText>("CArcText");
+    ASSERT_TRUE(v().OnInsert(IdInsertArcText));
+    drag(QPoint(100, 20), QPoint(300, 120));
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    auto* placed = dynamic_cast<CArcText*>(theElementList.GetAt(0));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->Square, platform::Rect(100, 20, 300, 220));
+    EXPECT_EQ(placed->Radius, 100);
+    EXPECT_EQ(placed->Font.lfHeight, 20);
+    EXPECT_FALSE(placed->Image().isNull());
+    EXPECT_EQ(v().Selection().GetPrimary(), placed);
 }
 
 TEST_F(ToolsTest, MagnifierZoomsWithBothButtonsAndStays)
