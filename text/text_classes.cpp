@@ -1,10 +1,14 @@
 #include "text/text_classes.h"
 
 #include "model/element_list.h"
+#include "text/bullet_array.h"
 #include "text/text.h"
+#include "text/text_base.h"
 
 void RegisterTextElementClasses()
 {
+    platform::registerClass<CTextBase>("CTextBase", "");
+    platform::registerClass<CBulletArray>("CBulletArray", "CTextBase");
     registerElementKind<CText>("CText");
 }
 
