@@ -1,25 +1,20 @@
 // The application object. This file differs between the two label programs:
 // the print station compiles it again with TAVELLE_PRINT_STATION defined.
-#include "designer/plakor.h"
+#include "app/plakor.h"
 
 #include "app/command_table.h"
 
 #include "app/about_dlg.h"
 #include "app/access_control.h"
+#include "app/frame_factory.h"
 #include "app/oem_info.h"
 #include "app/preferences.h"
 #include "app/single_instance.h"
 #include "app/splash.h"
 #include "app/user_interface.h"
-#include "barcode/barcode_select.h"
 #include "barcode/barcode_style.h"
 #include "database/database_dialogs_ui.h"
 #include "database/database_link.h"
-#include "designer/design_view.h"
-#include "designer/guide_ctrl.h"
-#include "designer/label_properties_dlg.h"
-#include "designer/main_frame.h"
-#include "designer/selection.h"
 #include "document/command_print.h"
 #include "document/sign_data.h"
 #include "model/element.h"
@@ -33,7 +28,6 @@
 #include "printing/print_log.h"
 #include "printing/print_queue.h"
 #include "printing/printer.h"
-#include "text/text_classes.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
 #include "variables/option_list.h"
@@ -336,11 +330,6 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     platform::setBeforeMessageHook([] { CSplashScreen::HideSplashScreen(); });
     // Links connect from here on; their dialogs hide the splash screen too.
     InstallDatabaseServices();
-    // A pasted or duplicated element entered at print time gets its data
-    // store column.
-    CSelection::UpdateStoreColumn = [](CElement& element) {
-        theDatabaseLink.UpdateStoreColumn(element, element.Name);
-    };
     // A headless print asks nobody (HeadlessRun keeps the database layer's own
     // stderr reports and no password question).
     if (!m_headless)
@@ -378,7 +367,8 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     ApplyPreferencesToModel();
     thePageLabels.SetDefaults(thePreferences.TextPreferences.Font,
                               thePreferences.TextPreferences.TextColour);
-    theGuideCtrl.LoadSettings();
+    if (m_frames)
+        m_frames->LoadViewSettings();
 
     const auto p = profile();
     const QString programFolder = GetProgramFolder(false);
@@ -415,12 +405,8 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     RegisterDateTimeClass();
     RegisterPriceCalculationClass();
     InstallBarcodeUi();
-    CDesignView::Services().StartTextBox = [](CElement& text, CDesignView* view, QPoint point) {
-        StartTextBoxAt(text, view, point);
-    };
-#ifndef TAVELLE_PRINT_STATION
-    CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
-#endif
+    if (m_frames)
+        m_frames->InstallViewServices();
     SetStore(
         QStringLiteral(".sns"),
         [](const QString& path) {
@@ -435,8 +421,8 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     InitialiseLabelModel();
     m_pDocument = std::make_unique<CSignData>();
     m_pDocument->AddToRecentFiles = [this](const QString& path) { AddToRecentFileList(path); };
-    m_pDocument->SaveAsDialog = [](QWidget* parent, const QString& name) {
-        return CSignSelect::Run(parent, false, name);
+    m_pDocument->SaveAsDialog = [this](QWidget* parent, const QString& name) {
+        return m_frames ? m_frames->ChooseLabelFile(parent, false, name) : QString();
     };
     theClipboardFormat = QStringLiteral("application/x-brennock-qdx");
     // The shell's file types come with the installation (the desktop entry
@@ -461,8 +447,8 @@ bool CPlakor::InitInstance(const QStringList& arguments)
         m_pDocument->OnNewDocument();
     // The whole screen also where no window manager maximises the window.
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        m_pMainWnd->setGeometry(screen->availableGeometry());
-    m_pMainWnd->showMaximized();
+        m_pMainWnd->Window()->setGeometry(screen->availableGeometry());
+    m_pMainWnd->Window()->showMaximized();
     m_pMainWnd->OnInitialUpdate();
 
     m_pMainWnd->DragAcceptFiles(true);
@@ -473,8 +459,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
 
 bool CPlakor::createMainWindow()
 {
-    m_pMainWnd = std::make_unique<CMainFrame>(this);
-    if (!m_pMainWnd->IsCreated()) {
+    if (!m_frames)
+        return false;
+    m_pMainWnd = m_frames->CreateMainFrame(*this);
+    if (!m_pMainWnd || !m_pMainWnd->IsCreated()) {
         m_pMainWnd.reset();
         return false;
     }
@@ -482,12 +470,9 @@ bool CPlakor::createMainWindow()
     m_pMainWnd->SetHomePageUrl(m_strWebURL);
     m_pMainWnd->SetRecentFiles(m_recentFiles);
     m_pMainWnd->SetDocument(m_pDocument.get());
-    m_pDocument->MainWindow = m_pMainWnd.get();
-    CMainFrame* frame = m_pMainWnd.get();
-    m_pDocument->ShowWholeLabel = [frame] {
-        if (CDesignView* view = frame->GetDesignView())
-            view->OnViewWholeLabel();
-    };
+    m_pDocument->MainWindow = m_pMainWnd->Window();
+    ProgramFrame* frame = m_pMainWnd.get();
+    m_pDocument->ShowWholeLabel = [frame] { frame->ShowWholeLabel(); };
     return true;
 }
 
@@ -509,7 +494,8 @@ int CPlakor::ExitInstance()
     if (m_bInitialised) {
         SavePreferences();
         thePriceFormatList.Save();
-        theGuideCtrl.SaveSettings();
+        if (m_frames)
+            m_frames->SaveViewSettings();
         const auto p = profile();
         if (const tagPAPERINFO* stock = thePaper.CurrentStock())
             p->writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), stock->Name);
@@ -583,7 +569,7 @@ void CPlakor::RegisterCommands(CommandTable& t)
 
 void CPlakor::OnAppAbout()
 {
-    CAboutDlg dialog(m_strAboutText, m_pMainWnd.get());
+    CAboutDlg dialog(m_strAboutText, m_pMainWnd ? m_pMainWnd->Window() : nullptr);
     dialog.exec();
 }
 
@@ -594,7 +580,7 @@ bool CPlakor::OnFileNew()
     if (m_pMainWnd) {
         if (!m_pMainWnd->SaveModified())
             return false;
-        m_pMainWnd->ShowPropertyView(nullptr);
+        m_pMainWnd->ClearPropertyView();
     }
     m_pDocument->OnNewDocument();
     if (m_pMainWnd)
@@ -604,7 +590,10 @@ bool CPlakor::OnFileNew()
 
 bool CPlakor::OnFileOpen()
 {
-    const QString path = CSignSelect::Run(m_pMainWnd.get(), true);
+    if (!m_frames)
+        return false;
+    const QString path =
+        m_frames->ChooseLabelFile(m_pMainWnd ? m_pMainWnd->Window() : nullptr, true, QString());
     if (path.isEmpty())
         return false;
     return OpenDocumentFile(path);
@@ -649,16 +638,12 @@ bool CPlakor::OnOpenRecentFile(int id)
 
 void CPlakor::OnFilePrintSetup()
 {
-    if (thePrinter.PrintSetup(m_pMainWnd.get()) != platform::IDOK)
+    if (thePrinter.PrintSetup(m_pMainWnd ? m_pMainWnd->Window() : nullptr) != platform::IDOK)
         return;
-    CDesignView* view = m_pMainWnd ? m_pMainWnd->GetDesignView() : nullptr;
-    theElementList.OnPrinterChanged(view);
-    if (m_pMainWnd) {
-        if (auto* pane = dynamic_cast<PaneView*>(m_pMainWnd->PaneWidget(0, 1)))
-            pane->OnSettingsChanged();
-    }
+    if (m_pMainWnd)
+        m_pMainWnd->OnPrinterChanged();
+    else
+        theElementList.OnPrinterChanged(nullptr);
     if (m_pDocument)
         m_pDocument->SetModifiedFlag(true);
-    if (view)
-        view->InvalidateAll(true);
 }
