@@ -12,6 +12,7 @@
 #include "app/single_instance.h"
 #include "app/splash.h"
 #include "app/user_interface.h"
+#include "barcode/barcode_select.h"
 #include "barcode/barcode_style.h"
 #include "database/database_dialogs_ui.h"
 #include "database/database_link.h"

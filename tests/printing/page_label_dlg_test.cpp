@@ -6,7 +6,12 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
