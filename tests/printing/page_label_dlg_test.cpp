@@ -3,6 +3,7 @@
 #include "printing/page_labels.h"
 
 #include "platform/archive.h"
+#include "support/message_capture.h"
 
 #include <QApplication>
 #include <QBuffer>
