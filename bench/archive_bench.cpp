@@ -26,8 +26,6 @@ struct BenchRecord : Serializable
     QByteArray className() const override { return QByteArrayLiteral("CBenchRecord"); }
 };
 
-const bool registered = platform::registerClass<BenchRecord>("CBenchRecord", "");
-
 struct Content
 {
     std::vector<std::unique_ptr<BenchRecord>> records;
@@ -37,6 +35,7 @@ struct Content
 const Content& content()
 {
     static const Content c = [] {
+        platform::registerClass<BenchRecord>("CBenchRecord", "");
         Content c;
         for (int i = 0; i < kRecords; ++i) {
             auto r = std::make_unique<BenchRecord>();

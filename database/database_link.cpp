@@ -18,13 +18,6 @@
 
 namespace {
 
-const bool registered = [] {
-    platform::ClassRegistry::add("CDatabaseLink", "", [] {
-        return std::unique_ptr<platform::Serializable>(new CDatabaseLink);
-    });
-    return true;
-}();
-
 constexpr int kLinkNotRecreated = 63063;
 constexpr int kStoreNotReopened = 63064;
 constexpr int kViewNameClash = 63206;

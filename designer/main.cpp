@@ -1,9 +1,16 @@
 // The label designer.
 #include "app/command_line.h"
-#include "designer/plakor.h"
+#include "app/plakor.h"
+#include "barcode/barcode_classes.h"
+#include "database/database_classes.h"
+#include "designer/designer_frames.h"
+#include "model/model_classes.h"
 #include "platform/data_locations.h"
 #include "platform/messages.h"
+#include "printing/printing_classes.h"
 #include "tavelle_version.h"
+#include "text/text_classes.h"
+#include "variables/variable_classes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -85,6 +92,15 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("tavelle"));
     platform::StringTable::load(
         platform::DataLocations::factoryFile(QStringLiteral("strings/tavelle.txt")));
+
+    // Every library's classes, before anything is read.
+    RegisterModelElementClasses();
+    RegisterTextElementClasses();
+    RegisterBarcodeElementClasses();
+    RegisterVariableClasses();
+    RegisterDatabaseClasses();
+    RegisterPrintingClasses();
+    theApp.SetFrameFactory(&DesignerFrames());
 
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())

@@ -2,6 +2,7 @@
 #include "document/label_state.h"
 
 #include "barcode/barcode_classes.h"
+#include "database/database_classes.h"
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -18,9 +19,11 @@
 #include "printing/page_labels.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
+#include "printing/printing_classes.h"
 #include "text/text_classes.h"
 #include "variables/price_format.h"
 #include "variables/variable.h"
+#include "variables/variable_classes.h"
 #include "variables/variable_graph.h"
 
 #include <QBuffer>
@@ -854,9 +857,13 @@ bool CLabelCopy::Write(QByteArray* bytes, const QString& folder,
 
 void InitialiseLabelModel()
 {
-    // Both register the same things again on a second call.
+    // One registration per library; each registers the same things again on
+    // a second call.
     RegisterModelElementClasses();
     RegisterTextElementClasses();
     RegisterBarcodeElementClasses();
+    RegisterVariableClasses();
+    RegisterDatabaseClasses();
+    RegisterPrintingClasses();
     InstallVariableGraph();
 }

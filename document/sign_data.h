@@ -179,7 +179,7 @@ private:
     QString m_path;
 };
 
-// Registers the element classes of the model and joins the variable list to
-// the data graph: what must be in place before any label is read. Calling it
-// again changes nothing.
+// Runs every lower library's registration (element, variable, database and printing classes)
+// and joins the variable list to the data graph: what must be in place before any label is
+// read. Calling it again changes nothing.
 void InitialiseLabelModel();

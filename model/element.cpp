@@ -16,12 +16,6 @@
 
 namespace {
 
-// CElement is only ever a base: archives know it, nothing creates it.
-const bool registered = [] {
-    platform::ClassRegistry::add("CElement", "", {});
-    return true;
-}();
-
 quint64 nextElementId()
 {
     static quint64 counter = 0;

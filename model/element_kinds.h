@@ -9,7 +9,7 @@
 // class list, the symbology-to-class map, the class CloneElement copies as,
 // the designer's tools and insert commands and the property form chosen for
 // a selection are all read from it. A new barcode class or text kind is one
-// more row here (and the class registering itself with registerElementKind).
+// more row here (and a registerElementKind call in its library's registration).
 //
 // The command, tool-mode and form numbers are the designer's own ids; they
 // live here so that this table, below the designer, can name them.

@@ -21,13 +21,6 @@ CElementList theElementList;
 
 namespace {
 
-const bool registered = [] {
-    platform::ClassRegistry::add("CElementList", "", [] {
-        return std::unique_ptr<platform::Serializable>(new CElementList);
-    });
-    return true;
-}();
-
 qint64 areaOf(const platform::Rect& r)
 {
     return qint64(r.width()) * qint64(r.height());

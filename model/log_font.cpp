@@ -18,8 +18,6 @@ using platform::FontMetrics;
 
 namespace {
 
-const bool registered = platform::registerClass<CLogFont>("CLogFont", "");
-
 constexpr int kMinHeight = 3;    // 1 point before the cell ratio, truncated
 constexpr int kMaxHeight = 3527; // 1000 points before the cell ratio, truncated
 

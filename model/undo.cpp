@@ -11,17 +11,6 @@
 
 CUndoCtrl theUndoCtrl;
 
-namespace {
-
-// The element list records its grouped changes (Paper/Rotate) through the
-// undo service: the history above takes them.
-const bool undoInstalled = [] {
-    services::setUndo(&theUndoCtrl);
-    return true;
-}();
-
-} // namespace
-
 CUndoCtrl::CUndoCtrl() = default;
 CUndoCtrl::~CUndoCtrl() = default;
 

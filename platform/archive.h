@@ -114,8 +114,8 @@ std::unique_ptr<ScopedClassRegistration> scopedClass(const char* name, const cha
         name, base, [] { return std::unique_ptr<Serializable>(new T); }, schema);
 }
 
-// Registers T (default-constructible, derived from Serializable) at start-up:
-//   static const bool registered = platform::registerClass<CLine>("CLine", "CElement");
+// Registers T (default-constructible, derived from Serializable) in a registration function:
+//   platform::registerClass<CLine>("CLine", "CElement");
 template <class T> bool registerClass(const char* name, const char* base, quint16 schema = 1)
 {
     ClassRegistry::add(

@@ -20,8 +20,6 @@ CPageLabels thePageLabels;
 
 namespace {
 
-const bool registered = platform::registerClass<CPageLabels>("CPageLabels", "");
-
 // The date and time formatted with the C library's strftime codes in the
 // user's locale (the programs set the C locale from the environment).
 QString FormatDateTime(const QDateTime& when, const QString& format)

@@ -13,8 +13,6 @@
 
 namespace {
 
-const bool registered = platform::registerClass<CBulletArray>("CBulletArray", "CTextBase");
-
 constexpr int kInsufficientMemory = 63000;
 
 QString roman(int v, bool upper)

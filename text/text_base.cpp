@@ -14,8 +14,6 @@
 
 namespace {
 
-const bool registered = platform::registerClass<CTextBase>("CTextBase", "");
-
 constexpr int kInsufficientMemory = 63000;
 
 // The largest ink image measured: 10 m by 1 m at one pixel per 0.1 mm.

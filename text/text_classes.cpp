@@ -3,10 +3,14 @@
 #include "model/element_list.h"
 #include "text/arc_text.h"
 #include "text/symbol.h"
+#include "text/bullet_array.h"
 #include "text/text.h"
+#include "text/text_base.h"
 
 void RegisterTextElementClasses()
 {
+    platform::registerClass<CTextBase>("CTextBase", "");
+    platform::registerClass<CBulletArray>("CBulletArray", "CTextBase");
     registerElementKind<CText>("CText");
     registerElementKind<CSymbol>("CSymbol");
     registerElementKind<CArcText>("CArcText");

@@ -7,7 +7,8 @@ class LabelWindow;
 
 // Registers the element classes of this library (CText, CSymbol, CArcText)
 // with the element factory and the archive's class registry, and the archive
-// classes its records embed. Calling it again registers the same classes again and
+// classes their records embed (CTextBase, CBulletArray). Calling it again
+// registers the same classes again and
 // changes nothing.
 void RegisterTextElementClasses();
 

@@ -13,8 +13,6 @@
 
 namespace {
 
-const bool registered = registerVariableClass<CDateTime>("CDateTime", CVariable::kindDateTime);
-
 constexpr qint64 kSecondsPerDay = 86400;
 
 const ScriptEnvironment*& environmentSlot()

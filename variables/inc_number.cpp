@@ -15,8 +15,6 @@
 
 namespace {
 
-const bool registered = registerVariableClass<CIncNumber>("CIncNumber", CVariable::kindIncNumber);
-
 // ---- one character --------------------------------------------------------
 
 bool isDigit(QChar c)

@@ -16,14 +16,6 @@ constexpr int kReplaceScript = 63153;
 // Combination names go up to this number.
 constexpr int kLastCombinationNumber = 99999998;
 
-const bool registered = [] {
-    registerVariableClass<CMacroScript>("CMacroScript", CVariable::kindMacroScript);
-    registerVariableClass<CCombination>("CCombination", CVariable::kindCombination, "CMacroScript");
-    // The variable list removes the combinations' scripts from the store.
-    variable_services::setScripts(&theScriptStore);
-    return true;
-}();
-
 MacroScriptDialogs theDefaultDialogs;
 MacroScriptDialogs* theDialogs = &theDefaultDialogs;
 const ScriptEnvironment* theEnvironment = nullptr;

@@ -6,9 +6,6 @@
 
 namespace {
 
-const bool registered =
-    registerVariableClass<COptionList>("COptionList", CVariable::kindOptionList);
-
 std::function<std::unique_ptr<OptionListLink>()>& linkMaker()
 {
     static std::function<std::unique_ptr<OptionListLink>()> maker;

@@ -16,9 +16,6 @@
 
 namespace {
 
-const bool registered =
-    registerVariableClass<CPriceCalculation>("CPriceCalculation", CVariable::kindPriceCalculation);
-
 // The locale's number decimal separator as one code-page byte, as the
 // number reading takes it.
 char decimalPoint()

@@ -20,13 +20,6 @@
 
 namespace {
 
-const bool registered = [] {
-    platform::ClassRegistry::add("CPriceFormatList", "", [] {
-        return std::unique_ptr<platform::Serializable>(new CPriceFormatList);
-    });
-    return true;
-}();
-
 constexpr int kUnexpectedFileFormat = 63055;
 constexpr int kPriceFormatsNotSaved = 63340;
 constexpr int kPriceFileNotRead = 63341; // "... was not read and will not be overwritten ..."

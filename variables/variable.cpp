@@ -10,14 +10,6 @@
 
 namespace {
 
-const bool registered = [] {
-    platform::ClassRegistry::add("CVariable", "", {});
-    platform::ClassRegistry::add("CVariableList", "", [] {
-        return std::unique_ptr<platform::Serializable>(new CVariableList);
-    });
-    return true;
-}();
-
 struct KindInfo
 {
     int kind;

@@ -127,8 +127,8 @@ void setScripts(ScriptStoreAccess* scripts);
 } // namespace variable_services
 
 // The classes of the variable kinds, by kind: what CreateVariable constructs.
-// Each kind registers itself with its run-time class name, which also makes
-// it known to archives.
+// RegisterVariableClasses registers each kind with its run-time class name,
+// which also makes it known to archives.
 class VariableFactory
 {
 public:
@@ -140,7 +140,7 @@ public:
 };
 
 // Registers T as the class of a kind under its run-time class name:
-//   static const bool registered = registerVariableClass<CIncNumber>("CIncNumber", 12);
+//   registerVariableClass<CIncNumber>("CIncNumber", 12);
 template <class T>
 bool registerVariableClass(const char* name, int kind, const char* base = "CVariable")
 {

@@ -2,7 +2,10 @@
 
 // Shared set-up of the application tests: a fake printer as the default, the
 // message boxes recorded, and theApp ended after each test.
-#include "designer/plakor.h"
+#include "app/frame_factory.h"
+#include "app/plakor.h"
+#include "designer/designer_frames.h"
+#include "designer/main_frame.h"
 #include "support/fake_print_backend.h"
 #include "support/message_capture.h"
 
@@ -31,6 +34,12 @@ inline bool waitFor(const std::function<bool()>& cond, int ms = 10000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// The designer's main frame of theApp; nullptr before start-up.
+inline CMainFrame* mainFrame()
+{
+    return theApp.MainFrame() ? qobject_cast<CMainFrame*>(theApp.MainFrame()->Window()) : nullptr;
 }
 
 // Closes the next modal dialog that opens (within ms) by rejecting it.
@@ -66,6 +75,7 @@ protected:
         fake->setDefaultPrinter(QStringLiteral("Fake"));
         previousBackend = platform::setPrintBackend(std::move(backend));
         capture = std::make_unique<MessageCapture>();
+        theApp.SetFrameFactory(&DesignerFrames());
     }
     void TearDown() override
     {

@@ -92,7 +92,7 @@ TEST_F(AppProcessTest, ASecondStartHandsOverAndEnds)
     auto* channel = qobject_cast<CInstanceChannel*>(theApp.InstanceChannel());
     ASSERT_NE(channel, nullptr);
     QObject::connect(channel, &CInstanceChannel::activateRequested, [&] { ++activations; });
-    theApp.MainFrame()->showMinimized();
+    app_testing::mainFrame()->showMinimized();
 
     const QString label = homeFolder() + QStringLiteral("/second.lab");
     QFile::copy(sampleLabel(), label);
@@ -100,7 +100,7 @@ TEST_F(AppProcessTest, ASecondStartHandsOverAndEnds)
         runProgram({QStringLiteral("-nosplash"), label}, QProcessEnvironment::systemEnvironment());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(activations, 1);
-    EXPECT_FALSE(theApp.MainFrame()->isMinimized());
+    EXPECT_FALSE(app_testing::mainFrame()->isMinimized());
     // The first keeps its label; the file named is not passed on.
     EXPECT_TRUE(theApp.Document()->GetPathName().isEmpty());
 }

@@ -272,13 +272,13 @@ TEST_F(AppStartTest, StartsWithANewLabelInTheMainWindow)
 {
     ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
     ASSERT_NE(theApp.MainFrame(), nullptr);
-    EXPECT_TRUE(theApp.MainFrame()->isVisible());
+    EXPECT_TRUE(app_testing::mainFrame()->isVisible());
     EXPECT_EQ(theApp.m_bInitialised, 1);
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Tavelle"));
     EXPECT_EQ(theApp.Document()->GetPathName(), QString());
-    EXPECT_EQ(theApp.MainFrame()->windowTitle(), QStringLiteral("Untitled[*] - Tavelle"));
+    EXPECT_EQ(app_testing::mainFrame()->windowTitle(), QStringLiteral("Untitled[*] - Tavelle"));
     EXPECT_EQ(theClipboardFormat, QStringLiteral("application/x-brennock-qdx"));
-    EXPECT_TRUE(theApp.MainFrame()->acceptDrops());
+    EXPECT_TRUE(app_testing::mainFrame()->acceptDrops());
     ASSERT_NE(thePaper.CurrentStock(), nullptr);
     EXPECT_EQ(theApp.GetDataFilePath(QStringLiteral(".sns")),
               platform::DataLocations::userFile(QStringLiteral("Tavelle.sns")));
@@ -293,7 +293,7 @@ TEST_F(AppStartTest, OpensTheLabelNamedOnTheCommandLine)
     ASSERT_TRUE(theApp.InitInstance({sample}));
     EXPECT_EQ(QFileInfo(theApp.Document()->GetPathName()).canonicalFilePath(),
               QFileInfo(sample).canonicalFilePath());
-    EXPECT_EQ(theApp.MainFrame()->windowTitle(), QStringLiteral("Sample.lab[*] - Tavelle"));
+    EXPECT_EQ(app_testing::mainFrame()->windowTitle(), QStringLiteral("Sample.lab[*] - Tavelle"));
     EXPECT_FALSE(theApp.RecentFiles().isEmpty());
 }
 
@@ -301,7 +301,7 @@ TEST_F(AppStartTest, ALabelThatCannotBeOpenedGivesANewOne)
 {
     ASSERT_TRUE(theApp.InitInstance({homeFolder() + QStringLiteral("/missing.lab")}));
     EXPECT_TRUE(theApp.Document()->GetPathName().isEmpty());
-    EXPECT_TRUE(theApp.MainFrame()->isVisible());
+    EXPECT_TRUE(app_testing::mainFrame()->isVisible());
     EXPECT_FALSE(capture->empty()); // why it could not be opened
 }
 
@@ -320,7 +320,7 @@ TEST_F(AppStartTest, NoSplashFlagSuppressesTheSplash)
     ASSERT_NE(theSplashScreen, nullptr);
     // A key press closes it and goes no further.
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    QApplication::sendEvent(theApp.MainFrame(), &key);
+    QApplication::sendEvent(app_testing::mainFrame(), &key);
     EXPECT_EQ(theSplashScreen, nullptr);
     theApp.ExitInstance();
 
@@ -459,10 +459,10 @@ TEST_F(AppStartTest, RecentFilesKeepFourAndAreStoredAtOnce)
     EXPECT_EQ(written.readString(QStringLiteral("Recent File List"), QStringLiteral("File4")),
               folder + QStringLiteral("/l2.lab"));
     // The File menu shows them as commands 57616...
-    EXPECT_TRUE(theApp.MainFrame()->GetCommandState(IdFileMruFirst + 3).enabled);
-    EXPECT_FALSE(theApp.MainFrame()->GetCommandState(IdFileMruFirst + 4).enabled);
+    EXPECT_TRUE(app_testing::mainFrame()->GetCommandState(IdFileMruFirst + 3).enabled);
+    EXPECT_FALSE(app_testing::mainFrame()->GetCommandState(IdFileMruFirst + 4).enabled);
     // One that cannot be found any more leaves the list.
-    EXPECT_FALSE(theApp.MainFrame()->OnCommand(IdFileMruFirst));
+    EXPECT_FALSE(app_testing::mainFrame()->OnCommand(IdFileMruFirst));
     EXPECT_FALSE(theApp.RecentFiles().contains(folder + QStringLiteral("/l3.lab")));
     for (int i = 1; i <= 4; ++i)
         written.remove(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i));
@@ -477,7 +477,7 @@ TEST_F(AppStartTest, OpeningALabelRemembersItsFolder)
     ASSERT_TRUE(QFile::copy(labelFixture(QStringLiteral("shapes_v609.lab")), path));
     ASSERT_TRUE(theApp.OpenDocumentFile(path));
     EXPECT_EQ(theLastTemplatePath, folder + QLatin1Char('/'));
-    EXPECT_EQ(theApp.MainFrame()->windowTitle(), QStringLiteral("Labels.lab[*] - Tavelle"));
+    EXPECT_EQ(app_testing::mainFrame()->windowTitle(), QStringLiteral("Labels.lab[*] - Tavelle"));
 }
 
 TEST_F(AppStartTest, ALabelDroppedOnTheWindowOpens)
@@ -486,7 +486,7 @@ TEST_F(AppStartTest, ALabelDroppedOnTheWindowOpens)
     const QString path = labelFixture(QStringLiteral("shapes_v609.lab"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
-    CMainFrame* frame = theApp.MainFrame();
+    CMainFrame* frame = app_testing::mainFrame();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame, &enter);
     EXPECT_TRUE(enter.isAccepted());
@@ -500,8 +500,9 @@ TEST_F(AppStartTest, ALabelDroppedOnTheWindowOpens)
 TEST_F(AppStartTest, BrandingRenamesTheHomePageEntry)
 {
     ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
-    theApp.MainFrame()->SetHomePageMenuText(QStringLiteral("Acme on the Web"));
-    EXPECT_EQ(theApp.MainFrame()->Action(IdHomePage)->text(), QStringLiteral("Acme on the Web"));
+    app_testing::mainFrame()->SetHomePageMenuText(QStringLiteral("Acme on the Web"));
+    EXPECT_EQ(app_testing::mainFrame()->Action(IdHomePage)->text(),
+              QStringLiteral("Acme on the Web"));
 }
 
 // --- Printing from the command line, on the fake printer ----------------------------

@@ -70,7 +70,7 @@ protected:
         AppFixture::SetUp();
         ProbeView::reset();
         ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
-        frame = theApp.MainFrame();
+        frame = app_testing::mainFrame();
         ASSERT_NE(frame, nullptr);
     }
     void TearDown() override

@@ -72,7 +72,7 @@ protected:
         spoolix.writeString(QString(), QStringLiteral("Location"), queueFolder);
         ASSERT_TRUE(spoolix.sync());
         ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
-        frame = theApp.MainFrame();
+        frame = app_testing::mainFrame();
         ASSERT_NE(frame, nullptr);
         view = frame->GetDesignView();
         QFile::remove(SkipWarningProfilePath());
@@ -330,7 +330,7 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
             d.reject();
         return d.result();
     });
-    const bool printed = theApp.MainFrame()->OnCommand(IdFilePrint);
+    const bool printed = app_testing::mainFrame()->OnCommand(IdFilePrint);
     SetModalRunner({});
     const int pageWidth = thePaper.GetPageWidth(), pageHeight = thePaper.GetPageHeight();
     theApp.ExitInstance();

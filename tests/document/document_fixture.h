@@ -104,13 +104,10 @@ class DocumentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static const bool registered = [] {
-            registerElementClass<CTestText>("CTestText", "CBox");
-            registerVariableClass<CTestVariable>("CTestVariable", CVariable::kindIncNumber);
-            return true;
-        }();
-        (void)registered;
         InitialiseLabelModel();
+        // The stand-ins after the real classes: CTestVariable takes kind 12.
+        registerElementClass<CTestText>("CTestText", "CBox");
+        registerVariableClass<CTestVariable>("CTestVariable", CVariable::kindIncNumber);
 
         platform::FakePrinter label =
             platform::FakePrintBackend::makePrinter(QStringLiteral("Label printer"));

@@ -70,8 +70,9 @@ struct Harness
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         platform::setMessageSink(&sink);
         setMissingFileHandler([](const QString&) { return QString(); });
-        registerVariableClass<FuzzVariable>("CTestVariable", CVariable::kindIncNumber);
         InitialiseLabelModel();
+        // The stand-in after the real classes: it takes kind 12.
+        registerVariableClass<FuzzVariable>("CTestVariable", CVariable::kindIncNumber);
         // The font database keeps what fontconfig gives it for the run:
         // populated here, before any input is measured for leaks.
         (void)QFontDatabase::families();

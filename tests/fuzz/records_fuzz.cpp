@@ -4,11 +4,13 @@
 // either reads or fails with ArchiveError (or the user's abandoning the
 // load); price formats that read must write, read back and write again to
 // the same bytes.
+#include "database/database_classes.h"
 #include "database/database_link.h"
 #include "model/globals.h"
 #include "platform/messages.h"
 #include "variables/price_format.h"
 #include "variables/variable.h"
+#include "variables/variable_classes.h"
 
 #include <QBuffer>
 
@@ -66,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static YesSink sink;
     static const bool setUp = [] {
         platform::setMessageSink(&sink);
+        RegisterVariableClasses();
+        RegisterDatabaseClasses();
         return registerVariableClass<FuzzVariable>("CTestVariable", CVariable::kindIncNumber);
     }();
     (void)setUp;

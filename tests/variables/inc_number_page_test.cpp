@@ -1,4 +1,5 @@
 #include "support/message_capture.h"
+#include "support/test_support.h"
 
 #include "model/data_node.h"
 #include "model/element_list.h"
@@ -14,9 +15,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWizard>
 
@@ -384,4 +387,34 @@ TEST_F(IncPagesTest, SheetEditsACopy)
     EXPECT_EQ(v.StartSource, int(CIncNumber::sourceSerialNumber));
     EXPECT_EQ(theSerialNumStore.Value(QStringLiteral("Batch")), QStringLiteral("0100"));
     theDataNodeMap.RemoveAll();
+}
+
+// The store, with the combo box it fills.
+TEST(SerialNumStore, ReadsMergesAndKeepsCase)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tavelle.sns"));
+    QFile::copy(testing_support::fixture(QStringLiteral("incnum/two.sns")), path);
+    CSerialNumStore s;
+    s.SetFilePath(path);
+    ASSERT_TRUE(s.Load());
+    EXPECT_EQ(s.GetCount(), 2);
+    EXPECT_EQ(s.Value(QStringLiteral("Batch")), QStringLiteral("7"));
+    EXPECT_EQ(s.Value(QStringLiteral("batch")), QStringLiteral("A-9"));
+
+    CSerialNumStore other;
+    other.SetAt(QStringLiteral("Batch"), QStringLiteral("100"));
+    other.SetAt(QStringLiteral("Lot"), QStringLiteral("5"));
+    s.Merge(other);
+    EXPECT_EQ(s.Value(QStringLiteral("Batch")), QStringLiteral("7"));
+    EXPECT_EQ(s.Value(QStringLiteral("Lot")), QStringLiteral("5"));
+
+    QComboBox combo;
+    combo.addItem(QStringLiteral("old"));
+    EXPECT_EQ(s.FillCombo(&combo, QStringLiteral("LO")), 3);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Lot"));
+    CSerialNumStore empty;
+    EXPECT_EQ(empty.FillCombo(&combo, QString()), 0);
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(combo.currentIndex(), -1);
 }

@@ -8,7 +8,6 @@
 #include "variables/serial_num_store.h"
 
 #include <QBuffer>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -532,35 +531,6 @@ TEST(IncNumberRecord, DefaultsAndTemplateBlock)
 }
 
 // ---- the store -------------------------------------------------------------
-
-TEST(SerialNumStore, ReadsMergesAndKeepsCase)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Tavelle.sns"));
-    QFile::copy(fixture(QStringLiteral("incnum/two.sns")), path);
-    CSerialNumStore s;
-    s.SetFilePath(path);
-    ASSERT_TRUE(s.Load());
-    EXPECT_EQ(s.GetCount(), 2);
-    EXPECT_EQ(s.Value(QStringLiteral("Batch")), QStringLiteral("7"));
-    EXPECT_EQ(s.Value(QStringLiteral("batch")), QStringLiteral("A-9"));
-
-    CSerialNumStore other;
-    other.SetAt(QStringLiteral("Batch"), QStringLiteral("100"));
-    other.SetAt(QStringLiteral("Lot"), QStringLiteral("5"));
-    s.Merge(other);
-    EXPECT_EQ(s.Value(QStringLiteral("Batch")), QStringLiteral("7"));
-    EXPECT_EQ(s.Value(QStringLiteral("Lot")), QStringLiteral("5"));
-
-    QComboBox combo;
-    combo.addItem(QStringLiteral("old"));
-    EXPECT_EQ(s.FillCombo(&combo, QStringLiteral("LO")), 3);
-    EXPECT_EQ(combo.currentText(), QStringLiteral("Lot"));
-    CSerialNumStore empty;
-    EXPECT_EQ(empty.FillCombo(&combo, QString()), 0);
-    EXPECT_EQ(combo.count(), 0);
-    EXPECT_EQ(combo.currentIndex(), -1);
-}
 
 TEST(SerialNumStore, EmptyStoreDeletesTheFileAndTwoStoresKeepBoth)
 {

@@ -3,6 +3,7 @@
 #include "script_test_support.h"
 #include "variables/macro_script.h"
 #include "variables/script_store.h"
+#include "variables/variable_classes.h"
 
 #include "model/element.h"
 #include "model/element_list.h"
@@ -67,6 +68,7 @@ class MacroScriptTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        RegisterVariableClasses();
         platform::CodePage::setName(QStringLiteral("windows-1252"));
         theScriptStore.RemoveAll();
         macro_script_services::setEnvironment(&env);

@@ -1,11 +1,12 @@
 // The application object. This file differs between the two label programs:
 // the print station compiles it again with TAVELLE_PRINT_STATION defined.
-#include "designer/plakor.h"
+#include "app/plakor.h"
 
 #include "app/command_table.h"
 
 #include "app/about_dlg.h"
 #include "app/access_control.h"
+#include "app/frame_factory.h"
 #include "app/oem_info.h"
 #include "app/preferences.h"
 #include "app/single_instance.h"
@@ -15,18 +16,11 @@
 #include "barcode/barcode_style.h"
 #include "database/database_dialogs_ui.h"
 #include "database/database_link.h"
-#include "designer/design_view.h"
-#include "designer/guide_ctrl.h"
-#include "designer/label_properties_dlg.h"
-#include "designer/main_frame.h"
-#include "designer/selection.h"
 #include "document/command_print.h"
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/globals.h"
-#include "model/image.h"
-#include "model/image_select.h"
 #include "platform/data_locations.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
@@ -35,7 +29,6 @@
 #include "printing/print_log.h"
 #include "printing/print_queue.h"
 #include "printing/printer.h"
-#include "text/text_classes.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
 #include "variables/option_list.h"
@@ -338,11 +331,6 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     platform::setBeforeMessageHook([] { CSplashScreen::HideSplashScreen(); });
     // Links connect from here on; their dialogs hide the splash screen too.
     InstallDatabaseServices();
-    // A pasted or duplicated element entered at print time gets its data
-    // store column.
-    CSelection::UpdateStoreColumn = [](CElement& element) {
-        theDatabaseLink.UpdateStoreColumn(element, element.Name);
-    };
     // A headless print asks nobody (HeadlessRun keeps the database layer's own
     // stderr reports and no password question).
     if (!m_headless)
@@ -380,7 +368,8 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     ApplyPreferencesToModel();
     thePageLabels.SetDefaults(thePreferences.TextPreferences.Font,
                               thePreferences.TextPreferences.TextColour);
-    theGuideCtrl.LoadSettings();
+    if (m_frames)
+        m_frames->LoadViewSettings();
 
     const auto p = profile();
     const QString programFolder = GetProgramFolder(false);
@@ -417,17 +406,8 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     RegisterDateTimeClass();
     RegisterPriceCalculationClass();
     InstallBarcodeUi();
-    CDesignView::Services().StartTextBox = [](CElement& text, CDesignView* view, QPoint point) {
-        StartTextBoxAt(text, view, point);
-    };
-    CDesignView::Services().ChoosePictureFile = ChoosePictureFile;
-    CDesignView::Services().LoadPicture = [](CElement& element, const QString& path) {
-        auto* picture = dynamic_cast<CImage*>(&element);
-        return picture && picture->LoadFile(nullptr, path);
-    };
-#ifndef TAVELLE_PRINT_STATION
-    CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
-#endif
+    if (m_frames)
+        m_frames->InstallViewServices();
     SetStore(
         QStringLiteral(".sns"),
         [](const QString& path) {
@@ -442,8 +422,8 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     InitialiseLabelModel();
     m_pDocument = std::make_unique<CSignData>();
     m_pDocument->AddToRecentFiles = [this](const QString& path) { AddToRecentFileList(path); };
-    m_pDocument->SaveAsDialog = [](QWidget* parent, const QString& name) {
-        return CSignSelect::Run(parent, false, name);
+    m_pDocument->SaveAsDialog = [this](QWidget* parent, const QString& name) {
+        return m_frames ? m_frames->ChooseLabelFile(parent, false, name) : QString();
     };
     theClipboardFormat = QStringLiteral("application/x-brennock-qdx");
     // The shell's file types come with the installation (the desktop entry
@@ -468,8 +448,8 @@ bool CPlakor::InitInstance(const QStringList& arguments)
         m_pDocument->OnNewDocument();
     // The whole screen also where no window manager maximises the window.
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        m_pMainWnd->setGeometry(screen->availableGeometry());
-    m_pMainWnd->showMaximized();
+        m_pMainWnd->Window()->setGeometry(screen->availableGeometry());
+    m_pMainWnd->Window()->showMaximized();
     m_pMainWnd->OnInitialUpdate();
 
     m_pMainWnd->DragAcceptFiles(true);
@@ -480,8 +460,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
 
 bool CPlakor::createMainWindow()
 {
-    m_pMainWnd = std::make_unique<CMainFrame>(this);
-    if (!m_pMainWnd->IsCreated()) {
+    if (!m_frames)
+        return false;
+    m_pMainWnd = m_frames->CreateMainFrame(*this);
+    if (!m_pMainWnd || !m_pMainWnd->IsCreated()) {
         m_pMainWnd.reset();
         return false;
     }
@@ -489,12 +471,9 @@ bool CPlakor::createMainWindow()
     m_pMainWnd->SetHomePageUrl(m_strWebURL);
     m_pMainWnd->SetRecentFiles(m_recentFiles);
     m_pMainWnd->SetDocument(m_pDocument.get());
-    m_pDocument->MainWindow = m_pMainWnd.get();
-    CMainFrame* frame = m_pMainWnd.get();
-    m_pDocument->ShowWholeLabel = [frame] {
-        if (CDesignView* view = frame->GetDesignView())
-            view->OnViewWholeLabel();
-    };
+    m_pDocument->MainWindow = m_pMainWnd->Window();
+    ProgramFrame* frame = m_pMainWnd.get();
+    m_pDocument->ShowWholeLabel = [frame] { frame->ShowWholeLabel(); };
     return true;
 }
 
@@ -516,7 +495,8 @@ int CPlakor::ExitInstance()
     if (m_bInitialised) {
         SavePreferences();
         thePriceFormatList.Save();
-        theGuideCtrl.SaveSettings();
+        if (m_frames)
+            m_frames->SaveViewSettings();
         const auto p = profile();
         if (const tagPAPERINFO* stock = thePaper.CurrentStock())
             p->writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), stock->Name);
@@ -590,7 +570,7 @@ void CPlakor::RegisterCommands(CommandTable& t)
 
 void CPlakor::OnAppAbout()
 {
-    CAboutDlg dialog(m_strAboutText, m_pMainWnd.get());
+    CAboutDlg dialog(m_strAboutText, m_pMainWnd ? m_pMainWnd->Window() : nullptr);
     dialog.exec();
 }
 
@@ -601,7 +581,7 @@ bool CPlakor::OnFileNew()
     if (m_pMainWnd) {
         if (!m_pMainWnd->SaveModified())
             return false;
-        m_pMainWnd->ShowPropertyView(nullptr);
+        m_pMainWnd->ClearPropertyView();
     }
     m_pDocument->OnNewDocument();
     if (m_pMainWnd)
@@ -611,7 +591,10 @@ bool CPlakor::OnFileNew()
 
 bool CPlakor::OnFileOpen()
 {
-    const QString path = CSignSelect::Run(m_pMainWnd.get(), true);
+    if (!m_frames)
+        return false;
+    const QString path =
+        m_frames->ChooseLabelFile(m_pMainWnd ? m_pMainWnd->Window() : nullptr, true, QString());
     if (path.isEmpty())
         return false;
     return OpenDocumentFile(path);
@@ -656,16 +639,12 @@ bool CPlakor::OnOpenRecentFile(int id)
 
 void CPlakor::OnFilePrintSetup()
 {
-    if (thePrinter.PrintSetup(m_pMainWnd.get()) != platform::IDOK)
+    if (thePrinter.PrintSetup(m_pMainWnd ? m_pMainWnd->Window() : nullptr) != platform::IDOK)
         return;
-    CDesignView* view = m_pMainWnd ? m_pMainWnd->GetDesignView() : nullptr;
-    theElementList.OnPrinterChanged(view);
-    if (m_pMainWnd) {
-        if (auto* pane = dynamic_cast<PaneView*>(m_pMainWnd->PaneWidget(0, 1)))
-            pane->OnSettingsChanged();
-    }
+    if (m_pMainWnd)
+        m_pMainWnd->OnPrinterChanged();
+    else
+        theElementList.OnPrinterChanged(nullptr);
     if (m_pDocument)
         m_pDocument->SetModifiedFlag(true);
-    if (view)
-        view->InvalidateAll(true);
 }

@@ -11,12 +11,13 @@
 #include <memory>
 
 class CInstanceChannel;
-class CMainFrame;
+class FrameFactory;
 class CPrintLog;
 class CPrintQueue;
 class CPrintQueueHost;
 class CSignData;
 class HeadlessRun;
+class ProgramFrame;
 class QObject;
 
 namespace platform {
@@ -31,7 +32,8 @@ extern QString theClipboardFormat;
 // loaded in a fixed order at start-up and saved at exit, log-on, the
 // document and its main window, and the application-level commands (About,
 // New, Open, the recent files, Print Setup). A print command on the command
-// line prints without a window and ends the program.
+// line prints without a window and ends the program. The program's windows
+// come from the frame factory its main installs.
 class CPlakor : public FrameHost
 {
 public:
@@ -42,6 +44,10 @@ public:
     ~CPlakor() override;
     CPlakor(const CPlakor&) = delete;
     CPlakor& operator=(const CPlakor&) = delete;
+
+    // The program's windows; set before InitInstance, kept by the caller.
+    // Without one the program makes no window (a print command still runs).
+    void SetFrameFactory(FrameFactory* factory) { m_frames = factory; }
 
     // The start-up sequence; false when the process is to end (a second
     // instance, a cancelled log-on, a print command done, a failure).
@@ -96,7 +102,7 @@ public:
     void AddToRecentFileList(const QString& path);
 
     // --- What the rest of the program reads ---
-    CMainFrame* MainFrame() const { return m_pMainWnd.get(); }
+    ProgramFrame* MainFrame() const { return m_pMainWnd.get(); }
     CSignData* Document() const { return m_pDocument.get(); }
     const CCommandLine& CommandLine() const { return m_cmdInfo; }
     CPrintLog* PrintLog() const { return m_printLog.get(); }
@@ -129,7 +135,8 @@ private:
     // ExitInstance.
     std::unique_ptr<HeadlessRun> m_headless;
     std::unique_ptr<CSignData> m_pDocument;
-    std::unique_ptr<CMainFrame> m_pMainWnd;
+    FrameFactory* m_frames = nullptr;
+    std::unique_ptr<ProgramFrame> m_pMainWnd;
     std::unique_ptr<CPrintLog> m_printLog;
     std::unique_ptr<CPrintQueueHost> m_queueHost;
     std::unique_ptr<CPrintQueue> m_printQueue;

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CSignData;
+class FrameHost;
+class QWidget;
+
+// The main window of a label program as the application object drives it.
+class ProgramFrame
+{
+public:
+    virtual ~ProgramFrame() = default;
+    // The window itself, to show, place and parent dialogs to.
+    virtual QWidget* Window() = 0;
+    // Whether the window and its panes were made.
+    virtual bool IsCreated() const = 0;
+    virtual void SetHelpPath(const QString& path) = 0;
+    virtual void SetHomePageUrl(const QString& url) = 0;
+    virtual void SetHomePageMenuText(const QString& text) = 0;
+    virtual void SetRecentFiles(const QStringList& paths) = 0;
+    virtual void SetDocument(CSignData* document) = 0;
+    virtual void DragAcceptFiles(bool accept) = 0;
+    // A second start of the program brings this window forward.
+    virtual void ActivateFromOtherInstance() = 0;
+    // Asks to save a changed label; false when the user cancels.
+    virtual bool SaveModified() = 0;
+    // A label was opened or made new: the views fill themselves.
+    virtual void OnInitialUpdate() = 0;
+    // File/New empties the property pane.
+    virtual void ClearPropertyView() = 0;
+    // The label's view shows the whole label.
+    virtual void ShowWholeLabel() = 0;
+    // The printer was changed: the label's elements, the paper pane and the
+    // view follow.
+    virtual void OnPrinterChanged() = 0;
+};
+
+// What differs between the label programs' windows, installed by the
+// program's main before the application object starts: the main frame (which
+// makes the label's view), the label file dialog, and the view's services and
+// settings.
+class FrameFactory
+{
+public:
+    virtual ~FrameFactory() = default;
+    // The main window over the application object's commands.
+    virtual std::unique_ptr<ProgramFrame> CreateMainFrame(FrameHost& host) = 0;
+    // The label file dialog: the chosen path, or empty when cancelled.
+    // open: Open (else Save As, proposing name).
+    virtual QString ChooseLabelFile(QWidget* parent, bool open, const QString& name) = 0;
+    // Joins the view's tools to the engines (text boxes, barcode types, the
+    // data store column of a pasted element).
+    virtual void InstallViewServices() {}
+    // The view's settings in the profile, read at start-up and written at exit.
+    virtual void LoadViewSettings() {}
+    virtual void SaveViewSettings() {}
+};

@@ -1,0 +1,8 @@
+#include "database/database_classes.h"
+
+#include "database/database_link.h"
+
+void RegisterDatabaseClasses()
+{
+    platform::registerClass<CDatabaseLink>("CDatabaseLink", "");
+}

@@ -1,0 +1,93 @@
+#include "designer/designer_frames.h"
+
+#include "app/frame_factory.h"
+#include "barcode/barcode_select.h"
+#include "database/database_link.h"
+#include "designer/design_view.h"
+#include "designer/guide_ctrl.h"
+#include "designer/label_properties_dlg.h"
+#include "designer/main_frame.h"
+#include "designer/selection.h"
+#include "model/element.h"
+#include "model/element_list.h"
+#include "model/image.h"
+#include "model/image_select.h"
+#include "text/text_classes.h"
+
+namespace {
+
+class DesignerFrame final : public ProgramFrame
+{
+public:
+    explicit DesignerFrame(FrameHost& host) : m_frame(std::make_unique<CMainFrame>(&host)) {}
+
+    QWidget* Window() override { return m_frame.get(); }
+    bool IsCreated() const override { return m_frame->IsCreated(); }
+    void SetHelpPath(const QString& path) override { m_frame->SetHelpPath(path); }
+    void SetHomePageUrl(const QString& url) override { m_frame->SetHomePageUrl(url); }
+    void SetHomePageMenuText(const QString& text) override { m_frame->SetHomePageMenuText(text); }
+    void SetRecentFiles(const QStringList& paths) override { m_frame->SetRecentFiles(paths); }
+    void SetDocument(CSignData* document) override { m_frame->SetDocument(document); }
+    void DragAcceptFiles(bool accept) override { m_frame->DragAcceptFiles(accept); }
+    void ActivateFromOtherInstance() override { m_frame->ActivateFromOtherInstance(); }
+    bool SaveModified() override { return m_frame->SaveModified(); }
+    void OnInitialUpdate() override { m_frame->OnInitialUpdate(); }
+    void ClearPropertyView() override { m_frame->ShowPropertyView(nullptr); }
+    void ShowWholeLabel() override
+    {
+        if (CDesignView* view = m_frame->GetDesignView())
+            view->OnViewWholeLabel();
+    }
+    void OnPrinterChanged() override
+    {
+        CDesignView* view = m_frame->GetDesignView();
+        theElementList.OnPrinterChanged(view);
+        if (auto* pane = dynamic_cast<PaneView*>(m_frame->PaneWidget(0, 1)))
+            pane->OnSettingsChanged();
+        if (view)
+            view->InvalidateAll(true);
+    }
+
+private:
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+class DesignerFrameFactory final : public FrameFactory
+{
+public:
+    std::unique_ptr<ProgramFrame> CreateMainFrame(FrameHost& host) override
+    {
+        return std::make_unique<DesignerFrame>(host);
+    }
+    QString ChooseLabelFile(QWidget* parent, bool open, const QString& name) override
+    {
+        return CSignSelect::Run(parent, open, name);
+    }
+    void InstallViewServices() override
+    {
+        // A pasted or duplicated element entered at print time gets its data
+        // store column.
+        CSelection::UpdateStoreColumn = [](CElement& element) {
+            theDatabaseLink.UpdateStoreColumn(element, element.Name);
+        };
+        CDesignView::Services().StartTextBox = [](CElement& text, CDesignView* view, QPoint point) {
+            StartTextBoxAt(text, view, point);
+        };
+        CDesignView::Services().ChoosePictureFile = ChoosePictureFile;
+        CDesignView::Services().LoadPicture = [](CElement& element, const QString& path) {
+            auto* picture = dynamic_cast<CImage*>(&element);
+            return picture && picture->LoadFile(nullptr, path);
+        };
+        CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
+    }
+    void LoadViewSettings() override { theGuideCtrl.LoadSettings(); }
+    void SaveViewSettings() override { theGuideCtrl.SaveSettings(); }
+};
+
+} // namespace
+
+FrameFactory& DesignerFrames()
+{
+    static DesignerFrameFactory factory;
+    return factory;
+}

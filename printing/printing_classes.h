@@ -1,0 +1,6 @@
+#pragma once
+
+// Registers this library's archive classes (CPageLabels) with the archive's
+// class registry. The programs and the document call it at start-up, before
+// any label is read; calling it again changes nothing.
+void RegisterPrintingClasses();
