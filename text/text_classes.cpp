@@ -2,8 +2,8 @@
 
 #include "model/element_list.h"
 #include "text/arc_text.h"
-#include "text/symbol.h"
 #include "text/bullet_array.h"
+#include "text/symbol.h"
 #include "text/text.h"
 #include "text/text_base.h"
 
