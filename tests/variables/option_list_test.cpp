@@ -17,9 +17,7 @@ namespace {
 
 QByteArray readFixture(const QString& name)
 {
-    QFile f(fixture(QStringLiteral("optlist/") + name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    return f.readAll();
+    return testing_support::readFixture(QStringLiteral("optlist/") + name);
 }
 
 // A connected link over a table of records (selection, data), with the
