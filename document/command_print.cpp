@@ -139,6 +139,13 @@ QString unreachable()
     return QStringLiteral("the print system cannot be reached");
 }
 
+QString noPrintQueue()
+{
+    return QStringLiteral("no printer is installed (the print system has no queue); add one in "
+                          "the system's printer settings, or print to a PDF file from the "
+                          "designer");
+}
+
 int fail(const QString& file, const QString& why)
 {
     StderrMessageSink::Report(
@@ -156,9 +163,13 @@ bool useTargetPrinter(const QString& name, QString* why)
     const int orientation = printer.DevMode() ? printer.Orientation() : 0;
     const QString bin = printer.DevMode() ? printer.GetBinName() : QString();
     if (!printer.SelectPrinterByName(name)) {
-        *why = printer.Backend().lastError().code == platform::PrintErrorCode::ServerUnavailable
-                   ? unreachable()
-                   : QStringLiteral("there is no printer named \"%1\"").arg(name);
+        platform::PrintBackend& system = printer.Backend();
+        if (system.lastError().code == platform::PrintErrorCode::ServerUnavailable)
+            *why = unreachable();
+        else if (system.printers().empty())
+            *why = QStringLiteral("there is no printer named \"%1\": %2").arg(name, noPrintQueue());
+        else
+            *why = QStringLiteral("there is no printer named \"%1\"").arg(name);
         return false;
     }
     printer.ResetPrinter();
@@ -201,14 +212,24 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
 
     QString printerName = namedPrinter.value_or(QString());
     if (!namedPrinter) {
-        printerName = thePrinter.Backend().defaultPrinter();
-        if (printerName.isEmpty())
-            return fail(file, thePrinter.Backend().lastError().code ==
-                                      platform::PrintErrorCode::ServerUnavailable
-                                  ? unreachable()
+        platform::PrintBackend& system = thePrinter.Backend();
+        printerName = system.defaultPrinter();
+        if (printerName.isEmpty()) {
+            if (system.lastError().code == platform::PrintErrorCode::ServerUnavailable)
+                return fail(file, unreachable());
+            // The built-in PDF printer asks for its file's name: nobody is
+            // there to give it.
+            return fail(file, system.printers().empty()
+                                  ? noPrintQueue()
                                   : QStringLiteral("there is no default printer"));
+        }
     } else if (printerName.isEmpty()) {
         return fail(file, QStringLiteral("no printer was named"));
+    } else if (printerName.compare(QLatin1String(CPrinter::kBuiltInPdfName), Qt::CaseInsensitive) ==
+               0) {
+        return fail(file, QStringLiteral("\"%1\" writes a PDF file whose name is asked for; print "
+                                         "to a file from the designer")
+                              .arg(printerName));
     }
     QString why;
     if (!useTargetPrinter(printerName, &why))

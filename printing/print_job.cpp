@@ -58,12 +58,17 @@ private:
     CPrinter& m_printer;
 };
 
-bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString& outputFile)
+bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString& requestedFile)
 {
     if (m_jobOpen || m_pumping)
         return false;
     copies = std::max(1, copies);
     if (!EnsureDC())
+        return false;
+    // The built-in PDF printer prints to a file: the one asked for now when
+    // the caller named none.
+    QString outputFile = requestedFile;
+    if (outputFile.isEmpty() && IsBuiltInPdf() && !AskOutputFileName(outputFile))
         return false;
     // A driver that makes copies repeats a one-label sheet itself.
     m_devMode->dmCopies =
@@ -73,7 +78,7 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     m_printToFile = !outputFile.isEmpty();
     thePrintAbortFlag = 0;
 
-    platform::PrintBackend& backend = Backend();
+    platform::PrintBackend& backend = device();
     std::unique_ptr<platform::PrintJob> job =
         backend.startDoc(settings, platform::DocInfo{document.Title, outputFile});
     if (!job) {
@@ -252,7 +257,7 @@ bool CPrinter::isSpoolingPageJob()
         m_portName.contains(QLatin1String("PORTPROMPT:")) ||
         m_portName.contains(QLatin1String("FILE:")) || m_jobId <= 0)
         return false;
-    platform::PrintBackend& backend = Backend();
+    platform::PrintBackend& backend = device();
     if (!backend.printerInfo(m_deviceName))
         return false;
     return backend.jobStatus(m_deviceName, m_jobId).state == platform::JobState::Spooling;

@@ -55,6 +55,7 @@ int orientationOf(int value)
 } // namespace
 
 const char* const CPrinter::kNativeDriverLabel = "Plakor/Verimont Enabled";
+const char* const CPrinter::kBuiltInPdfName = "Print to File (PDF)";
 
 // --- tagNATIVEDRIVERINFO -----------------------------------------------------
 
@@ -83,7 +84,8 @@ QByteArray tagNATIVEDRIVERINFO::ToBytes() const
 // --- Construction and wiring -------------------------------------------------
 
 CPrinter::CPrinter()
-    : m_paper(&thePaper), m_elements(&theElementList), m_pageLabels(&thePageLabels),
+    : m_builtInPdf(QString::fromLatin1(kBuiltInPdfName), kBuiltInPdfResolution), m_paper(&thePaper),
+      m_elements(&theElementList), m_pageLabels(&thePageLabels),
       m_programId(DefaultProgramIdentification())
 {
 }
@@ -99,6 +101,19 @@ CPrinter::~CPrinter()
 platform::PrintBackend& CPrinter::Backend() const
 {
     return m_backend ? *m_backend : platform::printBackend();
+}
+
+platform::PrintBackend& CPrinter::backendFor(const QString& printerName) const
+{
+    // No queue of the print system can carry this name: theirs hold no spaces.
+    if (printerName == QLatin1String(kBuiltInPdfName))
+        return m_builtInPdf;
+    return Backend();
+}
+
+bool CPrinter::IsBuiltInPdf() const
+{
+    return m_devMode && m_deviceName == QLatin1String(kBuiltInPdfName);
 }
 
 void CPrinter::SetPreferenceSource(std::function<PrinterPreferences()> source)
@@ -197,20 +212,24 @@ void CPrinter::CopySettingsFrom(const CPrinter& other)
 
 bool CPrinter::EnsureDC()
 {
-    platform::PrintBackend& backend = Backend();
     if (!m_devMode) {
+        platform::PrintBackend& system = Backend();
         std::optional<platform::DeviceSettings> settings = m_appSettings;
         if (!settings) {
-            const QString name = backend.defaultPrinter();
+            const QString name = system.defaultPrinter();
             if (!name.isEmpty())
-                settings = backend.defaultSettings(name);
+                settings = system.defaultSettings(name);
             if (settings)
                 m_appSettings = settings;
+            else if (name.isEmpty() && system.printers().empty())
+                // No queue at all: the built-in PDF printer, taken afresh
+                // each time so that a queue added later becomes the default.
+                settings = m_builtInPdf.defaultSettings(QString::fromLatin1(kBuiltInPdfName));
         }
         if (!settings)
             return failPrinterData();
         const std::optional<platform::PrinterInfo> info =
-            backend.printerInfo(settings->printerName);
+            backendFor(settings->printerName).printerInfo(settings->printerName);
         if (!info)
             return failPrinterData();
         m_devMode = std::make_unique<CDevMode>(CDevMode::FromSettings(*settings));
@@ -226,7 +245,7 @@ bool CPrinter::EnsureDC()
     // A printer that cannot be measured is as good as none: never a
     // resolution of 0.
     const std::optional<platform::DeviceMetrics> metrics =
-        backend.deviceMetrics(m_devMode->ToSettings());
+        device().deviceMetrics(m_devMode->ToSettings());
     if (!metrics || metrics->dpiX <= 0 || metrics->dpiY <= 0)
         return failPrinterData();
     m_metrics = metrics;
@@ -251,7 +270,7 @@ bool CPrinter::mergeDevMode()
     if (!m_devMode)
         return false;
     platform::DeviceSettings s = m_devMode->ToSettings();
-    if (!Backend().mergeSettings(s))
+    if (!device().mergeSettings(s))
         return false;
     m_devMode->Assign(s);
     return true;
@@ -259,14 +278,13 @@ bool CPrinter::mergeDevMode()
 
 int CPrinter::PrintSetup(QWidget* parent)
 {
-    platform::PrintBackend& backend = Backend();
     PrintSetupChoice choice;
     if (EnsureDC()) {
         const platform::DeviceSettings current = m_devMode->ToSettings();
         choice.PrinterName = m_deviceName;
         choice.Orientation = current.orientation;
         if (const auto paper =
-                platform::resolvePaper(current, backend.forms(m_deviceName), std::nullopt)) {
+                platform::resolvePaper(current, device().forms(m_deviceName), std::nullopt)) {
             choice.PaperKey = paper->key;
             choice.PaperName = paper->name;
             choice.PaperWidth = paper->width;
@@ -286,11 +304,12 @@ int CPrinter::PrintSetup(QWidget* parent)
     if (m_devMode && choice.PrinterName == m_deviceName)
         s = m_devMode->ToSettings();
     else if (!choice.PrinterName.isEmpty())
-        s = backend.defaultSettings(choice.PrinterName);
+        s = backendFor(choice.PrinterName).defaultSettings(choice.PrinterName);
     if (!s) {
         platform::ShowMessage(kPrinterDataMissing, platform::MB_OK);
         return platform::IDCANCEL;
     }
+    platform::PrintBackend& backend = backendFor(s->printerName);
     s->orientation = orientationOf(choice.Orientation);
     if (choice.PaperWidth > 0 && choice.PaperLength > 0) {
         std::optional<platform::PaperForm> form;
@@ -364,7 +383,7 @@ QStringList CPrinter::GetBinNames()
     QStringList names;
     if (!EnsureDC())
         return names;
-    for (const platform::PaperBin& bin : Backend().bins(m_deviceName))
+    for (const platform::PaperBin& bin : device().bins(m_deviceName))
         names.push_back(bin.name);
     return names;
 }
@@ -373,7 +392,7 @@ int CPrinter::GetBinComboIndex()
 {
     if (!EnsureDC())
         return -1;
-    const std::vector<platform::PaperBin> bins = Backend().bins(m_deviceName);
+    const std::vector<platform::PaperBin> bins = device().bins(m_deviceName);
     if (bins.empty())
         return -1;
     QString current;
@@ -394,7 +413,7 @@ std::optional<platform::PaperBin> CPrinter::currentBin()
 {
     if (!EnsureDC())
         return std::nullopt;
-    for (const platform::PaperBin& bin : Backend().bins(m_deviceName))
+    for (const platform::PaperBin& bin : device().bins(m_deviceName))
         if (bin.id == m_devMode->dmDefaultSource)
             return bin;
     return std::nullopt;
@@ -410,7 +429,7 @@ bool CPrinter::SelectBin(const QString& name)
 {
     if (!EnsureDC())
         return false;
-    platform::PrintBackend& backend = Backend();
+    platform::PrintBackend& backend = device();
     std::optional<platform::PaperBin> chosen;
     for (const platform::PaperBin& bin : backend.bins(m_deviceName))
         if (bin.name.compare(name, Qt::CaseInsensitive) == 0) {
@@ -433,7 +452,7 @@ bool CPrinter::SelectPaperForm(const tagPAPERINFO& stock)
 {
     if (!EnsureDC())
         return false;
-    platform::PrintBackend& backend = Backend();
+    platform::PrintBackend& backend = device();
     const std::vector<platform::PaperForm> forms = backend.forms(m_deviceName);
     if (forms.empty() && backend.lastError())
         return false; // the printer cannot be opened

@@ -4,6 +4,7 @@
 #include "model/services.h"
 #include "platform/archive.h"
 #include "platform/geometry.h"
+#include "platform/pdf_print_backend.h"
 #include "platform/print_backend.h"
 #include "printing/devmode.h"
 #include "printing/printer_services.h"
@@ -88,8 +89,10 @@ struct PrintSetupChoice
 // interfaces it implements.
 //
 // The settings side has three states: no printer (no DEVMODE), printer known
-// without a device context, and ready; EnsureDC moves to ready. The job side
-// is in print_job.cpp.
+// without a device context, and ready; EnsureDC moves to ready. A machine
+// with no print queue at all gets the built-in PDF printer as its default
+// device: its jobs go to a PDF file whose name is asked for when the job
+// starts. The job side is in print_job.cpp.
 class CPrinter : public platform::Serializable,
                  public PaperPrinter,
                  public PrinterService,
@@ -108,6 +111,9 @@ public:
     // The signature word and driver label of the record.
     static constexpr quint16 kNativeSignature = 0xFCE2;
     static const char* const kNativeDriverLabel;
+    // The built-in PDF printer: A4, 600 dpi.
+    static const char* const kBuiltInPdfName;
+    static constexpr int kBuiltInPdfResolution = 600;
 
     CPrinter();
     ~CPrinter() override;
@@ -118,6 +124,8 @@ public:
     // The backend printed through; until set, platform::printBackend().
     void SetBackend(platform::PrintBackend* backend) { m_backend = backend; }
     platform::PrintBackend& Backend() const;
+    // The current device is the built-in PDF printer.
+    bool IsBuiltInPdf() const;
     // The paper stock, element list and page labels of the label being
     // printed: thePaper, theElementList and thePageLabels unless set.
     void SetPaper(CPaper* paper) { m_paper = paper; }
@@ -151,10 +159,11 @@ public:
     void SetSetupDialog(SetupDialog dialog) { m_setupDialog = std::move(dialog); }
 
     // --- Settings -----------------------------------------------------------
-    // Makes sure the printer is known and measured. FALSE, after message
-    // 63013, when its data cannot be had, also when it cannot be measured;
-    // the printer is then in the no-printer state and the next call tries
-    // again.
+    // Makes sure the printer is known and measured: the application's
+    // printer, else the system's default, else (no print queue at all) the
+    // built-in PDF printer. FALSE, after message 63013, when its data cannot
+    // be had, also when it cannot be measured; the printer is then in the
+    // no-printer state and the next call tries again.
     bool EnsureDC() override;
     // File/Print Setup: IDOK when a printer or settings were chosen, else
     // IDCANCEL.
@@ -243,7 +252,8 @@ public:
 
     // --- The print job (print_job.cpp) --------------------------------------
     // Opens a job for the label; FALSE when one is open or it cannot start
-    // (after a message). outputFile: print to that file; empty for the
+    // (after a message), or when the name of the built-in PDF printer's file
+    // is not given. outputFile: print to that file; empty for the
     // printer.
     bool StartJob(const PrintDocument& document, int copies, const QString& outputFile = {});
     // Prints copies of the label at the next positions, starting a job first
@@ -281,6 +291,10 @@ private:
     friend class PageJob;
 
     bool failPrinterData();
+    // The backend that holds the printer of that name: the built-in PDF
+    // printer's own, else the program's.
+    platform::PrintBackend& backendFor(const QString& printerName) const;
+    platform::PrintBackend& device() const { return backendFor(m_deviceName); }
     static inline bool m_toldNoPrinter = false; // 63013 shown because no printer exists
     // Merges the copy through the driver; FALSE when the printer is missing.
     bool mergeDevMode();
@@ -307,6 +321,7 @@ private:
     bool isSpoolingPageJob();
 
     platform::PrintBackend* m_backend = nullptr;
+    mutable platform::PdfPrintBackend m_builtInPdf;
     CPaper* m_paper;
     CElementList* m_elements;
     CPageLabels* m_pageLabels;

@@ -3,6 +3,7 @@
 #include "barcode/barcode.h"
 #include "barcode/barcode_catalogue.h"
 #include "barcode/barcode_classes.h"
+#include "support/print_to.h"
 #include "test_symbology.h"
 
 #include <QApplication>
@@ -14,11 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "barcode/barcode_style_dlg.h"
 
 #include "support/message_capture.h"
+#include "support/print_to.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -9,11 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

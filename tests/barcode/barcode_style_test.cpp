@@ -6,6 +6,7 @@
 #include "model/template_writer.h"
 #include "platform/archive.h"
 #include "platform/atomic_file.h"
+#include "support/print_to.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -24,24 +25,13 @@ using testing_support::fixture;
 using testing_support::makeFolder;
 using testing_support::writeFile;
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::readFile;
 
 QByteArray readFixture(const char* name)
 {
-    const QByteArray bytes = readFile(fixture(QStringLiteral("barcode/") + QLatin1String(name)));
-    EXPECT_FALSE(bytes.isEmpty()) << name;
-    return bytes;
+    return testing_support::readFixture(QStringLiteral("barcode/") + QLatin1String(name));
 }
 
 // A copy of a fixture as the style file of a fresh folder; its path.

@@ -10,6 +10,7 @@
 #include "model/template_writer.h"
 #include "platform/archive.h"
 #include "platform/pdf_print_backend.h"
+#include "support/print_to.h"
 #include "support/test_support.h"
 #include "test_symbology.h"
 
@@ -23,11 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "model/globals.h"
 #include "model/services.h"
+#include "support/recording_database_dialogs.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -29,6 +30,7 @@
 using testing_support::fixture;
 using testing_support::makeFolder;
 using testing_support::readFile;
+using testing_support::RecordingDatabaseDialogs;
 using testing_support::writeFile;
 
 namespace {
@@ -56,17 +58,6 @@ QList<int> shownIds(const MessageCapture& capture)
     }
     return ids;
 }
-
-class RecordingDialogs : public DatabaseDialogs
-{
-public:
-    QStringList errors;
-    int ShowComError(const QString& description) override
-    {
-        errors << description;
-        return 1;
-    }
-};
 
 // An element as the store sees it: a name and where its data comes from.
 class CStoreField : public CTestShape
@@ -228,7 +219,7 @@ protected:
         link.Serialize(ar);
     }
 
-    RecordingDialogs dialogs;
+    RecordingDatabaseDialogs dialogs;
     FakeVariableList variables;
     MessageCapture messages{platform::IDYES};
     CDatabaseLink& link = theDatabaseLink;
@@ -669,7 +660,7 @@ TEST(DataStoreChild, WritesTheStore)
     const QString file = qEnvironmentVariable(kChildStore);
     if (file.isEmpty())
         GTEST_SKIP() << "run by TheDesignerAndAChildProcessWriteTheSameStoreAtOnce";
-    RecordingDialogs dialogs;
+    RecordingDatabaseDialogs dialogs;
     database_services::setDialogs(&dialogs);
     CDatabaseLink link;
     link.JetPresent = true;

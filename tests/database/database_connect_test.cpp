@@ -13,6 +13,7 @@
 #include "model/globals.h"
 #include "model/template_writer.h"
 #include "platform/archive.h"
+#include "support/print_to.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -30,11 +31,6 @@
 
 using testing_support::makeFolder;
 using testing_support::writeFile;
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

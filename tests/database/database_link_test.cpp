@@ -9,6 +9,7 @@
 #include "model/globals.h"
 #include "model/services.h"
 #include "model/template_writer.h"
+#include "support/print_to.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -24,18 +25,11 @@ using testing_support::fixture;
 using testing_support::makeFolder;
 using testing_support::writeFile;
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 QByteArray readFixture(const char* name)
 {
-    QFile f(fixture(QStringLiteral("records/") + QLatin1String(name)));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
+    return testing_support::readFixture(QStringLiteral("records/") + QLatin1String(name));
 }
 
 class FakeConnection : public DatabaseConnection

@@ -8,6 +8,8 @@
 
 #include "model/services.h"
 
+#include "support/print_to.h"
+#include "support/recording_database_dialogs.h"
 #include "support/test_support.h"
 
 #include <QComboBox>
@@ -24,24 +26,9 @@
 #include <ostream>
 
 using testing_support::makeFolder;
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+using testing_support::RecordingDatabaseDialogs;
 
 namespace {
-
-class RecordingDialogs : public DatabaseDialogs
-{
-public:
-    QStringList errors;
-    int ShowComError(const QString& description) override
-    {
-        errors << description;
-        return 1;
-    }
-};
 
 QString env(const char* name)
 {
@@ -257,7 +244,7 @@ TEST(FieldTypes, TypeNamesOfBothKindsOfLink)
         EXPECT_EQ(access.GetTypeName(c.type), QString::fromLatin1(c.otherName)) << c.type;
     }
     // A text link calls a name that matches no field a text field.
-    RecordingDialogs dialogs;
+    RecordingDatabaseDialogs dialogs;
     database_services::setDialogs(&dialogs);
     EXPECT_TRUE(text.IsTextField(QStringLiteral("Missing")));
     EXPECT_TRUE(dialogs.errors.isEmpty());
@@ -311,7 +298,7 @@ protected:
         return q.next() ? q.value(0).toInt() : -1;
     }
 
-    RecordingDialogs dialogs;
+    RecordingDatabaseDialogs dialogs;
     CDatabaseLink link;
     QString path;
     const QString writer = QStringLiteral("writer-fields");
@@ -651,7 +638,7 @@ TEST(PostgresFieldValues, TypesFromTheServer)
                         "db-test-servers start)\" before ctest";
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         GTEST_SKIP() << "the Qt PostgreSQL driver (libqt6sql6-psql) is not installed";
-    RecordingDialogs dialogs;
+    RecordingDatabaseDialogs dialogs;
     database_services::setDialogs(&dialogs);
     const QString writer = QStringLiteral("writer-pg-fields");
     {

@@ -13,6 +13,8 @@
 #include "database/xls_source.h"
 #include "database/xlsx_source.h"
 
+#include "support/print_to.h"
+#include "support/recording_database_dialogs.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -28,11 +30,6 @@
 using testing_support::fixture;
 using testing_support::makeFolder;
 using testing_support::writeFile;
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -75,15 +72,10 @@ public:
     }
 };
 
-class RecordingDialogs : public DatabaseDialogs
+// Provider warnings are recorded with the errors.
+class RecordingDialogs : public testing_support::RecordingDatabaseDialogs
 {
 public:
-    QStringList errors;
-    int ShowComError(const QString& description) override
-    {
-        errors << description;
-        return 1;
-    }
     int ShowTextWarning(const QString&, const QString&, int) override { return 1; }
     int ShowProviderWarning(const QString& detail) override
     {
@@ -93,11 +85,7 @@ public:
     bool AskPassword(const QString&, const QString&, QString*) override { return false; }
 };
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::readFile;
 
 TextFileFormat textFormat(char delimiter, bool header, int characterSet = 0)
 {
@@ -168,7 +156,7 @@ TEST_F(FileSourceTest, SchemaIniOfTheOrdersExampleIsWrittenKeyByKey)
     link.TextColumns = {{QStringLiteral("Name"), QStringLiteral("Text")},
                         {QStringLiteral("Qty"), QStringLiteral("Long")}};
     ASSERT_TRUE(link.WriteSchemaIni());
-    EXPECT_EQ(readAll(folder + QStringLiteral("SCHEMA.INI")),
+    EXPECT_EQ(readFile(folder + QStringLiteral("SCHEMA.INI")),
               QByteArray("[orders.txt]\r\nColNameHeader=True\r\nFormat=Delimited(;)\r\n"
                          "MaxScanRows=25\r\nCharacterSet=ANSI\r\nCol1=\"Name\" Text\r\n"
                          "Col2=\"Qty\" Long\r\n"));
@@ -186,7 +174,7 @@ TEST_F(FileSourceTest, SchemaIniOfTheOrdersExampleIsWrittenKeyByKey)
         link.TextDelimiter = c.delimiter;
         link.TextCharSet = c.charSet;
         ASSERT_TRUE(link.WriteSchemaIni());
-        const IniFile ini(readAll(SchemaIniPath(link.Path)));
+        const IniFile ini(readFile(SchemaIniPath(link.Path)));
         QString value;
         EXPECT_TRUE(ini.value(QStringLiteral("ORDERS.TXT"), QStringLiteral("format"), &value));
         EXPECT_EQ(value, QLatin1String(c.format));
@@ -211,7 +199,7 @@ TEST_F(FileSourceTest, SchemaIniUpdatesItsSectionAndKeepsTheRestByteForByte)
                         {QStringLiteral("Qty"), QStringLiteral("Long")}};
     ASSERT_TRUE(link.WriteSchemaIni());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("SCHEMA.INI")));
-    const QByteArray bytes = readAll(folder + QStringLiteral("schema.ini"));
+    const QByteArray bytes = readFile(folder + QStringLiteral("schema.ini"));
     EXPECT_TRUE(bytes.startsWith(neighbour));
     EXPECT_EQ(bytes.mid(neighbour.size()),
               QByteArray("[Orders.TXT]\nDateTimeFormat=dd.mm.yyyy\nCol1=\"Name\" Text\n"
@@ -276,17 +264,17 @@ TEST_F(FileSourceTest, SchemaIniDropsColumnsBeyondTheListAndRefusesLineBreaks)
     ASSERT_TRUE(link.WriteSchemaIni());
     link.TextColumns.removeLast();
     ASSERT_TRUE(link.WriteSchemaIni());
-    const IniFile ini(readAll(folder + QStringLiteral("SCHEMA.INI")));
+    const IniFile ini(readFile(folder + QStringLiteral("SCHEMA.INI")));
     QString value;
     EXPECT_TRUE(ini.value(QStringLiteral("data.csv"), QStringLiteral("Col2"), &value));
     EXPECT_EQ(value, QStringLiteral("\"B\" Long"));
     EXPECT_FALSE(ini.value(QStringLiteral("data.csv"), QStringLiteral("Col3"), &value));
 
-    const QByteArray before = readAll(folder + QStringLiteral("SCHEMA.INI"));
+    const QByteArray before = readFile(folder + QStringLiteral("SCHEMA.INI"));
     link.TextColumns = {
         {QStringLiteral("A\r\n[x.csv]\r\nFormat=FixedLength"), QStringLiteral("Text")}};
     EXPECT_FALSE(link.WriteSchemaIni());
-    EXPECT_EQ(readAll(folder + QStringLiteral("SCHEMA.INI")), before);
+    EXPECT_EQ(readFile(folder + QStringLiteral("SCHEMA.INI")), before);
 }
 
 // --- Text ----------------------------------------------------------------
@@ -394,7 +382,7 @@ TEST_F(FileSourceTest, XlsxSheetsWithAndWithoutNames)
         CapturingSink sink;
         QString error;
         ASSERT_TRUE(ReadXlsxWorkbook(
-            readAll(fixture(QStringLiteral("file_sources/") + QLatin1String(name))), true, sink,
+            readFile(fixture(QStringLiteral("file_sources/") + QLatin1String(name))), true, sink,
             &error))
             << error.toStdString();
         ASSERT_EQ(sink.tables.size(), 2) << name;
@@ -417,8 +405,8 @@ TEST_F(FileSourceTest, XlsxSheetsWithAndWithoutNames)
     }
 
     CapturingSink noNames;
-    ASSERT_TRUE(ReadXlsxWorkbook(readAll(fixture(QStringLiteral("file_sources/stock.xlsx"))), false,
-                                 noNames, nullptr));
+    ASSERT_TRUE(ReadXlsxWorkbook(readFile(fixture(QStringLiteral("file_sources/stock.xlsx"))),
+                                 false, noNames, nullptr));
     EXPECT_EQ(noNames.names(), (QStringList{"F1", "F2", "F3", "F4", "F5", "F6"}));
     EXPECT_EQ(noNames.types(), (QStringList{"Text", "Text", "Text", "Text", "Text", "Memo"}));
     ASSERT_EQ(noNames.tables[0].rows.size(), 4);
@@ -429,8 +417,8 @@ TEST_F(FileSourceTest, XlsxInlineStrings1904DatesAndSparseRows)
 {
     CapturingSink sink;
     QString error;
-    ASSERT_TRUE(ReadXlsxWorkbook(readAll(fixture(QStringLiteral("file_sources/inline.xlsx"))), true,
-                                 sink, &error))
+    ASSERT_TRUE(ReadXlsxWorkbook(readFile(fixture(QStringLiteral("file_sources/inline.xlsx"))),
+                                 true, sink, &error))
         << error.toStdString();
     ASSERT_EQ(sink.tables.size(), 1);
     EXPECT_EQ(sink.tables[0].name, QStringLiteral("Data$"));
@@ -459,7 +447,7 @@ TEST_F(FileSourceTest, XlsxLinkStagesEverySheetAsQuotedTables)
 
 TEST_F(FileSourceTest, MalformedWorkbooksEndInTheErrorDialog)
 {
-    const QByteArray good = readAll(fixture(QStringLiteral("file_sources/stock.xlsx")));
+    const QByteArray good = readFile(fixture(QStringLiteral("file_sources/stock.xlsx")));
     QByteArray hugeCount = good;
     // The end of central directory record's entry counts.
     const qsizetype eocd = hugeCount.lastIndexOf("PK\x05\x06");
@@ -477,8 +465,8 @@ TEST_F(FileSourceTest, MalformedWorkbooksEndInTheErrorDialog)
         {"truncated", good.left(good.size() / 2), "zip"},
         {"tail cut", good.left(good.size() - 10), ""},
         {"huge count", hugeCount, ""},
-        {"zip bomb", readAll(fixture(QStringLiteral("file_sources/bomb.xlsx"))), "too large"},
-        {"DTD", readAll(fixture(QStringLiteral("file_sources/dtd.xlsx"))), "document type"},
+        {"zip bomb", readFile(fixture(QStringLiteral("file_sources/bomb.xlsx"))), "too large"},
+        {"DTD", readFile(fixture(QStringLiteral("file_sources/dtd.xlsx"))), "document type"},
     };
     link.SetFileType(DBFILE_EXCEL);
     for (const Case& c : cases) {
@@ -496,7 +484,7 @@ TEST_F(FileSourceTest, MalformedWorkbooksEndInTheErrorDialog)
     CapturingSink sink;
     QString error;
     auto cell = [](const char* ref) {
-        return readAll(fixture(QStringLiteral("file_sources/cell_%1.xlsx").arg(ref)));
+        return readFile(fixture(QStringLiteral("file_sources/cell_%1.xlsx").arg(ref)));
     };
     EXPECT_FALSE(ReadXlsxWorkbook(cell("XFE1"), true, sink, &error));
     EXPECT_TRUE(error.contains(QLatin1String("XFD1048576"))) << error.toStdString();
@@ -537,7 +525,7 @@ TEST_F(FileSourceTest, DbaseTableSkipsDeletedRecordsAndReadsMemos)
 
 TEST_F(FileSourceTest, DamagedDbaseHeadersAreRefusedBeforeReading)
 {
-    const QByteArray good = readAll(fixture(QStringLiteral("file_sources/stock.dbf")));
+    const QByteArray good = readFile(fixture(QStringLiteral("file_sources/stock.dbf")));
     auto patched = [&](int at, QByteArray bytes) {
         QByteArray b = good;
         b.replace(at, bytes.size(), bytes);
@@ -589,7 +577,7 @@ TEST_F(FileSourceTest, XlsSheetsThroughFreeXl)
     EXPECT_EQ(noNames.tables[0].rows.size(), 4);
 
     const QString bad = folder + QStringLiteral("bad.xls");
-    writeFile(bad, readAll(fixture(QStringLiteral("file_sources/stock.xls"))).left(1000));
+    writeFile(bad, readFile(fixture(QStringLiteral("file_sources/stock.xls"))).left(1000));
     link.SetFileType(DBFILE_EXCEL);
     EXPECT_FALSE(link.Connect(bad, true));
     EXPECT_EQ(dialogs.errors.size(), 1);
@@ -621,14 +609,14 @@ TEST_F(FileSourceTest, ParadoxTableThroughPxlib)
     CapturingSink sink;
     QString error;
     const QString bad = folder + QStringLiteral("bad.db");
-    writeFile(bad, readAll(fixture(QStringLiteral("file_sources/stock.db"))).left(100));
+    writeFile(bad, readFile(fixture(QStringLiteral("file_sources/stock.db"))).left(100));
     EXPECT_FALSE(ReadParadoxTable(bad, QStringLiteral("bad"), sink, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(FileSourceTest, ParadoxBlocksOutsideTheFileOrInALoopEndInAnError)
 {
-    const QByteArray stock = readAll(fixture(QStringLiteral("file_sources/stock.db")));
+    const QByteArray stock = readFile(fixture(QStringLiteral("file_sources/stock.db")));
     QByteArray looping = stock;
     looping[2048] = 1; // the only data block names itself as the next one
     QByteArray noBlocks = stock;
@@ -636,8 +624,8 @@ TEST_F(FileSourceTest, ParadoxBlocksOutsideTheFileOrInALoopEndInAnError)
     QByteArray longRecords = stock;
     longRecords[0] = 0x40; // records longer than their fields
     const QByteArray cases[] = {
-        readAll(fixture(QStringLiteral("file_sources/fuzz_timeout.db"))), // header beyond the end
-        readAll(fixture(QStringLiteral("file_sources/fuzz_record_size.db"))),
+        readFile(fixture(QStringLiteral("file_sources/fuzz_timeout.db"))), // header beyond the end
+        readFile(fixture(QStringLiteral("file_sources/fuzz_record_size.db"))),
         looping,
         noBlocks,
         longRecords,

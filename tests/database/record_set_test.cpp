@@ -6,6 +6,8 @@
 #include "database/database_link.h"
 #include "database/sql_connection.h"
 
+#include "support/print_to.h"
+#include "support/recording_database_dialogs.h"
 #include "support/test_support.h"
 
 #include <QListWidget>
@@ -18,24 +20,9 @@
 #include <ostream>
 
 using testing_support::makeFolder;
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+using testing_support::RecordingDatabaseDialogs;
 
 namespace {
-
-class RecordingDialogs : public DatabaseDialogs
-{
-public:
-    QStringList errors;
-    int ShowComError(const QString& description) override
-    {
-        errors << description;
-        return 1;
-    }
-};
 
 QString env(const char* name)
 {
@@ -193,7 +180,7 @@ protected:
         EXPECT_EQ(stock(), before);
     }
 
-    RecordingDialogs dialogs;
+    RecordingDatabaseDialogs dialogs;
     CDatabaseLink link;
     QString writer;
     QString table = QStringLiteral("Stock");

@@ -2,17 +2,13 @@
 // statement helpers of a link that need no connection.
 #include "database/database_link.h"
 #include "database/sql_statement.h"
+#include "support/print_to.h"
 
 #include <QDateTime>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

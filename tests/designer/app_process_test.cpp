@@ -6,6 +6,7 @@
 #include "designer/main_frame.h"
 #include "document/sign_data.h"
 #include "platform/data_locations.h"
+#include "support/cups_scheduler.h"
 #include "support/full_disk.h"
 #include "support/test_support.h"
 
@@ -179,6 +180,31 @@ TEST(AppProgram, ASilentPrintSystemEndsThePrint)
     EXPECT_TRUE(r.err.contains(QStringLiteral("the print system cannot be reached")))
         << r.err.toStdString();
     EXPECT_LT(timer.elapsed(), 100000);
+}
+
+// A machine with no print queue: a print from the command line says so on
+// stderr and ends with status 1, and opens no window (on the offscreen
+// platform a dialog would wait for ever).
+TEST(AppProgram, PrintingWithNoPrintQueueSaysSoAndFails)
+{
+    const testing_support::EmptyCupsScheduler cups;
+    if (!cups.running())
+        GTEST_SKIP() << cups.skipReason();
+    QProcessEnvironment env = cups.environment(withoutDisplay());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QStringList commands[] = {
+        {QStringLiteral("/p"), sampleLabel()},
+        {QStringLiteral("/pt"), sampleLabel(), QStringLiteral("Office")},
+    };
+    for (const QStringList& args : commands) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const RunResult r = runProgram(args, env);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("no printer is installed")))
+            << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("Unable to obtain data")))
+            << r.err.toStdString();
+    }
 }
 
 // What a command line gets wrong is said as it is.

@@ -25,6 +25,7 @@
 #include "platform/profile.h"
 #include "printing/paper.h"
 #include "printing/print_dialogs.h"
+#include "printing/printer.h"
 #include "support/test_support.h"
 
 #include <QBuffer>
@@ -284,6 +285,34 @@ TEST_F(AppStartTest, StartsWithANewLabelInTheMainWindow)
               platform::DataLocations::userFile(QStringLiteral("Tavelle.sns")));
     EXPECT_EQ(theApp.GetProgramFolder(true), platform::DataLocations::factoryFolder());
     EXPECT_FALSE(theApp.GetProgramFolder(false).endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(capture->empty()) << capture->messages.first().text.toStdString();
+}
+
+// No print queue at all: the designer starts on the built-in PDF printer
+// without a message.
+TEST_F(AppStartTest, WithNoPrintQueueStartsOnTheBuiltInPdfPrinterWithoutAMessage)
+{
+    // The program's printer forgets the printer of earlier tests now and
+    // the PDF printer when the test ends, which gives the queue back.
+    struct NoQueue
+    {
+        platform::FakePrintBackend* fake;
+        explicit NoQueue(platform::FakePrintBackend* f) : fake(f)
+        {
+            fake->removePrinter(QStringLiteral("Fake"));
+            thePrinter.CopySettingsFrom(CPrinter());
+        }
+        ~NoQueue()
+        {
+            fake->addPrinter(platform::FakePrintBackend::makePrinter(QStringLiteral("Fake")));
+            fake->setDefaultPrinter(QStringLiteral("Fake"));
+            thePrinter.CopySettingsFrom(CPrinter());
+        }
+    } noQueue(fake);
+    ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+    ASSERT_NE(theApp.MainFrame(), nullptr);
+    EXPECT_TRUE(thePrinter.IsBuiltInPdf());
+    EXPECT_EQ(thePrinter.PixelsPerInchX(), 600);
     EXPECT_TRUE(capture->empty()) << capture->messages.first().text.toStdString();
 }
 

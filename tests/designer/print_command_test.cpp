@@ -20,6 +20,7 @@
 #include "printing/printer.h"
 #include "printing/sign_wnd.h"
 #include "printing/spin_edit.h"
+#include "support/paper_stocks.h"
 #include "support/pdf_info.h"
 #include "support/test_support.h"
 
@@ -40,26 +41,6 @@ public:
     using QWidget::QWidget;
 };
 
-tagPAPERINFO sheet3x8()
-{
-    tagPAPERINFO s;
-    s.Category = QStringLiteral("Test");
-    s.Name = QStringLiteral("Print 3x8");
-    s.PageWidth = 2100;
-    s.PageHeight = 2970;
-    s.TopMargin = 100;
-    s.LeftMargin = 50;
-    s.LabelWidth = 700;
-    s.LabelHeight = 350;
-    s.Columns = 3;
-    s.HorzPitch = 7000;
-    s.Rows = 8;
-    s.VertPitch = 3500;
-    s.SelectionWidth = 2100;
-    s.SelectionHeight = 2970;
-    return s;
-}
-
 class PrintCommandTest : public AppFixture
 {
 protected:
@@ -76,7 +57,7 @@ protected:
         ASSERT_NE(frame, nullptr);
         view = frame->GetDesignView();
         QFile::remove(SkipWarningProfilePath());
-        const tagPAPERINFO stock = sheet3x8();
+        const tagPAPERINFO stock = sheet3x8(QStringLiteral("Print 3x8"));
         ASSERT_TRUE(thePaper.AddStock(stock));
         ASSERT_TRUE(thePaper.SelectStock(stock.Name));
         auto box = std::make_unique<CBox>();

@@ -9,6 +9,7 @@
 #include "model/form_parts.h"
 #include "model/list_ctrl_ex.h"
 #include "model/unit_edit.h"
+#include "support/print_to.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -28,11 +29,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 TEST(UnitEdit, LeadingPointBecomesZeroPoint)
 {

@@ -8,6 +8,7 @@
 #include "model/globals.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
+#include "support/print_to.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -18,12 +19,6 @@
 #include <ostream>
 #include <utility>
 #include <vector>
-
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 // A rectangle element: its own extent is Area. Its type and type name are
 // settable so that one class can stand for several kinds in the tests.

@@ -11,22 +11,13 @@
 #include "model/native_shape.h"
 #include "model/shape_preferences.h"
 #include "model/template_writer.h"
+#include "support/print_to.h"
 #include "support/recording_driver.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <vector>
-
-inline void PrintTo(const QPoint& p, std::ostream* os)
-{
-    *os << '(' << p.x() << ", " << p.y() << ')';
-}
-
-inline void PrintTo(const platform::Rect& r, std::ostream* os)
-{
-    *os << '(' << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ')';
-}
 
 // A rotation step for the lifetime of a test.
 class RotationScope

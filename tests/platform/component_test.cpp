@@ -19,11 +19,7 @@ namespace {
 constexpr Guid Class1 = Guid::Literal("{4E8A1D27-6C3F-4B95-A0D2-7F1E93C5B648}");
 constexpr Guid Lib1 = Guid::Literal("{9C3B5E14-27A8-4D61-B0F2-58E4A9D17C36}");
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::readFile;
 
 ClassRegistration sampleClass(const QString& module = QStringLiteral("/opt/p/libx.so"))
 {

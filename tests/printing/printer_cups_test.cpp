@@ -3,6 +3,7 @@
 #include "printer_fixture.h"
 
 #include "platform/cups_print_backend.h"
+#include "support/cups_scheduler.h"
 #include "support/pdf_info.h"
 
 #include <QApplication>
@@ -142,4 +143,25 @@ TEST_F(PrinterCupsTest, PrintSetupRunsThePrintDialogOnTheQueue)
     EXPECT_EQ(printer.DevMode()->dmPaperSize, 9);
     ASSERT_NE(printer.PrinterDC(), nullptr);
     EXPECT_EQ(printer.PrinterDC()->pageWidth, 2970);
+}
+
+// A print system with no queue at all: a fresh printer object (a child
+// program, as each run of the programs is) takes the built-in PDF printer,
+// A4 at 600 dpi, and shows no message.
+TEST(PrinterCupsNoQueue, TheBuiltInPdfPrinterIsTheDefaultDevice)
+{
+    const testing_support::EmptyCupsScheduler cups;
+    if (!cups.running())
+        GTEST_SKIP() << cups.skipReason();
+    QProcessEnvironment env = cups.environment(QProcessEnvironment::systemEnvironment());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(PRINTING_TEST_HELPER), {QStringLiteral("default-device")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+    EXPECT_EQ(child.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(child.readAllStandardOutput()),
+              QStringLiteral("device=Print to File (PDF) dpi=600x600 page=2100x2970\n"))
+        << err.toStdString();
 }

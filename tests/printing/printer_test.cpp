@@ -144,19 +144,85 @@ TEST_F(PrinterTest, APrinterThatCannotBeHadOrMeasuredFailsWith63013)
     }
 }
 
-TEST_F(PrinterTest, WithNoPrinterAtAllTheMessageComesOncePerRun)
+// No queue at all: the built-in PDF printer is the default device, without a
+// word, and a queue added later becomes the default.
+TEST_F(PrinterTest, WithNoQueueAtAllTheBuiltInPdfPrinterIsTheDefault)
 {
     CPrinter fresh;
     fresh.SetBackend(&backend);
     for (const auto& p : backend.printers())
         backend.removePrinter(p.name);
     messages.messages.clear();
-    EXPECT_FALSE(fresh.EnsureDC());
-    EXPECT_FALSE(fresh.EnsureDC());
-    CPrinter another; // as a label load makes
-    another.SetBackend(&backend);
-    EXPECT_FALSE(another.EnsureDC());
+    ASSERT_TRUE(fresh.EnsureDC());
+    EXPECT_TRUE(fresh.IsBuiltInPdf());
+    EXPECT_EQ(fresh.DeviceName(), QStringLiteral("Print to File (PDF)"));
+    EXPECT_EQ(fresh.PixelsPerInchX(), 600);
+    EXPECT_EQ(fresh.PixelsPerInchY(), 600);
+    ASSERT_NE(fresh.PrinterDC(), nullptr);
+    EXPECT_EQ(fresh.PrinterDC()->pageWidth, 2100);
+    EXPECT_EQ(fresh.PrinterDC()->pageHeight, 2970);
+    // Turning the page goes through the PDF printer, not the print system.
+    ASSERT_TRUE(fresh.SetOrientation(2));
+    EXPECT_EQ(fresh.PrinterDC()->pageWidth, 2970);
+    // Native printing asks the printer: no driver, no message.
+    EXPECT_FALSE(fresh.IsNativeSymbology(1));
+    EXPECT_TRUE(messages.empty());
+
+    platform::FakePrinter added = FakePrintBackend::makePrinter(QStringLiteral("New queue"));
+    added.info.isDefault = true;
+    backend.addPrinter(added);
+    fresh.ResetPrinter();
+    ASSERT_TRUE(fresh.EnsureDC());
+    EXPECT_FALSE(fresh.IsBuiltInPdf());
+    EXPECT_EQ(fresh.DeviceName(), QStringLiteral("New queue"));
+}
+
+// A printer that was chosen and is gone is still said to be missing.
+TEST_F(PrinterTest, ANamedPrinterThatIsGoneStillFailsWith63013)
+{
+    ASSERT_TRUE(printer.SelectPrinterByName(QStringLiteral("HP LaserJet 4")));
+    backend.removePrinter(QStringLiteral("HP LaserJet 4"));
+    printer.ResetPrinter();
+    messages.messages.clear();
+    EXPECT_FALSE(printer.EnsureDC());
     EXPECT_EQ(messages.ids(), QList<int>{63013});
+    EXPECT_FALSE(printer.IsBuiltInPdf());
+}
+
+// Labels printed on the built-in PDF printer go to the PDF file asked for;
+// Cancel prints nothing.
+TEST_F(PrinterTest, TheBuiltInPdfPrinterPrintsToTheFileAskedFor)
+{
+    for (const auto& p : backend.printers())
+        backend.removePrinter(p.name);
+    const CPrinter unset; // no printer chosen yet
+    printer.CopySettingsFrom(unset);
+    useStock(sheet3x8());
+    const QString target =
+        testing_support::makeFolder(QStringLiteral("builtin-pdf")) + QStringLiteral("/labels.pdf");
+    auto answer = [&](bool accept) {
+        QTimer::singleShot(0, [&, accept] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(target);
+            QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
+        });
+    };
+
+    answer(false);
+    EXPECT_FALSE(printer.PrintLabels(doc, 2));
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_TRUE(CProbe::hits.empty());
+
+    answer(true);
+    ASSERT_TRUE(printer.PrintLabels(doc, 2));
+    EXPECT_TRUE(printer.PrintToFile());
+    ASSERT_TRUE(printer.EndJob());
+    EXPECT_EQ(CProbe::hits.size(), 2u);
+    EXPECT_TRUE(backend.jobs().empty()); // nothing reached the print system
+    EXPECT_TRUE(testing_support::readFile(target).startsWith("%PDF-"));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(PrinterTest, SetOrientationTurnsThePageAndRebuildsTheDeviceContext)

@@ -2,16 +2,22 @@
 //   log <jobs>            logs that many jobs into the configured print log
 //   queue-crash           writes a queue job and dies between its data file
 //                         and its header
+//   default-device        measures the printer of a fresh printer object on
+//                         the print system of CUPS_SERVER and prints it as
+//                         "device=<name> dpi=<x>x<y> page=<width>x<height>"
 // Settings come from the environment the test passes on (its private HOME,
 // XDG folders and administration store).
 #include "fake_queue_host.h"
 #include "platform/messages.h"
 #include "printing/print_log.h"
+#include "printing/printer.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -73,19 +79,36 @@ int queueCrash()
     return 5; // not reached
 }
 
+int defaultDevice()
+{
+    CPrinter printer;
+    if (!printer.EnsureDC())
+        return 7;
+    const platform::DeviceMetrics& m = *printer.PrinterDC();
+    std::printf("device=%s dpi=%dx%d page=%dx%d\n", qPrintable(printer.DeviceName()), m.dpiX,
+                m.dpiY, m.pageWidth, m.pageHeight);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The print system is asked through Qt's printing support, which wants a
+    // GUI application.
+    const bool gui = argc == 2 && qstrcmp(argv[1], "default-device") == 0;
+    std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv)
+                                              : new QCoreApplication(argc, argv));
     StderrSink sink;
     platform::setMessageSink(&sink);
-    const QStringList args = app.arguments();
+    const QStringList args = app->arguments();
     int rc = 2;
     if (args.size() == 3 && args[1] == QLatin1String("log"))
         rc = logJobs(args[2].toInt());
     else if (args.size() == 2 && args[1] == QLatin1String("queue-crash"))
         rc = queueCrash();
+    else if (gui)
+        rc = defaultDevice();
     platform::setMessageSink(nullptr);
     return rc == 0 && sink.count > 0 ? 6 : rc;
 }

@@ -2,6 +2,8 @@
 
 // Readable values of Qt types in GoogleTest's failure messages. Include this
 // instead of writing PrintTo overloads in each suite.
+#include "platform/geometry.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -30,4 +32,9 @@ inline void PrintTo(const QPoint& p, std::ostream* os)
 inline void PrintTo(const QRect& r, std::ostream* os)
 {
     *os << '(' << r.left() << ", " << r.top() << ' ' << r.width() << 'x' << r.height() << ')';
+}
+
+inline void PrintTo(const platform::Rect& r, std::ostream* os)
+{
+    *os << '(' << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ')';
 }

@@ -20,9 +20,7 @@ namespace {
 
 QByteArray readFixture(const char* name)
 {
-    QFile f(testing_support::fixture(QStringLiteral("text_runs/") + QLatin1String(name)));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
+    return testing_support::readFixture(QStringLiteral("text_runs/") + QLatin1String(name));
 }
 
 QByteArray store(platform::Serializable& object)

@@ -25,9 +25,7 @@ namespace {
 
 QByteArray readFixture(const QString& name)
 {
-    QFile f(testing_support::fixture(QStringLiteral("text/") + name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    return f.readAll();
+    return testing_support::readFixture(QStringLiteral("text/") + name);
 }
 
 QByteArray store(CText& text, int version)

@@ -22,16 +22,10 @@ namespace {
 
 QByteArray readFixture(const QString& name)
 {
-    QFile f(fixture(QStringLiteral("incnum/") + name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    return f.readAll();
+    return testing_support::readFixture(QStringLiteral("incnum/") + name);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::readFile;
 
 // ---- unit steps -------------------------------------------------------------
 

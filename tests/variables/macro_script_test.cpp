@@ -25,9 +25,7 @@ namespace {
 
 QByteArray readFixture(const char* name)
 {
-    QFile f(fixture(QStringLiteral("scripts/") + QLatin1String(name)));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
+    return testing_support::readFixture(QStringLiteral("scripts/") + QLatin1String(name));
 }
 
 void read(platform::Serializable& object, QByteArray bytes)

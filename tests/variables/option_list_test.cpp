@@ -16,9 +16,7 @@ namespace {
 
 QByteArray readFixture(const QString& name)
 {
-    QFile f(fixture(QStringLiteral("optlist/") + name));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-    return f.readAll();
+    return testing_support::readFixture(QStringLiteral("optlist/") + name);
 }
 
 std::unique_ptr<COptionList> load(const QByteArray& bytes, int version)

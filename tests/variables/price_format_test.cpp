@@ -8,6 +8,7 @@
 #include "model/globals.h"
 #include "model/services.h"
 #include "model/template_writer.h"
+#include "support/print_to.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -25,25 +26,14 @@ using testing_support::fixture;
 using testing_support::makeFolder;
 using testing_support::writeFile;
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 QByteArray readFixture(const char* name)
 {
-    QFile f(fixture(QStringLiteral("records/") + QLatin1String(name)));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
+    return testing_support::readFixture(QStringLiteral("records/") + QLatin1String(name));
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::readFile;
 
 // A copy of a fixture in a fresh folder; its path.
 QString copyFixture(const char* name)

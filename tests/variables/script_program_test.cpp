@@ -1,15 +1,11 @@
 #include "script_test_support.h"
 
 #include "platform/codepage.h"
+#include "support/print_to.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using script_test::pinned;
 

@@ -18,17 +18,11 @@ using testing_support::writeFile;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testing_support::readFile;
 
 QByteArray readFixture(const char* name)
 {
-    const QByteArray bytes = readFile(fixture(QStringLiteral("scripts/") + QLatin1String(name)));
-    EXPECT_FALSE(bytes.isEmpty()) << name;
-    return bytes;
+    return testing_support::readFixture(QStringLiteral("scripts/") + QLatin1String(name));
 }
 
 QString storePath(const char* folder)

@@ -7,16 +7,12 @@
 #include "variables/variable.h"
 
 #include "model/template_writer.h"
+#include "support/print_to.h"
 
 #include <QString>
 
 #include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 class CTestVariable : public CVariable
 {

@@ -22,9 +22,7 @@ namespace {
 
 QByteArray readFixture(const char* name)
 {
-    QFile f(fixture(QStringLiteral("records/") + QLatin1String(name)));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
-    return f.readAll();
+    return testing_support::readFixture(QStringLiteral("records/") + QLatin1String(name));
 }
 
 class CountingProgress : public ProgressSink
