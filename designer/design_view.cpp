@@ -322,6 +322,11 @@ void CDesignView::SetBackground(std::unique_ptr<CElement> background)
     viewport()->update();
 }
 
+void CDesignView::ReloadBackground()
+{
+    // The stock's picture comes with the pictures; until then there is none.
+}
+
 // ---- zoom ---------------------------------------------------------------
 
 int CDesignView::FitZoom(double aw, double ah, double cw, double ch)
@@ -605,6 +610,8 @@ void CDesignView::registerCommands()
            editGuides(IdLayoutGrid)});
     registerToolCommands();
     registerPrintCommands();
+    registerLayoutCommands();
+    registerLabelCommands();
 }
 
 // ---- context help -------------------------------------------------------

@@ -171,8 +171,8 @@ TEST_F(MainFrameTest, ButtonsOfCommandsNobodyAnswersAreDisabled)
     }
     // A command not part of this program yet is grey and running it reports
     // that nobody answered.
-    EXPECT_FALSE(frame->Action(IdSpaceHorizontal)->isEnabled());
-    EXPECT_FALSE(frame->OnCommand(IdSpaceHorizontal));
+    EXPECT_FALSE(frame->Action(IdDatabaseProperties)->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(IdDatabaseProperties));
     // The frame's, the view's and the application's own are available.
     for (int id : {IdFileNew, IdFileOpen, IdFileSave, IdViewWholeLabel, IdViewFullSize, IdHelp})
         EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
@@ -480,6 +480,35 @@ TEST_F(MainFrameTest, LabelMenuOffersOnlyCommandsThatAct)
     menu->close();
     EXPECT_EQ(texts, QStringList({"&Save", "Save &As...", "&Print...", "Proper&ties..."}));
     EXPECT_EQ(enabled, QList<bool>({true, true, true, true}));
-    // The same holds for the barcode menu's Symbology entry.
-    EXPECT_FALSE(frame->GetCommandState(IdChangeSymbology).handled);
+    // The same holds for the barcode menu's Symbology entry: without the type
+    // dialog it cannot act.
+    EXPECT_FALSE(frame->GetCommandState(IdChangeSymbology).enabled);
+}
+
+TEST_F(MainFrameTest, EveryMenuEntryIsAvailableOnlyWhenSomethingAnswersIt)
+{
+    frame->UpdateCommandUI();
+    QList<QAction*> actions;
+    for (QMenu* menu : frame->Menus()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && !a->menu() && a->data().toInt() > 0)
+                actions << a;
+    ASSERT_GT(actions.size(), 40);
+    for (QAction* a : actions) {
+        const CommandUiState s = frame->GetCommandState(a->data().toInt());
+        EXPECT_EQ(a->isEnabled(), s.handled && s.enabled) << a->data().toInt();
+    }
+    // The commands waiting for their dialogs are grey; the price-format
+    // commands have no menu entry at all.
+    for (int id : {IdDatabaseProperties, IdDatabaseCreate, IdDataTree})
+        EXPECT_FALSE(frame->GetCommandState(id).handled) << id;
+    for (QAction* a : actions)
+        EXPECT_FALSE(a->data().toInt() >= IdNewPriceFormat &&
+                     a->data().toInt() <= IdDeletePriceFormat);
+    // Nothing selected, no engine, no users: the new commands stay grey.
+    for (int id : {IdAlignLeft, IdCentreHorizontal, IdSameWidth, IdSpaceVertical, IdDatabaseConnect,
+                   IdDatabaseDisconnect, IdChangeDatabase, IdLogOff})
+        EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
+    for (int id : {IdPaperRotate, IdHeaderFooter, IdTextExport})
+        EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
 }
