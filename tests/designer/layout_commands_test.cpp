@@ -8,6 +8,7 @@
 #include "model/element_hooks.h"
 #include "model/globals.h"
 #include "support/message_capture.h"
+#include "variables/price_format.h"
 #include "variables/variable.h"
 
 #include <QDir>
@@ -421,6 +422,7 @@ protected:
         theDatabaseLink.Close();
         theDatabaseLink.JetPresent = false;
     }
+    bool enabled(int id) const { return view->GetCommandState(id).enabled; }
     static CElement* addFieldBox(const QString& field)
     {
         CElement* e = addBox({10, 10, 50, 50});
