@@ -14,6 +14,8 @@
 #include "model/line_view.h"
 #include "model/undo.h"
 #include "model/unit_edit.h"
+#include "printing/paper.h"
+#include "printing/printer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -511,4 +513,34 @@ TEST_F(MainFrameTest, EveryMenuEntryIsAvailableOnlyWhenSomethingAnswersIt)
         EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
     for (int id : {IdPaperRotate, IdHeaderFooter, IdTextExport})
         EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
+}
+
+TEST_F(MainFrameTest, PaperRotateTurnsTheLabelWithThePrinter)
+{
+    CBox* box = addBox();
+    ASSERT_EQ(thePrinter.Orientation(), platform::OrientationPortrait);
+    const int width = thePaper.GetLabelWidth(), height = thePaper.GetLabelHeight();
+    const platform::Rect before = box->Bounds;
+    frame->GetDocument()->SetModifiedFlag(false);
+    ASSERT_TRUE(frame->OnCommand(IdPaperRotate));
+    EXPECT_EQ(thePrinter.Orientation(), platform::OrientationLandscape);
+    EXPECT_EQ(thePaper.GetLabelWidth(), height);
+    EXPECT_EQ(thePaper.GetLabelHeight(), width);
+    EXPECT_NE(theElementList.GetAt(0)->Bounds, before);
+    EXPECT_TRUE(frame->GetDocument()->IsModified());
+    ASSERT_TRUE(frame->OnCommand(IdPaperRotate));
+    EXPECT_EQ(thePrinter.Orientation(), platform::OrientationPortrait);
+}
+
+TEST_F(MainFrameTest, PaperRotateRefusedByThePrinterChangesNothing)
+{
+    addBox();
+    const platform::Rect before = theElementList.GetAt(0)->Bounds;
+    frame->GetDocument()->SetModifiedFlag(false);
+    // The printer has gone: its settings cannot be had.
+    fake->removePrinter(QStringLiteral("Fake"));
+    thePrinter.ResetPrinter();
+    frame->OnCommand(IdPaperRotate);
+    EXPECT_EQ(theElementList.GetAt(0)->Bounds, before);
+    EXPECT_FALSE(frame->GetDocument()->IsModified());
 }
