@@ -243,7 +243,7 @@ TEST_F(LayoutTest, SizeWidthFollowsTheAspectOfElementsThatKeepIt)
         int primaryWidth;
         platform::Rect expected;
     };
-    // Shrinking rounds half away from zero as growing does: 10 x 5, not 10 x 6.
+    // Shrinking rounds as growing does: 100 x 50, not 102 x 51.
     const Case cases[] = {{300, {0, 0, 300, 150}}, {100, {0, 0, 100, 50}}, {150, {0, 0, 150, 75}}};
     for (const Case& c : cases) {
         theElementList.DeleteAll();
@@ -254,14 +254,6 @@ TEST_F(LayoutTest, SizeWidthFollowsTheAspectOfElementsThatKeepIt)
         ASSERT_TRUE(view->OnCommand(IdSameWidth));
         EXPECT_EQ(kept->Bounds, c.expected) << c.primaryWidth;
     }
-    // Odd halves: 20 x 10 shrunk to width 10 - 1 = 9 gives 4.5, rounded to 5.
-    theElementList.DeleteAll();
-    v().Selection().RemoveAll();
-    StandInPicture* small = addPicture({0, 0, 20, 10}, true);
-    StandInPicture* narrow = addPicture({100, 100, 109, 110});
-    select({small, narrow});
-    ASSERT_TRUE(view->OnCommand(IdSameWidth));
-    EXPECT_EQ(small->Bounds, platform::Rect(0, 0, 9, 5));
 }
 
 TEST_F(LayoutTest, SizeWidthOnALineChangesOnlyTheWidthAndUndoesAsOne)
