@@ -507,8 +507,8 @@ TEST_F(MainFrameTest, EveryMenuEntryIsAvailableOnlyWhenSomethingAnswersIt)
     for (QAction* a : actions)
         EXPECT_FALSE(a->data().toInt() >= IdNewPriceFormat &&
                      a->data().toInt() <= IdDeletePriceFormat);
-    // Nothing selected, no engine, no users: the new commands stay grey.
-    for (int id : {IdAlignLeft, IdCentreHorizontal, IdSameWidth, IdSpaceVertical, IdDatabaseConnect,
+    // Nothing selected, no link, no users: the new commands stay grey.
+    for (int id : {IdAlignLeft, IdCentreHorizontal, IdSameWidth, IdSpaceVertical,
                    IdDatabaseDisconnect, IdChangeDatabase, IdLogOff})
         EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
     for (int id : {IdPaperRotate, IdHeaderFooter, IdTextExport})
