@@ -97,6 +97,11 @@ public:
     int SymbologyId() const override { return Row ? Row->id : -1; }
     const tagBARCODESTYLE* Style() const override { return StylePtr; }
     void RebuildAndRedraw(LabelWindow* window) override;
+    bool GetOrigin(QPoint& origin) const override
+    {
+        origin = Origin;
+        return true;
+    }
 
     // --- The pipeline's parts ---
     // Printer resolution along the symbol and across the bars.

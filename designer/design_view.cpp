@@ -622,6 +622,8 @@ void CDesignView::registerCommands()
            editGuides(IdLayoutGrid)});
     registerToolCommands();
     registerPrintCommands();
+    registerLayoutCommands();
+    registerLabelCommands();
 }
 
 // ---- context help -------------------------------------------------------

@@ -119,6 +119,22 @@ public:
         std::function<bool(QWidget* parent, CElement& barcode, int ai)> NewGS1Source;
     };
     static ToolServices& Services();
+    // The price-format dialogs. Each is empty until installed, and its
+    // command unavailable until then.
+    struct PriceFormatDialogs
+    {
+        // Creates a format; true on OK.
+        std::function<bool(QWidget* parent)> NewFormat;
+        // The name of the format chosen; empty on Cancel.
+        std::function<QString(QWidget* parent)> SelectFormat;
+        // Edits the named format; true when the edit was confirmed.
+        std::function<bool(QWidget* parent, const QString& name)> EditFormat;
+    };
+    static PriceFormatDialogs& PriceFormats();
+    // The save dialog of the text export: the path chosen (the overwrite
+    // question already answered), empty on Cancel. proposedPath names the
+    // starting folder and file.
+    static std::function<QString(QWidget* parent, const QString& proposedPath)> ChooseExportFile;
     static constexpr int kMinZoom = 10;
     static constexpr int kMaxZoom = 1000;
     // The help context of the view itself.
@@ -213,6 +229,23 @@ public:
     // Availability and check mark of a command for menus and toolbars, the
     // view's own or the next table's.
     CommandUiState GetCommandState(int id) const { return m_commands.State(id); }
+
+    // --- Label, paper and database commands (design_view_commands.cpp) ---
+    // Paper/Rotate: the printer's orientation switched and the label turned
+    // with it; false, with nothing changed, when the printer refuses.
+    bool OnPaperRotate();
+    // The template export of the label to a text file.
+    bool OnTextExport();
+    bool OnDatabaseConnect();
+    bool OnDatabaseDisconnect();
+    bool OnChangeDatabase();
+    bool OnNewPriceFormat();
+    bool OnEditPriceFormat();
+    bool OnDeletePriceFormat();
+    // The corner ruler switched the display units.
+    bool OnDisplayUnitsChanged();
+    // The text export's proposed file name: the label's with ".txt".
+    static QString ExportFileName(const QString& labelPath);
 
     // --- Print and data entry (design_view_print.cpp) ---
     // File/Print: a label with variable data enters data entry; any other
@@ -313,6 +346,8 @@ signals:
     void geometryChanged();
     // A context menu was opened (for tests and the status bar).
     void contextMenuShown(int menuId);
+    // The property pane is to refresh its settings (paper, display units).
+    void settingsChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -342,6 +377,8 @@ protected:
     void registerCommands();
     void registerToolCommands();
     void registerPrintCommands();
+    void registerLayoutCommands();
+    void registerLabelCommands();
     CSignData* document() const;
     bool enterDataEntry();
     // The print dialog and the print of a label without variable data.

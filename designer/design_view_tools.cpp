@@ -863,8 +863,6 @@ void CDesignView::registerToolCommands()
            [] {
                return CommandUiState{true, CEntryListDlg::IsAvailable(), false};
            }});
-    // Declared for the barcodes' context menu; the barcode form answers it.
-    t.Add({IdChangeSymbology, tr("Symbology...")});
 }
 
 CommandUiState CDesignView::insertState(int id) const

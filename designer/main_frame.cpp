@@ -317,12 +317,10 @@ void CMainFrame::registerCommands()
     t.Add({IdHelpContext, tr("Help"), nullptr, false, act([this] { OnHelpTopics(); })});
     t.Add({IdHelpDefault, tr("Help"), nullptr, false, act([this] { OnHelpTopics(); })});
     t.Add({IdHomePage, tr("Tavelle on the &Web"), nullptr, false, act([this] { OnHomePage(); })});
-    t.Add({IdDisplayUnitsChanged, QString(), nullptr, false, act([this] {
-               // The forms show lengths in the new units.
-               RefreshPropertyView();
-               if (PaneView* p = paneViewOf(PaneWidget(0, 1)))
-                   p->OnSettingsChanged();
-           })});
+    // The design view answers the units' change; the frame only rebuilds the
+    // form it shows, in the new units.
+    t.Add(
+        {IdDisplayUnitsChanged, QString(), nullptr, false, act([this] { RefreshPropertyView(); })});
 
     // Commands of the menus and toolbars that other parts of the program
     // answer once they are built; until then they are shown unavailable.
@@ -348,49 +346,9 @@ void CMainFrame::registerCommands()
         {IdPaperSelect, QT_TR_NOOP("&Select..."), "paper_select", QT_TR_NOOP("Select Paper"), {}},
         {IdPaperNew, QT_TR_NOOP("&New..."), nullptr, nullptr, {}},
         {IdPaperEdit, QT_TR_NOOP("&Edit..."), nullptr, nullptr, {}},
-        {IdPaperRotate, QT_TR_NOOP("&Rotate"), "paper_rotate", QT_TR_NOOP("Rotate Paper"), {}},
-        {IdDatabaseConnect,
-         QT_TR_NOOP("&Connect..."),
-         "database",
-         QT_TR_NOOP("Connect to Database"),
-         {}},
-        {IdAlignLeft, QT_TR_NOOP("&Left"), "align_left", QT_TR_NOOP("Align Left"), {}},
-        {IdAlignRight, QT_TR_NOOP("&Right"), "align_right", QT_TR_NOOP("Align Right"), {}},
-        {IdAlignTop, QT_TR_NOOP("&Top"), "align_top", QT_TR_NOOP("Align Top"), {}},
-        {IdAlignBottom, QT_TR_NOOP("&Bottom"), "align_bottom", QT_TR_NOOP("Align Bottom"), {}},
-        {IdAlignHorzCentre,
-         QT_TR_NOOP("&Horz. Centre"),
-         "align_hcentre",
-         QT_TR_NOOP("Align Horizontal Centre"),
-         {}},
-        {IdAlignVertCentre,
-         QT_TR_NOOP("&Vert. Centre"),
-         "align_vcentre",
-         QT_TR_NOOP("Align Vertical Centre"),
-         {}},
-        {IdCentreHorizontal,
-         QT_TR_NOOP("&Horizontal"),
-         "centre_horz",
-         QT_TR_NOOP("Centre Horizontal"),
-         {}},
-        {IdCentreVertical,
-         QT_TR_NOOP("&Vertical"),
-         "centre_vert",
-         QT_TR_NOOP("Centre Vertical"),
-         {}},
-        {IdSameWidth, QT_TR_NOOP("&Width"), "same_width", QT_TR_NOOP("Make Same Width"), {}},
-        {IdSameHeight, QT_TR_NOOP("&Height"), "same_height", QT_TR_NOOP("Make Same Height"), {}},
-        {IdSameSize, QT_TR_NOOP("&Both"), "same_size", QT_TR_NOOP("Make Same Size"), {}},
-        {IdSpaceHorizontal,
-         QT_TR_NOOP("&Horizontal"),
-         "space_horz",
-         QT_TR_NOOP("Space Horizontally"),
-         {}},
-        {IdSpaceVertical,
-         QT_TR_NOOP("&Vertical"),
-         "space_vert",
-         QT_TR_NOOP("Space Vertically"),
-         {}},
+        {IdDatabaseProperties, QT_TR_NOOP("Proper&ties..."), nullptr, nullptr, {}},
+        {IdDatabaseCreate, QT_TR_NOOP("&Create Data Store..."), nullptr, nullptr, {}},
+        {IdDataTree, QT_TR_NOOP("Data &Tree..."), nullptr, nullptr, {}},
     };
     for (const Declared& d : declared) {
         CommandRow row{d.id, tr(d.text), d.icon};
@@ -490,16 +448,18 @@ void CMainFrame::createMenus()
     // 0 is a separator; the recent files go above Exit.
     m_fileMenu = addMenu(bar, tr("&File"),
                          {IdFileNew, IdFileOpen, IdFileSave, IdFileSaveAs, 0, IdLabelProperties, 0,
-                          IdExportZip, IdImportZip, 0, IdFilePrint, IdFilePrintSetup});
+                          IdExportZip, IdImportZip, IdTextExport, 0, IdFilePrint, IdFilePrintSetup,
+                          0, IdLogOff});
     m_mruSeparator = m_fileMenu->addSeparator();
     m_mruSeparator->setVisible(false);
     m_fileMenu->addSeparator();
     m_exitAction = action(IdAppExit);
     m_fileMenu->addAction(m_exitAction);
 
-    QMenu* edit = addMenu(bar, tr("&Edit"),
-                          {IdEditUndo, IdEditRedo, 0, IdEditCut, IdEditCopy, IdEditPaste, IdDelete,
-                           0, IdDuplicate, IdRotate, IdBringToFront, IdSendToBack});
+    QMenu* edit =
+        addMenu(bar, tr("&Edit"),
+                {IdEditUndo, IdEditRedo, 0, IdEditCut, IdEditCopy, IdEditPaste, IdDelete, 0,
+                 IdDuplicate, IdRotate, IdBringToFront, IdSendToBack, 0, IdEditEntryOrder});
     QMenu* view = addMenu(bar, tr("&View"),
                           {IdViewToolbar, IdViewDrawToolbar, IdViewLayoutToolbar, IdViewStatusBar,
                            0, IdViewWholeLabel, IdViewFullSize, IdMagnifier, 0, IdViewGrid,
@@ -517,8 +477,12 @@ void CMainFrame::createMenus()
     addMenu(layout, tr("S&pace"), {IdSpaceHorizontal, IdSpaceVertical});
     addMenu(layout, tr("Sa&me"), {IdSameTypeface, IdSameThickness, IdSameColours});
     QMenu* paper =
-        addMenu(bar, tr("&Paper"), {IdPaperSelect, IdPaperNew, IdPaperEdit, IdPaperRotate});
-    QMenu* database = addMenu(bar, tr("&Database"), {IdDatabaseConnect});
+        addMenu(bar, tr("&Paper"),
+                {IdPaperSelect, IdPaperNew, IdPaperEdit, IdPaperRotate, 0, IdHeaderFooter});
+    QMenu* database = addMenu(bar, tr("&Database"),
+                              {IdDatabaseConnect, IdDatabaseProperties, IdDatabaseDisconnect, 0,
+                               IdDatabaseCreate, IdDataTree, 0});
+    addMenu(database, tr("&Advanced"), {IdChangeDatabase});
     QMenu* help = addMenu(bar, tr("&Help"), {IdHelpTopics, IdHomePage, 0, IdAppAbout});
     // F1 works without a menu item.
     addAction(action(IdHelp));
@@ -590,6 +554,12 @@ bool CMainFrame::createClient()
     connect(m_view, &CDesignView::focusLeft, this, &CMainFrame::UncheckSelectButton);
     connect(m_view, &CDesignView::primaryChanged, this,
             [this](CElement* element) { ShowPropertyView(element); });
+    connect(m_view, &CDesignView::settingsChanged, this, [this] {
+        // The form is made again, so that it shows lengths in the units now set.
+        RefreshPropertyView();
+        if (PaneView* p = paneViewOf(PaneWidget(0, 1)))
+            p->OnSettingsChanged();
+    });
     connect(m_view, &CDesignView::geometryChanged, this, [this] {
         if (PaneView* p = paneViewOf(PaneWidget(0, 1)))
             p->UpdateGeometry();

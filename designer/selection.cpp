@@ -12,12 +12,16 @@
 #include "model/undo.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
+#include "printing/paper.h"
+#include "variables/variable.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 
 std::function<bool(QWidget*, int&)> CSelection::AskRotationOrigin = [](QWidget* parent,
                                                                        int& origin) {
@@ -29,6 +33,8 @@ std::function<bool(QWidget*, int&)> CSelection::AskRotationOrigin = [](QWidget* 
 };
 
 std::function<void(CElement&)> CSelection::UpdateStoreColumn;
+
+std::function<void()> CSelection::Beep = [] { QApplication::beep(); };
 
 namespace {
 
@@ -916,4 +922,246 @@ bool CSelection::ContextMenu(CDesignView* view, QPoint point)
         makePrimary(view, e);
     }
     return view && view->ShowContextMenu(e->GetContextMenuId(), device);
+}
+
+// ---- layout -----------------------------------------------------------------
+
+bool CSelection::moveEach(CDesignView* view, const std::vector<std::pair<CElement*, QPoint>>& moves)
+{
+    GetBounds(view);
+    bool changed = false;
+    {
+        const UndoGroup group(moves.size() > 1);
+        for (const auto& [e, offset] : moves) {
+            const platform::Rect before = e->Bounds;
+            theUndoCtrl.Record(UndoModified, e);
+            e->BeginMove(view);
+            e->TrackMove(view, offset.x(), offset.y());
+            e->EndMove(view);
+            changed = changed || e->Bounds != before;
+        }
+    }
+    GetBounds(view);
+    if (view)
+        view->UpdateGeometry();
+    return changed;
+}
+
+bool CSelection::Align(CDesignView* view, int kind)
+{
+    ValidatePrimary(view);
+    if (!m_pPrimary || m_list.GetCount() < 2 || kind < AlignTop || kind > AlignHorzCentre)
+        return false;
+    const platform::Rect P = m_pPrimary->Bounds;
+    std::vector<std::pair<CElement*, QPoint>> moves;
+    for (CElement* e : m_list) {
+        if (e == m_pPrimary)
+            continue;
+        const platform::Rect& E = e->Bounds;
+        QPoint d;
+        switch (kind) {
+        case AlignTop:
+            d.setY(P.top - E.top);
+            break;
+        case AlignBottom:
+            d.setY(P.bottom - E.bottom);
+            break;
+        case AlignLeft:
+            d.setX(P.left - E.left);
+            break;
+        case AlignRight:
+            d.setX(P.right - E.right);
+            break;
+        case AlignVertCentre:
+            d.setX((P.right - P.left) / 2 - (E.right - E.left) / 2 - E.left + P.left);
+            break;
+        case AlignHorzCentre:
+            d.setY((P.bottom - P.top) / 2 - (E.bottom - E.top) / 2 - E.top + P.top);
+            break;
+        }
+        moves.emplace_back(e, d);
+    }
+    return moveEach(view, moves);
+}
+
+bool CSelection::CentreInLabel(CDesignView* view, int axis)
+{
+    ValidatePrimary(view);
+    if (m_list.IsEmpty() || (axis != 0 && axis != 1))
+        return false;
+    const int W = thePaper.GetLabelWidth(), H = thePaper.GetLabelHeight();
+    std::vector<std::pair<CElement*, QPoint>> moves;
+    for (CElement* e : m_list) {
+        const platform::Rect& E = e->Bounds;
+        if (axis == 0)
+            moves.emplace_back(e, QPoint(W / 2 - (E.right - E.left) / 2 - E.left, 0));
+        else
+            moves.emplace_back(e, QPoint(0, H / 2 - (E.bottom - E.top) / 2 - E.top));
+    }
+    return moveEach(view, moves);
+}
+
+bool CSelection::MakeSameSize(CDesignView* view, int kind)
+{
+    ValidatePrimary(view);
+    if (!m_pPrimary || m_list.GetCount() < 2 || kind < SizeWidth || kind > SizeBoth)
+        return false;
+    const platform::Rect P = m_pPrimary->Bounds;
+    GetBounds(view);
+    bool changed = false;
+    {
+        const UndoGroup group(true);
+        for (CElement* e : m_list) {
+            theUndoCtrl.Record(UndoModified, e);
+            e->BeginResize(view, HandleBottomRight);
+        }
+        for (CElement* e : m_list) {
+            if (e == m_pPrimary)
+                continue;
+            const platform::Rect E = e->Bounds;
+            const bool keep = e->KeepsAspectRatio();
+            const double ratio =
+                E.height() != 0 ? double(E.right - E.left) / (E.bottom - E.top) : 0.0;
+            int dx = 0, dy = 0;
+            if (kind == SizeWidth) {
+                dx = (P.right - P.left) - (E.right - E.left);
+                // Half away from zero, so shrinking rounds as growing does.
+                dy = keep && ratio != 0 ? RoundCoord(dx / ratio) : 0;
+            } else {
+                dy = (P.bottom - P.top) - (E.bottom - E.top);
+                if (keep)
+                    dx = RoundCoord(dy * ratio);
+                else if (kind == SizeBoth)
+                    dx = (P.right - P.left) - (E.right - E.left);
+            }
+            e->TrackResize(view, dx, dy, false);
+        }
+        for (CElement* e : m_list) {
+            const platform::Rect before = e->Bounds;
+            e->EndResize(view);
+            changed = changed || e->Bounds != before;
+        }
+    }
+    GetBounds(view);
+    if (view)
+        view->UpdateGeometry();
+    return changed;
+}
+
+bool CSelection::SpaceEvenly(CDesignView* view, int axis)
+{
+    ValidatePrimary(view);
+    const int n = m_list.GetCount();
+    if (n < 3 || (axis != 0 && axis != 1))
+        return false;
+    const auto edge = [axis](const CElement* e) {
+        return axis == 0 ? e->Bounds.left : e->Bounds.top;
+    };
+    // A stable bubble sort: equal edges keep the selection order.
+    std::vector<CElement*> items(m_list.begin(), m_list.end());
+    for (size_t pass = 0; pass + 1 < items.size(); ++pass)
+        for (size_t i = 0; i + 1 < items.size() - pass; ++i)
+            if (edge(items[i]) > edge(items[i + 1]))
+                std::swap(items[i], items[i + 1]);
+    const int first = edge(items.front());
+    const int step = int(std::trunc(double(edge(items.back()) - first) / (n - 1) + 0.5));
+    if (step <= 0) {
+        if (Beep)
+            Beep();
+        return false;
+    }
+    std::vector<std::pair<CElement*, QPoint>> moves;
+    for (int i = 1; i < n - 1; ++i) {
+        const int d = first + i * step - edge(items[size_t(i)]);
+        moves.emplace_back(items[size_t(i)], axis == 0 ? QPoint(d, 0) : QPoint(0, d));
+    }
+    return moveEach(view, moves);
+}
+
+bool CSelection::ChangeSymbology(CDesignView* view)
+{
+    ValidatePrimary(view);
+    CElement* old = m_pPrimary;
+    auto* oldCode = dynamic_cast<BarcodeElementServices*>(old);
+    if (!old || !oldCode)
+        return false;
+    if (old->DataSource != SourceFixed) {
+        platform::ShowMessage(63174, platform::MB_OK);
+        return false;
+    }
+    const CDesignView::ToolServices& services = CDesignView::Services();
+    int symbology = oldCode->SymbologyId();
+    bool native = old->NativePrint == PrintNative;
+    if (!services.SelectBarcodeType || !services.SelectBarcodeType(view, symbology, native) ||
+        symbology == oldCode->SymbologyId())
+        return false;
+    const QByteArray cls = SymbologyClassName(symbology);
+    if (cls.isEmpty() || !ElementFactory::creatable(cls))
+        return false;
+
+    // The new barcode is made, and fed, before the old one goes: any failure
+    // leaves the label as it was.
+    CElement* made = theElementList.CreateElement(cls);
+    if (!made)
+        return false;
+    const QString name = old->Name;
+    made->Name = name;
+    const bool gs1 = symbology == 28 || symbology == 30 || symbology == 31;
+    QString source;
+    if (gs1) {
+        const int before = theVariableList.GetCount();
+        if (!services.NewGS1Source || !services.NewGS1Source(view, *made, -1)) {
+            theElementList.DeleteElement(made);
+            return false;
+        }
+        CVariable* variable = theVariableList.GetCount() > before
+                                  ? theVariableList.GetAt(theVariableList.GetCount() - 1)
+                                  : nullptr;
+        if (variable)
+            source = variable->GetScriptName().isEmpty() ? variable->GetName()
+                                                         : variable->GetScriptName();
+        if (source.isEmpty()) {
+            if (variable) {
+                theDataNodeMap.RemoveVariable(variable);
+                theVariableList.Delete(variable);
+            }
+            theElementList.DeleteElement(made);
+            return false;
+        }
+    }
+
+    QPoint origin = old->Bounds.topLeft();
+    if (const auto* b = dynamic_cast<const BarcodeElementServices*>(old))
+        b->GetOrigin(origin);
+    const int orientation = old->Orientation;
+    {
+        const UndoGroup group(true);
+        theUndoCtrl.Record(UndoDeleted, old);
+        old->Invalidate(view, true);
+        remove(old);
+        m_pPrimary = nullptr;
+        m_primaryId = 0;
+        if (view)
+            view->ShowPropertyView(nullptr);
+        theDataNodeMap.RemoveElement(old);
+        theElementList.DeleteElement(old);
+
+        made->Name = name;
+        made->PlaceAt(view, origin.x(), origin.y());
+        if (gs1) {
+            made->SetDataSource(SourceGS1Data, source);
+            theDataNodeMap.UpdateElement(made, name);
+        }
+        if (made->Orientation != orientation) {
+            made->Orientation = orientation;
+            if (auto* b = dynamic_cast<BarcodeElementServices*>(made))
+                b->RebuildAndRedraw(view);
+        }
+        made->UpdateBounds(view);
+        made->Invalidate(view, false);
+        if (append(made))
+            makePrimary(view, made);
+        theUndoCtrl.Record(UndoAdded, made);
+    }
+    return true;
 }

@@ -123,6 +123,48 @@ public:
     // it) and shows its menu; false when no menu was shown.
     bool ContextMenu(CDesignView* view, QPoint point);
 
+    // --- Layout ---
+    // Each moves or resizes the elements through their own tracking (so they
+    // snap as a drag would), records them as one undo step and answers true
+    // when something changed.
+    enum AlignKind
+    {
+        AlignTop = 0,
+        AlignBottom = 1,
+        AlignLeft = 2,
+        AlignRight = 3,
+        AlignVertCentre = 4, // along the primary's vertical centre line
+        AlignHorzCentre = 5, // along the primary's horizontal centre line
+    };
+    enum SizeKind
+    {
+        SizeWidth = 0,
+        SizeHeight = 1,
+        SizeBoth = 2,
+    };
+    // The other elements take the primary's edge or centre line; the
+    // primary stays. Needs two elements.
+    bool Align(CDesignView* view, int kind);
+    // Every element on its own is centred on the label as printed, across
+    // (axis 0) or down (axis 1).
+    bool CentreInLabel(CDesignView* view, int axis);
+    // The other elements take the primary's width, height or both by their
+    // bottom-right corner; an element that keeps its aspect follows with
+    // the other side. Needs two elements.
+    bool MakeSameSize(CDesignView* view, int kind);
+    // The left (axis 0) or top (axis 1) edges of three or more elements are
+    // spaced evenly between the first and the last; beeps and changes
+    // nothing when they all lie on one edge.
+    bool SpaceEvenly(CDesignView* view, int axis);
+    // The primary barcode becomes a barcode of another symbology, keeping its
+    // name, position and rotation; refused (63174) for a barcode fed by
+    // anything but a fixed value. Nothing changes unless the new barcode
+    // could be made; the swap is one undo step.
+    bool ChangeSymbology(CDesignView* view);
+
+    // The simple beep of a refused layout step.
+    static std::function<void()> Beep;
+
     // The rotation origin dialog: the chosen point 0 to 8, false on Cancel.
     // Until replaced, CRotateDlg.
     static std::function<bool(QWidget* parent, int& origin)> AskRotationOrigin;
@@ -161,6 +203,9 @@ private:
     bool reorder(CDesignView* view, bool toFront);
     // The deletion of Delete and Cut.
     bool deleteSelected(CDesignView* view);
+    // Moves each element by its own offset (begin, track, end of a move) as
+    // one undo step; true when one moved.
+    bool moveEach(CDesignView* view, const std::vector<std::pair<CElement*, QPoint>>& moves);
 
     CElementList m_list{CElementList::RefersToElements};
     // The id each listed element had when it was selected: an element that

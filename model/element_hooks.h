@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/label_window.h"
+#include <QPoint>
 #include <QString>
 
 class CElement;
@@ -44,6 +45,9 @@ public:
     virtual const tagBARCODESTYLE* Style() const = 0;
     // Rebuilds the bars from the data and repaints the old and new area.
     virtual void RebuildAndRedraw(LabelWindow* window) = 0;
+    // The point PlaceAt puts the barcode at; false for a class that places
+    // by the top-left corner of its bounds.
+    virtual bool GetOrigin(QPoint& /*origin*/) const { return false; }
 };
 
 // Price fields.

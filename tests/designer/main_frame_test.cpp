@@ -14,6 +14,8 @@
 #include "model/line_view.h"
 #include "model/undo.h"
 #include "model/unit_edit.h"
+#include "printing/paper.h"
+#include "printing/printer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -171,8 +173,8 @@ TEST_F(MainFrameTest, ButtonsOfCommandsNobodyAnswersAreDisabled)
     }
     // A command not part of this program yet is grey and running it reports
     // that nobody answered.
-    EXPECT_FALSE(frame->Action(IdSpaceHorizontal)->isEnabled());
-    EXPECT_FALSE(frame->OnCommand(IdSpaceHorizontal));
+    EXPECT_FALSE(frame->Action(IdDatabaseProperties)->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(IdDatabaseProperties));
     // The frame's, the view's and the application's own are available.
     for (int id : {IdFileNew, IdFileOpen, IdFileSave, IdViewWholeLabel, IdViewFullSize, IdHelp})
         EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
@@ -480,6 +482,65 @@ TEST_F(MainFrameTest, LabelMenuOffersOnlyCommandsThatAct)
     menu->close();
     EXPECT_EQ(texts, QStringList({"&Save", "Save &As...", "&Print...", "Proper&ties..."}));
     EXPECT_EQ(enabled, QList<bool>({true, true, true, true}));
-    // The same holds for the barcode menu's Symbology entry.
-    EXPECT_FALSE(frame->GetCommandState(IdChangeSymbology).handled);
+    // The same holds for the barcode menu's Symbology entry: without the type
+    // dialog it cannot act.
+    EXPECT_FALSE(frame->GetCommandState(IdChangeSymbology).enabled);
+}
+
+TEST_F(MainFrameTest, EveryMenuEntryIsAvailableOnlyWhenSomethingAnswersIt)
+{
+    frame->UpdateCommandUI();
+    QList<QAction*> actions;
+    for (QMenu* menu : frame->Menus()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && !a->menu() && a->data().toInt() > 0)
+                actions << a;
+    ASSERT_GT(actions.size(), 40);
+    for (QAction* a : actions) {
+        const CommandUiState s = frame->GetCommandState(a->data().toInt());
+        EXPECT_EQ(a->isEnabled(), s.handled && s.enabled) << a->data().toInt();
+    }
+    // The commands waiting for their dialogs are grey; the price-format
+    // commands have no menu entry at all.
+    for (int id : {IdDatabaseProperties, IdDatabaseCreate, IdDataTree})
+        EXPECT_FALSE(frame->GetCommandState(id).handled) << id;
+    for (QAction* a : actions)
+        EXPECT_FALSE(a->data().toInt() >= IdNewPriceFormat &&
+                     a->data().toInt() <= IdDeletePriceFormat);
+    // Nothing selected, no link, no users: the new commands stay grey.
+    for (int id : {IdAlignLeft, IdCentreHorizontal, IdSameWidth, IdSpaceVertical,
+                   IdDatabaseDisconnect, IdChangeDatabase, IdLogOff})
+        EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
+    for (int id : {IdPaperRotate, IdHeaderFooter, IdTextExport})
+        EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
+}
+
+TEST_F(MainFrameTest, PaperRotateTurnsTheLabelWithThePrinter)
+{
+    CBox* box = addBox();
+    ASSERT_EQ(thePrinter.Orientation(), platform::OrientationPortrait);
+    const int width = thePaper.GetLabelWidth(), height = thePaper.GetLabelHeight();
+    const platform::Rect before = box->Bounds;
+    frame->GetDocument()->SetModifiedFlag(false);
+    ASSERT_TRUE(frame->OnCommand(IdPaperRotate));
+    EXPECT_EQ(thePrinter.Orientation(), platform::OrientationLandscape);
+    EXPECT_EQ(thePaper.GetLabelWidth(), height);
+    EXPECT_EQ(thePaper.GetLabelHeight(), width);
+    EXPECT_NE(theElementList.GetAt(0)->Bounds, before);
+    EXPECT_TRUE(frame->GetDocument()->IsModified());
+    ASSERT_TRUE(frame->OnCommand(IdPaperRotate));
+    EXPECT_EQ(thePrinter.Orientation(), platform::OrientationPortrait);
+}
+
+TEST_F(MainFrameTest, PaperRotateRefusedByThePrinterChangesNothing)
+{
+    addBox();
+    const platform::Rect before = theElementList.GetAt(0)->Bounds;
+    frame->GetDocument()->SetModifiedFlag(false);
+    // The printer has gone: its settings cannot be had.
+    fake->removePrinter(QStringLiteral("Fake"));
+    thePrinter.ResetPrinter();
+    frame->OnCommand(IdPaperRotate);
+    EXPECT_EQ(theElementList.GetAt(0)->Bounds, before);
+    EXPECT_FALSE(frame->GetDocument()->IsModified());
 }

@@ -271,3 +271,63 @@ TEST(ToolsProgram, BoxFormEditsAreUndoneInOneStep)
     EXPECT_EQ(undone.source, SourceFixed);
     EXPECT_EQ(undone.corner, changed.corner);
 }
+
+// Disabled until the script's selection clicks are settled on the drawn boxes.
+TEST(ToolsProgram, DISABLED_AlignAndSpaceAreUndoneOneAtATime)
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    const QString folder = testing_support::makeFolder(QStringLiteral("align_undo"));
+    const QString label = folder + QStringLiteral("/boxes.lab");
+    const QString aligned = folder + QStringLiteral("/boxes.aligned.lab");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    const int server = 1200 + int(QCoreApplication::applicationPid() % 500);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
+               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
+               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"),
+               QStringLiteral(ALIGN_UNDO_SCRIPT), kProgram, label, folder});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    InitialiseLabelModel();
+    MessageCapture messages;
+    auto read = [](const QString& path, std::vector<platform::Rect>& out) {
+        CSignData doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_EQ(theElementList.GetCount(), 3);
+        for (const CElement* e : theElementList) {
+            const auto* box = dynamic_cast<const CBox*>(e);
+            ASSERT_NE(box, nullptr);
+            out.push_back(platform::Rect(box->Corners[0].x(), box->Corners[0].y(),
+                                         box->Corners[2].x(), box->Corners[2].y())
+                              .normalized());
+        }
+        theElementList.DeleteAll();
+    };
+    std::vector<platform::Rect> afterAlign, drawn;
+    read(aligned, afterAlign);
+    read(label, drawn);
+    ASSERT_EQ(afterAlign.size(), 3u);
+    ASSERT_EQ(drawn.size(), 3u);
+    // As drawn: three left edges, the last box's the smallest.
+    EXPECT_LT(drawn[2].left, drawn[0].left);
+    EXPECT_LT(drawn[0].left, drawn[1].left);
+    for (size_t i = 0; i < 3; ++i) {
+        // One Undo took the spacing back: Align Left's work stays.
+        EXPECT_EQ(afterAlign[i].left, drawn[2].left) << i;
+        EXPECT_EQ(afterAlign[i].top, drawn[i].top) << i;
+        EXPECT_EQ(afterAlign[i].width(), drawn[i].width()) << i;
+        EXPECT_EQ(afterAlign[i].height(), drawn[i].height()) << i;
+    }
+}

@@ -1,0 +1,377 @@
+// The design view's layout commands on the selection and its label, paper,
+// database, export and price-format commands.
+#include "designer/design_view.h"
+
+#include "app/access_control.h"
+#include "database/database_link.h"
+#include "designer/guide_ctrl.h"
+#include "document/sign_data.h"
+#include "document/zip_dialogs.h"
+#include "model/element.h"
+#include "model/element_list.h"
+#include "model/file_path.h"
+#include "model/globals.h"
+#include "platform/messages.h"
+#include "printing/page_labels.h"
+#include "printing/printer.h"
+#include "variables/price_format.h"
+#include "variables/variable.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kExportTitle = 63177;
+constexpr int kExportFilter = 63178;
+// Windows' longest path, to which the remembered folder is held.
+constexpr int kMaxPath = 260;
+
+bool databasePresent()
+{
+    return theDatabaseLink.JetPresent;
+}
+
+// The connection wizard can run: database support, and a wizard installed.
+bool wizardAvailable()
+{
+    return databasePresent() && database_services::link().CanConnect();
+}
+
+bool runWizard(QWidget* parent)
+{
+    return database_services::link().RunConnectionWizard(theDatabaseLink, parent);
+}
+
+} // namespace
+
+CDesignView::PriceFormatDialogs& CDesignView::PriceFormats()
+{
+    static PriceFormatDialogs dialogs;
+    return dialogs;
+}
+
+std::function<QString(QWidget*, const QString&)> CDesignView::ChooseExportFile =
+    [](QWidget* parent, const QString& proposedPath) {
+        QFileDialog dialog(parent, platform::StringTable::text(kExportTitle),
+                           QFileInfo(proposedPath).absolutePath(),
+                           QtFilterFromTable(platform::StringTable::text(kExportFilter)));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("txt"));
+        dialog.selectFile(QFileInfo(proposedPath).fileName());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+
+// ---- layout -----------------------------------------------------------------
+
+void CDesignView::registerLayoutCommands()
+{
+    CommandTable& t = m_commands;
+    const auto selected = [this](int least) {
+        return [this, least] {
+            return CommandUiState{true, m_selection.GetCount() >= least, false};
+        };
+    };
+    // A layout operation of the selection with its argument.
+    const auto layout = [this](bool (CSelection::*f)(CDesignView*, int), int arg) {
+        return [this, f, arg] {
+            if (reportChange((m_selection.*f)(this, arg)))
+                viewport()->update();
+            return true;
+        };
+    };
+    struct Row
+    {
+        int id;
+        const char* text;
+        const char* icon;
+        const char* tip;
+        bool (CSelection::*operation)(CDesignView*, int);
+        int arg;
+        int least;
+    };
+    static const Row rows[] = {
+        {IdAlignLeft, QT_TR_NOOP("&Left"), "align_left", QT_TR_NOOP("Align Left"),
+         &CSelection::Align, CSelection::AlignLeft, 2},
+        {IdAlignRight, QT_TR_NOOP("&Right"), "align_right", QT_TR_NOOP("Align Right"),
+         &CSelection::Align, CSelection::AlignRight, 2},
+        {IdAlignTop, QT_TR_NOOP("&Top"), "align_top", QT_TR_NOOP("Align Top"), &CSelection::Align,
+         CSelection::AlignTop, 2},
+        {IdAlignBottom, QT_TR_NOOP("&Bottom"), "align_bottom", QT_TR_NOOP("Align Bottom"),
+         &CSelection::Align, CSelection::AlignBottom, 2},
+        {IdAlignHorzCentre, QT_TR_NOOP("&Horz. Centre"), "align_hcentre",
+         QT_TR_NOOP("Align Horizontal Centre"), &CSelection::Align, CSelection::AlignHorzCentre, 2},
+        {IdAlignVertCentre, QT_TR_NOOP("&Vert. Centre"), "align_vcentre",
+         QT_TR_NOOP("Align Vertical Centre"), &CSelection::Align, CSelection::AlignVertCentre, 2},
+        {IdCentreHorizontal, QT_TR_NOOP("&Horizontal"), "centre_horz",
+         QT_TR_NOOP("Centre Horizontal"), &CSelection::CentreInLabel, 0, 1},
+        {IdCentreVertical, QT_TR_NOOP("&Vertical"), "centre_vert", QT_TR_NOOP("Centre Vertical"),
+         &CSelection::CentreInLabel, 1, 1},
+        {IdSameWidth, QT_TR_NOOP("&Width"), "same_width", QT_TR_NOOP("Make Same Width"),
+         &CSelection::MakeSameSize, CSelection::SizeWidth, 2},
+        {IdSameHeight, QT_TR_NOOP("&Height"), "same_height", QT_TR_NOOP("Make Same Height"),
+         &CSelection::MakeSameSize, CSelection::SizeHeight, 2},
+        {IdSameSize, QT_TR_NOOP("&Both"), "same_size", QT_TR_NOOP("Make Same Size"),
+         &CSelection::MakeSameSize, CSelection::SizeBoth, 2},
+        {IdSpaceHorizontal, QT_TR_NOOP("&Horizontal"), "space_horz",
+         QT_TR_NOOP("Space Horizontally"), &CSelection::SpaceEvenly, 0, 3},
+        {IdSpaceVertical, QT_TR_NOOP("&Vertical"), "space_vert", QT_TR_NOOP("Space Vertically"),
+         &CSelection::SpaceEvenly, 1, 3},
+    };
+    for (const Row& r : rows)
+        t.Add({r.id, tr(r.text), r.icon, false, layout(r.operation, r.arg), selected(r.least),
+               tr(r.tip)});
+
+    // The barcodes' context menu and the barcode form's button.
+    t.Add({IdChangeSymbology, tr("Symbology..."), nullptr, false,
+           [this] {
+               if (reportChange(m_selection.ChangeSymbology(this)))
+                   viewport()->update();
+               return true;
+           },
+           [this] {
+               const CElement* primary = m_selection.GetPrimary();
+               const bool barcode = primary && theElementList.Contains(primary) &&
+                                    dynamic_cast<const BarcodeElementServices*>(primary);
+               return CommandUiState{true, barcode && bool(Services().SelectBarcodeType), false};
+           }});
+}
+
+// ---- label, paper and database ----------------------------------------------
+
+void CDesignView::registerLabelCommands()
+{
+    CommandTable& t = m_commands;
+    const auto enabledWhen = [](std::function<bool()> f) {
+        return [f = std::move(f)] { return CommandUiState{true, f(), false}; };
+    };
+    t.Add({IdPaperRotate,
+           tr("&Rotate"),
+           "paper_rotate",
+           false,
+           [this] {
+               OnPaperRotate();
+               return true;
+           },
+           {},
+           tr("Rotate Paper")});
+    t.Add({IdTextExport, tr("&Text Export..."), nullptr, false,
+           [this] {
+               OnTextExport();
+               return true;
+           },
+           enabledWhen([this] { return document() != nullptr; })});
+    t.Add({IdHeaderFooter, tr("&Header and Footer..."), nullptr, false, [this] {
+               reportChange(thePageLabels.EditHeaderFooter(this, theGuideCtrl.DisplayUnits == 1));
+               return true;
+           }});
+    t.Add({IdLogOff, tr("Log O&ff..."), nullptr, false,
+           [this] {
+               // Cancel reads "Shut Down": the program closes.
+               if (!theAccessControl.LogOn(true, this) && window() != this)
+                   QMetaObject::invokeMethod(window(), "close", Qt::QueuedConnection);
+               return true;
+           },
+           enabledWhen([] { return theAccessControl.IsAccessControlOn(); })});
+    t.Add({IdDisplayUnitsChanged, QString(), nullptr, false,
+           [this] { return OnDisplayUnitsChanged(); }});
+
+    t.Add({IdDatabaseConnect, tr("&Connect..."), "database", false,
+           [this] {
+               OnDatabaseConnect();
+               return true;
+           },
+           enabledWhen(
+               [] { return wizardAvailable() && theDatabaseLink.LinkType != LINK_DATA_STORE; }),
+           tr("Connect to Database")});
+    t.Add({IdDatabaseDisconnect, tr("&Disconnect"), nullptr, false,
+           [this] {
+               OnDatabaseDisconnect();
+               return true;
+           },
+           enabledWhen([] { return databasePresent() && theDatabaseLink.LinkType != LINK_NONE; })});
+    t.Add({IdChangeDatabase, tr("&Change Database..."), nullptr, false,
+           [this] {
+               OnChangeDatabase();
+               return true;
+           },
+           enabledWhen(
+               [] { return wizardAvailable() && theDatabaseLink.LinkType == LINK_DATA_SOURCE; })});
+
+    // No menu entry: reached from the price fields' forms.
+    t.Add({IdNewPriceFormat, tr("New Price Format"), nullptr, false,
+           [this] {
+               OnNewPriceFormat();
+               return true;
+           },
+           enabledWhen([] { return bool(PriceFormats().NewFormat); })});
+    const auto chooseAndMore = [] {
+        const PriceFormatDialogs& d = PriceFormats();
+        return d.SelectFormat && thePriceFormatList.GetCount() > 1;
+    };
+    t.Add({IdEditPriceFormat, tr("Edit Price Format"), nullptr, false,
+           [this] {
+               OnEditPriceFormat();
+               return true;
+           },
+           enabledWhen([chooseAndMore] { return chooseAndMore() && PriceFormats().EditFormat; })});
+    t.Add({IdDeletePriceFormat, tr("Delete Price Format"), nullptr, false,
+           [this] {
+               OnDeletePriceFormat();
+               return true;
+           },
+           enabledWhen(chooseAndMore)});
+}
+
+bool CDesignView::OnPaperRotate()
+{
+    const int orientation = thePrinter.Orientation() == platform::OrientationPortrait
+                                ? platform::OrientationLandscape
+                                : platform::OrientationPortrait;
+    if (!thePrinter.SetOrientation(orientation))
+        return false;
+    m_selection.Clear(this);
+    theElementList.RotateLabel(this);
+    OnViewWholeLabel();
+    emit settingsChanged();
+    emit modified();
+    ReloadBackground();
+    return true;
+}
+
+QString CDesignView::ExportFileName(const QString& labelPath)
+{
+    const QString name =
+        labelPath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(labelPath).fileName();
+    return CFilePath(name).ChangeExtension(QStringLiteral(".txt"));
+}
+
+bool CDesignView::OnTextExport()
+{
+    CSignData* doc = document();
+    if (!doc || !ChooseExportFile)
+        return false;
+    const QString proposed =
+        theLastTemplatePath.isEmpty()
+            ? ExportFileName(doc->GetPathName())
+            : QDir(theLastTemplatePath).filePath(ExportFileName(doc->GetPathName()));
+    const QString path = ChooseExportFile(this, proposed);
+    if (path.isEmpty())
+        return false;
+    const bool written = doc->ExportAsText(path);
+    QString folder = QFileInfo(path).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (folder.size() <= kMaxPath)
+        theLastTemplatePath = folder;
+    return written;
+}
+
+bool CDesignView::OnDatabaseConnect()
+{
+    if (theDatabaseLink.LinkType == LINK_DATA_STORE)
+        return false;
+    if (theDatabaseLink.LinkType == LINK_DATA_SOURCE) {
+        if (theElementList.HasDatabaseField()) {
+            if (platform::ShowMessage(63034, platform::MB_YESNO | platform::MB_ICONWARNING |
+                                                 platform::MB_DEFBUTTON2) != platform::IDYES)
+                return false;
+            theElementList.UnlinkDatabaseElements();
+        }
+        theDatabaseLink.Close();
+        emit modified();
+    }
+    if (!runWizard(this))
+        return false;
+    emit modified();
+    return true;
+}
+
+bool CDesignView::OnDatabaseDisconnect()
+{
+    if (theDatabaseLink.LinkType == LINK_NONE)
+        return false;
+    if (theDatabaseLink.LinkType == LINK_DATA_SOURCE &&
+        (theElementList.HasDatabaseField() || theVariableList.UsesDatabaseField())) {
+        if (platform::ShowMessage(63033, platform::MB_YESNO | platform::MB_ICONWARNING |
+                                             platform::MB_DEFBUTTON2) != platform::IDYES)
+            return false;
+        theElementList.UnlinkDatabaseElements();
+        theVariableList.UnlinkDatabase();
+    }
+    theDatabaseLink.Close();
+    emit modified();
+    return true;
+}
+
+bool CDesignView::OnChangeDatabase()
+{
+    if (platform::ShowMessage(63210, platform::MB_YESNO | platform::MB_ICONWARNING) !=
+        platform::IDYES)
+        return false;
+    theDatabaseLink.Close();
+    if (runWizard(this)) {
+        if (theElementList.CheckDatabaseFields())
+            platform::ShowMessage(63211, platform::MB_OK | platform::MB_ICONINFORMATION);
+        else
+            platform::ShowMessage(63213, platform::MB_OK | platform::MB_ICONWARNING);
+    } else {
+        theElementList.UnlinkDatabaseElements();
+        platform::ShowMessage(63212, platform::MB_OK | platform::MB_ICONWARNING);
+    }
+    // The old link is gone either way.
+    emit modified();
+    return true;
+}
+
+bool CDesignView::OnNewPriceFormat()
+{
+    const PriceFormatDialogs& d = PriceFormats();
+    return d.NewFormat && d.NewFormat(this);
+}
+
+bool CDesignView::OnEditPriceFormat()
+{
+    const PriceFormatDialogs& d = PriceFormats();
+    if (!d.SelectFormat || !d.EditFormat)
+        return false;
+    const QString name = d.SelectFormat(this);
+    if (name.isEmpty() || !d.EditFormat(this, name))
+        return false;
+    if (!theElementList.IsPriceFormatUsed(name))
+        return false;
+    theElementList.RefreshPriceFormat(this, name);
+    emit modified();
+    return true;
+}
+
+bool CDesignView::OnDeletePriceFormat()
+{
+    const PriceFormatDialogs& d = PriceFormats();
+    if (!d.SelectFormat)
+        return false;
+    const QString name = d.SelectFormat(this);
+    const tagPRICEFORMAT* format = name.isEmpty() ? nullptr : thePriceFormatList.Find(name);
+    if (!format)
+        return false;
+    if (theElementList.IsPriceFormatUsed(name)) {
+        platform::ShowMessage(63048, platform::MB_OK);
+        return false;
+    }
+    const QString text = platform::FormatString(platform::StringTable::text(63047), {name});
+    if (platform::ShowMessageText(text, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
+        platform::IDYES)
+        return false;
+    return thePriceFormatList.RemoveFormat(format);
+}
+
+bool CDesignView::OnDisplayUnitsChanged()
+{
+    m_selection.Clear(this);
+    ShowPropertyView(nullptr);
+    emit settingsChanged();
+    return true;
+}
