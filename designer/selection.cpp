@@ -78,6 +78,26 @@ void invalidateLogical(CDesignView* view, const platform::Rect& r)
                              true);
 }
 
+// The element's own rectangle: its extent without the outline and the
+// handles its bounds take in while it is selected or dragged.
+platform::Rect ownRect(CDesignView* view, CElement* e)
+{
+    if (e->State & StateTracking)
+        return e->TrackRect;
+    const platform::Rect bounds = e->Bounds;
+    e->CalcBounds(view);
+    const platform::Rect own = e->Bounds;
+    e->Bounds = bounds;
+    return own;
+}
+
+// The offset that puts the middle of [lo, hi] on the middle of [refLo, refHi],
+// rounded half away from zero.
+int centreOffset(int refLo, int refHi, int lo, int hi)
+{
+    return RoundCoord((double(refLo) + refHi - lo - hi) / 2.0);
+}
+
 // The smallest of the elements whose bounds contain the point, the earlier
 // on a tie.
 template <class Range, class Keep> CElement* smallestAt(const Range& elements, QPoint p, Keep keep)
@@ -931,8 +951,12 @@ bool CSelection::moveEach(CDesignView* view, const std::vector<std::pair<CElemen
     GetBounds(view);
     bool changed = false;
     {
-        const UndoGroup group(moves.size() > 1);
+        const auto moving = std::count_if(moves.begin(), moves.end(),
+                                          [](const auto& m) { return !m.second.isNull(); });
+        const UndoGroup group(moving > 1);
         for (const auto& [e, offset] : moves) {
+            if (offset.isNull())
+                continue; // already in place: nothing to record
             const platform::Rect before = e->Bounds;
             theUndoCtrl.Record(UndoModified, e);
             e->BeginMove(view);
@@ -952,12 +976,12 @@ bool CSelection::Align(CDesignView* view, int kind)
     ValidatePrimary(view);
     if (!m_pPrimary || m_list.GetCount() < 2 || kind < AlignTop || kind > AlignHorzCentre)
         return false;
-    const platform::Rect P = m_pPrimary->Bounds;
+    const platform::Rect P = ownRect(view, m_pPrimary);
     std::vector<std::pair<CElement*, QPoint>> moves;
     for (CElement* e : m_list) {
         if (e == m_pPrimary)
             continue;
-        const platform::Rect& E = e->Bounds;
+        const platform::Rect E = ownRect(view, e);
         QPoint d;
         switch (kind) {
         case AlignTop:
@@ -973,10 +997,10 @@ bool CSelection::Align(CDesignView* view, int kind)
             d.setX(P.right - E.right);
             break;
         case AlignVertCentre:
-            d.setX((P.right - P.left) / 2 - (E.right - E.left) / 2 - E.left + P.left);
+            d.setX(centreOffset(P.left, P.right, E.left, E.right));
             break;
         case AlignHorzCentre:
-            d.setY((P.bottom - P.top) / 2 - (E.bottom - E.top) / 2 - E.top + P.top);
+            d.setY(centreOffset(P.top, P.bottom, E.top, E.bottom));
             break;
         }
         moves.emplace_back(e, d);
@@ -992,11 +1016,11 @@ bool CSelection::CentreInLabel(CDesignView* view, int axis)
     const int W = thePaper.GetLabelWidth(), H = thePaper.GetLabelHeight();
     std::vector<std::pair<CElement*, QPoint>> moves;
     for (CElement* e : m_list) {
-        const platform::Rect& E = e->Bounds;
+        const platform::Rect E = ownRect(view, e);
         if (axis == 0)
-            moves.emplace_back(e, QPoint(W / 2 - (E.right - E.left) / 2 - E.left, 0));
+            moves.emplace_back(e, QPoint(centreOffset(0, W, E.left, E.right), 0));
         else
-            moves.emplace_back(e, QPoint(0, H / 2 - (E.bottom - E.top) / 2 - E.top));
+            moves.emplace_back(e, QPoint(0, centreOffset(0, H, E.top, E.bottom)));
     }
     return moveEach(view, moves);
 }
@@ -1006,40 +1030,42 @@ bool CSelection::MakeSameSize(CDesignView* view, int kind)
     ValidatePrimary(view);
     if (!m_pPrimary || m_list.GetCount() < 2 || kind < SizeWidth || kind > SizeBoth)
         return false;
-    const platform::Rect P = m_pPrimary->Bounds;
+    const platform::Rect P = ownRect(view, m_pPrimary);
     GetBounds(view);
     bool changed = false;
     {
         const UndoGroup group(true);
-        for (CElement* e : m_list) {
-            theUndoCtrl.Record(UndoModified, e);
-            e->BeginResize(view, HandleBottomRight);
-        }
+        std::vector<CElement*> others;
         for (CElement* e : m_list) {
             if (e == m_pPrimary)
                 continue;
-            const platform::Rect E = e->Bounds;
+            theUndoCtrl.Record(UndoModified, e);
+            e->BeginResize(view, HandleBottomRight);
+            others.push_back(e);
+        }
+        for (CElement* e : others) {
+            // The resize began on the element's own rectangle.
+            const platform::Rect E = e->TrackRect;
             const bool keep = e->KeepsAspectRatio();
-            const double ratio =
-                E.height() != 0 ? double(E.right - E.left) / (E.bottom - E.top) : 0.0;
+            const double ratio = E.height() != 0 ? double(E.width()) / E.height() : 0.0;
             int dx = 0, dy = 0;
             if (kind == SizeWidth) {
-                dx = (P.right - P.left) - (E.right - E.left);
+                dx = P.width() - E.width();
                 // Half away from zero, so shrinking rounds as growing does.
                 dy = keep && ratio != 0 ? RoundCoord(dx / ratio) : 0;
             } else {
-                dy = (P.bottom - P.top) - (E.bottom - E.top);
+                dy = P.height() - E.height();
                 if (keep)
                     dx = RoundCoord(dy * ratio);
                 else if (kind == SizeBoth)
-                    dx = (P.right - P.left) - (E.right - E.left);
+                    dx = P.width() - E.width();
             }
             e->TrackResize(view, dx, dy, false);
         }
-        for (CElement* e : m_list) {
-            const platform::Rect before = e->Bounds;
+        for (CElement* e : others) {
+            const platform::Rect before = e->StartRect;
             e->EndResize(view);
-            changed = changed || e->Bounds != before;
+            changed = changed || ownRect(view, e) != before;
         }
     }
     GetBounds(view);
@@ -1054,9 +1080,12 @@ bool CSelection::SpaceEvenly(CDesignView* view, int axis)
     const int n = m_list.GetCount();
     if (n < 3 || (axis != 0 && axis != 1))
         return false;
-    const auto edge = [axis](const CElement* e) {
-        return axis == 0 ? e->Bounds.left : e->Bounds.top;
-    };
+    std::unordered_map<const CElement*, int> edges;
+    for (CElement* e : m_list) {
+        const platform::Rect r = ownRect(view, e);
+        edges[e] = axis == 0 ? r.left : r.top;
+    }
+    const auto edge = [&edges](const CElement* e) { return edges.at(e); };
     // A stable bubble sort: equal edges keep the selection order.
     std::vector<CElement*> items(m_list.begin(), m_list.end());
     for (size_t pass = 0; pass + 1 < items.size(); ++pass)

@@ -49,13 +49,17 @@ sleep 0.3
 menu alt+l a l # Layout/Align/Left
 menu alt+l p v # Layout/Space/Vertical
 import -window root "$pictures/spaced.png"
-menu alt+e u # Edit/Undo
+# Edit/Undo by its shortcut: in the Edit menu "u" also marks Duplicate.
+xdotool key ctrl+z
+sleep 0.5
+import -window root "$pictures/aligned.png"
 x11_save_as "$output"
 sleep 0.5
 cp "$output" "${output%.lab}.aligned.lab"
 
 xdotool windowfocus --sync "$wid" 2>/dev/null
-menu alt+e u
+xdotool key ctrl+z
+sleep 0.5
 before=$(stat -c %Y.%s "$output")
 sleep 1.1
 xdotool key ctrl+s

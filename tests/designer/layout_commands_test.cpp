@@ -18,13 +18,14 @@
 namespace {
 
 // A rectangle element whose bounds are exactly its area, standing in for a
-// picture (which may keep its aspect).
+// picture (which may keep its aspect). It takes the picture's class name, so
+// undo copies it as the picture kind.
 class StandInPicture : public CElement
 {
 public:
     platform::Rect Area;
     bool keep = false;
-    QByteArray className() const override { return QByteArrayLiteral("CPicture"); }
+    QByteArray className() const override { return QByteArrayLiteral("CImage"); }
     int GetType() const override { return TypePicture; }
     void CalcBounds(LabelWindow*) override { Bounds = Area; }
     void ApplyTracking(LabelWindow*) override { Area = TrackRect; }
@@ -98,7 +99,7 @@ protected:
     void SetUp() override
     {
         ToolsTest::SetUp();
-        pictures = scopedElementClass<StandInPicture>("CPicture");
+        pictures = scopedElementClass<StandInPicture>("CImage");
         CSelection::Beep = [this] { ++beeps; };
     }
     void TearDown() override
@@ -156,9 +157,7 @@ TEST_F(LayoutTest, AlignMovesTheOthersToThePrimarysEdge)
     }
 }
 
-// Disabled: a selected element's bounds take in its handles, and these
-// operations measure the bounds; which rectangle they take is not settled.
-TEST_F(LayoutTest, DISABLED_AlignLeftOfThreeIsOneUndoStep)
+TEST_F(LayoutTest, AlignLeftOfThreeIsOneUndoStep)
 {
     StandInPicture* a = addPicture({10, 10, 50, 30});
     StandInPicture* b = addPicture({70, 40, 90, 60});
@@ -198,9 +197,7 @@ TEST_F(LayoutTest, CommandsNeedEnoughElements)
     }
 }
 
-// Disabled: a selected element's bounds take in its handles, and these
-// operations measure the bounds; which rectangle they take is not settled.
-TEST_F(LayoutTest, DISABLED_CentreHorizontalCentresEachOnTheLabel)
+TEST_F(LayoutTest, CentreHorizontalCentresEachOnTheLabel)
 {
     // The label is 500 wide.
     StandInPicture* a = addPicture({10, 10, 50, 30});
@@ -240,9 +237,7 @@ TEST_F(LayoutTest, SpaceOnOneEdgeBeepsAndChangesNothing)
     EXPECT_EQ(b->Area, platform::Rect(20, 20, 40, 30));
 }
 
-// Disabled: a selected element's bounds take in its handles, and these
-// operations measure the bounds; which rectangle they take is not settled.
-TEST_F(LayoutTest, DISABLED_SizeWidthFollowsTheAspectOfElementsThatKeepIt)
+TEST_F(LayoutTest, SizeWidthFollowsTheAspectOfElementsThatKeepIt)
 {
     struct Case
     {
@@ -262,9 +257,7 @@ TEST_F(LayoutTest, DISABLED_SizeWidthFollowsTheAspectOfElementsThatKeepIt)
     }
 }
 
-// Disabled: a selected element's bounds take in its handles, and these
-// operations measure the bounds; which rectangle they take is not settled.
-TEST_F(LayoutTest, DISABLED_SizeWidthOnALineChangesOnlyTheWidthAndUndoesAsOne)
+TEST_F(LayoutTest, SizeWidthOnALineChangesOnlyTheWidthAndUndoesAsOne)
 {
     CLine* line = addLine(100, 100, 200, 100);
     StandInPicture* other = addPicture({0, 200, 50, 240});
@@ -272,8 +265,9 @@ TEST_F(LayoutTest, DISABLED_SizeWidthOnALineChangesOnlyTheWidthAndUndoesAsOne)
     select({line, other, primary});
     const platform::Rect lineBefore = line->Bounds;
     ASSERT_TRUE(view->OnCommand(IdSameWidth));
-    EXPECT_EQ(line->Bounds.width(), 300);
-    EXPECT_EQ(line->End.y(), 100);
+    // A horizontal line's own rectangle spans its end points.
+    EXPECT_EQ(line->Start, QPoint(100, 100));
+    EXPECT_EQ(line->End, QPoint(400, 100));
     EXPECT_EQ(line->Bounds.height(), lineBefore.height());
     EXPECT_EQ(other->Area, platform::Rect(0, 200, 300, 240));
     ASSERT_TRUE(view->OnCommand(IdEditUndo));
@@ -282,9 +276,7 @@ TEST_F(LayoutTest, DISABLED_SizeWidthOnALineChangesOnlyTheWidthAndUndoesAsOne)
               platform::Rect(0, 200, 50, 240));
 }
 
-// Disabled: a selected element's bounds take in its handles, and these
-// operations measure the bounds; which rectangle they take is not settled.
-TEST_F(LayoutTest, DISABLED_SizeBothGivesThePrimarysSize)
+TEST_F(LayoutTest, SizeBothGivesThePrimarysSize)
 {
     StandInPicture* other = addPicture({10, 10, 30, 20});
     StandInPicture* primary = addPicture({100, 100, 160, 140});

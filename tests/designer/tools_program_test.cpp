@@ -272,8 +272,7 @@ TEST(ToolsProgram, BoxFormEditsAreUndoneInOneStep)
     EXPECT_EQ(undone.corner, changed.corner);
 }
 
-// Disabled until the script's selection clicks are settled on the drawn boxes.
-TEST(ToolsProgram, DISABLED_AlignAndSpaceAreUndoneOneAtATime)
+TEST(ToolsProgram, AlignAndSpaceAreUndoneOneAtATime)
 {
     for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
