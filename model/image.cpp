@@ -484,6 +484,9 @@ void CImage::ClampToLabel()
 {
     const int W = services::paper().LabelWidth(), H = services::paper().LabelHeight();
     platform::Rect& r = PictureRect;
+    // No label size known (no stock connected): nothing to clamp against.
+    if (W <= 0 || H <= 0)
+        return;
     if (r.right <= W && r.bottom <= H)
         return;
     if (r.left > W || r.top > H) {

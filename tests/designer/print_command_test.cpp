@@ -293,6 +293,7 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
     auto previous = platform::setPrintBackend(std::make_unique<platform::CupsPrintBackend>());
     MessageCapture messages;
     QFile::remove(SkipWarningProfilePath());
+    theApp.SetFrameFactory(&DesignerFrames());
     ASSERT_TRUE(theApp.InitInstance(
         {QStringLiteral("-nosplash"), QStringLiteral(TAVELLE_RESOURCES "/Sample.lab")}));
     ASSERT_TRUE(thePrinter.SelectPrinterByName(queue));
