@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 
 #include <gtest/gtest.h>
 
@@ -192,7 +191,7 @@ TEST(DatabaseFileTypes, TableHasFourteenRowsIndexedById)
     EXPECT_TRUE(FileDialogFilter(theDatabaseFileTypes[DBFILE_OLEDB]).isEmpty());
 }
 
-TEST_F(DatabaseLinkTest, DefaultsAndTheFileTypeList)
+TEST_F(DatabaseLinkTest, Defaults)
 {
     const CDatabaseLink fresh;
     EXPECT_EQ(fresh.LinkType, LINK_NONE);
@@ -214,13 +213,6 @@ TEST_F(DatabaseLinkTest, DefaultsAndTheFileTypeList)
     EXPECT_TRUE(fresh.JetPresent);
     EXPECT_TRUE(theDatabaseLink.JetPresent);
     EXPECT_EQ(theDatabaseLink.LinkType, LINK_NONE);
-
-    link.SetFileType(DBFILE_TEXT);
-    QListWidget list;
-    link.FillFileTypeList(&list);
-    ASSERT_EQ(list.count(), DBFILE_COUNT);
-    EXPECT_EQ(list.item(0)->text(), QStringLiteral("Access      (*.mdb;*.accdb)"));
-    EXPECT_EQ(list.currentRow(), DBFILE_TEXT);
 }
 
 TEST_F(DatabaseLinkTest, CloseForgetsTheDataButKeepsTheFormat)

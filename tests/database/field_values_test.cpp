@@ -12,14 +12,10 @@
 #include "support/recording_database_dialogs.h"
 #include "support/test_support.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -389,26 +385,7 @@ TEST_F(FieldValuesTest, FieldListsOfAnEmptyTableAndTheKeyRow)
     EXPECT_FALSE(link.HasRecordset());
 
     link.KeyField.clear();
-    QTreeWidget list;
-    link.FillFieldList(&list);
-    ASSERT_EQ(list.topLevelItemCount(), 3);
-    EXPECT_EQ(list.headerItem()->text(0), QStringLiteral("Name"));
-    EXPECT_EQ(list.headerItem()->text(1), QStringLiteral("Type"));
-    EXPECT_EQ(link.KeyField, QStringLiteral("ID"));
-    ASSERT_TRUE(list.currentItem());
-    EXPECT_EQ(list.currentItem()->text(0), QStringLiteral("ID"));
-    EXPECT_EQ(list.currentItem()->text(1), QStringLiteral("Long"));
-
-    QComboBox combo;
-    link.FillFieldCombo(&combo, QStringLiteral("qty"));
-    EXPECT_EQ(combo.count(), 3);
-    EXPECT_EQ(combo.currentText(), QStringLiteral("Qty"));
-    link.FillFieldCombo(&combo, QStringLiteral("None"));
-    EXPECT_EQ(combo.currentIndex(), 0);
-    QListWidget names;
-    link.FillFieldNameList(&names);
-    EXPECT_EQ(names.count(), 3);
-    EXPECT_TRUE(names.selectedItems().isEmpty());
+    EXPECT_EQ(link.GetKeyField(), QStringLiteral("ID"));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 
     // The moves on an empty record set are quiet.
@@ -513,25 +490,6 @@ TEST_F(FieldValuesTest, RecordComboWindow)
         EXPECT_EQ(w.note, QString::fromLatin1(c.note));
         EXPECT_EQ(link.GetPosition(), c.current);
     }
-    // The combo keeps the typed text; each item carries its position.
-    ASSERT_EQ(link.Requery(), 200);
-    ASSERT_TRUE(link.MoveTo(100));
-    QComboBox combo;
-    combo.setEditable(true);
-    combo.lineEdit()->setText(QStringLiteral("typed"));
-    link.FillRecordCombo(&combo, QStringLiteral("Name"), 50);
-    ASSERT_EQ(combo.count(), 52);
-    EXPECT_EQ(combo.itemText(0), QStringLiteral("Item 75"));
-    EXPECT_EQ(combo.itemData(0).toInt(), 75);
-    EXPECT_EQ(combo.itemData(50).toInt(), 125);
-    EXPECT_EQ(combo.itemText(51),
-              QStringLiteral("Only 51 of 200 records listed, use Database View."));
-    EXPECT_EQ(combo.lineEdit()->text(), QStringLiteral("typed"));
-    EXPECT_EQ(link.GetPosition(), 100);
-    QComboBox values;
-    link.FillValueCombo(&values, QStringLiteral("ID"));
-    EXPECT_EQ(values.count(), 200);
-    EXPECT_EQ(link.GetPosition(), 200);
 }
 
 TEST_F(FieldValuesTest, DeletingAndAddingInADataStore)

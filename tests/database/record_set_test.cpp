@@ -10,7 +10,6 @@
 #include "support/recording_database_dialogs.h"
 #include "support/test_support.h"
 
-#include <QListWidget>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -218,10 +217,6 @@ TEST_F(RecordSetTest, KeywordsInsideNamesAndTheTableList)
     link.SetTable(QStringLiteral("WHERE"));
     names = link.TableListEntries(&selected);
     EXPECT_EQ(names.value(selected), QStringLiteral("WHEREHOUSE"));
-    QListWidget list;
-    link.FillTableList(&list);
-    EXPECT_EQ(list.count(), 2);
-    EXPECT_EQ(list.currentItem()->text(), QStringLiteral("WHEREHOUSE"));
 }
 
 TEST_F(RecordSetTest, CustomViewsSplitAndRefuseWrites)

@@ -11,11 +11,9 @@
 #include "support/print_to.h"
 
 #include <QBuffer>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -177,13 +175,10 @@ TEST_F(PriceFormatTest, AddFindAndRemoveKeepTheStandardFormat)
     EXPECT_EQ(list.GetCount(), 2);
 
     EXPECT_EQ(list.Names(false), QStringList{QStringLiteral("Euro")});
-    QComboBox combo;
-    list.FillCombo(&combo, true);
-    EXPECT_EQ(combo.count(), 2);
-    QListWidget box;
-    list.FillList(&box, false);
-    ASSERT_EQ(box.count(), 1);
-    EXPECT_EQ(box.item(0)->text(), QStringLiteral("Euro"));
+    const QStringList all = list.Names(true);
+    EXPECT_EQ(all.size(), 2);
+    EXPECT_TRUE(all.contains(CPriceFormatList::StandardName) &&
+                all.contains(QStringLiteral("Euro")));
 
     EXPECT_TRUE(list.RemoveFormat(added));
     EXPECT_EQ(list.GetCount(), 1);

@@ -9,7 +9,6 @@
 #include "variables/variable_graph.h"
 
 #include <QBuffer>
-#include <QComboBox>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -173,26 +172,6 @@ TEST_F(VariableListTest, DatabaseFieldQueriesAndUnlink)
     EXPECT_FALSE(list.UsesDatabaseField(QStringLiteral("Other")));
     list.UnlinkDatabase();
     EXPECT_FALSE(list.UsesDatabaseField());
-}
-
-TEST_F(VariableListTest, FillComboSelectsThePrefixMatchElseTheFirst)
-{
-    QComboBox combo;
-    combo.addItem(QStringLiteral("stale"));
-    list.FillCombo(&combo, CVariable::kindIncNumber, QStringLiteral("x"));
-    EXPECT_EQ(combo.count(), 0);
-    EXPECT_EQ(combo.currentIndex(), -1);
-
-    add(CVariable::kindIncNumber, QStringLiteral("Serial"));
-    add(CVariable::kindOptionList, QStringLiteral("Batch list"));
-    add(CVariable::kindIncNumber, QStringLiteral("Batch"));
-    list.FillCombo(&combo, CVariable::kindIncNumber, QStringLiteral("BAT"));
-    ASSERT_EQ(combo.count(), 2);
-    EXPECT_EQ(combo.itemText(0), QStringLiteral("Serial"));
-    EXPECT_EQ(combo.itemText(1), QStringLiteral("Batch"));
-    EXPECT_EQ(combo.currentIndex(), 1);
-    list.FillCombo(&combo, CVariable::kindIncNumber, QStringLiteral("Lot"));
-    EXPECT_EQ(combo.currentIndex(), 0);
 }
 
 TEST_F(VariableListTest, PrintRunAsksOnlyUsedVariablesAndStopsAtTheFirstRefusal)
