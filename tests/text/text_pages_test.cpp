@@ -41,6 +41,7 @@ protected:
     {
         theShapePreferences = ShapePreferences();
         SetLocaleSource(QString());
+        display_units::SetSource(nullptr);
         SourcePanelTest::TearDown();
     }
 
@@ -117,6 +118,30 @@ TEST_F(TextPages, NumericFormatsSetTheirSymbolsRulesAndLineLimit)
         EXPECT_EQ(page->UseSecondaryCheck()->isEnabled(), c.secondaryActive);
         EXPECT_FALSE(page->CoercionCombo()->isEnabled());
     }
+}
+
+TEST_F(TextPages, FormatNoneEmptiesTheSymbolsAndTheNumberFilter)
+{
+    keyboardSource();
+    text->NumFormat = NumericCurrency;
+    text->DecimalPlaces = 2;
+    text->PrimarySymbol = QStringLiteral("$");
+    text->SecondarySymbol = QStringLiteral("c");
+    text->UseSecondarySymbol = 1;
+    text->Filter = FilterNumber;
+    text->Prefix = QStringLiteral("P");
+    auto v = view(1);
+    CTextTab2* page = v->FormattingPage();
+    choose(page->FormatCombo(), QStringLiteral("None"));
+    EXPECT_EQ(text->NumFormat, NumericNone);
+    EXPECT_EQ(text->PrimarySymbol, QString());
+    EXPECT_EQ(text->SecondarySymbol, QString());
+    EXPECT_EQ(text->UseSecondarySymbol, 0);
+    EXPECT_EQ(text->Filter, FilterNone);
+    EXPECT_EQ(text->Prefix, QStringLiteral("P"));
+    EXPECT_EQ(text->MaxLines, -1);
+    EXPECT_FALSE(page->DecimalPlacesSpin()->isEnabled());
+    EXPECT_FALSE(page->PrimarySymbolEdit()->isEnabled());
 }
 
 TEST_F(TextPages, NoDecimalPlacesEmptyTheSecondarySymbol)
@@ -214,6 +239,35 @@ TEST_F(TextPages, CopyFitClearsTheLineLimitAndShowsTheFrame)
     EXPECT_EQ(text->FormatRect, platform::Rect(100, 200, 505, 500));
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.messages.back().text, CUnitEdit::RangeMessage(0.1, 1500));
+}
+
+TEST_F(TextPages, FrameAndBorderInInchesAndTheFrameFollowsTheElement)
+{
+    display_units::SetSource([] { return 1; });
+    text->CopyFitOn = 1;
+    text->FormatRect = platform::Rect(100, 200, 354, 327);
+    text->Refresh();
+    auto v = view(1);
+    CTextTab2* page = v->FormattingPage();
+    EXPECT_EQ(page->FrameHeightUnit()->text(), QStringLiteral("inches"));
+    EXPECT_EQ(page->FrameWidthEdit()->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(page->FrameHeightEdit()->text(), QStringLiteral("0.50"));
+    // 2 in = 50.8 mm.
+    paste(page->FrameWidthEdit(), QStringLiteral("2"));
+    EXPECT_EQ(text->FormatRect, platform::Rect(100, 200, 608, 327));
+
+    // Resized in the design view.
+    text->FormatRect = platform::Rect(100, 200, 227, 327);
+    v->UpdateGeometry();
+    EXPECT_EQ(page->FrameWidthEdit()->text(), QStringLiteral("0.50"));
+
+    v->Tabs()->setCurrentIndex(2);
+    CTextTab3* effects = v->EffectsPage();
+    effects->BorderCheck()->click();
+    ASSERT_NE(text->Border, nullptr);
+    // 0.1 in = 2.54 mm, kept as 2.5 mm.
+    paste(effects->ThicknessEdit(), QStringLiteral("0.1"));
+    EXPECT_EQ(text->Border->GetThickness(), 25);
 }
 
 TEST_F(TextPages, SpacingConversionsStayWithinTheAmountRange)
