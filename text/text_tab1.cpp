@@ -185,7 +185,7 @@ CTextTab1::CTextTab1(QWidget* parent) : QWidget(parent)
     });
     connect(m_editText, &QPushButton::clicked, this, &CTextTab1::onEditText);
     connect(m_richText, &QPushButton::clicked, this, &CTextTab1::onRichTextEditor);
-    connect(m_panel, &CDataSourcePanel::sourceChanged, this, &CTextTab1::enableSizeCombo);
+    connect(m_panel, &CDataSourcePanel::sourceChanged, this, &CTextTab1::onSourceChanged);
 }
 
 CTextTab1::~CTextTab1() = default;
@@ -216,6 +216,7 @@ void CTextTab1::LoadElement(CText* element)
     m_yUnit->setText(units);
     m_panel->SetElement(Element);
     m_panel->Fill();
+    m_lastSource = Element->DataSource;
     --m_filling;
     Loading = false;
     enableSizeCombo();
@@ -400,6 +401,23 @@ void CTextTab1::onRichTextEditor()
         setText(Element->SampleText);
     OnChangeText();
     QApplication::restoreOverrideCursor();
+}
+
+void CTextTab1::onSourceChanged()
+{
+    if (Element && !Loading) {
+        // Fixed data is shown as it is: choosing Fixed calls the numeric
+        // format off.
+        if (Element->DataSource == SourceFixed && m_lastSource != SourceFixed) {
+            Element->NumFormat = NumericNone;
+            Element->PrimarySymbol.clear();
+            Element->SecondarySymbol.clear();
+            Element->UseSecondarySymbol = 0;
+            Element->Refresh();
+        }
+        m_lastSource = Element->DataSource;
+    }
+    enableSizeCombo();
 }
 
 void CTextTab1::enableSizeCombo()

@@ -99,6 +99,8 @@ private:
     void onRichTextEditor();
     // The print radios by the face and the element's print flag.
     void showPrintOptions();
+    // The source or its rules changed on the panel.
+    void onSourceChanged();
     // The size combo is for free texts only: copy-fit finds the size.
     void enableSizeCombo();
     void setText(const QString& text);
@@ -126,4 +128,6 @@ private:
     std::unique_ptr<CTextSample> m_sample;
     // Set while the page writes its own controls.
     int m_filling = 0;
+    // The data-source code the page last saw.
+    int m_lastSource = 0;
 };

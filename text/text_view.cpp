@@ -2,6 +2,8 @@
 
 #include "text/text.h"
 #include "text/text_tab1.h"
+#include "text/text_tab2.h"
+#include "text/text_tab3.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -24,17 +26,18 @@ void CTextView::OnInitialUpdate()
     if (!Element || m_textPage)
         return;
     m_textPage = new CTextTab1;
-    m_pages = {m_textPage, new QWidget, new QWidget};
-    m_pages[1]->setObjectName(QStringLiteral("CTextTab2"));
-    m_pages[2]->setObjectName(QStringLiteral("CTextTab3"));
+    m_formattingPage = new CTextTab2;
+    m_effectsPage = new CTextTab3;
+    m_pages = {m_textPage, m_formattingPage, m_effectsPage};
     const QString captions[] = {tr("Text"), tr("Formatting"), tr("Effects")};
     for (size_t i = 0; i < m_pages.size(); ++i) {
         // Pages wait disabled until their tab is entered.
         m_pages[i]->setEnabled(false);
         m_tabs->addTab(m_pages[i], captions[i]);
-        if (m_pages[i] == m_textPage)
-            m_textPage->LoadElement(Element);
     }
+    m_textPage->LoadElement(Element);
+    m_formattingPage->LoadElement(Element);
+    m_effectsPage->LoadElement(Element);
     connect(m_tabs, &QTabWidget::currentChanged, this, &CTextView::onTabChanged);
     onTabChanged(m_tabs->currentIndex());
 }
@@ -47,12 +50,18 @@ void CTextView::onTabChanged(int index)
     if (index < 0 || index >= int(m_pages.size()))
         return;
     m_pages[size_t(index)]->setEnabled(true);
-    if (m_pages[size_t(index)] == m_textPage)
+    if (index == 0)
         m_textPage->RefreshPage(1);
+    else if (index == 1)
+        m_formattingPage->RefreshPage(1);
+    else
+        m_effectsPage->RefreshPage(1);
 }
 
 void CTextView::UpdateGeometry()
 {
     if (m_textPage)
         m_textPage->UpdateGeometry();
+    if (m_formattingPage)
+        m_formattingPage->UpdateGeometry();
 }

@@ -6,6 +6,8 @@
 
 class CText;
 class CTextTab1;
+class CTextTab2;
+class CTextTab3;
 class QTabWidget;
 
 // The property form of a text element: three pages on tabs, "Text",
@@ -22,13 +24,16 @@ public:
     ~CTextView() override;
 
     void OnInitialUpdate() override;
-    // The Text page reloads origin, angle and size, then the Formatting page.
+    // The Text page reloads origin, angle and size, the Formatting page the
+    // frame size.
     void UpdateGeometry() override;
 
     CText* Element = nullptr;
 
     QTabWidget* Tabs() const { return m_tabs; }
     CTextTab1* TextPage() const { return m_textPage; }
+    CTextTab2* FormattingPage() const { return m_formattingPage; }
+    CTextTab3* EffectsPage() const { return m_effectsPage; }
     QWidget* Page(int index) const { return m_pages[size_t(index)]; }
 
 private:
@@ -36,6 +41,8 @@ private:
 
     QTabWidget* m_tabs = nullptr;
     CTextTab1* m_textPage = nullptr;
+    CTextTab2* m_formattingPage = nullptr;
+    CTextTab3* m_effectsPage = nullptr;
     std::array<QWidget*, 3> m_pages{};
     int m_current = -1;
 };
