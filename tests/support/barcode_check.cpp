@@ -20,7 +20,7 @@
 
 namespace barcode_check {
 
-Decoded Decode(const QImage& image, ZXing::BarcodeFormat format)
+Decoded Decode(const QImage& image, ZXing::BarcodeFormat format, const HintsTweak& tweak)
 {
     Decoded d;
     if (image.isNull()) {
@@ -34,6 +34,8 @@ Decoded Decode(const QImage& image, ZXing::BarcodeFormat format)
     hints.setFormats(format);
     hints.setTryRotate(false);
     hints.setTryHarder(false);
+    if (tweak)
+        tweak(hints);
     const ZXing::Result r = ZXing::ReadBarcode(view, hints);
     if (!r.isValid()) {
         d.error = r.error() ? r.error().msg() : std::string("no symbol found");
@@ -61,22 +63,23 @@ QImage BarImage(const CBarcode& element, int quietModules)
     return out;
 }
 
-Decoded DecodeElement(const CBarcode& element, ZXing::BarcodeFormat format)
+Decoded DecodeElement(const CBarcode& element, ZXing::BarcodeFormat format, const HintsTweak& tweak)
 {
     QImage image = BarImage(element);
     if (element.Orientation % 360 != 0)
         image = image.transformed(QTransform().rotate(-element.Orientation));
-    return Decode(image, format);
+    return Decode(image, format, tweak);
 }
 
-std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::BarcodeFormat format)
+std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::BarcodeFormat format,
+                                                const HintsTweak& tweak)
 {
     const int first = element.Orientation;
     std::array<Decoded, 4> out;
     for (int q = 0; q < 4; ++q) {
         element.Orientation = q * 90;
         element.Rebuild();
-        out[size_t(q)] = DecodeElement(element, format);
+        out[size_t(q)] = DecodeElement(element, format, tweak);
     }
     element.Orientation = first;
     element.Rebuild();

@@ -5,12 +5,14 @@
 // of the same data, and a print round trip renders a printed PDF back to
 // pixels. Every later symbology checks itself with these.
 #include <ZXing/BarcodeFormat.h>
+#include <ZXing/DecodeHints.h>
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,18 +31,23 @@ struct Decoded
     std::string error;       // why nothing was read
 };
 
+// Changes the decoder's hints after the defaults are set.
+using HintsTweak = std::function<void(ZXing::DecodeHints&)>;
+
 // Decodes an image (any format; converted to 8-bit grey) looking for the one
 // format, without trying rotations: the bars must read left to right.
-Decoded Decode(const QImage& image, ZXing::BarcodeFormat format);
+Decoded Decode(const QImage& image, ZXing::BarcodeFormat format, const HintsTweak& tweak = {});
 // The element's bar bitmap as an 8-bit grey image with a white border of
 // quietModules modules (the element's narrowest bar) on every side.
 QImage BarImage(const CBarcode& element, int quietModules = 10);
 // Decodes the element's bar bitmap with a border of ten modules; the bitmap
 // is first turned back by the element's orientation.
-Decoded DecodeElement(const CBarcode& element, ZXing::BarcodeFormat format);
+Decoded DecodeElement(const CBarcode& element, ZXing::BarcodeFormat format,
+                      const HintsTweak& tweak = {});
 // The element rebuilt at 0, 90, 180 and 270 degrees, each decoded as
 // DecodeElement does; the element is left at its first orientation.
-std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::BarcodeFormat format);
+std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::BarcodeFormat format,
+                                                const HintsTweak& tweak = {});
 
 // --- The libzint oracle ---------------------------------------------------
 
