@@ -86,7 +86,8 @@ std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::Barcod
     return out;
 }
 
-ZintSymbol ZintEncode(int symbology, const QByteArray& data, int inputMode, int outputOptions)
+ZintSymbol ZintEncode(int symbology, const QByteArray& data, int inputMode, int outputOptions,
+                      int option2)
 {
     ZintSymbol out;
     zint_symbol* symbol = ZBarcode_Create();
@@ -95,13 +96,20 @@ ZintSymbol ZintEncode(int symbology, const QByteArray& data, int inputMode, int 
     symbol->symbology = symbology;
     symbol->input_mode = inputMode;
     symbol->output_options = outputOptions;
+    symbol->option_2 = option2;
     out.error = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
                                 int(data.size()));
     out.text = symbol->errtxt;
+    out.readable = reinterpret_cast<const char*>(symbol->text);
     if (out.error < ZINT_ERROR && symbol->rows > 0) {
-        out.modules.reserve(symbol->width);
-        for (int x = 0; x < symbol->width; ++x)
-            out.modules += char((symbol->encoded_data[0][x / 8] >> (x % 8)) & 1);
+        for (int r = 0; r < symbol->rows; ++r) {
+            QByteArray row;
+            row.reserve(symbol->width);
+            for (int x = 0; x < symbol->width; ++x)
+                row += char((symbol->encoded_data[r][x / 8] >> (x % 8)) & 1);
+            out.rows.push_back(row);
+        }
+        out.modules = out.rows.front();
     }
     ZBarcode_Delete(symbol);
     return out;

@@ -53,18 +53,21 @@ std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::Barcod
 
 struct ZintSymbol
 {
-    int error = -1;     // ZBarcode_Encode's result; 0 or a warning below 5 is a symbol
-    std::string text;   // libzint's message
-    QByteArray modules; // row 0, one byte per module: 1 bar, 0 space
+    int error = -1;               // ZBarcode_Encode's result; 0 or a warning below 5 is a symbol
+    std::string text;             // libzint's message
+    std::string readable;         // libzint's human-readable text
+    QByteArray modules;           // row 0, one byte per module: 1 bar, 0 space
+    std::vector<QByteArray> rows; // every row, as modules
     bool ok() const { return error >= 0 && error < 5 && !modules.isEmpty(); }
 };
 
 // Encodes data (bytes as they are, libzint's DATA_MODE unless inputMode
 // says otherwise) in a libzint symbology (BARCODE_* of zint.h) and returns
 // the modules of its first row, read from encoded_data least significant bit
-// first. outputOptions: libzint's output_options (READER_INIT, ...).
+// first. outputOptions: libzint's output_options (READER_INIT, ...);
+// option2: the symbology's option_2 (check digit schemes, ...).
 ZintSymbol ZintEncode(int symbology, const QByteArray& data, int inputMode = 0,
-                      int outputOptions = 0);
+                      int outputOptions = 0, int option2 = 0);
 // Run lengths of a module string, beginning with the first bar.
 std::vector<int> Runs(const QByteArray& modules);
 // The modules of an element pattern of a modular symbology: code c is
