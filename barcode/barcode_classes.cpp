@@ -1,12 +1,16 @@
 #include "barcode/barcode_classes.h"
 
 #include "barcode/barcode.h"
+#include "barcode/codabar.h"
 #include "barcode/code128.h"
 #include "barcode/code39.h"
 #include "barcode/code93.h"
 #include "barcode/ean_upc.h"
 #include "barcode/interleaved2of5.h"
 #include "barcode/ms7.h"
+#include "barcode/plessey.h"
+#include "barcode/postal.h"
+#include "barcode/telepen.h"
 #include "model/element_list.h"
 
 void RegisterBarcodeElementClasses()
@@ -32,4 +36,11 @@ void RegisterBarcodeElementClasses()
     registerElementKind<CUpcE>("CUpcE");
     registerElementKind<CMS7>("CMS7");
     registerElementKind<CUpcESys1>("CUpcESys1");
+    registerElementKind<CCodabar>("CCodabar");
+    registerElementKind<CPlessey>("CPlessey");
+    registerElementKind<CMsi>("CMsi");
+    registerElementKind<CTelepen>("CTelepen");
+    registerElementKind<CTelepenNumeric>("CTelepenNumeric");
+    registerElementKind<CPostnet>("CPostnet");
+    registerElementKind<CRoyalMail>("CRoyalMail");
 }

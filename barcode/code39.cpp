@@ -1,5 +1,7 @@
 #include "barcode/code39.h"
 
+#include "barcode/linear_pattern.h"
+
 #include <QString>
 
 #include <bit>
@@ -59,11 +61,6 @@ constexpr bool wellFormed()
 }
 static_assert(wellFormed());
 
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-
 } // namespace
 
 const std::array<quint16, CCode39::kCharCount>& CCode39::ElementTable()
@@ -108,7 +105,7 @@ int CCode39::Encode()
     QByteArray encoded("*");
     int sum = 0;
     for (qsizetype i = from; i < to; ++i) {
-        const char c = upper(data[i]);
+        const char c = linear_pattern::Upper(data[i]);
         const int v = CharValue(c);
         if (v < 0 || v == kStartStop)
             return 0;
@@ -139,12 +136,7 @@ void CCode39::BuildPattern()
         const int v = CharValue(c);
         if (v < 0)
             continue;
-        const quint16 word = kElements[size_t(v)];
-        for (int e = 0; e < 9; ++e) {
-            const bool wide = (word >> e) & 1;
-            const bool bar = e % 2 == 0;
-            Pattern += char(bar ? (wide ? 2 : 0) : (wide ? 6 : 4));
-        }
+        linear_pattern::AppendTwoWidth(Pattern, kElements[size_t(v)], 9);
         // The inter-character gap.
         Pattern += char(4);
     }

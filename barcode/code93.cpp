@@ -1,5 +1,7 @@
 #include "barcode/code93.h"
 
+#include "barcode/linear_pattern.h"
+
 #include <QString>
 
 namespace {
@@ -51,11 +53,6 @@ constexpr bool wellFormed()
     return true;
 }
 static_assert(wellFormed());
-
-char upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
 
 // The weighted sum modulo 47 of values, weights 1 to maxWeight from the last
 // value backwards, starting again at 1 after maxWeight.
@@ -110,7 +107,7 @@ int CCode93::Encode()
     values.reserve(data.size() + 2);
     text.reserve(data.size());
     for (char c : std::as_const(data)) {
-        c = upper(c);
+        c = linear_pattern::Upper(c);
         const int v = CharValue(c);
         if (v < 0)
             return 0;
@@ -132,12 +129,7 @@ void CCode93::BuildPattern()
 {
     Pattern.clear();
     Pattern.reserve(EncodedText.size() * 6 + 13);
-    auto append = [this](quint16 word) {
-        for (int e = 0; e < 6; ++e) {
-            const int w = (word >> (2 * e)) & 3;
-            Pattern += char(e % 2 == 0 ? w : 4 + w);
-        }
-    };
+    auto append = [this](quint16 word) { linear_pattern::AppendModular(Pattern, word, 6); };
     append(kStartStop);
     for (char v : std::as_const(EncodedText)) {
         const int value = static_cast<unsigned char>(v);

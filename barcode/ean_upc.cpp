@@ -394,6 +394,52 @@ bool CEanUpcBarcode::SetDigits(const QByteArray& digits, int check, const QByteA
     return true;
 }
 
+int CEanUpcBarcode::EncodeDigits(int count)
+{
+    ResetStrings();
+    QByteArray main;
+    if (!SplitAddOn(main) || (main.size() != count && main.size() != count + 1))
+        return 0;
+    const QByteArray digits = main.left(count);
+    if (!AllDigits(digits))
+        return 0;
+    return SetDigits(digits, Gs1CheckDigit(digits), main.mid(count)) ? 1 : 0;
+}
+
+void CEanUpcBarcode::BuildHalves(int half)
+{
+    Pattern.clear();
+    Pattern.reserve(16 * half);
+    AppendNormalGuard(Pattern);
+    for (int i = 0; i < half; ++i)
+        AppendLeftDigit(Pattern, EncodedText[i] - '0', false);
+    AppendCentreGuard(Pattern);
+    for (int i = half; i < 2 * half; ++i)
+        AppendRightDigit(Pattern, EncodedText[i] - '0');
+    AppendNormalGuard(Pattern);
+    if (CEanAddOn* addOn = ActiveAddOn())
+        addOn->BuildPattern();
+}
+
+CEanUpcBarcode::Layout CEanUpcBarcode::HalvesLayout(int leftZone, int rightZone, int extension,
+                                                    int half)
+{
+    const int g = 4 * half;
+    return {leftZone,
+            rightZone,
+            false,
+            extension,
+            {{{0, 3, true, false},
+              {3, g, false, true},
+              {3 + g, 5, true, true},
+              {8 + g, g, false, false},
+              {8 + 2 * g, 3, true, false}}},
+            5,
+            1,
+            3,
+            true};
+}
+
 void CEanUpcBarcode::ResetStrings()
 {
     DataWithoutCheck.clear();
@@ -536,14 +582,7 @@ CEan13::CEan13()
 
 int CEan13::Encode()
 {
-    ResetStrings();
-    QByteArray main;
-    if (!SplitAddOn(main) || (main.size() != 12 && main.size() != 13))
-        return 0;
-    const QByteArray digits = main.left(12);
-    if (!AllDigits(digits))
-        return 0;
-    return SetDigits(digits, Gs1CheckDigit(digits), main.mid(12)) ? 1 : 0;
+    return EncodeDigits(12);
 }
 
 void CEan13::BuildPattern()
@@ -566,19 +605,7 @@ void CEan13::BuildPattern()
 
 const CEanUpcBarcode::Layout& CEan13::GetLayout() const
 {
-    static const Layout layout{11,
-                               7,
-                               false,
-                               165,
-                               {{{0, 3, true, false},
-                                 {3, 24, false, true},
-                                 {27, 5, true, true},
-                                 {32, 24, false, false},
-                                 {56, 3, true, false}}},
-                               5,
-                               1,
-                               3,
-                               true};
+    static const Layout layout = HalvesLayout(11, 7, 165, 6);
     return layout;
 }
 
@@ -597,46 +624,17 @@ CEan8::CEan8()
 
 int CEan8::Encode()
 {
-    ResetStrings();
-    QByteArray main;
-    if (!SplitAddOn(main) || (main.size() != 7 && main.size() != 8))
-        return 0;
-    const QByteArray digits = main.left(7);
-    if (!AllDigits(digits))
-        return 0;
-    return SetDigits(digits, Gs1CheckDigit(digits), main.mid(7)) ? 1 : 0;
+    return EncodeDigits(7);
 }
 
 void CEan8::BuildPattern()
 {
-    Pattern.clear();
-    Pattern.reserve(48);
-    AppendNormalGuard(Pattern);
-    for (int i = 0; i < 4; ++i)
-        AppendLeftDigit(Pattern, EncodedText[i] - '0', false);
-    AppendCentreGuard(Pattern);
-    for (int i = 4; i < 8; ++i)
-        AppendRightDigit(Pattern, EncodedText[i] - '0');
-    AppendNormalGuard(Pattern);
-    if (CEanAddOn* addOn = ActiveAddOn())
-        addOn->BuildPattern();
+    BuildHalves(4);
 }
 
 const CEanUpcBarcode::Layout& CEan8::GetLayout() const
 {
-    static const Layout layout{7,
-                               7,
-                               false,
-                               165,
-                               {{{0, 3, true, false},
-                                 {3, 16, false, true},
-                                 {19, 5, true, true},
-                                 {24, 16, false, false},
-                                 {40, 3, true, false}}},
-                               5,
-                               1,
-                               3,
-                               true};
+    static const Layout layout = HalvesLayout(7, 7, 165, 4);
     return layout;
 }
 
@@ -657,47 +655,18 @@ CUpcA::CUpcA()
 
 int CUpcA::Encode()
 {
-    ResetStrings();
-    QByteArray main;
-    if (!SplitAddOn(main) || (main.size() != 11 && main.size() != 12))
-        return 0;
-    const QByteArray digits = main.left(11);
-    if (!AllDigits(digits))
-        return 0;
-    return SetDigits(digits, Gs1CheckDigit(digits), main.mid(11)) ? 1 : 0;
+    return EncodeDigits(11);
 }
 
 void CUpcA::BuildPattern()
 {
-    Pattern.clear();
-    Pattern.reserve(64);
-    AppendNormalGuard(Pattern);
-    for (int i = 0; i < 6; ++i)
-        AppendLeftDigit(Pattern, EncodedText[i] - '0', false);
-    AppendCentreGuard(Pattern);
-    for (int i = 6; i < 12; ++i)
-        AppendRightDigit(Pattern, EncodedText[i] - '0');
-    AppendNormalGuard(Pattern);
-    if (CEanAddOn* addOn = ActiveAddOn())
-        addOn->BuildPattern();
+    BuildHalves(6);
 }
 
 const CEanUpcBarcode::Layout& CUpcA::GetLayout() const
 {
     // GS1 asks for 9 modules after the bars as before them.
-    static const Layout layout{9,
-                               9,
-                               false,
-                               166,
-                               {{{0, 3, true, false},
-                                 {3, 24, false, true},
-                                 {27, 5, true, true},
-                                 {32, 24, false, false},
-                                 {56, 3, true, false}}},
-                               5,
-                               1,
-                               3,
-                               true};
+    static const Layout layout = HalvesLayout(9, 9, 166, 6);
     return layout;
 }
 

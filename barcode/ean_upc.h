@@ -176,6 +176,14 @@ protected:
     // supplied check character when there is one: false when that is not
     // the check digit.
     bool SetDigits(const QByteArray& digits, int check, const QByteArray& supplied);
+    // Encode of a symbol of count digits and the GS1 check digit, the check
+    // digit optionally typed after them.
+    int EncodeDigits(int count);
+    // Guards around two halves of half digits, set A on the left.
+    void BuildHalves(int half);
+    // Quiet zones and guard extension around guards and two halves of half
+    // digits each.
+    static Layout HalvesLayout(int leftZone, int rightZone, int extension, int half);
 };
 
 class CEan13 : public CEanUpcBarcode

@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -37,6 +38,9 @@ struct Symbology
     // Symbologies of digits only take strings of this many digits; 0 the
     // mixed strings.
     int digits = 0;
+    // Start and stop characters around the digits, none when 0.
+    char start = 0;
+    char stop = 0;
 };
 
 const Symbology kSymbologies[] = {
@@ -50,6 +54,13 @@ const Symbology kSymbologies[] = {
     {"CCode93", BARCODE_CODE93},
     {"CInterleaved2of5", BARCODE_C25INTER, 12},
     {"CITF14", BARCODE_ITF14, 13},
+    {"CCodabar", BARCODE_CODABAR, 12, 'A', 'D'},
+    {"CPlessey", BARCODE_PLESSEY, 12},
+    {"CMsi", BARCODE_MSI_PLESSEY, 12},
+    {"CTelepen", BARCODE_TELEPEN},
+    {"CTelepenNumeric", BARCODE_TELEPEN_NUM, 12},
+    {"CPostnet", BARCODE_POSTNET, 11},
+    {"CRoyalMail", BARCODE_RM4SCC, 10},
 };
 
 // Deterministic mixed data: letters, lower case, runs of digits of several
@@ -104,8 +115,23 @@ const std::vector<QString>& digitStrings(int n)
     return out;
 }
 
+// Deterministic strings of n digits between start and stop.
+const std::vector<QString>& framedStrings(int n, char start, char stop)
+{
+    static std::map<std::tuple<int, char, char>, std::vector<QString>> cache;
+    std::vector<QString>& out = cache[{n, start, stop}];
+    if (out.empty()) {
+        out.reserve(kStrings);
+        for (const QString& digits : digitStrings(n))
+            out.push_back(QChar(start) + digits + QChar(stop));
+    }
+    return out;
+}
+
 const std::vector<QString>& stringsFor(const Symbology& s)
 {
+    if (s.start)
+        return framedStrings(s.digits, s.start, s.stop);
     return s.digits ? digitStrings(s.digits) : dataStrings();
 }
 

@@ -12,7 +12,7 @@
 #include "support/print_to.h"
 #include "support/recording_driver.h"
 #include "support/test_support.h"
-#include "test_symbology.h"
+#include "symbology_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -37,42 +37,16 @@ Values valuesOf(const QByteArray& bytes)
     return v;
 }
 
-class Code128Test : public testing::Test
+class Code128Test : public SymbologyTest
 {
 protected:
-    void SetUp() override
-    {
-        RegisterBarcodeElementClasses();
-        services::setPreferences(&prefs);
-    }
-    void TearDown() override { services::setPreferences(nullptr); }
-
     // A new element of a symbology id, fully constructed.
-    static std::unique_ptr<CCode128> make(int id)
-    {
-        std::unique_ptr<CElement> e = ElementFactory::create(SymbologyClass(id));
-        auto* c = dynamic_cast<CCode128*>(e.get());
-        if (!c) {
-            ADD_FAILURE() << "no Code 128 class for id " << id;
-            return nullptr;
-        }
-        e.release();
-        return std::unique_ptr<CCode128>(c);
-    }
+    static std::unique_ptr<CCode128> make(int id) { return create<CCode128>(SymbologyClass(id)); }
     // An element of id holding data (bytes of the code page), rebuilt.
     static std::unique_ptr<CCode128> withData(int id, const QByteArray& data)
     {
-        auto e = make(id);
-        if (e) {
-            e->Data = platform::CodePage::decode(data);
-            e->Rebuild();
-        }
-        return e;
+        return rebuiltWith<CCode128>(SymbologyClass(id), data);
     }
-
-    FakeBarcodePrinter printer;
-    PrinterScope scope{&printer};
-    PreferenceService prefs;
 };
 
 struct ValueCase

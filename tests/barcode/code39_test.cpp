@@ -12,7 +12,7 @@
 #include "support/barcode_check.h"
 #include "support/print_to.h"
 #include "support/recording_driver.h"
-#include "test_symbology.h"
+#include "symbology_fixture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -37,49 +37,10 @@ Values valuesOf(const QByteArray& bytes)
     return v;
 }
 
-class Code39Test : public testing::Test
+class Code39Test : public SymbologyTest
 {
 protected:
-    void SetUp() override
-    {
-        RegisterBarcodeElementClasses();
-        services::setPreferences(&prefs);
-    }
-    void TearDown() override
-    {
-        theBarcodePreferences = BarcodeElementPreferences();
-        services::setPreferences(nullptr);
-    }
-
-    template <class T> static std::unique_ptr<T> make(const char* cls)
-    {
-        std::unique_ptr<CElement> e = ElementFactory::create(cls);
-        auto* b = dynamic_cast<T*>(e.get());
-        if (!b) {
-            ADD_FAILURE() << "no class " << cls;
-            return nullptr;
-        }
-        e.release();
-        return std::unique_ptr<T>(b);
-    }
-    // An element holding data with the two check flags, rebuilt.
-    template <class T>
-    static std::unique_ptr<T> withData(const char* cls, const QByteArray& data, int generate = 1,
-                                       int show = 1)
-    {
-        auto e = make<T>(cls);
-        if (e) {
-            e->GenerateCheck = generate;
-            e->ShowCheck = show;
-            e->Data = platform::CodePage::decode(data);
-            e->Rebuild();
-        }
-        return e;
-    }
-
-    FakeBarcodePrinter printer;
-    PrinterScope scope{&printer};
-    PreferenceService prefs;
+    template <class T> static std::unique_ptr<T> make(const char* cls) { return create<T>(cls); }
 };
 
 // Draws the element as on a printer: true when anything was painted.

@@ -11,12 +11,7 @@
 #include "platform/codepage.h"
 #include "support/barcode_check.h"
 #include "support/test_support.h"
-#include "test_symbology.h"
-
-#include <ZXing/DecodeHints.h>
-#include <ZXing/ImageView.h>
-#include <ZXing/ReadBarcode.h>
-#include <ZXing/Result.h>
+#include "symbology_fixture.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -32,37 +27,21 @@ namespace {
 
 using ZXing::BarcodeFormat;
 
-class EanUpcTest : public testing::Test
+class EanUpcTest : public SymbologyTest
 {
 protected:
-    void SetUp() override
-    {
-        RegisterBarcodeElementClasses();
-        services::setPreferences(&prefs);
-    }
-    void TearDown() override { services::setPreferences(nullptr); }
-
     // A new element of a symbology id with an add-on of addOn digits (0
     // none) holding data, rebuilt.
     static std::unique_ptr<CBarcode> make(int id, const QString& data, int addOn = 0)
     {
-        std::unique_ptr<CElement> e = ElementFactory::create(SymbologyClass(id));
-        auto* b = dynamic_cast<CBarcode*>(e.get());
-        if (!b) {
-            ADD_FAILURE() << "no class for id " << id;
-            return nullptr;
+        std::unique_ptr<CBarcode> out = create(SymbologyClass(id));
+        if (out) {
+            out->SetAddOnDigits(addOn);
+            out->Data = data;
+            out->Rebuild();
         }
-        e.release();
-        std::unique_ptr<CBarcode> out(b);
-        out->SetAddOnDigits(addOn);
-        out->Data = data;
-        out->Rebuild();
         return out;
     }
-
-    FakeBarcodePrinter printer;
-    PrinterScope scope{&printer};
-    PreferenceService prefs;
 };
 
 // The number sets of count left-half digits from code first of a pattern.
@@ -356,24 +335,11 @@ TEST_F(EanUpcTest, Ms7Geometry)
 
 // --- zxing round trips ---
 
-barcode_check::Decoded decodeWithAddOn(const QImage& image, BarcodeFormat format)
+// The decoder asked for the add-on too.
+void requireAddOn(ZXing::DecodeHints& hints)
 {
-    barcode_check::Decoded d;
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(grey.constBits(), grey.width(), grey.height(),
-                                ZXing::ImageFormat::Lum, int(grey.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(format);
-    hints.setTryRotate(false);
+    hints.setTryHarder(true);
     hints.setEanAddOnSymbol(ZXing::EanAddOnSymbol::Require);
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    d.ok = r.isValid();
-    if (d.ok) {
-        d.bytes = QByteArray(reinterpret_cast<const char*>(r.bytes().data()),
-                             qsizetype(r.bytes().size()));
-        d.symbologyId = r.symbologyIdentifier();
-    }
-    return d;
 }
 
 // The main and add-on bitmaps, turned back to 0 degrees, side by side on
@@ -440,7 +406,8 @@ TEST_F(EanUpcTest, AddOnsDecodeAtEveryOrientation)
             SCOPED_TRACE(testing::Message() << c.addOn << " at " << o);
             e->Orientation = o;
             e->Rebuild();
-            const auto d = decodeWithAddOn(symbolWithAddOn(*e), BarcodeFormat::EAN13);
+            const auto d =
+                barcode_check::Decode(symbolWithAddOn(*e), BarcodeFormat::EAN13, requireAddOn);
             ASSERT_TRUE(d.ok);
             EXPECT_TRUE(d.bytes.startsWith("5012345678900"));
             EXPECT_TRUE(d.bytes.endsWith(c.addOn));

@@ -8,7 +8,7 @@
 #include "model/preference_service.h"
 #include "platform/codepage.h"
 #include "support/barcode_check.h"
-#include "test_symbology.h"
+#include "symbology_fixture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -21,47 +21,18 @@ namespace {
 
 using ZXing::BarcodeFormat;
 
-class Interleaved2of5Test : public testing::Test
+class Interleaved2of5Test : public SymbologyTest
 {
 protected:
-    void SetUp() override
-    {
-        RegisterBarcodeElementClasses();
-        services::setPreferences(&prefs);
-    }
-    void TearDown() override
-    {
-        theBarcodePreferences = BarcodeElementPreferences();
-        services::setPreferences(nullptr);
-    }
-
     static std::unique_ptr<CInterleaved2of5> make(const char* cls)
     {
-        std::unique_ptr<CElement> e = ElementFactory::create(cls);
-        auto* b = dynamic_cast<CInterleaved2of5*>(e.get());
-        if (!b) {
-            ADD_FAILURE() << "no class " << cls;
-            return nullptr;
-        }
-        e.release();
-        return std::unique_ptr<CInterleaved2of5>(b);
+        return create<CInterleaved2of5>(cls);
     }
     static std::unique_ptr<CInterleaved2of5> withData(const char* cls, const QByteArray& data,
                                                       int generate = 1, int show = 1)
     {
-        auto e = make(cls);
-        if (e) {
-            e->GenerateCheck = generate;
-            e->ShowCheck = show;
-            e->Data = platform::CodePage::decode(data);
-            e->Rebuild();
-        }
-        return e;
+        return SymbologyTest::withData<CInterleaved2of5>(cls, data, generate, show);
     }
-
-    FakeBarcodePrinter printer;
-    PrinterScope scope{&printer};
-    PreferenceService prefs;
 };
 
 struct Case

@@ -5,11 +5,15 @@
 // elements per symbol character and 7 for the stop; the others: the element
 // count their encoded text gives).
 #include "barcode/barcode_classes.h"
+#include "barcode/codabar.h"
 #include "barcode/code128.h"
 #include "barcode/code39.h"
 #include "barcode/code93.h"
 #include "barcode/interleaved2of5.h"
 #include "barcode/native_barcode.h"
+#include "barcode/plessey.h"
+#include "barcode/postal.h"
+#include "barcode/telepen.h"
 #include "model/element_list.h"
 #include "platform/codepage.h"
 
@@ -28,9 +32,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 namespace {
 
-const char* const kClasses[] = {"CCode128A", "CCode128B", "CCode128C",        "CCode128Auto",
-                                "CEan128",   "CEan128A",  "CEan128B",         "CEan128C",
-                                "CCode39",   "CCode93",   "CInterleaved2of5", "CITF14"};
+const char* const kClasses[] = {
+    "CCode128A",        "CCode128B",       "CCode128C", "CCode128Auto", "CEan128",
+    "CEan128A",         "CEan128B",        "CEan128C",  "CCode39",      "CCode93",
+    "CInterleaved2of5", "CITF14",          "CCodabar",  "CPlessey",     "CMsi",
+    "CTelepen",         "CTelepenNumeric", "CPostnet",  "CRoyalMail"};
 
 // The pattern length a valid encoded text gives, for the classes other than
 // Code 128.
@@ -41,6 +47,23 @@ qsizetype expectedElements(const CBarcode& b)
         return 10 * n;
     if (dynamic_cast<const CCode93*>(&b))
         return 6 * (n + 2) + 1;
+    if (dynamic_cast<const CCodabar*>(&b))
+        return 8 * n;
+    if (dynamic_cast<const CPlessey*>(&b))
+        return 8 + 8 * n + 9;
+    if (dynamic_cast<const CMsi*>(&b))
+        return 2 + 8 * n + 3;
+    if (dynamic_cast<const CPostnet*>(&b))
+        return 5 * n + 2;
+    if (dynamic_cast<const CRoyalMail*>(&b))
+        return 4 * n + 2;
+    if (dynamic_cast<const CTelepen*>(&b)) {
+        // 16 modules a character, wide elements three.
+        qsizetype modules = 0;
+        for (char c : b.Pattern)
+            modules += (c & 2) ? 3 : 1;
+        return modules == 16 * n ? b.Pattern.size() : -1;
+    }
     if (n % 2 != 0)
         std::abort();
     return 4 + 5 * n + 4;

@@ -20,7 +20,7 @@
 
 namespace barcode_check {
 
-Decoded Decode(const QImage& image, ZXing::BarcodeFormat format)
+Decoded Decode(const QImage& image, ZXing::BarcodeFormat format, const HintsTweak& tweak)
 {
     Decoded d;
     if (image.isNull()) {
@@ -34,6 +34,8 @@ Decoded Decode(const QImage& image, ZXing::BarcodeFormat format)
     hints.setFormats(format);
     hints.setTryRotate(false);
     hints.setTryHarder(false);
+    if (tweak)
+        tweak(hints);
     const ZXing::Result r = ZXing::ReadBarcode(view, hints);
     if (!r.isValid()) {
         d.error = r.error() ? r.error().msg() : std::string("no symbol found");
@@ -61,29 +63,31 @@ QImage BarImage(const CBarcode& element, int quietModules)
     return out;
 }
 
-Decoded DecodeElement(const CBarcode& element, ZXing::BarcodeFormat format)
+Decoded DecodeElement(const CBarcode& element, ZXing::BarcodeFormat format, const HintsTweak& tweak)
 {
     QImage image = BarImage(element);
     if (element.Orientation % 360 != 0)
         image = image.transformed(QTransform().rotate(-element.Orientation));
-    return Decode(image, format);
+    return Decode(image, format, tweak);
 }
 
-std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::BarcodeFormat format)
+std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::BarcodeFormat format,
+                                                const HintsTweak& tweak)
 {
     const int first = element.Orientation;
     std::array<Decoded, 4> out;
     for (int q = 0; q < 4; ++q) {
         element.Orientation = q * 90;
         element.Rebuild();
-        out[size_t(q)] = DecodeElement(element, format);
+        out[size_t(q)] = DecodeElement(element, format, tweak);
     }
     element.Orientation = first;
     element.Rebuild();
     return out;
 }
 
-ZintSymbol ZintEncode(int symbology, const QByteArray& data, int inputMode, int outputOptions)
+ZintSymbol ZintEncode(int symbology, const QByteArray& data, int inputMode, int outputOptions,
+                      int option2)
 {
     ZintSymbol out;
     zint_symbol* symbol = ZBarcode_Create();
@@ -92,13 +96,20 @@ ZintSymbol ZintEncode(int symbology, const QByteArray& data, int inputMode, int 
     symbol->symbology = symbology;
     symbol->input_mode = inputMode;
     symbol->output_options = outputOptions;
+    symbol->option_2 = option2;
     out.error = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
                                 int(data.size()));
     out.text = symbol->errtxt;
+    out.readable = reinterpret_cast<const char*>(symbol->text);
     if (out.error < ZINT_ERROR && symbol->rows > 0) {
-        out.modules.reserve(symbol->width);
-        for (int x = 0; x < symbol->width; ++x)
-            out.modules += char((symbol->encoded_data[0][x / 8] >> (x % 8)) & 1);
+        for (int r = 0; r < symbol->rows; ++r) {
+            QByteArray row;
+            row.reserve(symbol->width);
+            for (int x = 0; x < symbol->width; ++x)
+                row += char((symbol->encoded_data[r][x / 8] >> (x % 8)) & 1);
+            out.rows.push_back(row);
+        }
+        out.modules = out.rows.front();
     }
     ZBarcode_Delete(symbol);
     return out;

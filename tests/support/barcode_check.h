@@ -5,12 +5,14 @@
 // of the same data, and a print round trip renders a printed PDF back to
 // pixels. Every later symbology checks itself with these.
 #include <ZXing/BarcodeFormat.h>
+#include <ZXing/DecodeHints.h>
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,35 +31,43 @@ struct Decoded
     std::string error;       // why nothing was read
 };
 
+// Changes the decoder's hints after the defaults are set.
+using HintsTweak = std::function<void(ZXing::DecodeHints&)>;
+
 // Decodes an image (any format; converted to 8-bit grey) looking for the one
 // format, without trying rotations: the bars must read left to right.
-Decoded Decode(const QImage& image, ZXing::BarcodeFormat format);
+Decoded Decode(const QImage& image, ZXing::BarcodeFormat format, const HintsTweak& tweak = {});
 // The element's bar bitmap as an 8-bit grey image with a white border of
 // quietModules modules (the element's narrowest bar) on every side.
 QImage BarImage(const CBarcode& element, int quietModules = 10);
 // Decodes the element's bar bitmap with a border of ten modules; the bitmap
 // is first turned back by the element's orientation.
-Decoded DecodeElement(const CBarcode& element, ZXing::BarcodeFormat format);
+Decoded DecodeElement(const CBarcode& element, ZXing::BarcodeFormat format,
+                      const HintsTweak& tweak = {});
 // The element rebuilt at 0, 90, 180 and 270 degrees, each decoded as
 // DecodeElement does; the element is left at its first orientation.
-std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::BarcodeFormat format);
+std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::BarcodeFormat format,
+                                                const HintsTweak& tweak = {});
 
 // --- The libzint oracle ---------------------------------------------------
 
 struct ZintSymbol
 {
-    int error = -1;     // ZBarcode_Encode's result; 0 or a warning below 5 is a symbol
-    std::string text;   // libzint's message
-    QByteArray modules; // row 0, one byte per module: 1 bar, 0 space
+    int error = -1;               // ZBarcode_Encode's result; 0 or a warning below 5 is a symbol
+    std::string text;             // libzint's message
+    std::string readable;         // libzint's human-readable text
+    QByteArray modules;           // row 0, one byte per module: 1 bar, 0 space
+    std::vector<QByteArray> rows; // every row, as modules
     bool ok() const { return error >= 0 && error < 5 && !modules.isEmpty(); }
 };
 
 // Encodes data (bytes as they are, libzint's DATA_MODE unless inputMode
 // says otherwise) in a libzint symbology (BARCODE_* of zint.h) and returns
 // the modules of its first row, read from encoded_data least significant bit
-// first. outputOptions: libzint's output_options (READER_INIT, ...).
+// first. outputOptions: libzint's output_options (READER_INIT, ...);
+// option2: the symbology's option_2 (check digit schemes, ...).
 ZintSymbol ZintEncode(int symbology, const QByteArray& data, int inputMode = 0,
-                      int outputOptions = 0);
+                      int outputOptions = 0, int option2 = 0);
 // Run lengths of a module string, beginning with the first bar.
 std::vector<int> Runs(const QByteArray& modules);
 // The modules of an element pattern of a modular symbology: code c is

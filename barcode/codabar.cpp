@@ -1,0 +1,108 @@
+#include "barcode/codabar.h"
+
+#include "barcode/linear_pattern.h"
+
+#include <QString>
+
+#include <bit>
+
+namespace {
+
+// One character from its seven elements, bar first, 'n' narrow, 'w' wide.
+constexpr quint8 elements(const char (&e)[8])
+{
+    quint8 word = 0;
+    for (int i = 0; i < 7; ++i)
+        if (e[i] == 'w')
+            word = quint8(word | (1u << i));
+    return word;
+}
+
+// The Codabar character table in the order of CCodabar::kCharacters.
+constexpr std::array<quint8, CCodabar::kCharCount> kElements = {
+    elements("nnnnnww"), elements("nnnnwwn"), elements("nnnwnnw"), elements("wwnnnnn"), // 0-3
+    elements("nnwnnwn"), elements("wnnnnwn"), elements("nwnnnnw"), elements("nwnnwnn"), // 4-7
+    elements("nwwnnnn"), elements("wnnwnnn"), elements("nnnwwnn"), elements("nnwwnnn"), // 8 9 - $
+    elements("wnnnwnw"), elements("wnwnnnw"), elements("wnwnwnn"), elements("nnwnwnw"), // : / . +
+    elements("nnwwnwn"), elements("nwnwnnw"), elements("nnnwnww"), elements("nnnwwwn"), // A-D
+};
+
+// Two wide elements in the digits and - $, three in the rest; no two alike.
+constexpr bool wellFormed()
+{
+    for (size_t i = 0; i < kElements.size(); ++i) {
+        if (std::popcount(kElements[i]) != (i < 12 ? 2 : 3))
+            return false;
+        for (size_t j = 0; j < i; ++j)
+            if (kElements[i] == kElements[j])
+                return false;
+    }
+    return true;
+}
+static_assert(wellFormed());
+
+bool isStartStop(int value)
+{
+    return value >= 16;
+}
+
+} // namespace
+
+const std::array<quint8, CCodabar::kCharCount>& CCodabar::ElementTable()
+{
+    return kElements;
+}
+
+int CCodabar::CharValue(char c)
+{
+    for (int v = 0; v < kCharCount; ++v)
+        if (kCharacters[v] == c)
+            return v;
+    return -1;
+}
+
+CCodabar::CCodabar()
+{
+    InitSymbology(14, QStringLiteral("A12345D"), 0, 1, 0);
+}
+
+int CCodabar::Encode()
+{
+    EncodedText.clear();
+    DataWithoutCheck.clear();
+    CheckChars.clear();
+    HumanText.clear();
+    QByteArray data;
+    if (!GetDataBytes(data) || data.size() < 2)
+        return 0;
+    QByteArray text;
+    text.reserve(data.size());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = linear_pattern::Upper(data[i]);
+        const int v = CharValue(c);
+        // A reader finds the symbol by its start and stop characters, so
+        // they must stand at the ends and nowhere else.
+        const bool end = i == 0 || i == data.size() - 1;
+        if (v < 0 || isStartStop(v) != end)
+            return 0;
+        text += c;
+    }
+    EncodedText = text;
+    DataWithoutCheck = text;
+    HumanText = QString::fromLatin1(text);
+    return 1;
+}
+
+void CCodabar::BuildPattern()
+{
+    Pattern.clear();
+    Pattern.reserve(EncodedText.size() * 8);
+    for (char c : std::as_const(EncodedText)) {
+        const int v = CharValue(c);
+        if (v < 0)
+            continue;
+        linear_pattern::AppendTwoWidth(Pattern, kElements[size_t(v)], 7);
+        // The inter-character gap.
+        Pattern += char(6);
+    }
+}
