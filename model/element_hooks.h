@@ -32,12 +32,6 @@ public:
     virtual void RemoveChildrenFromList(CElementList& list) = 0;
     // Fits a cell element again after its content changed.
     virtual void FitCellElement(LabelWindow* /*window*/, CElement& /*element*/) {}
-    // The property pane shows (on) or leaves a cell element: its cells are
-    // marked, or no longer.
-    virtual void HighlightCell(LabelWindow* /*window*/, const CElement& /*element*/, bool /*on*/) {}
-    // After a paste, before the table joins the list: cell elements get
-    // print-time sources (their names are made unique as they join).
-    virtual void AddPastedChildren(CElementList& /*list*/) {}
 };
 
 // Barcodes.

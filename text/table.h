@@ -105,7 +105,7 @@ public:
 
     // The property pane shows (on) or no longer shows the element of a cell:
     // its cells are framed in red, or no longer.
-    void HighlightCell(LabelWindow* window, const CElement& element, bool on) override;
+    void HighlightCell(LabelWindow* window, const CElement& element, bool on);
     // A double click at a logical point: the element of the cell under it is
     // shown; with control held, a nested table passes the click on to its
     // own cells.
@@ -122,7 +122,7 @@ public:
     // After a paste, before the table joins the list: the sources of the
     // children (nested ones too) above Keyboard become Keyboard. Their names
     // are made unique when they join the list with the table.
-    void AddPastedChildren(CElementList& list) override;
+    void AddPastedChildren(CElementList& list);
 
     // --- Overrides of CElement ---
     void PlaceAt(LabelWindow* window, int x, int y) override;
