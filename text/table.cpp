@@ -689,12 +689,15 @@ void CTable::CalcBounds(LabelWindow* window)
 
 void CTable::DrawBody(QPainter& dc, const platform::Rect& clip)
 {
-    const bool printing = IsPrinterDC(dc) || (State & StateDataEntry);
+    const bool paper = IsPrinterDC(dc);
+    const bool printing = paper || (State & StateDataEntry);
     for (const tagROWDEF& row : Rows) {
         if (printing && row.Separator && row.Hidden)
             continue;
+        // A cell element marked Do Not Print stays off the paper, as it
+        // would outside a table.
         for (const tagCELLDEF& cell : row.Cells)
-            if (cell.Child)
+            if (cell.Child && !(paper && cell.Child->NotPrinted))
                 cell.Child->Draw(dc, clip);
     }
     if (printing)

@@ -541,6 +541,18 @@ TEST_F(TableTest, DrawsItsGridOnScreenOnlyAndTheHighlightInRed)
     const QImage paper = render(true);
     EXPECT_FALSE(lineAt(paper, true));
     EXPECT_FALSE(lineAt(paper, false));
+    // The box of the first cell is on paper unless it is marked Do Not Print.
+    auto inkOnLeftEdge = [](const QImage& image) {
+        for (int x = 8; x < 16; ++x)
+            if (image.pixel(x, 30) != qRgb(255, 255, 255))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(inkOnLeftEdge(paper));
+    child(*t, 0, 0)->NotPrinted = 1;
+    EXPECT_FALSE(inkOnLeftEdge(render(true)));
+    EXPECT_TRUE(inkOnLeftEdge(render(false)));
+    child(*t, 0, 0)->NotPrinted = 0;
 
     RecordingWindow window;
     t->HighlightCell(&window, *child(*t, 0, 0), true);
