@@ -12,6 +12,7 @@
 #include "model/element_list.h"
 #include "model/image.h"
 #include "model/image_select.h"
+#include "text/table.h"
 #include "text/text_classes.h"
 
 namespace {
@@ -72,6 +73,16 @@ public:
         };
         CDesignView::Services().StartTextBox = [](CElement& text, CDesignView* view, QPoint point) {
             StartTextBoxAt(text, view, point);
+        };
+        CDesignView::Services().TableCellDoubleClick = [](CElement& element, CDesignView* view,
+                                                          Qt::KeyboardModifiers modifiers,
+                                                          QPoint point) {
+            if (auto* table = dynamic_cast<CTable*>(&element))
+                table->OnCellDoubleClick(view, modifiers & Qt::ControlModifier, point,
+                                         [view](CElement* cell) {
+                                             if (view)
+                                                 view->ShowPropertyView(cell);
+                                         });
         };
         CDesignView::Services().ChoosePictureFile = ChoosePictureFile;
         CDesignView::Services().LoadPicture = [](CElement& element, const QString& path) {

@@ -9,6 +9,8 @@
 #include "model/line_view.h"
 #include "model/unit_edit.h"
 #include "printing/settings_view.h"
+#include "text/table.h"
+#include "text/table_view.h"
 #include "text/text.h"
 #include "text/text_view.h"
 #include "variables/form_variables.h"
@@ -29,6 +31,8 @@ void RegisterElementForms()
         RegisterElementForm<CImageView, CImage>(CMainFrame::FormPicture);
     if (!CMainFrame::HasFormView(CMainFrame::FormText))
         RegisterElementForm<CTextView, CText>(CMainFrame::FormText);
+    if (!CMainFrame::HasFormView(CMainFrame::FormTable))
+        RegisterElementForm<CTableView, CTable>(CMainFrame::FormTable);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
         RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
 }

@@ -16,6 +16,7 @@
 #include "model/undo.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
+#include "text/table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -735,6 +736,19 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 // --- The property pane -------------------------------------------------------------
 
+namespace {
+
+// Marks (on) or unmarks the cells that hold a table's cell element.
+void highlightCellOf(CDesignView* view, CElement* element, bool on)
+{
+    if (!element || !element->IsChild || !element->Owner)
+        return;
+    if (auto* table = dynamic_cast<CTable*>(element->Owner))
+        table->HighlightCell(view, *element, on);
+}
+
+} // namespace
+
 bool CMainFrame::ShowPropertyView(CElement* element)
 {
     if (!m_bPanesCreated)
@@ -745,6 +759,8 @@ bool CMainFrame::ShowPropertyView(CElement* element)
     if (element == m_pCurrentElement && !m_propertyPaneStale)
         return true;
 
+    // The cells of a table element the pane leaves are no longer marked.
+    highlightCellOf(m_view, m_pCurrentElement, false);
     CPane* propertyPane = pane(0, 1);
     propertyPane->SetView(nullptr);
     int formId = FormSettings;
@@ -767,6 +783,7 @@ bool CMainFrame::ShowPropertyView(CElement* element)
     propertyPane->SetView(view);
     m_nFormId = formId;
     m_propertyPaneStale = false;
+    highlightCellOf(m_view, element, true);
     RecalcPaneSizes();
     if (PaneView* p = paneViewOf(view))
         p->OnInitialUpdate();

@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 #include "printing/paper.h"
+#include "text/table.h"
 #include "variables/variable.h"
 
 #include <QApplication>
@@ -681,7 +682,9 @@ bool CSelection::Paste(CDesignView* view)
                 e->MakeUniqueName(theElementList);
             // Where the data came from means nothing on this label: a pasted
             // element asks for its data at print time.
-            if (e->GetType() != TypeTable) {
+            if (auto* table = dynamic_cast<CTable*>(e.get())) {
+                table->AddPastedChildren(theElementList);
+            } else {
                 if (e->DataSource > SourceKeyboard)
                     e->SetDataSource(SourceKeyboard, QString());
                 else if (e->DataSource < SourceFixed)

@@ -4,6 +4,7 @@
 #include "text/arc_text.h"
 #include "text/bullet_array.h"
 #include "text/symbol.h"
+#include "text/table.h"
 #include "text/text.h"
 #include "text/text_base.h"
 
@@ -14,6 +15,7 @@ void RegisterTextElementClasses()
     registerElementKind<CText>("CText");
     registerElementKind<CSymbol>("CSymbol");
     registerElementKind<CArcText>("CArcText");
+    registerElementKind<CTable>("CTable");
 }
 
 void StartTextBoxAt(CElement& element, LabelWindow* window, QPoint point)
