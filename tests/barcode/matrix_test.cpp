@@ -15,6 +15,7 @@
 #include "platform/archive.h"
 #include "platform/codepage.h"
 #include "support/barcode_check.h"
+#include "support/test_support.h"
 #include "test_symbology.h"
 
 #include <ZXing/DecodeHints.h>
@@ -22,6 +23,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <QBuffer>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -76,14 +78,30 @@ QByteArray store(CElement& e)
     return bytes;
 }
 
-// Loads bytes into e; the bytes left over.
+// Loads bytes of a file of the current version into e; the bytes left over.
 qint64 load(CElement& e, QByteArray bytes)
 {
+    struct Version
+    {
+        int saved = theFileVersion;
+        Version() { theFileVersion = 609; }
+        ~Version() { theFileVersion = saved; }
+    } version;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     platform::Archive ar(&buffer, platform::Archive::Load);
     e.Serialize(ar);
     return ar.bytesLeft();
+}
+
+QByteArray readRecord(const char* name)
+{
+    QFile f(testing_support::fixture(QStringLiteral("matrix_records/") + QLatin1String(name)));
+    if (!f.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "missing fixture " << name;
+        return {};
+    }
+    return f.readAll();
 }
 
 QString templateOf(const CElement& e)
@@ -311,6 +329,56 @@ TEST_F(MatrixTest, DataMatrixRecordAndTemplate)
     };
     EXPECT_TRUE(t.startsWith(expected[0])) << t.toStdString();
     EXPECT_TRUE(t.endsWith(expected[1])) << t.toStdString();
+}
+
+TEST_F(MatrixTest, RecordsOfAnIndependentWriterLoadAndWriteBackUnchanged)
+{
+    struct Expect
+    {
+        QString data, sample;
+        QPoint origin;
+        int orientation;
+    };
+    const struct
+    {
+        const char* cls;
+        const char* file;
+        Expect expect;
+    } cases[] = {
+        {"CDataMatrix", "data_matrix.bin",
+         {QStringLiteral("DM \u00e9 data"), QStringLiteral("DM sample"), {120, -35}, 270}},
+        {"CGS1DMatrix", "gs1_data_matrix.bin",
+         {QStringLiteral("~10112345678901231~110ABC"), QStringLiteral("0112345678901231%110ABC"),
+          {40, 50}, 0}},
+        {"CPDF417", "pdf417.bin",
+         {QStringLiteral("PDF data"), QStringLiteral("PDF sample"), {10, 20}, 180}},
+        {"CQRCode", "qr_code.bin",
+         {QStringLiteral("https://example.com/q"), QStringLiteral("QR sample"), {7, 8}, 90}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = readRecord(c.file);
+        auto e = make<CMatrixSymbol>(c.cls);
+        ASSERT_TRUE(e);
+        ASSERT_EQ(load(*e, bytes), 0);
+        EXPECT_EQ(e->Data, c.expect.data);
+        EXPECT_EQ(e->Sample, c.expect.sample);
+        EXPECT_EQ(e->Origin, c.expect.origin);
+        EXPECT_EQ(e->Orientation, c.expect.orientation);
+        EXPECT_FALSE(e->IsPlaceholder());
+        EXPECT_EQ(store(*e), bytes);
+    }
+    auto dm = make<CDataMatrix>("CDataMatrix");
+    load(*dm, readRecord("data_matrix.bin"));
+    EXPECT_EQ(dm->Params, (tagDATAMATRIXPARAMS{26, 6, 12, 26}));
+    EXPECT_EQ(dm->XDimension, 1500);
+    auto pdf = make<CPDF417>("CPDF417");
+    load(*pdf, readRecord("pdf417.bin"));
+    EXPECT_EQ(pdf->Params, (tagPDF417PARAMS{2, 307, 40, 6, 1, 4, 25, 1500, 2, 1, 1}));
+    auto qr = make<CQRCode>("CQRCode");
+    load(*qr, readRecord("qr_code.bin"));
+    EXPECT_EQ(std::tuple(qr->Level, qr->Mask), std::tuple(2, 3));
+    EXPECT_EQ(qr->Generator().ModuleDotsX(), 5);
 }
 
 TEST_F(MatrixTest, CopiesKeepTheirParametersAndBitmap)

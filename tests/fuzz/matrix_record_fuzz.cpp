@@ -1,11 +1,12 @@
 // Two-dimensional symbol records from outside bytes: the first byte picks
 // the class (Data Matrix, GS1 Data Matrix, PDF417, QR Code), the rest is a
-// record loaded into it, built at the printer's resolution, drawn and
+// record of a current label file loaded into it, built at the printer's resolution, drawn and
 // written back. Nothing may crash, leak or hang; no bitmap may exceed the
 // limit; a record either loads whole or is the archive error.
 #include "barcode/matrix/matrix_classes.h"
 #include "barcode/matrix/matrix_symbol.h"
 #include "model/element_list.h"
+#include "model/globals.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
     RegisterMatrixElementClasses();
+    theFileVersion = 609;
     return 0;
 }
 
