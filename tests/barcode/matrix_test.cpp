@@ -345,14 +345,20 @@ TEST_F(MatrixTest, RecordsOfAnIndependentWriterLoadAndWriteBackUnchanged)
         const char* file;
         Expect expect;
     } cases[] = {
-        {"CDataMatrix", "data_matrix.bin",
+        {"CDataMatrix",
+         "data_matrix.bin",
          {QStringLiteral("DM \u00e9 data"), QStringLiteral("DM sample"), {120, -35}, 270}},
-        {"CGS1DMatrix", "gs1_data_matrix.bin",
-         {QStringLiteral("~10112345678901231~110ABC"), QStringLiteral("0112345678901231%110ABC"),
-          {40, 50}, 0}},
-        {"CPDF417", "pdf417.bin",
+        {"CGS1DMatrix",
+         "gs1_data_matrix.bin",
+         {QStringLiteral("~10112345678901231~110ABC"),
+          QStringLiteral("0112345678901231%110ABC"),
+          {40, 50},
+          0}},
+        {"CPDF417",
+         "pdf417.bin",
          {QStringLiteral("PDF data"), QStringLiteral("PDF sample"), {10, 20}, 180}},
-        {"CQRCode", "qr_code.bin",
+        {"CQRCode",
+         "qr_code.bin",
          {QStringLiteral("https://example.com/q"), QStringLiteral("QR sample"), {7, 8}, 90}},
     };
     for (const auto& c : cases) {
