@@ -24,7 +24,7 @@ constexpr std::array<SymbolSize, 30> kSizes{{
 }};
 
 // The symbol for data and params; not ok when the generator cannot make it.
-matrix::ModuleRows encode(const tagDATAMATRIXPARAMS& params, const QByteArray& data)
+matrix::ModuleRows encodeUncached(const tagDATAMATRIXPARAMS& params, const QByteArray& data)
 {
     if (params.eccType != kEcc200)
         return {};
@@ -48,6 +48,23 @@ matrix::ModuleRows encode(const tagDATAMATRIXPARAMS& params, const QByteArray& d
     return symbol;
 }
 
+// The size query and the bits of one build ask for the same symbol; the
+// last one made is kept.
+const matrix::ModuleRows& encode(const tagDATAMATRIXPARAMS& params, const QByteArray& data)
+{
+    thread_local tagDATAMATRIXPARAMS lastParams;
+    thread_local QByteArray lastData;
+    thread_local matrix::ModuleRows last;
+    thread_local bool have = false;
+    if (!have || !(lastParams == params) || lastData != data) {
+        last = encodeUncached(params, data);
+        lastParams = params;
+        lastData = data;
+        have = true;
+    }
+    return last;
+}
+
 } // namespace
 
 int DM_SizeIndex(int rows, int columns)
@@ -63,7 +80,7 @@ int DM_SizeIndex(int rows, int columns)
 int DM_GetSymbolSize(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int* columns,
                      int* rows)
 {
-    const matrix::ModuleRows symbol = encode(params, data);
+    const matrix::ModuleRows& symbol = encode(params, data);
     if (!symbol.ok)
         return 0;
     if (columns)
@@ -76,9 +93,9 @@ int DM_GetSymbolSize(const tagDATAMATRIXPARAMS& params, const QByteArray& data, 
 int DM_MakeSymbolBits(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int columns,
                       int rows, std::vector<unsigned char>& bits)
 {
-    matrix::ModuleRows symbol = encode(params, data);
+    const matrix::ModuleRows& symbol = encode(params, data);
     if (!symbol.ok || symbol.columns != columns || symbol.rows != rows)
         return 0;
-    bits = std::move(symbol.bits);
+    bits = symbol.bits;
     return 1;
 }

@@ -104,7 +104,7 @@ matrix::ModuleRows encodeUncached(const tagPDF417PARAMS& p, const QByteArray& da
 
 // The size query and the bits of one build ask for the same symbol; the
 // last one made is kept.
-matrix::ModuleRows encode(const tagPDF417PARAMS& p, const QByteArray& data)
+const matrix::ModuleRows& encode(const tagPDF417PARAMS& p, const QByteArray& data)
 {
     thread_local tagPDF417PARAMS lastParams;
     thread_local QByteArray lastData;
@@ -132,7 +132,7 @@ int LevelForPercentage(int percent, int dataCodewords)
 
 int GetSymbolSize(const tagPDF417PARAMS& params, const QByteArray& data, int* columns, int* rows)
 {
-    const matrix::ModuleRows s = encode(params, data);
+    const matrix::ModuleRows& s = encode(params, data);
     if (!s.ok)
         return 0;
     if (columns)
@@ -145,7 +145,7 @@ int GetSymbolSize(const tagPDF417PARAMS& params, const QByteArray& data, int* co
 int MakeSymbolBits(const tagPDF417PARAMS& params, const QByteArray& data, int columns, int rows,
                    std::vector<unsigned char>& bits)
 {
-    const matrix::ModuleRows s = encode(params, data);
+    const matrix::ModuleRows& s = encode(params, data);
     if (!s.ok || s.columns != columns || s.rows != rows)
         return 0;
     bits = s.bits;

@@ -771,3 +771,39 @@ TEST_F(MatrixTest, EveryMatrixKindDecodesAtEveryOrientation)
             EXPECT_TRUE(read.ok) << read.error;
     }
 }
+
+TEST_F(MatrixTest, PrintedToPdfEveryKindDecodes)
+{
+    if (!barcode_check::HavePdfToPpm())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const struct
+    {
+        const char* cls;
+        BarcodeFormat format;
+        const char* data;
+        const char* decoded;
+    } cases[] = {
+        {"CDataMatrix", BarcodeFormat::DataMatrix, "Printed DM", "Printed DM"},
+        {"CGS1DMatrix", BarcodeFormat::DataMatrix, "10PRINT%121X",
+         "10PRINT\x1D"
+         "21X"},
+        {"CPDF417", BarcodeFormat::PDF417, "Printed PDF417", "Printed PDF417"},
+        {"CQRCode", BarcodeFormat::QRCode, "Printed QR", "Printed QR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        auto e = make<CBarcode>(c.cls);
+        ASSERT_TRUE(e);
+        e->Sample = QString::fromLatin1(c.data);
+        e->Refresh();
+        e->PlaceAt(nullptr, 100, 100);
+        const QString folder =
+            testing_support::makeFolder(QStringLiteral("matrix_pdf_%1").arg(QLatin1String(c.cls)));
+        QString why;
+        const QImage page = barcode_check::PrintAndRaster(*e, 300, folder, &why);
+        ASSERT_FALSE(page.isNull()) << why.toStdString();
+        const barcode_check::Decoded d = barcode_check::Decode(page, c.format);
+        EXPECT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(d.bytes, QByteArray(c.decoded));
+    }
+}
