@@ -106,6 +106,9 @@ public:
     // --- The pipeline's parts ---
     // Printer resolution along the symbol and across the bars.
     int GetLengthDpi() const;
+    // The current printer's horizontal or vertical resolution (a fallback
+    // without a printer).
+    static int PrinterDpi(bool horizontal);
     int GetHeightDpi() const;
     void CalcModuleWidths();
     int GetBitmapWidth();
@@ -168,6 +171,8 @@ protected:
     // Orientation after a turn by the preference's rotation step.
     int StepDegrees() const;
     void Rebuilt(LabelWindow* window);
+    // For classes that replace Rebuild: whether the placeholder stands.
+    void SetPlaceholder(bool on) { m_placeholder = on; }
 
 private:
     void CopyMembers(const CBarcode& other);

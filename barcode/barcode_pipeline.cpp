@@ -105,6 +105,11 @@ int CBarcode::TranslateEscapes(QByteArray& s)
     return int(s.size());
 }
 
+int CBarcode::PrinterDpi(bool horizontal)
+{
+    return printerDpi(horizontal);
+}
+
 int CBarcode::GetLengthDpi() const
 {
     return printerDpi(Orientation == 0 || Orientation == 180);

@@ -2,6 +2,7 @@
 #include "app/command_line.h"
 #include "app/plakor.h"
 #include "barcode/barcode_classes.h"
+#include "barcode/matrix/matrix_classes.h"
 #include "database/database_classes.h"
 #include "designer/designer_frames.h"
 #include "model/model_classes.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     RegisterModelElementClasses();
     RegisterTextElementClasses();
     RegisterBarcodeElementClasses();
+    RegisterMatrixElementClasses();
     RegisterVariableClasses();
     RegisterDatabaseClasses();
     RegisterPrintingClasses();

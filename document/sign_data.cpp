@@ -2,6 +2,7 @@
 #include "document/label_state.h"
 
 #include "barcode/barcode_classes.h"
+#include "barcode/matrix/matrix_classes.h"
 #include "database/database_classes.h"
 #include "model/data_node.h"
 #include "model/element_list.h"
@@ -862,6 +863,7 @@ void InitialiseLabelModel()
     RegisterModelElementClasses();
     RegisterTextElementClasses();
     RegisterBarcodeElementClasses();
+    RegisterMatrixElementClasses();
     RegisterVariableClasses();
     RegisterDatabaseClasses();
     RegisterPrintingClasses();

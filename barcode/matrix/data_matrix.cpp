@@ -1,0 +1,175 @@
+#include "barcode/matrix/data_matrix.h"
+
+#include "barcode/barcode_preferences.h"
+#include "model/gs1_source.h"
+#include "model/helpers.h"
+#include "model/template_writer.h"
+#include "platform/archive.h"
+
+#include <new>
+
+QString CDataMatrix::DefaultSampleText()
+{
+    return QStringLiteral("TAVELLE DATA MATRIX SAMPLE - AN ECC-200 SYMBOL\r\n"
+                          "Part number: 4711-0815-A    Lot: 2026/12/15\r\n"
+                          "Description: sample carton label, 12 units\r\n"
+                          "Net weight: 3.250 kg        Gross: 3.600 kg\r\n"
+                          "Ship to: Warehouse 7, Dock B, Bay 14\r\n"
+                          "Handling: keep dry, this side up, stack 4\r\n"
+                          "Serial range: 000001 to 000012 inclusive\r\n"
+                          "Packed by: line 3, shift 2, station 11\r\n"
+                          "Best before: 2027-06-30, store below 25 C\r\n"
+                          "Replace this text with the label's own data.\r\n"
+                          "End of the sample data: eleven lines in all.");
+}
+
+CDataMatrix::CDataMatrix(NoBuild)
+{
+    Row = FindSymbology(kSymbology);
+    StyleName = Row ? Row->DefaultStyleName() : QString();
+    BarHeight = Row ? Row->defaultHeight : 0;
+    Data = Sample = DefaultSampleText();
+    LookupStyle();
+}
+
+CDataMatrix::CDataMatrix() : CDataMatrix(NoBuild{})
+{
+    Rebuild();
+}
+
+CDataMatrix& CDataMatrix::operator=(const CDataMatrix& other)
+{
+    if (this != &other) {
+        CMatrixSymbol::operator=(other);
+        Params = other.Params;
+        XDimension = other.XDimension;
+    }
+    return *this;
+}
+
+void CDataMatrix::Rebuild()
+{
+    BeginBuild();
+    if (!Encode()) {
+        RenderInvalid();
+        return;
+    }
+    QByteArray bytes;
+    int columns = 0, rows = 0;
+    if (!TranslatedData(bytes) || !DM_GetSymbolSize(Params, bytes, &columns, &rows)) {
+        RenderInvalid();
+        return;
+    }
+    const int m = ModuleDots(XDimension, GetLengthDpi());
+    std::vector<unsigned char> bits;
+    try {
+        if (!DM_MakeSymbolBits(Params, bytes, columns, rows, bits)) {
+            RenderInvalid();
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        OutOfMemory();
+        return;
+    }
+    RenderBitRows(bits, columns, rows, m, 1);
+}
+
+void CDataMatrix::Serialize(platform::Archive& ar)
+{
+    CElement::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << Params.eccType << Params.format << Params.rows << Params.columns << XDimension;
+        SerializeDataAndPlace(ar);
+        return;
+    }
+    tagDATAMATRIXPARAMS params;
+    qint32 xDimension = 0;
+    ar >> params.eccType >> params.format >> params.rows >> params.columns >> xDimension;
+    SerializeDataAndPlace(ar);
+    Params = params;
+    XDimension = xDimension;
+    Rebuild();
+}
+
+void CDataMatrix::WriteTemplate(TemplateWriter& out) const
+{
+    out << "  <barcode>\n";
+    CElement::WriteTemplate(out);
+    out << QStringLiteral("    <type=\"%1\"/>\n").arg(SymbologyId());
+    out << QStringLiteral("    <position units=\"TMM\" x=\"%1\" y=\"%2\"/>\n")
+               .arg(Origin.x())
+               .arg(Origin.y());
+    out << QStringLiteral("    <orientation=\"%1\"/>\n").arg(Orientation);
+    out << QStringLiteral("    <ecc-type=\"%1\"/>\n").arg(Params.eccType);
+    out << QStringLiteral("    <format=\"%1\"/>\n").arg(Params.format);
+    out << QStringLiteral("    <size rows=\"%1\" columns=\"%2\"/>\n")
+               .arg(Params.rows)
+               .arg(Params.columns);
+    out << QStringLiteral("    <x-dimension units=\"mil\" value=\"%1\"/>\n")
+               .arg(QString::number(XDimension / 100.0, 'f', 2));
+    out << QStringLiteral("    <sample-data>%1</sample-data>\n").arg(EscapeXmlText(Sample));
+    out << "  </barcode>\n";
+}
+
+// --- GS1 Data Matrix ---
+
+CGS1DMatrix::CGS1DMatrix() : CDataMatrix(NoBuild{})
+{
+    Row = FindSymbology(kSymbology);
+    const BarcodeElementPreferences& p = theBarcodePreferences;
+    if (Row && p.Type == kSymbology) {
+        StyleName = p.Style;
+        BarHeight = p.Height > 0 ? p.Height : Row->defaultHeight;
+        GenerateCheck = p.CalcChecksum >= 0 ? p.CalcChecksum : 1;
+        HumanReadable = p.ShowHuman >= 0 ? p.ShowHuman : 1;
+    } else {
+        StyleName = Row ? Row->DefaultStyleName() : QString();
+        BarHeight = Row ? Row->defaultHeight : -1;
+        GenerateCheck = 1;
+        HumanReadable = 1;
+    }
+    LookupStyle();
+    Data = Sample = DefaultData();
+    Rebuild();
+}
+
+int CGS1DMatrix::Encode()
+{
+    QString out;
+    out.reserve(Data.size() + 2);
+    const qsizetype n = Data.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Data[i];
+        if (c == u'%' && i + 1 < n && (Data[i + 1] == u'%' || Data[i + 1] == u'1')) {
+            // "%%" stays for the escapes; "%1" is FNC1.
+            out += Data[i + 1] == u'%' ? QStringLiteral("%%") : QStringLiteral("~1");
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    if (!out.startsWith(QStringLiteral("~1")))
+        out.prepend(QStringLiteral("~1"));
+    Data = out;
+    return 1;
+}
+
+void CGS1DMatrix::SetDataSource(int kind, const QString& sourceName)
+{
+    CDataMatrix::SetDataSource(kind, sourceName);
+    if (kind != SourceGS1Data)
+        return;
+    GS1DataSource* source = FindGS1DataSource(sourceName);
+    if (!source)
+        return;
+    Data = Sample = source->GetBarcodeData();
+    Rebuild();
+}
+
+void CGS1DMatrix::EndDataEntry()
+{
+    if (DataSource == SourceGS1Data)
+        if (GS1DataSource* source = FindGS1DataSource(SourceName))
+            source->EndPrinting();
+    CDataMatrix::EndDataEntry();
+}

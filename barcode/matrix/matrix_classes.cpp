@@ -1,0 +1,15 @@
+#include "barcode/matrix/matrix_classes.h"
+
+#include "barcode/matrix/data_matrix.h"
+#include "barcode/matrix/pdf417.h"
+#include "barcode/matrix/qr_code.h"
+#include "model/element_list.h"
+
+void RegisterMatrixElementClasses()
+{
+    RegisterBarcodeBase();
+    registerElementKind<CPDF417>("CPDF417");
+    registerElementKind<CDataMatrix>("CDataMatrix");
+    registerElementKind<CGS1DMatrix>("CGS1DMatrix");
+    registerElementKind<CQRCode>("CQRCode");
+}

@@ -1,0 +1,139 @@
+#include "barcode/matrix/matrix_symbol.h"
+
+#include "barcode/barcode_preferences.h"
+#include "model/log_font.h"
+#include "platform/archive.h"
+#include "platform/messages.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr int kInsufficientMemory = 63000;
+
+int quarterOrientation(qint64 degrees)
+{
+    const int d = int(((degrees % 360) + 360) % 360);
+    return d / 90 * 90;
+}
+
+} // namespace
+
+int CMatrixSymbol::ModuleDots(qint64 hundredthsMil, int dpi)
+{
+    const qint64 size = std::clamp<qint64>(hundredthsMil, 0, kMaxModuleHundredthsMil);
+    return int(std::trunc(double(size) / 100000.0 * dpi + 0.5));
+}
+
+void CMatrixSymbol::BeginBuild()
+{
+    SetPlaceholder(false);
+    Bitmap.Free();
+    for (CTextBase& run : Runs)
+        run.SetText(QString());
+    TextRect = platform::Rect();
+}
+
+bool CMatrixSymbol::TranslatedData(QByteArray& bytes)
+{
+    if (!GetDataBytes(bytes))
+        return false;
+    TranslateEscapes(bytes);
+    return true;
+}
+
+void CMatrixSymbol::OutOfMemory()
+{
+    platform::ShowMessage(kInsufficientMemory, platform::MB_OK);
+    RenderInvalid();
+}
+
+void CMatrixSymbol::RenderBitRows(const std::vector<unsigned char>& bits, int columns, int rows,
+                                  int m, int factor)
+{
+    const qint64 stride = (qint64(columns) + 7) / 8;
+    if (m <= 0 || factor <= 0 || columns <= 0 || rows <= 0 || qint64(bits.size()) < stride * rows) {
+        RenderInvalid();
+        return;
+    }
+    const qint64 width = qint64(m) * columns;
+    const qint64 height = qint64(m) * factor * rows;
+    if (width > BarBitmap::MaxPixels || height > BarBitmap::MaxPixels ||
+        width * height > BarBitmap::MaxPixels) {
+        RenderInvalid();
+        return;
+    }
+    Bitmap.Free();
+    if (!Bitmap.Create(int(width), int(height), BarBitmap::Depth::OneBit)) {
+        OutOfMemory();
+        return;
+    }
+    const int h = m * factor;
+    for (int r = 0; r < rows; ++r) {
+        const unsigned char* row = bits.data() + size_t(r) * size_t(stride);
+        for (int c = 0; c < columns; ++c)
+            if ((row[c / 8] >> (7 - c % 8)) & 1)
+                Bitmap.FillRect(c * m, r * h, m, h);
+    }
+    RotateBitmap();
+    CalcBarRect();
+}
+
+void CMatrixSymbol::RenderInvalid()
+{
+    SetPlaceholder(true);
+    // 1.5 x 0.75 inch at the resolutions along and across the symbol.
+    const int width = std::max(2, GetLengthDpi() * 3 / 2);
+    const int height = std::max(2, GetHeightDpi() * 3 / 4);
+    Bitmap.Free();
+    if (Bitmap.Create(width, height, BarBitmap::Depth::OneBit)) {
+        // The outline from (1, 1) to (w - 1, h - 1), right and bottom excluded.
+        Bitmap.FillRect(1, 1, width - 2, 1);
+        Bitmap.FillRect(1, height - 2, width - 2, 1);
+        Bitmap.FillRect(1, 1, 1, height - 2);
+        Bitmap.FillRect(width - 2, 1, 1, height - 2);
+        // The message centred across, its top on the middle line.
+        const CLogFont font(theBarcodePreferences.Font);
+        const QFont qfont = font.MakeQFont(1);
+        const QFontMetrics metrics(qfont);
+        const QString text = InvalidDataText();
+        const int tw = std::max(1, metrics.horizontalAdvance(text));
+        const int th = std::max(1, metrics.height());
+        QImage mask(tw, th, QImage::Format_Grayscale8);
+        if (!mask.isNull()) {
+            mask.fill(Qt::white);
+            QPainter p(&mask);
+            p.setFont(qfont);
+            p.setPen(Qt::black);
+            p.drawText(QRect(0, 0, tw, th), Qt::AlignLeft | Qt::AlignTop, text);
+            p.end();
+            Bitmap.Stamp(mask, width / 2 - tw / 2, height / 2);
+        }
+    }
+    for (CTextBase& run : Runs)
+        run.SetText(QString());
+    TextRect = platform::Rect();
+    RotateBitmap();
+    CalcBarRect();
+}
+
+void CMatrixSymbol::SerializeDataAndPlace(platform::Archive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << Data << Sample << qint32(Origin.x()) << qint32(Origin.y()) << qint32(Orientation);
+        return;
+    }
+    QString data, sample;
+    qint32 x = 0, y = 0, orientation = 0;
+    ar >> data >> sample >> x >> y >> orientation;
+    Data = data;
+    Sample = sample;
+    Origin = QPoint(x, y);
+    Orientation = quarterOrientation(orientation);
+}

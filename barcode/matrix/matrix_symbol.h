@@ -1,0 +1,46 @@
+#pragma once
+
+#include "barcode/barcode.h"
+
+#include <vector>
+
+// What the two-dimensional symbols share: no resize handles, the symbol
+// drawn module by module from bit rows into the bar bitmap (the bit-row
+// frame), and the matrix placeholder, a 1.5 x 0.75 inch frame around
+// "BARCODE DATA INVALID". They replace the linear pipeline's Rebuild.
+class CMatrixSymbol : public CBarcode
+{
+public:
+    // Module sizes beyond an inch are taken as an inch: larger ones only
+    // come from damaged files.
+    static constexpr qint64 kMaxModuleHundredthsMil = 100000;
+
+    CMatrixSymbol() = default;
+    CMatrixSymbol(const CMatrixSymbol&) = default;
+    CMatrixSymbol& operator=(const CMatrixSymbol&) = default;
+
+    bool CanUseHandle(int) const override { return false; }
+    void RenderInvalid() override;
+
+    // Module size in printer dots of a size in hundredths of a mil at dpi:
+    // trunc(size / 100000 x dpi + 0.5), the size bounded first.
+    static int ModuleDots(qint64 hundredthsMil, int dpi);
+
+protected:
+    // Draws columns x rows modules of bits (bit rows, the first module in
+    // the most significant bit), each m dots wide and m x factor dots high,
+    // then turns the bitmap and places the bar rectangle. A module of no
+    // dots or a symbol larger than the bitmap limit draws the placeholder;
+    // a bitmap that cannot be allocated shows "Insufficient memory" first.
+    void RenderBitRows(const std::vector<unsigned char>& bits, int columns, int rows, int m,
+                       int factor);
+    // The data as code-page bytes with the data escapes translated; false
+    // when a character has no byte.
+    bool TranslatedData(QByteArray& bytes);
+    // Starts a build: no placeholder, no bitmap, no text.
+    void BeginBuild();
+    // The tail of the matrix records: data, sample, origin and orientation.
+    void SerializeDataAndPlace(platform::Archive& ar);
+    // "Insufficient memory", then the placeholder.
+    void OutOfMemory();
+};

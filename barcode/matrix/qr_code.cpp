@@ -1,0 +1,262 @@
+#include "barcode/matrix/qr_code.h"
+
+#include "model/element_hooks.h"
+#include "model/globals.h"
+#include "platform/archive.h"
+
+#include <cmath>
+
+namespace {
+
+QString& defaultText()
+{
+    static QString text = QStringLiteral("https://www.example.com/");
+    return text;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+QByteArray decimalEscape(int v)
+{
+    return QByteArray("\\") + QByteArray::number(v).rightJustified(3, '0');
+}
+
+QByteArray hexEscape(int v)
+{
+    return QByteArray("\\x") + QByteArray::number(v, 16).rightJustified(2, '0');
+}
+
+} // namespace
+
+QString CQRCode::DefaultText()
+{
+    return defaultText();
+}
+
+void CQRCode::SetDefaultText(const QString& text)
+{
+    defaultText() = text;
+}
+
+float CQRCode::SnapModuleWidth(float v, int dpi)
+{
+    if (!std::isfinite(v))
+        v = kDefaultModuleWidth;
+    v = std::clamp(v, 0.0f, kMaxModuleWidth);
+    const float step = 1000.0f / float(dpi > 0 ? dpi : kFallbackDpi);
+    return std::max(step, std::trunc(v / step + 0.5f) * step);
+}
+
+int CQRCode::ModuleMicrometres(float mil)
+{
+    return int(std::trunc(double(mil) * 25.4 + 0.5));
+}
+
+CQRCode::CQRCode()
+{
+    Row = FindSymbology(kSymbology);
+    StyleName = Row ? Row->DefaultStyleName() : QString();
+    BarHeight = Row ? Row->defaultHeight : 0;
+    LookupStyle();
+    AllocGenerator();
+    Mask = -1;
+    Level = 0;
+    ModuleWidth = SnapModuleWidth(kDefaultModuleWidth, PrinterDpi(true));
+    Data = Sample = DefaultText();
+    ApplySettings();
+    Rebuild();
+}
+
+CQRCode::CQRCode(const CQRCode& other)
+    : CMatrixSymbol(other), ModuleWidth(other.ModuleWidth), Mask(other.Mask), Level(other.Level)
+{
+    AllocGenerator();
+    ApplySettings();
+    QByteArray bytes;
+    if (TranslatedData(bytes))
+        m_generator->SetText(bytes);
+}
+
+CQRCode& CQRCode::operator=(const CQRCode& other)
+{
+    if (this != &other) {
+        CMatrixSymbol::operator=(other);
+        ModuleWidth = other.ModuleWidth;
+        Mask = other.Mask;
+        Level = other.Level;
+        ApplySettings();
+        QByteArray bytes;
+        if (TranslatedData(bytes))
+            m_generator->SetText(bytes);
+    }
+    return *this;
+}
+
+// The generator goes with the element.
+CQRCode::~CQRCode() = default;
+
+void CQRCode::AllocGenerator()
+{
+    m_generator = std::make_unique<QRGenerator>();
+    m_generator->SetBCType(QRGenerator::kTypeQRCode);
+    m_generator->SetIgnoreDpiFromDC(true);
+    m_generator->SetDPI(PrinterDpi(true), PrinterDpi(false));
+    m_generator->SetSizeMode(1);
+    m_generator->SetTranslateEsc(true);
+}
+
+void CQRCode::ApplySettings()
+{
+    m_generator->SetModWidthN(ModuleMicrometres(ModuleWidth));
+    m_generator->SetQRMask(Mask);
+    m_generator->SetQRECLevel(Level);
+}
+
+int CQRCode::TranslateEscapes(QByteArray& s)
+{
+    if (!s.contains('%') && !s.contains('\\'))
+        return int(s.size());
+    QByteArray out;
+    out.reserve(s.size() + 8);
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = s[i];
+        if (c == '\\') {
+            out += "\\\\";
+            ++i;
+            continue;
+        }
+        if (c != '%' || i + 1 >= n) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const char e = s[i + 1];
+        const qsizetype left = n - (i + 2);
+        if (e == '%') {
+            out += '%';
+            i += 2;
+        } else if ((e == 'D' || e == 'd') && left >= 3) {
+            if (isDigit(s[i + 2]) && isDigit(s[i + 3]) && isDigit(s[i + 4])) {
+                out += decimalEscape((s[i + 2] - '0') * 100 + (s[i + 3] - '0') * 10 +
+                                     (s[i + 4] - '0'));
+                i += 5;
+            } else {
+                // Not an escape: the '%' itself, then the rest as it stands.
+                out += decimalEscape('%');
+                ++i;
+            }
+        } else if ((e == 'H' || e == 'h') && left >= 2) {
+            const int hi = hexValue(s[i + 2]), lo = hexValue(s[i + 3]);
+            if (hi >= 0 && lo >= 0) {
+                out += hexEscape(hi * 16 + lo);
+                i += 4;
+            } else {
+                out += hexEscape('%');
+                ++i;
+            }
+        } else {
+            out += '%';
+            ++i;
+        }
+    }
+    s = out;
+    return int(s.size());
+}
+
+void CQRCode::Rebuild()
+{
+    BeginBuild();
+    QByteArray bytes;
+    if (!TranslatedData(bytes)) {
+        RenderInvalid();
+        return;
+    }
+    m_generator->SetText(bytes);
+    m_generator->Create();
+    double w = 0, h = 0;
+    if (m_generator->GetBarcodeSize(w, h) != 0) {
+        RenderInvalid();
+        return;
+    }
+    const qint64 width = qint64(std::trunc(w + 0.5));
+    const qint64 height = qint64(std::trunc(h + 0.5));
+    if (width <= 0 || height <= 0 || width > BarBitmap::MaxPixels ||
+        height > BarBitmap::MaxPixels || width * height > BarBitmap::MaxPixels) {
+        RenderInvalid();
+        return;
+    }
+    if (!Bitmap.Create(int(width), int(height), BarBitmap::Depth::OneBit)) {
+        OutOfMemory();
+        return;
+    }
+    if (m_generator->Draw(Bitmap) != 0) {
+        RenderInvalid();
+        return;
+    }
+    RotateBitmap();
+    CalcBarRect();
+}
+
+void CQRCode::Refresh()
+{
+    LabelWindow* window = theLabelWnd;
+    Invalidate(window, true);
+    QString d = Sample;
+    ApplyDataRules(d);
+    Data = d;
+    ApplySettings();
+    Rebuild();
+    UpdateBounds(window);
+    Invalidate(window, false);
+    if (IsChild && Owner)
+        if (auto* table = dynamic_cast<TableElementServices*>(Owner))
+            table->FitCellElement(window, *this);
+}
+
+void CQRCode::OnPrinterChanged(LabelWindow* window)
+{
+    Invalidate(window, true);
+    m_generator->SetDPI(PrinterDpi(true), PrinterDpi(false));
+    ModuleWidth = SnapModuleWidth(ModuleWidth, PrinterDpi(true));
+    m_generator->SetModWidthN(ModuleMicrometres(ModuleWidth));
+    Rebuild();
+    UpdateBounds(window);
+    Invalidate(window, false);
+}
+
+void CQRCode::Serialize(platform::Archive& ar)
+{
+    CElement::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << Level << Mask << ModuleWidth;
+        SerializeDataAndPlace(ar);
+        return;
+    }
+    qint32 level = 0, mask = -1;
+    float width = 0;
+    ar >> level >> mask >> width;
+    SerializeDataAndPlace(ar);
+    Level = level;
+    Mask = mask;
+    // Made for another printer perhaps: whole dots of this one.
+    m_generator->SetDPI(PrinterDpi(true), PrinterDpi(false));
+    ModuleWidth = SnapModuleWidth(width, PrinterDpi(true));
+    ApplySettings();
+    Rebuild();
+}

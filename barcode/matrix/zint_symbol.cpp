@@ -1,0 +1,66 @@
+#include "barcode/matrix/zint_symbol.h"
+
+#include <zint.h>
+
+#include <memory>
+
+namespace matrix {
+namespace {
+
+struct SymbolDeleter
+{
+    void operator()(zint_symbol* s) const { ZBarcode_Delete(s); }
+};
+
+int zintSymbology(ZintRequest::Symbology s)
+{
+    switch (s) {
+    case ZintRequest::PDF417:
+        return BARCODE_PDF417;
+    case ZintRequest::CompactPDF417:
+        return BARCODE_PDF417COMP;
+    case ZintRequest::QRCode:
+        return BARCODE_QRCODE;
+    case ZintRequest::DataMatrix:
+        break;
+    }
+    return BARCODE_DATAMATRIX;
+}
+
+} // namespace
+
+ModuleRows EncodeZint(const ZintRequest& request, const QByteArray& data)
+{
+    ModuleRows out;
+    if (data.isEmpty() || data.size() > 0x7FFF)
+        return out;
+    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    if (!symbol)
+        return out;
+    symbol->symbology = zintSymbology(request.symbology);
+    symbol->input_mode = request.gs1 ? (GS1_MODE | GS1NOCHECK_MODE) : DATA_MODE;
+    symbol->option_1 = request.option1;
+    symbol->option_2 = request.option2;
+    symbol->option_3 = request.option3;
+    if (request.symbology == ZintRequest::QRCode && request.qrMask >= 0 && request.qrMask <= 7)
+        symbol->option_3 = (request.qrMask + 1) << 8;
+    const int result = ZBarcode_Encode(
+        symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
+    if (result >= ZINT_ERROR || symbol->rows <= 0 || symbol->width <= 0)
+        return out;
+    out.ok = true;
+    out.warning = result != 0;
+    out.rows = symbol->rows;
+    out.columns = symbol->width;
+    const int stride = out.BytesPerRow();
+    out.bits.assign(size_t(out.rows) * size_t(stride), 0);
+    // libzint keeps each row least significant bit first.
+    for (int r = 0; r < out.rows; ++r)
+        for (int c = 0; c < out.columns; ++c)
+            if ((symbol->encoded_data[r][c / 8] >> (c % 8)) & 1)
+                out.bits[size_t(r) * size_t(stride) + size_t(c / 8)] |=
+                    static_cast<unsigned char>(0x80 >> (c % 8));
+    return out;
+}
+
+} // namespace matrix

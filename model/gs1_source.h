@@ -1,0 +1,25 @@
+#pragma once
+
+#include "model/data_node.h"
+#include "model/variable_service.h"
+
+#include <QString>
+
+// What a GS1 symbol asks of the GS1 data variable it takes its data from.
+// The GS1 data variable (kind 16) implements it beside its variable class.
+class GS1DataSource
+{
+public:
+    virtual ~GS1DataSource() = default;
+    // The application identifiers and their data, FNC1 written "%1".
+    virtual QString GetBarcodeData() const = 0;
+    // Puts every part back to its fixed data at the end of a print run.
+    virtual void EndPrinting() = 0;
+};
+
+// The GS1 data variable of that name in the label's variables (kind 16,
+// name without regard to case); nullptr when there is none.
+inline GS1DataSource* FindGS1DataSource(const QString& name)
+{
+    return dynamic_cast<GS1DataSource*>(services::variables().FindVariable(KindGS1Data, name));
+}

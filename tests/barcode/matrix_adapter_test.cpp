@@ -1,0 +1,290 @@
+// The generators behind the two-dimensional symbols: Data Matrix sizes and
+// bit rows, the GS1 split, the PDF417 shapes and error-correction levels,
+// the QR generator's escapes and module size.
+#include "barcode/bar_bitmap.h"
+#include "barcode/matrix/datamatrix_lib.h"
+#include "barcode/matrix/gs1_split.h"
+#include "barcode/matrix/pdf417_lib.h"
+#include "barcode/matrix/qr_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using Bits = std::vector<unsigned char>;
+
+bool dark(const Bits& bits, int columns, int r, int c)
+{
+    return (bits[size_t(r) * size_t((columns + 7) / 8) + size_t(c / 8)] >> (7 - c % 8)) & 1;
+}
+
+tagDATAMATRIXPARAMS dmSize(int rows, int columns)
+{
+    tagDATAMATRIXPARAMS p;
+    p.rows = rows;
+    p.columns = columns;
+    return p;
+}
+
+} // namespace
+
+TEST(DataMatrixGenerator, EverySizeOfTheListIsMadeAndNoOther)
+{
+    const int sizes[][2] = {{10, 10}, {12, 12}, {14, 14},   {16, 16},   {18, 18},   {20, 20},
+                            {22, 22}, {24, 24}, {26, 26},   {32, 32},   {36, 36},   {40, 40},
+                            {44, 44}, {48, 48}, {52, 52},   {64, 64},   {72, 72},   {80, 80},
+                            {88, 88}, {96, 96}, {104, 104}, {120, 120}, {132, 132}, {144, 144},
+                            {8, 18},  {8, 32},  {12, 26},   {12, 36},   {16, 36},   {16, 48}};
+    int index = 0;
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(testing::Message() << s[0] << " x " << s[1]);
+        EXPECT_EQ(DM_SizeIndex(s[0], s[1]), ++index);
+        int columns = 0, rows = 0;
+        ASSERT_NE(DM_GetSymbolSize(dmSize(s[0], s[1]), "A", &columns, &rows), 0);
+        EXPECT_EQ(rows, s[0]);
+        EXPECT_EQ(columns, s[1]);
+        Bits bits;
+        ASSERT_NE(DM_MakeSymbolBits(dmSize(s[0], s[1]), "A", columns, rows, bits), 0);
+        EXPECT_EQ(bits.size(), size_t(rows) * size_t((columns + 7) / 8));
+        // The finder: solid left column and bottom row, the top row
+        // alternating from a dark corner.
+        for (int r = 0; r < rows; ++r)
+            ASSERT_TRUE(dark(bits, columns, r, 0));
+        for (int c = 0; c < columns; ++c) {
+            ASSERT_TRUE(dark(bits, columns, rows - 1, c));
+            ASSERT_EQ(dark(bits, columns, 0, c), c % 2 == 0);
+        }
+    }
+    int columns = 0, rows = 0;
+    // Not a size of the list; (0, 0) is automatic.
+    EXPECT_EQ(DM_GetSymbolSize(dmSize(11, 11), "A", &columns, &rows), 0);
+    EXPECT_EQ(DM_GetSymbolSize(dmSize(0, 10), "A", &columns, &rows), 0);
+    EXPECT_EQ(DM_GetSymbolSize(dmSize(144, 10), "A", &columns, &rows), 0);
+    ASSERT_NE(DM_GetSymbolSize(dmSize(0, 0), "A", &columns, &rows), 0);
+    EXPECT_EQ(std::pair(rows, columns), std::pair(10, 10));
+}
+
+TEST(DataMatrixGenerator, RowsStartOnByteBoundariesWithTheirPaddingClear)
+{
+    int columns = 0, rows = 0;
+    ASSERT_NE(DM_GetSymbolSize(dmSize(10, 10), "A", &columns, &rows), 0);
+    Bits bits;
+    ASSERT_NE(DM_MakeSymbolBits(dmSize(10, 10), "A", columns, rows, bits), 0);
+    ASSERT_EQ(bits.size(), 20u); // two bytes a row
+    for (int r = 0; r < rows; ++r)
+        EXPECT_EQ(bits[size_t(r) * 2 + 1] & 0x3F, 0) << "row " << r;
+    // A size other than the query's is refused.
+    EXPECT_EQ(DM_MakeSymbolBits(dmSize(10, 10), "A", 12, 12, bits), 0);
+}
+
+TEST(DataMatrixGenerator, OnlyEcc200AndDataThatFits)
+{
+    tagDATAMATRIXPARAMS p;
+    int columns = 0, rows = 0;
+    for (int ecc : {0, 3, 6, 8, 12, 25, 27}) {
+        p.eccType = ecc;
+        EXPECT_EQ(DM_GetSymbolSize(p, "A", &columns, &rows), 0) << ecc;
+    }
+    p.eccType = 26;
+    // The format is passed through and does not matter for ECC-200.
+    p.format = 1;
+    EXPECT_NE(DM_GetSymbolSize(p, "abc", &columns, &rows), 0);
+    const QByteArray long500(500, 'x');
+    EXPECT_EQ(DM_GetSymbolSize(dmSize(10, 10), long500, &columns, &rows), 0);
+    EXPECT_NE(DM_GetSymbolSize(dmSize(144, 144), long500, &columns, &rows), 0);
+    // Bytes with their length: a zero byte is data.
+    EXPECT_NE(DM_GetSymbolSize(p, QByteArray("A\0B", 3), &columns, &rows), 0);
+    EXPECT_EQ(DM_GetSymbolSize(p, QByteArray(), &columns, &rows), 0);
+}
+
+TEST(GS1Split, ElementStringsByTheGS1Rules)
+{
+    const struct
+    {
+        const char* text;
+        const char* bracketed; // null: does not split
+    } cases[] = {
+        {"~100123456789012345675", "[00]123456789012345675"},
+        {"~100123456789012345675~110ABC", "[00]123456789012345675[10]ABC"},
+        // Predefined lengths need no separator; the variable one ends the piece.
+        {"~10112345678901231"
+         "10ABC~117051024",
+         "[01]12345678901231[10]ABC[17]051024"},
+        {"~1310200010011051024", "[3102]000100[11]051024"},
+        {"~14101234567890128"
+         "400PO-1",
+         "[410]1234567890128[400]PO-1"},
+        {"~17003260101~1800312345678901234", "[7003]260101[8003]12345678901234"},
+        {"~10112345678901231~1", "[01]12345678901231"},
+        {"~10012345", nullptr}, // too short for its predefined length
+        {"~1AB123", nullptr},   // not an identifier
+        {"~110", nullptr},      // no data
+        {"~1~1", nullptr},      // nothing at all
+        {"", nullptr},
+        {"~110AB[C", nullptr},   // the bracket syntax cannot carry it
+        {"~110AB\x01", nullptr}, // not printable
+        {"~1391", nullptr},      // a four-digit identifier cut short
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QByteArray out = "left over";
+        EXPECT_EQ(gs1::SplitToBracketed(c.text, "~1", out), c.bracketed != nullptr);
+        EXPECT_EQ(out, QByteArray(c.bracketed ? c.bracketed : ""));
+    }
+    // Another separator for other symbols.
+    QByteArray out;
+    EXPECT_TRUE(gs1::SplitToBracketed("10ABC#21XYZ", "#", out));
+    EXPECT_EQ(out, QByteArray("[10]ABC[21]XYZ"));
+}
+
+TEST(GS1Split, IdentifierAndPredefinedLengths)
+{
+    const struct
+    {
+        const char* ai;
+        int aiLength, dataLength;
+    } cases[] = {
+        {"00", 2, 18},  {"01", 2, 14},  {"02", 2, 14},  {"03", 2, 14},   {"04", 2, 16},
+        {"10", 2, -1},  {"11", 2, 6},   {"17", 2, 6},   {"19", 2, 6},    {"20", 2, 2},
+        {"21", 2, -1},  {"240", 3, -1}, {"3102", 4, 6}, {"3692", 4, 6},  {"3922", 4, -1},
+        {"410", 3, 13}, {"417", 3, 13}, {"420", 3, -1}, {"7003", 4, -1}, {"8020", 4, -1},
+        {"90", 2, -1},  {"99", 2, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ai);
+        EXPECT_EQ(gs1::AILength(c.ai[0], c.ai[1]), c.aiLength);
+        EXPECT_EQ(gs1::PredefinedDataLength(c.ai), c.dataLength);
+    }
+    EXPECT_EQ(gs1::AILength('A', '0'), 0);
+    // An identifier of the wrong length has no predefined data length.
+    EXPECT_EQ(gs1::PredefinedDataLength("310"), -1);
+}
+
+TEST(PDF417Generator, ShapesByTypeAndLimits)
+{
+    const QByteArray data = "PDF417 shape test 0123456789";
+    tagPDF417PARAMS p;
+    p.eccType = 1;
+    p.eccLevel = 2;
+    int columns = 0, rows = 0;
+
+    // Exactly rows x columns; full width = 17 x (columns + 4) + 1.
+    p.symbolType = 1;
+    p.rows = 20;
+    p.columns = 3;
+    ASSERT_NE(pdf417::GetSymbolSize(p, data, &columns, &rows), 0);
+    EXPECT_EQ(rows, 20);
+    EXPECT_EQ(columns, 17 * 7 + 1);
+    // Too few rows and columns for the data.
+    p.rows = 3;
+    p.columns = 1;
+    EXPECT_EQ(pdf417::GetSymbolSize(p, data, &columns, &rows), 0);
+
+    // At most: the given columns, no more rows than given.
+    p.symbolType = 2;
+    p.rows = 90;
+    p.columns = 4;
+    ASSERT_NE(pdf417::GetSymbolSize(p, data, &columns, &rows), 0);
+    EXPECT_EQ(columns, 17 * 8 + 1);
+    EXPECT_LE(rows, 90);
+    p.rows = 3;
+    p.columns = 1;
+    EXPECT_EQ(pdf417::GetSymbolSize(p, data, &columns, &rows), 0);
+
+    // By aspect: a tall ratio gives fewer columns than a wide one.
+    p.symbolType = 0;
+    p.moduleAspect = 3;
+    p.aspectRatio = 201; // 2:1
+    int tallColumns = 0, tallRows = 0;
+    ASSERT_NE(pdf417::GetSymbolSize(p, data, &tallColumns, &tallRows), 0);
+    p.aspectRatio = 110; // 1:10
+    ASSERT_NE(pdf417::GetSymbolSize(p, data, &columns, &rows), 0);
+    EXPECT_LT(tallColumns, columns);
+    EXPECT_GT(double(tallRows * 3) / tallColumns, double(rows * 3) / columns);
+
+    // Truncated: the right row indicator and the full stop pattern go.
+    p.truncate = 1;
+    int truncated = 0;
+    ASSERT_NE(pdf417::GetSymbolSize(p, data, &truncated, &rows), 0);
+    EXPECT_EQ((truncated - 1) % 17, 0);
+
+    // A level outside 0-8 is refused.
+    p.eccLevel = 9;
+    EXPECT_EQ(pdf417::GetSymbolSize(p, data, &columns, &rows), 0);
+    Bits bits;
+    EXPECT_EQ(pdf417::MakeSymbolBits(p, data, columns, rows, bits), 0);
+}
+
+TEST(PDF417Generator, PercentageToLevel)
+{
+    const struct
+    {
+        int percent, dataCodewords, level;
+    } cases[] = {
+        {10, 19, 0},                                             // 1.9 codewords: 2 reach it
+        {10, 21, 1},                                             // 2.1: 4
+        {0, 500, 0},   {100, 2, 0},   {100, 3, 1}, {50, 100, 5}, // 50 -> 64
+        {100, 512, 8}, {100, 900, 8},                            // more than level 8 gives: level 8
+        {-5, 100, 0},  {500, 100, 6},                            // percentages bounded to 0-100
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pdf417::LevelForPercentage(c.percent, c.dataCodewords), c.level)
+            << c.percent << "% of " << c.dataCodewords;
+}
+
+TEST(QRGenerator, EscapesOfTheGenerator)
+{
+    const struct
+    {
+        QByteArray in, out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a\\\\b", "a\\b"},
+        {"\\065\\x41\\x4a\\x4A", "AAJJ"},
+        {"\\000", QByteArray(1, '\0')},
+        {"\\256\\999", QByteArray("\0\xE7", 2)}, // modulo 256
+        {"\\233", "\xE9"},
+        {"\\q\\12\\x4", "\\q\\12\\x4"}, // not escapes: the backslash stands
+        {"end\\", "end\\"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QRGenerator::DecodeEscapes(c.in), c.out) << c.in.constData();
+}
+
+TEST(QRGenerator, SizeFollowsTheModuleWidthAndResolution)
+{
+    QRGenerator g;
+    g.SetBCType(QRGenerator::kTypeQRCode);
+    g.SetTranslateEsc(true);
+    g.SetText("HELLO");
+    double w = 0, h = 0;
+    EXPECT_NE(g.GetBarcodeSize(w, h), 0); // nothing made yet
+    ASSERT_TRUE(g.Create());
+    EXPECT_EQ(g.Modules(), 21);
+    const struct
+    {
+        int um;
+        double dpiX, dpiY;
+        int dotsX, dotsY;
+    } cases[] = {
+        {423, 300, 300, 5, 5},  {375, 203, 203, 3, 3}, {381, 600, 600, 9, 9},
+        {423, 300, 600, 5, 10}, {10, 300, 300, 1, 1}, // never below one dot
+    };
+    for (const auto& c : cases) {
+        g.SetDPI(c.dpiX, c.dpiY);
+        g.SetModWidthN(c.um);
+        ASSERT_EQ(g.GetBarcodeSize(w, h), 0);
+        EXPECT_EQ(w, 21.0 * c.dotsX);
+        EXPECT_EQ(h, 21.0 * c.dotsY);
+    }
+    BarBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(int(w), int(h), BarBitmap::Depth::OneBit));
+    EXPECT_EQ(g.Draw(bitmap), 0);
+    EXPECT_TRUE(bitmap.IsInk(0, 0)); // the finder's corner
+    // Another type makes nothing.
+    g.SetBCType(57);
+    EXPECT_FALSE(g.Create());
+    EXPECT_NE(g.GetBarcodeSize(w, h), 0);
+}
