@@ -1,8 +1,12 @@
 // Redrawing a label of 1,000 boxes and lines in the design view at the
 // whole-label zoom: the whole view, one element's repaint rectangle, and the
-// whole view with the grid and guides shown.
+// whole view with the grid and guides shown. Then Edit/Duplicate and
+// Edit/Paste of 2,000 selected boxes, each beside its anchor in the same run:
+// the same copies appended to the label with their names given.
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
+#include "designer/selection.h"
+#include "document/label_state.h"
 
 #include "model/box.h"
 #include "model/element_list.h"
@@ -12,10 +16,13 @@
 #include "printing/paper.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -120,6 +127,94 @@ void BM_RedrawWholeLabelWithGridAndGuides(benchmark::State& state)
     theGuideCtrl.Guides.clear();
 }
 BENCHMARK(BM_RedrawWholeLabelWithGridAndGuides)->Unit(benchmark::kMillisecond);
+
+// A label of n boxes named Box1 to Boxn, every one selected.
+void selectBoxes(CDesignView& view, int n)
+{
+    view.Selection().Clear(&view);
+    ResetLabelState();
+    for (int i = 0; i < n; ++i) {
+        const int x = 50 + (i % 40) * 45, y = 50 + (i / 40) * 50;
+        auto box = std::make_unique<CBox>();
+        box->SetRect(nullptr, {x, y, x + 40, y + 30});
+        box->Name = QStringLiteral("Box%1").arg(i + 1);
+        box->UpdateBounds(nullptr);
+        view.Selection().Select(&view, theElementList.Append(std::move(box)));
+    }
+}
+
+// The anchor: copies of the label's n boxes appended with their names given.
+double appendCopiesSeconds()
+{
+    const std::vector<CElement*> originals(theElementList.begin(), theElementList.end());
+    QElapsedTimer timer;
+    timer.start();
+    for (const CElement* e : originals) {
+        std::unique_ptr<CElement> copy = CloneElement(*e);
+        copy->Name = e->Name + QStringLiteral("c");
+        theElementList.Append(std::move(copy));
+    }
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void BM_DuplicateSelected(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    BenchView b;
+    double best = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        selectBoxes(b.view, n);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        if (!b.view.Selection().Duplicate(&b.view) || theElementList.GetCount() != 2 * n) {
+            state.SkipWithError("the selection was not duplicated");
+            break;
+        }
+        const double s = timer.nsecsElapsed() / 1e9;
+        best = best == 0 ? s : std::min(best, s);
+    }
+    selectBoxes(b.view, n);
+    const double anchor = appendCopiesSeconds();
+    state.counters["ms"] = best * 1e3;
+    state.counters["anchor_ms"] = anchor * 1e3;
+    state.counters["ratio_to_anchor"] = anchor > 0 ? best / anchor : 0;
+    b.view.Selection().Clear(&b.view);
+    ResetLabelState();
+    buildLabel();
+}
+BENCHMARK(BM_DuplicateSelected)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PasteCopied(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    BenchView b;
+    double best = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        selectBoxes(b.view, n);
+        const bool copied = b.view.Selection().Copy(&b.view);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        if (!copied || !b.view.Selection().Paste(&b.view) || theElementList.GetCount() != 2 * n) {
+            state.SkipWithError("the elements were not pasted");
+            break;
+        }
+        const double s = timer.nsecsElapsed() / 1e9;
+        best = best == 0 ? s : std::min(best, s);
+    }
+    selectBoxes(b.view, n);
+    const double anchor = appendCopiesSeconds();
+    state.counters["ms"] = best * 1e3;
+    state.counters["anchor_ms"] = anchor * 1e3;
+    state.counters["ratio_to_anchor"] = anchor > 0 ? best / anchor : 0;
+    b.view.Selection().Clear(&b.view);
+    ResetLabelState();
+    buildLabel();
+}
+BENCHMARK(BM_PasteCopied)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

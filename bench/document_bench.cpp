@@ -1,7 +1,10 @@
-// Opening and saving a label of 1,000 elements (lines, boxes and ellipses in
-// turn) through the document, with its progress dialog, as File/Open and
-// File/Save do; and a label of three elements for the fixed cost of a file.
-// Reports elements per second and the file's size.
+// Opening and saving a label of 1,000 to 40,000 elements (lines, boxes and
+// ellipses in turn) through the document, with its progress dialog, as
+// File/Open and File/Save do; and a label of three elements for the fixed
+// cost of a file. Reports elements per second, the file's size and, for
+// opening, the ratio to saving the same label in the same run (saving is
+// linear in the elements, so a ratio that grows with the count shows a cost
+// that is not).
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/element_list.h"
@@ -11,12 +14,14 @@
 #include "printing/printer.h"
 #include "support/fake_print_backend.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -94,17 +99,41 @@ void BM_OpenLabel(benchmark::State& state)
 {
     const int n = int(state.range(0));
     Label label(n);
+    double best = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         if (!label.doc.OnOpenDocument(label.path) || theElementList.GetCount() != n) {
             state.SkipWithError("the label did not open");
             break;
         }
+        const double s = timer.nsecsElapsed() / 1e9;
+        best = best == 0 ? s : std::min(best, s);
+    }
+    // The anchor: saving the label just opened.
+    double save = 0;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        label.doc.OnSaveDocument(label.path);
+        const double s = timer.nsecsElapsed() / 1e9;
+        save = i == 0 ? s : std::min(save, s);
     }
     state.counters["elements_per_second"] =
         benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file_bytes"] = double(QFileInfo(label.path).size());
+    state.counters["open_ms"] = best * 1e3;
+    state.counters["save_ms"] = save * 1e3;
+    state.counters["ratio_to_save"] = save > 0 ? best / save : 0;
 }
-BENCHMARK(BM_OpenLabel)->Arg(1000)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenLabel)
+    ->Arg(1000)
+    ->Arg(3)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SaveLabel(benchmark::State& state)
 {
@@ -120,7 +149,13 @@ void BM_SaveLabel(benchmark::State& state)
         benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file_bytes"] = double(QFileInfo(label.path).size());
 }
-BENCHMARK(BM_SaveLabel)->Arg(1000)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveLabel)
+    ->Arg(1000)
+    ->Arg(3)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

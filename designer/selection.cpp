@@ -669,14 +669,7 @@ bool CSelection::Paste(CDesignView* view)
     std::vector<CElement*> pasted;
     {
         const UndoGroup group(records > 1);
-        while (true) {
-            const auto first = std::find_if(loaded.begin(), loaded.end(),
-                                            [](const CElement* e) { return !e->IsChild; });
-            if (first == loaded.end())
-                break;
-            std::unique_ptr<CElement> e = loaded.Detach(*first);
-            if (!e)
-                break;
+        for (std::unique_ptr<CElement>& e : loaded.TakeAll()) {
             e->State = 0;
             if (!isElementName(e->Name) || theElementList.FindElement(e->Name))
                 e->MakeUniqueName(theElementList);

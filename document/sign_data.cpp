@@ -533,12 +533,8 @@ void CSignData::loadLabel(platform::Archive& ar)
     formats.commit();
     while (!label.variables.IsEmpty())
         theVariableList.Add(label.variables.Detach(label.variables.GetAt(0)));
-    std::vector<CElement*> elements;
-    for (CElement* e : label.elements)
-        if (!e->IsChild)
-            elements.push_back(e);
-    for (CElement* e : elements)
-        theElementList.Append(label.elements.Detach(e));
+    for (std::unique_ptr<CElement>& e : label.elements.TakeAll())
+        theElementList.Append(std::move(e));
     theDatabaseLink.Swap(label.link);
     theDockingMode = label.dockingMode;
     thePrintViewMode = label.printViewMode;

@@ -184,21 +184,45 @@ bool CElementList::DeleteElement(CElement* element)
     return true;
 }
 
-void CElementList::DeleteAll()
+std::vector<CElement*> CElementList::takeAllOut()
 {
-    while (!m_items.empty()) {
-        CElement* e = m_items.front();
-        removeCellsOf(e);
-        const int at = IndexOf(e);
-        if (at >= 0)
-            removeAt(size_t(at));
-        if (ownsElements() && !e->IsChild)
-            delete e;
-    }
-    m_items.shrink_to_fit();
+    // The tables take their cells out first; then the rest leaves at once.
+    const std::vector<CElement*> before = m_items;
+    for (CElement* e : before)
+        if (Contains(e))
+            removeCellsOf(e);
+    std::vector<CElement*> items;
+    items.swap(m_items);
     m_members.clear();
     m_counted.clear();
+    m_counted.shrink_to_fit();
     m_numbers.clear();
+    m_names.clear();
+    return items;
+}
+
+void CElementList::DeleteAll()
+{
+    // Every element that is not a table cell is deleted (the tables delete
+    // their cells).
+    const std::vector<CElement*> items = takeAllOut();
+    if (ownsElements())
+        for (CElement* e : items)
+            if (!e->IsChild)
+                delete e;
+}
+
+std::vector<std::unique_ptr<CElement>> CElementList::TakeAll()
+{
+    std::vector<std::unique_ptr<CElement>> taken;
+    const std::vector<CElement*> items = takeAllOut();
+    if (!ownsElements())
+        return taken;
+    taken.reserve(items.size());
+    for (CElement* e : items)
+        if (!e->IsChild)
+            taken.emplace_back(e);
+    return taken;
 }
 
 bool CElementList::Contains(const CElement* element) const
@@ -208,8 +232,15 @@ bool CElementList::Contains(const CElement* element) const
 
 CElement* CElementList::FindElement(const QString& name) const
 {
+    // A name no element carries is answered by the index; otherwise the
+    // first of the elements that carry it is found in list order.
+    if (!name.isEmpty()) {
+        refreshNameIndex();
+        if (!m_names.contains(foldedName(name)))
+            return nullptr;
+    }
     for (CElement* e : m_items)
-        if (e->Name.compare(name, Qt::CaseInsensitive) == 0)
+        if (e->Name.size() == name.size() && e->Name.compare(name, Qt::CaseInsensitive) == 0)
             return e;
     return nullptr;
 }
@@ -264,8 +295,39 @@ bool splitNumberedName(QStringView name, QStringView* prefix, quint64* number)
 
 } // namespace
 
+QString CElementList::foldedName(QStringView name)
+{
+    // Folded code point by code point, as QString::compare folds when it
+    // compares without regard to case.
+    QString folded;
+    folded.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() &&
+            QChar::isLowSurrogate(name.at(i + 1).unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), name.at(++i).unicode());
+        c = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(c)) {
+            folded.append(QChar(QChar::highSurrogate(c)));
+            folded.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            folded.append(QChar(char16_t(c)));
+        }
+    }
+    return folded;
+}
+
 void CElementList::countName(const QString& name, int delta) const
 {
+    if (!name.isEmpty()) {
+        const QString key = foldedName(name);
+        auto it = m_names.find(key);
+        if (it == m_names.end())
+            it = m_names.insert(key, 0);
+        *it += delta;
+        if (*it <= 0)
+            m_names.erase(it);
+    }
     QStringView prefix;
     quint64 n = 0;
     if (!splitNumberedName(name, &prefix, &n) || n > kMaxIndexedNumber)

@@ -79,6 +79,10 @@ public:
     // Empties the list; an owning list deletes every element that is not a
     // table cell (the tables delete their cells).
     void DeleteAll();
+    // Empties an owning list, handing its elements over to the caller in
+    // list order: each table with its cells, which are not listed of their
+    // own. Detach of every element in turn, in time linear in the count.
+    std::vector<std::unique_ptr<CElement>> TakeAll();
     bool Contains(const CElement* element) const;
     // The first element with that name, compared without regard to case.
     CElement* FindElement(const QString& name) const;
@@ -155,6 +159,9 @@ public:
 
 private:
     bool insertAt(size_t index, CElement* element);
+    // Takes every element out (a table's cells leave with it) and hands the
+    // former contents back.
+    std::vector<CElement*> takeAllOut();
     void removeAt(size_t index);
     void addCellsOf(CElement* element);
     void removeCellsOf(CElement* element);
@@ -168,11 +175,14 @@ private:
     // in use is brought up to date before each question: m_counted[i] is the
     // name of m_items[i] as last counted (a shared copy, so any change to the
     // element's name shows as other data), m_numbers the count of names per
-    // case-folded prefix and trailing number.
+    // case-folded prefix and trailing number, m_names the count of elements
+    // per case-folded name.
+    static QString foldedName(QStringView name);
     void countName(const QString& name, int delta) const;
     void refreshNameIndex() const;
     mutable std::vector<QString> m_counted;
     mutable QHash<QString, std::vector<int>> m_numbers;
+    mutable QHash<QString, int> m_names;
 };
 
 // The open label's elements.

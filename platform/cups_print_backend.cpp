@@ -27,6 +27,9 @@ constexpr int FallbackResolution = 600;
 constexpr double SchedulerTimeout = 10.0;
 // A job's own connection waits longer: the scheduler answers a document once it has it all.
 constexpr double JobConnectionTimeout = 30.0;
+// A connection idle for longer than this is opened afresh before its next use: the scheduler
+// may have closed it meanwhile (it closes idle clients).
+constexpr qint64 ConnectionReuseMs = 5000;
 // Job names (job-name is a name of at most 255 octets).
 constexpr qsizetype MaxJobNameBytes = 255;
 
@@ -45,11 +48,9 @@ QByteArray jobName(const QString& title)
     return bytes;
 }
 
-// Whether the scheduler answers a request within SchedulerTimeout.
-bool schedulerAnswers()
+// Whether the scheduler answers a request on http within SchedulerTimeout.
+bool schedulerAnswers(http_t* http)
 {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                int(SchedulerTimeout * 1000), nullptr);
     if (!http)
         return false;
     httpSetTimeout(http, SchedulerTimeout, nullptr, nullptr);
@@ -59,7 +60,6 @@ bool schedulerAnswers()
     ipp_t* response = cupsDoRequest(http, request, "/");
     const bool answered = response != nullptr;
     ippDelete(response);
-    httpClose(http);
     return answered;
 }
 
@@ -327,25 +327,65 @@ http_t* connectToServer()
     return http;
 }
 
+} // namespace
+
+// The connection to the scheduler that the jobs and job-state questions of a print run share,
+// so that a run of many jobs pays for one connection, not three per job.
+class SchedulerConnection
+{
+public:
+    SchedulerConnection() = default;
+    SchedulerConnection(const SchedulerConnection&) = delete;
+    SchedulerConnection& operator=(const SchedulerConnection&) = delete;
+    ~SchedulerConnection() { drop(); }
+
+    // The connection, opened when there is none or it has been idle too long; null when the
+    // scheduler cannot be reached.
+    http_t* get()
+    {
+        if (m_http && (!m_used.isValid() || m_used.elapsed() > ConnectionReuseMs))
+            drop();
+        if (!m_http)
+            m_http = connectToServer();
+        m_used.start();
+        return m_http;
+    }
+    // Back to the patience a job's requests need, after a question with a shorter one.
+    void setJobTimeout()
+    {
+        if (m_http)
+            httpSetTimeout(m_http, JobConnectionTimeout, nullptr, nullptr);
+    }
+    // Closes it; the next get opens a new one.
+    void drop()
+    {
+        if (m_http)
+            httpClose(m_http);
+        m_http = nullptr;
+    }
+
+private:
+    http_t* m_http = nullptr;
+    QElapsedTimer m_used;
+};
+
+namespace {
+
 // A job on a CUPS queue: pages go into a PDF in a temporary file that EndDoc sends.
 class CupsPrintJob : public PrintJob
 {
 public:
     CupsPrintJob(const DeviceSettings& settings, const DeviceMetrics& metrics,
                  const QByteArray& queue, const QString& title,
-                 std::vector<std::pair<QByteArray, QByteArray>> options)
+                 std::vector<std::pair<QByteArray, QByteArray>> options,
+                 std::shared_ptr<SchedulerConnection> connection)
         : PrintJob(0, settings, metrics), m_queue(queue), m_title(jobName(title)),
-          m_options(std::move(options)),
+          m_options(std::move(options)), m_connection(std::move(connection)),
           m_spool(QDir::tempPath() + QStringLiteral("/tavelle-job-XXXXXX.pdf"))
     {
     }
 
-    ~CupsPrintJob() override
-    {
-        abandon();
-        if (m_http)
-            httpClose(m_http);
-    }
+    ~CupsPrintJob() override { abandon(); }
 
     // Opens the spool file and creates the CUPS job.
     bool open(const PaperForm& paper, PrintError* error)
@@ -356,7 +396,7 @@ public:
                 QStringLiteral("Unable to create a spool file: %1").arg(m_spool.errorString())};
             return false;
         }
-        m_http = connectToServer();
+        m_http = m_connection->get();
         if (!m_http) {
             *error = {PrintErrorCode::ServerUnavailable,
                       QStringLiteral("The print system does not answer: %1").arg(lastCupsError())};
@@ -369,8 +409,7 @@ public:
             return false;
         }
         setJobId(id);
-        // Nothing goes to the scheduler until EndDoc, which connects again.
-        httpClose(m_http);
+        // Nothing goes to the scheduler until EndDoc, which asks for the connection again.
         m_http = nullptr;
         m_writer = std::make_unique<PdfPageWriter>(
             &m_spool, paper, metrics(), settings().orientation, QString::fromUtf8(m_title));
@@ -420,7 +459,7 @@ protected:
             return true;
         setError(PrintErrorCode::JobRejected,
                  QStringLiteral("The print system did not take the job: %1").arg(lastCupsError()));
-        reconnect();
+        reconnect(true);
         cancel();
         return false;
     }
@@ -457,7 +496,7 @@ private:
             const qint64 n = m_spool.read(buffer.data(), buffer.size());
             if (n <= 0) {
                 // Dropping the connection stops the scheduler from taking a cut-off document.
-                httpClose(m_http);
+                m_connection->drop();
                 m_http = nullptr;
                 return false;
             }
@@ -470,11 +509,12 @@ private:
         return cupsFinishDocument(m_http, m_queue.constData()) <= IPP_STATUS_OK_CONFLICTING;
     }
 
-    void reconnect()
+    // The run's connection for what follows; after a failure, a new one.
+    void reconnect(bool afresh = false)
     {
-        if (m_http)
-            httpClose(m_http);
-        m_http = connectToServer();
+        if (afresh)
+            m_connection->drop();
+        m_http = m_connection->get();
     }
 
     bool cancel()
@@ -487,6 +527,7 @@ private:
     QByteArray m_queue;
     QByteArray m_title;
     std::vector<std::pair<QByteArray, QByteArray>> m_options;
+    std::shared_ptr<SchedulerConnection> m_connection;
     QTemporaryFile m_spool;
     http_t* m_http = nullptr;
     std::unique_ptr<PdfPageWriter> m_writer;
@@ -501,8 +542,40 @@ struct CupsPrintBackend::Resolved
     DeviceMetrics metrics;
 };
 
-CupsPrintBackend::CupsPrintBackend() = default;
+struct CupsPrintBackend::Answers
+{
+    QHash<QString, QPrinterInfo> printers;
+    QHash<QString, DestAttributes> dests;
+    std::optional<QHash<QString, QString>> ports;
+    std::vector<std::pair<DeviceSettings, Resolved>> resolved;
+
+    const DestAttributes& dest(const QString& printer)
+    {
+        auto it = dests.constFind(printer);
+        if (it == dests.constEnd())
+            it = dests.insert(printer, queryDest(printer));
+        return *it;
+    }
+    const QHash<QString, QString>& queuePorts()
+    {
+        if (!ports)
+            ports = platform::queuePorts();
+        return *ports;
+    }
+};
+
+CupsPrintBackend::CupsPrintBackend() : m_connection(std::make_shared<SchedulerConnection>()) {}
 CupsPrintBackend::~CupsPrintBackend() = default;
+
+CupsPrintBackend::Answers& CupsPrintBackend::answers()
+{
+    if (!m_answers || !m_answered.isValid() ||
+        m_answered.elapsed() >= qint64(SchedulerTimeout * 1000)) {
+        m_answers = std::make_unique<Answers>();
+        m_answered.start();
+    }
+    return *m_answers;
+}
 
 bool CupsPrintBackend::reachable()
 {
@@ -513,7 +586,12 @@ bool CupsPrintBackend::reachable()
                      QStringLiteral("The print system cannot be reached."));
         return m_reachable;
     }
-    m_reachable = schedulerAnswers();
+    // Asked on the run's connection, which the jobs then use.
+    m_reachable = schedulerAnswers(m_connection->get());
+    if (m_reachable)
+        m_connection->setJobTimeout();
+    else
+        m_connection->drop();
     m_probed.start();
     if (!m_reachable)
         setError(PrintErrorCode::ServerUnavailable,
@@ -529,6 +607,11 @@ std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer
     }
     if (!reachable())
         return std::nullopt;
+    Answers& known = answers();
+    if (const auto it = known.printers.constFind(printer); it != known.printers.constEnd()) {
+        clearError();
+        return *it;
+    }
     QPrinterInfo info = QPrinterInfo::printerInfo(printer);
     if (info.isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
         setError(PrintErrorCode::NoPrinter,
@@ -540,6 +623,7 @@ std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer
                  QStringLiteral("There is no printer named \"%1\".").arg(printer));
         return std::nullopt;
     }
+    known.printers.insert(printer, info);
     clearError();
     return info;
 }
@@ -553,7 +637,7 @@ std::vector<PrinterInfo> CupsPrintBackend::printers()
     const QList<QPrinterInfo> available = QPrinterInfo::availablePrinters();
     if (available.isEmpty())
         return result;
-    const QHash<QString, QString> ports = queuePorts();
+    const QHash<QString, QString>& ports = answers().queuePorts();
     for (const QPrinterInfo& p : available)
         result.push_back({p.printerName(), p.description(), p.location(), p.makeAndModel(),
                           ports.value(p.printerName()), p.isDefault()});
@@ -577,8 +661,12 @@ std::optional<PrinterInfo> CupsPrintBackend::printerInfo(const QString& printer)
     const auto info = findPrinter(printer);
     if (!info)
         return std::nullopt;
-    return PrinterInfo{info->printerName(),  info->description(),         info->location(),
-                       info->makeAndModel(), queuePorts().value(printer), info->isDefault()};
+    return PrinterInfo{info->printerName(),
+                       info->description(),
+                       info->location(),
+                       info->makeAndModel(),
+                       answers().queuePorts().value(printer),
+                       info->isDefault()};
 }
 
 std::vector<PaperForm> CupsPrintBackend::forms(const QString& printer)
@@ -591,7 +679,7 @@ std::vector<PaperBin> CupsPrintBackend::bins(const QString& printer)
 {
     if (!findPrinter(printer))
         return {};
-    return makeBins(queryDest(printer));
+    return makeBins(answers().dest(printer));
 }
 
 std::optional<DeviceSettings> CupsPrintBackend::defaultSettings(const QString& printer)
@@ -601,7 +689,7 @@ std::optional<DeviceSettings> CupsPrintBackend::defaultSettings(const QString& p
         return std::nullopt;
     const std::vector<PaperForm> forms = formsOf(*info);
     const PaperForm paper = *defaultFormOf(*info, forms);
-    const DestAttributes a = queryDest(printer);
+    const DestAttributes a = answers().dest(printer);
 
     DeviceSettings s;
     s.printerName = printer;
@@ -627,7 +715,7 @@ bool CupsPrintBackend::mergeSettings(DeviceSettings& settings)
 {
     if (!findPrinter(settings.printerName))
         return false;
-    const DestAttributes a = queryDest(settings.printerName);
+    const DestAttributes a = answers().dest(settings.printerName);
     if (settings.orientation != OrientationLandscape)
         settings.orientation = OrientationPortrait;
     settings.copies = std::clamp(settings.copies, 1, a.maxCopies);
@@ -645,13 +733,17 @@ std::optional<CupsPrintBackend::Resolved> CupsPrintBackend::resolve(const Device
     const auto info = findPrinter(settings.printerName);
     if (!info)
         return std::nullopt;
+    Answers& known = answers();
+    for (const auto& [asked, resolved] : known.resolved)
+        if (asked == settings)
+            return resolved;
     const std::vector<PaperForm> forms = formsOf(*info);
     const auto paper = resolvePaper(settings, forms, defaultFormOf(*info, forms));
     if (!paper) {
         setError(PrintErrorCode::BadSettings, QStringLiteral("No paper size is set."));
         return std::nullopt;
     }
-    const DestAttributes a = queryDest(settings.printerName);
+    const DestAttributes a = known.dest(settings.printerName);
     int dpi = a.dpi;
     if (dpi <= 0) {
         const QList<int> supported = info->supportedResolutions();
@@ -663,7 +755,8 @@ std::optional<CupsPrintBackend::Resolved> CupsPrintBackend::resolve(const Device
     const DeviceMetrics metrics =
         makeDeviceMetrics(QSize(paper->width, paper->length), settings.orientation,
                           printableMargins(*info, *paper), dpi, dpi);
-    return Resolved{a, *paper, metrics};
+    known.resolved.emplace_back(settings, Resolved{a, *paper, metrics});
+    return known.resolved.back().second;
 }
 
 std::optional<DeviceMetrics> CupsPrintBackend::deviceMetrics(const DeviceSettings& settings)
@@ -707,7 +800,7 @@ std::unique_ptr<PrintJob> CupsPrintBackend::startDoc(const DeviceSettings& setti
 
     auto job =
         std::make_unique<CupsPrintJob>(settings, r->metrics, splitName(settings.printerName).first,
-                                       doc.documentName, std::move(options));
+                                       doc.documentName, std::move(options), m_connection);
     PrintError error;
     if (!job->open(r->paper, &error)) {
         setError(error.code, error.message);
@@ -722,7 +815,7 @@ JobStatus CupsPrintBackend::jobStatus(const QString& printer, int jobId)
     if (!reachable())
         return {};
     clearError();
-    return queryJob(CUPS_HTTP_DEFAULT, splitName(printer).first, jobId);
+    return queryJob(m_connection->get(), splitName(printer).first, jobId);
 }
 
 } // namespace platform

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <memory>
+
 class QPrinterInfo;
 
 namespace platform {
@@ -35,14 +37,21 @@ public:
 
 private:
     struct Resolved;
+    struct Answers;
     // Whether the scheduler answers (asked with a short timeout, the answer kept a few
     // seconds); ServerUnavailable when it does not.
     bool reachable();
+    // What the printers told, kept as long as the scheduler's answer is: a print run of many
+    // jobs asks each printer once.
+    Answers& answers();
     std::optional<QPrinterInfo> findPrinter(const QString& printer);
     std::optional<Resolved> resolve(const DeviceSettings& settings);
     int m_nextFileJobId = 1;
     QElapsedTimer m_probed;
     bool m_reachable = false;
+    std::unique_ptr<Answers> m_answers;
+    QElapsedTimer m_answered;
+    std::shared_ptr<class SchedulerConnection> m_connection;
 };
 
 } // namespace platform

@@ -354,3 +354,70 @@ TEST_F(Undo, AnEmptyGroupOrAStrayEndKeepsTheRedoPart)
     ASSERT_TRUE(theUndoCtrl.Undo(nullptr));
     EXPECT_EQ(leftOf("A"), 1);
 }
+
+// New elements' names and the elements found by name are exactly those of
+// asking every element in turn, through additions of mixed kinds, gaps in the
+// numbering, renames, deletions and the undo and redo of each.
+TEST_F(Undo, NamesAndLookUpsFollowEveryChangeAndItsUndo)
+{
+    const QString types[] = {QStringLiteral("Box"), QStringLiteral("Line"), QStringLiteral("Text")};
+    const QString renames[] = {QStringLiteral("BOX2"),   QStringLiteral("line1"),
+                               QStringLiteral("Text03"), QStringLiteral("Gap9"),
+                               QStringLiteral("box1"),   QStringLiteral("")};
+    const auto scanFind = [](const QString& name) -> CElement* {
+        for (CElement* e : theElementList)
+            if (e->Name.compare(name, Qt::CaseInsensitive) == 0)
+                return e;
+        return nullptr;
+    };
+    const auto firstFree = [](const QString& type, const CElement* self) {
+        for (int n = 1;; ++n) {
+            bool taken = false;
+            for (const CElement* o : theElementList)
+                taken = taken || (o != self && o->Name.compare(type + QString::number(n),
+                                                               Qt::CaseInsensitive) == 0);
+            if (!taken)
+                return n;
+        }
+    };
+    QStringList probes(std::begin(renames), std::end(renames));
+    for (const QString& type : types)
+        for (int n = 1; n <= 6; ++n)
+            probes << type + QString::number(n);
+    quint32 seed = 11;
+    const auto next = [&seed](quint32 below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    const auto any = [&] {
+        return theElementList.GetAt(int(next(quint32(theElementList.GetCount()))));
+    };
+    for (int step = 0; step < 600; ++step) {
+        const quint32 op = next(10);
+        if (op < 4 || theElementList.IsEmpty()) {
+            CTestShape* e = shape(QString());
+            e->typeName = types[next(3)];
+            const int expected = firstFree(e->typeName, e);
+            e->MakeUniqueName();
+            ASSERT_EQ(e->Name, e->typeName + QString::number(expected)) << "step " << step;
+            theUndoCtrl.Record(UndoAdded, e);
+        } else if (op < 6) {
+            CElement* e = any();
+            theUndoCtrl.Record(UndoModified, e);
+            e->Name = renames[next(6)];
+        } else if (op < 7) {
+            deleteRecorded(any());
+        } else if (op < 9) {
+            theUndoCtrl.Undo(nullptr);
+        } else {
+            theUndoCtrl.Redo(nullptr);
+        }
+        for (const QString& p : probes)
+            ASSERT_EQ(theElementList.FindElement(p), scanFind(p))
+                << "step " << step << " name " << p.toStdString();
+        for (const QString& type : types)
+            ASSERT_EQ(theElementList.FirstFreeNumber(type, nullptr),
+                      quint64(firstFree(type, nullptr)))
+                << "step " << step << " type " << type.toStdString();
+    }
+}

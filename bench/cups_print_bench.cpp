@@ -1,0 +1,305 @@
+// Printing 100 sheets of 24 one-box labels to a CUPS queue: with "end job
+// with page" on (the default), as 100 jobs, and off, as one job. The anchor,
+// in the same run: `lp` handing the one job's PDF to the same queue. Needs the
+// private scheduler of scripts/cups-test-server (CUPS_SERVER and
+// TAVELLE_CUPS_PRINTER set); without it the benchmarks are skipped. Reports
+// the time per run and the ratios between the three. Then `tavelle /pt` of the
+// sample label beside `lp` of the PDF it sent, with the number of scheduler
+// connections the program opened (counted with strace when it is installed).
+#include "model/box.h"
+#include "model/element_list.h"
+#include "model/model_classes.h"
+#include "platform/cups_print_backend.h"
+#include "platform/messages.h"
+#include "printing/page_labels.h"
+#include "printing/paper.h"
+#include "printing/printer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kSheets = 100;
+constexpr int kPerSheet = 24;
+
+class ConsoleSink : public platform::MessageSink
+{
+public:
+    int show(const platform::Message& m) override
+    {
+        std::fprintf(stderr, "message %d: %s\n", m.id, qPrintable(m.text));
+        return platform::IDOK;
+    }
+};
+
+tagPAPERINFO sheet3x8()
+{
+    tagPAPERINFO s;
+    s.Category = QStringLiteral("Bench");
+    s.Name = QStringLiteral("3x8");
+    s.PageWidth = 2100;
+    s.PageHeight = 2970;
+    s.TopMargin = 100;
+    s.LeftMargin = 50;
+    s.LabelWidth = 700;
+    s.LabelHeight = 350;
+    s.Columns = 3;
+    s.HorzPitch = 7000;
+    s.Rows = 8;
+    s.VertPitch = 3500;
+    s.SelectionWidth = 2100;
+    s.SelectionHeight = 2970;
+    return s;
+}
+
+// A printer on the test queue with a label of one box.
+struct Station
+{
+    explicit Station(bool endJobWithPage)
+    {
+        platform::setMessageSink(&sink);
+        RegisterModelElementClasses();
+        paper.SetStockFiles({QString(), QString(), QString()});
+        paper.SetPrinter(&printer);
+        printer.SetBackend(&backend);
+        printer.SetPaper(&paper);
+        printer.SetElementList(&elements);
+        printer.SetPageLabels(&pageLabels);
+        PrinterPreferences prefs;
+        prefs.EndJobWithPage = endJobWithPage;
+        printer.SetPreferenceSource([prefs] { return prefs; });
+        ok = printer.SelectPrinterByName(queue()) && printer.EnsureDC();
+        paper.AddStock(sheet3x8());
+        paper.SelectStock(QStringLiteral("3x8"));
+        auto* box = static_cast<CBox*>(elements.CreateElement("CBox"));
+        box->SetRect(nullptr, platform::Rect(50, 50, 650, 300));
+        box->Thickness = 5;
+        box->UpdateBounds(nullptr);
+    }
+    ~Station() { platform::setMessageSink(nullptr); }
+
+    static QString queue()
+    {
+        return qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+    }
+
+    // Seconds for one print run of every sheet; negative on failure.
+    double run(const QString& file = QString())
+    {
+        QElapsedTimer timer;
+        timer.start();
+        if (!printer.PrintLabels(doc, kSheets * kPerSheet, file) || !printer.EndJob())
+            return -1;
+        return timer.nsecsElapsed() / 1e9;
+    }
+
+    ConsoleSink sink;
+    platform::CupsPrintBackend backend;
+    CPaper paper;
+    CPrinter printer;
+    CElementList elements;
+    CPageLabels pageLabels;
+    const PrintDocument doc{QStringLiteral("Bench sheets"), QString()};
+    bool ok = false;
+};
+
+bool haveScheduler(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+        qEnvironmentVariableIsEmpty("TAVELLE_CUPS_PRINTER")) {
+        state.SkipWithError("no test scheduler (scripts/cups-test-server start)");
+        return false;
+    }
+    return true;
+}
+
+// Best of three: one job of every sheet, and lp of its PDF.
+struct Anchors
+{
+    double oneJob = 0;
+    double lp = 0;
+};
+
+Anchors measureAnchors(QTemporaryDir& dir)
+{
+    Anchors a;
+    Station one(false);
+    const QString pdf = dir.filePath(QStringLiteral("sheets.pdf"));
+    for (int i = 0; i < 3; ++i) {
+        const double s = one.run();
+        a.oneJob = i == 0 ? s : std::min(a.oneJob, s);
+    }
+    if (one.run(pdf) < 0)
+        return a;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess lp;
+        lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), Station::queue(), pdf});
+        if (!lp.waitForFinished(60000) || lp.exitCode() != 0)
+            return a;
+        const double s = timer.nsecsElapsed() / 1e9;
+        a.lp = i == 0 ? s : std::min(a.lp, s);
+    }
+    return a;
+}
+
+void BM_SheetsAsJobs(benchmark::State& state)
+{
+    if (!haveScheduler(state))
+        return;
+    const bool endJobWithPage = state.range(0) != 0;
+    Station station(endJobWithPage);
+    if (!station.ok) {
+        state.SkipWithError("the test queue cannot be selected");
+        return;
+    }
+    double best = 0;
+    for (auto _ : state) {
+        const double s = station.run();
+        if (s < 0) {
+            state.SkipWithError("printing failed");
+            return;
+        }
+        best = best == 0 ? s : std::min(best, s);
+    }
+    QTemporaryDir dir;
+    const Anchors a = measureAnchors(dir);
+    state.counters["run_ms"] = best * 1e3;
+    state.counters["one_job_ms"] = a.oneJob * 1e3;
+    state.counters["lp_ms"] = a.lp * 1e3;
+    state.counters["ratio_to_one_job"] = a.oneJob > 0 ? best / a.oneJob : 0;
+    state.counters["ratio_to_lp"] = a.lp > 0 ? best / a.lp : 0;
+}
+// 1: "end job with page" on, one job per sheet; 0: one job for the run.
+BENCHMARK(BM_SheetsAsJobs)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The program with a home of its own and no display.
+QProcessEnvironment programEnvironment(const QTemporaryDir& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+        const QString dir = home.filePath(QString::fromLatin1(name));
+        QDir().mkpath(dir);
+        env.insert(QString::fromLatin1(name), dir);
+    }
+    env.insert(QStringLiteral("BRENNOCK_ADMIN_FILE"), home.filePath(QStringLiteral("Admin.conf")));
+    return env;
+}
+
+// Seconds for one run of program with args; negative on failure.
+double runSeconds(const QString& program, const QStringList& args, const QProcessEnvironment& env)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// The newest job the capturing queue kept.
+QString newestCapturedPdf()
+{
+    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
+    const QFileInfoList jobs =
+        capture.entryInfoList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Time);
+    return jobs.isEmpty() ? QString() : jobs.first().filePath();
+}
+
+// Connections to the scheduler's socket one run of the program opens; -1
+// when they cannot be counted.
+int schedulerConnections(const QStringList& args, const QProcessEnvironment& env)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        return -1;
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("connect.log"));
+    QStringList traced = {QStringLiteral("-f"),
+                          QStringLiteral("-e"),
+                          QStringLiteral("trace=connect"),
+                          QStringLiteral("-o"),
+                          log,
+                          QStringLiteral(TAVELLE_PROGRAM)};
+    traced += args;
+    if (runSeconds(strace, traced, env) < 0)
+        return -1;
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray socket = qgetenv("CUPS_SERVER");
+    int n = 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.contains(socket))
+            ++n;
+    return n;
+}
+
+void BM_CommandLinePrint(benchmark::State& state)
+{
+    if (!haveScheduler(state))
+        return;
+    QTemporaryDir home;
+    const QProcessEnvironment env = programEnvironment(home);
+    const QStringList args = {QStringLiteral("/pt"),
+                              QStringLiteral(TAVELLE_RESOURCES "/Sample.lab"), Station::queue()};
+    double best = 0;
+    for (auto _ : state) {
+        const double s = runSeconds(QStringLiteral(TAVELLE_PROGRAM), args, env);
+        if (s < 0) {
+            state.SkipWithError("tavelle /pt failed");
+            return;
+        }
+        best = best == 0 ? s : std::min(best, s);
+    }
+    QThread::msleep(500);
+    const QString pdf = newestCapturedPdf();
+    double lp = 0;
+    for (int i = 0; i < 3 && !pdf.isEmpty(); ++i) {
+        const double s =
+            runSeconds(QStringLiteral("lp"), {QStringLiteral("-d"), Station::queue(), pdf}, env);
+        lp = i == 0 ? s : std::min(lp, s);
+    }
+    state.counters["run_ms"] = best * 1e3;
+    state.counters["lp_ms"] = lp * 1e3;
+    state.counters["ratio_to_lp"] = lp > 0 ? best / lp : 0;
+    state.counters["scheduler_connections"] = schedulerConnections(args, env);
+}
+BENCHMARK(BM_CommandLinePrint)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
