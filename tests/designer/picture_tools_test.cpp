@@ -153,3 +153,55 @@ TEST_F(PictureTools, BackgroundTurnsWithTheStockAndFitsTheLabel)
     v().ReloadBackground();
     EXPECT_EQ(v().Background(), nullptr);
 }
+
+TEST_F(PictureTools, PaperNewAndEditTakeTheDesignedStockWithItsBackground)
+{
+    ConnectPrinter();
+    struct Disconnect
+    {
+        ~Disconnect()
+        {
+            services::setPrinter(nullptr);
+            services::setPaper(nullptr);
+            setNativeDriver(nullptr);
+        }
+    } disconnect;
+    EXPECT_FALSE(v().GetCommandState(IdPaperNew).enabled);
+    bool editedExisting = true;
+    QString startedFrom;
+    CDesignView::Services().DesignPaper = [&](QWidget*, tagPAPERINFO& s, bool edit) {
+        editedExisting = edit;
+        startedFrom = s.Name;
+        s.Name = QStringLiteral("Twice as large");
+        s.LabelWidth *= 2, s.LabelHeight *= 2, s.PageWidth *= 2, s.PageHeight *= 2;
+        s.SelectionWidth = s.PageWidth, s.SelectionHeight = s.PageHeight;
+        s.BackgroundImage = path;
+        return true;
+    };
+    EXPECT_TRUE(v().GetCommandState(IdPaperNew).enabled);
+    // The test stock is the user's own: it can be edited.
+    EXPECT_TRUE(v().GetCommandState(IdPaperEdit).enabled);
+    CBox* box = addBox({100, 50, 200, 100});
+    ASSERT_TRUE(v().OnCommand(IdPaperNew));
+    EXPECT_FALSE(editedExisting);
+    EXPECT_EQ(startedFrom, QStringLiteral("ToolsTest 50 x 25"));
+    ASSERT_NE(thePaper.CurrentStock(), nullptr);
+    EXPECT_EQ(thePaper.CurrentStock()->Name, QStringLiteral("Twice as large"));
+    EXPECT_EQ(rectOf(box), platform::Rect(200, 100, 400, 200));
+    auto* background = dynamic_cast<CBackground*>(v().Background());
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->CurrentFile, path);
+    EXPECT_EQ(modified->count(), 1);
+
+    // A built-in stock cannot be edited; Cancel changes nothing.
+    tagPAPERINFO factory = *thePaper.CurrentStock();
+    factory.Name = QStringLiteral("Factory");
+    factory.BuiltIn = 1;
+    ASSERT_TRUE(thePaper.AddStock(factory));
+    ASSERT_TRUE(thePaper.SelectStock(factory.Name));
+    EXPECT_FALSE(v().GetCommandState(IdPaperEdit).enabled);
+    CDesignView::Services().DesignPaper = [](QWidget*, tagPAPERINFO&, bool) { return false; };
+    v().OnCommand(IdPaperNew);
+    EXPECT_EQ(thePaper.CurrentStock()->Name, QStringLiteral("Factory"));
+    EXPECT_EQ(modified->count(), 1);
+}
