@@ -25,6 +25,7 @@ class CPrintView;
 class CSignData;
 class QPainter;
 class CRuler;
+struct tagPAPERINFO;
 
 // The designer's view of the open label: the label on its paper stock at a
 // chosen zoom (drop shadow, white face, background picture, outline, printer
@@ -117,6 +118,9 @@ public:
         // data graph; false, with no variable left, when it cannot be made
         // or the dialog was cancelled.
         std::function<bool(QWidget* parent, CElement& barcode, int ai)> NewGS1Source;
+        // "Paper Design" over a copy of a stock, new (editExisting false) or
+        // edited; true on OK with the finished stock in stock.
+        std::function<bool(QWidget* parent, tagPAPERINFO& stock, bool editExisting)> DesignPaper;
     };
     static ToolServices& Services();
     // The price-format dialogs. Each is empty until installed, and its
@@ -234,6 +238,10 @@ public:
     // Paper/Rotate: the printer's orientation switched and the label turned
     // with it; false, with nothing changed, when the printer refuses.
     bool OnPaperRotate();
+    // Paper/New... and Paper/Edit...: the current stock in "Paper Design";
+    // on OK it is stored, the elements are scaled to it and it becomes
+    // current with its background.
+    bool OnPaperDesign(bool editExisting);
     // The template export of the label to a text file.
     bool OnTextExport();
     bool OnDatabaseConnect();

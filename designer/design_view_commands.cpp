@@ -13,6 +13,7 @@
 #include "model/globals.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
+#include "printing/paper.h"
 #include "printing/printer.h"
 #include "variables/price_format.h"
 #include "variables/variable.h"
@@ -158,6 +159,18 @@ void CDesignView::registerLabelCommands()
            },
            {},
            tr("Rotate Paper")});
+    const auto paperDesign = [this](bool edit) {
+        return [this, edit] {
+            OnPaperDesign(edit);
+            return true;
+        };
+    };
+    t.Add({IdPaperNew, tr("&New..."), nullptr, false, paperDesign(false),
+           enabledWhen([] { return bool(Services().DesignPaper); })});
+    t.Add({IdPaperEdit, tr("&Edit..."), nullptr, false, paperDesign(true), enabledWhen([] {
+               const tagPAPERINFO* stock = thePaper.CurrentStock();
+               return Services().DesignPaper && stock && !stock->BuiltIn;
+           })});
     t.Add({IdTextExport, tr("&Text Export..."), nullptr, false,
            [this] {
                OnTextExport();
@@ -239,6 +252,25 @@ bool CDesignView::OnPaperRotate()
     emit settingsChanged();
     emit modified();
     ReloadBackground();
+    return true;
+}
+
+bool CDesignView::OnPaperDesign(bool editExisting)
+{
+    tagPAPERINFO stock;
+    if (!Services().DesignPaper || !thePaper.GetStock(stock) ||
+        !Services().DesignPaper(this, stock, editExisting))
+        return false;
+    if (!thePaper.AddStock(stock))
+        return false;
+    thePaper.SaveUserStocks();
+    m_selection.Clear(this);
+    theElementList.ScaleToStock(this, stock.LabelWidth, stock.LabelHeight);
+    emit settingsChanged();
+    thePaper.SelectStock(stock.Name, thePrinter.GetBinName());
+    ReloadBackground();
+    OnViewWholeLabel();
+    emit modified();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "model/element_list.h"
 #include "model/image.h"
 #include "model/image_select.h"
+#include "printing/paper_design.h"
 #include "text/table.h"
 #include "text/text_classes.h"
 
@@ -90,6 +91,16 @@ public:
             return picture && picture->LoadFile(nullptr, path);
         };
         CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
+        CDesignView::Services().DesignPaper = [](QWidget* parent, tagPAPERINFO& stock,
+                                                 bool editExisting) {
+            CPaperDesign dialog(parent);
+            dialog.Stock = stock;
+            dialog.EditExisting = editExisting;
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            stock = dialog.Stock;
+            return true;
+        };
     }
     void LoadViewSettings() override { theGuideCtrl.LoadSettings(); }
     void SaveViewSettings() override { theGuideCtrl.SaveSettings(); }

@@ -6,11 +6,13 @@
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/load_abandoned.h"
+#include "model/picture_formats.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
 #include "platform/stored_path.h"
 
 #include <QColor>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImageReader>
@@ -113,6 +115,22 @@ int normalisedAngle(qint64 angle)
     return int(((angle % 36000) + 36000) % 36000);
 }
 
+// A decoded picture in the forms the effects work on: Grayscale8 for a grey
+// picture without alpha, else RGB32 or ARGB32.
+int normalise(const QImage& image, QImage& out)
+{
+    if (!fits(image.width(), image.height()))
+        return PictureNoMemory;
+    if (image.format() == QImage::Format_Grayscale8)
+        out = image;
+    else if (!image.hasAlphaChannel() && image.isGrayscale())
+        out = image.convertToFormat(QImage::Format_Grayscale8);
+    else
+        out = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                            : QImage::Format_RGB32);
+    return out.isNull() ? PictureNoMemory : PictureOk;
+}
+
 } // namespace
 
 // ---- picture operations ---------------------------------------------------
@@ -130,24 +148,26 @@ int Load(const QString& path, QImage& out)
         return PictureUnsupported;
     if (info.size() > kMaxBytes)
         return PictureNoMemory;
+    // The formats we read ourselves, by their signature.
+    QImage image;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return PictureDeviceError;
+    if (picture_formats::Detect(file.peek(128)) != picture_formats::Format::None) {
+        const QByteArray bytes = file.readAll();
+        if (const int code = picture_formats::Read(bytes, image, kMaxBytes); code != PictureOk)
+            return code;
+        return normalise(image, out);
+    }
+    file.close();
     QImageReader reader(path);
     reader.setAllocationLimit(int(kMaxBytes / (1024 * 1024)));
     const QSize size = reader.size();
     if (size.isValid() && !fits(size.width(), size.height()))
         return PictureNoMemory;
-    QImage image;
     if (!reader.read(&image))
         return readerError(reader.error());
-    if (!fits(image.width(), image.height()))
-        return PictureNoMemory;
-    if (image.format() == QImage::Format_Grayscale8)
-        out = image;
-    else if (!image.hasAlphaChannel() && image.isGrayscale())
-        out = image.convertToFormat(QImage::Format_Grayscale8);
-    else
-        out = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                            : QImage::Format_RGB32);
-    return out.isNull() ? PictureNoMemory : PictureOk;
+    return normalise(image, out);
 }
 
 int Rotate(QImage& image, int hundredths)

@@ -4,14 +4,20 @@
 // its orientation and fitted to the label.
 #include "tools_fixture.h"
 
+#include "document/sign_data.h"
 #include "model/background.h"
+#include "model/globals.h"
 #include "model/image.h"
 #include "model/native_shape.h"
 #include "platform/archive.h"
 #include "printing/printer.h"
+#include "support/message_capture.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
+
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -34,9 +40,7 @@ protected:
 
 } // namespace
 
-// Held back: the record read back here comes out empty; to be found before
-// this runs again.
-TEST_F(PictureTools, DISABLED_InsertPicturePlacesTheChosenFileAndItReadsBack)
+TEST_F(PictureTools, InsertPicturePlacesTheChosenFileAndItReadsBack)
 {
     EXPECT_FALSE(v().GetCommandState(IdInsertPicture).enabled);
     QString chosen = path;
@@ -57,6 +61,8 @@ TEST_F(PictureTools, DISABLED_InsertPicturePlacesTheChosenFileAndItReadsBack)
     // No printer resolution here: 300 dpi, 300 pixels are 25.4 mm.
     EXPECT_EQ(picture->PictureRect, platform::Rect(40, 30, 294, 157));
 
+    // The record at the version a save writes, read back at the same one.
+    theFileVersion = CSignData::kNumericFormatVersion;
     QByteArray bytes;
     {
         QBuffer out(&bytes);
@@ -74,16 +80,17 @@ TEST_F(PictureTools, DISABLED_InsertPicturePlacesTheChosenFileAndItReadsBack)
     EXPECT_EQ(back.PictureRect, picture->PictureRect);
     EXPECT_EQ(back.Bitmap.size(), QSize(300, 150));
 
-    // A file that does not load creates nothing.
+    // A file that does not load creates nothing; the reason is shown.
     chosen = dir.filePath(QStringLiteral("none.png"));
     v().OnSelectTool();
+    MessageCapture messages;
     EXPECT_FALSE(v().OnInsert(IdInsertPicture));
     EXPECT_EQ(theElementList.GetCount(), 1);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Unable to find file")));
 }
 
-// Held back: the copied stock selects as landscape here, so the picture is
-// turned for the printer as well; the expectation is to be settled.
-TEST_F(PictureTools, DISABLED_BackgroundTurnsWithTheStockAndFitsTheLabel)
+TEST_F(PictureTools, BackgroundTurnsWithTheStockAndFitsTheLabel)
 {
     // The stock and the printer as the designer connects them.
     ConnectPrinter();
@@ -97,19 +104,47 @@ TEST_F(PictureTools, DISABLED_BackgroundTurnsWithTheStockAndFitsTheLabel)
         }
     } disconnect;
     ASSERT_EQ(services::printer().Orientation(), 1);
+    // The 300 x 150 picture has its one black pixel at the top left. A stock
+    // turned by 180 or 270 degrees has it turned by 180; selecting a stock
+    // with a background at 90 or 270 puts the printer in landscape, which
+    // turns it a further -90 and swaps the label's sides as printed.
+    struct Case
+    {
+        int orientation;
+        int printerOrientation;
+        QSize bitmap;
+        QPoint black;
+        platform::Rect rect;
+    };
+    const Case cases[] = {
+        {0, 1, {300, 150}, {0, 0}, {0, 0, 500, 250}},
+        {180, 1, {300, 150}, {299, 149}, {0, 0, 500, 250}},
+        {270, 2, {150, 300}, {149, 0}, {0, 0, 250, 500}},
+        {90, 2, {150, 300}, {0, 299}, {0, 0, 250, 500}},
+    };
     tagPAPERINFO s = *thePaper.CurrentStock();
-    s.Name = QStringLiteral("With background");
-    s.BackgroundImage = path;
-    s.BackgroundOrientation = 270;
-    ASSERT_TRUE(thePaper.AddStock(s));
-    ASSERT_TRUE(thePaper.SelectStock(s.Name));
-    v().ReloadBackground();
-    auto* background = dynamic_cast<CBackground*>(v().Background());
-    ASSERT_TRUE(background);
-    // 2:1 on a 50 x 25 mm label: the whole label.
-    EXPECT_EQ(background->PictureRect, platform::Rect(0, 0, 500, 250));
-    // Turned by 180 degrees for orientation 270.
-    EXPECT_EQ(background->Bitmap.pixel(299, 149) & 0xFFFFFF, 0u);
+    for (const Case& c : cases) {
+        s.Name = QStringLiteral("With background %1").arg(c.orientation);
+        s.BackgroundImage = path;
+        s.BackgroundOrientation = c.orientation;
+        ASSERT_TRUE(thePaper.AddStock(s));
+        ASSERT_TRUE(thePaper.SelectStock(s.Name));
+        EXPECT_EQ(services::printer().Orientation(), c.printerOrientation) << c.orientation;
+        v().ReloadBackground();
+        auto* background = dynamic_cast<CBackground*>(v().Background());
+        ASSERT_TRUE(background) << c.orientation;
+        EXPECT_EQ(background->Bitmap.size(), c.bitmap) << c.orientation;
+        EXPECT_EQ(background->Bitmap.pixel(c.black) & 0xFFFFFF, 0u) << c.orientation;
+        // 2:1 on a 50 x 25 mm label: the whole label, as printed (within the
+        // rounding of the picture's size at the printer's resolution).
+        const platform::Rect r = background->PictureRect;
+        for (auto [got, want] : {std::pair{r.left, c.rect.left},
+                                 {r.top, c.rect.top},
+                                 {r.right, c.rect.right},
+                                 {r.bottom, c.rect.bottom}})
+            EXPECT_LE(std::abs(got - want), 2) << c.orientation << ": " << got << " " << want;
+        EXPECT_EQ(background->Angle, 0) << c.orientation;
+    }
 
     s.Name = QStringLiteral("Without");
     s.BackgroundImage.clear();
@@ -117,4 +152,56 @@ TEST_F(PictureTools, DISABLED_BackgroundTurnsWithTheStockAndFitsTheLabel)
     ASSERT_TRUE(thePaper.SelectStock(s.Name));
     v().ReloadBackground();
     EXPECT_EQ(v().Background(), nullptr);
+}
+
+TEST_F(PictureTools, PaperNewAndEditTakeTheDesignedStockWithItsBackground)
+{
+    ConnectPrinter();
+    struct Disconnect
+    {
+        ~Disconnect()
+        {
+            services::setPrinter(nullptr);
+            services::setPaper(nullptr);
+            setNativeDriver(nullptr);
+        }
+    } disconnect;
+    EXPECT_FALSE(v().GetCommandState(IdPaperNew).enabled);
+    bool editedExisting = true;
+    QString startedFrom;
+    CDesignView::Services().DesignPaper = [&](QWidget*, tagPAPERINFO& s, bool edit) {
+        editedExisting = edit;
+        startedFrom = s.Name;
+        s.Name = QStringLiteral("Twice as large");
+        s.LabelWidth *= 2, s.LabelHeight *= 2, s.PageWidth *= 2, s.PageHeight *= 2;
+        s.SelectionWidth = s.PageWidth, s.SelectionHeight = s.PageHeight;
+        s.BackgroundImage = path;
+        return true;
+    };
+    EXPECT_TRUE(v().GetCommandState(IdPaperNew).enabled);
+    // The test stock is the user's own: it can be edited.
+    EXPECT_TRUE(v().GetCommandState(IdPaperEdit).enabled);
+    CBox* box = addBox({100, 50, 200, 100});
+    ASSERT_TRUE(v().OnCommand(IdPaperNew));
+    EXPECT_FALSE(editedExisting);
+    EXPECT_EQ(startedFrom, QStringLiteral("ToolsTest 50 x 25"));
+    ASSERT_NE(thePaper.CurrentStock(), nullptr);
+    EXPECT_EQ(thePaper.CurrentStock()->Name, QStringLiteral("Twice as large"));
+    EXPECT_EQ(rectOf(box), platform::Rect(200, 100, 400, 200));
+    auto* background = dynamic_cast<CBackground*>(v().Background());
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->CurrentFile, path);
+    EXPECT_EQ(modified->count(), 1);
+
+    // A built-in stock cannot be edited; Cancel changes nothing.
+    tagPAPERINFO factory = *thePaper.CurrentStock();
+    factory.Name = QStringLiteral("Factory");
+    factory.BuiltIn = 1;
+    ASSERT_TRUE(thePaper.AddStock(factory));
+    ASSERT_TRUE(thePaper.SelectStock(factory.Name));
+    EXPECT_FALSE(v().GetCommandState(IdPaperEdit).enabled);
+    CDesignView::Services().DesignPaper = [](QWidget*, tagPAPERINFO&, bool) { return false; };
+    v().OnCommand(IdPaperNew);
+    EXPECT_EQ(thePaper.CurrentStock()->Name, QStringLiteral("Factory"));
+    EXPECT_EQ(modified->count(), 1);
 }

@@ -1,8 +1,10 @@
 // The tools in the real designer: a scripted run under a virtual X server
-// draws, moves, copies, pastes and saves; the saved label is read back here.
+// draws, moves, copies, pastes and saves, or inserts a picture; the saved
+// label is read back here.
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/element_list.h"
+#include "model/image.h"
 #include "model/line.h"
 #include "printing/paper.h"
 #include "support/message_capture.h"
@@ -22,6 +24,7 @@ namespace {
 
 const QString kProgram = QStringLiteral(TAVELLE_PROGRAM);
 const QString kScript = QStringLiteral(TOOLS_DRIVE_SCRIPT);
+const QString kPictureScript = QStringLiteral(INSERT_PICTURE_SCRIPT);
 
 // The numbers of the script's line "<word> n n ...".
 QList<int> numbersOf(const QString& output, const QString& word)
@@ -329,4 +332,77 @@ TEST(ToolsProgram, AlignAndSpaceAreUndoneOneAtATime)
         EXPECT_EQ(afterAlign[i].width(), drawn[i].width()) << i;
         EXPECT_EQ(afterAlign[i].height(), drawn[i].height()) << i;
     }
+}
+
+TEST(ToolsProgram, InsertedPictureIsWhereItWasAfterReopening)
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    const QString folder = testing_support::makeFolder(QStringLiteral("insert_picture"));
+    const QString label = folder + QStringLiteral("/picture.lab");
+    const QString png = folder + QStringLiteral("/red.png");
+    QImage red(200, 100, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(red.save(png));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    const int server = 1200 + int(QCoreApplication::applicationPid() % 500);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
+               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
+               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"), kPictureScript,
+               kProgram, png, label, folder});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForFinished(180000));
+    const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
+                                 << output.toStdString();
+    const QList<int> click = numbersOf(output, QStringLiteral("click"));
+    ASSERT_EQ(click.size(), 2) << output.toStdString();
+
+    // The saved label holds the picture, its corner at the clicked point.
+    InitialiseLabelModel();
+    MessageCapture messages;
+    CSignData doc;
+    ASSERT_TRUE(doc.OnOpenDocument(label));
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    auto* picture = dynamic_cast<CImage*>(theElementList.GetAt(0));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->CurrentFile, png);
+    EXPECT_EQ(picture->Bitmap.size(), QSize(200, 100));
+    EXPECT_EQ(picture->PictureRect.topLeft(), picture->Origin);
+    EXPECT_NEAR(double(picture->PictureRect.width()) / picture->PictureRect.height(), 2.0, 0.05);
+
+    const QImage before(folder + QStringLiteral("/before.png"));
+    ASSERT_FALSE(before.isNull());
+    const LabelOnScreen screen = findLabel(before, QPoint(click[0], click[1]));
+    ASSERT_TRUE(screen.valid()) << screen.left << " " << screen.right << " " << screen.top;
+    const int width = thePaper.GetLabelWidth();
+    ASSERT_GT(width, 0);
+    const double scale = double(screen.right + 1 - screen.left) / width; // pixels per unit
+    const double tolerance = 3 / scale;
+    EXPECT_LE(std::abs(picture->Origin.x() - (click[0] - screen.left) / scale), tolerance)
+        << picture->Origin.x() << " scale " << scale;
+    EXPECT_LE(std::abs(picture->Origin.y() - (click[1] - screen.top) / scale), tolerance)
+        << picture->Origin.y() << " scale " << scale;
+    theElementList.DeleteAll();
+
+    // Reopened, the designer shows it there: red just inside the clicked
+    // corner, where the new label showed none.
+    const QImage reopened(folder + QStringLiteral("/reopened.png"));
+    ASSERT_FALSE(reopened.isNull());
+    auto isRed = [](const QImage& shot, int x, int y) {
+        const QColor c = shot.pixelColor(x, y);
+        return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    };
+    EXPECT_FALSE(isRed(before, click[0] + 3, click[1] + 3));
+    EXPECT_TRUE(isRed(reopened, click[0] + 3, click[1] + 3));
 }

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Drives the designer under an X server of its own (run it through xvfb-run):
+# Insert/Picture, the picture typed into the "Select Picture" dialog, the
+# picture placed with a click on the label, File/Save to a new file; then the
+# designer is started again on the saved label. Prints the clicked screen
+# point and leaves pictures of the screen before placing and after reopening.
+#   insert_picture.sh PROGRAM PICTURE OUTPUT.lab PICTURE-FOLDER
+set -u
+program=$1 picture=$2 output=$3 pictures=$4
+
+. "$(dirname "$0")/../support/x11_driver.sh"
+x11_start insert_picture "$pictures/failed.png" "$program" -nosplash
+
+wid=$(x11_window '^Untitled - Tavelle$' 120 '^Tavelle$')
+[ -n "$wid" ] || fail "the main window did not appear"
+x11_focus "$wid"
+import -window root "$pictures/before.png" || fail "no picture"
+
+# Insert/Picture: the file dialog, its name box focused.
+xdotool key alt+i
+sleep 0.3
+xdotool key p
+[ -n "$(x11_window '^Select Picture$' 40)" ] || fail "Insert/Picture showed no dialog"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 5 "$picture"
+xdotool key Return
+for _ in $(seq 40); do
+  [ -z "$(xdotool search --onlyvisible --name '^Select Picture$' 2>/dev/null)" ] && break
+  sleep 0.25
+done
+[ -z "$(xdotool search --onlyvisible --name '^Select Picture$' 2>/dev/null)" ] ||
+  fail "the dialog did not take the picture"
+
+# The picture's top-left corner where the click is.
+cx=$(px 20) cy=$(py 40)
+echo "click $cx $cy"
+xdotool windowfocus --sync "$wid" 2>/dev/null
+xdotool mousemove "$cx" "$cy" click 1
+sleep 0.5
+x11_save_as "$output"
+finish
+
+# The saved label opened by a new start of the designer.
+x11_start insert_picture "$pictures/failed.png" "$program" -nosplash "$output"
+name=$(basename "$output")
+wid=$(x11_window "^$name - Tavelle\$" 120 '^Tavelle$')
+[ -n "$wid" ] || fail "the saved label did not open"
+x11_focus "$wid"
+sleep 0.5
+import -window root "$pictures/reopened.png" || fail "no picture"
+finish
+exit 0
