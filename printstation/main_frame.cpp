@@ -518,6 +518,7 @@ bool CMainFrame::SetDataEntryMode(bool on)
         } else {
             setPane(0, 1, data);
         }
+        invokeIfPresent(data, "OnInitialUpdate");
         m_bDataEntryMode = 1;
         RecalcPanes();
         return true;
@@ -554,6 +555,7 @@ bool CMainFrame::OnSwitchDocking()
         setPane(0, 1, data);
     }
     theDockingMode = toBottom ? 3 : 2;
+    invokeIfPresent(data, "OnInitialUpdate");
     RecalcPanes();
     return true;
 }

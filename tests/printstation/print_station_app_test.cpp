@@ -4,10 +4,13 @@
 #include "print_station_fixture.h"
 
 #include "app/access_control.h"
+#include "app/access_dlg.h"
 #include "app/frame_factory.h"
 #include "app/plakor.h"
+#include "app/preferences.h"
 #include "app/splash.h"
 #include "document/sign_data.h"
+#include "platform/admin_store.h"
 #include "platform/data_locations.h"
 #include "platform/profile.h"
 #include "printing/paper.h"
@@ -16,7 +19,10 @@
 #include "printstation/print_frames.h"
 #include "variables/serial_num_store.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -67,6 +73,54 @@ TEST_F(PrintStationAppTest, StartsAsThePrintStationWithTheBrowser)
     theApp.ExitInstance();
     EXPECT_TRUE(QFileInfo::exists(platform::Profile::programFile(QStringLiteral("Tavelle Print"))));
     EXPECT_TRUE(capture->empty()) << capture->messages.first().text.toStdString();
+}
+
+// The splash closes by its timer and Getting Started never follows, though
+// the preference asks for it.
+TEST_F(PrintStationAppTest, TheSplashClosesAfterFiveSecondsWithoutGettingStarted)
+{
+    const QString picture = makeFolder(QStringLiteral("splash")) + QStringLiteral("/Splash.dib");
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture, "BMP"));
+    CSplashScreen::SetPictureFile(picture);
+    static int welcomes = 0;
+    welcomes = 0;
+    CSplashScreen::SetWelcomeRunner([](QWidget*, bool* again) {
+        ++welcomes;
+        *again = true;
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(theApp.InitInstance({}));
+    EXPECT_EQ(thePreferences.Settings.WelcomeDialog, 1);
+    ASSERT_NE(theSplashScreen, nullptr);
+    QElapsedTimer shown;
+    shown.start();
+    EXPECT_TRUE(printstation_testing::waitFor([] { return theSplashScreen == nullptr; }, 15000));
+    EXPECT_GE(shown.elapsed(), CSplashScreen::kTimeout - 500);
+    QApplication::processEvents();
+    EXPECT_EQ(welcomes, 0);
+    CSplashScreen::SetWelcomeRunner(nullptr);
+    CSplashScreen::SetPictureFile(QString());
+}
+
+// A user of the Print Only level gets in here.
+TEST(PrintStationLogOn, APrintOnlyUserLogsOn)
+{
+    UserArray users;
+    auto pat = std::make_unique<tagUSERPROFILE>();
+    pat->name = QStringLiteral("Pat");
+    pat->password = platform::AdminStore::hashPassword(QStringLiteral("pw"));
+    pat->access = AccessPrintOnly;
+    users.push_back(std::move(pat));
+    MessageCapture capture;
+    CAccessDlg dlg(users, true);
+    dlg.UserNameEdit()->setText(QStringLiteral("pat"));
+    dlg.PasswordEdit()->setText(QStringLiteral("pw"));
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    ASSERT_NE(dlg.m_pUser, nullptr);
+    EXPECT_TRUE(capture.empty());
 }
 
 TEST_F(PrintStationAppTest, ARecentFileShowsItsFolderWithTheFileSelectedAndPreviewed)
