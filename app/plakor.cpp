@@ -517,7 +517,10 @@ int CPlakor::ExitInstance()
         lock.setStaleLockTime(kSharedFilesStaleMs);
         if (!lock.tryLock(kSharedFilesWaitMs))
             StderrMessageSink::Report(
-                QStringLiteral("the shared files are in use; saving them without the lock"));
+                lock.error() == QLockFile::LockFailedError
+                    ? QStringLiteral("the shared files are in use; saving them without the lock")
+                    : QStringLiteral("the shared files cannot be locked; saving them without "
+                                     "the lock"));
         if (thePriceFormatList.loadFailed() ||
             thePriceFormatList.FileImage() != m_priceFormatsAtStart)
             thePriceFormatList.Save();
