@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,8 +17,9 @@ constexpr int kNoAccessRights = 63161;
 constexpr int kShutDown = 63162;
 } // namespace
 
-CAccessDlg::CAccessDlg(const UserArray& users, bool allowPrintOnly, QWidget* parent)
-    : QDialog(parent), m_users(users), m_allowPrintOnly(allowPrintOnly)
+CAccessDlg::CAccessDlg(const UserArray& users, bool allowPrintOnly, QWidget* parent,
+                       platform::LogonBackoff::Clock clock)
+    : QDialog(parent), m_users(users), m_allowPrintOnly(allowPrintOnly), m_backoff(std::move(clock))
 {
     setWindowTitle(QStringLiteral("User Login"));
     setObjectName(QStringLiteral("CAccessDlg"));
@@ -49,6 +51,15 @@ CAccessDlg::CAccessDlg(const UserArray& users, bool allowPrintOnly, QWidget* par
     layout->addLayout(form);
     layout->addWidget(buttons);
     m_userName->setFocus();
+
+    m_wait = new QTimer(this);
+    m_wait->setInterval(100);
+    connect(m_wait, &QTimer::timeout, this, [this] {
+        const bool ready = m_backoff.ready();
+        m_ok->setEnabled(ready);
+        if (ready)
+            m_wait->stop();
+    });
 }
 
 CAccessDlg::~CAccessDlg() = default;
@@ -62,12 +73,15 @@ void CAccessDlg::showEvent(QShowEvent* event)
 
 void CAccessDlg::accept()
 {
+    if (!m_backoff.ready())
+        return; // still waiting after a wrong password
     m_strUserName = m_userName->text();
     const tagUSERPROFILE* found = nullptr;
     const auto result = CAccessControl::CheckUser(m_users, m_strUserName, m_password->text(),
                                                   m_allowPrintOnly, &found);
     switch (result) {
     case CAccessControl::Check::Accepted:
+        m_backoff.succeeded();
         m_password->clear();
         m_pUser = found;
         QDialog::accept();
@@ -79,9 +93,12 @@ void CAccessDlg::accept()
         m_userName->setFocus();
         return;
     case CAccessControl::Check::InvalidPassword:
+        m_backoff.failed();
         platform::ShowMessage(kInvalidPassword, platform::MB_OK);
         m_password->clear();
         m_password->setFocus();
+        m_ok->setEnabled(m_backoff.ready());
+        m_wait->start();
         return;
     case CAccessControl::Check::NoAccessRights:
         platform::ShowMessage(kNoAccessRights, platform::MB_ICONERROR);

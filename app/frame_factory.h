@@ -37,6 +37,14 @@ public:
     // The printer was changed: the label's elements, the paper pane and the
     // view follow.
     virtual void OnPrinterChanged() = 0;
+    // Shows a label file in a window that browses files rather than opening
+    // it (the print station's recent files); false when the window has no
+    // such view or the path cannot be followed.
+    virtual bool Navigate(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
 };
 
 // What differs between the label programs' windows, installed by the

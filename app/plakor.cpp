@@ -44,6 +44,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QLockFile>
 #include <QScreen>
 
 CPlakor theApp;
@@ -52,6 +53,10 @@ QString theClipboardFormat;
 namespace {
 
 constexpr int kPriceFormatTitle = 63040; // "Price Format"
+// How long the exit waits for the other label program to finish writing the
+// shared files, and when a lock left by a crashed program counts as stale.
+constexpr int kSharedFilesWaitMs = 5000;
+constexpr int kSharedFilesStaleMs = 30000;
 
 const QString kRecentSection = QStringLiteral("Recent File List");
 
@@ -343,8 +348,11 @@ bool CPlakor::InitInstance(const QStringList& arguments)
 
 #ifdef TAVELLE_PRINT_STATION
     theAccessControl.SetAllowPrintOnly(true);
+    // The splash of the print station is never followed by Getting Started.
+    CSplashScreen::SetOfferWelcome(false);
 #else
     theAccessControl.SetAllowPrintOnly(false);
+    CSplashScreen::SetOfferWelcome(true);
 #endif
     theAccessControl.LoadUsers();
     if (theAccessControl.IsAccessControlOn()) {
@@ -359,6 +367,7 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     }
 
     thePriceFormatList.Load(GetDataFilePath(QStringLiteral(".pff")));
+    m_priceFormatsAtStart = thePriceFormatList.FileImage();
     // After a damaged file the formats may go to a new file the user names.
     thePriceFormatList.SetSaveAsDialog([](const QString& proposed) {
         return QFileDialog::getSaveFileName(nullptr, platform::StringTable::text(kPriceFormatTitle),
@@ -385,6 +394,7 @@ bool CPlakor::InitInstance(const QStringList& arguments)
         m_strDefaultPaper.isEmpty() ? QStringLiteral("A4") : m_strDefaultPaper;
     thePaper.Initialize(
         p->readString(QStringLiteral("paper"), QStringLiteral("LastPaper"), defaultPaper));
+    m_userStocksAtStart = thePaper.UserStocksImage();
 
     thePreferences.GeneralPreferences.Shadow =
         p->readInt(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 1);
@@ -392,7 +402,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     SetStore(
         QStringLiteral(".cbs"),
         [](const QString& path) { theBarcodeStyleList.LoadCustomStyles(path); },
-        [](const QString& path) { theBarcodeStyleList.SaveCustomStyles(path); });
+        [](const QString& path) {
+            if (theBarcodeStyleList.IsModified())
+                theBarcodeStyleList.SaveCustomStyles(path);
+        });
     // Macro scripts: the page saves at once; at exit only this run's changes.
     SetStore(
         QStringLiteral(".mss"), [](const QString& path) { theScriptStore.Load(path); },
@@ -414,7 +427,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
             theSerialNumStore.SetFilePath(path);
             theSerialNumStore.Load();
         },
-        [](const QString&) { theSerialNumStore.Save(); });
+        [](const QString&) {
+            if (theSerialNumStore.IsModified())
+                theSerialNumStore.Save();
+        });
     loadStores();
     m_printLog->ReadSettings();
     m_bInitialised = 1;
@@ -494,13 +510,27 @@ int CPlakor::ExitInstance()
 {
     if (m_bInitialised) {
         SavePreferences();
-        thePriceFormatList.Save();
+        // Both label programs share the files of the user data folder: each
+        // writes back only what it changed in this run, one program at a
+        // time, so the other's changes since start-up stay.
+        QLockFile lock(platform::DataLocations::userFile(QStringLiteral("Tavelle.lock")));
+        lock.setStaleLockTime(kSharedFilesStaleMs);
+        if (!lock.tryLock(kSharedFilesWaitMs))
+            StderrMessageSink::Report(
+                lock.error() == QLockFile::LockFailedError
+                    ? QStringLiteral("the shared files are in use; saving them without the lock")
+                    : QStringLiteral("the shared files cannot be locked; saving them without "
+                                     "the lock"));
+        if (thePriceFormatList.loadFailed() ||
+            thePriceFormatList.FileImage() != m_priceFormatsAtStart)
+            thePriceFormatList.Save();
         if (m_frames)
             m_frames->SaveViewSettings();
         const auto p = profile();
         if (const tagPAPERINFO* stock = thePaper.CurrentStock())
             p->writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), stock->Name);
-        thePaper.SaveUserStocks();
+        if (thePaper.UserStocksImage() != m_userStocksAtStart)
+            thePaper.SaveUserStocks();
         p->writeDword(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"),
                       quint32(thePreferences.GeneralPreferences.Shadow));
         p->writeString(QStringLiteral("paths"), QStringLiteral("LastTemplate"),
@@ -625,8 +655,15 @@ bool CPlakor::OnOpenRecentFile(int id)
     if (index < 0 || index >= m_recentFiles.size())
         return false;
     const QString path = m_recentFiles.at(index);
+#ifdef TAVELLE_PRINT_STATION
+    // The browser shows the file's folder with the file selected, which
+    // previews it; the file is not opened as such.
+    if (m_pMainWnd && m_pMainWnd->Navigate(path))
+        return true;
+#else
     if (OpenDocumentFile(path))
         return true;
+#endif
     // A label that cannot be opened leaves the list.
     if (!QFileInfo::exists(path)) {
         m_recentFiles.removeAll(path);

@@ -141,6 +141,10 @@ private:
     std::unique_ptr<CPrintQueueHost> m_queueHost;
     std::unique_ptr<CPrintQueue> m_printQueue;
     std::map<QString, std::pair<StoreLoad, StoreSave>> m_stores;
+    // The price formats and user stocks as read at start-up: written back at
+    // exit only when this run changed them.
+    QByteArray m_priceFormatsAtStart;
+    QByteArray m_userStocksAtStart;
     int m_nExitCode = 0;
 };
 

@@ -31,6 +31,7 @@ int runWelcomeDialog(QWidget* parent, bool* showAgain)
 }
 
 CSplashScreen::WelcomeRunner s_welcome = &runWelcomeDialog;
+bool s_offerWelcome = true;
 
 // Sees every event of the program while the splash shows: a key or mouse
 // press closes it and goes no further.
@@ -118,6 +119,16 @@ void CSplashScreen::SetPictureFile(const QString& path)
     s_pictureFile = path;
 }
 
+void CSplashScreen::SetOfferWelcome(bool offer)
+{
+    s_offerWelcome = offer;
+}
+
+bool CSplashScreen::OffersWelcome()
+{
+    return s_offerWelcome;
+}
+
 void CSplashScreen::SetWelcomeRunner(WelcomeRunner runner)
 {
     s_welcome = runner ? runner : &runWelcomeDialog;
@@ -178,7 +189,7 @@ void CSplashScreen::HideSplashScreen()
     if (frame)
         frame->repaint();
 
-    if (!thePreferences.Settings.WelcomeDialog)
+    if (!s_offerWelcome || !thePreferences.Settings.WelcomeDialog)
         return;
     bool showAgain = true;
     const int result = s_welcome(frame, &showAgain);

@@ -38,6 +38,11 @@ public:
     static QString PictureFile();
     static void SetPictureFile(const QString& path);
 
+    // Whether closing the splash offers the Getting Started dialog at all
+    // (the print station never does); decided once at start-up.
+    static void SetOfferWelcome(bool offer);
+    static bool OffersWelcome();
+
     // What the Getting Started dialog runs; a test puts a stand-in here. It
     // returns the dialog's result and sets showAgain from its check box.
     using WelcomeRunner = int (*)(QWidget* parent, bool* showAgain);

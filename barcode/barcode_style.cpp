@@ -293,6 +293,20 @@ bool CBarcodeStyleList::LoadCustomStyles(const QString& path)
     return whole;
 }
 
+bool CBarcodeStyleList::IsModified() const
+{
+    size_t custom = 0;
+    for (const auto& style : m_styles) {
+        if (!style->custom)
+            continue;
+        ++custom;
+        const int loaded = indexOf(m_fileStyles, *style);
+        if (loaded < 0 || !(m_fileStyles[size_t(loaded)] == *style))
+            return true;
+    }
+    return custom != m_fileStyles.size();
+}
+
 bool CBarcodeStyleList::SaveCustomStyles(const QString& path)
 {
     const QString target = path.isEmpty() ? m_filePath : path;

@@ -114,6 +114,9 @@ public:
     // it, so styles the other program saved meanwhile stay. Nothing is
     // written when the list holds no custom style, nor over a file whose
     // load failed. False when the file was left as it was for a failure.
+    // Whether the custom styles differ from those last read or saved (a
+    // style added, removed or changed by this program).
+    bool IsModified() const;
     bool SaveCustomStyles(const QString& path = QString());
 
     // The records of a style file (format number, count, records), read

@@ -471,9 +471,8 @@ CPaper::LegacyImport CPaper::importLegacy(const QString& path, QStringList& refu
     }
 }
 
-bool CPaper::SaveUserStocks()
+QByteArray CPaper::UserStocksImage() const
 {
-    const QString path = GetStockFiles().user;
     QStringList lines;
     for (const auto& [name, stock] : m_stocks) {
         // A comma in a text would break the line apart; such a stock can
@@ -481,14 +480,23 @@ bool CPaper::SaveUserStocks()
         if (stock->BuiltIn == 0 && AreStockTextsValid(*stock))
             lines << FormatStockLine(*stock);
     }
-    if (lines.isEmpty()) {
+    if (lines.isEmpty())
+        return {};
+    QByteArray bytes = QByteArray(kStockFileHeader) + "\r\n";
+    for (const QString& line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    return bytes;
+}
+
+bool CPaper::SaveUserStocks()
+{
+    const QString path = GetStockFiles().user;
+    const QByteArray bytes = UserStocksImage();
+    if (bytes.isEmpty()) {
         if (QFileInfo::exists(path))
             QFile::remove(path);
         return false;
     }
-    QByteArray bytes = QByteArray(kStockFileHeader) + "\r\n";
-    for (const QString& line : lines)
-        bytes += line.toUtf8() + "\r\n";
 
     QString error;
     if (platform::WriteFileAtomically(path, bytes, &error))

@@ -104,6 +104,9 @@ public:
     // all), or deletes the file when there is none; true when the file was
     // written. A failure to write is reported to the user.
     bool SaveUserStocks();
+    // The bytes SaveUserStocks would write now; empty when there is no user
+    // stock. Comparing two images tells whether the user stocks changed.
+    QByteArray UserStocksImage() const;
 
     // Adds the stock under its name, overwriting one of that name.
     bool AddStock(const tagPAPERINFO& stock);

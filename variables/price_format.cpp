@@ -261,24 +261,30 @@ bool CPriceFormatList::offerNewFile()
     return writeFile(target);
 }
 
-bool CPriceFormatList::writeFile(const QString& path)
+QByteArray CPriceFormatList::FileImage(QString* error) const
 {
     QByteArray bytes;
-    QString error;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        try {
-            platform::Archive ar(&buffer, platform::Archive::Store);
-            ar << FileVersion << qint32(GetCount() - 1);
-            for (const auto& [name, format] : m_formats)
-                if (format.get() != m_standard)
-                    WriteRecord(ar, *format);
-            ar.Flush();
-        } catch (const platform::ArchiveError& e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        platform::Archive ar(&buffer, platform::Archive::Store);
+        ar << FileVersion << qint32(GetCount() - 1);
+        for (const auto& [name, format] : m_formats)
+            if (format.get() != m_standard)
+                WriteRecord(ar, *format);
+        ar.Flush();
+    } catch (const platform::ArchiveError& e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+        return {};
     }
+    return bytes;
+}
+
+bool CPriceFormatList::writeFile(const QString& path)
+{
+    QString error;
+    const QByteArray bytes = FileImage(&error);
     if (error.isEmpty() && platform::WriteFileAtomically(path, bytes, &error))
         return true;
     platform::ShowMessageText(

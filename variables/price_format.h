@@ -92,6 +92,9 @@ public:
     // written: when formats were added or removed since, the user is told
     // once and offered to save the formats under a new name instead.
     bool Save();
+    // The bytes Save would write now (empty, with error set, when they
+    // cannot be made). Comparing two images tells whether the list changed.
+    QByteArray FileImage(QString* error = nullptr) const;
     const QString& filePath() const { return m_filePath; }
     bool loadFailed() const { return m_loadFailed; }
 

@@ -48,6 +48,8 @@ public:
     QStringList Names() const { return m_map.keys(); }
     int GetCount() const { return int(m_map.size()); }
     bool IsEmpty() const { return m_map.isEmpty(); }
+    // Whether this program changed a counter since the last Save.
+    bool IsModified() const { return !m_changed.isEmpty(); }
     void RemoveAll();
 
     // The store file's bytes: a count, then name and value strings.

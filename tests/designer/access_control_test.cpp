@@ -211,7 +211,8 @@ TEST(AccessDialog, WrongEntriesKeepTheDialogOpen)
     const UserArray users =
         makeUsers({user(QStringLiteral("Manager"), QStringLiteral("Secret"), 0)});
     MessageCapture capture;
-    CAccessDlg dlg(users, false);
+    qint64 now = 0;
+    CAccessDlg dlg(users, false, nullptr, [&now] { return now; });
     dlg.show();
 
     logOnWith(dlg, QStringLiteral("Stranger"), QStringLiteral("Secret"));
@@ -225,6 +226,16 @@ TEST(AccessDialog, WrongEntriesKeepTheDialogOpen)
     EXPECT_EQ(dlg.UserNameEdit()->text(), QStringLiteral("manager")); // the name stays
     EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
     EXPECT_TRUE(dlg.isVisible());
+
+    // A wrong password holds OK back for a second: the right one is not
+    // even checked before then.
+    EXPECT_FALSE(dlg.OkButton()->isEnabled());
+    dlg.PasswordEdit()->setText(QStringLiteral("Secret"));
+    dlg.accept();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_pUser, nullptr);
+    now += platform::LogonBackoff::kFirstDelayMs;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.OkButton()->isEnabled(); }, 2000));
 
     logOnWith(dlg, QStringLiteral("manager"), QStringLiteral("Secret"));
     EXPECT_EQ(capture.messages.size(), 2);

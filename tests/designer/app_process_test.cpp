@@ -131,8 +131,8 @@ TEST(AppProgram, PrintingAMissingFileFailsAndSaysWhy)
     EXPECT_TRUE(r.err.contains(QStringLiteral("does not exist"))) << r.err.toStdString();
 }
 
-// A save at exit that fails on a print without a display: the message goes to stderr and
-// the program ends (it used to open a message box nobody could close).
+// A print without a display on a full disk: the program ends (it used to open a message
+// box nobody could close) and leaves the price formats it did not change unwritten.
 TEST(AppProgram, AHeadlessPrintEndsWhenASaveAtExitFails)
 {
     const testing_support::SmallDisk disk;
@@ -152,7 +152,8 @@ TEST(AppProgram, AHeadlessPrintEndsWhenASaveAtExitFails)
     const RunResult r =
         runProgram({QStringLiteral("/pt"), sampleLabel(), QStringLiteral("no-such-printer")}, env);
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Tavelle.pff"))) << r.err.toStdString();
+    // Unchanged in this run, the formats are not written at all, so no save can fail.
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Tavelle.pff"))) << r.err.toStdString();
     QFile f(pff);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "app/command_table.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+
+class CBrowseView;
+class CSignData;
+class FrameHost;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+
+// The empty view of the panes that show nothing.
+class CNullView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CNullView(QWidget* parent = nullptr) : QWidget(parent) {}
+};
+
+// Status-bar panes of the print station.
+enum PrintStationIndicator : int
+{
+    IdIndicatorPrinter = 32883,
+    IdIndicatorPaper = 32885,
+};
+
+// The print station's only top-level window: the main toolbar of the
+// browser's commands, the sheet toolbar of data entry, a status bar with the
+// printer and the paper stock, and a splitter of two rows and two columns
+// whose top-left pane holds the browser. In data-entry mode the menus are
+// greyed, the sheet toolbar replaces the main toolbar and the data-entry
+// pane sits at the right (docking mode 2) or along the bottom (docking
+// mode 3).
+class CMainFrame : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    enum FormId
+    {
+        FormDataEntry = 364,
+        FormPrintPanel = 220,
+        FormRecordNavigator = 227,
+    };
+    // The size of a form whose view is not built, for the pane sizes.
+    static constexpr QSize kMissingFormSize{240, 360};
+
+    // The views of the data-entry pane and the forms it is measured by come
+    // from the parts of the program that build them; the data-entry pane
+    // (FormDataEntry) is what data entry needs.
+    using ViewFactory = std::function<QWidget*(QWidget* parent)>;
+    static void RegisterFormView(int formId, ViewFactory factory);
+    static void UnregisterFormView(int formId);
+    static bool HasFormView(int formId);
+    // The size a form asks for, or kMissingFormSize when it is not built.
+    static QSize FormSize(int formId);
+
+    explicit CMainFrame(FrameHost* host = nullptr, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+    // False when the window's parts could not be made.
+    bool IsCreated() const { return m_bSplitterCreated != 0; }
+
+    void SetDocument(CSignData* document);
+    CSignData* GetDocument() const { return m_document; }
+    CBrowseView* GetBrowseView() const { return m_view; }
+    // The browser builds itself once the program has its document.
+    void OnInitialUpdate();
+    void UpdateTitle();
+
+    // --- Panes ---------------------------------------------------------------
+    // Sizes the splitter: the browser fills the window outside data entry.
+    void RecalcPanes();
+    // Switches data-entry mode; false (nothing changed) when the data-entry
+    // pane cannot be made.
+    bool SetDataEntryMode(bool on);
+    bool OnSwitchDocking();
+
+    // --- Status bar ------------------------------------------------------------
+    void SetPrinterText(const QString& text);
+    void SetPaperText(const QString& text);
+    QString PrinterText() const;
+    QString PaperText() const;
+
+    // --- Commands ----------------------------------------------------------------
+    // The browser's rows first, then the frame's and the application's.
+    Q_INVOKABLE bool OnCommand(int id);
+    CommandUiState GetCommandState(int id) const;
+    void UpdateCommandUI();
+    // Opens the help page; context is the help topic asked for.
+    void OnHelp(int context);
+    void OnHomePage();
+    void SetRecentFiles(const QStringList& paths);
+    void SetHomePageMenuText(const QString& text);
+    void SetHelpPath(const QString& path) { m_helpPath = path; }
+    void SetHomePageUrl(const QString& url) { m_homePageUrl = url; }
+    void DragAcceptFiles(bool accept = true);
+    void ActivateFromOtherInstance();
+    // What the frame opens: help and home page go through here (tests
+    // record them instead).
+    static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+
+    // --- What tests and other parts read ----------------------------------------
+    QWidget* PaneWidget(int row, int column) const;
+    QAction* Action(int id) const { return m_actions.value(id); }
+    QToolBar* MainBar() const { return m_mainBar; }
+    QToolBar* SheetBar() const { return m_sheetBar; }
+    QList<int> ToolbarCommands(const QToolBar* bar) const;
+    QList<QMenu*> TopMenus() const { return m_menus; }
+    QSplitter* RowSplitter() const { return m_rows; }
+    QSplitter* TopRow() const { return m_topRow; }
+    QSplitter* BottomRow() const { return m_bottomRow; }
+    QLabel* StatusPane(int id) const;
+
+    int m_bSplitterCreated = 0;
+    int m_bDataEntryMode = 0;
+    bool m_bMainBarVisible = true;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void registerCommands();
+    const CommandRow* commandRow(int id) const;
+    QAction* action(int id);
+    QToolBar* makeToolbar(const QString& name, const QString& title,
+                          std::initializer_list<int> buttons);
+    QMenu* addMenu(const QString& title, std::initializer_list<int> ids);
+    bool toggleBar(QWidget* bar);
+    void createMenus();
+    void createStatusBar();
+    bool OnCreateClient();
+    void setPane(int row, int column, QWidget* view);
+    QWidget* paneHolder(int row, int column) const { return m_panes[row][column]; }
+    QWidget* createDataView(QWidget* parent);
+
+    FrameHost* m_host;
+    CSignData* m_document = nullptr;
+    CBrowseView* m_view = nullptr;
+    QSplitter* m_rows = nullptr;
+    QSplitter* m_topRow = nullptr;
+    QSplitter* m_bottomRow = nullptr;
+    std::array<std::array<QWidget*, 2>, 2> m_panes{};
+    std::array<std::array<QPointer<QWidget>, 2>, 2> m_paneViews{};
+    QToolBar* m_mainBar = nullptr;
+    QToolBar* m_sheetBar = nullptr;
+    QLabel* m_printerPane = nullptr;
+    QLabel* m_paperPane = nullptr;
+    QLabel* m_pane78 = nullptr;
+    QLabel* m_pane82 = nullptr;
+    CommandTable m_commands;
+    QHash<int, QAction*> m_actions;
+    QList<QMenu*> m_menus;
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_mruSeparator = nullptr;
+    QAction* m_homePage = nullptr;
+    QList<QAction*> m_mruActions;
+    QTimer m_updateTimer;
+    QString m_helpPath;
+    QString m_homePageUrl;
+    bool m_sizing = false;
+};

@@ -1,0 +1,73 @@
+#include "printstation/print_frames.h"
+
+#include "app/frame_factory.h"
+#include "document/sign_data.h"
+#include "model/element_list.h"
+#include "printing/printer.h"
+#include "printstation/browse_view.h"
+#include "printstation/main_frame.h"
+
+#include <QFileDialog>
+
+namespace {
+
+class PrintStationFrame final : public ProgramFrame
+{
+public:
+    explicit PrintStationFrame(FrameHost& host) : m_frame(std::make_unique<CMainFrame>(&host)) {}
+
+    QWidget* Window() override { return m_frame.get(); }
+    bool IsCreated() const override { return m_frame->IsCreated(); }
+    void SetHelpPath(const QString& path) override { m_frame->SetHelpPath(path); }
+    void SetHomePageUrl(const QString& url) override { m_frame->SetHomePageUrl(url); }
+    void SetHomePageMenuText(const QString& text) override { m_frame->SetHomePageMenuText(text); }
+    void SetRecentFiles(const QStringList& paths) override { m_frame->SetRecentFiles(paths); }
+    void SetDocument(CSignData* document) override { m_frame->SetDocument(document); }
+    void DragAcceptFiles(bool accept) override { m_frame->DragAcceptFiles(accept); }
+    void ActivateFromOtherInstance() override { m_frame->ActivateFromOtherInstance(); }
+    // The print station never changes a label, so never asks to save one.
+    bool SaveModified() override { return true; }
+    void OnInitialUpdate() override { m_frame->OnInitialUpdate(); }
+    void ClearPropertyView() override {}
+    // No design view to show the label in.
+    void ShowWholeLabel() override {}
+    void OnPrinterChanged() override
+    {
+        theElementList.OnPrinterChanged(nullptr);
+        thePrinter.EnsureDC();
+        m_frame->SetPrinterText(thePrinter.DeviceName());
+    }
+    bool Navigate(const QString& path) override
+    {
+        CBrowseView* view = m_frame->GetBrowseView();
+        return view && view->Navigate(path);
+    }
+
+private:
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+class PrintStationFrameFactory final : public FrameFactory
+{
+public:
+    std::unique_ptr<ProgramFrame> CreateMainFrame(FrameHost& host) override
+    {
+        return std::make_unique<PrintStationFrame>(host);
+    }
+    // The print station only opens labels, and never writes one.
+    QString ChooseLabelFile(QWidget* parent, bool open, const QString&) override
+    {
+        if (!open)
+            return {};
+        return QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                            QObject::tr("Labels (*.lab *.LAB)"));
+    }
+};
+
+} // namespace
+
+FrameFactory& PrintStationFrames()
+{
+    static PrintStationFrameFactory factory;
+    return factory;
+}

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Drives the print station under an X server of its own (run it through
+# xvfb-run): it starts showing FOLDER (which holds two labels), the first
+# label in the list is clicked, View/Details is chosen, a picture of the
+# window is taken as PICTURE-FOLDER/browse.png and the program is closed.
+#   browse_two_labels.sh PROGRAM FOLDER PICTURE-FOLDER
+set -u
+program=$1 folder=$2 pictures=$3
+
+. "$(dirname "$0")/../support/x11_driver.sh"
+x11_start browse_two_labels "$pictures/failed.png" "$program" -nosplash "$folder"
+
+# The main window; a message before it (no printer, say) is answered with OK.
+wid=$(x11_window '^Tavelle Print$' 120 '^Tavelle Print$')
+[ -n "$wid" ] || fail "the main window did not appear"
+x11_focus "$wid"
+
+# The list fills the right half of the upper two thirds; its first entry is
+# at its top left, below the menu bar and the toolbar.
+xdotool mousemove "$(px 53)" $((Y + 78)) click 1
+sleep 0.8
+xdotool key alt+v
+sleep 0.4
+xdotool key d # View/Details
+sleep 1
+import -window root "$pictures/browse.png" || fail "no picture"
+
+xdotool key ctrl+q
+x11_exited 40 || fail "the program did not end"
+wait "$pid"
