@@ -12,6 +12,7 @@
 #include "model/element_list.h"
 #include "model/image.h"
 #include "model/image_select.h"
+#include "text/symbol_select.h"
 #include "text/table.h"
 #include "text/text_classes.h"
 
@@ -90,6 +91,7 @@ public:
             return picture && picture->LoadFile(nullptr, path);
         };
         CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
+        CDesignView::Services().SelectSymbol = CSymbolSelect::Run;
     }
     void LoadViewSettings() override { theGuideCtrl.LoadSettings(); }
     void SaveViewSettings() override { theGuideCtrl.SaveSettings(); }
