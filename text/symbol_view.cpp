@@ -1,5 +1,6 @@
 #include "text/symbol_view.h"
 
+#include "model/data_source_panel.h"
 #include "model/element_list.h"
 #include "model/font_controls.h"
 #include "model/form_parts.h"
@@ -120,6 +121,14 @@ CSymbolView::CSymbolView(QWidget* parent, CSymbol* element)
         colourGrid, 2, tr("Background Colour"), BackgroundSwatch, this, &BackgroundColour,
         QStringLiteral("backgroundColour"), [this] { onChooseBackgroundColour(); });
     form->addWidget(colour);
+
+    CDataSourcePanel::Options panelOptions;
+    panelOptions.Types = CDataSourcePanel::TextTypes();
+    panelOptions.StoreColumnForNewOptionList = true;
+    // A date/time source sets the prompt only: the symbol keeps its character.
+    panelOptions.ShowCurrentTime = [](const QString&) {};
+    m_panel = new CDataSourcePanel(panelOptions, this);
+    form->addWidget(m_panel);
     form->addStretch();
     m_textSwatch = text.swatch;
     m_backgroundCaption = background.caption;
@@ -167,6 +176,8 @@ void CSymbolView::OnInitialUpdate()
     TextSwatch.Attach(m_textSwatch, this, &TextColour);
     BackgroundSwatch.Attach(m_backgroundSwatch, this, &BackgroundColour);
     showBackgroundControls();
+    m_panel->SetElement(Element);
+    m_panel->Fill();
     m_loading = false;
     UpdateGeometry();
 }
@@ -209,13 +220,10 @@ void CSymbolView::showBackgroundControls()
 
 void CSymbolView::onNameEdited(const QString& text)
 {
-    if (!Element || m_loading || text.isEmpty())
+    if (!Element || m_loading)
         return;
-    QString name = text;
-    if (!theElementList.IsValidElementName(Element, name))
-        return;
-    Name = name;
-    Element->Name = name;
+    if (m_panel->RenameElement(text))
+        Name = Element->Name;
 }
 
 void CSymbolView::onPrintOption()

@@ -3,6 +3,7 @@
 #include "model/colour_swatch.h"
 #include "model/element_view.h"
 
+class CDataSourcePanel;
 class CSymbol;
 class CUnitEdit;
 class QCheckBox;
@@ -12,7 +13,7 @@ class QLineEdit;
 class QRadioButton;
 
 // The property form of a symbol: name, print option, origin and angle, point
-// size and character, colours. Every change goes into the symbol at once.
+// size and character, colours and the data source. Every change goes into the symbol at once.
 class CSymbolView : public CElementView
 {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
     QCheckBox* ColouredBackgroundBox() const { return m_coloured; }
     QWidget* BackgroundSwatchControl() const { return m_backgroundSwatch; }
     QLabel* XUnit() const { return m_xUnit; }
+    CDataSourcePanel* SourcePanel() const { return m_panel; }
 
 private:
     void onNameEdited(const QString& text);
@@ -81,5 +83,6 @@ private:
     QLabel* m_backgroundCaption = nullptr;
     QWidget* m_backgroundSwatch = nullptr;
     QWidget* m_backgroundSelect = nullptr;
+    CDataSourcePanel* m_panel = nullptr;
     bool m_loading = true;
 };
