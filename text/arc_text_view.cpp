@@ -181,10 +181,7 @@ void CArcTextView::OnInitialUpdate()
     m_panel->Fill();
     for (QLabel* unit : m_units)
         unit->setText(display_units::UnitText());
-    if (display_units::IsInches())
-        m_radius->SetRange(0.01, 60);
-    else
-        m_radius->SetRange(0.1, 1500);
+    m_radius->SetRange(0, display_units::IsInches() ? 60 : 1500);
     m_loading = false;
     UpdateGeometry();
 }
@@ -231,6 +228,10 @@ void CArcTextView::onPositionEdited()
     if (display_units::IsInches())
         for (double* v : {&cx, &cy, &radius})
             InchesToMillimetres(*v);
+    // Below the smallest radius (0.1 mm, 0.01 in) nothing is taken and
+    // nothing said: it is what ".5" or "0.05" passes through while typed.
+    if (radius < 0.1)
+        return;
     Element->CentreX = ToTenths(cx);
     Element->CentreY = ToTenths(cy);
     Element->Radius = ToTenths(radius);
