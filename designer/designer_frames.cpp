@@ -13,6 +13,7 @@
 #include "model/image.h"
 #include "model/image_select.h"
 #include "printing/paper_design.h"
+#include "text/symbol_select.h"
 #include "text/table.h"
 #include "text/text_classes.h"
 
@@ -101,6 +102,7 @@ public:
             stock = dialog.Stock;
             return true;
         };
+        CDesignView::Services().SelectSymbol = CSymbolSelect::Run;
     }
     void LoadViewSettings() override { theGuideCtrl.LoadSettings(); }
     void SaveViewSettings() override { theGuideCtrl.SaveSettings(); }

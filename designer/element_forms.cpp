@@ -9,6 +9,10 @@
 #include "model/line_view.h"
 #include "model/unit_edit.h"
 #include "printing/settings_view.h"
+#include "text/arc_text.h"
+#include "text/arc_text_view.h"
+#include "text/symbol.h"
+#include "text/symbol_view.h"
 #include "text/table.h"
 #include "text/table_view.h"
 #include "text/text.h"
@@ -31,6 +35,10 @@ void RegisterElementForms()
         RegisterElementForm<CImageView, CImage>(CMainFrame::FormPicture);
     if (!CMainFrame::HasFormView(CMainFrame::FormText))
         RegisterElementForm<CTextView, CText>(CMainFrame::FormText);
+    if (!CMainFrame::HasFormView(CMainFrame::FormSymbol))
+        RegisterElementForm<CSymbolView, CSymbol>(CMainFrame::FormSymbol);
+    if (!CMainFrame::HasFormView(CMainFrame::FormArcText))
+        RegisterElementForm<CArcTextView, CArcText>(CMainFrame::FormArcText);
     if (!CMainFrame::HasFormView(CMainFrame::FormTable))
         RegisterElementForm<CTableView, CTable>(CMainFrame::FormTable);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
