@@ -30,6 +30,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -388,8 +389,18 @@ void CBrowseView::OnInitialUpdate()
 
     m_preview = new CPreviewPane(this);
     m_preview->SetDocument(m_document);
+    m_preview->Create();
     connect(m_preview, &CPreviewPane::printRequested, this,
             [this] { emit commandSent(IdFilePrint); });
+    connect(m_preview, &CPreviewPane::labelChanged, this, [this] {
+        if (m_frame)
+            m_frame->statusBar()->clearMessage();
+        showPrinterTexts();
+    });
+    connect(m_preview, &CPreviewPane::loadFailed, this, [this](const QString& reason) {
+        if (m_frame)
+            m_frame->statusBar()->showMessage(reason);
+    });
 
     InitTree();
     // Children made after the view was shown show only when told to.
@@ -399,12 +410,17 @@ void CBrowseView::OnInitialUpdate()
     m_bNotInitialised = 0;
     fitChildren();
 
+    showPrinterTexts();
+}
+
+void CBrowseView::showPrinterTexts()
+{
+    if (!m_frame)
+        return;
+    const tagPAPERINFO* stock = thePaper.CurrentStock();
+    m_frame->SetPaperText(stock ? stock->Name : QString());
     thePrinter.EnsureDC();
-    if (m_frame) {
-        m_frame->SetPrinterText(thePrinter.DeviceName());
-        const tagPAPERINFO* stock = thePaper.CurrentStock();
-        m_frame->SetPaperText(stock ? stock->Name : QString());
-    }
+    m_frame->SetPrinterText(thePrinter.DeviceName());
 }
 
 // --- The folder tree ---------------------------------------------------------------------
@@ -776,7 +792,7 @@ void CBrowseView::OnSize(int cx, int cy)
         m_list->setGeometry(0, 0, cx, h);
     else
         m_list->setGeometry(cx / 2, 0, cx / 2, h);
-    m_preview->setGeometry(QRect(QPoint(0, h), QPoint(cx - 1, cy - 1)));
+    m_preview->SetPlacement(QRect(QPoint(0, h), QPoint(cx - 1, cy - 1)));
 }
 
 // --- Settings ---------------------------------------------------------------------------------

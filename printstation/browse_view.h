@@ -139,6 +139,8 @@ private:
     void toggleExplorer();
     void selectListPath(const QString& path);
     void fitChildren();
+    // The status bar's paper and printer texts.
+    void showPrinterTexts();
     void OnPrintSetup();
     void OnLogOff();
     void OnImportFromZip();
