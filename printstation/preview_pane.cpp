@@ -145,6 +145,7 @@ bool CPreviewPane::Load(const QString& path)
     QString reason;
     if (m_document) {
         m_document->DeleteContents();
+        m_document->SetPathName(QString(), false);
         if (!path.isEmpty()) {
             // A label looked at is not a recent file; only printing makes it one.
             auto recent = std::exchange(m_document->AddToRecentFiles, {});
