@@ -18,6 +18,7 @@
 #include "printing/print_view.h"
 #include "printing/printer.h"
 #include "printing/sign_wnd.h"
+#include "printstation/file_find_dlg.h"
 #include "printstation/main_frame.h"
 #include "printstation/preview_pane.h"
 
@@ -296,8 +297,11 @@ void CBrowseView::registerCommands()
            act([this] { setViewModeBit(kAllFiles, false); }), [this] {
                return CommandUiState{true, true, (m_nViewMode & kAllFiles) == 0};
            }});
-    // The find dialog is not part of this view yet: shown unavailable.
-    t.Add({IdFindFiles, tr("&Find..."), nullptr, false, {}, {}, tr("Find Files")});
+    t.Add({IdFindFiles, tr("&Find..."), nullptr, false, [this] { return OnFindFiles(); },
+           [this] {
+               return CommandUiState{true, !m_bPrintMode, false};
+           },
+           tr("Find Files")});
     t.Add({IdViewShadow, tr("S&hadow"), nullptr, true, act([this] {
                thePreferences.GeneralPreferences.Shadow =
                    thePreferences.GeneralPreferences.Shadow ? 0 : 1;
@@ -657,6 +661,15 @@ void CBrowseView::OnItemChanged()
     } else {
         m_preview->Load(QString());
     }
+}
+
+bool CBrowseView::OnFindFiles()
+{
+    CFileFindDlg dialog(this);
+    dialog.m_strStartFolder = SelectedFolder();
+    if (dialog.DoModal() != QDialog::Accepted || dialog.m_strPath.isEmpty())
+        return false;
+    return Navigate(dialog.m_strPath);
 }
 
 void CBrowseView::OnListDblClk()
