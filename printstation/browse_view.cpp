@@ -401,10 +401,12 @@ void CBrowseView::OnInitialUpdate()
             m_frame->statusBar()->clearMessage();
         showPrinterTexts();
     });
-    connect(m_preview, &CPreviewPane::loadFailed, this, [this](const QString& reason) {
+    const auto showMessage = [this](const QString& text) {
         if (m_frame)
-            m_frame->statusBar()->showMessage(reason);
-    });
+            m_frame->statusBar()->showMessage(text);
+    };
+    connect(m_preview, &CPreviewPane::loadFailed, this, showMessage);
+    connect(m_preview, &CPreviewPane::loadNote, this, showMessage);
 
     InitTree();
     // Children made after the view was shown show only when told to.

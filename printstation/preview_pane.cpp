@@ -153,6 +153,7 @@ bool CPreviewPane::Load(const QString& path)
             const QString absolute = QFileInfo(path).absoluteFilePath();
             if (m_document->OnOpenDocument(absolute)) {
                 m_path = path;
+                reason = messages.first;
                 theLastTemplatePath = QFileInfo(absolute).absolutePath();
                 if (!theLastTemplatePath.endsWith(QLatin1Char('/')))
                     theLastTemplatePath += QLatin1Char('/');
@@ -170,6 +171,8 @@ bool CPreviewPane::Load(const QString& path)
     emit labelChanged();
     if (!path.isEmpty() && m_path.isEmpty())
         emit loadFailed(reason.isEmpty() ? QDir::toNativeSeparators(path) : reason);
+    else if (!reason.isEmpty())
+        emit loadNote(reason);
     return !m_path.isEmpty();
 }
 

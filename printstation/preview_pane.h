@@ -67,6 +67,8 @@ signals:
     void labelChanged();
     // Why the chosen file could not be loaded.
     void loadFailed(const QString& reason);
+    // What the loading path had to say about a label it did load.
+    void loadNote(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
