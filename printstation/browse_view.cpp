@@ -18,6 +18,7 @@
 #include "printing/print_view.h"
 #include "printing/printer.h"
 #include "printing/sign_wnd.h"
+#include "printstation/file_find_dlg.h"
 #include "printstation/main_frame.h"
 #include "printstation/preview_pane.h"
 
@@ -30,6 +31,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -295,8 +297,11 @@ void CBrowseView::registerCommands()
            act([this] { setViewModeBit(kAllFiles, false); }), [this] {
                return CommandUiState{true, true, (m_nViewMode & kAllFiles) == 0};
            }});
-    // The find dialog is not part of this view yet: shown unavailable.
-    t.Add({IdFindFiles, tr("&Find..."), nullptr, false, {}, {}, tr("Find Files")});
+    t.Add({IdFindFiles, tr("&Find..."), nullptr, false, [this] { return OnFindFiles(); },
+           [this] {
+               return CommandUiState{true, !m_bPrintMode, false};
+           },
+           tr("Find Files")});
     t.Add({IdViewShadow, tr("S&hadow"), nullptr, true, act([this] {
                thePreferences.GeneralPreferences.Shadow =
                    thePreferences.GeneralPreferences.Shadow ? 0 : 1;
@@ -388,8 +393,20 @@ void CBrowseView::OnInitialUpdate()
 
     m_preview = new CPreviewPane(this);
     m_preview->SetDocument(m_document);
+    m_preview->Create();
     connect(m_preview, &CPreviewPane::printRequested, this,
             [this] { emit commandSent(IdFilePrint); });
+    connect(m_preview, &CPreviewPane::labelChanged, this, [this] {
+        if (m_frame)
+            m_frame->statusBar()->clearMessage();
+        showPrinterTexts();
+    });
+    const auto showMessage = [this](const QString& text) {
+        if (m_frame)
+            m_frame->statusBar()->showMessage(text);
+    };
+    connect(m_preview, &CPreviewPane::loadFailed, this, showMessage);
+    connect(m_preview, &CPreviewPane::loadNote, this, showMessage);
 
     InitTree();
     // Children made after the view was shown show only when told to.
@@ -399,12 +416,17 @@ void CBrowseView::OnInitialUpdate()
     m_bNotInitialised = 0;
     fitChildren();
 
+    showPrinterTexts();
+}
+
+void CBrowseView::showPrinterTexts()
+{
+    if (!m_frame)
+        return;
+    const tagPAPERINFO* stock = thePaper.CurrentStock();
+    m_frame->SetPaperText(stock ? stock->Name : QString());
     thePrinter.EnsureDC();
-    if (m_frame) {
-        m_frame->SetPrinterText(thePrinter.DeviceName());
-        const tagPAPERINFO* stock = thePaper.CurrentStock();
-        m_frame->SetPaperText(stock ? stock->Name : QString());
-    }
+    m_frame->SetPrinterText(thePrinter.DeviceName());
 }
 
 // --- The folder tree ---------------------------------------------------------------------
@@ -643,6 +665,15 @@ void CBrowseView::OnItemChanged()
     }
 }
 
+bool CBrowseView::OnFindFiles()
+{
+    CFileFindDlg dialog(this);
+    dialog.m_strStartFolder = SelectedFolder();
+    if (dialog.DoModal() != QDialog::Accepted || dialog.m_strPath.isEmpty())
+        return false;
+    return Navigate(dialog.m_strPath);
+}
+
 void CBrowseView::OnListDblClk()
 {
     const QModelIndexList rows = m_icons->selectionModel()->selectedIndexes();
@@ -776,7 +807,7 @@ void CBrowseView::OnSize(int cx, int cy)
         m_list->setGeometry(0, 0, cx, h);
     else
         m_list->setGeometry(cx / 2, 0, cx / 2, h);
-    m_preview->setGeometry(QRect(QPoint(0, h), QPoint(cx - 1, cy - 1)));
+    m_preview->SetPlacement(QRect(QPoint(0, h), QPoint(cx - 1, cy - 1)));
 }
 
 // --- Settings ---------------------------------------------------------------------------------

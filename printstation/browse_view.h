@@ -84,6 +84,8 @@ public:
     bool CanPrint() const;
     // Leaves data entry: the browser comes back.
     bool OnCancelDataEntry();
+    // Find Files from the selected folder; the file chosen is shown.
+    bool OnFindFiles();
     // The child of item whose name equals name (exact) or holds it
     // (otherwise), compared without regard to case; the item's children are
     // listed first. Null when none.
@@ -139,6 +141,8 @@ private:
     void toggleExplorer();
     void selectListPath(const QString& path);
     void fitChildren();
+    // The status bar's paper and printer texts.
+    void showPrinterTexts();
     void OnPrintSetup();
     void OnLogOff();
     void OnImportFromZip();

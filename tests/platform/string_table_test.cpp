@@ -71,8 +71,9 @@ TEST_P(StringTableFile, ParsesWithUniqueSortedIdsInRange)
 
 INSTANTIATE_TEST_SUITE_P(Resources, StringTableFile,
                          // 63000..63266 are the programs' messages; texts added
-                         // for faults mended here follow from 63300.
-                         testing::Values(TableFile{"tavelle.txt", 63000, 63999, {}},
+                         // for faults mended here follow from 63300; 32807 is
+                         // the print station's Print button.
+                         testing::Values(TableFile{"tavelle.txt", 63000, 63999, {32807}},
                                          TableFile{"gatrix.txt", 63000, 63999, {101, 102}}),
                          [](const testing::TestParamInfo<TableFile>& info) {
                              return info.index == 0 ? std::string("Tavelle")

@@ -299,7 +299,7 @@ TEST_F(BrowseViewTest, FrameHasTheBrowserToolbarsStatusPanesAndBottomRowOfThePri
         (QList<int>{32890, 0, 32895, 0, 32898, 0, 32891, 32892, 32893, 32894, 0, 32912, 0, 57670}));
     EXPECT_EQ(frame->ToolbarCommands(frame->SheetBar()), (QList<int>{32924, 32925, 32888}));
     EXPECT_FALSE(frame->SheetBar()->isVisible());
-    EXPECT_FALSE(frame->GetCommandState(IdFindFiles).enabled);
+    EXPECT_TRUE(frame->GetCommandState(IdFindFiles).enabled);
     EXPECT_EQ(frame->PrinterText(), QStringLiteral("Fake"));
     EXPECT_EQ(frame->StatusPane(IdIndicatorPrinter)->minimumWidth(), 200);
     EXPECT_NE(qobject_cast<CBrowseView*>(frame->PaneWidget(0, 0)), nullptr);
