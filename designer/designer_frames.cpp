@@ -13,6 +13,7 @@
 #include "model/image.h"
 #include "model/image_select.h"
 #include "printing/paper_design.h"
+#include "printing/paper_select.h"
 #include "text/text_classes.h"
 
 namespace {
@@ -88,6 +89,14 @@ public:
             if (dialog.exec() != QDialog::Accepted)
                 return false;
             stock = dialog.Stock;
+            return true;
+        };
+        CDesignView::Services().SelectPaper = [](QWidget* parent, QString& stock, QString& bin) {
+            CPaperSelect dialog(parent);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            stock = dialog.StockName;
+            bin = dialog.BinName;
             return true;
         };
     }
