@@ -165,12 +165,13 @@ void CDesignView::registerLabelCommands()
             return true;
         };
     };
-    t.Add({IdPaperSelect, tr("&Select..."), nullptr, false,
+    t.Add({IdPaperSelect, tr("&Select..."), "paper_select", false,
            [this] {
                OnPaperSelect();
                return true;
            },
-           enabledWhen([] { return Services().SelectPaper && thePaper.StockCount() > 1; })});
+           enabledWhen([] { return Services().SelectPaper && thePaper.StockCount() > 1; }),
+           tr("Select Paper")});
     t.Add({IdPaperNew, tr("&New..."), nullptr, false, paperDesign(false),
            enabledWhen([] { return bool(Services().DesignPaper); })});
     t.Add({IdPaperEdit, tr("&Edit..."), nullptr, false, paperDesign(true), enabledWhen([] {
