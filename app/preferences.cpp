@@ -1,12 +1,14 @@
 #include "app/preferences.h"
 
 #include "barcode/barcode_preferences.h"
+#include "database/database_link.h"
 
 #include "model/helpers.h"
 #include "model/services.h"
 #include "model/shape_preferences.h"
 #include "model/text_preferences.h"
 #include "platform/profile.h"
+#include "printing/paper.h"
 
 #include <QCoreApplication>
 
@@ -426,6 +428,10 @@ void ApplyPreferencesToModel()
                             p.EllipsePreferences.OutlineColour, p.EllipsePreferences.FillInterior,
                             p.EllipsePreferences.FillColour};
     s.NativePrint = p.GeneralPreferences.NativePrint;
+    // How label files name the background picture and the database file.
+    const bool relative = p.GeneralPreferences.StoreRelativePaths != 0;
+    thePaper.StoreRelativePaths = relative;
+    CDatabaseLink::StoreRelativePaths = relative;
 
     TextElementPreferences& t = theTextPreferences;
     t.TextPreferences = {p.TextPreferences.Font,

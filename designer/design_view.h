@@ -121,6 +121,8 @@ public:
         // "Paper Design" over a copy of a stock, new (editExisting false) or
         // edited; true on OK with the finished stock in stock.
         std::function<bool(QWidget* parent, tagPAPERINFO& stock, bool editExisting)> DesignPaper;
+        // "Paper Stock": true on OK with the chosen stock's name and bin.
+        std::function<bool(QWidget* parent, QString& stock, QString& bin)> SelectPaper;
     };
     static ToolServices& Services();
     // The price-format dialogs. Each is empty until installed, and its
@@ -242,6 +244,9 @@ public:
     // on OK it is stored, the elements are scaled to it and it becomes
     // current with its background.
     bool OnPaperDesign(bool editExisting);
+    // Paper/Select...: the stock chosen in "Paper Stock" becomes current
+    // with its bin and background, the elements scaled to it.
+    bool OnPaperSelect();
     // The template export of the label to a text file.
     bool OnTextExport();
     bool OnDatabaseConnect();
@@ -432,6 +437,9 @@ protected:
     QTimer m_trackTimer;
 
 private:
+    // A stock made current: elements scaled to it, the bin and background
+    // taken, the whole label shown, the document modified.
+    void useStock(const tagPAPERINFO& stock, const QString& bin);
     QPoint m_viewportOrigin;
     QSize m_viewportExtent{378, 378};
     bool m_fixedResolution = false;

@@ -165,6 +165,13 @@ void CDesignView::registerLabelCommands()
             return true;
         };
     };
+    t.Add({IdPaperSelect, tr("&Select..."), "paper_select", false,
+           [this] {
+               OnPaperSelect();
+               return true;
+           },
+           enabledWhen([] { return Services().SelectPaper && thePaper.StockCount() > 1; }),
+           tr("Select Paper")});
     t.Add({IdPaperNew, tr("&New..."), nullptr, false, paperDesign(false),
            enabledWhen([] { return bool(Services().DesignPaper); })});
     t.Add({IdPaperEdit, tr("&Edit..."), nullptr, false, paperDesign(true), enabledWhen([] {
@@ -264,14 +271,30 @@ bool CDesignView::OnPaperDesign(bool editExisting)
     if (!thePaper.AddStock(stock))
         return false;
     thePaper.SaveUserStocks();
+    useStock(stock, thePrinter.GetBinName());
+    return true;
+}
+
+bool CDesignView::OnPaperSelect()
+{
+    QString name, bin;
+    tagPAPERINFO stock;
+    if (!Services().SelectPaper || !Services().SelectPaper(this, name, bin) ||
+        !thePaper.GetStock(name, stock))
+        return false;
+    useStock(stock, bin);
+    return true;
+}
+
+void CDesignView::useStock(const tagPAPERINFO& stock, const QString& bin)
+{
     m_selection.Clear(this);
     theElementList.ScaleToStock(this, stock.LabelWidth, stock.LabelHeight);
     emit settingsChanged();
-    thePaper.SelectStock(stock.Name, thePrinter.GetBinName());
+    thePaper.SelectStock(stock.Name, bin);
     ReloadBackground();
     OnViewWholeLabel();
     emit modified();
-    return true;
 }
 
 QString CDesignView::ExportFileName(const QString& labelPath)

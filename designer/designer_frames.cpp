@@ -13,6 +13,7 @@
 #include "model/image.h"
 #include "model/image_select.h"
 #include "printing/paper_design.h"
+#include "printing/paper_select.h"
 #include "text/symbol_select.h"
 #include "text/table.h"
 #include "text/text_classes.h"
@@ -103,6 +104,14 @@ public:
             return true;
         };
         CDesignView::Services().SelectSymbol = CSymbolSelect::Run;
+        CDesignView::Services().SelectPaper = [](QWidget* parent, QString& stock, QString& bin) {
+            CPaperSelect dialog(parent);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            stock = dialog.StockName;
+            bin = dialog.BinName;
+            return true;
+        };
     }
     void LoadViewSettings() override { theGuideCtrl.LoadSettings(); }
     void SaveViewSettings() override { theGuideCtrl.SaveSettings(); }

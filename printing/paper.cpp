@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -350,6 +351,12 @@ bool CPaper::LoadStockFiles()
             return false;
         anyOpened = anyOpened || opened;
     }
+    // What the user file gave: saving writes only the changes made since.
+    m_fileStocks.clear();
+    for (const auto& [name, stock] : m_stocks) {
+        if (stock->BuiltIn == 0)
+            m_fileStocks.emplace(name, *stock);
+    }
     bool result = anyOpened;
 
     if (!files.legacy.isEmpty() && QFileInfo::exists(files.legacy)) {
@@ -491,16 +498,72 @@ QByteArray CPaper::UserStocksImage() const
 bool CPaper::SaveUserStocks()
 {
     const QString path = GetStockFiles().user;
-    const QByteArray bytes = UserStocksImage();
-    if (bytes.isEmpty()) {
-        if (QFileInfo::exists(path))
-            QFile::remove(path);
-        return false;
+    // This program's changes since the file was last read or written: new
+    // or changed stocks by name, and the names deleted.
+    std::map<QString, tagPAPERINFO> changed;
+    std::map<QString, tagPAPERINFO> userStocks;
+    for (const auto& [name, stock] : m_stocks) {
+        // A comma in a text would break the line apart; such a stock can
+        // only have come from a label, which still carries it.
+        if (stock->BuiltIn == 0 && AreStockTextsValid(*stock)) {
+            userStocks.emplace(name, *stock);
+            const auto known = m_fileStocks.find(name);
+            if (known == m_fileStocks.end() || !(known->second == *stock))
+                changed.emplace(name, *stock);
+        }
+    }
+    QStringList deleted;
+    for (const auto& [name, stock] : m_fileStocks) {
+        if (!userStocks.count(name))
+            deleted << name;
     }
 
+    // The other programs write the same file: its current lines are read
+    // and changed under the lock, so their stocks stay.
     QString error;
-    if (platform::WriteFileAtomically(path, bytes, &error))
-        return true;
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(10000)) {
+        error = QCoreApplication::translate("CPaper", "The file is locked by another program.");
+    } else {
+        QStringList lines;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QStringList fileLines = decodeStockFile(file.readAll()).split(QLatin1Char('\n'));
+            file.close();
+            // The first line is the header, whatever it holds.
+            for (qsizetype i = 1; i < fileLines.size(); ++i) {
+                QString line = fileLines[i];
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+                tagPAPERINFO s;
+                if (!ParseStockLine(line, s) || !IsUsableStock(s) || deleted.contains(s.Name))
+                    continue;
+                const auto mine = changed.find(s.Name);
+                if (mine != changed.end()) {
+                    line = FormatStockLine(mine->second);
+                    changed.erase(mine);
+                }
+                lines << line;
+            }
+        }
+        for (const auto& [name, stock] : changed)
+            lines << FormatStockLine(stock);
+
+        if (lines.isEmpty()) {
+            m_fileStocks = std::move(userStocks);
+            if (QFileInfo::exists(path))
+                QFile::remove(path);
+            return false;
+        }
+        QByteArray bytes = QByteArray(kStockFileHeader) + "\r\n";
+        for (const QString& line : lines)
+            bytes += line.toUtf8() + "\r\n";
+        if (platform::WriteFileAtomically(path, bytes, &error)) {
+            m_fileStocks = std::move(userStocks);
+            return true;
+        }
+    }
     platform::ShowMessageText(
         platform::FormatString(platform::StringTable::text(kUserStocksNotSaved),
                                {QDir::toNativeSeparators(path), error}),

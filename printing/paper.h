@@ -100,9 +100,12 @@ public:
     // those whose name has a comma); true when the whole file was read. A
     // damaged file is reported, naming it.
     bool ImportLegacyStocks(const QString& path);
-    // Writes every stock that is not built-in to Stock2.qdx (whole or not at
-    // all), or deletes the file when there is none; true when the file was
-    // written. A failure to write is reported to the user.
+    // Writes this program's stock changes to Stock2.qdx: under a lock file
+    // beside it (Stock2.qdx.lock), the file is read again and the stocks
+    // added, changed or removed here since it was last read or written are
+    // applied to it, so the stocks other programs saved meanwhile stay. The
+    // file is written whole or not at all, or deleted when no stock is left;
+    // true when the file was written. A failure is reported to the user.
     bool SaveUserStocks();
     // The bytes SaveUserStocks would write now; empty when there is no user
     // stock. Comparing two images tells whether the user stocks changed.
@@ -219,6 +222,8 @@ private:
 
     std::optional<QString> m_reportProfile;
     StockMap m_stocks;
+    // The user stocks as the user file last held them for this program.
+    std::map<QString, tagPAPERINFO> m_fileStocks;
     tagPAPERINFO* m_current = nullptr;
     // The record of the open label when it differs from the local stock of
     // its name; the local stock is left as it was.

@@ -205,3 +205,46 @@ TEST_F(PictureTools, PaperNewAndEditTakeTheDesignedStockWithItsBackground)
     EXPECT_EQ(thePaper.CurrentStock()->Name, QStringLiteral("Factory"));
     EXPECT_EQ(modified->count(), 1);
 }
+
+TEST_F(PictureTools, PaperSelectTakesTheChosenStockAndBin)
+{
+    ConnectPrinter();
+    struct Disconnect
+    {
+        ~Disconnect()
+        {
+            services::setPrinter(nullptr);
+            services::setPaper(nullptr);
+            setNativeDriver(nullptr);
+        }
+    } disconnect;
+    tagPAPERINFO larger = *thePaper.CurrentStock();
+    larger.Name = QStringLiteral("Twice as large");
+    larger.LabelWidth *= 2, larger.LabelHeight *= 2, larger.PageWidth *= 2, larger.PageHeight *= 2;
+    larger.BackgroundImage = path;
+    QString chosen = larger.Name;
+    CDesignView::Services().SelectPaper = [&chosen](QWidget*, QString& stock, QString& bin) {
+        stock = chosen;
+        bin.clear();
+        return !chosen.isEmpty();
+    };
+    // One stock only: nothing to select.
+    const QStringList others = thePaper.StockNames();
+    EXPECT_EQ(v().GetCommandState(IdPaperSelect).enabled, others.size() > 1);
+    ASSERT_TRUE(thePaper.AddStock(larger));
+    EXPECT_TRUE(v().GetCommandState(IdPaperSelect).enabled);
+    CBox* box = addBox({100, 50, 200, 100});
+    ASSERT_TRUE(v().OnCommand(IdPaperSelect));
+    EXPECT_EQ(thePaper.CurrentStock()->Name, larger.Name);
+    EXPECT_EQ(rectOf(box), platform::Rect(200, 100, 400, 200));
+    auto* background = dynamic_cast<CBackground*>(v().Background());
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->CurrentFile, path);
+    EXPECT_EQ(modified->count(), 1);
+
+    // Cancelled: nothing changes.
+    chosen.clear();
+    v().OnCommand(IdPaperSelect);
+    EXPECT_EQ(thePaper.CurrentStock()->Name, larger.Name);
+    EXPECT_EQ(modified->count(), 1);
+}

@@ -1,4 +1,5 @@
 #include "app/preferences.h"
+#include "database/database_link.h"
 
 #include "model/helpers.h"
 #include "model/line.h"
@@ -6,6 +7,7 @@
 #include "model/shape_preferences.h"
 #include "model/text_preferences.h"
 #include "platform/profile.h"
+#include "printing/paper.h"
 #include "text/bullet_array.h"
 #include "text/text_base.h"
 
@@ -258,6 +260,18 @@ TEST_F(Preferences, TheModelReadsTheUsersPreferences)
     EXPECT_EQ(CLine().Thickness, 25); // a new line takes the user's thickness
     services::setPreferences(nullptr);
     theShapePreferences = ShapePreferences();
+}
+
+TEST_F(Preferences, RelativePathsReachThePaperAndTheDatabaseLink)
+{
+    for (const int relative : {1, 0}) {
+        thePreferences.GeneralPreferences.StoreRelativePaths = relative;
+        ApplyPreferencesToModel();
+        EXPECT_EQ(thePaper.StoreRelativePaths, relative != 0);
+        EXPECT_EQ(CDatabaseLink::StoreRelativePaths, relative != 0);
+        EXPECT_EQ(services::preferences().StoreRelativePaths(), relative != 0);
+    }
+    services::setPreferences(nullptr);
 }
 
 TEST_F(Preferences, NewRunsAndBulletsTakeTheTextPreferences)

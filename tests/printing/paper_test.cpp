@@ -20,6 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Readable values in failure messages.
 void PrintTo(const tagPAPERINFO& s, std::ostream* os)
@@ -335,6 +339,67 @@ TEST_F(PaperTest, FailedSaveOfTheUserFileKeepsTheOldOne)
               (QStringList{QStringLiteral("ballast"), QStringLiteral("Stock2.qdx")}));
 }
 
+// Two programs share the user file: each save applies only its own
+// additions, changes and deletions to what the file holds at that moment.
+TEST_F(PaperTest, SavingKeepsTheStocksAnotherProgramSavedMeanwhile)
+{
+    writeFile(files.user, kHeader + kExample + "\r\n" +
+                              "Custom,Shared,2100,2970,0,0,0,0,0,600,1,0,400,1,0\r\n");
+    CPaper other;
+    other.SetStockFiles(files);
+    ASSERT_TRUE(paper.LoadStockFiles());
+    ASSERT_TRUE(other.LoadStockFiles());
+
+    ASSERT_TRUE(paper.AddStock(exampleStock(QStringLiteral("Mine"))));
+    paper.RemoveStock(QStringLiteral("Shared"));
+    ASSERT_TRUE(paper.SaveUserStocks());
+    tagPAPERINFO changed = exampleStock();
+    changed.LabelWidth = 700;
+    ASSERT_TRUE(other.AddStock(changed));
+    ASSERT_TRUE(other.AddStock(exampleStock(QStringLiteral("Theirs"))));
+    ASSERT_TRUE(other.SaveUserStocks()); // still holds "Shared": not its change
+
+    CPaper reread;
+    reread.SetStockFiles({QString(), files.user, QString()});
+    ASSERT_TRUE(reread.LoadStockFiles());
+    EXPECT_EQ(reread.StockNames(), (QStringList{QStringLiteral("Mine"), QStringLiteral("My label"),
+                                                QStringLiteral("Theirs")}));
+    EXPECT_EQ(reread.FindStock(QStringLiteral("My label"))->LabelWidth, 700);
+    EXPECT_FALSE(QFileInfo::exists(files.user + QStringLiteral(".lock")));
+    EXPECT_TRUE(messages.empty());
+}
+
+// Programs saving at the same time: every stock each one added is in the file.
+TEST_F(PaperTest, ConcurrentSavesLoseNoStock)
+{
+    constexpr int kChildren = 4, kStocksEach = 8;
+    std::vector<pid_t> children;
+    for (int c = 0; c < kChildren; ++c) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            CPaper p;
+            p.SetStockFiles(files);
+            p.LoadStockFiles();
+            bool ok = true;
+            for (int i = 0; i < kStocksEach; ++i) {
+                ok = p.AddStock(exampleStock(QStringLiteral("Child %1 stock %2").arg(c).arg(i))) &&
+                     p.SaveUserStocks() && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    CPaper reread;
+    reread.SetStockFiles({QString(), files.user, QString()});
+    ASSERT_TRUE(reread.LoadStockFiles());
+    EXPECT_EQ(reread.StockCount(), kChildren * kStocksEach);
+}
 // A damaged user file is reported once, naming it, and kept aside before the stocks that
 // could be read are written back.
 TEST_F(PaperTest, DamagedUserFileIsReportedAndKeptAside)
