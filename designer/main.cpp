@@ -1,17 +1,11 @@
 // The label designer.
 #include "app/command_line.h"
 #include "app/plakor.h"
-#include "barcode/barcode_classes.h"
-#include "barcode/matrix/matrix_classes.h"
-#include "database/database_classes.h"
 #include "designer/designer_frames.h"
-#include "model/model_classes.h"
+#include "document/sign_data.h"
 #include "platform/data_locations.h"
 #include "platform/messages.h"
-#include "printing/printing_classes.h"
 #include "tavelle_version.h"
-#include "text/text_classes.h"
-#include "variables/variable_classes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -95,13 +89,7 @@ int main(int argc, char** argv)
         platform::DataLocations::factoryFile(QStringLiteral("strings/tavelle.txt")));
 
     // Every library's classes, before anything is read.
-    RegisterModelElementClasses();
-    RegisterTextElementClasses();
-    RegisterBarcodeElementClasses();
-    RegisterMatrixElementClasses();
-    RegisterVariableClasses();
-    RegisterDatabaseClasses();
-    RegisterPrintingClasses();
+    InitialiseLabelModel();
     theApp.SetFrameFactory(&DesignerFrames());
 
     QStringList arguments = QCoreApplication::arguments();
