@@ -7,6 +7,7 @@
 #include "model/data_node.h"
 #include "model/globals.h"
 #include "model/helpers.h"
+#include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "platform/archive.h"
 #include "platform/codepage.h"
@@ -412,11 +413,14 @@ void CBarcode::Serialize(platform::Archive& ar)
     if (v < 250) {
         platform::Rect old;
         ar >> old;
-        if (v < 200)
+        if (v < 200) {
             origin = old.topLeft();
+            CheckRecordCoordinate(origin.x());
+            CheckRecordCoordinate(origin.y());
+        }
     }
     if (v >= 200)
-        ar >> origin;
+        ReadRecordGeometry(ar, origin);
     if (v < 250)
         ar >> dropped;
     ar >> generate >> human >> show;

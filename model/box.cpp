@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/native_shape.h"
+#include "model/record_geometry.h"
 #include "model/shape_preferences.h"
 #include "model/template_writer.h"
 
@@ -138,10 +139,11 @@ void CBox::Serialize(platform::Archive& ar)
         return;
     }
     for (QPoint& c : Corners)
-        ar >> c;
+        ReadRecordGeometry(ar, c);
     qint32 thickness = 0, fill = 0, cornerType = 0;
     quint32 outline = 0, fillColour = 0;
-    ar >> thickness >> outline >> fill >> fillColour >> cornerType;
+    ReadRecordGeometry(ar, thickness);
+    ar >> outline >> fill >> fillColour >> cornerType;
     Thickness = thickness;
     OutlineColour = outline;
     Fill = fill;
@@ -150,7 +152,7 @@ void CBox::Serialize(platform::Archive& ar)
     // Older files keep the radius of construction.
     if (theFileVersion >= 105) {
         qint32 radius = 0;
-        ar >> radius;
+        ReadRecordGeometry(ar, radius);
         CornerRadius = radius;
     }
 }

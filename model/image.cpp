@@ -7,6 +7,7 @@
 #include "model/helpers.h"
 #include "model/load_abandoned.h"
 #include "model/picture_formats.h"
+#include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
 #include "platform/stored_path.h"
@@ -925,7 +926,9 @@ void CImage::Serialize(platform::Archive& ar)
     }
     QString current, sample;
     qint32 angle = 0, resampled = 0, inverted = 0, grey = 0, sizing = 0;
-    ar >> current >> Origin >> PictureRect;
+    ar >> current;
+    ReadRecordGeometry(ar, Origin);
+    ReadRecordGeometry(ar, PictureRect);
     ar >> angle >> resampled >> inverted >> grey;
     ar >> sample >> sizing;
     Angle = normalisedAngle(angle);

@@ -3,6 +3,7 @@
 #include "model/element_list.h"
 #include "model/helpers.h"
 #include "model/native_shape.h"
+#include "model/record_geometry.h"
 #include "model/shape_preferences.h"
 #include "model/template_writer.h"
 
@@ -51,7 +52,13 @@ void CLine::Serialize(platform::Archive& ar)
     } else {
         qint32 thickness = 0, lineStyle = 0, endStyle = 0;
         quint32 colour = 0;
-        ar >> Start >> End >> thickness >> colour >> lineStyle >> endStyle;
+        QPoint start, end;
+        ReadRecordGeometry(ar, start);
+        ReadRecordGeometry(ar, end);
+        ReadRecordGeometry(ar, thickness);
+        ar >> colour >> lineStyle >> endStyle;
+        Start = start;
+        End = end;
         Thickness = thickness;
         Colour = colour;
         LineStyle = lineStyle;

@@ -1,6 +1,7 @@
 #include "model/ole_object.h"
 
 #include "model/element_list.h"
+#include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "platform/codepage.h"
 #include "platform/compound_file.h"
@@ -76,7 +77,7 @@ void COleObject::Serialize(platform::Archive& ar)
         ar.writeBytes(ItemBytes);
         return;
     }
-    ar >> ObjectRect;
+    ReadRecordGeometry(ar, ObjectRect);
     QByteArray item;
     qsizetype at = -1;
     try {

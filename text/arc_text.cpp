@@ -4,6 +4,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
+#include "model/record_geometry.h"
 #include "model/text_preferences.h"
 #include "platform/messages.h"
 #include "text/text_base.h"
@@ -129,9 +130,12 @@ void CArcText::Serialize(platform::Archive& ar)
         return;
     }
     qint32 cx = 0, cy = 0, radius = 0, start = 0;
-    ar >> cx >> cy >> radius >> start;
+    ReadRecordGeometry(ar, cx);
+    ReadRecordGeometry(ar, cy);
+    ReadRecordGeometry(ar, radius);
+    ar >> start;
     platform::Rect square;
-    ar >> square.left >> square.top >> square.right >> square.bottom;
+    ReadRecordGeometry(ar, square);
     const QString current = ar.ReadString();
     CLogFont font;
     font.Serialize(ar);

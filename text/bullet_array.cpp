@@ -1,6 +1,7 @@
 #include "bullet_array.h"
 
 #include "model/helpers.h"
+#include "model/record_geometry.h"
 #include "model/text_preferences.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
@@ -156,20 +157,18 @@ void CBulletArray::Serialize(platform::Archive& ar)
     read.Prefix = ar.ReadString();
     ar >> start;
     read.Suffix = ar.ReadString();
-    ar >> offset >> size >> count;
+    ReadRecordGeometry(ar, offset);
+    ar >> size >> count;
     const quint64 nPoints = ar.ReadCount(8);
     read.Points.resize(qsizetype(nPoints));
-    for (QPoint& p : read.Points) {
-        qint32 x = 0, y = 0;
-        ar >> x >> y;
-        p = QPoint(x, y);
-    }
+    for (QPoint& p : read.Points)
+        ReadRecordGeometry(ar, p);
     const quint64 nTexts = ar.ReadCount(1);
     read.Texts.clear();
     read.Texts.reserve(qsizetype(nTexts));
     for (quint64 i = 0; i < nTexts; ++i)
         read.Texts.append(ar.ReadString());
-    ar >> indent;
+    ReadRecordGeometry(ar, indent);
     // Drawing indexes both arrays by the count.
     if (count < 0 || quint64(count) > nPoints || quint64(count) > nTexts)
         throw platform::ArchiveError(platform::ArchiveError::BadData,

@@ -4,6 +4,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
+#include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "model/text_preferences.h"
 
@@ -75,7 +76,7 @@ void CSymbol::Serialize(platform::Archive& ar)
     qint32 coloured = 0, background = 0;
     ar >> coloured >> background;
     platform::Rect glyph;
-    ar >> glyph.left >> glyph.top >> glyph.right >> glyph.bottom;
+    ReadRecordGeometry(ar, glyph);
     const QString data = ar.ReadString();
     Run = run;
     ColouredBackground = coloured;

@@ -6,6 +6,7 @@
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/line.h"
+#include "model/record_geometry.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 
@@ -594,7 +595,7 @@ void CTable::Serialize(platform::Archive& ar)
     const LoadDepth depth;
     CElement::Serialize(ar);
     platform::Rect rect;
-    ar >> rect;
+    ReadRecordGeometry(ar, rect);
     const QString layout = ar.ReadString();
     // A row takes at least its cell count and three sizes, a cell its five
     // numbers and two rectangles.
@@ -607,15 +608,34 @@ void CTable::Serialize(platform::Archive& ar)
                                          "a table count larger than the bytes left");
         return n;
     };
+    // Shares (hundredths of a percent) and paddings (percent) lie in the
+    // ranges the markup gives. The cells of a row, and the rows, are placed
+    // one after another, some skipped while printing: the table's corner
+    // and all their sizes together stay within the coordinate bound.
+    const auto share = [&ar](qint32 max) {
+        qint32 v = 0;
+        ar >> v;
+        if (v < 0 || v > max)
+            throw platform::ArchiveError(platform::ArchiveError::BadData,
+                                         "a table share or padding out of range");
+        return v;
+    };
     std::vector<tagROWDEF> rows;
     const qint32 rowCount = count(16);
+    qint64 rowsSpan = 0;
     for (qint32 r = 0; r < rowCount; ++r) {
         tagROWDEF& row = rows.emplace_back();
         const qint32 cellCount = count(52);
+        qint64 cellsSpan = 0;
         for (qint32 c = 0; c < cellCount; ++c) {
             tagCELLDEF& cell = row.Cells.emplace_back();
-            qint32 widthPercent, width, padH, padV, kind;
-            ar >> widthPercent >> width >> padH >> padV >> kind;
+            qint32 width, kind;
+            const qint32 widthPercent = share(kFull);
+            ReadRecordGeometry(ar, width);
+            CheckRecordCoordinate(std::abs(qint64(rect.left)) + (cellsSpan += std::abs(width)));
+            const qint32 padH = share(100);
+            const qint32 padV = share(100);
+            ar >> kind;
             cell.WidthPercent = widthPercent;
             cell.Width = width;
             cell.PaddingHorz = padH;
@@ -633,10 +653,14 @@ void CTable::Serialize(platform::Archive& ar)
                                                  "a table cell that cannot be created");
                 cell.Child->Serialize(ar);
             }
-            ar >> cell.CellRect >> cell.ContentRect;
+            ReadRecordGeometry(ar, cell.CellRect);
+            ReadRecordGeometry(ar, cell.ContentRect);
         }
-        qint32 heightPercent, height, separator;
-        ar >> heightPercent >> height >> separator;
+        qint32 height, separator;
+        const qint32 heightPercent = share(kFull);
+        ReadRecordGeometry(ar, height);
+        CheckRecordCoordinate(std::abs(qint64(rect.top)) + (rowsSpan += std::abs(height)));
+        ar >> separator;
         row.HeightPercent = heightPercent;
         row.Height = height;
         row.Separator = separator;

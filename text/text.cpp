@@ -3,6 +3,7 @@
 #include "model/box.h"
 #include "model/globals.h"
 #include "model/helpers.h"
+#include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "model/text_preferences.h"
 #include "platform/messages.h"
@@ -236,11 +237,13 @@ void CText::LoadRecord(platform::Archive& ar)
     const int v = theFileVersion;
     CText t;
     t.DeleteLines();
-    ar >> t.Origin >> t.DataText;
+    ReadRecordGeometry(ar, t.Origin);
+    ar >> t.DataText;
     t.ColouredBackground = ReadInt(ar);
     t.TextColour = COLORREF(ReadInt(ar));
     t.BackgroundColour = COLORREF(ReadInt(ar));
-    ar >> t.TextRect >> t.FormatRect;
+    ReadRecordGeometry(ar, t.TextRect);
+    ReadRecordGeometry(ar, t.FormatRect);
     if (v < 110) {
         // Older files kept the filter and case rules here.
         Filter = ReadInt(ar);
@@ -289,9 +292,9 @@ void CText::LoadRecord(platform::Archive& ar)
         t.Border = std::make_unique<CBox>();
         t.Border->Serialize(ar);
     }
-    ar >> t.BorderRect;
-    t.HorzMargin = ReadInt(ar);
-    t.VertMargin = ReadInt(ar);
+    ReadRecordGeometry(ar, t.BorderRect);
+    ReadRecordGeometry(ar, t.HorzMargin);
+    ReadRecordGeometry(ar, t.VertMargin);
     if (v >= 104 && ReadInt(ar) != 0) {
         t.Bullets = std::make_unique<CBulletArray>();
         t.Bullets->Serialize(ar);

@@ -1,5 +1,6 @@
 #include "text_base.h"
 
+#include "model/record_geometry.h"
 #include "model/services.h"
 #include "model/text_preferences.h"
 #include "platform/messages.h"
@@ -339,7 +340,8 @@ void CTextBase::Serialize(platform::Archive& ar)
         qint32 owns = 0, x = 0, y = 0, colour = 0;
         ar >> owns;
         const QString text = ar.ReadString();
-        ar >> x >> y;
+        ReadRecordGeometry(ar, x);
+        ReadRecordGeometry(ar, y);
         std::unique_ptr<CLogFont> font;
         if (owns) {
             font = std::make_unique<CLogFont>();

@@ -2,6 +2,7 @@
 
 #include "barcode/barcode_preferences.h"
 #include "model/log_font.h"
+#include "model/record_geometry.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
 
@@ -131,7 +132,10 @@ void CMatrixSymbol::SerializeDataAndPlace(platform::Archive& ar)
     }
     QString data, sample;
     qint32 x = 0, y = 0, orientation = 0;
-    ar >> data >> sample >> x >> y >> orientation;
+    ar >> data >> sample;
+    ReadRecordGeometry(ar, x);
+    ReadRecordGeometry(ar, y);
+    ar >> orientation;
     Data = data;
     Sample = sample;
     Origin = QPoint(x, y);

@@ -2,6 +2,9 @@
 // rotation, fitting into a rectangle, its record and its setters.
 #include "test_shapes.h"
 
+#include <QtEndian>
+
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -223,6 +226,39 @@ TEST_F(Line, ATruncatedPointBlockIsAnEndOfFile)
     } catch (const platform::ArchiveError& e) {
         EXPECT_TRUE(e.cause() == platform::ArchiveError::EndOfFile ||
                     e.cause() == platform::ArchiveError::BadCount);
+    }
+}
+
+TEST_F(Line, GeometryBeyondAnyLabelIsRefused)
+{
+    // The line's own fields close the record: start and end points, then
+    // thickness, colour and two styles. Offsets from the start point.
+    const QByteArray fixture = readFixture("line_record.bin");
+    const qsizetype start = fixture.size() - 32;
+    struct Case
+    {
+        int offset;
+        qint32 value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0, 10'000'000, false}, {0, -10'000'000, false}, {0, 10'000'001, true},
+        {0, INT_MAX, true},     {12, INT_MIN, true},     {16, 0x7FFFFFF0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        QByteArray bytes = fixture;
+        qToLittleEndian(c.value, bytes.data() + start + c.offset);
+        CLine l = lineOf({1, 2}, {3, 4});
+        try {
+            loadWith(bytes, [&](platform::Archive& ar) { l.Serialize(ar); });
+            EXPECT_FALSE(c.refused);
+        } catch (const platform::ArchiveError& e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(e.cause(), platform::ArchiveError::BadData);
+            EXPECT_EQ(l.Start, QPoint(1, 2));
+            EXPECT_EQ(l.End, QPoint(3, 4));
+        }
     }
 }
 

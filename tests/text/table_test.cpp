@@ -446,6 +446,10 @@ TEST_F(TableTest, RefusesRecordsItCannotRead)
         {"table/table_rows_negative.bin", ArchiveError::BadCount},
         {"table/table_cells_oversized.bin", ArchiveError::BadCount},
         {"table/table_price_cell.bin", ArchiveError::UnknownClass},
+        {"table/table_far_corner.bin", ArchiveError::BadData},
+        {"table/table_cells_beyond.bin", ArchiveError::BadData},
+        {"table/table_padding_beyond.bin", ArchiveError::BadData},
+        {"table/table_far_child.bin", ArchiveError::BadData},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
