@@ -44,8 +44,12 @@ enum Reason : unsigned char
     TooLarge = 3,
 };
 
+// An .xls sheet (BIFF8) holds at most 65536 rows of 256 columns.
+constexpr quint32 kMaxXlsRows = 65536;
+constexpr quint32 kMaxXlsColumns = 256;
+
 // How long a workbook may take to read, and how much the reply may hold
-// (a full BIFF8 workbook of 65536 rows by 256 columns fits well).
+// (a full sheet fits well).
 constexpr int kReadSeconds = 60;
 constexpr qsizetype kMaxReply = qsizetype(256) << 20;
 
@@ -126,7 +130,7 @@ int sendWorkbook(const char* path, int fd)
             freexl_select_active_worksheet(book, (unsigned short)s) != FREEXL_OK ||
             freexl_worksheet_dimensions(book, &rows, &columns) != FREEXL_OK)
             return sendFailure(out, Damaged);
-        if (rows > unsigned(kMaxSheetRows) || columns > kMaxSheetColumns)
+        if (rows > kMaxXlsRows || columns > kMaxXlsColumns)
             return sendFailure(out, TooLarge);
         out.frame(tag::Sheet, name ? name : "", name ? std::strlen(name) : 0);
         for (unsigned int r = 0; r < rows; ++r) {
@@ -307,7 +311,7 @@ bool ParseXlsFrames(QByteArrayView frames, const QString& path, QVector<XlsSheet
             return damaged();
         const quint32 row = le32(p);
         const quint32 column = quint32(uchar(p[4])) | quint32(uchar(p[5])) << 8;
-        if (row >= quint32(kMaxSheetRows) || column >= quint32(kMaxSheetColumns))
+        if (row >= kMaxXlsRows || column >= kMaxXlsColumns)
             return damaged();
         const QByteArrayView body(p + 6, qsizetype(length) - 6);
         SheetCell cell;

@@ -26,7 +26,8 @@ struct XlsSheet
 // Parses the reading process's reply: frames of a tag byte, a 32-bit
 // little-endian payload length and the payload, ending in one end or
 // failure frame. Anything else (a frame beyond the bytes, a cell outside
-// the sheet or before any sheet, bytes after the end) is a failure.
+// an .xls sheet's 65536 rows by 256 columns or before any sheet, bytes
+// after the end) is a failure.
 bool ParseXlsFrames(QByteArrayView frames, const QString& path, QVector<XlsSheet>* sheets,
                     QString* error);
 

@@ -618,8 +618,8 @@ TEST_F(FileSourceTest, MalformedXlsRepliesAreRefused)
         sheet + text + end + end,                      // bytes after the end
         sheet + text.left(text.size() - 1) + end,      // a frame beyond the bytes
         sheet + frame('N', QByteArray(6, '\0')) + end, // a number without its value
-        sheet + frame('T', QByteArray("\x00\x00\x10\x00\x00\x00", 6)) + end, // row 1048577
-        sheet + frame('T', QByteArray("\x00\x00\x00\x00\x00\x40", 6)) + end, // column 16385
+        sheet + frame('T', QByteArray("\x00\x00\x01\x00\x00\x00", 6)) + end, // row 65537
+        sheet + frame('T', QByteArray("\x00\x00\x00\x00\x00\x01", 6)) + end, // column 257
         sheet + frame('?', "x") + end,                                       // an unknown frame
         frame('X', QByteArray(1, '\x02')), // the reader's own failure
     };
