@@ -89,6 +89,11 @@ bool blocksFitFile(QFile& file)
     if (headerSize < 88 || blockSize < 1024 || blockSize > 32 * 1024 ||
         headerSize + fileBlocks * blockSize > file.size())
         return false;
+    // The fields' descriptions, two bytes each, lie inside the header
+    // (pxlib reads every field's name byte by byte, also past the end).
+    const int fieldCount = le16(h + 0x21);
+    if (fieldCount < 1 || 88 + 2 * qint64(fieldCount) > headerSize)
+        return false;
     // The key is in the common header, or, where that holds the marker
     // 0xFF00FF00, in the data header that tables of level 4 and later
     // carry; pxlib reads no data header for other files and would take an

@@ -674,6 +674,8 @@ TEST_F(FileSourceTest, ParadoxBlocksOutsideTheFileOrInALoopEndInAnError)
     longRecords[0] = 0x40; // records longer than their fields
     QByteArray wrongKey = stock;
     wrongKey[0x5F] = char(0xFF); // a key under which the block chain loops
+    QByteArray manyFields = stock;
+    manyFields[0x22] = char(0xF8); // 63493 fields, far more than the header holds
     QByteArray noDataHeader = readFile(fixture(QStringLiteral("file_sources/secret.db")));
     noDataHeader[0x39] = 4; // the key's marker, but no data header to hold the key
     const QByteArray cases[] = {
@@ -683,6 +685,7 @@ TEST_F(FileSourceTest, ParadoxBlocksOutsideTheFileOrInALoopEndInAnError)
         noBlocks,
         longRecords,
         wrongKey,
+        manyFields,
         noDataHeader,
         stock.left(3000)};
     for (const QByteArray& bytes : cases) {
