@@ -10,6 +10,10 @@
 // pxlib's header declares C functions without saying so.
 extern "C" {
 #include <paradox.h>
+// Exported by pxlib, which reads encrypted tables through it, but missing
+// from its header.
+void px_decrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
+                         unsigned long blocksize, unsigned long blockno);
 }
 
 #include <cmath>
@@ -66,14 +70,18 @@ QDateTime fromDays(qint64 days, qint64 milliseconds)
 // The header's block figures against the file, before pxlib walks them: the
 // header and every block it counts lie inside the file, and the chain of
 // data blocks from the first one ends within that many steps (pxlib follows
-// a chain that loops, or leaves the file, for ever).
+// a chain that loops, or leaves the file, for ever). An encrypted table's
+// chain is the one pxlib sees after decrypting each block.
 bool blocksFitFile(QFile& file)
 {
-    const QByteArray head = file.read(18);
-    if (head.size() < 18)
+    const QByteArray head = file.read(0x78);
+    if (head.size() < 88)
         return false;
     const auto* h = reinterpret_cast<const uchar*>(head.constData());
     const auto le16 = [](const uchar* p) { return int(p[0] | p[1] << 8); };
+    const auto le32 = [](const uchar* p) {
+        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+    };
     const qint64 headerSize = le16(h + 2);
     const qint64 blockSize = qint64(h[5]) * 1024;
     const int fileBlocks = le16(h + 12);
@@ -81,14 +89,37 @@ bool blocksFitFile(QFile& file)
     if (headerSize < 88 || blockSize < 1024 || blockSize > 32 * 1024 ||
         headerSize + fileBlocks * blockSize > file.size())
         return false;
+    // The fields' descriptions, two bytes each, lie inside the header
+    // (pxlib reads every field's name byte by byte, also past the end).
+    const int fieldCount = le16(h + 0x21);
+    if (fieldCount < 1 || 88 + 2 * qint64(fieldCount) > headerSize)
+        return false;
+    // The key is in the common header, or, where that holds the marker
+    // 0xFF00FF00, in the data header that tables of level 4 and later
+    // carry; pxlib reads no data header for other files and would take an
+    // undefined key.
+    quint32 key = le32(h + 0x25);
+    if (key == 0xFF00FF00u) {
+        const int type = h[4];
+        const bool dataHeader =
+            (type == 0 || type == 2 || type == 3 || type == 5 || type == 6 || type == 8) &&
+            h[0x39] >= 5 && h[0x39] <= 12;
+        if (!dataHeader || head.size() < 0x78)
+            return false;
+        key = le32(h + 0x5C);
+    }
+    QByteArray data;
     for (int steps = 0; block != 0; ++steps) {
         if (steps >= fileBlocks || block > fileBlocks ||
             !file.seek(headerSize + (block - 1) * blockSize))
             return false;
-        const QByteArray next = file.read(2);
-        if (next.size() < 2)
+        data = file.read(key ? blockSize : 2);
+        if (data.size() < (key ? blockSize : 2))
             return false;
-        block = le16(reinterpret_cast<const uchar*>(next.constData()));
+        auto* bytes = reinterpret_cast<uchar*>(data.data());
+        if (key)
+            px_decrypt_db_block(bytes, bytes, key, (unsigned long)blockSize, (unsigned long)block);
+        block = le16(bytes);
     }
     return true;
 }

@@ -1,10 +1,21 @@
 #include "xls_source.h"
 
-#include "sheet_table.h"
-
 #include <QFile>
 
 #include <freexl.h>
+
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,86 +26,332 @@ bool fail(const QString& text, QString* error)
     return false;
 }
 
-// FreeXL's handle, closed on every path (also after a failed open).
-class Workbook
+// The reply's frame tags, and the reasons a failure frame gives.
+namespace tag {
+constexpr char Sheet = 'S';
+constexpr char Number = 'N';
+constexpr char Text = 'T';
+constexpr char Date = 'D';
+constexpr char Time = 'H';
+constexpr char End = 'E';
+constexpr char Failure = 'X';
+} // namespace tag
+
+enum Reason : unsigned char
 {
-public:
-    ~Workbook()
-    {
-        if (handle)
-            freexl_close(handle);
-    }
-    const void* handle = nullptr;
+    NotAWorkbook = 1,
+    Damaged = 2,
+    TooLarge = 3,
 };
 
-} // namespace
+// An .xls sheet (BIFF8) holds at most 65536 rows of 256 columns.
+constexpr quint32 kMaxXlsRows = 65536;
+constexpr quint32 kMaxXlsColumns = 256;
 
-bool ReadXlsWorkbook(const QString& path, bool hasNames, StagingSink& sink, QString* error)
+// How long a workbook may take to read, and how much the reply may hold
+// (a full sheet fits well).
+constexpr int kReadSeconds = 60;
+constexpr qsizetype kMaxReply = qsizetype(256) << 20;
+
+// ---- the reading process: FreeXL and plain C only ------------------------
+
+class FrameWriter
 {
-    Workbook book;
-    if (freexl_open(QFile::encodeName(path).constData(), &book.handle) != FREEXL_OK)
-        return fail(QStringLiteral("%1 is no readable Excel workbook.").arg(path), error);
+public:
+    explicit FrameWriter(int fd) : m_fd(fd) {}
+
+    void frame(char type, const void* head, size_t headSize, const void* body = nullptr,
+               size_t bodySize = 0)
+    {
+        const size_t size = headSize + bodySize;
+        const unsigned char prefix[5] = {(unsigned char)type, (unsigned char)size,
+                                         (unsigned char)(size >> 8), (unsigned char)(size >> 16),
+                                         (unsigned char)(size >> 24)};
+        m_buffer.append(reinterpret_cast<const char*>(prefix), 5);
+        m_buffer.append(static_cast<const char*>(head), headSize);
+        if (bodySize)
+            m_buffer.append(static_cast<const char*>(body), bodySize);
+        if (m_buffer.size() >= 65536)
+            flush();
+    }
+
+    void cell(char type, unsigned int row, unsigned short column, const void* body, size_t bodySize)
+    {
+        const unsigned char where[6] = {(unsigned char)row,         (unsigned char)(row >> 8),
+                                        (unsigned char)(row >> 16), (unsigned char)(row >> 24),
+                                        (unsigned char)column,      (unsigned char)(column >> 8)};
+        frame(type, where, sizeof where, body, bodySize);
+    }
+
+    bool flush()
+    {
+        size_t done = 0;
+        while (m_ok && done < m_buffer.size()) {
+            const ssize_t n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                m_ok = false;
+            else
+                done += size_t(n);
+        }
+        m_buffer.clear();
+        return m_ok;
+    }
+
+private:
+    int m_fd;
+    std::string m_buffer;
+    bool m_ok = true;
+};
+
+int sendFailure(FrameWriter& out, Reason reason)
+{
+    const unsigned char r = reason;
+    out.frame(tag::Failure, &r, 1);
+    return out.flush() ? 0 : 1;
+}
+
+// Reads the workbook and writes its cells as frames to fd; the exit code.
+int sendWorkbook(const char* path, int fd)
+{
+    FrameWriter out(fd);
+    const void* book = nullptr;
+    if (freexl_open(path, &book) != FREEXL_OK)
+        return sendFailure(out, NotAWorkbook);
     unsigned int sheets = 0;
-    if (freexl_get_info(book.handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
-        return fail(QStringLiteral("%1 is damaged.").arg(path), error);
+    if (freexl_get_info(book, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+        return sendFailure(out, Damaged);
     for (unsigned int s = 0; s < sheets && s < 65536; ++s) {
         const char* name = nullptr;
         unsigned int rows = 0;
         unsigned short columns = 0;
-        if (freexl_get_worksheet_name(book.handle, (unsigned short)s, &name) != FREEXL_OK ||
-            freexl_select_active_worksheet(book.handle, (unsigned short)s) != FREEXL_OK ||
-            freexl_worksheet_dimensions(book.handle, &rows, &columns) != FREEXL_OK)
-            return fail(QStringLiteral("%1 is damaged.").arg(path), error);
-        if (rows > unsigned(kMaxSheetRows) || columns > kMaxSheetColumns)
-            return fail(QStringLiteral("%1 is damaged: a sheet is too large.").arg(path), error);
-        SheetCells cells;
+        if (freexl_get_worksheet_name(book, (unsigned short)s, &name) != FREEXL_OK ||
+            freexl_select_active_worksheet(book, (unsigned short)s) != FREEXL_OK ||
+            freexl_worksheet_dimensions(book, &rows, &columns) != FREEXL_OK)
+            return sendFailure(out, Damaged);
+        if (rows > kMaxXlsRows || columns > kMaxXlsColumns)
+            return sendFailure(out, TooLarge);
+        out.frame(tag::Sheet, name ? name : "", name ? std::strlen(name) : 0);
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v;
-                if (freexl_get_cell_value(book.handle, r, c, &v) != FREEXL_OK)
-                    return fail(QStringLiteral("%1 is damaged.").arg(path), error);
-                SheetCell cell;
+                if (freexl_get_cell_value(book, r, c, &v) != FREEXL_OK)
+                    return sendFailure(out, Damaged);
+                double number = 0;
+                char type = 0;
                 switch (v.type) {
                 case FREEXL_CELL_INT:
-                    cell = SheetCell::makeNumber(v.value.int_value);
+                    number = v.value.int_value;
+                    type = tag::Number;
                     break;
                 case FREEXL_CELL_DOUBLE:
-                    cell = SheetCell::makeNumber(v.value.double_value);
+                    number = v.value.double_value;
+                    type = tag::Number;
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
-                    cell = SheetCell::makeText(QString::fromUtf8(v.value.text_value));
+                    type = tag::Text;
                     break;
                 case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME: {
-                    const QString text = QString::fromUtf8(v.value.text_value);
-                    QDateTime dt =
-                        QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    if (!dt.isValid())
-                        dt = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")),
-                                       QTime(0, 0));
-                    if (dt.isValid())
-                        cell = SheetCell::makeDate(dt);
+                case FREEXL_CELL_DATETIME:
+                    type = tag::Date;
                     break;
-                }
-                case FREEXL_CELL_TIME: {
-                    const QTime t = QTime::fromString(QString::fromUtf8(v.value.text_value),
-                                                      QStringLiteral("HH:mm:ss"));
-                    if (t.isValid())
-                        cell = SheetCell::makeDate(QDateTime(QDate(1899, 12, 30), t));
+                case FREEXL_CELL_TIME:
+                    type = tag::Time;
                     break;
-                }
                 default:
                     break;
                 }
-                if (cell.kind != SheetCell::Empty)
-                    cells.set(int(r) + 1, int(c) + 1, cell);
+                if (type == tag::Number) {
+                    const unsigned long long bits = std::bit_cast<unsigned long long>(number);
+                    unsigned char bytes[8];
+                    for (int i = 0; i < 8; ++i)
+                        bytes[i] = (unsigned char)(bits >> (8 * i));
+                    out.cell(type, r, c, bytes, 8);
+                } else if (type && v.value.text_value) {
+                    out.cell(type, r, c, v.value.text_value, std::strlen(v.value.text_value));
+                }
             }
         }
-        if (!StageSheet(QString::fromUtf8(name ? name : "") + QLatin1Char('$'), cells, hasNames,
-                        sink, error))
-            return false;
     }
+    out.frame(tag::End, nullptr, 0);
+    return out.flush() ? 0 : 1;
+}
+
+// ---- the reading program's side -------------------------------------------
+
+// Runs sendWorkbook in a child process and collects its reply; false with
+// the reason when the child crashed, hung, failed or replied too much.
+bool runReadingProcess(const QString& path, QByteArray* reply, QString* error)
+{
+    const QByteArray file = QFile::encodeName(path);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return fail(QStringLiteral("Cannot read %1: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))),
+                    error);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int err = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return fail(QStringLiteral("Cannot read %1: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(err))),
+                    error);
+    }
+    if (child == 0) {
+        // A crash leaves no core file; a child the parent gave up on ends.
+        ::close(fds[0]);
+        const struct rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGPIPE, SIG_DFL);
+        ::alarm(kReadSeconds + 5);
+        ::_exit(sendWorkbook(file.constData(), fds[1]));
+    }
+    ::close(fds[1]);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
+    bool timedOut = false;
+    bool tooLarge = false;
+    char chunk[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd p = {fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (reply->size() + n > kMaxReply) {
+            tooLarge = true;
+            break;
+        }
+        reply->append(chunk, n);
+    }
+    ::close(fds[0]);
+    if (timedOut || tooLarge)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    pid_t waited;
+    do
+        waited = ::waitpid(child, &status, 0);
+    while (waited < 0 && errno == EINTR);
+
+    if (timedOut)
+        return fail(QStringLiteral("%1 could not be read in time.").arg(path), error);
+    if (tooLarge)
+        return fail(QStringLiteral("%1 is damaged: a sheet is too large.").arg(path), error);
+    if (waited == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        return fail(QStringLiteral("%1 is damaged: reading it failed.").arg(path), error);
+    return true;
+}
+
+quint32 le32(const char* p)
+{
+    const auto* u = reinterpret_cast<const uchar*>(p);
+    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+}
+
+} // namespace
+
+bool ParseXlsFrames(QByteArrayView frames, const QString& path, QVector<XlsSheet>* sheets,
+                    QString* error)
+{
+    const auto damaged = [&] { return fail(QStringLiteral("%1 is damaged.").arg(path), error); };
+    const char* data = frames.data();
+    const qsizetype size = frames.size();
+    qsizetype pos = 0;
+    while (size - pos >= 5) {
+        const char type = data[pos];
+        const quint32 length = le32(data + pos + 1);
+        pos += 5;
+        if (length > quint64(size - pos))
+            return damaged();
+        const char* p = data + pos;
+        pos += qsizetype(length);
+        switch (type) {
+        case tag::End:
+            return length == 0 && pos == size ? true : damaged();
+        case tag::Failure:
+            if (length != 1 || pos != size)
+                return damaged();
+            if (uchar(p[0]) == NotAWorkbook)
+                return fail(QStringLiteral("%1 is no readable Excel workbook.").arg(path), error);
+            if (uchar(p[0]) == TooLarge)
+                return fail(QStringLiteral("%1 is damaged: a sheet is too large.").arg(path),
+                            error);
+            return damaged();
+        case tag::Sheet:
+            if (sheets->size() >= 65536)
+                return damaged();
+            sheets->append(XlsSheet{QString::fromUtf8(p, length), SheetCells()});
+            continue;
+        case tag::Number:
+        case tag::Text:
+        case tag::Date:
+        case tag::Time:
+            break;
+        default:
+            return damaged();
+        }
+        if (sheets->isEmpty() || length < 6)
+            return damaged();
+        const quint32 row = le32(p);
+        const quint32 column = quint32(uchar(p[4])) | quint32(uchar(p[5])) << 8;
+        if (row >= kMaxXlsRows || column >= kMaxXlsColumns)
+            return damaged();
+        const QByteArrayView body(p + 6, qsizetype(length) - 6);
+        SheetCell cell;
+        if (type == tag::Number) {
+            if (body.size() != 8)
+                return damaged();
+            quint64 bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits |= quint64(uchar(body[i])) << (8 * i);
+            cell = SheetCell::makeNumber(std::bit_cast<double>(bits));
+        } else if (type == tag::Text) {
+            cell = SheetCell::makeText(QString::fromUtf8(body));
+        } else if (type == tag::Date) {
+            const QString text = QString::fromUtf8(body);
+            QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+            if (dt.isValid())
+                cell = SheetCell::makeDate(dt);
+        } else {
+            const QTime t = QTime::fromString(QString::fromUtf8(body), QStringLiteral("HH:mm:ss"));
+            if (t.isValid())
+                cell = SheetCell::makeDate(QDateTime(QDate(1899, 12, 30), t));
+        }
+        if (cell.kind != SheetCell::Empty)
+            sheets->last().cells.set(int(row) + 1, int(column) + 1, cell);
+    }
+    return damaged();
+}
+
+bool ReadXlsWorkbook(const QString& path, bool hasNames, StagingSink& sink, QString* error)
+{
+    QByteArray reply;
+    QVector<XlsSheet> sheets;
+    if (!runReadingProcess(path, &reply, error) || !ParseXlsFrames(reply, path, &sheets, error))
+        return false;
+    reply = QByteArray();
+    for (const XlsSheet& sheet : std::as_const(sheets))
+        if (!StageSheet(sheet.name + QLatin1Char('$'), sheet.cells, hasNames, sink, error))
+            return false;
     return true;
 }
 

@@ -624,6 +624,31 @@ TEST_F(DataStoreTest, AStoreMadeOnWindowsIsCopiedOnceWhenTheUserAgrees)
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 }
 
+TEST_F(DataStoreTest, AStoreMadeOnWindowsIsCopiedThroughTheAccessReader)
+{
+    // A Jet database holding the store table, read by libmdb.
+    const QString mdb = folder + QStringLiteral("/Old.mdb");
+    ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("file_sources/old_store.mdb")), mdb));
+    const QByteArray before = readFile(mdb);
+    messages.answerNext(platform::IDYES);
+    load("link_v609_store_windows.bin");
+    EXPECT_EQ(shownIds(messages), QList<int>{63471});
+    EXPECT_EQ(theLoadStatus, 3);
+    const QString copy = folder + QStringLiteral("/Old.sqlite");
+    EXPECT_EQ(link.Path, copy);
+    EXPECT_EQ(link.LinkType, LINK_DATA_STORE);
+    {
+        Peer peer(copy);
+        EXPECT_EQ(peer.tables(), QStringList{QStringLiteral("Old")});
+        EXPECT_EQ(peer.columns(QStringLiteral("Old")), QStringList({"Code", "Desc", "CopyQty"}));
+        EXPECT_EQ(peer.rows(QStringLiteral("Old")), QStringLiteral("A1|Bolt|2;B2|NULL|1"));
+    }
+    EXPECT_EQ(link.Requery(), 2);
+    link.Close();
+    EXPECT_EQ(readFile(mdb), before);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
 TEST_F(DataStoreTest, TheDesignerAndAChildProcessWriteTheSameStoreAtOnce)
 {
     makeStore();

@@ -583,6 +583,55 @@ TEST_F(FileSourceTest, XlsSheetsThroughFreeXl)
     EXPECT_EQ(dialogs.errors.size(), 1);
 }
 
+TEST_F(FileSourceTest, AnXlsFileThatCrashesFreeXlEndsInTheErrorDialog)
+{
+    const QString bad = folder + QStringLiteral("damaged.xls");
+    QFile::copy(fixture(QStringLiteral("file_sources/damaged.xls")), bad);
+    link.SetFileType(DBFILE_EXCEL);
+    EXPECT_FALSE(link.Connect(bad, true));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("damaged")))
+        << dialogs.errors[0].toStdString();
+}
+
+TEST_F(FileSourceTest, MalformedXlsRepliesAreRefused)
+{
+    const auto frame = [](char type, const QByteArray& payload) {
+        const quint32 n = quint32(payload.size());
+        return QByteArray(1, type) + QByteArray(1, char(n)) + QByteArray(1, char(n >> 8)) +
+               QByteArray(1, char(n >> 16)) + QByteArray(1, char(n >> 24)) + payload;
+    };
+    const QByteArray sheet = frame('S', "Stock");
+    const QByteArray text = frame('T', QByteArray("\x01\x00\x00\x00\x02\x00", 6) + "Nut");
+    const QByteArray end = frame('E', {});
+    {
+        QVector<XlsSheet> sheets;
+        ASSERT_TRUE(ParseXlsFrames(sheet + text + end, QStringLiteral("a.xls"), &sheets, nullptr));
+        ASSERT_EQ(sheets.size(), 1);
+        EXPECT_EQ(sheets[0].name, QStringLiteral("Stock"));
+        EXPECT_EQ(sheets[0].cells.rows().at(2).at(3).string, QStringLiteral("Nut"));
+    }
+    const QByteArray cases[] = {
+        {},                                            // no reply at all
+        sheet + text,                                  // no end
+        text + end,                                    // a cell before any sheet
+        sheet + text + end + end,                      // bytes after the end
+        sheet + text.left(text.size() - 1) + end,      // a frame beyond the bytes
+        sheet + frame('N', QByteArray(6, '\0')) + end, // a number without its value
+        sheet + frame('T', QByteArray("\x00\x00\x01\x00\x00\x00", 6)) + end, // row 65537
+        sheet + frame('T', QByteArray("\x00\x00\x00\x00\x00\x01", 6)) + end, // column 257
+        sheet + frame('?', "x") + end,                                       // an unknown frame
+        frame('X', QByteArray(1, '\x02')), // the reader's own failure
+    };
+    for (const QByteArray& bytes : cases) {
+        QVector<XlsSheet> sheets;
+        QString error;
+        EXPECT_FALSE(ParseXlsFrames(bytes, QStringLiteral("a.xls"), &sheets, &error))
+            << bytes.toHex().toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("a.xls is"))) << error.toStdString();
+    }
+}
+
 // --- Paradox -------------------------------------------------------------
 
 TEST_F(FileSourceTest, ParadoxTableThroughPxlib)
@@ -623,12 +672,21 @@ TEST_F(FileSourceTest, ParadoxBlocksOutsideTheFileOrInALoopEndInAnError)
     noBlocks[12] = 0; // a first block, but none in the file
     QByteArray longRecords = stock;
     longRecords[0] = 0x40; // records longer than their fields
+    QByteArray wrongKey = stock;
+    wrongKey[0x5F] = char(0xFF); // a key under which the block chain loops
+    QByteArray manyFields = stock;
+    manyFields[0x22] = char(0xF8); // 63493 fields, far more than the header holds
+    QByteArray noDataHeader = readFile(fixture(QStringLiteral("file_sources/secret.db")));
+    noDataHeader[0x39] = 4; // the key's marker, but no data header to hold the key
     const QByteArray cases[] = {
         readFile(fixture(QStringLiteral("file_sources/fuzz_timeout.db"))), // header beyond the end
         readFile(fixture(QStringLiteral("file_sources/fuzz_record_size.db"))),
         looping,
         noBlocks,
         longRecords,
+        wrongKey,
+        manyFields,
+        noDataHeader,
         stock.left(3000)};
     for (const QByteArray& bytes : cases) {
         const QString path = folder + QStringLiteral("bad.db");
@@ -640,7 +698,45 @@ TEST_F(FileSourceTest, ParadoxBlocksOutsideTheFileOrInALoopEndInAnError)
     }
 }
 
+TEST_F(FileSourceTest, AnEncryptedParadoxTableReadsLikeThePlainOne)
+{
+    CapturingSink plain;
+    CapturingSink secret;
+    QString error;
+    ASSERT_TRUE(ReadParadoxTable(fixture(QStringLiteral("file_sources/stock.db")),
+                                 QStringLiteral("t"), plain, &error));
+    ASSERT_TRUE(ReadParadoxTable(fixture(QStringLiteral("file_sources/secret.db")),
+                                 QStringLiteral("t"), secret, &error))
+        << error.toStdString();
+    ASSERT_EQ(secret.tables.size(), 1);
+    EXPECT_EQ(secret.tables[0].rows.size(), 3);
+    EXPECT_EQ(secret.tables[0].rows, plain.tables[0].rows);
+}
+
 // --- Access --------------------------------------------------------------
+
+TEST_F(FileSourceTest, AccessUserTablesThroughLibmdb)
+{
+    QFile::copy(fixture(QStringLiteral("file_sources/stock.mdb")), folder + "stock.mdb");
+    link.SetFileType(DBFILE_ACCESS);
+    ASSERT_TRUE(link.Connect(folder + QStringLiteral("stock.mdb"), true))
+        << dialogs.errors.join(' ').toStdString();
+    // The catalog MSysObjects is a system table: not listed.
+    EXPECT_EQ(stagedTables(), QStringList{"Stock"});
+    EXPECT_EQ(stagedColumns(QStringLiteral("Stock")),
+              (QStringList{"Name:TEXT", "Qty:Long", "Price:Double", "Ok:Bit", "Due:DateTime"}));
+    const auto rows = stagedRows(QStringLiteral("Stock"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][0], QVariant(QStringLiteral("M\u00FCller")));
+    EXPECT_EQ(rows[0][1].toLongLong(), 5);
+    EXPECT_EQ(rows[0][2].toDouble(), 1.25);
+    EXPECT_EQ(rows[0][3].toInt(), 1);
+    EXPECT_EQ(rows[0][4], QVariant(QStringLiteral("2024-03-01 12:30:00")));
+    EXPECT_EQ(rows[1][3].toInt(), 0);
+    EXPECT_EQ(rows[1][4], QVariant(QStringLiteral("1999-12-31 00:00:00")));
+    EXPECT_TRUE(rows[2][1].isNull()) << rows[2][1].toString().toStdString();
+    EXPECT_TRUE(rows[2][4].isNull()) << rows[2][4].toString().toStdString();
+}
 
 TEST_F(FileSourceTest, AnAccessFileLibmdbCannotOpenEndsInTheErrorDialog)
 {

@@ -1,7 +1,7 @@
-// .xls workbooks: any bytes end in tables whose rows each hold one value per
-// column, or a reported failure.
+// .xls workbooks: FreeXL runs in a child process, so the bytes the reading
+// program itself parses are the child's reply. Any reply ends in tables
+// whose rows each hold one value per column, or a reported failure.
 #include "database/xls_source.h"
-#include "temp_file.h"
 
 #include <cstdlib>
 
@@ -31,12 +31,18 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = WriteFuzzInput(data, size, QStringLiteral("t.xls"));
-    if (path.isEmpty())
-        return 0;
-    CheckingSink sink;
+    QVector<XlsSheet> sheets;
     QString error;
-    if (!ReadXlsWorkbook(path, size % 2, sink, &error) && error.isEmpty())
-        std::abort();
+    const QByteArrayView reply(reinterpret_cast<const char*>(data), qsizetype(size));
+    if (!ParseXlsFrames(reply, QStringLiteral("t.xls"), &sheets, &error)) {
+        if (error.isEmpty())
+            std::abort();
+        return 0;
+    }
+    CheckingSink sink;
+    for (const XlsSheet& sheet : std::as_const(sheets))
+        if (!StageSheet(sheet.name + QLatin1Char('$'), sheet.cells, size % 2, sink, &error) &&
+            error.isEmpty())
+            std::abort();
     return 0;
 }
