@@ -484,7 +484,7 @@ void CMainFrame::createMenus()
                               {IdDatabaseConnect, IdDatabaseProperties, IdDatabaseDisconnect, 0,
                                IdDatabaseCreate, IdDataTree, 0});
     addMenu(database, tr("&Advanced"), {IdChangeDatabase});
-    QMenu* preferences = addMenu(bar, tr("Pre&ferences"),
+    QMenu* preferences = addMenu(bar, tr("P&references"),
                                  {IdPrefGeneral, IdPrefLines, IdPrefBoxes, IdPrefEllipses,
                                   IdPrefText, IdPrefBarcodes, IdPrefPictures, IdPrefSymbols});
     QMenu* help = addMenu(bar, tr("&Help"), {IdHelpTopics, IdHomePage, 0, IdAppAbout});
