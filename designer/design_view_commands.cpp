@@ -5,6 +5,7 @@
 #include "app/access_control.h"
 #include "database/database_link.h"
 #include "designer/guide_ctrl.h"
+#include "designer/preference_pages.h"
 #include "document/sign_data.h"
 #include "document/zip_dialogs.h"
 #include "model/element.h"
@@ -220,6 +221,21 @@ void CDesignView::registerLabelCommands()
            },
            enabledWhen(
                [] { return wizardAvailable() && theDatabaseLink.LinkType == LINK_DATA_SOURCE; })});
+
+    // Preferences: the sheet opened at the command's page; the outline of
+    // variable elements may have a new colour.
+    const std::pair<int, const char*> preferences[] = {
+        {IdPrefGeneral, QT_TR_NOOP("&General...")},   {IdPrefLines, QT_TR_NOOP("&Lines...")},
+        {IdPrefBoxes, QT_TR_NOOP("&Boxes...")},       {IdPrefEllipses, QT_TR_NOOP("&Ellipses...")},
+        {IdPrefText, QT_TR_NOOP("&Text...")},         {IdPrefBarcodes, QT_TR_NOOP("B&arcodes...")},
+        {IdPrefPictures, QT_TR_NOOP("&Pictures...")}, {IdPrefSymbols, QT_TR_NOOP("&Symbols...")},
+    };
+    for (const auto& [id, text] : preferences)
+        t.Add({id, tr(text), nullptr, false, [this, id = id] {
+                   if (ShowPreferences(this, id))
+                       InvalidateAll(true);
+                   return true;
+               }});
 
     // No menu entry: reached from the price fields' forms.
     t.Add({IdNewPriceFormat, tr("New Price Format"), nullptr, false,

@@ -484,11 +484,14 @@ void CMainFrame::createMenus()
                               {IdDatabaseConnect, IdDatabaseProperties, IdDatabaseDisconnect, 0,
                                IdDatabaseCreate, IdDataTree, 0});
     addMenu(database, tr("&Advanced"), {IdChangeDatabase});
+    QMenu* preferences = addMenu(bar, tr("P&references"),
+                                 {IdPrefGeneral, IdPrefLines, IdPrefBoxes, IdPrefEllipses,
+                                  IdPrefText, IdPrefBarcodes, IdPrefPictures, IdPrefSymbols});
     QMenu* help = addMenu(bar, tr("&Help"), {IdHelpTopics, IdHomePage, 0, IdAppAbout});
     // F1 works without a menu item.
     addAction(action(IdHelp));
 
-    m_menus = {m_fileMenu, edit, view, insert, layout, paper, database, help};
+    m_menus = {m_fileMenu, edit, view, insert, layout, paper, database, preferences, help};
 }
 
 void CMainFrame::createStatusBar()

@@ -511,7 +511,9 @@ TEST_F(MainFrameTest, EveryMenuEntryIsAvailableOnlyWhenSomethingAnswersIt)
     for (int id : {IdAlignLeft, IdCentreHorizontal, IdSameWidth, IdSpaceVertical,
                    IdDatabaseDisconnect, IdChangeDatabase, IdLogOff})
         EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
-    for (int id : {IdPaperRotate, IdHeaderFooter, IdTextExport})
+    for (int id :
+         {IdPaperRotate, IdHeaderFooter, IdTextExport, IdPrefGeneral, IdPrefLines, IdPrefBoxes,
+          IdPrefEllipses, IdPrefText, IdPrefBarcodes, IdPrefPictures, IdPrefSymbols})
         EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
 }
 

@@ -6,11 +6,13 @@
 #include "model/element_list.h"
 #include "model/image.h"
 #include "model/line.h"
+#include "platform/data_locations.h"
 #include "printing/paper.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -25,6 +27,7 @@ namespace {
 const QString kProgram = QStringLiteral(TAVELLE_PROGRAM);
 const QString kScript = QStringLiteral(TOOLS_DRIVE_SCRIPT);
 const QString kPictureScript = QStringLiteral(INSERT_PICTURE_SCRIPT);
+const QString kPaperScript = QStringLiteral(PAPER_NEW_SCRIPT);
 
 // The numbers of the script's line "<word> n n ...".
 QList<int> numbersOf(const QString& output, const QString& word)
@@ -405,4 +408,60 @@ TEST(ToolsProgram, InsertedPictureIsWhereItWasAfterReopening)
     };
     EXPECT_FALSE(isRed(before, click[0] + 3, click[1] + 3));
     EXPECT_TRUE(isRed(reopened, click[0] + 3, click[1] + 3));
+}
+
+TEST(ToolsProgram, NewStockWithBackgroundShowsItsPicture)
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    const QString folder = testing_support::makeFolder(QStringLiteral("paper_new"));
+    const QString png = folder + QStringLiteral("/red.png");
+    QImage red(200, 100, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    ASSERT_TRUE(red.save(png));
+    const QString stocks = platform::DataLocations::userFile(QStringLiteral("Stock2.qdx"));
+    QFile::remove(stocks);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    const int server = 1700 + int(QCoreApplication::applicationPid() % 300);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
+               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
+               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"), kPaperScript,
+               kProgram, png, folder});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForFinished(180000));
+    const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
+                                 << output.toStdString();
+    const QList<int> probe = numbersOf(output, QStringLiteral("probe"));
+    ASSERT_EQ(probe.size(), 2) << output.toStdString();
+
+    // The new stock is stored with its picture...
+    QFile file(stocks);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << stocks.toStdString();
+    const QString stored = QString::fromLocal8Bit(file.readAll());
+    EXPECT_TRUE(stored.contains(QStringLiteral("Untitled"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(png)) << stored.toStdString();
+
+    // ...and the design view shows the label on it: red inside the label,
+    // where the first label showed none.
+    const QImage before(folder + QStringLiteral("/before.png"));
+    const QImage after(folder + QStringLiteral("/after.png"));
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull());
+    auto isRed = [](const QImage& shot, int x, int y) {
+        const QColor c = shot.pixelColor(x, y);
+        return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    };
+    EXPECT_FALSE(isRed(before, probe[0], probe[1]));
+    EXPECT_TRUE(isRed(after, probe[0], probe[1]));
 }
