@@ -405,7 +405,8 @@ void CPriceField::RecalcLayout(LabelWindow* window)
         double r = textRect.height() ? double(frame.height()) / textRect.height() : 1.0;
         if (textRect.width() > 0)
             r = std::min(r, double(frame.width()) / textRect.width());
-        parts[partPrimaryAmount].SetHeight(int(std::trunc(r * h)));
+        // Bounded so that no frame, however large, overflows the height.
+        parts[partPrimaryAmount].SetHeight(int(std::clamp(std::trunc(r * h), -1e6, 1e6)));
         ApplyFormat();
         CalcTextRect();
     }
