@@ -9,6 +9,7 @@
 #include "model/text_preferences.h"
 #include "platform/profile.h"
 #include "printing/paper.h"
+#include "variables/price_preferences.h"
 
 #include <QCoreApplication>
 
@@ -456,4 +457,10 @@ void ApplyPreferencesToModel()
                              bp.CalcChecksum, bp.ShowHuman,
                              bp.ShowChecksum, bp.HorzJustify,
                              bp.VertJustify,  p.GeneralPreferences.NativePrint};
+
+    thePricePreferences.PriceFont = p.PriceFont;
+    const CPreferences::Price& pp = p.PricePreferences;
+    thePricePreferences.PricePreferences = {
+        pp.TextColour,      pp.ColouredBackground, pp.BackgroundColour, pp.CrossOutColour,
+        pp.CrossOutPattern, pp.CrossOutThickness,  pp.CrossOutEndStyle, pp.Format};
 }

@@ -1,10 +1,12 @@
 #include "variables/variable_classes.h"
 
+#include "model/element_list.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
 #include "variables/macro_script.h"
 #include "variables/option_list.h"
 #include "variables/price_calc.h"
+#include "variables/price_field.h"
 #include "variables/price_format.h"
 #include "variables/script_store.h"
 #include "variables/variable.h"
@@ -21,6 +23,7 @@ void RegisterVariableClasses()
     RegisterPriceCalculationClass();
     registerVariableClass<CMacroScript>("CMacroScript", CVariable::kindMacroScript);
     registerVariableClass<CCombination>("CCombination", CVariable::kindCombination, "CMacroScript");
+    registerElementKind<CPriceField>("CPriceField");
     // The variable list removes the combinations' scripts from the store.
     variable_services::setScripts(&theScriptStore);
 }
