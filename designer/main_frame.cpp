@@ -41,16 +41,11 @@
 
 #include <map>
 
-#ifndef TAVELLE_HOME_PAGE
-#define TAVELLE_HOME_PAGE "https://www.brennock.example/tavelle/"
-#endif
-
 namespace {
 
 constexpr int kUntitled = 63025;     // "Untitled"
 constexpr int kAskToSave = 63401;    // "Save changes to %1?"
 constexpr int kNoResource = 63001;   // "Unable to allocate resource"
-constexpr int kHelpMissing = 63400;  // "The help file %1 cannot be found."
 constexpr int kUpdateInterval = 250; // ms between updates of the toolbar states
 
 std::map<int, CMainFrame::ViewFactory>& factories()
@@ -59,22 +54,9 @@ std::map<int, CMainFrame::ViewFactory>& factories()
     return map;
 }
 
-std::function<bool(const QUrl&)>& urlOpener()
-{
-    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
-        return QDesktopServices::openUrl(url);
-    };
-    return opener;
-}
-
 PaneView* paneViewOf(QWidget* widget)
 {
     return dynamic_cast<PaneView*>(widget);
-}
-
-QIcon commandIcon(const char* name)
-{
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
 }
 
 } // namespace
@@ -131,7 +113,7 @@ void CPane::SetView(QWidget* view)
 
 // --- The frame -------------------------------------------------------------------
 
-CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : QMainWindow(parent), m_host(host)
+CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), m_host(host)
 {
     setObjectName(QStringLiteral("MainFrame"));
     RegisterElementForms();
@@ -363,84 +345,9 @@ void CMainFrame::registerCommands()
         [this](const QString& path) { return m_host->OpenDocumentFile(path); }, true);
 }
 
-bool CMainFrame::toggleBar(QWidget* bar)
-{
-    bar->setVisible(bar->isHidden());
-    RecalcPaneSizes();
-    return true;
-}
-
 const CommandRow* CMainFrame::commandRow(int id) const
 {
     return m_view ? m_view->Commands().Find(id) : m_commands.Find(id);
-}
-
-QAction* CMainFrame::action(int id)
-{
-    QAction* a = m_actions.value(id);
-    if (a)
-        return a;
-    const CommandRow* row = commandRow(id);
-    a = new QAction(row ? row->text : QString(), this);
-    a->setData(id);
-    connect(a, &QAction::triggered, this, [this, id] {
-        OnCommand(id);
-        UpdateCommandUI();
-    });
-    m_actions.insert(id, a);
-    if (!row)
-        return a;
-    a->setCheckable(row->checkable);
-    if (row->icon)
-        a->setIcon(commandIcon(row->icon));
-    // The toolbar tip: the row's, or its menu text without mnemonic and dots.
-    QString tip = row->tip;
-    if (tip.isEmpty()) {
-        tip = row->text;
-        tip.remove(QLatin1Char('&'));
-        if (tip.endsWith(QLatin1String("...")))
-            tip.chop(3);
-    }
-    a->setToolTip(tip);
-    a->setStatusTip(tip);
-    if (!row->keys.isEmpty())
-        a->setShortcut(row->keys);
-    return a;
-}
-
-QToolBar* CMainFrame::makeToolbar(const QString& name, const QString& title,
-                                  std::initializer_list<int> buttons)
-{
-    auto* bar = new QToolBar(title, this);
-    bar->setObjectName(name);
-    bar->setIconSize(QSize(20, 20));
-    bar->setMovable(true);
-    bar->setFloatable(true);
-    bar->setAllowedAreas(Qt::AllToolBarAreas);
-    for (int id : buttons) {
-        if (id == 0)
-            bar->addSeparator();
-        else
-            bar->addAction(action(id));
-    }
-    connect(bar, &QToolBar::orientationChanged, this, [this] { RecalcPaneSizes(); });
-    return bar;
-}
-
-QMenu* CMainFrame::addMenu(QWidget* parent, const QString& title, std::initializer_list<int> ids)
-{
-    QMenu* menu = nullptr;
-    if (auto* bar = qobject_cast<QMenuBar*>(parent))
-        menu = bar->addMenu(title);
-    else
-        menu = static_cast<QMenu*>(parent)->addMenu(title);
-    for (int id : ids) {
-        if (id == 0)
-            menu->addSeparator();
-        else
-            menu->addAction(action(id));
-    }
-    return menu;
 }
 
 void CMainFrame::createMenus()
@@ -454,8 +361,7 @@ void CMainFrame::createMenus()
     m_mruSeparator = m_fileMenu->addSeparator();
     m_mruSeparator->setVisible(false);
     m_fileMenu->addSeparator();
-    m_exitAction = action(IdAppExit);
-    m_fileMenu->addAction(m_exitAction);
+    m_fileMenu->addAction(action(IdAppExit));
 
     QMenu* edit =
         addMenu(bar, tr("&Edit"),
@@ -1046,110 +952,12 @@ void CMainFrame::UpdateCommandUI()
     UpdateTitle();
 }
 
-void CMainFrame::SetUrlOpener(std::function<bool(const QUrl&)> opener)
-{
-    urlOpener() =
-        opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-}
-
 void CMainFrame::OnHelpTopics()
 {
-    if (m_helpPath.isEmpty() || !QFileInfo::exists(m_helpPath)) {
-        platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kHelpMissing), {m_helpPath}),
-            platform::MB_ICONWARNING);
-        return;
-    }
-    urlOpener()(QUrl::fromLocalFile(m_helpPath));
+    showHelp();
 }
 
-void CMainFrame::OnHomePage()
+void CMainFrame::openDroppedFile(const QString& path)
 {
-    const QString address =
-        m_homePageUrl.isEmpty() ? QStringLiteral(TAVELLE_HOME_PAGE) : m_homePageUrl;
-    urlOpener()(QUrl(address));
-}
-
-void CMainFrame::SetRecentFiles(const QStringList& paths)
-{
-    m_recentFiles = paths;
-    for (QAction* a : m_mruActions) {
-        m_fileMenu->removeAction(a);
-        m_actions.remove(a->data().toInt());
-        delete a;
-    }
-    m_mruActions.clear();
-    for (int i = 0; i < paths.size() && IdFileMruFirst + i <= IdFileMruLast; ++i) {
-        const int id = IdFileMruFirst + i;
-        QString shown = paths.at(i);
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this);
-        a->setData(id);
-        connect(a, &QAction::triggered, this, [this, id] {
-            OnCommand(id);
-            UpdateCommandUI();
-        });
-        m_fileMenu->insertAction(m_exitAction, a);
-        m_mruActions << a;
-    }
-    // The entries sit between two separators; the upper one only with entries.
-    m_mruSeparator->setVisible(!m_mruActions.isEmpty());
-}
-
-void CMainFrame::SetHomePageMenuText(const QString& text)
-{
-    if (QAction* a = Action(IdHomePage))
-        a->setText(text);
-}
-
-void CMainFrame::DragAcceptFiles(bool accept)
-{
-    setAcceptDrops(accept);
-}
-
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
-{
-    const QMimeData* data = event->mimeData();
-    if (data && data->hasUrls()) {
-        for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile()) {
-                event->acceptProposedAction();
-                return;
-            }
-        }
-    }
-    QMainWindow::dragEnterEvent(event);
-}
-
-void CMainFrame::dropEvent(QDropEvent* event)
-{
-    const QMimeData* data = event->mimeData();
-    if (!data || !data->hasUrls() || m_bDataEntryMode || !m_host)
-        return;
-    // One label is open at a time: the first file dropped is opened.
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        event->acceptProposedAction();
-        const QString path = url.toLocalFile();
-        // Opened once the drop is over, so the file manager is not kept
-        // waiting by the question to save or a message.
-        QMetaObject::invokeMethod(
-            this, [this, path] { m_host->OpenDocumentFile(path); }, Qt::QueuedConnection);
-        return;
-    }
-}
-
-void CMainFrame::ActivateFromOtherInstance()
-{
-    if (isMinimized())
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (!isVisible())
-        show();
-    // The dialog the user was working in, when there is one, comes forward.
-    QWidget* front = QApplication::activeModalWidget();
-    if (!front)
-        front = this;
-    front->raise();
-    front->activateWindow();
+    m_host->OpenDocumentFile(path);
 }

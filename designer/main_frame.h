@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/command_table.h"
+#include "app/frame_shell.h"
 #include "model/element_kinds.h"
 
 #include <QHash>
@@ -82,7 +82,7 @@ private:
 // the paper settings. In data-entry mode the menus are greyed, the data-entry
 // toolbar replaces the others and the data-entry pane sits at the right
 // (docking mode 2) or along the bottom (docking mode 3).
-class CMainFrame : public QMainWindow
+class CMainFrame : public CFrameShell
 {
     Q_OBJECT
 
@@ -179,33 +179,14 @@ public:
     // Runs a command: the design view's row first, then the frame's and the
     // application's, then the views of the other panes. False when nobody
     // answered it.
-    Q_INVOKABLE bool OnCommand(int id);
+    Q_INVOKABLE bool OnCommand(int id) override;
     CommandUiState GetCommandState(int id) const;
-    // Greys, enables and ticks every menu item and toolbar button.
-    void UpdateCommandUI();
+    void UpdateCommandUI() override;
     void OnHelpTopics();
-    void OnHomePage();
-
-    // The recent-file entries of the File menu.
-    void SetRecentFiles(const QStringList& paths);
-    // Replaces the text of the home-page menu item (the branding file's).
-    void SetHomePageMenuText(const QString& text);
-    void SetHelpPath(const QString& path) { m_helpPath = path; }
-    void SetHomePageUrl(const QString& url) { m_homePageUrl = url; }
-    // Accepts label files dropped from the file manager.
-    void DragAcceptFiles(bool accept = true);
-    // Restores a minimised window and brings it (or its open dialog) to the
-    // front: a second start of the program asked for it.
-    void ActivateFromOtherInstance();
-
-    // What the frame opens: help and home page go through here (tests
-    // record them instead).
-    static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
 
     // --- What tests and other parts read ------------------------------------
     CDesignView* GetDesignView() const { return m_view; }
     QWidget* PaneWidget(int row, int column) const;
-    QAction* Action(int id) const { return m_actions.value(id); }
     CommandTable& Commands() { return m_commands; }
     QToolBar* MainBar() const { return m_mainBar; }
     QToolBar* DrawBar() const { return m_drawBar; }
@@ -229,21 +210,16 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    // The row of a command: the view's, the frame's or the application's.
+    const CommandRow* commandRow(int id) const override;
+    void recalcPanes() override { RecalcPaneSizes(); }
+    // One label is open at a time: the first file dropped is opened.
+    bool acceptsDroppedFiles() const override { return !m_bDataEntryMode && m_host; }
+    void openDroppedFile(const QString& path) override;
 
 private:
     // The frame's rows of the command table.
     void registerCommands();
-    // The row of a command: the view's, the frame's or the application's.
-    const CommandRow* commandRow(int id) const;
-    // The action of a command, made from its row the first time.
-    QAction* action(int id);
-    // A toolbar or a menu of commands; 0 is a separator.
-    QToolBar* makeToolbar(const QString& name, const QString& title,
-                          std::initializer_list<int> buttons);
-    QMenu* addMenu(QWidget* parent, const QString& title, std::initializer_list<int> ids);
-    bool toggleBar(QWidget* bar);
     void createMenus();
     void createStatusBar();
     bool createClient();
@@ -270,16 +246,8 @@ private:
     // The frame's and the application's commands; the view's table goes on
     // into this one.
     CommandTable m_commands;
-    QHash<int, QAction*> m_actions;
     QList<QMenu*> m_menus;
-    QMenu* m_fileMenu = nullptr;
-    QAction* m_mruSeparator = nullptr;
-    QAction* m_exitAction = nullptr;
-    QList<QAction*> m_mruActions;
-    QStringList m_recentFiles;
     QTimer m_updateTimer;
-    QString m_helpPath;
-    QString m_homePageUrl;
     // Whether the toolbars were visible when data-entry mode began.
     bool m_mainBarWasVisible = true;
     bool m_drawBarWasVisible = true;

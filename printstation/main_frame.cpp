@@ -26,14 +26,9 @@
 
 #include <map>
 
-#ifndef TAVELLE_HOME_PAGE
-#define TAVELLE_HOME_PAGE "https://www.brennock.example/tavelle/"
-#endif
-
 namespace {
 
-constexpr int kNoResource = 63001;  // "Unable to allocate resource"
-constexpr int kHelpMissing = 63400; // "The help file %1 cannot be found."
+constexpr int kNoResource = 63001; // "Unable to allocate resource"
 constexpr int kUpdateInterval = 250;
 
 std::map<int, CMainFrame::ViewFactory>& factories()
@@ -42,17 +37,9 @@ std::map<int, CMainFrame::ViewFactory>& factories()
     return map;
 }
 
-std::function<bool(const QUrl&)>& urlOpener()
-{
-    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
-        return QDesktopServices::openUrl(url);
-    };
-    return opener;
-}
-
 // The browser's commands show the platform's file-dialog pictures; the
 // others have pictures of their own.
-QIcon commandIcon(const CommandRow& row, const QStyle* style)
+QIcon standardIcon(const CommandRow& row, const QStyle* style)
 {
     switch (row.id) {
     case IdUpOneLevel:
@@ -71,9 +58,7 @@ QIcon commandIcon(const CommandRow& row, const QStyle* style)
     default:
         break;
     }
-    if (!row.icon)
-        return {};
-    return QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(row.icon)));
+    return {};
 }
 
 // Calls a method the data-entry pane may have (it lays itself out).
@@ -132,7 +117,7 @@ QWidget* CMainFrame::createDataView(QWidget* parent)
 
 // --- The frame -------------------------------------------------------------------------------
 
-CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : QMainWindow(parent), m_host(host)
+CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), m_host(host)
 {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/tavelle.svg")));
@@ -220,13 +205,10 @@ void CMainFrame::registerCommands()
     t.Add({IdHomePage, tr("Brennock &Home Page"), nullptr, false, act([this] { OnHomePage(); })});
 }
 
-bool CMainFrame::toggleBar(QWidget* bar)
+QIcon CMainFrame::commandIcon(const CommandRow& row) const
 {
-    if (!bar)
-        return false;
-    bar->setVisible(bar->isHidden());
-    RecalcPanes();
-    return true;
+    const QIcon standard = standardIcon(row, style());
+    return standard.isNull() ? CFrameShell::commandIcon(row) : standard;
 }
 
 const CommandRow* CMainFrame::commandRow(int id) const
@@ -234,83 +216,22 @@ const CommandRow* CMainFrame::commandRow(int id) const
     return m_view ? m_view->Commands().Find(id) : m_commands.Find(id);
 }
 
-QAction* CMainFrame::action(int id)
-{
-    QAction* a = m_actions.value(id);
-    if (a)
-        return a;
-    const CommandRow* row = commandRow(id);
-    a = new QAction(row ? row->text : QString(), this);
-    a->setData(id);
-    connect(a, &QAction::triggered, this, [this, id] {
-        OnCommand(id);
-        UpdateCommandUI();
-    });
-    m_actions.insert(id, a);
-    if (!row)
-        return a;
-    a->setCheckable(row->checkable);
-    a->setIcon(commandIcon(*row, style()));
-    QString tip = row->tip;
-    if (tip.isEmpty()) {
-        tip = row->text;
-        tip.remove(QLatin1Char('&'));
-        if (tip.endsWith(QLatin1String("...")))
-            tip.chop(3);
-    }
-    a->setToolTip(tip);
-    a->setStatusTip(tip);
-    if (!row->keys.isEmpty())
-        a->setShortcut(row->keys);
-    return a;
-}
-
-QToolBar* CMainFrame::makeToolbar(const QString& name, const QString& title,
-                                  std::initializer_list<int> buttons)
-{
-    auto* bar = new QToolBar(title, this);
-    bar->setObjectName(name);
-    bar->setIconSize(QSize(20, 20));
-    bar->setMovable(true);
-    bar->setFloatable(true);
-    bar->setAllowedAreas(Qt::AllToolBarAreas);
-    for (int id : buttons) {
-        if (id == 0)
-            bar->addSeparator();
-        else
-            bar->addAction(action(id));
-    }
-    return bar;
-}
-
-QMenu* CMainFrame::addMenu(const QString& title, std::initializer_list<int> ids)
-{
-    QMenu* menu = menuBar()->addMenu(title);
-    for (int id : ids) {
-        if (id == 0)
-            menu->addSeparator();
-        else
-            menu->addAction(action(id));
-    }
-    return menu;
-}
-
 void CMainFrame::createMenus()
 {
-    m_fileMenu = addMenu(tr("&File"), {IdFilePrintSetup, IdImportZip});
+    m_fileMenu = addMenu(menuBar(), tr("&File"), {IdFilePrintSetup, IdImportZip});
     m_mruSeparator = m_fileMenu->addSeparator();
     m_mruSeparator->setVisible(false);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(action(IdLogOff));
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(action(IdAppExit));
-    QMenu* view =
-        addMenu(tr("&View"), {IdViewToolbar, IdViewStatusBar, 0, IdViewShadow, 0, IdViewLargeIcons,
-                              IdViewSmallIcons, IdViewList, IdViewDetails, 0, IdViewAllFiles,
-                              IdViewLabelsOnly, 0, IdViewExplorer});
-    QMenu* tools = addMenu(tr("&Tools"), {IdFindFiles});
-    QMenu* web = addMenu(tr("&Web Services"), {IdHomePage});
-    QMenu* help = addMenu(tr("&Help"), {IdHelpTopics, 0, IdAppAbout});
+    QMenu* view = addMenu(menuBar(), tr("&View"),
+                          {IdViewToolbar, IdViewStatusBar, 0, IdViewShadow, 0, IdViewLargeIcons,
+                           IdViewSmallIcons, IdViewList, IdViewDetails, 0, IdViewAllFiles,
+                           IdViewLabelsOnly, 0, IdViewExplorer});
+    QMenu* tools = addMenu(menuBar(), tr("&Tools"), {IdFindFiles});
+    QMenu* web = addMenu(menuBar(), tr("&Web Services"), {IdHomePage});
+    QMenu* help = addMenu(menuBar(), tr("&Help"), {IdHelpTopics, 0, IdAppAbout});
     if (QAction* about = Action(IdAppAbout))
         about->setText(tr("&About Tavelle Print..."));
     // F1 and Shift+F1 work without a menu item.
@@ -618,112 +539,7 @@ void CMainFrame::UpdateCommandUI()
         a->setEnabled(!m_bDataEntryMode);
 }
 
-void CMainFrame::SetUrlOpener(std::function<bool(const QUrl&)> opener)
+void CMainFrame::openDroppedFile(const QString& path)
 {
-    urlOpener() =
-        opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-}
-
-void CMainFrame::OnHelp(int context)
-{
-    if (m_helpPath.isEmpty() || !QFileInfo::exists(m_helpPath)) {
-        platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kHelpMissing), {m_helpPath}),
-            platform::MB_ICONWARNING);
-        return;
-    }
-    QUrl url = QUrl::fromLocalFile(m_helpPath);
-    if (context)
-        url.setFragment(QStringLiteral("context-%1").arg(context, 0, 16));
-    urlOpener()(url);
-}
-
-void CMainFrame::OnHomePage()
-{
-    const QString address =
-        m_homePageUrl.isEmpty() ? QStringLiteral(TAVELLE_HOME_PAGE) : m_homePageUrl;
-    urlOpener()(QUrl(address));
-}
-
-void CMainFrame::SetRecentFiles(const QStringList& paths)
-{
-    for (QAction* a : std::as_const(m_mruActions)) {
-        m_fileMenu->removeAction(a);
-        delete a;
-    }
-    m_mruActions.clear();
-    QAction* before = nullptr;
-    const QList<QAction*> items = m_fileMenu->actions();
-    const int at = int(items.indexOf(m_mruSeparator));
-    if (at >= 0 && at + 1 < items.size())
-        before = items.at(at + 1);
-    for (int i = 0; i < paths.size() && IdFileMruFirst + i <= IdFileMruLast; ++i) {
-        const int id = IdFileMruFirst + i;
-        QString shown = paths.at(i);
-        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* a = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this);
-        a->setData(id);
-        connect(a, &QAction::triggered, this, [this, id] {
-            OnCommand(id);
-            UpdateCommandUI();
-        });
-        m_fileMenu->insertAction(before, a);
-        m_mruActions << a;
-    }
-    m_mruSeparator->setVisible(!m_mruActions.isEmpty());
-}
-
-void CMainFrame::SetHomePageMenuText(const QString& text)
-{
-    if (QAction* a = Action(IdHomePage))
-        a->setText(text);
-}
-
-void CMainFrame::DragAcceptFiles(bool accept)
-{
-    setAcceptDrops(accept);
-}
-
-void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
-{
-    const QMimeData* data = event->mimeData();
-    if (data && data->hasUrls()) {
-        for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile()) {
-                event->acceptProposedAction();
-                return;
-            }
-        }
-    }
-    QMainWindow::dragEnterEvent(event);
-}
-
-void CMainFrame::dropEvent(QDropEvent* event)
-{
-    const QMimeData* data = event->mimeData();
-    if (!data || !data->hasUrls() || m_bDataEntryMode || !m_view)
-        return;
-    // A dropped file is shown in the browser, as a recent file is.
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        event->acceptProposedAction();
-        const QString path = url.toLocalFile();
-        QMetaObject::invokeMethod(
-            this, [this, path] { m_view->Navigate(path); }, Qt::QueuedConnection);
-        return;
-    }
-}
-
-void CMainFrame::ActivateFromOtherInstance()
-{
-    if (isMinimized())
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    if (!isVisible())
-        show();
-    QWidget* front = QApplication::activeModalWidget();
-    if (!front)
-        front = this;
-    front->raise();
-    front->activateWindow();
+    m_view->Navigate(path);
 }

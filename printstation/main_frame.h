@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/command_table.h"
+#include "app/frame_shell.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -41,7 +41,7 @@ enum PrintStationIndicator : int
 // greyed, the sheet toolbar replaces the main toolbar and the data-entry
 // pane sits at the right (docking mode 2) or along the bottom (docking
 // mode 3).
-class CMainFrame : public QMainWindow
+class CMainFrame : public CFrameShell
 {
     Q_OBJECT
 
@@ -93,25 +93,14 @@ public:
 
     // --- Commands ----------------------------------------------------------------
     // The browser's rows first, then the frame's and the application's.
-    Q_INVOKABLE bool OnCommand(int id);
+    Q_INVOKABLE bool OnCommand(int id) override;
     CommandUiState GetCommandState(int id) const;
-    void UpdateCommandUI();
+    void UpdateCommandUI() override;
     // Opens the help page; context is the help topic asked for.
-    void OnHelp(int context);
-    void OnHomePage();
-    void SetRecentFiles(const QStringList& paths);
-    void SetHomePageMenuText(const QString& text);
-    void SetHelpPath(const QString& path) { m_helpPath = path; }
-    void SetHomePageUrl(const QString& url) { m_homePageUrl = url; }
-    void DragAcceptFiles(bool accept = true);
-    void ActivateFromOtherInstance();
-    // What the frame opens: help and home page go through here (tests
-    // record them instead).
-    static void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+    void OnHelp(int context) { showHelp(context); }
 
     // --- What tests and other parts read ----------------------------------------
     QWidget* PaneWidget(int row, int column) const;
-    QAction* Action(int id) const { return m_actions.value(id); }
     QToolBar* MainBar() const { return m_mainBar; }
     QToolBar* SheetBar() const { return m_sheetBar; }
     QList<int> ToolbarCommands(const QToolBar* bar) const;
@@ -127,17 +116,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    const CommandRow* commandRow(int id) const override;
+    QIcon commandIcon(const CommandRow& row) const override;
+    void recalcPanes() override { RecalcPanes(); }
+    // A dropped file is shown in the browser, as a recent file is.
+    bool acceptsDroppedFiles() const override { return !m_bDataEntryMode && m_view; }
+    void openDroppedFile(const QString& path) override;
 
 private:
     void registerCommands();
-    const CommandRow* commandRow(int id) const;
-    QAction* action(int id);
-    QToolBar* makeToolbar(const QString& name, const QString& title,
-                          std::initializer_list<int> buttons);
-    QMenu* addMenu(const QString& title, std::initializer_list<int> ids);
-    bool toggleBar(QWidget* bar);
     void createMenus();
     void createStatusBar();
     bool OnCreateClient();
@@ -160,14 +147,7 @@ private:
     QLabel* m_pane78 = nullptr;
     QLabel* m_pane82 = nullptr;
     CommandTable m_commands;
-    QHash<int, QAction*> m_actions;
     QList<QMenu*> m_menus;
-    QMenu* m_fileMenu = nullptr;
-    QAction* m_mruSeparator = nullptr;
-    QAction* m_homePage = nullptr;
-    QList<QAction*> m_mruActions;
     QTimer m_updateTimer;
-    QString m_helpPath;
-    QString m_homePageUrl;
     bool m_sizing = false;
 };

@@ -1,0 +1,106 @@
+#include "app/program_main.h"
+
+#include "app/command_line.h"
+#include "app/plakor.h"
+#include "document/sign_data.h"
+#include "platform/data_locations.h"
+#include "platform/messages.h"
+#include "tavelle_version.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QByteArray usageOf(const char* name)
+{
+    return QStringLiteral("usage: %1 [-nosplash] [FILE.lab]\n"
+                          "       %1 /p FILE.lab             print one label on the default "
+                          "printer\n"
+                          "       %1 /pt FILE.lab PRINTER    print one label on PRINTER\n"
+                          "Flags may start with '/' or '-' in any letter case; \"--\" ends them.\n")
+        .arg(QLatin1String(name))
+        .toLocal8Bit();
+}
+
+} // namespace
+
+int RunLabelProgram(int argc, char** argv, const LabelProgram& program)
+{
+    const char* name = program.name;
+    const QByteArray usage = usageOf(name);
+    QStringList raw;
+    bool flagsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        flagsEnded = flagsEnded || !std::strcmp(argv[i], "--");
+        if (!flagsEnded && (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))) {
+            std::fputs(usage.constData(), stdout);
+            return 0;
+        }
+        if (!flagsEnded && !std::strcmp(argv[i], "--version")) {
+            std::printf("%s %s\n", name, TAVELLE_VERSION_TEXT);
+            return 0;
+        }
+        const QByteArray bytes(argv[i]);
+        const QString fileName = QFile::decodeName(bytes);
+        // Qt holds file names as Unicode text: a name that is not UTF-8 cannot be opened
+        // (it would read as a different, missing file). Say so instead.
+        if (QFile::encodeName(fileName) != bytes) {
+            std::fprintf(stderr,
+                         "%s: the name \"%s\" is not UTF-8 text; the program cannot open "
+                         "such a file: rename it\n",
+                         name, argv[i]);
+            return 2;
+        }
+        raw << fileName;
+    }
+    // A print command needs no window: without a display it runs on Qt's
+    // offscreen platform. Anything else needs a display.
+    CCommandLine early;
+    early.Parse(raw);
+    // A print command does exactly what it says: anything more is refused.
+    if (early.IsPrintCommand() &&
+        (!early.m_unknownFlags.isEmpty() || !early.m_extraParams.isEmpty())) {
+        const QString extra = !early.m_unknownFlags.isEmpty()
+                                  ? QStringLiteral("-") + early.m_unknownFlags.first()
+                                  : early.m_extraParams.first();
+        std::fprintf(stderr, "%s: unexpected argument \"%s\"\n%s", name,
+                     extra.toLocal8Bit().constData(), usage.constData());
+        return 2;
+    }
+    const bool display =
+        !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (!display && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (early.IsPrintCommand()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            std::fprintf(stderr,
+                         "%s: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is "
+                         "set).\nStart %s in a desktop session, or print without one: "
+                         "%s /p FILE.lab or %s /pt FILE.lab PRINTER\n",
+                         name, program.title, name, name);
+            return 1;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(name));
+    platform::StringTable::load(
+        platform::DataLocations::factoryFile(QStringLiteral("strings/tavelle.txt")));
+
+    // Every library's classes, before anything is read.
+    InitialiseLabelModel();
+    theApp.SetFrameFactory(&program.frames);
+
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    if (!theApp.InitInstance(arguments))
+        return theApp.ExitInstance();
+    const int status = QApplication::exec();
+    const int code = theApp.ExitInstance();
+    return status != 0 ? status : code;
+}
