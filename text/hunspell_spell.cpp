@@ -18,6 +18,18 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber();
 }
 
+// Converters for the dictionary's encoding; UTF-8 when Qt does not know it.
+QStringEncoder encoderFor(const Hunspell& h)
+{
+    QStringEncoder e(h.get_dict_encoding().c_str());
+    return e.isValid() ? std::move(e) : QStringEncoder(QStringEncoder::Utf8);
+}
+QStringDecoder decoderFor(const Hunspell& h)
+{
+    QStringDecoder d(h.get_dict_encoding().c_str());
+    return d.isValid() ? std::move(d) : QStringDecoder(QStringDecoder::Utf8);
+}
+
 QString basePath(const QString& path)
 {
     if (path.endsWith(QLatin1String(".aff"), Qt::CaseInsensitive) ||
@@ -194,9 +206,7 @@ bool HunspellSpell::openUser(const QString& path)
     m_dictionaries.append(d);
     m_userFile = path;
     if (m_hunspell) {
-        QStringEncoder encode(m_hunspell->get_dict_encoding().c_str());
-        if (!encode.isValid())
-            encode = QStringEncoder(QStringEncoder::Utf8);
+        QStringEncoder encode = encoderFor(*m_hunspell);
         for (const QString& w : d.words)
             m_hunspell->add(QByteArray(encode(w)).toStdString());
     }
@@ -237,9 +247,7 @@ bool HunspellSpell::addWord()
         if (!d.main && d.path == m_userFile)
             d.words.append(m_word);
     if (m_hunspell) {
-        QStringEncoder encode(m_hunspell->get_dict_encoding().c_str());
-        if (!encode.isValid())
-            encode = QStringEncoder(QStringEncoder::Utf8);
+        QStringEncoder encode = encoderFor(*m_hunspell);
         m_hunspell->add(QByteArray(encode(m_word)).toStdString());
     }
     return true;
@@ -258,9 +266,7 @@ void HunspellSpell::rebuild()
     }
     if (!m_hunspell)
         return;
-    QStringEncoder encode(m_hunspell->get_dict_encoding().c_str());
-    if (!encode.isValid())
-        encode = QStringEncoder(QStringEncoder::Utf8);
+    QStringEncoder encode = encoderFor(*m_hunspell);
     for (const Dictionary& d : m_dictionaries)
         for (const QString& w : d.words)
             m_hunspell->add(QByteArray(encode(w)).toStdString());
@@ -287,9 +293,7 @@ bool HunspellSpell::skipped(const QString& word) const
 
 bool HunspellSpell::known(const QString& word) const
 {
-    QStringEncoder encode(m_hunspell->get_dict_encoding().c_str());
-    if (!encode.isValid())
-        encode = QStringEncoder(QStringEncoder::Utf8);
+    QStringEncoder encode = encoderFor(*m_hunspell);
     const QByteArray bytes = encode(word);
     // A word the dictionary's encoding cannot hold is no word of it.
     if (encode.hasError())
@@ -342,18 +346,14 @@ qint16 HunspellSpell::walk()
         m_wordStart = start;
         m_wordEnd = end;
         m_word = word;
-        QStringEncoder encode(m_hunspell->get_dict_encoding().c_str());
-        QStringDecoder decode(m_hunspell->get_dict_encoding().c_str());
-        if (!encode.isValid() || !decode.isValid()) {
-            encode = QStringEncoder(QStringEncoder::Utf8);
-            decode = QStringDecoder(QStringDecoder::Utf8);
-        }
+        QStringEncoder encode = encoderFor(*m_hunspell);
+        QStringDecoder decode = decoderFor(*m_hunspell);
         const QByteArray bytes = encode(word);
         if (!encode.hasError()) {
             for (const std::string& s : m_hunspell->suggest(bytes.toStdString())) {
                 if (m_suggestions.size() >= m_displayLimit)
                     break;
-                m_suggestions.append(decode(QByteArray::fromStdString(s)));
+                m_suggestions.append(QString(decode(QByteArray::fromStdString(s))));
             }
         }
         return -1;
