@@ -6,6 +6,7 @@
 #include "model/helpers.h"
 #include "model/services.h"
 #include "model/shape_preferences.h"
+#include "model/spell_preferences.h"
 #include "model/text_preferences.h"
 #include "platform/profile.h"
 #include "printing/paper.h"
@@ -198,6 +199,10 @@ template <> struct FieldType<PreferenceField::Degrees>
 {
     using type = double;
 };
+template <> struct FieldType<PreferenceField::Short>
+{
+    using type = qint16;
+};
 
 // A row whose member type is checked against its kind at compile time.
 template <PreferenceField::Kind K, typename Member>
@@ -292,6 +297,12 @@ const PreferenceField kFields[] = {
     PREF(SymbolPreferences, ColouredBackground, Integer),
     PREF(SymbolPreferences, BackgroundColour, Colour),
 
+    PREF(SpellPreferences, SpellOptions, Short),
+    PREF(SpellPreferences, Dictionary, String),
+    PREF(SpellPreferences, Performance, Short),
+    PREF(SpellPreferences, SearchLimit, Short),
+    PREF(SpellPreferences, DisplayLimit, Short),
+
     PREF(Settings, WelcomeDialog, Integer),
 };
 
@@ -339,6 +350,9 @@ void LoadPreferences(const platform::Profile& profile, const PriceFormatExists& 
             at<double>(f, p) = degreesToRadians(
                 profile.readInt(section, value, radiansToDegrees(at<double>(f, d))));
             break;
+        case PreferenceField::Short:
+            at<qint16>(f, p) = qint16(profile.readInt(section, value, at<qint16>(f, d)));
+            break;
         }
     }
     // A format the price-format list does not know falls back to the standard one.
@@ -376,6 +390,9 @@ bool SavePreferences(platform::Profile& profile)
             break;
         case PreferenceField::Degrees:
             profile.writeInt(section, value, radiansToDegrees(at<double>(f, p)));
+            break;
+        case PreferenceField::Short:
+            profile.writeInt(section, value, at<qint16>(f, p));
             break;
         }
     }
@@ -463,4 +480,8 @@ void ApplyPreferencesToModel()
     thePricePreferences.PricePreferences = {
         pp.TextColour,      pp.ColouredBackground, pp.BackgroundColour, pp.CrossOutColour,
         pp.CrossOutPattern, pp.CrossOutThickness,  pp.CrossOutEndStyle, pp.Format};
+
+    const CPreferences::Spell& sp = p.SpellPreferences;
+    theSpellPreferences = {sp.SpellOptions, sp.Dictionary, sp.Performance, sp.SearchLimit,
+                           sp.DisplayLimit};
 }

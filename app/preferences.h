@@ -115,6 +115,16 @@ struct CPreferences
         COLORREF BackgroundColour = 16777215;
         Symbol();
     };
+    // Read by the spell-checking host only; the dictionary is a hunspell
+    // dictionary's base path.
+    struct Spell
+    {
+        qint16 SpellOptions = 243;
+        QString Dictionary = QStringLiteral("/usr/share/hunspell/en_US");
+        qint16 Performance = 0;
+        qint16 SearchLimit = 1500;
+        qint16 DisplayLimit = 10;
+    };
     struct SettingsSection
     {
         int WelcomeDialog = 1;
@@ -131,6 +141,7 @@ struct CPreferences
     Price PricePreferences;
     Image ImagePreferences;
     Symbol SymbolPreferences;
+    Spell SpellPreferences;
     SettingsSection Settings;
 
     CPreferences();
@@ -157,6 +168,7 @@ struct PreferenceField
         String,  // QString
         Font,    // LOGFONT over fourteen values of its own section (value is empty)
         Degrees, // double radians kept as whole degrees
+        Short,   // qint16 kept as a DWORD
     };
     const char* section;
     const char* value;

@@ -5,6 +5,7 @@
 #include "model/line.h"
 #include "model/services.h"
 #include "model/shape_preferences.h"
+#include "model/spell_preferences.h"
 #include "model/text_preferences.h"
 #include "platform/profile.h"
 #include "printing/paper.h"
@@ -285,6 +286,8 @@ TEST_F(Preferences, NewRunsAndBulletsTakeTheTextPreferences)
     thePreferences.BulletPreferences.Offset = 12;
     thePreferences.BulletPreferences.Symbol = 108;
     thePreferences.SymbolPreferences.SymbolColour = 0x00FF0000;
+    thePreferences.SpellPreferences.Dictionary = QStringLiteral("/dicts/de_DE");
+    thePreferences.SpellPreferences.DisplayLimit = 4;
     ApplyPreferencesToModel();
     CTextBase run;
     EXPECT_EQ(run.GetFont()->lfFaceName, QStringLiteral("Courier New"));
@@ -299,9 +302,12 @@ TEST_F(Preferences, NewRunsAndBulletsTakeTheTextPreferences)
     EXPECT_EQ(t.BulletPreferences.Font, thePreferences.BulletPreferences.Font);
     EXPECT_EQ(t.SymbolPreferences.SymbolColour, 0x00FF0000u);
     EXPECT_EQ(t.SymbolPreferences.Font, CPreferences::DefaultSymbolFont());
+    EXPECT_EQ(theSpellPreferences.Dictionary, QStringLiteral("/dicts/de_DE"));
+    EXPECT_EQ(theSpellPreferences.DisplayLimit, 4);
     services::setPreferences(nullptr);
     theShapePreferences = ShapePreferences();
     theTextPreferences = TextElementPreferences();
+    theSpellPreferences = SpellCheckPreferences();
 }
 
 TEST_F(Preferences, EveryValueSurvivesARoundTrip)
@@ -348,6 +354,9 @@ TEST_F(Preferences, EveryValueSurvivesARoundTrip)
         case PreferenceField::Degrees:
             *static_cast<double*>(m) = (10 + n) / 180.0 * kPi;
             break;
+        case PreferenceField::Short:
+            *static_cast<qint16*>(m) = qint16(2000 + n);
+            break;
         }
     }
     const QString path = freshStore();
@@ -387,6 +396,9 @@ TEST_F(Preferences, EveryValueSurvivesARoundTrip)
             EXPECT_NEAR(*static_cast<const double*>(got), *static_cast<const double*>(want), 1e-12)
                 << where;
             break;
+        case PreferenceField::Short:
+            EXPECT_EQ(*static_cast<const qint16*>(got), *static_cast<const qint16*>(want)) << where;
+            break;
         }
     }
     // The table names every value once, and each was written under its name.
@@ -399,5 +411,5 @@ TEST_F(Preferences, EveryValueSurvivesARoundTrip)
             EXPECT_TRUE(Profile(path).contains(f.section, f.value)) << name.toStdString();
         }
     }
-    EXPECT_EQ(PreferenceFields().size(), 66u);
+    EXPECT_EQ(PreferenceFields().size(), 71u);
 }
