@@ -147,6 +147,35 @@ QIcon StyleGlyph(int id)
     return QIcon(pixmap);
 }
 
+} // namespace
+
+QPixmap FaceImage(int index)
+{
+    QPixmap pixmap(FaceImageWidth, FaceImageHeight);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    if (index == 0) {
+        // Two overlapping capital Ts, the back one grey.
+        const auto drawT = [&painter](int x, int y, const QColor& colour) {
+            painter.fillRect(x, y, 8, 2, colour);
+            painter.fillRect(x + 3, y + 2, 2, 7, colour);
+        };
+        drawT(0, 0, QColor(128, 128, 128));
+        drawT(5, 3, Qt::black);
+    } else {
+        // A small printer: paper above a body with a slot.
+        painter.fillRect(4, 1, 6, 4, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawRect(4, 1, 5, 4);
+        painter.fillRect(1, 5, 12, 5, QColor(128, 128, 128));
+        painter.drawRect(1, 5, 11, 5);
+        painter.drawLine(3, 8, 10, 8);
+    }
+    return pixmap;
+}
+
+namespace {
+
 QRect Edges(int left, int top, int right, int bottom)
 {
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
@@ -176,6 +205,7 @@ void CQuilloCtrl::OnCreate()
     m_faceList = new QComboBox(this);
     m_faceList->setObjectName(QStringLiteral("106"));
     m_faceList->setGeometry(Edges(0, 0, 175, 22));
+    m_faceList->setIconSize(QSize(FaceImageWidth, FaceImageHeight));
     m_sizeCombo = new QComboBox(this);
     m_sizeCombo->setObjectName(QStringLiteral("107"));
     m_sizeCombo->setEditable(true);
@@ -267,6 +297,7 @@ void CQuilloCtrl::SetFaceSource(std::shared_ptr<const FaceSource> faces)
 void CQuilloCtrl::EnumFacesToCombo()
 {
     const QSignalBlocker block(m_faceList);
+    const QIcon images[2] = {QIcon(FaceImage(0)), QIcon(FaceImage(1))};
     for (const QString& face : m_faces->Faces()) {
         const bool trueType = m_faces->IsTrueType(face);
         const int existing = m_faceList->findText(face, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -279,8 +310,10 @@ void CQuilloCtrl::EnumFacesToCombo()
         while (at < m_faceList->count() &&
                m_faceList->itemText(at).compare(face, Qt::CaseInsensitive) <= 0)
             ++at;
-        m_faceList->insertItem(at, face, QVariant::fromValue(m_faces->FaceBits(face)));
-        m_faceList->setItemData(at, trueType ? 0 : 1, Qt::UserRole + 1);
+        const int image = trueType ? 0 : 1;
+        m_faceList->insertItem(at, images[image], face,
+                               QVariant::fromValue(m_faces->FaceBits(face)));
+        m_faceList->setItemData(at, image, Qt::UserRole + 1);
     }
 }
 

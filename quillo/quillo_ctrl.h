@@ -16,6 +16,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPixmap;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
@@ -32,6 +33,12 @@ inline constexpr platform::Guid CLSID_StockColorPage =
 // from the application's palette.
 QColor TranslateColor(OLE_COLOR colour);
 OLE_COLOR ToOleColor(const QColor& colour);
+
+// The face list's pictures, 14 by 12 pixels: image 0 marks an outline (TrueType) face, image 1
+// a face resident in the printer.
+inline constexpr int FaceImageWidth = 14;
+inline constexpr int FaceImageHeight = 12;
+QPixmap FaceImage(int index);
 
 // Moves the persistent properties between the control and a property map, in either direction.
 class PropExchange

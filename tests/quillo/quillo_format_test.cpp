@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -157,6 +158,12 @@ TEST(QuilloFormat, MarkupReadsAndWritesBack)
 TEST(QuilloFormat, RunsCarryTheMarkupsFormats)
 {
     Fixture f;
+    quillo::CTextFormat plain(f.ctrl.Faces());
+    EXPECT_EQ(plain.ReadCommands(QStringLiteral("abc")), QStringLiteral("abc"));
+    plain.BuildRuns(f.ctrl.FontDefaults(), 0);
+    ASSERT_EQ(plain.Runs().size(), 1u);
+    EXPECT_EQ(plain.Runs()[0].position, 0);
+
     f.ctrl.SetText(QStringLiteral("<font size=\"+50\">x"));
     EXPECT_EQ(f.at(0).yHeight, 360);
     EXPECT_EQ(f.at(0).sStyle, 50);
@@ -333,6 +340,34 @@ TEST(QuilloToolbar, ChildrenSitAtTheirRectangles)
     EXPECT_EQ(f.sizeCombo()->currentText(), QStringLiteral("12"));
 }
 
+// Each face shows the picture of its kind: outline faces image 0, the raster face image 1.
+TEST(QuilloToolbar, FacesShowThePictureOfTheirKind)
+{
+    Fixture f;
+    const QImage outline = FaceImage(0).toImage();
+    const QImage printer = FaceImage(1).toImage();
+    ASSERT_EQ(outline.size(), QSize(14, 12));
+    EXPECT_NE(outline, printer);
+    const auto inked = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qAlpha(image.pixel(x, y)) != 0;
+        return count;
+    };
+    EXPECT_GT(inked(outline), 10);
+    EXPECT_LT(inked(outline), 14 * 12);
+    EXPECT_GT(inked(printer), 10);
+    EXPECT_EQ(f.faceList()->iconSize(), QSize(14, 12));
+    for (const char* face : {"Liberation Serif", "Mono Raster", "Arial"}) {
+        const int index = f.faceList()->findText(QLatin1String(face));
+        ASSERT_GE(index, 0) << face;
+        const QImage shown = f.faceList()->itemIcon(index).pixmap(QSize(14, 12)).toImage();
+        const QImage& expected = QLatin1String(face) == "Mono Raster" ? printer : outline;
+        EXPECT_EQ(shown.convertToFormat(expected.format()), expected) << face;
+    }
+}
+
 TEST(QuilloToolbar, TypedSizesSnapToTheFace)
 {
     struct Case
@@ -502,6 +537,18 @@ TEST(QuilloToolbar, PasteInsertsPlainTextOnly)
     f.edit().paste();
     EXPECT_EQ(f.edit().toPlainText(), QStringLiteral("bold"));
     EXPECT_EQ(f.ctrl.GetText(), QStringLiteral("bold"));
+
+    // A drop the same.
+    Fixture g;
+    QMimeData dropped;
+    dropped.setHtml(QStringLiteral("<i>it</i><img src=\"x.png\">"));
+    dropped.setText(QStringLiteral("it"));
+    QDragEnterEvent enter(QPoint(4, 4), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.edit().viewport(), &enter);
+    QDropEvent drop(QPointF(4, 4), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.edit().viewport(), &drop);
+    EXPECT_EQ(g.edit().toPlainText(), QStringLiteral("it"));
+    EXPECT_EQ(g.ctrl.GetText(), QStringLiteral("it"));
 }
 
 // Loading markup is no step the user can undo: the formatting stays after an undo.

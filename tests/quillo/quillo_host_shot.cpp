@@ -11,6 +11,13 @@
 
 #include <cstdio>
 
+// The session bus library keeps a little state for the life of the process once the X
+// platform has asked for the accessibility bus; nothing of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
