@@ -8,6 +8,7 @@
 #include "model/box.h"
 #include "model/box_view.h"
 #include "model/element_list.h"
+#include "model/font_controls.h"
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/line.h"
@@ -16,14 +17,18 @@
 #include "model/unit_edit.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
+#include "text/symbol.h"
+#include "text/symbol_select.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -545,4 +550,49 @@ TEST_F(MainFrameTest, PaperRotateRefusedByThePrinterChangesNothing)
     frame->OnCommand(IdPaperRotate);
     EXPECT_EQ(theElementList.GetAt(0)->Bounds, before);
     EXPECT_FALSE(frame->GetDocument()->IsModified());
+}
+
+// Insert Symbol in the running designer: the "Select Symbol" dialog, a face
+// clicked in its list and a character chosen, OK, then a click on the label
+// places the symbol.
+TEST_F(MainFrameTest, InsertSymbolPlacesWhatTheSelectSymbolDialogChose)
+{
+    CDesignView* view = frame->GetDesignView();
+    ASSERT_NE(view, nullptr);
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&dialogSeen] {
+        auto* dialog = qobject_cast<CSymbolSelect*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialogSeen = true;
+        CFaceList* faces = dialog->FaceList();
+        const QList<QListWidgetItem*> bullets =
+            faces->findItems(QStringLiteral("BKS bullets"), Qt::MatchExactly);
+        if (bullets.size() == 1) {
+            faces->scrollToItem(bullets.first());
+            QTest::mouseClick(faces->viewport(), Qt::LeftButton, {},
+                              faces->visualItemRect(bullets.first()).center());
+        }
+        dialog->CharacterList()->setCurrentIndex('&' - 33);
+        if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+            buttons->button(QDialogButtonBox::Ok)->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    ASSERT_TRUE(frame->OnCommand(IdInsertSymbol));
+    ASSERT_TRUE(dialogSeen);
+    ASSERT_EQ(view->ToolMode(), CDesignView::ModeSymbolPlace);
+    const QPoint at = LogicalToDevice(view->mapping(), 40, 30);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    auto* placed = dynamic_cast<CSymbol*>(theElementList.GetAt(0));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetData(), QStringLiteral("&"));
+    EXPECT_EQ(placed->Run.GetFont()->lfFaceName, QStringLiteral("BKS bullets"));
+    EXPECT_EQ(placed->Run.GetFont()->lfHeight, 47);
+    // Where the click was, within the tenth of a millimetre a screen pixel
+    // spans at this zoom.
+    EXPECT_NEAR(placed->Run.X, 40, 1);
+    EXPECT_NEAR(placed->Run.Y, 30, 1);
+    EXPECT_EQ(view->Selection().GetPrimary(), placed);
 }

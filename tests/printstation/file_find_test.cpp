@@ -10,6 +10,7 @@
 #include "printstation/preview_pane.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -179,6 +180,35 @@ TEST_F(FileFindTest, StopEndsTheSearchKeepingTheMatches)
     EXPECT_GT(found, 0);
     EXPECT_LT(found, kFolders / 100);
     EXPECT_EQ(dialog.StatusText(), QStringLiteral("%1 Files Found").arg(found));
+}
+
+// Escape while the dialog searches ends the search, not the dialog; what
+// the first folder gave stays listed.
+TEST_F(FileFindTest, EscapeDuringASearchEndsItAndKeepsTheMatches)
+{
+    CFileFindDlg dialog;
+    dialog.m_strStartFolder = folder;
+    dialog.FolderSearched = [&dialog](int searched) {
+        if (searched != 1)
+            return;
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+        QCoreApplication::postEvent(
+            target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    };
+    bool openAfterSearch = false;
+    QStringList found;
+    QTimer::singleShot(0, [&] {
+        dialog.FindNowButton()->click();
+        openAfterSearch = dialog.isVisible() && !dialog.IsSearching();
+        found = names(dialog);
+        dialog.reject();
+    });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Rejected);
+    EXPECT_TRUE(openAfterSearch);
+    EXPECT_EQ(dialog.FoldersSearched(), 1);
+    EXPECT_EQ(found, (QStringList{"x.lab", "y.LAB"}));
+    EXPECT_EQ(dialog.StatusText(), QStringLiteral("2 Files Found"));
+    EXPECT_EQ(dialog.FindNowButton()->text(), QStringLiteral("&Find Now"));
 }
 
 TEST_F(FileFindTest, TheBrowserGoesToTheFileChosen)

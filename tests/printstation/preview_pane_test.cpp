@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QtEndian>
 
 using printstation_testing::plainLabel;
 using printstation_testing::PrintStationFixture;
@@ -201,4 +202,47 @@ TEST_F(PreviewPaneTest, TheBrowserShowsTheReasonInTheMessagePane)
     ASSERT_TRUE(view->Navigate(folder + QStringLiteral("/good.lab")));
     EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty());
     EXPECT_EQ(theLabelWnd, static_cast<LabelWindow*>(view->Preview()->LabelWnd()));
+}
+
+// A label that loads although its stored printer settings cannot be put back
+// on its printer: the warning the loading path gives goes to the message
+// pane, not a box, and the label is shown.
+TEST_F(PreviewPaneTest, TheBrowserShowsANoteAboutALabelThatLoaded)
+{
+    // Saved here, the label names this printer and carries its settings;
+    // the settings block is then emptied (no title, author or description:
+    // its length follows the version, the count and three empty strings).
+    const QString path = folder + QStringLiteral("/settings.lab");
+    writeFile(path, plainLabel());
+    ASSERT_TRUE(document.OnOpenDocument(path));
+    document.Title.clear();
+    document.Author.clear();
+    document.Description.clear();
+    ASSERT_TRUE(document.OnSaveDocument(path));
+    document.DeleteContents();
+    document.SetPathName(QString(), false);
+    QByteArray bytes = testing_support::readFile(path);
+    constexpr int kLengthAt = 4 + 4 + 3;
+    ASSERT_GT(bytes.size(), kLengthAt + 4);
+    const qint32 length = qFromLittleEndian<qint32>(bytes.constData() + kLengthAt);
+    ASSERT_GT(length, 0);
+    bytes.remove(kLengthAt, 4 + length);
+    bytes.insert(kLengthAt, QByteArray(4, '\0'));
+    writeFile(path, bytes);
+
+    theLastTemplatePath = folder;
+    CMainFrame frame;
+    frame.resize(1000, 800);
+    frame.SetDocument(&document);
+    frame.show();
+    frame.OnInitialUpdate();
+    QApplication::processEvents();
+    capture->messages.clear();
+    CBrowseView* view = frame.GetBrowseView();
+    ASSERT_TRUE(view->Navigate(path));
+    EXPECT_EQ(view->Preview()->LoadedPath(), path);
+    EXPECT_TRUE(view->Preview()->PrintButton()->isEnabled());
+    EXPECT_TRUE(frame.statusBar()->currentMessage().contains(QStringLiteral("Fake")))
+        << frame.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(capture->messages.isEmpty());
 }

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 
 using printstation_testing::plainLabel;
@@ -200,4 +201,68 @@ TEST(PrintStationProgram, BrowsesAFolderOfTwoLabelsUnderX)
     EXPECT_TRUE(QFileInfo::exists(pictures + QStringLiteral("/browse.png")));
     const platform::Profile p(config + QStringLiteral("/Brennock/Tavelle Print.conf"));
     EXPECT_EQ(p.readInt(CBrowseView::ProfileSection(), QStringLiteral("ViewMode"), -1), 3);
+}
+
+// The real program under its own X server: it starts in a folder holding a
+// label and a sub-folder with another; Find Files searches for the other,
+// the result is double-clicked, and the preview that follows is kept as
+// find_preview.png in the build folder. The label window, empty before, now
+// shows the label; the folder remembered at exit is the found label's.
+TEST(PrintStationProgram, FindFilesPreviewsTheLabelDoubleClickedUnderX)
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "import"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is missing";
+    const QString home = makeFolder(QStringLiteral("x-find-home"));
+    const QString folder = home + QStringLiteral("/Labels");
+    writeFile(folder + QStringLiteral("/First.lab"), plainLabel());
+    writeFile(folder + QStringLiteral("/sub/Second.lab"), plainLabel());
+    const QString config = home + QStringLiteral("/.config");
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/Brennock")));
+    {
+        platform::Profile p(config + QStringLiteral("/Brennock/Tavelle Print.conf"));
+        p.writeString(QStringLiteral("paths"), QStringLiteral("LastTemplate"),
+                      folder + QLatin1Char('/'));
+        p.sync();
+    }
+    const QString pictures = QStringLiteral(TAVELLE_TEST_OUTPUT);
+    for (const char* name : {"/find_before.png", "/find_preview.png"})
+        QFile::remove(pictures + QLatin1String(name));
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral("xvfb-run"),
+              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"),
+               QStringLiteral(FIND_SCRIPT), QStringLiteral(TAVELLE_PRINT_PROGRAM), folder,
+               pictures});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    ASSERT_EQ(run.exitCode(), 0);
+
+    const platform::Profile p(config + QStringLiteral("/Brennock/Tavelle Print.conf"));
+    EXPECT_EQ(p.readString(QStringLiteral("paths"), QStringLiteral("LastTemplate"), QString()),
+              folder + QStringLiteral("/sub/"));
+
+    // The lower right of the window is the label window: one colour before,
+    // a drawn label after.
+    const QImage before(pictures + QStringLiteral("/find_before.png"));
+    const QImage after(pictures + QStringLiteral("/find_preview.png"));
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull());
+    ASSERT_EQ(before.size(), after.size());
+    const QRect label(after.width() / 2 + 10, after.height() * 2 / 3 + 10, after.width() / 3,
+                      after.height() / 4);
+    QSet<QRgb> colours;
+    int changed = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x) {
+            colours.insert(after.pixel(x, y));
+            changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
+        }
+    EXPECT_GT(colours.size(), 2);
+    EXPECT_GT(changed, 200);
 }

@@ -1,5 +1,7 @@
 // The symbol's selection dialog and property form on the real widgets,
 // offscreen, over the installed test faces.
+#include "../model/source_panel_fixture.h"
+
 #include "text/symbol_view.h"
 
 #include "model/element_list.h"
@@ -11,10 +13,14 @@
 #include "text/symbol_select.h"
 #include "text/text_classes.h"
 
+#include "support/test_support.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -190,4 +196,66 @@ TEST_F(SymbolView, InchesConvertTheOrigin)
     EXPECT_EQ(v->XUnit()->text(), QStringLiteral("inches"));
     type(v->XEdit(), QStringLiteral("1"));
     EXPECT_EQ(symbol->Run.X, 254);
+}
+
+// A fixed symbol on a label linked to its data store: an option list made
+// for it from the form's source panel gets its column in the store file.
+class SymbolInDataStore : public SourcePanelTest
+{
+protected:
+    void SetUp() override
+    {
+        SourcePanelTest::SetUp();
+        // The store's own connecting code, not the panel tests' stand-in.
+        InstallDatabaseServices();
+        symbol = addElement<CSymbol>(QStringLiteral("Symbol1"));
+        symbol->SetCharacter(QChar('A'));
+        symbol->Refresh();
+        addElement(QStringLiteral("Code"), SourceKeyboard);
+        const QString folder = testing_support::makeFolder(QStringLiteral("symbol-store"));
+        theLabelFolder = folder + QLatin1Char('/');
+        theDatabaseLink.JetPresent = true;
+        store = folder + QStringLiteral("/Stock.sqlite");
+        ASSERT_TRUE(theDatabaseLink.CreateStore(folder + QStringLiteral("/Stock.lab"), QString()));
+    }
+    void TearDown() override
+    {
+        theDatabaseLink.Close();
+        theLabelFolder.clear();
+        SourcePanelTest::TearDown();
+    }
+
+    QStringList storeColumns() const
+    {
+        QStringList names;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peer"));
+            db.setDatabaseName(store);
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT name FROM pragma_table_info('Stock')")));
+            while (q.next())
+                names << q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("peer"));
+        return names;
+    }
+
+    CSymbol* symbol = nullptr;
+    QString store;
+};
+
+TEST_F(SymbolInDataStore, ANewOptionListAddsAStoreColumn)
+{
+    ASSERT_EQ(storeColumns(), QStringList{QStringLiteral("Code")});
+    auto v = std::make_unique<CSymbolView>(nullptr, symbol);
+    v->OnInitialUpdate();
+    choose(v->SourcePanel()->TypeCombo(), 63121);
+    EXPECT_EQ(CPanelVariable::wizards, 1);
+    EXPECT_EQ(symbol->DataSource, SourceOptionList);
+    ASSERT_EQ(theVariableList.GetCount(), 1);
+    EXPECT_EQ(theVariableList.GetAt(0)->GetName(), QStringLiteral("Symbol1"));
+    EXPECT_EQ(storeColumns(), (QStringList{QStringLiteral("Code"), QStringLiteral("Symbol1")}));
+    EXPECT_TRUE(messages.empty());
 }
