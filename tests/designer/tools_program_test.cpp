@@ -76,35 +76,51 @@ LabelOnScreen findLabel(const QImage& screen, QPoint inside)
     return l;
 }
 
+// Why a run under a virtual X server cannot happen here, or nothing: the
+// tools it needs and, for runs that show paper, the test scheduler (without
+// a printer the designer has no paper to show, and says so).
+QString missingForX(bool needsPrinter = true)
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return QString::fromLatin1(tool) + QStringLiteral(" is not installed");
+    if (needsPrinter && qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        return QStringLiteral("no test scheduler (scripts/cups-test-server start)");
+    return {};
+}
+
+// Runs "bash script arguments..." in folder under a virtual X server of its
+// own (1280 x 800) and waits up to three minutes for it to end. The server
+// number starts from base plus a share of the process id, and the authority
+// file is the folder's, so that runs in parallel do not meet.
+bool runUnderX(QProcess& run, const QString& folder, int base, const QStringList& script)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    run.setProcessEnvironment(env);
+    run.setWorkingDirectory(folder);
+    const int server = base + int(QCoreApplication::applicationPid() % 300);
+    run.start(QStringLiteral("xvfb-run"),
+              QStringList{QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
+                          QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"),
+                          QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+                          QStringLiteral("bash")} +
+                  script);
+    return run.waitForStarted(10000) && run.waitForFinished(180000);
+}
+
 } // namespace
 
 TEST(ToolsProgram, DrawnMovedAndPastedElementsSurviveSaveAndReopen)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    // Without a printer the designer has no paper to show (and says so).
-    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
-        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    if (const QString why = missingForX(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const QString folder = testing_support::makeFolder(QStringLiteral("tools_program"));
     const QString label = folder + QStringLiteral("/drawn.lab");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
     QProcess run;
-    run.setProcessEnvironment(env);
-    run.setWorkingDirectory(folder);
-    // A server number away from other suites' and an authority file of our
-    // own, so that runs in parallel do not meet.
-    const int server = 200 + int(QCoreApplication::applicationPid() % 500);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
-               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
-               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"), kScript, kProgram,
-               label, folder});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_TRUE(runUnderX(run, folder, 200, {kScript, kProgram, label, folder}));
     const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
                                  << output.toStdString();
@@ -173,27 +189,15 @@ TEST(ToolsProgram, DrawnMovedAndPastedElementsSurviveSaveAndReopen)
 
 TEST(ToolsProgram, LineFormEditsAreUndoneInOneStep)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (const QString why = missingForX(false); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const QString folder = testing_support::makeFolder(QStringLiteral("line_pane"));
     const QString label = folder + QStringLiteral("/line.lab");
     const QString edited = folder + QStringLiteral("/line.edited.lab");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
     QProcess run;
-    run.setProcessEnvironment(env);
-    run.setWorkingDirectory(folder);
-    const int server = 700 + int(QCoreApplication::applicationPid() % 500);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
-               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
-               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"),
-               QStringLiteral(LINE_PANE_SCRIPT), kProgram, label, folder});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_TRUE(
+        runUnderX(run, folder, 700, {QStringLiteral(LINE_PANE_SCRIPT), kProgram, label, folder}));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
     // Both saved labels read back: the edits reached the line, and one
@@ -227,27 +231,15 @@ TEST(ToolsProgram, LineFormEditsAreUndoneInOneStep)
 
 TEST(ToolsProgram, BoxFormEditsAreUndoneInOneStep)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
+    if (const QString why = missingForX(false); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const QString folder = testing_support::makeFolder(QStringLiteral("box_pane"));
     const QString label = folder + QStringLiteral("/box.lab");
     const QString edited = folder + QStringLiteral("/box.edited.lab");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
     QProcess run;
-    run.setProcessEnvironment(env);
-    run.setWorkingDirectory(folder);
-    const int server = 200 + int(QCoreApplication::applicationPid() % 500);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
-               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
-               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"),
-               QStringLiteral(BOX_PANE_SCRIPT), kProgram, label, folder});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_TRUE(
+        runUnderX(run, folder, 200, {QStringLiteral(BOX_PANE_SCRIPT), kProgram, label, folder}));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
     // The thickness and the source type reached the box; one Edit/Undo took
@@ -280,29 +272,15 @@ TEST(ToolsProgram, BoxFormEditsAreUndoneInOneStep)
 
 TEST(ToolsProgram, AlignAndSpaceAreUndoneOneAtATime)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
-        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    if (const QString why = missingForX(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const QString folder = testing_support::makeFolder(QStringLiteral("align_undo"));
     const QString label = folder + QStringLiteral("/boxes.lab");
     const QString aligned = folder + QStringLiteral("/boxes.aligned.lab");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
     QProcess run;
-    run.setProcessEnvironment(env);
-    run.setWorkingDirectory(folder);
-    const int server = 1200 + int(QCoreApplication::applicationPid() % 500);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
-               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
-               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"),
-               QStringLiteral(ALIGN_UNDO_SCRIPT), kProgram, label, folder});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_TRUE(
+        runUnderX(run, folder, 1200, {QStringLiteral(ALIGN_UNDO_SCRIPT), kProgram, label, folder}));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
     InitialiseLabelModel();
@@ -339,11 +317,8 @@ TEST(ToolsProgram, AlignAndSpaceAreUndoneOneAtATime)
 
 TEST(ToolsProgram, InsertedPictureIsWhereItWasAfterReopening)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
-        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    if (const QString why = missingForX(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const QString folder = testing_support::makeFolder(QStringLiteral("insert_picture"));
     const QString label = folder + QStringLiteral("/picture.lab");
     const QString png = folder + QStringLiteral("/red.png");
@@ -351,20 +326,8 @@ TEST(ToolsProgram, InsertedPictureIsWhereItWasAfterReopening)
     red.fill(qRgb(255, 0, 0));
     ASSERT_TRUE(red.save(png));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
     QProcess run;
-    run.setProcessEnvironment(env);
-    run.setWorkingDirectory(folder);
-    const int server = 1200 + int(QCoreApplication::applicationPid() % 500);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
-               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
-               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"), kPictureScript,
-               kProgram, png, label, folder});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_TRUE(runUnderX(run, folder, 1200, {kPictureScript, kProgram, png, label, folder}));
     const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
                                  << output.toStdString();
@@ -412,11 +375,8 @@ TEST(ToolsProgram, InsertedPictureIsWhereItWasAfterReopening)
 
 TEST(ToolsProgram, NewStockWithBackgroundShowsItsPicture)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed";
-    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
-        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    if (const QString why = missingForX(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     const QString folder = testing_support::makeFolder(QStringLiteral("paper_new"));
     const QString png = folder + QStringLiteral("/red.png");
     QImage red(200, 100, QImage::Format_RGB32);
@@ -425,20 +385,8 @@ TEST(ToolsProgram, NewStockWithBackgroundShowsItsPicture)
     const QString stocks = platform::DataLocations::userFile(QStringLiteral("Stock2.qdx"));
     QFile::remove(stocks);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
     QProcess run;
-    run.setProcessEnvironment(env);
-    run.setWorkingDirectory(folder);
-    const int server = 1700 + int(QCoreApplication::applicationPid() % 300);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
-               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
-               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"), kPaperScript,
-               kProgram, png, folder});
-    ASSERT_TRUE(run.waitForStarted(10000));
-    ASSERT_TRUE(run.waitForFinished(180000));
+    ASSERT_TRUE(runUnderX(run, folder, 1700, {kPaperScript, kProgram, png, folder}));
     const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
                                  << output.toStdString();
