@@ -7,6 +7,8 @@
 #include "model/helpers.h"
 #include "model/unit_edit.h"
 #include "platform/messages.h"
+#include "text/allergen_list.h"
+#include "text/manage_allergen_dlg.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -219,7 +221,17 @@ CPreferencePage1::CPreferencePage1(QWidget* parent) : CPreferencePage(tr("Genera
     m_welcome->setObjectName("welcomeDialog");
     start->addWidget(m_welcome);
     grid->addWidget(startup, 8, 0, 1, 3);
-    grid->setRowStretch(9, 1);
+    // The allergen word list's dialog; nothing shows the button.
+    auto* allergens = new QPushButton(tr("Manage Allergens"), this);
+    allergens->setObjectName("manageAllergens");
+    allergens->setAutoDefault(false);
+    allergens->hide();
+    connect(allergens, &QPushButton::clicked, this, [this] {
+        ManageAllergenDlg dialog(this, &theAllergenList);
+        dialog.exec();
+    });
+    grid->addWidget(allergens, 9, 0);
+    grid->setRowStretch(10, 1);
     WelcomeDialog = thePreferences.Settings.WelcomeDialog != 0;
 }
 

@@ -7,6 +7,8 @@
 #include "model/unit_edit.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
+#include "text/allergen_list.h"
+#include "text/manage_allergen_dlg.h"
 #include "text/text.h"
 
 #include <QCheckBox>
@@ -200,6 +202,7 @@ CTextTab2::CTextTab2(QWidget* parent) : QWidget(parent)
     m_allergens->setAutoDefault(false);
     m_allergens->hide();
     rulesGrid->addWidget(m_allergens, row++, 0, 1, 2);
+    connect(m_allergens, &QPushButton::clicked, this, &CTextTab2::OnManageAllergens);
     form->addWidget(rules);
     form->addStretch();
 
@@ -818,4 +821,10 @@ void CTextTab2::OnChangePadChar()
     const QByteArray bytes = platform::CodePage::encode(Using.left(1));
     Element->PadChar = bytes.isEmpty() ? 0 : bytes.at(0);
     Element->Refresh();
+}
+
+void CTextTab2::OnManageAllergens()
+{
+    ManageAllergenDlg dialog(this, &theAllergenList);
+    dialog.exec();
 }

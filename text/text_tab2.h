@@ -137,6 +137,7 @@ private:
     void OnTruncate();
     void OnPad();
     void OnChangePadChar();
+    void OnManageAllergens();
     // Restrict lines and lines from the element (step shared by loading and
     // entering the tab), then both point-size texts.
     void loadLineLimit();

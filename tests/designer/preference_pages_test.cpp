@@ -9,12 +9,16 @@
 #include "model/unit_edit.h"
 #include "support/message_capture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -297,4 +301,22 @@ TEST_F(PreferenceSheet, GeneralSwitchesAndPicturesAreStored)
     EXPECT_EQ(thePreferences.Settings.WelcomeDialog, 0);
     EXPECT_EQ(thePreferences.ImagePreferences.ConstrainStretching, 0);
     EXPECT_TRUE(services::preferences().StoreRelativePaths());
+}
+
+TEST_F(PreferenceSheet, TheHiddenGeneralButtonOpensTheAllergenDialog)
+{
+    CPreferenceSheet sheet(nullptr, IdPrefGeneral);
+    sheet.show();
+    auto* button = child<QPushButton>(sheet.General, "manageAllergens");
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->isVisible());
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = dialog->objectName();
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    button->click();
+    EXPECT_EQ(shown, QStringLiteral("ManageAllergenDlg"));
 }

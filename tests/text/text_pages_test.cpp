@@ -16,12 +16,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -409,6 +411,16 @@ TEST_F(TextPages, TheSpellCheckBoxAndTheHiddenButtonChangeNothing)
     EXPECT_FALSE(page->SpellCheckBox()->isChecked());
     page->SpellCheckBox()->click();
     EXPECT_EQ(text->ForceSpellCheck, 0);
+    // Clicked all the same, the hidden button opens the allergen dialog.
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown = dialog->objectName();
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    page->ManageAllergensButton()->click();
+    EXPECT_EQ(shown, QStringLiteral("ManageAllergenDlg"));
 }
 
 TEST_F(TextPages, ColouredBackgroundShowsItsColourAndFillsTheBorder)
