@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -58,7 +59,7 @@ QString selectedText(const QComboBox* list)
 // ---- COptionPage1 -------------------------------------------------------------
 
 COptionPage1::COptionPage1(COptionList* variable, QWidget* parent)
-    : QWizardPage(parent), m_variable(variable)
+    : COptionPage(parent), m_variable(variable)
 {
     setTitle(QStringLiteral("Option List"));
     auto* caption =
@@ -86,10 +87,15 @@ int COptionPage1::nextId() const
     return m_database->isChecked() ? optionPageDatabase : optionPageEntries;
 }
 
+QWidget* COptionPage1::FirstFocus() const
+{
+    return m_database->isChecked() ? m_database : m_typed;
+}
+
 // ---- COptionEntryPage -----------------------------------------------------------
 
 COptionEntryPage::COptionEntryPage(COptionList* variable, bool withData, QWidget* parent)
-    : QWizardPage(parent), m_variable(variable), m_withData(withData)
+    : COptionPage(parent), m_variable(variable), m_withData(withData)
 {
     setTitle(QStringLiteral("Option List"));
     auto* layout = new QVBoxLayout(this);
@@ -168,6 +174,24 @@ COptionEntryPage::COptionEntryPage(COptionList* variable, bool withData, QWidget
     if (m_data)
         connect(m_data, &QLineEdit::textChanged, this, [this] { OnDataChanged(); });
     connect(m_list, &QTableWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
+    for (QWidget* box : {static_cast<QWidget*>(m_option), static_cast<QWidget*>(m_optionLine),
+                         static_cast<QWidget*>(m_data), static_cast<QWidget*>(m_prompt)})
+        if (box)
+            box->installEventFilter(this);
+}
+
+bool COptionEntryPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // Typing an entry is no moment to remove one; the prompt box is no
+    // moment for any entry action.
+    if (event->type() == QEvent::FocusIn) {
+        m_remove->setEnabled(false);
+        if (watched == m_prompt) {
+            m_add->setEnabled(false);
+            m_update->setEnabled(false);
+        }
+    }
+    return COptionPage::eventFilter(watched, event);
 }
 
 QString COptionEntryPage::optionText() const
@@ -393,10 +417,20 @@ int COptionEntryPage::nextId() const
     return m_withData ? -1 : optionPageType;
 }
 
+int COptionEntryPage::OfferedButtons() const
+{
+    return m_withData ? wizardBack | wizardFinish : wizardNext;
+}
+
+QWidget* COptionEntryPage::FirstFocus() const
+{
+    return m_option ? static_cast<QWidget*>(m_option) : m_optionLine;
+}
+
 // ---- COptionPage3 -------------------------------------------------------------
 
 COptionPage3::COptionPage3(COptionList* variable, QWidget* parent)
-    : QWizardPage(parent), m_variable(variable)
+    : COptionPage(parent), m_variable(variable)
 {
     setTitle(QStringLiteral("Option List"));
     auto* caption =
@@ -432,10 +466,20 @@ int COptionPage3::nextId() const
     return m_separate->isChecked() ? optionPageData : -1;
 }
 
+int COptionPage3::OfferedButtons() const
+{
+    return wizardBack | (m_separate->isChecked() ? wizardNext : wizardFinish);
+}
+
+QWidget* COptionPage3::FirstFocus() const
+{
+    return m_separate->isChecked() ? m_separate : m_normal;
+}
+
 // ---- COptionPage5 -------------------------------------------------------------
 
 COptionPage5::COptionPage5(COptionList* variable, QWidget* parent)
-    : QWizardPage(parent), m_variable(variable)
+    : COptionPage(parent), m_variable(variable)
 {
     setTitle(QStringLiteral("Option List"));
     auto* connection = new QGroupBox(QStringLiteral("Database Connection"), this);
@@ -443,7 +487,7 @@ COptionPage5::COptionPage5(COptionList* variable, QWidget* parent)
     m_type = new QLabel(connection);
     m_table = new QLabel(connection);
     m_key = new QComboBox(connection);
-    auto* change = new QPushButton(QStringLiteral("Change..."), connection);
+    m_change = new QPushButton(QStringLiteral("Change..."), connection);
     auto* grid = new QGridLayout(connection);
     grid->addWidget(new QLabel(QStringLiteral("File :"), connection), 0, 0);
     grid->addWidget(m_file, 0, 1, 1, 2);
@@ -455,7 +499,7 @@ COptionPage5::COptionPage5(COptionList* variable, QWidget* parent)
     keyLabel->setBuddy(m_key);
     grid->addWidget(keyLabel, 3, 0);
     grid->addWidget(m_key, 3, 1);
-    grid->addWidget(change, 3, 2);
+    grid->addWidget(m_change, 3, 2);
     auto* source = new QGroupBox(QStringLiteral("List Source"), this);
     m_selection = new QComboBox(source);
     m_separate = new QCheckBox(
@@ -487,7 +531,7 @@ COptionPage5::COptionPage5(COptionList* variable, QWidget* parent)
     Refresh();
     m_prompt->setText(m_variable->Prompt);
     connect(m_separate, &QCheckBox::toggled, this, [this](bool on) { OnSeparate(on); });
-    connect(change, &QPushButton::clicked, this, [this] { OnChange(); });
+    connect(m_change, &QPushButton::clicked, this, [this] { OnChange(); });
     setFinalPage(true);
 }
 
@@ -517,6 +561,12 @@ void COptionPage5::Refresh()
     OnSeparate(m_separate->isChecked());
 }
 
+QWidget* COptionPage5::FirstFocus() const
+{
+    // The field to choose; without a connection, the way to make one.
+    return m_selection->isEnabled() ? static_cast<QWidget*>(m_selection) : m_change;
+}
+
 void COptionPage5::OnSeparate(bool on)
 {
     m_dataField->setEnabled(on && m_variable->Link->IsConnected());
@@ -543,6 +593,49 @@ bool COptionPage5::OnKillActive()
     return true;
 }
 
+// ---- COptionWizard -------------------------------------------------------------
+
+COptionWizard::COptionWizard(COptionList* variable, QWidget* parent) : QWizard(parent)
+{
+    setWindowTitle(QString());
+    setWizardStyle(QWizard::ClassicStyle);
+    setPage(optionPageStart, new COptionPage1(variable));
+    setPage(optionPageEntries, new COptionEntryPage(variable, false));
+    setPage(optionPageType, new COptionPage3(variable));
+    setPage(optionPageData, new COptionEntryPage(variable, true));
+    setPage(optionPageDatabase, new COptionPage5(variable));
+    // After the wizard's own button update, so that the page's set holds.
+    for (int id : pageIds())
+        connect(page(id), &QWizardPage::completeChanged, this, [this] { applyPage(); });
+    connect(this, &QWizard::currentIdChanged, this, [this] {
+        applyPage();
+        if (auto* current = qobject_cast<COptionPage*>(currentPage()))
+            current->FirstFocus()->setFocus();
+    });
+}
+
+void COptionWizard::applyPage()
+{
+    auto* current = qobject_cast<COptionPage*>(currentPage());
+    if (!current)
+        return;
+    const int offered = current->OfferedButtons();
+    const bool finish = (offered & wizardFinish) != 0;
+    QAbstractButton* back = button(QWizard::BackButton);
+    QAbstractButton* next = button(QWizard::NextButton);
+    QAbstractButton* done = button(QWizard::FinishButton);
+    back->setVisible(true);
+    back->setEnabled((offered & wizardBack) != 0);
+    next->setVisible(!finish);
+    next->setEnabled((offered & wizardNext) != 0);
+    done->setVisible(finish);
+    done->setEnabled(finish);
+    button(QWizard::CancelButton)->setVisible(true);
+    button(QWizard::CancelButton)->setEnabled(true);
+    if (auto* push = qobject_cast<QPushButton*>(finish ? done : next))
+        push->setDefault(true);
+}
+
 // ---- the editor -------------------------------------------------------------
 
 namespace {
@@ -552,23 +645,19 @@ class OptionListPages : public OptionListEditor
 public:
     bool RunWizard(COptionList& variable, QWidget* parent) override
     {
-        QWizard sheet(parent);
-        sheet.setWindowTitle(QString());
-        sheet.setPage(optionPageStart, new COptionPage1(&variable));
-        sheet.setPage(optionPageEntries, new COptionEntryPage(&variable, false));
-        sheet.setPage(optionPageType, new COptionPage3(&variable));
-        sheet.setPage(optionPageData, new COptionEntryPage(&variable, true));
-        sheet.setPage(optionPageDatabase, new COptionPage5(&variable));
+        COptionWizard sheet(&variable, parent);
         return sheet.exec() == QDialog::Accepted;
     }
     bool EditProperties(COptionList& variable, QWidget* parent) override
     {
         CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
+        COptionPage* page = nullptr;
         if (variable.IsDatabaseList())
-            sheet.AddPage(new COptionPage5(&variable), QStringLiteral("Option List"));
+            page = new COptionPage5(&variable);
         else
-            sheet.AddPage(new COptionEntryPage(&variable, variable.SeparateData != 0),
-                          QStringLiteral("Option List"));
+            page = new COptionEntryPage(&variable, variable.SeparateData != 0);
+        sheet.AddPage(page, QStringLiteral("Option List"));
+        page->FirstFocus()->setFocus();
         return sheet.exec() == QDialog::Accepted;
     }
 };

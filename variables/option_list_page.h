@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QWizard>
 #include <QWizardPage>
 
 class CListCtrlEx;
@@ -22,8 +23,27 @@ enum OptionPageId
     optionPageDatabase = 4,
 };
 
+// The wizard buttons a page offers; Cancel is always offered.
+enum OptionWizardButton
+{
+    wizardBack = 1,
+    wizardNext = 2,
+    wizardFinish = 4,
+};
+
+// A page of the option list's wizard: it names the buttons it offers and the
+// control that takes the focus when it becomes active.
+class COptionPage : public QWizardPage
+{
+    Q_OBJECT
+public:
+    using QWizardPage::QWizardPage;
+    virtual int OfferedButtons() const = 0;
+    virtual QWidget* FirstFocus() const = 0;
+};
+
 // Page 1: the list typed in now, or taken from a database.
-class COptionPage1 : public QWizardPage
+class COptionPage1 : public COptionPage
 {
     Q_OBJECT
 public:
@@ -32,6 +52,8 @@ public:
     // and stays without a connection.
     bool validatePage() override;
     int nextId() const override;
+    int OfferedButtons() const override { return wizardNext; }
+    QWidget* FirstFocus() const override;
 
     QRadioButton* TypedRadio() const { return m_typed; }
     QRadioButton* DatabaseRadio() const { return m_database; }
@@ -44,7 +66,7 @@ private:
 
 // Pages 2 and 4: the entries of a fixed list, without (page 2) or with
 // (page 4) a printed data text each.
-class COptionEntryPage : public QWizardPage
+class COptionEntryPage : public COptionPage
 {
     Q_OBJECT
 public:
@@ -55,6 +77,8 @@ public:
     bool OnKillActive();
     bool validatePage() override { return OnKillActive(); }
     int nextId() const override;
+    int OfferedButtons() const override;
+    QWidget* FirstFocus() const override;
 
     void OnAdd();
     void OnUpdate();
@@ -72,6 +96,9 @@ public:
     QPushButton* UpdateButton() const { return m_update; }
     QPushButton* RemoveButton() const { return m_remove; }
     QPushButton* SortButton() const { return m_sort; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QString optionText() const;
@@ -99,13 +126,16 @@ private:
 
 // Page 3: whether the typed entries are printed or only offered for choice,
 // each with data of its own.
-class COptionPage3 : public QWizardPage
+class COptionPage3 : public COptionPage
 {
     Q_OBJECT
 public:
     explicit COptionPage3(COptionList* variable, QWidget* parent = nullptr);
     void initializePage() override;
     int nextId() const override;
+    // Back with Finish for the normal list, Back with Next for separate data.
+    int OfferedButtons() const override;
+    QWidget* FirstFocus() const override;
     QRadioButton* NormalRadio() const { return m_normal; }
     QRadioButton* SeparateRadio() const { return m_separate; }
 
@@ -117,7 +147,7 @@ private:
 
 // Page 5: the database list: the link, its key, the selection and data
 // fields and the prompt.
-class COptionPage5 : public QWizardPage
+class COptionPage5 : public COptionPage
 {
     Q_OBJECT
 public:
@@ -128,6 +158,8 @@ public:
     bool OnKillActive();
     bool validatePage() override { return OnKillActive(); }
     int nextId() const override { return -1; }
+    int OfferedButtons() const override { return wizardFinish; }
+    QWidget* FirstFocus() const override;
     void Refresh();
     void OnChange();
 
@@ -149,6 +181,20 @@ private:
     QComboBox* m_dataField;
     QCheckBox* m_separate;
     QLineEdit* m_prompt;
+    QPushButton* m_change;
+};
+
+// The creation wizard over an option list: the five pages, each showing the
+// buttons it offers. Back stays in its place, greyed when not offered;
+// Finish takes the place of Next.
+class COptionWizard : public QWizard
+{
+    Q_OBJECT
+public:
+    explicit COptionWizard(COptionList* variable, QWidget* parent = nullptr);
+
+private:
+    void applyPage();
 };
 
 // Installs the wizard and the "Option List Properties" sheet as the option

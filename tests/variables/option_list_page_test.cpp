@@ -1,10 +1,13 @@
 #include "support/message_capture.h"
+#include "support/print_to.h"
 
 #include "model/list_ctrl_ex.h"
 #include "variables/option_list.h"
 #include "variables/option_list_page.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -183,4 +186,172 @@ TEST(OptionPages, SheetOpensThePageOfTheListsForm)
     EXPECT_EQ(v.SeparateData, 0);
     EXPECT_EQ(v.Name, QStringLiteral("Size"));
     variable_services::setOptionListEditor(nullptr);
+}
+
+namespace {
+
+// The wizard buttons that can be pressed now, in their order, with the rule
+// that Back keeps its place and Next and Finish share one.
+QString offered(QWizard& wizard)
+{
+    QStringList out;
+    const std::pair<QWizard::WizardButton, const char*> buttons[] = {
+        {QWizard::BackButton, "Back"},
+        {QWizard::NextButton, "Next"},
+        {QWizard::FinishButton, "Finish"},
+        {QWizard::CancelButton, "Cancel"}};
+    for (const auto& [which, name] : buttons) {
+        QAbstractButton* b = wizard.button(which);
+        if (b->isVisible() && b->isEnabled())
+            out << QString::fromLatin1(name);
+    }
+    if (!wizard.button(QWizard::BackButton)->isVisible())
+        out << QStringLiteral("(no Back)");
+    if (wizard.button(QWizard::NextButton)->isVisible() ==
+        wizard.button(QWizard::FinishButton)->isVisible())
+        out << QStringLiteral("(Next and Finish)");
+    return out.join(QLatin1Char(' '));
+}
+
+void typeEntry(QWizard& wizard)
+{
+    qobject_cast<COptionEntryPage*>(wizard.currentPage())
+        ->OptionBox()
+        ->setPlainText(QStringLiteral("Small\n"));
+}
+
+} // namespace
+
+// Each page shows the buttons it offers and gives the focus to its first
+// control when it becomes active.
+TEST(OptionPages, WizardButtonsAndFocusPerPage)
+{
+    struct Case
+    {
+        const char* what;
+        bool database;
+        std::function<void(QWizard&)> go;
+        int page;
+        const char* buttons;
+        std::function<QWidget*(QWizardPage*)> focus;
+    };
+    const auto radio1 = [](QWizardPage* p) -> QWidget* {
+        return static_cast<COptionPage1*>(p)->TypedRadio();
+    };
+    const auto option2 = [](QWizardPage* p) -> QWidget* {
+        return static_cast<COptionEntryPage*>(p)->OptionBox();
+    };
+    const auto normal3 = [](QWizardPage* p) -> QWidget* {
+        return static_cast<COptionPage3*>(p)->NormalRadio();
+    };
+    const auto separate3 = [](QWizardPage* p) -> QWidget* {
+        return static_cast<COptionPage3*>(p)->SeparateRadio();
+    };
+    const auto option4 = [](QWizardPage* p) -> QWidget* {
+        return static_cast<COptionEntryPage*>(p)->OptionLine();
+    };
+    const auto selection5 = [](QWizardPage* p) -> QWidget* {
+        return static_cast<COptionPage5*>(p)->SelectionList();
+    };
+    const auto toPage3 = [](QWizard& w) {
+        w.next();
+        typeEntry(w);
+        w.next();
+    };
+    const auto toPage4 = [toPage3](QWizard& w) {
+        toPage3(w);
+        static_cast<COptionPage3*>(w.currentPage())->SeparateRadio()->click();
+        w.next();
+    };
+    const Case cases[] = {
+        {"opened", false, [](QWizard&) {}, optionPageStart, "Next Cancel", radio1},
+        {"typed list", false, [](QWizard& w) { w.next(); }, optionPageEntries, "Next Cancel",
+         option2},
+        {"normal", false, toPage3, optionPageType, "Back Finish Cancel", normal3},
+        {"separate ticked", false,
+         [toPage3](QWizard& w) {
+             toPage3(w);
+             static_cast<COptionPage3*>(w.currentPage())->SeparateRadio()->click();
+             static_cast<COptionPage3*>(w.currentPage())->NormalRadio()->click();
+             static_cast<COptionPage3*>(w.currentPage())->SeparateRadio()->click();
+         },
+         optionPageType, "Back Next Cancel", normal3},
+        {"with data", false, toPage4, optionPageData, "Back Finish Cancel", option4},
+        {"back from data", false,
+         [toPage4](QWizard& w) {
+             toPage4(w);
+             w.back();
+         },
+         optionPageType, "Back Next Cancel", separate3},
+        {"back from type", false,
+         [toPage3](QWizard& w) {
+             toPage3(w);
+             w.back();
+         },
+         optionPageEntries, "Next Cancel", option2},
+        {"database", true,
+         [](QWizard& w) {
+             static_cast<COptionPage1*>(w.currentPage())->DatabaseRadio()->click();
+             w.next();
+         },
+         optionPageDatabase, "Finish Cancel", selection5},
+    };
+    for (const Case& c : cases) {
+        COptionList v;
+        if (c.database)
+            v.Link = std::make_unique<ConnectedLink>();
+        COptionWizard wizard(&v);
+        wizard.show();
+        c.go(wizard);
+        ASSERT_EQ(wizard.currentId(), c.page) << c.what;
+        EXPECT_EQ(offered(wizard), QString::fromLatin1(c.buttons)) << c.what;
+        EXPECT_EQ(wizard.focusWidget(), c.focus(wizard.currentPage())) << c.what;
+    }
+}
+
+// Focus in an entry box withdraws Remove; in the prompt box every entry
+// action. Add on the multi-line page hands the box back, text selected.
+TEST(OptionPages, FocusRulesOfTheEntryPages)
+{
+    const auto focusIn = [](QWidget* w) {
+        QFocusEvent event(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(w, &event);
+    };
+    for (const bool withData : {false, true}) {
+        COptionList v;
+        v.Options = {QStringLiteral("Small"), QStringLiteral("Large")};
+        v.Data = v.Options;
+        COptionEntryPage page(&v, withData);
+        QWidget* option = withData ? static_cast<QWidget*>(page.OptionLine()) : page.OptionBox();
+        page.List()->SelectItem(0);
+        ASSERT_TRUE(page.RemoveButton()->isEnabled());
+        focusIn(option);
+        EXPECT_FALSE(page.RemoveButton()->isEnabled()) << withData;
+        if (withData) {
+            page.List()->SelectItem(1);
+            ASSERT_TRUE(page.RemoveButton()->isEnabled());
+            focusIn(page.DataBox());
+            EXPECT_FALSE(page.RemoveButton()->isEnabled());
+        }
+        page.List()->SelectItem(1);
+        if (withData)
+            page.OptionLine()->setText(QStringLiteral("Medium"));
+        else
+            page.OptionBox()->setPlainText(QStringLiteral("Medium"));
+        ASSERT_TRUE(page.AddButton()->isEnabled());
+        ASSERT_TRUE(page.UpdateButton()->isEnabled());
+        focusIn(page.PromptBox());
+        EXPECT_FALSE(page.AddButton()->isEnabled()) << withData;
+        EXPECT_FALSE(page.UpdateButton()->isEnabled()) << withData;
+        EXPECT_FALSE(page.RemoveButton()->isEnabled()) << withData;
+    }
+
+    COptionList v;
+    COptionEntryPage page(&v, false);
+    page.show();
+    page.PromptBox()->setFocus();
+    page.OptionBox()->setPlainText(QStringLiteral("Apple"));
+    page.OnAdd();
+    EXPECT_EQ(page.focusWidget(), page.OptionBox());
+    EXPECT_EQ(page.OptionBox()->textCursor().selectedText(), QStringLiteral("Apple"));
 }
