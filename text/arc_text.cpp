@@ -230,6 +230,19 @@ void CArcText::Render()
         pw = std::max(1.0, std::trunc(pw * kMaxImageSide / largest));
         ph = std::max(1.0, std::trunc(ph * kMaxImageSide / largest));
     }
+    // So is one whose image would hold too many pixels.
+    if (pw * ph > double(kMaxImagePixels)) {
+        const double f = std::sqrt(double(kMaxImagePixels) / (pw * ph));
+        pw = std::max(1.0, std::trunc(pw * f));
+        ph = std::max(1.0, std::trunc(ph * f));
+        // Rounding can leave one row or column too many.
+        while (pw * ph > double(kMaxImagePixels)) {
+            if (pw >= ph)
+                pw -= 1;
+            else
+                ph -= 1;
+        }
+    }
     if (pw < 1 || ph < 1)
         return;
     QImage image;

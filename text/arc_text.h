@@ -113,6 +113,11 @@ public:
     // The largest image side rendered; a larger square is rendered at a
     // lower resolution.
     static constexpr int kMaxImageSide = 10000;
+    // The most pixels an image holds (a 4096-pixel square, 64 MB: 35 cm at
+    // 300 dpi, 17 cm at 600 dpi); a square that would need more is rendered
+    // at the lower resolution that fits, so an element of absurd size costs
+    // no more memory or time than a large real one.
+    static constexpr qint64 kMaxImagePixels = qint64(4096) * 4096;
 
 private:
     void CopyMembers(const CArcText& other);

@@ -324,3 +324,37 @@ TEST(ArcText, AHugeSquareIsRenderedWithinTheImageLimit)
     EXPECT_EQ(a.Image().width(), CArcText::kMaxImageSide);
     EXPECT_EQ(a.Image().height(), 1);
 }
+
+TEST(ArcText, AnImageThatWouldHoldTooManyPixelsIsRenderedAtALowerResolution)
+{
+    // 300 dpi without a printer: a square of 3468 is 4096 pixels a side.
+    const struct
+    {
+        int width, height;
+        QSize image;
+    } cases[] = {
+        {3468, 3468, {4096, 4096}},       // the largest rendered at full resolution
+        {5000000, 5000000, {4096, 4096}}, // 500 m square, as a damaged table cell has it
+        {1000000, 500000, {5792, 2896}},  // the side limit, then the pixel limit
+        {2000000, 20000, {10000, 99}},    // within the pixel limit after the side limit
+    };
+    for (const auto& c : cases) {
+        CArcText a;
+        a.CurrentText = QStringLiteral("HUGE");
+        a.Square = Rect(0, 0, c.width, c.height);
+        a.Radius = std::min(c.width, c.height) / 2;
+        a.Font.SetHeight(a.Radius / 5);
+        a.Render();
+        const QImage& image = a.Image();
+        EXPECT_EQ(image.size(), c.image) << c.width;
+        EXPECT_LE(qint64(image.width()) * image.height(), CArcText::kMaxImagePixels);
+        // The text is still drawn into the reduced image.
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(line[x]) != 0;
+        }
+        EXPECT_GT(inked, 0) << c.width;
+    }
+}
