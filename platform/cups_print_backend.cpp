@@ -280,17 +280,24 @@ JobState mapJobState(int state, const QStringList& reasons)
     }
 }
 
+// The scheduler's address of queue `queue`.
+QByteArray printerUri(const QByteArray& queue)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.constData());
+    return QByteArray(uri);
+}
+
 // The state of job `jobId` on queue `queue`; Unknown when the job is not that queue's.
 JobStatus queryJob(http_t* http, const QByteArray& queue, int jobId)
 {
     JobStatus status;
     if (jobId <= 0 || queue.isEmpty())
         return status;
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", queue.constData());
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerUri(queue).constData());
     ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
@@ -473,14 +480,32 @@ protected:
     }
 
 private:
+    // A Create-Job request of our own: the library's call asks for the queue's whole
+    // description twice before every job, which costs more than the job itself.
     int createJob()
     {
         cups_option_t* options = nullptr;
         int n = 0;
         for (const auto& [name, value] : m_options)
             n = cupsAddOption(name.constData(), value.constData(), n, &options);
-        const int id = cupsCreateJob(m_http, m_queue.constData(), m_title.constData(), n, options);
+        ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     printerUri(m_queue).constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                     m_title.constData());
+        cupsEncodeOptions2(request, n, options, IPP_TAG_OPERATION);
+        cupsEncodeOptions2(request, n, options, IPP_TAG_JOB);
         cupsFreeOptions(n, options);
+        const QByteArray resource = "/printers/" + m_queue;
+        ipp_t* response = cupsDoRequest(m_http, request, resource.constData());
+        int id = 0;
+        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+            if (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+                id = ippGetInteger(a, 0);
+        }
+        ippDelete(response);
         return id;
     }
 

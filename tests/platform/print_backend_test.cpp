@@ -508,3 +508,15 @@ TEST_F(CupsPrintBackendTest, UnknownPrinterFailsCleanly)
     EXPECT_FALSE(backend.deviceMetrics(a4(QString())));
     EXPECT_EQ(backend.lastError().code, PrintErrorCode::NoPrinter);
 }
+
+// A queue that refuses jobs: no job, and the scheduler's reason in the error.
+TEST_F(CupsPrintBackendTest, AQueueThatRefusesJobsStartsNone)
+{
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cupsreject"), {printer}), 0);
+    auto job = backend.startDoc(a4(printer), {QStringLiteral("Refused"), {}});
+    QProcess::execute(QStringLiteral("cupsaccept"), {printer});
+    EXPECT_FALSE(job);
+    EXPECT_EQ(backend.lastError().code, PrintErrorCode::JobRejected);
+    EXPECT_TRUE(backend.lastError().message.contains(QStringLiteral("not accepting")))
+        << backend.lastError().message.toStdString();
+}
