@@ -1,8 +1,6 @@
 // Measuring strings with the font record, as the text layout's inner loops do.
 #include "model/log_font.h"
 
-#include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 static void TextWidth20(benchmark::State& state)
@@ -22,13 +20,3 @@ static void TextWidth20(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(TextWidth20)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

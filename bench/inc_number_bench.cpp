@@ -6,7 +6,6 @@
 #include "variables/price_calc.h"
 #include "variables/script_environment.h"
 
-#include <QGuiApplication>
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
@@ -74,13 +73,3 @@ void DateTimeFormat(benchmark::State& state)
 BENCHMARK(DateTimeFormat);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -8,8 +8,6 @@
 #include "model/printer_service.h"
 #include "platform/codepage.h"
 
-#include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
@@ -228,15 +226,3 @@ BENCHMARK(BM_Rebuild300Dpi)->DenseRange(0, kRows - 1)->Unit(benchmark::kMillisec
 BENCHMARK(BM_ZintEncode)->DenseRange(0, kRows - 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

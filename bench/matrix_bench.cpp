@@ -7,8 +7,6 @@
 #include "model/printer_service.h"
 #include "platform/codepage.h"
 
-#include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
@@ -120,15 +118,3 @@ BENCHMARK(BM_Rebuild1000)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMilli
 BENCHMARK(BM_ZintEncodeAndBuffer1000)->DenseRange(0, kKindCount - 1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,8 +3,6 @@
 #include "variables/price_field.h"
 #include "variables/price_format.h"
 
-#include <QGuiApplication>
-
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -41,13 +39,3 @@ void BM_RecalcLayout(benchmark::State& state)
 BENCHMARK(BM_RecalcLayout)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
