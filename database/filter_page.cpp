@@ -182,8 +182,10 @@ void CFilterPage2::OnSetActive()
 {
     m_statement = m_link.GetStatement(true);
     showStatement();
-    m_clear->setEnabled(m_statement.compare(m_link.GetDefaultStatement(), Qt::CaseInsensitive) !=
-                        0);
+    // The record set's statement carries no sort: the default's is left off.
+    QString source, sort;
+    m_link.SplitStatement(m_link.GetDefaultStatement(), source, sort);
+    m_clear->setEnabled(m_statement.compare(source, Qt::CaseInsensitive) != 0);
     const int selected = m_filterName->currentIndex();
     if (selected >= 0) {
         QString stored;

@@ -232,6 +232,34 @@ TEST_F(FilterViewsTest, NamedFiltersAndTheirButtons)
     EXPECT_TRUE(filters.IsModified());
 }
 
+TEST_F(FilterViewsTest, ShowingThePageTakesTheLinksStatement)
+{
+    filters.SetAt(QStringLiteral("Big"), QStringLiteral("SELECT * FROM [Stock] WHERE [Qty] > 50"));
+    ASSERT_EQ(link.Requery(link.GetDefaultStatement()), 12);
+    CFilterPage2 page(link, filters);
+    page.show();
+    EXPECT_EQ(page.Statement(), QStringLiteral("SELECT * FROM [Stock] WHERE [ID] IS NOT NULL"));
+    EXPECT_FALSE(page.ClearButton()->isEnabled());
+
+    // The stored filter applied: its choice stays while the link runs it.
+    page.FilterNameCombo()->setCurrentIndex(0);
+    page.OnSelChangeFilterName();
+    page.OnApply();
+    page.hide();
+    page.show();
+    EXPECT_EQ(page.Statement(), QStringLiteral("SELECT * FROM [Stock] WHERE [Qty] > 50"));
+    EXPECT_TRUE(page.ClearButton()->isEnabled());
+    EXPECT_EQ(page.FilterNameCombo()->currentIndex(), 0);
+    // Another page changed the record set: the choice goes.
+    ASSERT_EQ(link.Requery(QStringLiteral("[Qty] > 40")), 4);
+    page.hide();
+    page.show();
+    EXPECT_EQ(page.Statement(), QStringLiteral("SELECT * FROM [Stock] WHERE [Qty] > 40"));
+    EXPECT_EQ(page.FilterNameCombo()->currentIndex(), -1);
+    EXPECT_FALSE(page.AddFilterButton()->isEnabled());
+    EXPECT_FALSE(page.RemoveFilterButton()->isEnabled());
+}
+
 TEST_F(FilterViewsTest, TheInjectionTableOnApply)
 {
     const QString before = stock();
