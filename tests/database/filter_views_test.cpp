@@ -147,17 +147,24 @@ TEST_F(FilterViewsTest, ComposingAStatementFromFieldsOperatorsAndValues)
 
 TEST_F(FilterViewsTest, OperatorButtonsInsertTheirTexts)
 {
-    CFilterPage2 page(link, filters);
+    CAdvancedFilterSheet sheet;
+    auto* page = new CFilterPage2(link, filters);
+    sheet.AddPage(page, QStringLiteral("Filter"));
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Advanced Filter"));
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
     EXPECT_EQ(std::size(CFilterPage2::kOperators), 23u);
     for (const CFilterPage2::Operator& op : CFilterPage2::kOperators) {
-        page.OnClear();
-        page.StatementBox()->setPlainText(QString());
-        page.OnChangeStatement();
-        QPushButton* b = page.OperatorButton(QString::fromLatin1(op.caption));
+        page->StatementBox()->setPlainText(QString());
+        page->OnChangeStatement();
+        page->StatementBox()->setFocus();
+        QPushButton* b = page->OperatorButton(QString::fromLatin1(op.caption));
         ASSERT_NE(b, nullptr) << op.caption;
         b->click();
-        EXPECT_EQ(page.Statement(), QStringLiteral("WHERE %1 ").arg(QLatin1String(op.text)))
+        EXPECT_EQ(page->Statement(), QStringLiteral("WHERE %1 ").arg(QLatin1String(op.text)))
             << op.caption;
+        // Operators that take a value put the focus into the Value box.
+        EXPECT_EQ(page->ValueBox()->hasFocus(), op.focusValue) << op.caption;
     }
 }
 
