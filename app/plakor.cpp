@@ -16,6 +16,7 @@
 #include "barcode/barcode_style.h"
 #include "database/database_dialogs_ui.h"
 #include "database/database_link.h"
+#include "database/statement_list.h"
 #include "document/command_print.h"
 #include "document/sign_data.h"
 #include "model/element.h"
@@ -421,6 +422,21 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     InstallBarcodeUi();
     if (m_frames)
         m_frames->InstallViewServices();
+    // Named filters and custom views: changed in memory, saved at exit.
+    SetStore(
+        QStringLiteral(".flf"),
+        [](const QString& path) { database_services::filterList().Load(path); },
+        [](const QString& path) {
+            if (database_services::filterList().IsModified())
+                database_services::filterList().Save(path);
+        });
+    SetStore(
+        QStringLiteral(".vlf"),
+        [](const QString& path) { database_services::viewList().Load(path); },
+        [](const QString& path) {
+            if (database_services::viewList().IsModified())
+                database_services::viewList().Save(path);
+        });
     SetStore(
         QStringLiteral(".sns"),
         [](const QString& path) {

@@ -1,5 +1,6 @@
 #include "database_link.h"
 
+#include "database/statement_list.h"
 #include "model/element_list.h"
 #include "model/file_path.h"
 #include "model/file_search.h"
@@ -24,9 +25,8 @@ constexpr int kViewNameClash = 63206;
 constexpr int kStoreOutsideFolder = 63470;
 
 DatabaseLinkServices theDefaultServices;
-ViewListAccess theDefaultViews;
 DatabaseLinkServices* theServices = &theDefaultServices;
-ViewListAccess* theViews = &theDefaultViews;
+ViewListAccess* theViews = nullptr;
 
 // One character of the link's settings as text; the null character as none.
 QString charText(char c)
@@ -198,7 +198,7 @@ DatabaseLinkServices& link()
 
 ViewListAccess& views()
 {
-    return *theViews;
+    return theViews ? *theViews : viewList();
 }
 
 void setLink(DatabaseLinkServices* services)
@@ -208,7 +208,7 @@ void setLink(DatabaseLinkServices* services)
 
 void setViews(ViewListAccess* views)
 {
-    theViews = views ? views : &theDefaultViews;
+    theViews = views;
 }
 
 } // namespace database_services

@@ -140,8 +140,8 @@ public:
     virtual StoreReopen ReopenStore(CDatabaseLink& link, const QString& table);
 };
 
-// The application's named custom views, as the link's record uses them.
-// The default keeps them in memory for the run.
+// The application's named custom views, as the link's record uses them:
+// the view list (statement_list.h) unless a caller installs another.
 class ViewListAccess
 {
 public:
@@ -159,7 +159,7 @@ private:
 namespace database_services {
 DatabaseLinkServices& link();
 ViewListAccess& views();
-// nullptr restores the default.
+// nullptr restores the default (for views, the application's view list).
 void setLink(DatabaseLinkServices* services);
 void setViews(ViewListAccess* views);
 } // namespace database_services

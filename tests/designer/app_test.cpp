@@ -11,6 +11,7 @@
 #include "app/welcome_dlg.h"
 #include "database/database_dialogs.h"
 #include "database/database_dialogs_ui.h"
+#include "database/statement_list.h"
 #include "designer/label_properties_dlg.h"
 #include "designer/main_frame.h"
 #include "document/command_print.h"
@@ -452,6 +453,31 @@ TEST_F(AppStartTest, ExitWritesTheStoresBack)
         written.readString(QStringLiteral("paper"), QStringLiteral("LastPaper")).isEmpty());
     EXPECT_EQ(written.readDword(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 9),
               1u);
+}
+
+TEST_F(AppStartTest, NamedFiltersAndViewsLoadAtStartAndSaveAtExit)
+{
+    const QString filters = platform::DataLocations::userFile(QStringLiteral("Tavelle.flf"));
+    const QString views = platform::DataLocations::userFile(QStringLiteral("Tavelle.vlf"));
+    writeFile(filters, testing_support::readFixture(QStringLiteral("statement_lists/big.flf")));
+    const QByteArray viewBytes =
+        testing_support::readFixture(QStringLiteral("statement_lists/two.vlf"));
+    writeFile(views, viewBytes);
+    ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+    CFilterList& filterList = database_services::filterList();
+    EXPECT_EQ(filterList.Names(), QStringList{QStringLiteral("Big")});
+    EXPECT_EQ(database_services::viewList().GetCount(), 2);
+    filterList.SetAt(QStringLiteral("Small"), QStringLiteral("[Qty] < 3"));
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    CFilterList written;
+    ASSERT_TRUE(written.Load(filters));
+    EXPECT_EQ(written.Names(), (QStringList{QStringLiteral("Big"), QStringLiteral("Small")}));
+    // Views nobody changed leave their file alone.
+    EXPECT_EQ(testing_support::readFile(views), viewBytes);
+    filterList.RemoveAll();
+    database_services::viewList().RemoveAll();
+    QFile::remove(filters);
+    QFile::remove(views);
 }
 
 TEST_F(AppStartTest, TheLastPaperComesFromTheProfileThenTheBrandingFile)
