@@ -112,7 +112,7 @@ CBarcodeTab1::CBarcodeTab1(QWidget* parent) : QWidget(parent)
     positionGrid->addWidget(m_orientation, 2, 1);
     form->addWidget(position);
 
-    auto* dataCaption = new QLabel(tr("Data"), this);
+    auto* dataCaption = new QLabel(tr("Da&ta"), this);
     m_data = new QLineEdit(this);
     m_data->setObjectName(QStringLiteral("data"));
     dataCaption->setBuddy(m_data);

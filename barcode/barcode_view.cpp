@@ -14,6 +14,14 @@ CBarcodeView::CBarcodeView(QWidget* parent, CBarcode* element)
     setObjectName(QStringLiteral("CBarcodeView"));
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabs"));
+    // The pages are there from the start, so that the frame sizes its pane
+    // by them; they wait disabled until the form is set up.
+    m_barcodePage = new CBarcodeTab1;
+    m_formattingPage = new CBarcodeTab2;
+    m_barcodePage->setEnabled(false);
+    m_formattingPage->setEnabled(false);
+    m_tabs->addTab(m_barcodePage, tr("Barcode"));
+    m_tabs->addTab(m_formattingPage, tr("Formatting"));
     FormLayout()->addWidget(m_tabs);
     FormLayout()->addStretch();
 }
@@ -23,14 +31,9 @@ CBarcodeView::~CBarcodeView() = default;
 void CBarcodeView::OnInitialUpdate()
 {
     CElementView::OnInitialUpdate();
-    if (!Element || m_barcodePage)
+    if (!Element || m_loaded)
         return;
-    m_barcodePage = new CBarcodeTab1;
-    m_formattingPage = new CBarcodeTab2;
-    m_barcodePage->setEnabled(false);
-    m_formattingPage->setEnabled(false);
-    m_tabs->addTab(m_barcodePage, tr("Barcode"));
-    m_tabs->addTab(m_formattingPage, tr("Formatting"));
+    m_loaded = true;
     m_barcodePage->LoadElement(Element);
     m_formattingPage->LoadElement(Element);
     // A new source changes which data rules the Formatting page offers.
@@ -42,6 +45,8 @@ void CBarcodeView::OnInitialUpdate()
 
 void CBarcodeView::onTabChanged(int index)
 {
+    if (!m_loaded)
+        return;
     if (m_current >= 0 && m_tabs->widget(m_current))
         m_tabs->widget(m_current)->setEnabled(false);
     m_current = index;
@@ -56,8 +61,6 @@ void CBarcodeView::onTabChanged(int index)
 
 void CBarcodeView::UpdateGeometry()
 {
-    if (m_barcodePage)
-        m_barcodePage->UpdateGeometry();
-    if (m_formattingPage)
-        m_formattingPage->UpdateGeometry();
+    m_barcodePage->UpdateGeometry();
+    m_formattingPage->UpdateGeometry();
 }

@@ -8,7 +8,7 @@ class CBarcodeTab2;
 class QTabWidget;
 
 // The property form of a linear barcode: the "Barcode" and "Formatting"
-// pages on two tabs, both filled when the form is set up. Entering a tab
+// pages on two tabs, both filled when the form is set up with an element. Entering a tab
 // refreshes its page; the page being left is disabled. The form takes the
 // size of its larger page.
 class CBarcodeView : public CElementView
@@ -38,4 +38,5 @@ private:
     CBarcodeTab1* m_barcodePage = nullptr;
     CBarcodeTab2* m_formattingPage = nullptr;
     int m_current = -1;
+    bool m_loaded = false;
 };
