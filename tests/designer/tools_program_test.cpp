@@ -280,9 +280,9 @@ TEST(ToolsProgram, BarcodeDataTypedInThePaneIsUndone)
     const QString edited = folder + QStringLiteral("/barcode.edited.lab");
 
     QProcess run;
-    ASSERT_TRUE(runUnderX(run, folder, 200,
-                          {QStringLiteral(BARCODE_PANE_SCRIPT), kProgram, label, folder,
-                           QStringLiteral("PANE-42")}));
+    ASSERT_TRUE(runUnderX(
+        run, folder, 200,
+        {QStringLiteral(BARCODE_PANE_SCRIPT), kProgram, label, folder, QStringLiteral("PANE-42")}));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
     InitialiseLabelModel();
