@@ -177,6 +177,7 @@ CBarcodeTab2::CBarcodeTab2(QWidget* parent) : QWidget(parent)
     connect(m_calculate, &QCheckBox::clicked, this, &CBarcodeTab2::onCalculate);
     m_height->SetLeadingPointFix(true);
     connect(m_height, &CUnitEdit::valueEdited, this, &CBarcodeTab2::onHeight);
+    connect(m_height, &QLineEdit::editingFinished, this, &CBarcodeTab2::onHeightDone);
     connect(m_filter, &QComboBox::activated, this, &CBarcodeTab2::onFilter);
     connect(m_coercion, &QComboBox::activated, this, &CBarcodeTab2::onCoercion);
     connect(m_length, &QComboBox::activated, this, &CBarcodeTab2::onLength);
@@ -214,7 +215,10 @@ void CBarcodeTab2::LoadElement(CBarcode* element)
     m_calculate->setEnabled(row.checkOptional != 0);
     m_calculate->setChecked(row.checkOptional ? e.GenerateCheck != 0 : row.checkAlways != 0);
     m_height->setEnabled(row.heightAdjustable != 0);
-    m_height->SetRange(display_units::IsInches() ? 0.01 : 0.1, display_units::MaxLength());
+    // The edit takes 0 up: a height is typed through "0." on its way to
+    // "0.5". Below the least height nothing is applied; leaving the edit
+    // there names the range.
+    m_height->SetRange(0, display_units::MaxLength());
 
     setIndex(m_filter, e.Filter);
     m_allow->setText(e.FilterList);
@@ -402,12 +406,29 @@ void CBarcodeTab2::onCalculate()
     Element->Refresh();
 }
 
+double CBarcodeTab2::MinimumHeight()
+{
+    return display_units::IsInches() ? 0.01 : 0.1;
+}
+
 void CBarcodeTab2::onHeight(double value)
 {
-    if (m_filling || !Element)
+    if (m_filling || !Element || value < MinimumHeight())
         return;
     Element->BarHeight = display_units::ToTenths(value);
     Element->Refresh();
+}
+
+void CBarcodeTab2::onHeightDone()
+{
+    if (m_filling || !Element)
+        return;
+    const std::optional<double> value = m_height->ReadValue(false);
+    if (!value || *value >= MinimumHeight())
+        return;
+    platform::ShowMessageText(CUnitEdit::RangeMessage(MinimumHeight(), display_units::MaxLength()),
+                              platform::MB_OK | platform::MB_ICONWARNING);
+    UpdateGeometry();
 }
 
 // --- Data rules ---

@@ -75,6 +75,10 @@ private:
     void onEditStyle();
     void onCalculate();
     void onHeight(double value);
+    // The edit was left holding a height below the least.
+    void onHeightDone();
+    // The least symbol height: 0.1 mm or 0.01 inches.
+    static double MinimumHeight();
     void onFilter(int index);
     void onCoercion(int index);
     void onLength(int index);

@@ -246,6 +246,23 @@ TEST_F(BarcodeView, OriginAndOrientationInDisplayUnits)
     EXPECT_EQ(inches->BarcodePage()->XUnit()->text(), QStringLiteral("inches"));
     type(inches->BarcodePage()->YEdit(), QStringLiteral("1"));
     EXPECT_EQ(b->Origin, QPoint(5, 254));
+    CBarcodeTab2* formatting = inches->FormattingPage();
+    EXPECT_EQ(formatting->HeightUnit()->text(), QStringLiteral("inches"));
+    inches->Tabs()->setCurrentIndex(1);
+    // Typed on its way through "0" and "0.".
+    type(formatting->HeightEdit(), QStringLiteral("0.5"));
+    EXPECT_EQ(b->BarHeight, 127);
+    EXPECT_TRUE(messages.empty());
+    // Outside 0.01 to 60 inches: refused, the height stays.
+    for (const char* refused : {"61", "0.001"}) {
+        SCOPED_TRACE(refused);
+        messages.messages.clear();
+        paste(formatting->HeightEdit(), QLatin1String(refused));
+        emit formatting->HeightEdit()->editingFinished();
+        EXPECT_EQ(b->BarHeight, 127);
+        EXPECT_EQ(messages.ids().size(), 1);
+    }
+    EXPECT_EQ(formatting->HeightEdit()->text(), QStringLiteral("0.50"));
 }
 
 TEST_F(BarcodeView, SourceChangesAndTheirRefusals)
@@ -415,7 +432,20 @@ TEST_F(BarcodeView, NewStyleIsAddedAndSelectedAndEditedStyleRebuildsItsBarcodes)
     EXPECT_TRUE(page->NewStyleButton()->isEnabled());
     EXPECT_FALSE(page->EditStyleButton()->isEnabled());
     const int builtIn = page->StyleCombo()->count();
+    EXPECT_EQ(page->StyleCombo()->currentText(), QStringLiteral("Standard"));
+    EXPECT_EQ(page->StyleDescription()->text(),
+              QStringLiteral("13 mil X Dimension (standard for Code128)"));
+
+    // A built-in style of the family: the bars are built again to its size.
+    const int standardWidth = b->Bitmap.Width();
+    choose(page->StyleCombo(), QStringLiteral("Low density"));
+    EXPECT_EQ(b->StyleName, QStringLiteral("Low density"));
+    EXPECT_GT(b->Bitmap.Width(), standardWidth);
+    EXPECT_EQ(page->StyleDescription()->text(), QStringLiteral("20 mil X Dimension"));
+    EXPECT_EQ(decoded(*b, BarcodeFormat::Code128), QByteArray("ABC123"));
+    choose(page->StyleCombo(), QStringLiteral("Standard"));
     const int narrowWidth = b->Bitmap.Width();
+    EXPECT_EQ(narrowWidth, standardWidth);
 
     // A name the family has is refused; the dialog is then cancelled.
     answerStyleDialog(QStringLiteral("Standard"));
