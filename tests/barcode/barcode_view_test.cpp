@@ -17,9 +17,11 @@
 #include "model/font_controls.h"
 #include "model/preference_service.h"
 #include "model/unit_edit.h"
+#include "variables/date_time.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -298,6 +300,22 @@ TEST_F(BarcodeView, SourceChangesAndTheirRefusals)
     EXPECT_EQ(b->MustEnterData, 0);
     EXPECT_EQ(b->UseSampleData, 0);
     EXPECT_TRUE(p->StartOfBatchCheck()->isChecked());
+}
+
+TEST_F(BarcodeView, ADateTimeSourceShowsItsTimeButLeavesTheSample)
+{
+    auto stamp = std::make_unique<CDateTime>();
+    stamp->Name = QStringLiteral("Stamp");
+    stamp->format = QStringLiteral("%Y");
+    CDateTime* s = stamp.get();
+    ASSERT_TRUE(theVariableList.Add(std::move(stamp)));
+    theDataNodeMap.AddVariable(s, true);
+    CBarcode* b = addBarcode(7, QStringLiteral("Barcode1"), QStringLiteral("ABC"));
+    auto v = view(b);
+    choose(v->BarcodePage()->SourcePanel()->TypeCombo(), 63123);
+    EXPECT_EQ(b->DataSource, SourceDateTime);
+    EXPECT_EQ(v->BarcodePage()->DataEdit()->text(), QString::number(QDate::currentDate().year()));
+    EXPECT_EQ(b->Sample, QStringLiteral("ABC"));
 }
 
 TEST_F(BarcodeView, CheckAndHumanReadableBoxesFollowTheRow)
