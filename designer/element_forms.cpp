@@ -1,5 +1,7 @@
 #include "designer/element_forms.h"
 
+#include "barcode/barcode.h"
+#include "barcode/barcode_view.h"
 #include "designer/guide_ctrl.h"
 #include "model/box.h"
 #include "model/box_view.h"
@@ -41,6 +43,8 @@ void RegisterElementForms()
         RegisterElementForm<CArcTextView, CArcText>(CMainFrame::FormArcText);
     if (!CMainFrame::HasFormView(CMainFrame::FormTable))
         RegisterElementForm<CTableView, CTable>(CMainFrame::FormTable);
+    if (!CMainFrame::HasFormView(CMainFrame::FormBarcode))
+        RegisterElementForm<CBarcodeView, CBarcode>(CMainFrame::FormBarcode);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
         RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
 }

@@ -1,6 +1,7 @@
 // The tools in the real designer: a scripted run under a virtual X server
 // draws, moves, copies, pastes and saves, or inserts a picture; the saved
 // label is read back here.
+#include "barcode/barcode.h"
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/element_list.h"
@@ -268,6 +269,49 @@ TEST(ToolsProgram, BoxFormEditsAreUndoneInOneStep)
     EXPECT_NE(undone.thickness, 23);
     EXPECT_EQ(undone.source, SourceFixed);
     EXPECT_EQ(undone.corner, changed.corner);
+}
+
+TEST(ToolsProgram, BarcodeDataTypedInThePaneIsUndone)
+{
+    if (const QString why = missingForX(false); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString folder = testing_support::makeFolder(QStringLiteral("barcode_pane"));
+    const QString label = folder + QStringLiteral("/barcode.lab");
+    const QString edited = folder + QStringLiteral("/barcode.edited.lab");
+
+    QProcess run;
+    ASSERT_TRUE(runUnderX(
+        run, folder, 200,
+        {QStringLiteral(BARCODE_PANE_SCRIPT), kProgram, label, folder, QStringLiteral("PANE-42")}));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    InitialiseLabelModel();
+    MessageCapture messages;
+    struct Saved
+    {
+        int symbology = -1;
+        QString sample, data;
+        QPoint origin;
+    };
+    auto read = [](const QString& path, Saved& out) {
+        CSignData doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_EQ(theElementList.GetCount(), 1);
+        auto* barcode = dynamic_cast<CBarcode*>(theElementList.GetAt(0));
+        ASSERT_NE(barcode, nullptr);
+        out = {barcode->SymbologyId(), barcode->Sample, barcode->Data, barcode->Origin};
+        theElementList.DeleteAll();
+    };
+    Saved changed, undone;
+    read(edited, changed);
+    read(label, undone);
+    EXPECT_EQ(changed.symbology, 7);
+    EXPECT_EQ(changed.sample, QStringLiteral("PANE-42"));
+    EXPECT_EQ(changed.data, QStringLiteral("PANE-42"));
+    EXPECT_EQ(undone.symbology, 7);
+    EXPECT_NE(undone.sample, QStringLiteral("PANE-42"));
+    EXPECT_FALSE(undone.sample.isEmpty());
+    EXPECT_EQ(undone.origin, changed.origin);
 }
 
 TEST(ToolsProgram, AlignAndSpaceAreUndoneOneAtATime)

@@ -1,0 +1,296 @@
+#include "barcode/barcode_tab1.h"
+
+#include "barcode/barcode.h"
+#include "model/data_source_panel.h"
+#include "model/form_parts.h"
+#include "model/printer_service.h"
+#include "model/unit_edit.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The sample digits a new add-on appends.
+QString AddOnSample(int digits)
+{
+    return digits == 5 ? QStringLiteral("12345") : QStringLiteral("12");
+}
+
+bool AllDigits(const QString& s)
+{
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int CBarcodeTab1::MainSymbolLength(int symbologyId)
+{
+    switch (symbologyId) {
+    case 8: // EAN-8
+        return 8;
+    case 9: // EAN-13
+        return 13;
+    case 10: // UPC-A
+        return 12;
+    case 11: // UPC-E
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+CBarcodeTab1::CBarcodeTab1(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CBarcodeTab1"));
+    auto* form = new QVBoxLayout(this);
+
+    auto* nameCaption = new QLabel(tr("Element Name"), this);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("name"));
+    nameCaption->setBuddy(m_name);
+    form->addWidget(nameCaption);
+    form->addWidget(m_name);
+
+    auto* print = new QGroupBox(tr("Print Options"), this);
+    auto* printRows = new QVBoxLayout(print);
+    m_standard = new QRadioButton(tr("Standard"), print);
+    m_native = new QRadioButton(tr("Native (Fastest)"), print);
+    m_doNotPrint = new QRadioButton(tr("Do Not Print"), print);
+    m_standard->setObjectName(QStringLiteral("standard"));
+    m_native->setObjectName(QStringLiteral("native"));
+    m_doNotPrint->setObjectName(QStringLiteral("doNotPrint"));
+    auto* options = new QButtonGroup(this);
+    for (QRadioButton* b : {m_standard, m_native, m_doNotPrint}) {
+        options->addButton(b);
+        printRows->addWidget(b);
+        connect(b, &QRadioButton::clicked, this, &CBarcodeTab1::onPrintOption);
+    }
+    form->addWidget(print);
+
+    auto* symbol = new QHBoxLayout;
+    symbol->addWidget(new QLabel(tr("Symbol Type :"), this));
+    m_symbolType = new QLabel(this);
+    m_symbolType->setObjectName(QStringLiteral("symbolType"));
+    symbol->addWidget(m_symbolType, 1);
+    auto* change = new QPushButton(tr("Change..."), this);
+    change->setObjectName(QStringLiteral("change"));
+    change->setAutoDefault(false);
+    m_change = change;
+    symbol->addWidget(change);
+    form->addLayout(symbol);
+    connect(change, &QPushButton::clicked, this, [this] { sendCommand(kChangeSymbology); });
+
+    auto* position = new QGroupBox(tr("Position"), this);
+    auto* positionGrid = new QGridLayout(position);
+    auto x = form_parts::AddLengthRow(positionGrid, 0, tr("Origin X"), CUnitEdit::Coordinate,
+                                      QStringLiteral("originX"));
+    auto y = form_parts::AddLengthRow(positionGrid, 1, tr("Y"), CUnitEdit::Coordinate,
+                                      QStringLiteral("originY"));
+    m_x = x.edit;
+    m_y = y.edit;
+    m_xUnit = x.unit;
+    m_yUnit = y.unit;
+    auto* orientationCaption = new QLabel(tr("Orientation"), position);
+    m_orientation = new QComboBox(position);
+    m_orientation->setObjectName(QStringLiteral("orientation"));
+    for (int degrees = 0; degrees < 360; degrees += 90)
+        m_orientation->addItem(QString::number(degrees) + QChar(0x00B0));
+    orientationCaption->setBuddy(m_orientation);
+    positionGrid->addWidget(orientationCaption, 2, 0);
+    positionGrid->addWidget(m_orientation, 2, 1);
+    form->addWidget(position);
+
+    auto* dataCaption = new QLabel(tr("Da&ta"), this);
+    m_data = new QLineEdit(this);
+    m_data->setObjectName(QStringLiteral("data"));
+    dataCaption->setBuddy(m_data);
+    form->addWidget(dataCaption);
+    form->addWidget(m_data);
+
+    auto* addOn = new QGroupBox(tr("Add-On"), this);
+    auto* addOnRow = new QHBoxLayout(addOn);
+    m_addOnNone = new QRadioButton(tr("None"), addOn);
+    m_addOnTwo = new QRadioButton(tr("Two Digit"), addOn);
+    m_addOnFive = new QRadioButton(tr("Five Digit"), addOn);
+    m_addOnNone->setObjectName(QStringLiteral("addOnNone"));
+    m_addOnTwo->setObjectName(QStringLiteral("addOnTwo"));
+    m_addOnFive->setObjectName(QStringLiteral("addOnFive"));
+    auto* addOns = new QButtonGroup(this);
+    for (QRadioButton* b : {m_addOnNone, m_addOnTwo, m_addOnFive}) {
+        addOns->addButton(b);
+        addOnRow->addWidget(b);
+        connect(b, &QRadioButton::clicked, this, &CBarcodeTab1::onAddOn);
+    }
+    form->addWidget(addOn);
+
+    CDataSourcePanel::Options panelOptions;
+    panelOptions.Types = CDataSourcePanel::TextTypes();
+    panelOptions.PromptLimit = 20;
+    // A date/time source shows its current time in the data field.
+    panelOptions.ShowCurrentTime = [this](const QString& now) { showData(now); };
+    m_panel = new CDataSourcePanel(panelOptions, this);
+    form->addWidget(m_panel);
+    form->addStretch();
+
+    connect(m_name, &QLineEdit::textEdited, this, &CBarcodeTab1::onChangeName);
+    for (CUnitEdit* edit : {m_x, m_y}) {
+        // ".5" becomes "0.5" as it is typed.
+        edit->SetLeadingPointFix(true);
+        connect(edit, &CUnitEdit::valueEdited, this, &CBarcodeTab1::onChangePosition);
+    }
+    connect(m_orientation, &QComboBox::activated, this, &CBarcodeTab1::onChangePosition);
+    connect(m_data, &QLineEdit::textEdited, this, &CBarcodeTab1::onDataEdited);
+}
+
+CBarcodeTab1::~CBarcodeTab1() = default;
+
+void CBarcodeTab1::LoadElement(CBarcode* element)
+{
+    Element = element;
+    if (!Element)
+        return;
+    m_loading = true;
+    ++m_filling;
+    m_name->setText(Element->Name);
+
+    const int id = Element->SymbologyId();
+    const bool native = services::printer().IsNativeSymbology(id);
+    if (Element->NotPrinted)
+        m_doNotPrint->setChecked(true);
+    else if (Element->NativePrint && native)
+        m_native->setChecked(true);
+    else
+        m_standard->setChecked(true);
+    m_native->setEnabled(native);
+
+    m_symbolType->setText(Element->Row ? Element->Row->Name() : QString());
+    m_data->setText(Element->Sample);
+
+    const bool addOns = MainSymbolLength(id) > 0;
+    if (addOns && Element->AddOnDigits == 2)
+        m_addOnTwo->setChecked(true);
+    else if (addOns && Element->AddOnDigits == 5)
+        m_addOnFive->setChecked(true);
+    else
+        m_addOnNone->setChecked(true);
+    for (QRadioButton* b : {m_addOnNone, m_addOnTwo, m_addOnFive})
+        b->setEnabled(addOns);
+
+    const QString units = display_units::UnitText();
+    m_xUnit->setText(units);
+    m_yUnit->setText(units);
+    m_panel->SetElement(Element);
+    m_panel->Fill();
+    --m_filling;
+    m_loading = false;
+    UpdateGeometry();
+}
+
+void CBarcodeTab1::RefreshPage()
+{
+    if (Element)
+        m_panel->SetUp(m_panel->SourceType());
+}
+
+void CBarcodeTab1::UpdateGeometry()
+{
+    if (m_loading || !Element)
+        return;
+    ++m_filling;
+    m_x->SetValue(display_units::FromTenths(Element->Origin.x()));
+    m_y->SetValue(display_units::FromTenths(Element->Origin.y()));
+    const int index = Element->Orientation / 90;
+    m_orientation->setCurrentIndex(index >= 0 && index < 4 ? index : 0);
+    --m_filling;
+}
+
+void CBarcodeTab1::onChangeName(const QString& text)
+{
+    if (m_loading || !Element)
+        return;
+    m_panel->RenameElement(text);
+}
+
+void CBarcodeTab1::onPrintOption()
+{
+    if (m_loading || !Element)
+        return;
+    Element->NotPrinted = m_doNotPrint->isChecked() ? 1 : 0;
+    Element->NativePrint = m_native->isChecked() ? PrintNative : 0;
+    Element->Refresh();
+}
+
+void CBarcodeTab1::onChangePosition()
+{
+    if (m_loading || m_filling || !Element)
+        return;
+    // Both edits are read: the one not typed in holds what the page wrote.
+    const auto x = m_x->ReadValue(false);
+    const auto y = m_y->ReadValue(false);
+    if (!x || !y)
+        return;
+    Element->Origin = QPoint(display_units::ToTenths(*x), display_units::ToTenths(*y));
+    Element->Orientation = m_orientation->currentIndex() * 90;
+    Element->Refresh();
+}
+
+void CBarcodeTab1::onDataEdited()
+{
+    if (m_filling || !Element)
+        return;
+    Element->Sample = m_data->text();
+    Element->Refresh();
+}
+
+void CBarcodeTab1::showData(const QString& text)
+{
+    m_data->setText(text);
+}
+
+void CBarcodeTab1::onAddOn()
+{
+    if (m_loading || !Element)
+        return;
+    const int digits = m_addOnTwo->isChecked() ? 2 : (m_addOnFive->isChecked() ? 5 : 0);
+    QString data = Element->Sample;
+    if (Element->AddOnDigits) {
+        // The add-on's digits go only when they are still there: the data is
+        // longer than the main symbol and ends in digits.
+        const int count = Element->AddOnDigits;
+        if (data.size() > MainSymbolLength(Element->SymbologyId()) && AllDigits(data.right(count)))
+            data.chop(count);
+        Element->SetAddOnDigits(0);
+    }
+    if (digits) {
+        Element->SetAddOnDigits(digits);
+        data += AddOnSample(digits);
+    }
+    Element->Sample = data;
+    Element->Refresh();
+    ++m_filling;
+    m_data->setText(data);
+    --m_filling;
+}
+
+void CBarcodeTab1::sendCommand(int id)
+{
+    if (m_sender) {
+        m_sender(id);
+        return;
+    }
+    QWidget* frame = window();
+    if (frame && frame != this)
+        QMetaObject::invokeMethod(frame, "OnCommand", Qt::DirectConnection, Q_ARG(int, id));
+}

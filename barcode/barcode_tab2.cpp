@@ -1,0 +1,602 @@
+#include "barcode/barcode_tab2.h"
+
+#include "barcode/barcode.h"
+#include "barcode/barcode_style.h"
+#include "barcode/barcode_style_dlg.h"
+#include "model/element_list.h"
+#include "model/font_controls.h"
+#include "model/form_parts.h"
+#include "model/unit_edit.h"
+#include "platform/codepage.h"
+#include "platform/messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAtLabel = 63091;
+constexpr int kIsLabel = 63092;
+constexpr int kTrueTypeNote = 63038;
+constexpr int kPrinterFontNote = 63039;
+// The outline bit of a face list item's data.
+constexpr quint32 kTrueTypeBit = 4;
+
+QComboBox* combo(QWidget* parent, const QString& name, const QStringList& items)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems(items);
+    return c;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    return e;
+}
+
+QCheckBox* check(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+void setIndex(QComboBox* c, int index)
+{
+    c->setCurrentIndex(index >= 0 && index < c->count() ? index : 0);
+}
+
+} // namespace
+
+CBarcodeTab2::CBarcodeTab2(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CBarcodeTab2"));
+    auto* form = new QVBoxLayout(this);
+    int row = 0;
+    auto addRow = [&row](QGridLayout* grid, const QString& caption, QWidget* field,
+                         QLabel** label = nullptr) {
+        auto* l = new QLabel(caption, field->parentWidget());
+        l->setBuddy(field);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+        if (label)
+            *label = l;
+    };
+
+    // Style, check digit and height.
+    auto* symbol = new QGroupBox(tr("Symbol"), this);
+    auto* symbolGrid = new QGridLayout(symbol);
+    m_style = combo(symbol, QStringLiteral("style"), {});
+    addRow(symbolGrid, tr("Style"), m_style);
+    m_description = new QLabel(symbol);
+    m_description->setObjectName(QStringLiteral("styleDescription"));
+    m_description->setWordWrap(true);
+    symbolGrid->addWidget(m_description, row++, 0, 1, 2);
+    auto* styleButtons = new QHBoxLayout;
+    m_newStyle = button(symbol, QStringLiteral("newStyle"), tr("New..."));
+    m_editStyle = button(symbol, QStringLiteral("editStyle"), tr("Edit..."));
+    styleButtons->addStretch();
+    styleButtons->addWidget(m_newStyle);
+    styleButtons->addWidget(m_editStyle);
+    symbolGrid->addLayout(styleButtons, row++, 0, 1, 2);
+    m_calculate = check(symbol, QStringLiteral("calculateCheck"), tr("Calculate Check Digit"));
+    symbolGrid->addWidget(m_calculate, row++, 0, 1, 2);
+    auto height = form_parts::AddLengthRow(symbolGrid, row++, tr("Symbol Height"), CUnitEdit::Size,
+                                           QStringLiteral("symbolHeight"));
+    m_height = height.edit;
+    m_heightUnit = height.unit;
+    form->addWidget(symbol);
+
+    // Data rules.
+    auto* rules = new QGroupBox(tr("Data Constraints"), this);
+    auto* rulesGrid = new QGridLayout(rules);
+    row = 0;
+    m_filter = combo(
+        rules, QStringLiteral("filter"),
+        {tr("None"), tr("Alpha"), tr("Numeric"), tr("Alphanumeric"), tr("Custom"), tr("Number")});
+    addRow(rulesGrid, tr("Filtering"), m_filter);
+    m_allow = lineEdit(rules, QStringLiteral("allow"));
+    addRow(rulesGrid, tr("Allow"), m_allow, &m_allowLabel);
+    m_coercion = combo(
+        rules, QStringLiteral("coercion"),
+        {tr("None"), tr("Upper Case"), tr("Lower Case"), tr("Title Case"), tr("Sentence Case")});
+    addRow(rulesGrid, tr("Coercion"), m_coercion);
+    m_prefix = lineEdit(rules, QStringLiteral("prefix"));
+    addRow(rulesGrid, tr("Prefix"), m_prefix);
+    m_suffix = lineEdit(rules, QStringLiteral("suffix"));
+    addRow(rulesGrid, tr("Suffix"), m_suffix);
+    m_length = combo(rules, QStringLiteral("length"),
+                     {tr("Unrestricted"), tr("Fixed"), tr("Maximum"), tr("Minimum")});
+    addRow(rulesGrid, tr("Length"), m_length);
+    m_at = lineEdit(rules, QStringLiteral("at"));
+    m_at->setValidator(new QIntValidator(0, 1 << 30, m_at));
+    addRow(rulesGrid, platform::StringTable::text(kAtLabel), m_at, &m_atLabel);
+    m_atLabel->setObjectName(QStringLiteral("atLabel"));
+    const QStringList sides = {tr("No"), tr("Left"), tr("Right")};
+    m_truncate = combo(rules, QStringLiteral("truncate"), sides);
+    addRow(rulesGrid, tr("Truncate"), m_truncate);
+    m_pad = combo(rules, QStringLiteral("pad"), sides);
+    addRow(rulesGrid, tr("Pad"), m_pad);
+    m_using = lineEdit(rules, QStringLiteral("using"));
+    m_using->setMaxLength(1);
+    addRow(rulesGrid, tr("Using"), m_using, &m_usingLabel);
+    form->addWidget(rules);
+
+    // Human-readable text.
+    auto* human = new QGroupBox(tr("Human-Readable"), this);
+    auto* humanGrid = new QGridLayout(human);
+    m_showHuman = check(human, QStringLiteral("showHumanReadable"), tr("Show Human-Readable"));
+    m_includeCheck = check(human, QStringLiteral("includeCheck"), tr("Include Check Digit(s)"));
+    humanGrid->addWidget(m_showHuman, 0, 0, 1, 2);
+    humanGrid->addWidget(m_includeCheck, 1, 0, 1, 2);
+    m_faces = new CFaceList(human);
+    m_faces->setObjectName(QStringLiteral("faces"));
+    m_faces->setMinimumHeight(96);
+    humanGrid->addWidget(m_faces, 2, 0, 4, 1);
+    m_size = combo(human, QStringLiteral("pointSize"), {});
+    m_size->setEditable(true);
+    m_size->setInsertPolicy(QComboBox::NoInsert);
+    humanGrid->addWidget(m_size, 2, 1);
+    m_fontStyle = combo(human, QStringLiteral("fontStyle"), {});
+    FillStyleCombo(m_fontStyle);
+    humanGrid->addWidget(m_fontStyle, 3, 1);
+    m_horz = combo(human, QStringLiteral("horzJustify"), {tr("Left"), tr("Centre"), tr("Right")});
+    humanGrid->addWidget(m_horz, 4, 1);
+    m_vert = combo(human, QStringLiteral("vertPosition"), {tr("Bottom"), tr("Top")});
+    humanGrid->addWidget(m_vert, 5, 1);
+    m_note = new QLabel(human);
+    m_note->setObjectName(QStringLiteral("fontNote"));
+    m_note->setWordWrap(true);
+    humanGrid->addWidget(m_note, 6, 0, 1, 2);
+    form->addWidget(human);
+    form->addStretch();
+
+    connect(m_style, &QComboBox::activated, this, &CBarcodeTab2::onStyleChosen);
+    connect(m_newStyle, &QPushButton::clicked, this, &CBarcodeTab2::onNewStyle);
+    connect(m_editStyle, &QPushButton::clicked, this, &CBarcodeTab2::onEditStyle);
+    connect(m_calculate, &QCheckBox::clicked, this, &CBarcodeTab2::onCalculate);
+    m_height->SetLeadingPointFix(true);
+    connect(m_height, &CUnitEdit::valueEdited, this, &CBarcodeTab2::onHeight);
+    connect(m_height, &QLineEdit::editingFinished, this, &CBarcodeTab2::onHeightDone);
+    connect(m_filter, &QComboBox::activated, this, &CBarcodeTab2::onFilter);
+    connect(m_coercion, &QComboBox::activated, this, &CBarcodeTab2::onCoercion);
+    connect(m_length, &QComboBox::activated, this, &CBarcodeTab2::onLength);
+    connect(m_truncate, &QComboBox::activated, this, &CBarcodeTab2::onTruncate);
+    connect(m_pad, &QComboBox::activated, this, &CBarcodeTab2::onPad);
+    for (QLineEdit* e : {m_allow, m_prefix, m_suffix, m_at, m_using})
+        connect(e, &QLineEdit::textEdited, this, [this, e] { onRuleText(e); });
+    connect(m_showHuman, &QCheckBox::clicked, this, &CBarcodeTab2::onShowHumanReadable);
+    connect(m_includeCheck, &QCheckBox::clicked, this, &CBarcodeTab2::onTextFormat);
+    for (QComboBox* c : {m_fontStyle, m_horz, m_vert})
+        connect(c, &QComboBox::activated, this, &CBarcodeTab2::onTextFormat);
+    connect(m_faces, &QListWidget::itemSelectionChanged, this, &CBarcodeTab2::onFaceChanged);
+    connect(m_size->lineEdit(), &QLineEdit::textEdited, this, &CBarcodeTab2::onPointSize);
+    connect(m_size, &QComboBox::activated, this,
+            [this](int index) { onPointSize(m_size->itemText(index)); });
+}
+
+CBarcodeTab2::~CBarcodeTab2() = default;
+
+// --- Filling ---
+
+void CBarcodeTab2::LoadElement(CBarcode* element)
+{
+    Element = element;
+    if (!Element || !Element->Row)
+        return;
+    m_initialising = true;
+    ++m_filling;
+    const tagSYMBOLOGY& row = *Element->Row;
+    CBarcode& e = *Element;
+
+    theBarcodeStyleList.FillCombo(m_style, row.family);
+    m_style->setCurrentIndex(m_style->findText(e.StylePtr ? e.StylePtr->name : e.StyleName));
+
+    m_calculate->setEnabled(row.checkOptional != 0);
+    m_calculate->setChecked(row.checkOptional ? e.GenerateCheck != 0 : row.checkAlways != 0);
+    m_height->setEnabled(row.heightAdjustable != 0);
+    // The edit takes 0 up: a height is typed through "0." on its way to
+    // "0.5". Below the least height nothing is applied; leaving the edit
+    // there names the range.
+    m_height->SetRange(0, display_units::MaxLength());
+
+    setIndex(m_filter, e.Filter);
+    m_allow->setText(e.FilterList);
+    setIndex(m_coercion, e.Coercion);
+    m_prefix->setText(e.Prefix);
+    m_suffix->setText(e.Suffix);
+    setIndex(m_length, e.LengthRule);
+    // Without a rule the field offers the length of the data as it stands.
+    const int limit =
+        e.LengthRule != LengthUnrestricted ? e.LengthLimit : int(e.GetRawData().size());
+    m_at->setText(QString::number(limit));
+    setIndex(m_truncate, e.Truncation);
+    setIndex(m_pad, e.Padding);
+    m_using->setText(e.PadChar ? platform::CodePage::decode(QByteArray(1, e.PadChar)).left(1)
+                               : QString());
+
+    m_note->clear();
+    if (row.humanReadable) {
+        if (const CLogFont* font = e.Runs[0].GetFont())
+            WorkingFont = *font;
+        FillFontControls(WorkingFont, m_faces, m_fontStyle, m_size, nullptr, nullptr);
+        LastFace = m_faces->GetSelectedItem();
+        showFontNote(LastFace);
+        setIndex(m_horz, e.HorzJustify);
+        setIndex(m_vert, e.VertJustify);
+    }
+    m_heightUnit->setText(display_units::UnitText());
+    --m_filling;
+    m_initialising = false;
+    SetControlStates();
+    UpdateGeometry();
+}
+
+void CBarcodeTab2::UpdateGeometry()
+{
+    if (m_initialising || !Element)
+        return;
+    ++m_filling;
+    m_height->SetValue(display_units::FromTenths(Element->BarHeight));
+    --m_filling;
+}
+
+void CBarcodeTab2::showFontNote(int item)
+{
+    // Every installed face is an outline face, drawn the same on screen and
+    // on paper.
+    if (item >= 0)
+        m_note->setText(platform::StringTable::text(
+            (m_faces->GetItemData(item) & kTrueTypeBit) ? kTrueTypeNote : kPrinterFontNote));
+}
+
+// --- Control states ---
+
+void CBarcodeTab2::SetControlStates()
+{
+    if (!Element || !Element->Row)
+        return;
+    const tagSYMBOLOGY& row = *Element->Row;
+    CBarcode& e = *Element;
+    ++m_filling;
+
+    const tagBARCODESTYLE* style = e.StylePtr;
+    m_description->setText(style ? style->description : QString());
+    m_newStyle->setEnabled(style && style->family != FamilyFixed);
+    m_editStyle->setEnabled(style && style->custom);
+
+    const bool sourced = e.DataSource != SourceFixed;
+    if (!sourced) {
+        // Fixed data takes no rules: the page shows none (the element keeps
+        // its own).
+        m_filter->setCurrentIndex(FilterNone);
+        m_coercion->setCurrentIndex(CaseNone);
+        m_length->setCurrentIndex(LengthUnrestricted);
+        m_truncate->setCurrentIndex(TruncateNone);
+        m_pad->setCurrentIndex(PadNone);
+        m_prefix->clear();
+        m_suffix->clear();
+    }
+    for (QWidget* w : {static_cast<QWidget*>(m_filter), static_cast<QWidget*>(m_coercion),
+                       static_cast<QWidget*>(m_prefix), static_cast<QWidget*>(m_suffix),
+                       static_cast<QWidget*>(m_length), static_cast<QWidget*>(m_truncate),
+                       static_cast<QWidget*>(m_pad)})
+        w->setEnabled(sourced);
+    const bool custom = m_filter->currentIndex() == FilterCustom;
+    m_allowLabel->setVisible(custom);
+    m_allow->setVisible(custom);
+
+    const int rule = m_length->currentIndex();
+    m_atLabel->setVisible(rule != LengthUnrestricted);
+    m_at->setVisible(rule != LengthUnrestricted);
+    if (rule == LengthUnrestricted) {
+        m_truncate->setEnabled(false);
+        m_pad->setEnabled(false);
+    } else {
+        m_atLabel->setText(platform::StringTable::text(rule == LengthFixed ? kAtLabel : kIsLabel));
+        m_truncate->setEnabled(sourced && rule != LengthMinimum);
+        m_pad->setEnabled(sourced && rule != LengthMaximum);
+    }
+    const bool padding = m_pad->currentIndex() != PadNone;
+    m_usingLabel->setVisible(padding);
+    m_using->setVisible(padding);
+
+    QWidget* const fontControls[] = {m_faces, m_size, m_fontStyle, m_horz, m_vert};
+    if (row.humanReadable) {
+        const bool human = e.HumanReadable != 0;
+        m_showHuman->setEnabled(true);
+        m_showHuman->setChecked(human);
+        if (!row.checkOptional) {
+            m_includeCheck->setEnabled(false);
+            m_includeCheck->setChecked(row.checkAlways && !row.checkHidden);
+        } else {
+            const bool usable = human && e.GenerateCheck;
+            m_includeCheck->setEnabled(usable);
+            m_includeCheck->setChecked(usable && e.ShowCheck);
+        }
+        for (QWidget* w : fontControls)
+            w->setEnabled(human);
+    } else {
+        m_showHuman->setEnabled(false);
+        m_showHuman->setChecked(false);
+        m_includeCheck->setEnabled(false);
+        m_includeCheck->setChecked(false);
+        for (QWidget* w : fontControls)
+            w->setEnabled(false);
+    }
+    --m_filling;
+}
+
+// --- Style ---
+
+void CBarcodeTab2::onStyleChosen(int index)
+{
+    if (m_filling || !Element || index < 0)
+        return;
+    Element->StyleName = m_style->itemText(index);
+    Element->LookupStyle();
+    Element->RebuildAndRedraw(theLabelWnd);
+    SetControlStates();
+}
+
+void CBarcodeTab2::onNewStyle()
+{
+    if (!Element || !Element->StylePtr)
+        return;
+    tagBARCODESTYLE copy = *Element->StylePtr;
+    copy.name.clear();
+    copy.description.clear();
+    CBarcodeStyleDlg dialog(this);
+    dialog.m_pStyle = &copy;
+    if (dialog.DoModal() != platform::IDOK)
+        return;
+    tagBARCODESTYLE* added = theBarcodeStyleList.Add(copy);
+    if (!added)
+        return;
+    Element->StylePtr = added;
+    Element->StyleName = added->name;
+    ++m_filling;
+    m_style->addItem(added->name);
+    m_style->setCurrentIndex(m_style->count() - 1);
+    --m_filling;
+    Element->RebuildAndRedraw(theLabelWnd);
+    SetControlStates();
+}
+
+void CBarcodeTab2::onEditStyle()
+{
+    if (!Element || !Element->StylePtr || !Element->StylePtr->custom)
+        return;
+    CBarcodeStyleDlg dialog(this);
+    dialog.m_pStyle = Element->StylePtr;
+    if (dialog.DoModal() != platform::IDOK)
+        return;
+    theElementList.RebuildBarcodesWithStyle(Element->StylePtr);
+    SetControlStates();
+}
+
+// --- Check digit and height ---
+
+void CBarcodeTab2::onCalculate()
+{
+    if (m_filling || !Element)
+        return;
+    Element->GenerateCheck = m_calculate->isChecked() ? 1 : 0;
+    SetControlStates();
+    Element->Refresh();
+}
+
+double CBarcodeTab2::MinimumHeight()
+{
+    return display_units::IsInches() ? 0.01 : 0.1;
+}
+
+void CBarcodeTab2::onHeight(double value)
+{
+    if (m_filling || !Element || value < MinimumHeight())
+        return;
+    Element->BarHeight = display_units::ToTenths(value);
+    Element->Refresh();
+}
+
+void CBarcodeTab2::onHeightDone()
+{
+    if (m_filling || !Element)
+        return;
+    const std::optional<double> value = m_height->ReadValue(false);
+    if (!value || *value >= MinimumHeight())
+        return;
+    platform::ShowMessageText(CUnitEdit::RangeMessage(MinimumHeight(), display_units::MaxLength()),
+                              platform::MB_OK | platform::MB_ICONWARNING);
+    UpdateGeometry();
+}
+
+// --- Data rules ---
+
+void CBarcodeTab2::onFilter(int index)
+{
+    if (m_filling || !Element)
+        return;
+    Element->Filter = index;
+    SetControlStates();
+    if (index == FilterCustom) {
+        m_allow->setFocus();
+        m_allow->selectAll();
+    }
+    Element->Refresh();
+}
+
+void CBarcodeTab2::onCoercion(int index)
+{
+    if (m_filling || !Element)
+        return;
+    Element->Coercion = index;
+    Element->Refresh();
+}
+
+void CBarcodeTab2::onLength(int index)
+{
+    if (m_filling || !Element)
+        return;
+    CBarcode& e = *Element;
+    e.LengthRule = index;
+    // A rule that cannot truncate or pad resets that side in the element
+    // too, so that an old value does not act again under a later rule.
+    ++m_filling;
+    if (index == LengthUnrestricted || index == LengthMinimum) {
+        e.Truncation = TruncateNone;
+        m_truncate->setCurrentIndex(TruncateNone);
+    }
+    if (index == LengthUnrestricted || index == LengthMaximum) {
+        e.Padding = PadNone;
+        m_pad->setCurrentIndex(PadNone);
+    }
+    --m_filling;
+    SetControlStates();
+    if (index != LengthUnrestricted) {
+        bool ok = false;
+        const int limit = m_at->text().toInt(&ok);
+        if (ok)
+            e.LengthLimit = limit;
+        m_at->setFocus();
+        m_at->selectAll();
+    }
+}
+
+void CBarcodeTab2::onTruncate(int index)
+{
+    if (m_filling || !Element)
+        return;
+    Element->Truncation = index;
+    SetControlStates();
+    Element->Refresh();
+}
+
+void CBarcodeTab2::onPad(int index)
+{
+    if (m_filling || !Element)
+        return;
+    Element->Padding = index;
+    SetControlStates();
+    if (index != PadNone) {
+        m_using->setFocus();
+        m_using->selectAll();
+    }
+    Element->Refresh();
+}
+
+void CBarcodeTab2::onRuleText(QLineEdit* edit)
+{
+    if (m_filling || !Element)
+        return;
+    CBarcode& e = *Element;
+    const QString text = edit->text();
+    if (edit == m_at) {
+        bool ok = false;
+        const int limit = text.toInt(&ok);
+        if (ok)
+            e.LengthLimit = limit;
+        return;
+    }
+    if (edit == m_allow) {
+        e.FilterList = text;
+    } else if (edit == m_prefix) {
+        e.Prefix = text;
+    } else if (edit == m_suffix) {
+        e.Suffix = text;
+    } else if (edit == m_using) {
+        const QByteArray bytes = platform::CodePage::encode(text.left(1));
+        e.PadChar = bytes.isEmpty() ? 0 : bytes.at(0);
+    }
+    e.Refresh();
+}
+
+// --- Human-readable text ---
+
+void CBarcodeTab2::onShowHumanReadable()
+{
+    if (m_filling || !Element)
+        return;
+    Element->HumanReadable = m_showHuman->isChecked() ? 1 : 0;
+    SetControlStates();
+    Element->Refresh();
+}
+
+void CBarcodeTab2::onTextFormat()
+{
+    if (m_filling || !Element)
+        return;
+    CBarcode& e = *Element;
+    e.HumanReadable = m_showHuman->isEnabled() && m_showHuman->isChecked() ? 1 : 0;
+    e.ShowCheck = m_includeCheck->isEnabled() && m_includeCheck->isChecked() ? 1 : 0;
+    ReadFontControls(WorkingFont, m_faces, m_fontStyle, m_size, nullptr, nullptr);
+    for (CTextBase& run : e.Runs)
+        run.SetFont(&WorkingFont);
+    e.HorzJustify = m_horz->currentIndex();
+    e.VertJustify = m_vert->currentIndex();
+    e.Refresh();
+}
+
+void CBarcodeTab2::onFaceChanged()
+{
+    if (m_initialising || m_filling || !Element)
+        return;
+    const int item = m_faces->GetSelectedItem();
+    if (item < 0) {
+        // A click beside the items keeps the face.
+        if (LastFace >= 0) {
+            ++m_filling;
+            m_faces->SelectItem(LastFace);
+            --m_filling;
+        }
+        return;
+    }
+    if (item == LastFace)
+        return;
+    LastFace = item;
+    ++m_filling;
+    OnFaceListChanged(WorkingFont, m_faces, m_size);
+    --m_filling;
+    showFontNote(item);
+    onTextFormat();
+}
+
+void CBarcodeTab2::onPointSize(const QString& text)
+{
+    if (m_filling || !Element)
+        return;
+    // Read leniently: the leading number of the text.
+    QString number;
+    for (QChar c : text.trimmed()) {
+        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char(','))
+            break;
+        number += c == QLatin1Char(',') ? QLatin1Char('.') : c;
+    }
+    bool ok = false;
+    const double points = number.toDouble(&ok);
+    if (!ok || points <= 0)
+        return;
+    for (CTextBase& run : Element->Runs)
+        run.SetPointSize(points);
+    Element->Refresh();
+}
