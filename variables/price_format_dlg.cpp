@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -261,11 +262,15 @@ bool CPriceElmtPage::OnKillActive()
 
 bool CPriceElmtPage::eventFilter(QObject* watched, QEvent* event)
 {
-    // Leaving the size box exchanges it; the message box taking the focus
-    // does not count.
+    // Leaving the size box for another control exchanges it; the message
+    // box taking the focus, or the window closing or losing the focus, does
+    // not count.
     if (watched == m_sizeBox && event->type() == QEvent::FocusOut && !m_checking && m_initialised &&
-        m_sizeBox->isEnabled())
-        exchangeSize();
+        m_sizeBox->isEnabled() && isVisible()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            exchangeSize();
+    }
     return QWizardPage::eventFilter(watched, event);
 }
 

@@ -189,7 +189,11 @@ TEST(PriceFormatDialogs, SizeBoxTakesTwoDigitsAndRefusesSizesOutOfRange)
     type(size, QStringLiteral("5"));
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(rig.format.partSize[4], 1.0);
-    // Left in the box, the 5 is refused.
+    // The window losing the focus is not leaving the box.
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(size, &away);
+    EXPECT_TRUE(messages.empty());
+    // Left for another control, the 5 is refused.
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(size, &out);
     ASSERT_EQ(messages.messages.size(), 1);
