@@ -237,8 +237,8 @@ void CDesignView::registerLabelCommands()
                    return true;
                }});
 
-    // No menu entry: reached from the price fields' forms.
-    t.Add({IdNewPriceFormat, tr("New Price Format"), nullptr, false,
+    // The Preferences menu's Price Formats entries.
+    t.Add({IdNewPriceFormat, tr("&New Price Format..."), nullptr, false,
            [this] {
                OnNewPriceFormat();
                return true;
@@ -248,13 +248,13 @@ void CDesignView::registerLabelCommands()
         const PriceFormatDialogs& d = PriceFormats();
         return d.SelectFormat && thePriceFormatList.GetCount() > 1;
     };
-    t.Add({IdEditPriceFormat, tr("Edit Price Format"), nullptr, false,
+    t.Add({IdEditPriceFormat, tr("&Edit Price Format..."), nullptr, false,
            [this] {
                OnEditPriceFormat();
                return true;
            },
            enabledWhen([chooseAndMore] { return chooseAndMore() && PriceFormats().EditFormat; })});
-    t.Add({IdDeletePriceFormat, tr("Delete Price Format"), nullptr, false,
+    t.Add({IdDeletePriceFormat, tr("&Delete Price Format..."), nullptr, false,
            [this] {
                OnDeletePriceFormat();
                return true;

@@ -17,6 +17,7 @@
 #include "text/symbol_select.h"
 #include "text/table.h"
 #include "text/text_classes.h"
+#include "variables/price_format.h"
 
 namespace {
 
@@ -111,6 +112,18 @@ public:
             stock = dialog.StockName;
             bin = dialog.BinName;
             return true;
+        };
+        // The designer's price-format commands choose among the user's
+        // formats only.
+        CDesignView::PriceFormats().NewFormat = [](QWidget* parent) {
+            return thePriceFormatList.NewFormat(parent) != nullptr;
+        };
+        CDesignView::PriceFormats().SelectFormat = [](QWidget* parent) {
+            const tagPRICEFORMAT* f = thePriceFormatList.SelectFormat(parent, QString(), false);
+            return f ? f->name : QString();
+        };
+        CDesignView::PriceFormats().EditFormat = [](QWidget* parent, const QString& name) {
+            return thePriceFormatList.EditFormat(parent, thePriceFormatList.Find(name));
         };
     }
     void LoadViewSettings() override { theGuideCtrl.LoadSettings(); }

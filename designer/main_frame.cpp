@@ -392,7 +392,9 @@ void CMainFrame::createMenus()
     addMenu(database, tr("&Advanced"), {IdChangeDatabase});
     QMenu* preferences = addMenu(bar, tr("P&references"),
                                  {IdPrefGeneral, IdPrefLines, IdPrefBoxes, IdPrefEllipses,
-                                  IdPrefText, IdPrefBarcodes, IdPrefPictures, IdPrefSymbols});
+                                  IdPrefText, IdPrefBarcodes, IdPrefPictures, IdPrefSymbols, 0});
+    addMenu(preferences, tr("P&rice Formats"),
+            {IdNewPriceFormat, IdEditPriceFormat, IdDeletePriceFormat});
     QMenu* help = addMenu(bar, tr("&Help"), {IdHelpTopics, IdHomePage, 0, IdAppAbout});
     // F1 works without a menu item.
     addAction(action(IdHelp));

@@ -47,10 +47,11 @@ constexpr int kLoadingCaption = 63030;   // "Loading Label Template..."
 constexpr int kSavingCaption = 63031;    // "Saving Label Template..."
 constexpr int kUnexpectedFormat = 63055; // "Unexpected file format"
 constexpr int kOldVersionQuestion = 63266;
-constexpr int kCannotSave = 63380;       // "Unable to save the label to %1.\n\n%2"
-constexpr int kCannotOpen = 63381;       // "Unable to open the label %1.\n\n%2"
-constexpr int kCannotExport = 63382;     // "Unable to write the text description to %1."
-constexpr int kObjectUnreadable = 63442; // its embedded object cannot be read here
+constexpr int kOwnPriceFormatsKept = 63342; // the label's differing formats, %1
+constexpr int kCannotSave = 63380;          // "Unable to save the label to %1.\n\n%2"
+constexpr int kCannotOpen = 63381;          // "Unable to open the label %1.\n\n%2"
+constexpr int kCannotExport = 63382;        // "Unable to write the text description to %1."
+constexpr int kObjectUnreadable = 63442;    // its embedded object cannot be read here
 
 // The folder of the archive's file with a trailing separator; empty for an
 // archive in memory.
@@ -188,16 +189,23 @@ public:
     void merge(const CPriceFormatList& formats)
     {
         for (const QString& name : formats.Names(false)) {
-            if (thePriceFormatList.Find(name))
+            // The user's own format of a name stays; one that differs from
+            // the label's is named once the label is open.
+            if (const tagPRICEFORMAT* own = thePriceFormatList.Find(name)) {
+                if (!(*own == *formats.Find(name)))
+                    m_differing << name;
                 continue;
+            }
             if (thePriceFormatList.Add(*formats.Find(name)))
                 m_added << name;
         }
     }
     void commit() { m_committed = true; }
+    const QStringList& differing() const { return m_differing; }
 
 private:
     QStringList m_added;
+    QStringList m_differing;
     bool m_committed = false;
 };
 
@@ -552,6 +560,11 @@ void CSignData::loadLabel(platform::Archive& ar)
                 StoreColumnsToAdd << theVariableList.GetAt(i)->GetName();
     }
     theDataNodeMap.Rebuild();
+    if (!formats.differing().isEmpty())
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(kOwnPriceFormatsKept),
+                                   {formats.differing().join(QStringLiteral("\n"))}),
+            platform::MB_ICONINFORMATION);
 }
 
 bool CSignData::OnOpenDocument(const QString& path)

@@ -30,15 +30,19 @@ constexpr qint64 kMinRecordBytes = 7 + 5 * 8 + 5 * 4;
 
 QString ratio(double size)
 {
-    // Truncated, as the template has always shown it; a size no format could
-    // hold (from a damaged file) shows as 0.
-    const double r = size * 100.0;
-    if (!std::isfinite(r) || std::fabs(r) > 1e9)
-        return QStringLiteral("0");
-    return QString::number(qint64(r));
+    return QString::number(WholePercent(size));
 }
 
 } // namespace
+
+int WholePercent(double size)
+{
+    // A size no format could hold (from a damaged file) shows as 0.
+    const double r = std::floor(size * 100.0 + 1e-6);
+    if (!std::isfinite(r) || std::fabs(r) > 1e9)
+        return 0;
+    return int(r);
+}
 
 const QString CPriceFormatList::StandardName = QStringLiteral("Standard Format");
 

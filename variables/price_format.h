@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QListWidget;
+class QWidget;
 class TemplateWriter;
 
 // Vertical alignment of a price part against the primary amount.
@@ -45,6 +46,11 @@ struct tagPRICEFORMAT
 
     bool operator==(const tagPRICEFORMAT&) const = default;
 };
+
+// A part size as the whole percentage the editor and the template show. The
+// small allowance keeps a stored 0.29 (28.999... when multiplied) at 29, while
+// 0.555 still shows as 55.
+int WholePercent(double size);
 
 // The application-wide price formats by name (letter case counts): the
 // built-in "Standard Format" made from the user's locale, and the user's own
@@ -82,6 +88,17 @@ public:
     // price_format_combo.cpp.
     void FillCombo(QComboBox* combo, bool withStandard) const;
     void FillList(QListWidget* list, bool withStandard) const;
+
+    // The editor dialogs (widget code: price_format_dlg.cpp). NewFormat runs
+    // the "Price Format" wizard over a copy of the standard format and adds
+    // the result on Finish; nullptr on Cancel. EditFormat edits a copy of
+    // format in the tabbed sheet; OK assigns it back and returns true.
+    tagPRICEFORMAT* NewFormat(QWidget* parent);
+    bool EditFormat(QWidget* parent, tagPRICEFORMAT* format);
+    // A format chosen from the list, nullptr on Cancel or when there is
+    // none to choose. With only the standard format no dialog is shown: it
+    // is returned when withStandard, else nullptr.
+    tagPRICEFORMAT* SelectFormat(QWidget* parent, const QString& initialName, bool withStandard);
 
     // Reads the ".pff" file (path empty: DefaultFilePath()). A missing file
     // is no error. A damaged one is reported; what was read before stays, and

@@ -19,9 +19,13 @@
 #include "printing/printer.h"
 #include "text/symbol.h"
 #include "text/symbol_select.h"
+#include "variables/price_field.h"
+#include "variables/price_format.h"
+#include "variables/price_format_dlg.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -30,9 +34,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
+#include <QWizard>
 
 #include <functional>
 
@@ -506,12 +512,14 @@ TEST_F(MainFrameTest, EveryMenuEntryIsAvailableOnlyWhenSomethingAnswersIt)
         EXPECT_EQ(a->isEnabled(), s.handled && s.enabled) << a->data().toInt();
     }
     // The commands waiting for their dialogs are grey; the price-format
-    // commands have no menu entry at all.
+    // commands are in the Preferences menu.
     for (int id : {IdDatabaseProperties, IdDatabaseCreate, IdDataTree})
         EXPECT_FALSE(frame->GetCommandState(id).handled) << id;
+    QList<int> priceFormats;
     for (QAction* a : actions)
-        EXPECT_FALSE(a->data().toInt() >= IdNewPriceFormat &&
-                     a->data().toInt() <= IdDeletePriceFormat);
+        if (a->data().toInt() >= IdNewPriceFormat && a->data().toInt() <= IdDeletePriceFormat)
+            priceFormats << a->data().toInt();
+    EXPECT_EQ(priceFormats, QList<int>({IdNewPriceFormat, IdEditPriceFormat, IdDeletePriceFormat}));
     // Nothing selected, no link, no users: the new commands stay grey.
     for (int id : {IdAlignLeft, IdCentreHorizontal, IdSameWidth, IdSpaceVertical,
                    IdDatabaseDisconnect, IdChangeDatabase, IdLogOff})
@@ -595,4 +603,134 @@ TEST_F(MainFrameTest, InsertSymbolPlacesWhatTheSelectSymbolDialogChose)
     EXPECT_NEAR(placed->Run.X, 40, 1);
     EXPECT_NEAR(placed->Run.Y, 30, 1);
     EXPECT_EQ(view->Selection().GetPrimary(), placed);
+}
+
+namespace {
+
+// Acts on each new modal dialog in turn, one step per dialog; a dialog a step
+// leaves open is cancelled. Returns the number of steps taken once the call
+// under test is back.
+class ModalSteps
+{
+public:
+    explicit ModalSteps(std::vector<std::function<void(QWidget*)>> steps)
+        : m_steps(std::move(steps))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w == m_last || m_done >= m_steps.size())
+                return;
+            m_last = w;
+            m_steps[m_done++](w);
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                d->reject();
+        });
+        m_timer.start();
+    }
+    size_t done() const { return m_done; }
+
+private:
+    std::vector<std::function<void(QWidget*)>> m_steps;
+    QTimer m_timer;
+    QWidget* m_last = nullptr;
+    size_t m_done = 0;
+};
+
+// Chooses name in "Select Price Format" and presses OK.
+void choose(QWidget* w, const QString& name)
+{
+    auto* select = qobject_cast<CFormatSelect*>(w);
+    ASSERT_NE(select, nullptr);
+    const QList<QListWidgetItem*> found = select->List()->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    select->List()->setCurrentItem(found.first());
+    select->accept();
+}
+
+// Ticks Suffix on the sheet's first page and ends it with OK or Cancel.
+void editSuffix(QWidget* w, bool ok)
+{
+    auto* tabs = w->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    static_cast<CPriceElmtPage*>(tabs->widget(0))->ShowSecond()->click();
+    auto* buttons = w->findChild<QDialogButtonBox*>();
+    buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+}
+
+} // namespace
+
+// The Preferences menu's price-format commands through the installed dialogs.
+TEST_F(MainFrameTest, PriceFormatCommandsRunTheFormatDialogs)
+{
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Action(IdNewPriceFormat)->isEnabled());
+    EXPECT_FALSE(frame->Action(IdEditPriceFormat)->isEnabled());
+    {
+        ModalSteps steps({[](QWidget* w) {
+            auto* wizard = qobject_cast<QWizard*>(w);
+            ASSERT_NE(wizard, nullptr);
+            for (int i = 0; i < 5; ++i)
+                wizard->next();
+            auto* name = qobject_cast<CFormatNamePage*>(wizard->currentPage());
+            ASSERT_NE(name, nullptr);
+            name->NameBox()->setText(QStringLiteral("Shelf"));
+            wizard->button(QWizard::FinishButton)->click();
+        }});
+        frame->OnCommand(IdNewPriceFormat);
+        EXPECT_EQ(steps.done(), 1u);
+    }
+    tagPRICEFORMAT* shelf = thePriceFormatList.Find(QStringLiteral("Shelf"));
+    ASSERT_NE(shelf, nullptr);
+    tagPRICEFORMAT other = *shelf;
+    other.name = QStringLiteral("Other");
+    ASSERT_NE(thePriceFormatList.Add(other), nullptr);
+    frame->UpdateCommandUI();
+    EXPECT_TRUE(frame->Action(IdEditPriceFormat)->isEnabled());
+    EXPECT_TRUE(frame->Action(IdDeletePriceFormat)->isEnabled());
+
+    // A price on the label uses Shelf.
+    auto price = std::make_unique<CPriceField>();
+    price->priceFormat = shelf;
+    price->RecalcLayout(nullptr);
+    theElementList.Append(std::move(price));
+    theApp.Document()->SetModifiedFlag(false);
+    const tagPRICEFORMAT before = *shelf;
+    {
+        ModalSteps steps({[](QWidget* w) { choose(w, QStringLiteral("Shelf")); },
+                          [](QWidget* w) { editSuffix(w, false); }});
+        frame->OnCommand(IdEditPriceFormat);
+        EXPECT_EQ(steps.done(), 2u);
+    }
+    EXPECT_EQ(*shelf, before);
+    EXPECT_FALSE(theApp.Document()->IsModified());
+    {
+        ModalSteps steps({[](QWidget* w) { choose(w, QStringLiteral("Shelf")); },
+                          [](QWidget* w) { editSuffix(w, true); }});
+        frame->OnCommand(IdEditPriceFormat);
+        EXPECT_EQ(steps.done(), 2u);
+    }
+    EXPECT_EQ(shelf->symbolSuffix, 1 - before.symbolSuffix);
+    EXPECT_TRUE(theApp.Document()->IsModified());
+
+    // Delete: refused for the format in use, asked for the other.
+    capture->messages.clear();
+    {
+        ModalSteps steps({[](QWidget* w) { choose(w, QStringLiteral("Shelf")); }});
+        frame->OnCommand(IdDeletePriceFormat);
+    }
+    EXPECT_EQ(capture->ids(), QList<int>({63048}));
+    EXPECT_NE(thePriceFormatList.Find(QStringLiteral("Shelf")), nullptr);
+    capture->messages.clear();
+    capture->answerNext(platform::IDYES);
+    {
+        ModalSteps steps({[](QWidget* w) { choose(w, QStringLiteral("Other")); }});
+        frame->OnCommand(IdDeletePriceFormat);
+    }
+    ASSERT_EQ(capture->messages.size(), 1);
+    EXPECT_EQ(capture->messages[0].text, QStringLiteral("OK to delete price format Other ?"));
+    EXPECT_EQ(thePriceFormatList.Find(QStringLiteral("Other")), nullptr);
+
+    theElementList.DeleteAll();
+    thePriceFormatList.RemoveFormat(thePriceFormatList.Find(QStringLiteral("Shelf")));
 }

@@ -287,6 +287,30 @@ TEST_F(DocumentTest, SampleLabelOpens)
     EXPECT_EQ(ellipses, 2);
 }
 
+// A label's format under a name the user already has: the user's own stays,
+// and a differing one is named once the label is open.
+TEST_F(DocumentTest, UsersOwnPriceFormatOfTheSameNameStays)
+{
+    const QString name = QStringLiteral("Fixture Shelf");
+    ASSERT_TRUE(doc.OnOpenDocument(labelFixture(QStringLiteral("full_v609.lab"))));
+    tagPRICEFORMAT* own = thePriceFormatList.Find(name);
+    ASSERT_NE(own, nullptr);
+    // The same format again: nothing to say.
+    messages.messages.clear();
+    ASSERT_TRUE(doc.OnOpenDocument(labelFixture(QStringLiteral("full_v609.lab"))));
+    EXPECT_TRUE(messages.empty());
+
+    own->partText[0] = QStringLiteral("EUR");
+    own->symbolSuffix = 1;
+    const tagPRICEFORMAT mine = *own;
+    ASSERT_TRUE(doc.OnOpenDocument(labelFixture(QStringLiteral("full_v609.lab"))));
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, tableText(63342, {name}));
+    EXPECT_EQ(thePriceFormatList.Find(name), own);
+    EXPECT_EQ(*own, mine);
+    EXPECT_FALSE(doc.IsModified());
+}
+
 // ---- the reset --------------------------------------------------------------
 
 TEST_F(DocumentTest, DeleteContentsResetsTheLabelOnly)

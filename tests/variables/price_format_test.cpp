@@ -494,6 +494,8 @@ TEST_F(PriceFormatTest, TemplateBlockEscapesTextsAndTruncatesRatios)
     tagPRICEFORMAT odd = pence();
     odd.partText[0] = QStringLiteral("<\"&>");
     odd.digitSeparator = QStringLiteral("\"");
+    // 0.29 × 100 is 28.999...: the ratio is still 29.
+    odd.partSize[4] = 0.29;
     TemplateWriter escaped;
     {
         LocaleScope scope(QLocale(QLocale::German, QLocale::Germany));
@@ -503,4 +505,5 @@ TEST_F(PriceFormatTest, TemplateBlockEscapesTextsAndTruncatesRatios)
     EXPECT_TRUE(text.contains("symbol=\"&lt;&quot;&amp;&gt;\" ratio=\"75\""));
     EXPECT_TRUE(text.contains("<digit-separator=\"&quot;\">"));
     EXPECT_TRUE(text.contains("<secondary-amount ratio=\"55\""));
+    EXPECT_TRUE(text.contains("ratio=\"29\" alignment"));
 }
