@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The printer object.
 class PrinterService
 {
@@ -16,6 +18,8 @@ public:
     // Makes sure the printer's device context exists; false when it cannot
     // be had (no printer).
     virtual bool EnsureDC() { return false; }
+    // The device name the printer's settings carry; empty without a printer.
+    virtual QString DevModeDeviceName() const { return {}; }
     // Resolution of the device context in dots per inch; 0 while there is none.
     virtual int PixelsPerInchX() const { return 0; }
     virtual int PixelsPerInchY() const { return 0; }

@@ -260,6 +260,11 @@ const platform::DeviceMetrics* CPrinter::PrinterDC() const
     return m_metrics ? &*m_metrics : nullptr;
 }
 
+QString CPrinter::DevModeDeviceName() const
+{
+    return m_devMode ? m_devMode->dmDeviceName : QString();
+}
+
 int CPrinter::Orientation() const
 {
     return m_devMode ? orientationOf(m_devMode->dmOrientation) : platform::OrientationPortrait;

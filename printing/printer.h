@@ -226,6 +226,7 @@ public:
     const CDevMode* DevMode() const { return m_devMode.get(); }
     const QString& DriverName() const { return m_driverName; }
     const QString& DeviceName() const { return m_deviceName; }
+    QString DevModeDeviceName() const override;
     const QString& PortName() const { return m_portName; }
     // The device context's measurements; null while there is none.
     const platform::DeviceMetrics* PrinterDC() const;

@@ -9,10 +9,10 @@
 #include "model/helpers.h"
 #include "model/unit_edit.h"
 #include "platform/messages.h"
+#include "text/quillo_dlg.h"
 #include "text/text.h"
 #include "text/text_sample.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,17 +38,24 @@ constexpr int kPrinterFontNote = 63039;
 // The font-type bit of a face list item's data and of tmPitchAndFamily.
 constexpr quint32 kTrueTypeBit = 4;
 
-CTextTab1::RichTextEditor& richTextEditor()
+std::optional<platform::ComponentHost>& editorHost()
 {
-    static CTextTab1::RichTextEditor editor;
-    return editor;
+    static std::optional<platform::ComponentHost> host;
+    return host;
 }
 
 } // namespace
 
-void CTextTab1::SetRichTextEditor(RichTextEditor editor)
+void CTextTab1::SetEditorHost(std::optional<platform::ComponentHost> host)
 {
-    richTextEditor() = std::move(editor);
+    editorHost() = std::move(host);
+}
+
+platform::ComponentHost CTextTab1::EditorHost()
+{
+    if (editorHost())
+        return *editorHost();
+    return platform::ComponentHost(platform::ComponentHost::ProgramPluginFolder());
 }
 
 CTextTab1::CTextTab1(QWidget* parent) : QWidget(parent)
@@ -209,7 +216,7 @@ void CTextTab1::LoadElement(CText* element)
     showPrintOptions();
 
     setText(Element->SampleMarkup.Write(Element->SampleText, int(Element->Prefix.size())));
-    m_richText->setEnabled(bool(richTextEditor()));
+    m_richText->setEnabled(CQuilloDlg::IsAvailable(EditorHost()));
 
     const QString units = display_units::UnitText();
     m_xUnit->setText(units);
@@ -393,14 +400,17 @@ void CTextTab1::onEditText()
 
 void CTextTab1::onRichTextEditor()
 {
-    if (!Element || !richTextEditor())
+    if (!Element)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CQuilloDlg dialog(EditorHost(), this);
+    dialog.Element = Element;
     Element->SampleText = m_text->toPlainText();
-    if (richTextEditor()(this, *Element))
+    // The dialog shows the wait cursor while it sets itself up, not while the
+    // user edits; a control that cannot be created is reported by the dialog
+    // and leaves the text as it was.
+    if (dialog.DoModal() == QDialog::Accepted)
         setText(Element->SampleText);
     OnChangeText();
-    QApplication::restoreOverrideCursor();
 }
 
 void CTextTab1::onSourceChanged()

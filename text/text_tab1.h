@@ -1,11 +1,12 @@
 #pragma once
 
 #include "model/log_font.h"
+#include "platform/component/component_host.h"
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 class CDataSourcePanel;
 class CFaceList;
@@ -40,12 +41,12 @@ public:
     // The element was moved, resized or turned: origin, angle and size again.
     void UpdateGeometry();
 
-    // Opens the rich-text editor over the element; true when it ended with
-    // OK (the element's sample text then holds the editor's markup).
-    using RichTextEditor = std::function<bool(QWidget* parent, CText& element)>;
-    // The editor the "Rich Text Editor..." button opens; without one the
-    // button stays disabled.
-    static void SetRichTextEditor(RichTextEditor editor);
+    // Where the "Rich Text Editor..." button's dialog creates its control:
+    // the program's plugin folder and the user's registration store, unless
+    // another host was set (nullopt restores the program's). The button is
+    // available only when that host can create the control.
+    static void SetEditorHost(std::optional<platform::ComponentHost> host);
+    static platform::ComponentHost EditorHost();
 
     CText* Element = nullptr;
     double X = 0, Y = 0;

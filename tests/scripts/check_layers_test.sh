@@ -40,3 +40,7 @@ expect fail "<QDialog> in a core file"
 copy
 echo '#include <QDialog>' >> "$tmp/tree/printing/abort_dlg.cpp"
 expect pass "<QDialog> in a _ui file"
+
+copy
+echo '#include "quillo/quillo_ctrl.h"' >> "$tmp/tree/text/quillo_dlg.cpp"
+expect fail "a host including the control's own classes (text -> quillo)"

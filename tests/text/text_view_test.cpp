@@ -94,7 +94,7 @@ TEST_F(TextView, ThreeTabsWithTheTextPageLoadedAndOnlyTheCurrentPageEnabled)
     EXPECT_EQ(page->YEdit()->text(), QStringLiteral("20.0"));
     EXPECT_EQ(page->AngleEdit()->text(), QStringLiteral("0"));
     EXPECT_EQ(page->SourcePanel()->TypeCombo()->count(), 9);
-    // No rich-text editor is installed.
+    // The rich-text control is not registered.
     EXPECT_FALSE(page->RichTextButton()->isEnabled());
 
     v->Tabs()->setCurrentIndex(2);
