@@ -17,6 +17,7 @@
 #include "text/symbol_select.h"
 #include "text/table.h"
 #include "text/text_classes.h"
+#include "variables/ucc_ean_data.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ public:
             return picture && picture->LoadFile(nullptr, path);
         };
         CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
+        CDesignView::Services().NewGS1Source = NewGS1Source;
         CDesignView::Services().DesignPaper = [](QWidget* parent, tagPAPERINFO& stock,
                                                  bool editExisting) {
             CPaperDesign dialog(parent);
