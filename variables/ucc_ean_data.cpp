@@ -297,16 +297,19 @@ QString CUccEanData::BuildScript() const
         s += literal(AIText(p)) + kPlus;
         const int head = p.AddCheckDigit ? checkDigitHead(p.AI) : -1;
         if (p.SourceKind != tagUCCSUBSTRING::kElement) {
-            if (head >= 0 && p.FixedData.size() > head) {
+            // Prefix and suffix of a fixed part are empty unless a file says
+            // otherwise; they count as in the data string.
+            const QString data = p.Prefix + p.FixedData + p.Suffix;
+            if (head >= 0 && data.size() > head) {
                 // The digit inside the data: over the head, before the rest.
-                const QString first = literal(p.FixedData.left(head));
+                const QString first = literal(data.left(head));
                 s += first + QStringLiteral(" + CSUM$(1,%1)").arg(first) + kPlus +
-                     literal(p.FixedData.mid(head));
+                     literal(data.mid(head));
                 continue;
             }
-            s += literal(p.FixedData);
+            s += literal(data);
             if (p.AddCheckDigit)
-                s += QStringLiteral(" + CSUM$(1,%1)").arg(literal(p.FixedData));
+                s += QStringLiteral(" + CSUM$(1,%1)").arg(literal(data));
             continue;
         }
         QString e;
@@ -327,6 +330,10 @@ QString CUccEanData::BuildScript() const
         if (p.AddCheckDigit)
             s += QStringLiteral(" + CSUM$(1,%1)").arg(e);
     }
+    // No parts (only a file can hold none): an empty text, not a return
+    // without its value.
+    if (m_parts.IsEmpty())
+        s += ScriptStringLiteral(QString());
     return before + s;
 }
 

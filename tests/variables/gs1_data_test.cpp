@@ -379,6 +379,8 @@ TEST_F(GS1DataTest, NewSourceTakesTheFirstFreeNameAndCancelChangesNothing)
     CUccEanData fresh;
     EXPECT_FALSE(fresh.NewSource(nullptr, -1));
     EXPECT_TRUE(fresh.GetName().isEmpty());
+    // Without parts the script still returns a text.
+    EXPECT_EQ(fresh.BuildScript(), QStringLiteral("return \"\""));
     EXPECT_EQ(theScriptStore.GetCount(), 3);
 
     // The variable takes its script name away with it.
