@@ -458,6 +458,27 @@ TEST_F(GS1DataTest, RecordOfAnIndependentWriterReadsAndWritesBackUnchanged)
     EXPECT_EQ(placesClamped.Parts().GetAt(0)->DecimalPlaces, 6);
 }
 
+TEST_F(GS1DataTest, TheVariableListStoresAndReadsItAsItsClass)
+{
+    CUccEanData* v = make(partsOf({{10, "A1", 0, "LOT", "L"}, {21, "S9"}}));
+    ASSERT_TRUE(v);
+    const QByteArray bytes = write(theVariableList);
+    EXPECT_TRUE(bytes.contains("CUccEanData"));
+    theVariableList.DeleteAll();
+    EXPECT_FALSE(theScriptStore.Contains(QStringLiteral("GS1_1")));
+
+    CVariableList list;
+    read(list, bytes);
+    ASSERT_EQ(list.GetCount(), 1);
+    auto* back = dynamic_cast<CUccEanData*>(list.GetAt(0));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetKind(), 16);
+    EXPECT_EQ(back->GetName(), QStringLiteral("GS1_1"));
+    EXPECT_EQ(back->GetBarcodeData(), QStringLiteral("10LA1%121S9"));
+    EXPECT_EQ(theScriptStore.Text(QStringLiteral("GS1_1")), back->BuildScript());
+    EXPECT_EQ(back->SourceKinds(), QVector<qint32>{10});
+}
+
 TEST_F(GS1DataTest, DamagedRecordsAreRefused)
 {
     for (const char* name :
