@@ -184,14 +184,17 @@ void CUccEanData::Serialize(platform::Archive& ar)
         p->CurrentValue = p->FixedData;
         parts.Add(std::move(p));
     }
-    m_parts = parts;
+    m_parts = std::move(parts);
 }
 
 void CUccEanData::SetSourceValue(const QString& text, int code, const QString& sourceName, int flag)
 {
     for (int i = 0; i < m_parts.GetSize(); ++i) {
         tagUCCSUBSTRING& p = *m_parts.GetAt(i);
-        if (SameNameIgnoringCase(p.ElementName, sourceName))
+        // A part switched back to fixed data keeps the element's name; the
+        // element's values are no longer its own.
+        if (p.SourceKind == tagUCCSUBSTRING::kElement &&
+            SameNameIgnoringCase(p.ElementName, sourceName))
             p.CurrentValue = text;
     }
     CMacroScript::SetSourceValue(text, code, sourceName, flag);

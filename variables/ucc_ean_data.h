@@ -38,6 +38,8 @@ public:
     CUccSubStringArray() = default;
     CUccSubStringArray(const CUccSubStringArray& other);
     CUccSubStringArray& operator=(const CUccSubStringArray& other);
+    CUccSubStringArray(CUccSubStringArray&&) = default;
+    CUccSubStringArray& operator=(CUccSubStringArray&&) = default;
     ~CUccSubStringArray() = default;
 
     int GetSize() const { return int(m_items.size()); }

@@ -413,21 +413,25 @@ TEST_F(GS1DataTest, EditSourceWorksOnACopyAndKeepsTheName)
 
 TEST_F(GS1DataTest, SourceValuesFeedTheirPartsUntilThePrintRunEnds)
 {
-    CUccEanData* v = make(partsOf({{10, "ABC", 0, "Lot", "L"}, {21, "S1", 0, "SERIAL"}}));
+    CUccSubStringArray parts =
+        partsOf({{10, "ABC", 0, "Lot", "L"}, {21, "S1", 0, "SERIAL"}, {90, "F"}});
+    // Switched back to fixed data, a part keeps the element's name.
+    parts.GetAt(2)->ElementName = QStringLiteral("LOT");
+    CUccEanData* v = make(parts);
     ASSERT_TRUE(v);
     v->SetSourceValue(QStringLiteral("77"), 10, QStringLiteral("LOT"), 0);
-    EXPECT_EQ(v->GetReadableText(), QStringLiteral("(10)L77(21)S1"));
-    EXPECT_EQ(v->GetValue(), QStringLiteral("10L77%121"));
+    EXPECT_EQ(v->GetReadableText(), QStringLiteral("(10)L77(21)S1(90)F"));
+    EXPECT_EQ(v->GetValue(), QStringLiteral("10L77%121%190F"));
     // A name no part uses changes no part.
     v->SetSourceValue(QStringLiteral("99"), 10, QStringLiteral("OTHER"), 0);
-    EXPECT_EQ(v->GetReadableText(), QStringLiteral("(10)L77(21)S1"));
+    EXPECT_EQ(v->GetReadableText(), QStringLiteral("(10)L77(21)S1(90)F"));
     v->SetSourceValue(QStringLiteral("S5"), 10, QStringLiteral("serial"), 0);
-    EXPECT_EQ(v->GetValue(), QStringLiteral("10L77%121S5"));
+    EXPECT_EQ(v->GetValue(), QStringLiteral("10L77%121S5%190F"));
     // The design-time data string never changes.
-    EXPECT_EQ(v->GetBarcodeData(), QStringLiteral("10LABC%121S1"));
+    EXPECT_EQ(v->GetBarcodeData(), QStringLiteral("10LABC%121S1%190F"));
 
     v->EndPrinting();
-    EXPECT_EQ(v->GetReadableText(), QStringLiteral("(10)LABC(21)S1"));
+    EXPECT_EQ(v->GetReadableText(), QStringLiteral("(10)LABC(21)S1(90)F"));
 }
 
 // --- the record ----------------------------------------------------------------
