@@ -114,9 +114,10 @@ public:
         // false on Cancel.
         std::function<bool(QWidget* parent, CElement& barcode, int& dataBarType)> SelectDataBarType;
         // A GS1 data variable under the barcode's name with its data dialog
-        // (application identifier ai, -1 for any list) and its node in the
-        // data graph; false, with no variable left, when it cannot be made
-        // or the dialog was cancelled.
+        // (application identifier ai, -1 for any list), its node in the data
+        // graph, and the barcode fed from it (source 8, the variable's script
+        // name); false, with no variable left, when it cannot be made or the
+        // dialog was cancelled.
         std::function<bool(QWidget* parent, CElement& barcode, int ai)> NewGS1Source;
         // "Paper Design" over a copy of a stock, new (editExisting false) or
         // edited; true on OK with the finished stock in stock.

@@ -371,7 +371,7 @@ bool CDesignView::OnInsertBarcode()
             DeleteNewElement();
             return false;
         }
-        e->SetDataSource(SourceGS1Data, e->Name);
+        // The service fed the barcode from the variable's script name.
         theDataNodeMap.UpdateElement(e, e->Name);
     }
     e->NativePrint = native && thePrinter.IsNativeSymbology(symbology) ? PrintNative : 0;

@@ -18,6 +18,7 @@
 #include "text/table.h"
 #include "text/text_classes.h"
 #include "variables/price_format.h"
+#include "variables/ucc_ean_data.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ public:
             return picture && picture->LoadFile(nullptr, path);
         };
         CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
+        CDesignView::Services().NewGS1Source = NewGS1Source;
         CDesignView::Services().DesignPaper = [](QWidget* parent, tagPAPERINFO& stock,
                                                  bool editExisting) {
             CPaperDesign dialog(parent);

@@ -25,9 +25,9 @@ const ScriptEnvironment* theEnvironment = nullptr;
     throw platform::ArchiveError(platform::ArchiveError::BadData, what);
 }
 
-// A backslash before every double quote and backslash: the language's
-// string-literal escapes.
-QString quoteLiteral(const QString& text)
+} // namespace
+
+QString ScriptStringLiteral(const QString& text)
 {
     QString out;
     out.reserve(text.size() + 2);
@@ -40,8 +40,6 @@ QString quoteLiteral(const QString& text)
     out += QLatin1Char('"');
     return out;
 }
-
-} // namespace
 
 namespace macro_script_services {
 
@@ -343,7 +341,7 @@ QString CCombination::ScriptText() const
             text += GetPartText(i) + QLatin1Char('$');
             break;
         case partText:
-            text += quoteLiteral(GetPartText(i));
+            text += ScriptStringLiteral(GetPartText(i));
             break;
         case partCode:
             text += QStringLiteral("CHR$(") + GetPartText(i) + QLatin1Char(')');

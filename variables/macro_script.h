@@ -35,6 +35,10 @@ void setDialogs(MacroScriptDialogs* dialogs);
 void setEnvironment(const ScriptEnvironment* environment);
 } // namespace macro_script_services
 
+// text as a script string literal: in double quotes, with a backslash
+// before every double quote and backslash (the language's escapes).
+QString ScriptStringLiteral(const QString& text);
+
 // The variable of kind 15: the result of a named script from theScriptStore.
 // The names the script reads without assigning (its inputs) are bound to
 // variables or elements of the label; the graph delivers their texts and the

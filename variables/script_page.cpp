@@ -8,6 +8,7 @@
 #include "variables/price_calc_page.h"
 #include "variables/script_help.h"
 #include "variables/script_store.h"
+#include "variables/ucc_ean_dialog.h"
 
 #include "platform/messages.h"
 
@@ -402,4 +403,5 @@ void InstallScriptDialogs()
     InstallPriceCalculationPages();
     InstallIncNumberPages();
     InstallOptionListPages();
+    InstallGS1DataDialogs();
 }

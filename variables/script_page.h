@@ -97,5 +97,5 @@ private:
 
 // Installs the script page and the Combination dialog as the variables'
 // dialogs, and the pages of the date/time stamp, the price calculation, the
-// incrementing number and the option list.
+// incrementing number and the option list, and the GS1 data dialog.
 void InstallScriptDialogs();

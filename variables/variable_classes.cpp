@@ -9,6 +9,7 @@
 #include "variables/price_field.h"
 #include "variables/price_format.h"
 #include "variables/script_store.h"
+#include "variables/ucc_ean_data.h"
 #include "variables/variable.h"
 
 void RegisterVariableClasses()
@@ -23,6 +24,7 @@ void RegisterVariableClasses()
     RegisterPriceCalculationClass();
     registerVariableClass<CMacroScript>("CMacroScript", CVariable::kindMacroScript);
     registerVariableClass<CCombination>("CCombination", CVariable::kindCombination, "CMacroScript");
+    registerVariableClass<CUccEanData>("CUccEanData", CVariable::kindUccEanData, "CMacroScript");
     registerElementKind<CPriceField>("CPriceField");
     // The variable list removes the combinations' scripts from the store.
     variable_services::setScripts(&theScriptStore);

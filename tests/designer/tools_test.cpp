@@ -5,10 +5,14 @@
 #include "barcode/barcode_classes.h"
 #include "designer/cursors.h"
 #include "designer/rotate_dlg.h"
+#include "model/gs1_source.h"
 #include "model/text_preferences.h"
 #include "support/message_capture.h"
 #include "text/arc_text.h"
 #include "text/symbol.h"
+#include "variables/ucc_ean_data.h"
+#include "variables/variable_classes.h"
+#include "variables/variable_graph.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -44,6 +48,38 @@ public:
     int GetType() const override { return TypeBarcode; }
     QString GetTypeName() const override { return QStringLiteral("Barcode"); }
     int GetContextMenuId() const override { return 189; }
+};
+
+// A GS1 symbol standing in for the GS1 Data Matrix: its data is the barcode
+// data string of the GS1 data variable it is fed from.
+class FakeGS1Symbol : public FakeBarcode
+{
+public:
+    QByteArray className() const override { return QByteArrayLiteral("CGS1DMatrix"); }
+    void SetDataSource(int kind, const QString& sourceName) override
+    {
+        CElement::SetDataSource(kind, sourceName);
+        if (GS1DataSource* source = FindGS1DataSource(sourceName))
+            data = source->GetBarcodeData();
+    }
+    QString data;
+};
+
+// The GS1 data dialog answering with one AI 10 part, or cancelling.
+class OnePartDialog : public UccEanDialogs
+{
+public:
+    bool accept = true;
+    bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int) override
+    {
+        if (!accept)
+            return false;
+        auto part = std::make_unique<tagUCCSUBSTRING>();
+        part->AI = 10;
+        part->FixedData = part->CurrentValue = QStringLiteral("LOT7");
+        parts.Add(std::move(part));
+        return true;
+    }
 };
 
 QMenu* openMenu()
@@ -444,6 +480,47 @@ TEST_F(ToolsTest, BarcodeSymbologiesWithoutAClassCreateNothing)
     // Unplaced (its bounds are empty): another tool deletes it.
     v().OnSelectTool();
     EXPECT_TRUE(theElementList.IsEmpty());
+}
+
+TEST_F(ToolsTest, InsertedGS1SymbolIsFedFromItsNewVariable)
+{
+    RegisterVariableClasses();
+    InstallVariableGraph();
+    OnePartDialog dialog;
+    gs1_data_services::setDialogs(&dialog);
+    auto symbols = scopedElementClass<FakeGS1Symbol>("CGS1DMatrix");
+    thePreferences.BarcodePreferences.Type = 30;
+    CDesignView::Services().NewGS1Source = NewGS1Source;
+
+    ASSERT_TRUE(v().OnInsert(IdInsertBarcode));
+    ASSERT_EQ(theElementList.GetCount(), 1);
+    auto* symbol = dynamic_cast<FakeGS1Symbol*>(theElementList.GetAt(0));
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(symbol->DataSource, int(SourceGS1Data));
+    EXPECT_EQ(symbol->SourceName, QStringLiteral("GS1_1"));
+    auto* variable = dynamic_cast<CUccEanData*>(
+        theVariableList.Find(CVariable::kindUccEanData, QStringLiteral("GS1_1")));
+    ASSERT_TRUE(variable);
+    EXPECT_EQ(variable->Name, symbol->Name);
+    EXPECT_EQ(symbol->data, QStringLiteral("10LOT7"));
+    EXPECT_EQ(symbol->data, variable->GetBarcodeData());
+    // The variable feeds the symbol in the data graph.
+    EXPECT_EQ(theDataNodeMap.IsVariableUsed(variable), 1);
+    v().OnSelectTool();
+
+    // Cancelled: neither a variable nor the new symbol is left.
+    theDataNodeMap.RemoveAll();
+    theVariableList.DeleteAll();
+    theElementList.DeleteAll();
+    dialog.accept = false;
+    EXPECT_FALSE(v().OnInsert(IdInsertBarcode));
+    EXPECT_TRUE(theElementList.IsEmpty());
+    EXPECT_TRUE(theVariableList.IsEmpty());
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
+
+    gs1_data_services::setDialogs(nullptr);
+    InstallVariableGraph(false);
+    thePreferences.BarcodePreferences.Type = -1;
 }
 
 TEST_F(ToolsTest, InsertBarcodeCreatesTheChosenCode128)
