@@ -1,6 +1,7 @@
 #include "designer/element_forms.h"
 
 #include "designer/guide_ctrl.h"
+#include "document/data_view.h"
 #include "model/box.h"
 #include "model/box_view.h"
 #include "model/image.h"
@@ -43,4 +44,28 @@ void RegisterElementForms()
         RegisterElementForm<CTableView, CTable>(CMainFrame::FormTable);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
         RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
+}
+
+namespace {
+
+// The data-entry pane as the frame's pane takes it.
+class CDesignerDataView final : public CDataView, public PaneView
+{
+public:
+    using CDataView::CDataView;
+    void OnInitialUpdate() override { CDataView::OnInitialUpdate(); }
+    void RecalcLayout() override { CDataView::RecalcLayout(); }
+};
+
+} // namespace
+
+void RegisterDataEntryForm()
+{
+    if (CMainFrame::HasFormView(CMainFrame::FormDataEntry))
+        return;
+    CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, [](QWidget* parent, CElement*) {
+        auto* frame = parent ? qobject_cast<CMainFrame*>(parent->window()) : nullptr;
+        return static_cast<QWidget*>(
+            new CDesignerDataView(frame ? frame->GetDocument() : nullptr, parent));
+    });
 }
