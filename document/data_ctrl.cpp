@@ -403,10 +403,30 @@ void CDataCtrl::updateScrollRange()
 {
     if (m_panel)
         m_panel->resize(m_content.size());
-    verticalScrollBar()->setSingleStep(kLineStep);
-    verticalScrollBar()->setPageStep(kPageStep);
-    horizontalScrollBar()->setSingleStep(kLineStep);
-    horizontalScrollBar()->setPageStep(kPageStep);
+    applySteps();
+}
+
+void CDataCtrl::applySteps()
+{
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+        bar->setSingleStep(kLineStep);
+        bar->setPageStep(kPageStep);
+    }
+}
+
+bool CDataCtrl::event(QEvent* event)
+{
+    const bool handled = QScrollArea::event(event);
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::LayoutRequest:
+        applySteps();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 bool CDataCtrl::BuildRows()
@@ -651,7 +671,10 @@ bool CDataCtrl::eventFilter(QObject* watched, QEvent* event)
             }
         }
     }
-    return QScrollArea::eventFilter(watched, event);
+    const bool filtered = QScrollArea::eventFilter(watched, event);
+    if (watched == m_panel && event->type() == QEvent::Resize)
+        applySteps();
+    return filtered;
 }
 
 void CDataCtrl::rowFocused(CCtrlLine& row)

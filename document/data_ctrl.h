@@ -159,8 +159,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Line and page steps of the bars; the scroll area resets the page step
+    // whenever it sizes them.
+    void applySteps();
     void connectRow(CCtrlLine& row);
     void rowFocused(CCtrlLine& row);
     CCtrlLine* rowOf(QObject* control) const;

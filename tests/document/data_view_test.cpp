@@ -40,6 +40,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -694,6 +695,37 @@ TEST_F(DataViewTest, TypingRefreshesTheLayoutAfterQuietOrWhenTheFocusMoves)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !row->CommitTimer.isActive(); }, 3000));
     EXPECT_EQ(counting->refreshes, before + 2);
     EXPECT_EQ(counting->GetData(), "Bolt");
+}
+
+// Rows beyond the panel scroll into view when they take the focus; there is
+// no limit on their number.
+TEST_F(DataViewTest, AFocusedRowScrollsIntoView)
+{
+    for (int i = 0; i < 1001; ++i)
+        addElement(QStringLiteral("E%1").arg(i), SourceKeyboard, i);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    start();
+    view->show();
+    CDataCtrl* rows = view->Rows();
+    ASSERT_EQ(rows->RowCount(), 1001);
+    QScrollBar* bar = rows->verticalScrollBar();
+    EXPECT_EQ(bar->singleStep(), 1);
+    EXPECT_EQ(bar->pageStep(), 10);
+    EXPECT_GT(bar->maximum(), 0);
+
+    rows->Row(500)->Edit->setFocus();
+    EXPECT_EQ(bar->value(), rows->Row(500)->Rect.top());
+    // A row in view moves nothing.
+    const int at = bar->value();
+    rows->Row(500)->Edit->setFocus();
+    rows->Row(501)->Edit->setFocus();
+    EXPECT_EQ(bar->value(), at);
+    // The last row: the top of the range at most.
+    rows->Row(1000)->Edit->setFocus();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(rows->Row(1000)->Edit->objectName(), "edit3000");
 }
 
 // --- Values from and to the database ------------------------------------------------------
