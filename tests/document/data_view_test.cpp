@@ -792,6 +792,27 @@ TEST_F(DataViewDatabaseTest, LongTextValuesOfASourceAreListedForTheWarning)
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
+TEST_F(DataViewDatabaseTest, CopiesComeFromTheFirstFieldOfEachRecord)
+{
+    const QString path = folder + "/copies.db";
+    exec(path, {"CREATE TABLE Items (Qty INTEGER, Name TEXT)",
+                "INSERT INTO Items VALUES (4, 'Bolt'), (12, 'Nut')"});
+    CText* name = addElement("Name", SourceDatabase, 0, "Name");
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    theDatabaseLink.FirstFieldIsCopyQty = 1;
+    ASSERT_TRUE(theDatabaseLink.Connect(path, true));
+    ASSERT_TRUE(theDatabaseLink.OpenTable("Items"));
+    ASSERT_EQ(theDatabaseLink.Requery(), 2);
+    start();
+    EXPECT_EQ(view->GetCopiesText(), "4");
+    EXPECT_EQ(name->GetData(), "Bolt");
+    ASSERT_TRUE(theDatabaseLink.MoveNext());
+    view->RefreshFromRecord();
+    EXPECT_EQ(view->GetCopiesText(), "12");
+    EXPECT_EQ(name->GetData(), "Nut");
+    EXPECT_EQ(view->Rows()->Row(0)->Edit->text(), "Nut");
+}
+
 TEST_F(DataViewDatabaseTest, EntriesGoIntoTheStoreAndComeBackAsTyped)
 {
     CText* name = addElement("Name", SourceKeyboard, 0);
