@@ -264,9 +264,12 @@ bool CCtrlLine::SetFocus()
 void CCtrlLine::DestroyControls()
 {
     CommitTimer.stop();
+    // The pointer goes first: a control's last focus notification arrives
+    // while it is deleted.
     const auto drop = [](auto*& w) {
-        delete w;
+        auto* dying = w;
         w = nullptr;
+        delete dying;
     };
     drop(Label);
     drop(Edit);

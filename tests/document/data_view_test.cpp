@@ -697,6 +697,25 @@ TEST_F(DataViewTest, TypingRefreshesTheLayoutAfterQuietOrWhenTheFocusMoves)
     EXPECT_EQ(counting->GetData(), "Bolt");
 }
 
+TEST_F(DataViewTest, ClearingKeyboardEntriesBringsBackTheStartData)
+{
+    CText* name = addElement("Name", SourceKeyboard, 0);
+    name->UseSampleData = 1;
+    name->SetSampleData(nullptr, "Sample");
+    CText* fromDb = addElement("Db", SourceDatabase, 1, "Field");
+    start();
+    CCtrlLine* row = view->Rows()->Row(0);
+    EXPECT_EQ(row->Edit->text(), "Sample");
+    row->Edit->setText("typed");
+    row->OnEditChange();
+    view->Rows()->Row(1)->SetEntryText("kept");
+    view->Rows()->ClearKeyboardEntries();
+    EXPECT_EQ(row->Edit->text(), "Sample");
+    EXPECT_EQ(name->GetData(), "Sample");
+    EXPECT_EQ(view->Rows()->Row(1)->Edit->text(), "kept");
+    Q_UNUSED(fromDb);
+}
+
 // Rows beyond the panel scroll into view when they take the focus; there is
 // no limit on their number.
 TEST_F(DataViewTest, AFocusedRowScrollsIntoView)
@@ -745,6 +764,8 @@ protected:
     {
         view.reset();
         theDatabaseLink.Close();
+        theDatabaseLink.FirstFieldIsCopyQty = 0;
+        theDatabaseLink.StoreCopyQty = 0;
         services::setDatabase(nullptr);
         database_services::setLink(nullptr);
         database_services::setDialogs(nullptr);
