@@ -61,6 +61,11 @@ public:
 
 void RegisterDataEntryForm()
 {
+    // The bottom row of the pane docked along the bottom is measured by it.
+    if (!CMainFrame::HasFormView(CMainFrame::FormPrintPanel))
+        CMainFrame::RegisterFormView(CMainFrame::FormPrintPanel, [](QWidget* parent, CElement*) {
+            return CDataView::MakePrintPanelForm(parent);
+        });
     if (CMainFrame::HasFormView(CMainFrame::FormDataEntry))
         return;
     CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, [](QWidget* parent, CElement*) {

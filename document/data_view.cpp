@@ -50,6 +50,17 @@ private:
     QRect m_rect;
 };
 
+// What a print panel made only to be measured is connected to.
+class InertSession final : public DataEntrySession
+{
+public:
+    bool PrintDataSets(int, int, int, const QString&, int) override { return false; }
+    void LockExit(bool) override {}
+    void RestartSession() override {}
+    void RequestExit() override {}
+    bool LabelSavedForQueue() const override { return false; }
+};
+
 CDataView::NavigatorMaker& navigatorMaker()
 {
     static CDataView::NavigatorMaker maker;
@@ -94,6 +105,15 @@ QSize CDataView::sizeHint() const
     // the character height.
     const QFontMetrics fm(font());
     return {kFormUnits.width() * fm.averageCharWidth() / 4, kFormUnits.height() * fm.height() / 8};
+}
+
+QWidget* CDataView::MakePrintPanelForm(QWidget* parent)
+{
+    static InertSession session;
+    auto panel = std::make_unique<CPrintCtrl>(session);
+    if (!panel->Create(parent))
+        return nullptr;
+    return panel.release();
 }
 
 void CDataView::addStoreColumns()

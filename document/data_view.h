@@ -59,6 +59,9 @@ public:
     static void SetNavigatorMaker(NavigatorMaker maker);
 
     QSize sizeHint() const override;
+    // A print panel that only shows itself, for the frames to measure the
+    // panel by (its buttons do nothing).
+    static QWidget* MakePrintPanelForm(QWidget* parent);
 
     // --- The frame ---
     Q_INVOKABLE void OnInitialUpdate();

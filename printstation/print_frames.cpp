@@ -75,6 +75,11 @@ FrameFactory& PrintStationFrames()
 
 void RegisterPrintStationDataEntry()
 {
+    // The bottom row of the pane docked along the bottom is measured by it.
+    if (!CMainFrame::HasFormView(CMainFrame::FormPrintPanel))
+        CMainFrame::RegisterFormView(CMainFrame::FormPrintPanel, [](QWidget* parent) {
+            return CDataView::MakePrintPanelForm(parent);
+        });
     if (CMainFrame::HasFormView(CMainFrame::FormDataEntry))
         return;
     CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, [](QWidget* parent) {

@@ -75,6 +75,7 @@ protected:
         if (view && view->IsDataEntry())
             view->OnCancelDataEntry();
         CMainFrame::UnregisterFormView(CMainFrame::FormDataEntry);
+        CMainFrame::UnregisterFormView(CMainFrame::FormPrintPanel);
         theGuideCtrl.ShowRuler = 1;
         QFile::remove(SkipWarningProfilePath());
         platform::Profile spoolix(platform::Profile::programFile(QStringLiteral("Spoolix")));

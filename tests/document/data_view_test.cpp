@@ -298,6 +298,19 @@ TEST_F(DataViewTest, LayoutByDockingModeAndLink)
     }
 }
 
+// The frames measure the print panel on one made only for that.
+TEST_F(DataViewTest, ThePanelMadeToBeMeasuredHasTheSizeOfTheRealOne)
+{
+    addElement("Name", SourceKeyboard);
+    start();
+    QWidget holder;
+    std::unique_ptr<QWidget> form(CDataView::MakePrintPanelForm(&holder));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->sizeHint(), view->PrintPanel()->sizeHint());
+    form->findChild<QPushButton*>("print")->click();
+    EXPECT_TRUE(backend.jobs().empty());
+}
+
 // A pane made and thrown away only to be measured touches nothing.
 TEST_F(DataViewTest, APaneNeverStartedEndsNothing)
 {
