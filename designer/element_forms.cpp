@@ -3,6 +3,7 @@
 #include "barcode/barcode.h"
 #include "barcode/barcode_view.h"
 #include "designer/guide_ctrl.h"
+#include "document/data_view.h"
 #include "model/box.h"
 #include "model/box_view.h"
 #include "model/image.h"
@@ -47,4 +48,33 @@ void RegisterElementForms()
         RegisterElementForm<CBarcodeView, CBarcode>(CMainFrame::FormBarcode);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
         RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
+}
+
+namespace {
+
+// The data-entry pane as the frame's pane takes it.
+class CDesignerDataView final : public CDataView, public PaneView
+{
+public:
+    using CDataView::CDataView;
+    void OnInitialUpdate() override { CDataView::OnInitialUpdate(); }
+    void RecalcLayout() override { CDataView::RecalcLayout(); }
+};
+
+} // namespace
+
+void RegisterDataEntryForm()
+{
+    // The bottom row of the pane docked along the bottom is measured by it.
+    if (!CMainFrame::HasFormView(CMainFrame::FormPrintPanel))
+        CMainFrame::RegisterFormView(CMainFrame::FormPrintPanel, [](QWidget* parent, CElement*) {
+            return CDataView::MakePrintPanelForm(parent);
+        });
+    if (CMainFrame::HasFormView(CMainFrame::FormDataEntry))
+        return;
+    CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, [](QWidget* parent, CElement*) {
+        auto* frame = parent ? qobject_cast<CMainFrame*>(parent->window()) : nullptr;
+        return static_cast<QWidget*>(
+            new CDesignerDataView(frame ? frame->GetDocument() : nullptr, parent));
+    });
 }

@@ -27,3 +27,7 @@ template <class View, class Element> void RegisterElementForm(int formId)
 
 // The element forms that are built, each registered under its form id once.
 void RegisterElementForms();
+
+// The data-entry pane of the frame (registered once; a form registered
+// before is kept). The designer's main calls it at start-up.
+void RegisterDataEntryForm();

@@ -113,6 +113,7 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
 bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QString& outputFile,
                            int skip)
 {
+    m_labelsOutput = 0;
     if (m_pumping)
         return false;
     copies = std::max(1, copies);
@@ -187,6 +188,7 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
         if (!EnsureDC())
             return fail();
         m_labelPosition += driverCopies ? copies : 1;
+        m_labelsOutput += driverCopies ? copies : 1;
         if (m_labelPosition % perSheet == 0) {
             if (!endPage())
                 return fail();

@@ -280,6 +280,9 @@ public:
     void SetCopyBase(int position) { m_copyBase = position; }
     int JobId() const { return m_jobId; }
     int PagesEnded() const { return m_pagesEnded; }
+    // The labels the last PrintLabels call put on pages, also when it then
+    // failed or was aborted.
+    int LabelsOutput() const { return m_labelsOutput; }
     bool PageEnded() const { return m_pageEnded; }
     bool PrintToFile() const { return m_printToFile; }
     // The job's abort dialog; null when no job is open or no widgets exist.
@@ -359,6 +362,7 @@ private:
     int m_copyBase = 0;
     int m_jobId = 0;
     int m_pagesEnded = 0;
+    int m_labelsOutput = 0;
     bool m_pageEnded = false;
     bool m_printToFile = false;
     bool m_jobFailed = false; // a page could not be ended or begun

@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv)
 {
+    RegisterPrintStationDataEntry();
     return RunLabelProgram(argc, argv,
                            {"tavelle-print", "the print station", PrintStationFrames()});
 }

@@ -1,6 +1,7 @@
 #include "printstation/print_frames.h"
 
 #include "app/frame_factory.h"
+#include "document/data_view.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
 #include "printing/printer.h"
@@ -70,4 +71,19 @@ FrameFactory& PrintStationFrames()
 {
     static PrintStationFrameFactory factory;
     return factory;
+}
+
+void RegisterPrintStationDataEntry()
+{
+    // The bottom row of the pane docked along the bottom is measured by it.
+    if (!CMainFrame::HasFormView(CMainFrame::FormPrintPanel))
+        CMainFrame::RegisterFormView(CMainFrame::FormPrintPanel, [](QWidget* parent) {
+            return CDataView::MakePrintPanelForm(parent);
+        });
+    if (CMainFrame::HasFormView(CMainFrame::FormDataEntry))
+        return;
+    CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, [](QWidget* parent) {
+        auto* frame = parent ? qobject_cast<CMainFrame*>(parent->window()) : nullptr;
+        return static_cast<QWidget*>(new CDataView(frame ? frame->GetDocument() : nullptr, parent));
+    });
 }

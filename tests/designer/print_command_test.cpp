@@ -4,9 +4,11 @@
 #include "app_fixture.h"
 
 #include "designer/design_view.h"
+#include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
 #include "designer/main_frame.h"
 #include "designer/ruler.h"
+#include "document/data_view.h"
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/element_list.h"
@@ -26,7 +28,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QStandardPaths>
+#include <QTest>
 
 using app_testing::AppFixture;
 
@@ -71,6 +75,7 @@ protected:
         if (view && view->IsDataEntry())
             view->OnCancelDataEntry();
         CMainFrame::UnregisterFormView(CMainFrame::FormDataEntry);
+        CMainFrame::UnregisterFormView(CMainFrame::FormPrintPanel);
         theGuideCtrl.ShowRuler = 1;
         QFile::remove(SkipWarningProfilePath());
         platform::Profile spoolix(platform::Profile::programFile(QStringLiteral("Spoolix")));
@@ -274,6 +279,26 @@ TEST_F(PrintCommandTest, VariableDataEntersDataEntryAndCancelLeavesIt)
     ASSERT_TRUE(frame->OnCommand(IdFilePrint));
     ASSERT_TRUE(frame->OnCommand(IdCancelDataEntry));
     EXPECT_TRUE(rulersHidden());
+}
+
+// The program's data-entry pane: the rows of the label, the run started, and
+// Esc in the rows leaves data entry.
+TEST_F(PrintCommandTest, TheDataEntryPaneStartsTheRunAndEscLeavesIt)
+{
+    box->DataSource = SourceKeyboard;
+    box->Name = QStringLiteral("Colours");
+    RegisterDataEntryForm();
+    ASSERT_TRUE(frame->OnCommand(IdFilePrint));
+    auto* pane = dynamic_cast<CDataView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->Started());
+    ASSERT_EQ(pane->Rows()->RowCount(), 1);
+    EXPECT_EQ(pane->Rows()->Row(0)->Element, box);
+    EXPECT_TRUE(box->State & StateDataEntry);
+    QTest::keyClick(pane->Rows()->Row(0)->Edit, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->IsDataEntry());
+    EXPECT_FALSE(box->State & StateDataEntry);
 }
 
 // Against the private CUPS scheduler of scripts/cups-test-server: File/Print

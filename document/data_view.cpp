@@ -1,0 +1,332 @@
+#include "document/data_view.h"
+
+#include "database/database_link.h"
+#include "document/sign_data.h"
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "platform/messages.h"
+#include "printing/page_labels.h"
+#include "printing/print_ctrl.h"
+#include "printing/print_dialog.h"
+#include "printing/print_queue.h"
+#include "printing/print_view.h"
+#include "printing/printer.h"
+#include "printing/sign_wnd.h"
+#include "variables/variable.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QMetaObject>
+
+namespace {
+
+constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
+
+// Until the record navigator is built: an empty panel in the navigator's
+// place, so the layout and the print run see a label with a link as they will.
+class CNavigatorStandIn final : public RecordNavigatorPanel
+{
+public:
+    bool Create(QWidget* parent) override
+    {
+        m_widget = std::make_unique<QWidget>(parent);
+        m_widget->setObjectName(QStringLiteral("recordNavigator"));
+        m_widget->show();
+        return true;
+    }
+    void SetPlacement(const QRect& rect) override
+    {
+        m_rect = rect;
+        if (m_widget)
+            m_widget->setGeometry(rect);
+    }
+    QSize PanelSize() const override { return m_rect.size(); }
+    void ResetNavigator() override {}
+    void DestroyWindow() override { m_widget.reset(); }
+    QWidget* Widget() override { return m_widget.get(); }
+
+private:
+    std::unique_ptr<QWidget> m_widget;
+    QRect m_rect;
+};
+
+// What a print panel made only to be measured is connected to.
+class InertSession final : public DataEntrySession
+{
+public:
+    bool PrintDataSets(int, int, int, const QString&, int) override { return false; }
+    void LockExit(bool) override {}
+    void RestartSession() override {}
+    void RequestExit() override {}
+    bool LabelSavedForQueue() const override { return false; }
+};
+
+CDataView::NavigatorMaker& navigatorMaker()
+{
+    static CDataView::NavigatorMaker maker;
+    return maker;
+}
+
+} // namespace
+
+CDataView::CDataView(CSignData* document, QWidget* parent) : QWidget(parent), m_document(document)
+{
+    setObjectName(QStringLiteral("dataView"));
+}
+
+CDataView::~CDataView()
+{
+    // A pane made only to be measured never started a run.
+    if (m_firstUpdate == 0) {
+        CPrintQueue* queue = thePrinter.PrintQueue();
+        if (thePrinter.JobOpen())
+            thePrinter.EndJob();
+        if (queue && queue->JobOpen())
+            queue->EndJob();
+        theElementList.EndDataEntry();
+        theVariableList.EndPrinting();
+    }
+    if (m_rows && m_rows->Created())
+        m_rows->DestroyWindow();
+    if (m_navigator)
+        m_navigator->DestroyWindow();
+    if (m_print && m_print->Created())
+        m_print->DestroyWindow();
+}
+
+void CDataView::SetNavigatorMaker(NavigatorMaker maker)
+{
+    navigatorMaker() = std::move(maker);
+}
+
+QSize CDataView::sizeHint() const
+{
+    // Dialog units: a quarter of the average character width, an eighth of
+    // the character height.
+    const QFontMetrics fm(font());
+    return {kFormUnits.width() * fm.averageCharWidth() / 4, kFormUnits.height() * fm.height() / 8};
+}
+
+QWidget* CDataView::MakePrintPanelForm(QWidget* parent)
+{
+    static InertSession session;
+    auto panel = std::make_unique<CPrintCtrl>(session);
+    if (!panel->Create(parent))
+        return nullptr;
+    return panel.release();
+}
+
+void CDataView::addStoreColumns()
+{
+    if (!m_document || theDatabaseLink.LinkType != LINK_DATA_STORE)
+        return;
+    QStringList left;
+    for (const QString& name : std::as_const(m_document->StoreColumnsToAdd))
+        if (!theDatabaseLink.AddStoreColumn(name))
+            left << name;
+    m_document->StoreColumnsToAdd = left;
+}
+
+void CDataView::OnInitialUpdate()
+{
+    if (m_firstUpdate == 0)
+        return;
+    addStoreColumns();
+    // 1-3: the panels; a failure ends the update (the next one tries again).
+    m_rows = std::make_unique<CDataCtrl>(*this);
+    if (!m_rows->Create(this)) {
+        m_rows.reset();
+        return;
+    }
+    if (theDatabaseLink.LinkType != LINK_NONE) {
+        const NavigatorMaker& maker = navigatorMaker();
+        m_navigator = maker ? maker(*this) : std::make_unique<CNavigatorStandIn>();
+        if (!m_navigator || !m_navigator->Create(this)) {
+            m_navigator.reset();
+            m_rows.reset();
+            return;
+        }
+    }
+    m_print = std::make_unique<CPrintCtrl>(*this);
+    if (!m_print->Create(this)) {
+        m_print.reset();
+        m_navigator.reset();
+        m_rows.reset();
+        return;
+    }
+    m_print->SetPlacement(QRect(QPoint(0, 0), m_print->sizeHint()));
+    // 4-7.
+    m_firstUpdate = 0;
+    RecalcLayout();
+    theElementList.BeginDataEntry();
+    theVariableList.BeginPrinting();
+    m_rows->ResetEntries();
+    const QString copies = DatabaseCopiesText();
+    if (!copies.isEmpty())
+        m_print->SetCopiesText(copies);
+}
+
+void CDataView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    RecalcLayout();
+}
+
+void CDataView::RecalcLayout()
+{
+    if (!m_print)
+        return;
+    const int w = width(), h = height();
+    const QSize p = m_print->PanelRect().size();
+    const QSize n = m_navigator ? m_navigator->PanelSize() : QSize(0, 0);
+    const auto ltrb = [](int l, int t, int r, int b) {
+        return QRect(QPoint(l, t), QSize(std::max(0, r - l), std::max(0, b - t)));
+    };
+    QRect print, navigator, rows;
+    if (theDockingMode == 3) {
+        print = ltrb(w - p.width(), h - p.height(), w, h);
+        navigator = ltrb(w - p.width(), h - p.height() - n.height(), w - p.width() + n.width(),
+                         h - p.height());
+        rows = ltrb(0, std::max(0, h - p.height() - n.height()), w - p.width(), h);
+    } else {
+        print = ltrb(0, h - p.height(), p.width(), h);
+        navigator = ltrb(0, h - p.height() - n.height(), n.width(), h - p.height());
+        const int top = m_navigator ? navigator.top() : print.top();
+        const int right = m_navigator ? n.width() : p.width();
+        rows = ltrb(0, 0, right, top);
+    }
+    m_print->SetPlacement(print);
+    if (m_navigator)
+        m_navigator->SetPlacement(navigator);
+    if (m_rows)
+        m_rows->SetPlacement(rows);
+}
+
+PrintDocument CDataView::printDocument() const
+{
+    PrintDocument job;
+    job.LabelPath = m_document ? m_document->GetPathName() : QString();
+    job.Title = m_document && !m_document->Title.isEmpty() ? m_document->Title
+                : !job.LabelPath.isEmpty()                 ? QFileInfo(job.LabelPath).fileName()
+                                                           : tr("Untitled");
+    return job;
+}
+
+bool CDataView::PrintDataSets(int count, int copies, int destination, const QString& outputFile,
+                              int skip)
+{
+    const PrintDocument job = printDocument();
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        // 1. An entry refused (its message shown) ends the run here.
+        if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel())
+            return false;
+        // 2. Labels that exist only when something was output: a queue record
+        // written, or a print that put at least one label on a page.
+        bool output = false;
+        if (destination == DestinationToQueue) {
+            CPrintQueue* queue = thePrinter.PrintQueue();
+            ok = queue && queue->AddRecord(copies);
+            if (!ok && queue && queue->LastError() == CPrintQueue::Error::UnsavedLabel)
+                platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+            output = ok;
+        } else {
+            // The skip describes the part-used sheet the run starts on.
+            ok = thePrinter.PrintLabels(job, copies, outputFile, i == 0 ? skip : 0);
+            output = ok || thePrinter.LabelsOutput() > 0;
+            // 3.
+            if (ok)
+                ok = thePrinter.CheckEndJob();
+        }
+        // Nothing output: nothing steps, the rows keep their entries and the
+        // next Print prints this data set again.
+        if (!output)
+            break;
+        // 4-6.
+        if (CSheetWnd* sheet = CPrintView::CurrentSheet())
+            sheet->AddLabels(copies);
+        theElementList.OnLabelPrinted();
+        theVariableList.AdvanceLabel();
+        if (m_rows)
+            m_rows->PrepareNextDataSet();
+    }
+    if (m_rows)
+        m_rows->FocusFirstEntry(false);
+    return ok;
+}
+
+void CDataView::LockExit(bool release)
+{
+    if (!release)
+        ++m_exitLock;
+    else if (m_exitLock > 0)
+        --m_exitLock;
+}
+
+void CDataView::RequestExit()
+{
+    if (m_exitLock > 0)
+        return;
+    // Posted: the frame deletes this pane when it leaves data entry.
+    if (QWidget* frame = window(); frame && frame != this)
+        QMetaObject::invokeMethod(frame, "OnCommand", Qt::QueuedConnection,
+                                  Q_ARG(int, kCancelDataEntry));
+}
+
+void CDataView::RestartSession()
+{
+    CPrintQueue* queue = thePrinter.PrintQueue();
+    if (thePrinter.JobOpen())
+        thePrinter.EndJob();
+    if (queue && queue->JobOpen())
+        queue->EndJob();
+    theElementList.EndDataEntry();
+    theVariableList.EndPrinting();
+    thePageLabels.PageNumber = 1;
+    if (m_navigator)
+        m_navigator->ResetNavigator();
+    theElementList.BeginDataEntry();
+    theVariableList.BeginPrinting();
+    if (m_rows)
+        m_rows->ResetEntries();
+    if (CSheetWnd* sheet = CPrintView::CurrentSheet())
+        sheet->ResetSheet();
+}
+
+void CDataView::RefreshFromRecord()
+{
+    if (m_rows)
+        m_rows->LoadEntries();
+    const QString copies = DatabaseCopiesText();
+    if (!copies.isEmpty() && m_print)
+        m_print->SetCopiesText(copies);
+}
+
+bool CDataView::LabelSavedForQueue() const
+{
+    return m_document && !m_document->GetPathName().isEmpty() && !m_document->IsModified();
+}
+
+QString CDataView::DatabaseCopiesText() const
+{
+    if (theDatabaseLink.LinkType == LINK_NONE || !theDatabaseLink.FirstFieldIsCopyQty)
+        return {};
+    return theDatabaseLink.GetFieldValueByIndex(0);
+}
+
+void CDataView::PrintFromRows()
+{
+    if (m_print && m_print->Created())
+        m_print->OnPrint();
+}
+
+QString CDataView::GetCopiesText() const
+{
+    return m_print ? m_print->GetCopiesText() : QString();
+}
+
+void CDataView::SetCopiesText(const QString& text)
+{
+    if (m_print)
+        m_print->SetCopiesText(text);
+}

@@ -1,0 +1,928 @@
+// The data-entry pane and its print run over the fake print backend, and
+// the entry rows: their kinds, order and timers, and the exchange with a
+// data source and a data store.
+#include "database/database_dialogs.h"
+#include "database/database_link.h"
+#include "document/data_view.h"
+#include "document/sign_data.h"
+#include "model/data_node.h"
+#include "model/edit_dialog.h"
+#include "model/element_list.h"
+#include "model/globals.h"
+#include "model/image.h"
+#include "model/image_select.h"
+#include "model/services.h"
+#include "platform/profile.h"
+#include "printing/page_labels.h"
+#include "printing/paper.h"
+#include "printing/print_ctrl.h"
+#include "printing/print_dialog.h"
+#include "printing/print_queue.h"
+#include "printing/print_view.h"
+#include "printing/printer.h"
+#include "printing/sign_wnd.h"
+#include "printing/spin_edit.h"
+#include "support/fake_print_backend.h"
+#include "support/label_state_guard.h"
+#include "support/message_capture.h"
+#include "support/paper_stocks.h"
+#include "support/recording_database_dialogs.h"
+#include "support/test_support.h"
+#include "text/symbol.h"
+#include "text/text.h"
+#include "variables/inc_number.h"
+#include "variables/option_list.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+using platform::FakeOp;
+using platform::FakePrintBackend;
+using testing_support::RecordingDatabaseDialogs;
+
+namespace {
+
+constexpr int kMustEnter = 63102; // "Data must be supplied for %1."
+constexpr int kInvalidKey = 63059;
+
+// The frame the pane posts its commands to.
+class TestFrame : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    QList<int> commands;
+    Q_INVOKABLE bool OnCommand(int id)
+    {
+        commands << id;
+        return true;
+    }
+};
+
+// A label element drawn on paper: where, in which job, and what the watched
+// text element held then.
+struct Printed
+{
+    int job = 0;
+    int position = 0;
+    QString text;
+};
+
+class CProbe : public CElement
+{
+public:
+    static inline std::vector<Printed> printed;
+    static inline const CElement* watched = nullptr;
+    // After each label on paper, with the count so far.
+    static inline std::function<void(int)> onPaper;
+
+    QByteArray className() const override { return QByteArrayLiteral("CProbe"); }
+    void Draw(QPainter& dc, const platform::Rect&) override
+    {
+        if (!IsPrinterDC(dc))
+            return;
+        printed.push_back({thePrinter.JobId(), thePrinter.LabelPosition(),
+                           watched ? watched->GetData() : QString()});
+        if (onPaper)
+            onPaper(int(printed.size()));
+    }
+};
+
+// A text element that counts its layout refreshes.
+class CCountingText : public CText
+{
+public:
+    int refreshes = 0;
+    void RefreshLayout() override
+    {
+        ++refreshes;
+        CText::RefreshLayout();
+    }
+};
+
+// The queue's label: saved, until `modifiedFrom` checks have passed.
+class QueueHost : public CPrintQueueHost
+{
+public:
+    int checks = 0;
+    int modifiedFrom = 1 << 30;
+    const CElement* field = nullptr;
+    QString LabelPath() const override { return QStringLiteral("/labels/Shelf.lab"); }
+    bool IsModified() const override
+    {
+        return ++const_cast<QueueHost*>(this)->checks > modifiedFrom;
+    }
+    QString Title() const override { return QStringLiteral("Shelf"); }
+    QString UserName() const override { return QStringLiteral("Anna"); }
+    QString PrinterName() const override { return QStringLiteral("Label printer"); }
+    QString BinName() const override { return {}; }
+    QString StockName() const override { return QStringLiteral("3x8"); }
+    QList<PrintQueueField> VariableFields() const override
+    {
+        return {{QStringLiteral("Serial"), field ? field->GetData() : QString()}};
+    }
+    bool EndPrinterJob() override { return true; }
+};
+
+tagPAPERINFO stockOf(int columns, int rows)
+{
+    tagPAPERINFO s = sheet3x8();
+    s.Name = QStringLiteral("%1x%2").arg(columns).arg(rows);
+    s.Columns = columns;
+    s.Rows = rows;
+    return s;
+}
+
+QRect ltrb(int l, int t, int r, int b)
+{
+    return QRect(QPoint(l, t), QSize(r - l, b - t));
+}
+
+class DataViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitialiseLabelModel();
+        backend.addPrinter(FakePrintBackend::makePrinter(QStringLiteral("Label printer")));
+        backend.setDefaultPrinter(QStringLiteral("Label printer"));
+        thePrinter.SetBackend(&backend);
+        thePrinter.ResetPrinter();
+        thePrinter.SetPrintQueue(nullptr);
+        ConnectPrinter();
+        thePaper.SetStockFiles({QString(), QString(), QString()});
+        useStock(sheet3x8());
+        CPreviewWnd::SetFixedScreenPixelsPerMm(QPointF(4, 4));
+        thePrintAbortFlag = 0;
+        theDockingMode = 2;
+        CProbe::printed.clear();
+        CProbe::watched = nullptr;
+        CProbe::onPaper = nullptr;
+        frame.resize(1000, 700);
+        frame.setCentralWidget(central = new QWidget);
+        preview = std::make_unique<CPrintView>();
+        ASSERT_TRUE(preview->Create(central));
+    }
+    void TearDown() override
+    {
+        view.reset();
+        preview.reset();
+        SetModalRunner({});
+        CDataCtrl::Chooser() = ChoosePictureFile;
+        thePrinter.EndJob();
+        thePrinter.SetPrintQueue(nullptr);
+        thePrinter.ResetPrinter();
+        thePrinter.SetBackend(nullptr);
+        CPreviewWnd::SetFixedScreenPixelsPerMm(std::nullopt);
+        CProbe::watched = nullptr;
+        CProbe::onPaper = nullptr;
+        thePrintAbortFlag = 0;
+        theDockingMode = 2;
+    }
+
+    void useStock(const tagPAPERINFO& stock)
+    {
+        thePaper.AddStock(stock);
+        ASSERT_TRUE(thePaper.SelectStock(stock.Name));
+    }
+
+    template <class T = CText>
+    T* addElement(const QString& name, int source, int index = 0, const QString& sourceName = {})
+    {
+        auto e = std::make_unique<T>();
+        e->Name = name;
+        e->Prompt = name + QStringLiteral(" prompt");
+        e->DataSource = source;
+        e->SourceName = sourceName;
+        e->DataEntryIndex = index;
+        e->UseSampleData = 0;
+        if constexpr (std::is_base_of_v<CText, T>)
+            e->MaxLines = 1; // a single-line row unless a test says otherwise
+        return static_cast<T*>(theElementList.Append(std::move(e)));
+    }
+    CIncNumber* addSerial(const QString& name = QStringLiteral("Serial"))
+    {
+        auto v = std::make_unique<CIncNumber>();
+        v->Name = name;
+        auto* p = v.get();
+        theVariableList.Add(std::move(v));
+        return p;
+    }
+    void addProbe() { theElementList.Append(std::make_unique<CProbe>()); }
+
+    // The pane in the frame, started.
+    CDataView* start()
+    {
+        theDataNodeMap.Rebuild();
+        view = std::make_unique<CDataView>(&doc, central);
+        view->setGeometry(0, 0, 400, 600);
+        view->OnInitialUpdate();
+        EXPECT_TRUE(view->Started());
+        return view.get();
+    }
+    QStringList printedTexts() const
+    {
+        QStringList out;
+        for (const Printed& p : CProbe::printed)
+            out << p.text;
+        return out;
+    }
+    CSheetWnd* sheet() const { return preview->SheetWnd(); }
+
+    LabelStateGuard guard;
+    MessageCapture messages;
+    FakePrintBackend backend;
+    CSignData doc;
+    TestFrame frame;
+    QWidget* central = nullptr;
+    std::unique_ptr<CPrintView> preview;
+    std::unique_ptr<CDataView> view;
+};
+
+} // namespace
+
+// --- The pane's layout --------------------------------------------------------------------
+
+TEST_F(DataViewTest, LayoutByDockingModeAndLink)
+{
+    struct Case
+    {
+        int docking;
+        bool link;
+        QSize size;
+        QRect print, navigator, rows;
+    };
+    const Case cases[] = {
+        {2, true, {400, 600}, ltrb(0, 450, 300, 600), ltrb(0, 330, 300, 450), ltrb(0, 0, 300, 330)},
+        {2, false, {400, 600}, ltrb(0, 450, 300, 600), {}, ltrb(0, 0, 300, 450)},
+        {3,
+         true,
+         {1000, 270},
+         ltrb(700, 120, 1000, 270),
+         ltrb(700, 0, 1000, 120),
+         ltrb(0, 0, 700, 270)},
+        {3, false, {1000, 150}, ltrb(700, 0, 1000, 150), {}, ltrb(0, 0, 700, 150)},
+    };
+    addElement("Name", SourceKeyboard);
+    for (const Case& c : cases) {
+        theDockingMode = c.docking;
+        theDatabaseLink.LinkType = c.link ? LINK_DATA_SOURCE : LINK_NONE;
+        start();
+        ASSERT_EQ(view->Navigator() != nullptr, c.link);
+        view->PrintPanel()->SetPlacement(QRect(0, 0, 300, 150));
+        if (c.link)
+            view->Navigator()->SetPlacement(QRect(0, 0, 300, 120));
+        view->resize(c.size);
+        view->RecalcLayout();
+        EXPECT_EQ(view->PrintPanel()->PanelRect(), c.print) << c.docking << c.link;
+        if (c.link) {
+            EXPECT_EQ(view->Navigator()->Widget()->geometry(), c.navigator);
+        }
+        EXPECT_EQ(view->Rows()->Placement(), c.rows) << c.docking << c.link;
+        view.reset();
+        theDatabaseLink.LinkType = LINK_NONE;
+    }
+}
+
+// The frames measure the print panel on one made only for that.
+TEST_F(DataViewTest, ThePanelMadeToBeMeasuredHasTheSizeOfTheRealOne)
+{
+    addElement("Name", SourceKeyboard);
+    start();
+    QWidget holder;
+    std::unique_ptr<QWidget> form(CDataView::MakePrintPanelForm(&holder));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->sizeHint(), view->PrintPanel()->sizeHint());
+    form->findChild<QPushButton*>("print")->click();
+    EXPECT_TRUE(backend.jobs().empty());
+}
+
+// A pane made and thrown away only to be measured touches nothing.
+TEST_F(DataViewTest, APaneNeverStartedEndsNothing)
+{
+    CText* name = addElement("Name", SourceKeyboard);
+    name->MustEnterData = 1;
+    theDataNodeMap.Rebuild();
+    theElementList.BeginDataEntry();
+    {
+        CDataView measured(&doc);
+    }
+    EXPECT_TRUE(name->State & StateDataEntry);
+    theElementList.EndDataEntry();
+}
+
+// --- The print run ------------------------------------------------------------------------
+
+TEST_F(DataViewTest, IdenticalCopiesZeroPrintsAndStepsNothing)
+{
+    CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
+    addSerial();
+    addProbe();
+    CProbe::watched = number;
+    start();
+    view->PrintPanel()->CopiesEdit()->setText("0");
+    view->PrintPanel()->OnPrint();
+    EXPECT_TRUE(backend.jobs().empty());
+    EXPECT_EQ(sheet()->Position(), 0);
+    EXPECT_EQ(number->GetData(), "1");
+    EXPECT_EQ(view->ExitLock(), 0);
+}
+
+TEST_F(DataViewTest, SerialisedBatchStepsTheNumberAndStopsAtAnEmptyMustEnterEntry)
+{
+    CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
+    addSerial();
+    addProbe();
+    CProbe::watched = number;
+    start();
+    EXPECT_TRUE(view->PrintDataSets(3, 1, DestinationToPrinter, {}, 0));
+    EXPECT_EQ(printedTexts(), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(sheet()->Position(), 3);
+    EXPECT_TRUE(messages.empty());
+
+    // A must-enter entry is typed for the first set only.
+    CText* name = addElement("Name", SourceKeyboard, 1);
+    name->MustEnterData = 1;
+    view.reset();
+    start();
+    CCtrlLine* row = view->Rows()->Row(0);
+    ASSERT_EQ(row->Element, name);
+    row->Edit->setText("Bolt");
+    row->OnEditChange();
+    CProbe::printed.clear();
+    EXPECT_FALSE(view->PrintDataSets(3, 1, DestinationToPrinter, {}, 0));
+    EXPECT_EQ(CProbe::printed.size(), 1u);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, "Data must be supplied for Name.");
+    EXPECT_TRUE(row->Edit->text().isEmpty());
+    EXPECT_TRUE(name->GetData().isEmpty());
+    Q_UNUSED(kMustEnter);
+}
+
+TEST_F(DataViewTest, AStartDataOnlyEntryIsGreyedAfterTheFirstSet)
+{
+    CText* start = addElement("Batch", SourceKeyboard, 0);
+    start->StartDataOnly = 1;
+    addElement("Name", SourceKeyboard, 1);
+    addProbe();
+    this->start();
+    CDataCtrl* rows = view->Rows();
+    EXPECT_TRUE(rows->Row(0)->Edit->isEnabled());
+    EXPECT_TRUE(view->PrintDataSets(1, 1, DestinationToPrinter, {}, 0));
+    EXPECT_FALSE(rows->Row(0)->Edit->isEnabled());
+    EXPECT_TRUE(rows->Row(1)->Edit->isEnabled());
+    // Restart makes it usable again.
+    view->RestartSession();
+    EXPECT_TRUE(rows->Row(0)->Edit->isEnabled());
+}
+
+TEST_F(DataViewTest, QueueAddsARecordPerSetAndAFailedRecordStepsNothing)
+{
+    CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
+    addSerial();
+    platform::Profile spoolix(platform::Profile::programFile(QStringLiteral("Spoolix")));
+    spoolix.writeString(QString(), QStringLiteral("Location"),
+                        testing_support::makeFolder(QStringLiteral("queue")));
+    ASSERT_TRUE(spoolix.sync());
+    QueueHost host;
+    host.field = number;
+    CPrintQueue queue(host);
+    thePrinter.SetPrintQueue(&queue);
+    start();
+
+    EXPECT_TRUE(view->PrintDataSets(2, 3, DestinationToQueue, {}, 0));
+    EXPECT_EQ(queue.Records(), (QStringList{"3,\"1\"", "3,\"2\""}));
+    EXPECT_EQ(number->GetData(), "3");
+
+    // The second record cannot be written: the number stays at what it was,
+    // and the next Print adds that set again.
+    host.checks = 0;
+    host.modifiedFrom = 1;
+    EXPECT_FALSE(view->PrintDataSets(3, 1, DestinationToQueue, {}, 0));
+    EXPECT_EQ(queue.Records().size(), 3);
+    EXPECT_EQ(number->GetData(), "4");
+    host.modifiedFrom = 1 << 30;
+    EXPECT_TRUE(view->PrintDataSets(1, 1, DestinationToQueue, {}, 0));
+    EXPECT_EQ(queue.Records().last(), "1,\"4\"");
+    EXPECT_TRUE(backend.jobs().empty());
+    view.reset(); // ends the queue job
+    thePrinter.SetPrintQueue(nullptr);
+}
+
+TEST_F(DataViewTest, AJobThatCannotStartStepsNothing)
+{
+    CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
+    addSerial();
+    addProbe();
+    CProbe::watched = number;
+    start();
+    EXPECT_TRUE(view->PrintDataSets(1, 1, DestinationToPrinter, {}, 0));
+    thePrinter.EndJob();
+    backend.failOn(FakeOp::StartDoc);
+    EXPECT_FALSE(view->PrintDataSets(2, 1, DestinationToPrinter, {}, 0));
+    EXPECT_EQ(number->GetData(), "2");
+    EXPECT_EQ(sheet()->Position(), 1);
+    EXPECT_TRUE(view->PrintDataSets(1, 1, DestinationToPrinter, {}, 0));
+    EXPECT_EQ(printedTexts(), (QStringList{"1", "2"}));
+}
+
+TEST_F(DataViewTest, FileDestinationPassesTheFileWithEverySet)
+{
+    useStock(stockOf(1, 1)); // a page per set
+    addProbe();
+    start();
+    const QString file = testing_support::makeFolder(QStringLiteral("out")) + "/labels.pdf";
+    EXPECT_TRUE(view->PrintDataSets(3, 1, DestinationToFile, file, 0));
+    ASSERT_EQ(backend.jobs().size(), 1u);
+    EXPECT_EQ(backend.jobs()[0].doc.outputFile, file);
+    EXPECT_EQ(backend.jobs()[0].pages.size(), 3u);
+}
+
+TEST_F(DataViewTest, AnAbortDuringASetStepsItAndRefocusesTheRows)
+{
+    CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
+    addSerial();
+    CText* name = addElement("Name", SourceKeyboard, 1);
+    addProbe();
+    CProbe::watched = number;
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    start();
+    view->show();
+    CProbe::onPaper = [](int n) {
+        if (n == 2)
+            thePrintAbortFlag = 1;
+    };
+    view->PrintPanel()->PrintButton()->setFocus();
+    EXPECT_FALSE(view->PrintDataSets(3, 1, DestinationToPrinter, {}, 0));
+    EXPECT_EQ(printedTexts(), (QStringList{"1", "2"}));
+    EXPECT_EQ(number->GetData(), "3");
+    EXPECT_EQ(sheet()->Position(), 2);
+    ASSERT_EQ(view->Rows()->Row(0)->Element, name);
+    EXPECT_EQ(frame.focusWidget(), view->Rows()->Row(0)->Edit);
+
+    CProbe::onPaper = nullptr;
+    thePrinter.EndJob(); // the cancelled job goes
+    EXPECT_TRUE(view->PrintDataSets(1, 1, DestinationToPrinter, {}, 0));
+    EXPECT_EQ(printedTexts().last(), "3");
+}
+
+TEST_F(DataViewTest, TheSkipGoesWithTheFirstSetOnly)
+{
+    addProbe();
+    start();
+    EXPECT_TRUE(view->PrintDataSets(20, 1, DestinationToPrinter, {}, 5));
+    ASSERT_EQ(CProbe::printed.size(), 20u);
+    std::vector<int> positions;
+    for (const Printed& p : CProbe::printed)
+        positions.push_back(p.position);
+    std::vector<int> expected;
+    for (int i = 5; i <= 23; ++i)
+        expected.push_back(i);
+    expected.push_back(0);
+    EXPECT_EQ(positions, expected);
+    EXPECT_NE(CProbe::printed.back().job, CProbe::printed.front().job); // sheet 2
+}
+
+TEST_F(DataViewTest, ExitWaitsForTheLockAndRestartEndsThePartPrintedSheet)
+{
+    addElement("Name", SourceKeyboard);
+    addProbe();
+    start();
+    view->LockExit(false);
+    view->RequestExit();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.commands.isEmpty());
+    view->LockExit(true);
+    view->LockExit(true); // never below 0
+    EXPECT_EQ(view->ExitLock(), 0);
+    view->RequestExit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.commands, QList<int>{CDataView::kCancelDataEntry});
+
+    EXPECT_TRUE(view->PrintDataSets(2, 1, DestinationToPrinter, {}, 0));
+    ASSERT_TRUE(thePrinter.IsPagePartial());
+    ASSERT_TRUE(sheet()->IsPrinted(1));
+    thePageLabels.PageNumber = 4;
+    view->RestartSession();
+    EXPECT_FALSE(thePrinter.JobOpen());
+    ASSERT_EQ(backend.jobs().size(), 1u);
+    EXPECT_EQ(backend.jobs()[0].pages.size(), 1u);
+    EXPECT_EQ(sheet()->Position(), 0);
+    EXPECT_FALSE(sheet()->IsPrinted(0));
+    EXPECT_EQ(thePageLabels.PageNumber, 1);
+}
+
+TEST_F(DataViewTest, KeysOfTheRows)
+{
+    CText* name = addElement("Name", SourceKeyboard);
+    addProbe();
+    start();
+    QLineEdit* edit = view->Rows()->Row(0)->Edit;
+    edit->setText("Bolt");
+    name->SetData("Bolt", SourceKeyboard, {}, 1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_TRUE(CProbe::printed.empty());
+    QTest::keyClick(edit, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(CProbe::printed.size(), 1u);
+    QTest::keyClick(edit, Qt::Key_F5);
+    EXPECT_EQ(CProbe::printed.size(), 2u);
+    EXPECT_EQ(view->ExitLock(), 0);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.commands, QList<int>{CDataView::kCancelDataEntry});
+}
+
+TEST_F(DataViewTest, ALabelWithNothingToEnterHasAnEmptyPanelAndPrints)
+{
+    addProbe();
+    start();
+    EXPECT_EQ(view->Rows()->RowCount(), 0);
+    view->PrintPanel()->OnPrint();
+    EXPECT_EQ(CProbe::printed.size(), 1u);
+}
+
+// --- The rows -----------------------------------------------------------------------------
+
+TEST_F(DataViewTest, RowsFollowTheEntryIndexElementsFirst)
+{
+    addElement("C", SourceKeyboard, 3);
+    addElement("A", SourceKeyboard, 1);
+    addElement("B", SourceDatabase, 2, "Field");
+    addElement("Fixed", SourceFixed, 0);
+    auto list = std::make_unique<COptionList>();
+    list->Name = "Size";
+    list->Prompt = "Size prompt";
+    list->Options = {"S", "M"};
+    list->Data = {"small", "medium"};
+    list->EntryIndex = 1;
+    theVariableList.Add(std::move(list));
+    addElement("SizeText", SourceOptionList, 9, "Size");
+    start();
+    QStringList order;
+    for (int i = 0; i < view->Rows()->RowCount(); ++i)
+        order << view->Rows()->Row(i)->ObjectName();
+    EXPECT_EQ(order, (QStringList{"A", "Size", "B", "C"}));
+    CCtrlLine* size = view->Rows()->Row(1);
+    ASSERT_NE(size->Combo, nullptr);
+    EXPECT_EQ(size->Combo->count(), 2);
+    EXPECT_EQ(size->Label->text(), "Size prompt");
+    EXPECT_EQ(size->Label->objectName(), "prompt1001");
+    EXPECT_EQ(size->Combo->objectName(), "list5001");
+}
+
+TEST_F(DataViewTest, RowKindsAndTheirControls)
+{
+    CText* single = addElement("Single", SourceKeyboard, 0);
+    single->MaxLines = 1;
+    CText* multi = addElement("Multi", SourceKeyboard, 1);
+    multi->MaxLines = -1;
+    CImage* dbPicture = addElement<CImage>("DbPicture", SourceDatabase, 2, "Photo");
+    dbPicture->DatabaseReadOnly = 1;
+    addElement<CImage>("Picture", SourceKeyboard, 3);
+    addElement<CSymbol>("Symbol", SourceKeyboard, 4);
+    CIncNumber* serial = addSerial();
+    serial->StartSource = CIncNumber::sourceKeyboard;
+    serial->StartPrompt = "First number";
+    serial->LimitSource = CIncNumber::sourceKeyboard;
+    serial->LimitPrompt = "Last number";
+    serial->EntryIndex = 5;
+    addElement("Number", SourceIncrementingNumber, 9, "Serial");
+    start();
+    CDataCtrl* rows = view->Rows();
+    ASSERT_EQ(rows->RowCount(), 7);
+
+    CCtrlLine* r = rows->Row(0);
+    EXPECT_NE(r->Edit, nullptr);
+    EXPECT_EQ(r->FirstButton, nullptr);
+    r = rows->Row(1);
+    EXPECT_NE(r->MultiEdit, nullptr);
+    ASSERT_NE(r->FirstButton, nullptr);
+    EXPECT_EQ(r->FirstButton->text(), ">");
+    r = rows->Row(2);
+    ASSERT_NE(r->Edit, nullptr);
+    EXPECT_TRUE(r->Edit->isReadOnly());
+    EXPECT_EQ(r->FirstButton, nullptr);
+    EXPECT_EQ(r->SecondButton, nullptr);
+    r = rows->Row(3);
+    ASSERT_NE(r->FirstButton, nullptr);
+    ASSERT_NE(r->SecondButton, nullptr);
+    EXPECT_EQ(r->FirstButton->text(), "Select...");
+    EXPECT_EQ(r->SecondButton->text(), "Clear");
+    const QSize c = rows->CharSize();
+    EXPECT_EQ(r->SecondButton->geometry().right() + 1, 118 * c.width());
+    r = rows->Row(4);
+    ASSERT_NE(r->Combo, nullptr);
+    ASSERT_EQ(r->Combo->count(), 75);
+    EXPECT_EQ(r->Combo->itemData(0).toString(), QString(QChar(33)));
+    EXPECT_EQ(r->Combo->itemData(74).toString(), QString(QChar(107)));
+    EXPECT_EQ(rows->Row(5)->Label->text(), "First number");
+    EXPECT_EQ(rows->Row(5)->SubKey, "start");
+    EXPECT_EQ(rows->Row(6)->Label->text(), "Last number");
+    EXPECT_EQ(rows->Row(6)->SubKey, "limit");
+
+    // Rows are stacked with the half-line gap; the first row's edit at 53 blanks.
+    const int g = int(0.5 * c.height() + 0.5);
+    EXPECT_EQ(rows->Row(0)->Rect.top(), g);
+    EXPECT_EQ(rows->Row(1)->Rect.top(), rows->Row(0)->Rect.bottom() + 1 + g);
+    EXPECT_EQ(rows->Row(0)->Edit->geometry().left(), 53 * c.width());
+}
+
+TEST_F(DataViewTest, PictureButtonsAndTheEditDialog)
+{
+    CImage* picture = addElement<CImage>("Picture", SourceKeyboard, 0);
+    CText* multi = addElement("Multi", SourceKeyboard, 1);
+    multi->MaxLines = -1;
+    start();
+    CCtrlLine* row = view->Rows()->Row(0);
+    CDataCtrl::Chooser() = [](QWidget*) { return QStringLiteral("/pictures/none.png"); };
+    row->FirstButton->click();
+    EXPECT_EQ(row->Edit->text(), "/pictures/none.png");
+    row->SecondButton->click();
+    EXPECT_TRUE(row->Edit->text().isEmpty());
+    Q_UNUSED(picture);
+
+    CCtrlLine* text = view->Rows()->Row(1);
+    text->SetEntryText("one\ntwo");
+    QString shown;
+    SetModalRunner([&shown](QDialog& d) {
+        auto& dialog = static_cast<CEditDialog&>(d);
+        shown = dialog.Text;
+        dialog.Text = "three\r\nfour";
+        return int(QDialog::Accepted);
+    });
+    text->FirstButton->click();
+    EXPECT_EQ(shown, "one\r\ntwo");
+    EXPECT_EQ(text->MultiEdit->toPlainText(), "three\nfour");
+    EXPECT_EQ(multi->GetData(), "three\nfour");
+    // Cancel: the text as it was.
+    SetModalRunner([](QDialog& d) {
+        static_cast<CEditDialog&>(d).Text = "changed";
+        return int(QDialog::Rejected);
+    });
+    text->FirstButton->click();
+    EXPECT_EQ(text->MultiEdit->toPlainText(), "three\nfour");
+}
+
+TEST_F(DataViewTest, TypingRefreshesTheLayoutAfterQuietOrWhenTheFocusMoves)
+{
+    auto* counting = addElement<CCountingText>("Name", SourceKeyboard, 0);
+    addElement("Other", SourceKeyboard, 1);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    start();
+    view->show();
+    CCtrlLine* row = view->Rows()->Row(0);
+    row->Edit->setFocus();
+    ASSERT_TRUE(row->Edit->hasFocus());
+    const int before = counting->refreshes;
+    QTest::keyClicks(row->Edit, "Bo");
+    EXPECT_EQ(counting->GetData(), "Bo"); // the data at once
+    EXPECT_EQ(counting->refreshes, before);
+    EXPECT_TRUE(row->CommitTimer.isActive());
+    EXPECT_EQ(row->CommitTimer.interval(), 1000);
+    view->Rows()->Row(1)->Edit->setFocus();
+    EXPECT_EQ(counting->refreshes, before + 1);
+    EXPECT_FALSE(row->CommitTimer.isActive());
+
+    row->Edit->setFocus();
+    QTest::keyClicks(row->Edit, "lt");
+    EXPECT_EQ(counting->refreshes, before + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !row->CommitTimer.isActive(); }, 3000));
+    EXPECT_EQ(counting->refreshes, before + 2);
+    EXPECT_EQ(counting->GetData(), "Bolt");
+}
+
+TEST_F(DataViewTest, ClearingKeyboardEntriesBringsBackTheStartData)
+{
+    CText* name = addElement("Name", SourceKeyboard, 0);
+    name->UseSampleData = 1;
+    name->SetSampleData(nullptr, "Sample");
+    CText* fromDb = addElement("Db", SourceDatabase, 1, "Field");
+    start();
+    CCtrlLine* row = view->Rows()->Row(0);
+    EXPECT_EQ(row->Edit->text(), "Sample");
+    row->Edit->setText("typed");
+    row->OnEditChange();
+    view->Rows()->Row(1)->SetEntryText("kept");
+    view->Rows()->ClearKeyboardEntries();
+    EXPECT_EQ(row->Edit->text(), "Sample");
+    EXPECT_EQ(name->GetData(), "Sample");
+    EXPECT_EQ(view->Rows()->Row(1)->Edit->text(), "kept");
+    Q_UNUSED(fromDb);
+}
+
+// Rows beyond the panel scroll into view when they take the focus; there is
+// no limit on their number.
+TEST_F(DataViewTest, AFocusedRowScrollsIntoView)
+{
+    for (int i = 0; i < 1001; ++i)
+        addElement(QStringLiteral("E%1").arg(i), SourceKeyboard, i);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    start();
+    view->show();
+    CDataCtrl* rows = view->Rows();
+    ASSERT_EQ(rows->RowCount(), 1001);
+    QScrollBar* bar = rows->verticalScrollBar();
+    EXPECT_EQ(bar->singleStep(), 1);
+    EXPECT_EQ(bar->pageStep(), 10);
+    EXPECT_GT(bar->maximum(), 0);
+
+    rows->Row(500)->Edit->setFocus();
+    EXPECT_EQ(bar->value(), rows->Row(500)->Rect.top());
+    // A row in view moves nothing.
+    const int at = bar->value();
+    rows->Row(500)->Edit->setFocus();
+    rows->Row(501)->Edit->setFocus();
+    EXPECT_EQ(bar->value(), at);
+    // The last row: the top of the range at most.
+    rows->Row(1000)->Edit->setFocus();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(rows->Row(1000)->Edit->objectName(), "edit3000");
+}
+
+// --- Values from and to the database ------------------------------------------------------
+
+class DataViewDatabaseTest : public DataViewTest
+{
+protected:
+    void SetUp() override
+    {
+        DataViewTest::SetUp();
+        database_services::setDialogs(&dialogs);
+        InstallDatabaseServices();
+        theDatabaseLink.JetPresent = true;
+        folder = testing_support::makeFolder(QStringLiteral("dataview"));
+    }
+    void TearDown() override
+    {
+        view.reset();
+        theDatabaseLink.Close();
+        theDatabaseLink.FirstFieldIsCopyQty = 0;
+        theDatabaseLink.StoreCopyQty = 0;
+        services::setDatabase(nullptr);
+        database_services::setLink(nullptr);
+        database_services::setDialogs(nullptr);
+        DataViewTest::TearDown();
+    }
+    void exec(const QString& path, const QStringList& statements)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "writer");
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            for (const QString& s : statements) {
+                QSqlQuery q(db);
+                ASSERT_TRUE(q.exec(s)) << q.lastError().text().toStdString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("writer");
+    }
+
+    RecordingDatabaseDialogs dialogs;
+    QString folder;
+};
+
+TEST_F(DataViewDatabaseTest, LongTextValuesOfASourceAreListedForTheWarning)
+{
+    const QString path = folder + "/source.db";
+    const QString longText = QString(255, QLatin1Char('x'));
+    exec(path, {"CREATE TABLE Items (ID INTEGER PRIMARY KEY, F TEXT, F2 TEXT, Short TEXT)",
+                QStringLiteral("INSERT INTO Items VALUES (1, '%1', '%1', 'ok')").arg(longText)});
+    addElement("E", SourceDatabase, 0, "F");
+    addElement("E2", SourceDatabase, 1, "F2");
+    addElement("E3", SourceDatabase, 2, "Short");
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    ASSERT_TRUE(theDatabaseLink.Connect(path, true));
+    ASSERT_TRUE(theDatabaseLink.OpenTable("Items"));
+    ASSERT_EQ(theDatabaseLink.Requery(), 1);
+    start();
+    theTextWarningPending = false;
+    view->RefreshFromRecord();
+    EXPECT_TRUE(theTextWarningPending);
+    EXPECT_EQ(theTextWarningFields, "E / F, E2 / F2");
+    EXPECT_EQ(view->Rows()->Row(0)->Edit->text(), longText);
+    EXPECT_EQ(view->Rows()->Row(2)->Edit->text(), "ok");
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(DataViewDatabaseTest, CopiesComeFromTheFirstFieldOfEachRecord)
+{
+    const QString path = folder + "/copies.db";
+    exec(path, {"CREATE TABLE Items (Qty INTEGER, Name TEXT)",
+                "INSERT INTO Items VALUES (4, 'Bolt'), (12, 'Nut')"});
+    CText* name = addElement("Name", SourceDatabase, 0, "Name");
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    theDatabaseLink.FirstFieldIsCopyQty = 1;
+    ASSERT_TRUE(theDatabaseLink.Connect(path, true));
+    ASSERT_TRUE(theDatabaseLink.OpenTable("Items"));
+    ASSERT_EQ(theDatabaseLink.Requery(), 2);
+    start();
+    EXPECT_EQ(view->GetCopiesText(), "4");
+    EXPECT_EQ(name->GetData(), "Bolt");
+    ASSERT_TRUE(theDatabaseLink.MoveNext());
+    view->RefreshFromRecord();
+    EXPECT_EQ(view->GetCopiesText(), "12");
+    EXPECT_EQ(name->GetData(), "Nut");
+    EXPECT_EQ(view->Rows()->Row(0)->Edit->text(), "Nut");
+}
+
+TEST_F(DataViewDatabaseTest, EntriesGoIntoTheStoreAndComeBackAsTyped)
+{
+    CText* name = addElement("Name", SourceKeyboard, 0);
+    auto list = std::make_unique<COptionList>();
+    list->Name = "Size";
+    list->Options = {"Small", "Large"};
+    list->Data = {"S", "L"};
+    theVariableList.Add(std::move(list));
+    auto* size = static_cast<COptionList*>(theVariableList.GetAt(0));
+    addElement("SizeText", SourceOptionList, 9, "Size");
+    const QString label = folder + "/Shelf.lab";
+    ASSERT_TRUE(theDatabaseLink.CreateStore(label, QString()))
+        << dialogs.errors.join(' ').toStdString() << messages.messages.value(0).text.toStdString();
+    theDatabaseLink.StoreCopyQty = 1;
+    doc.StoreColumnsToAdd = {"CopyQty"};
+    theDatabaseLink.Requery();
+    ASSERT_TRUE(theDatabaseLink.AddNewRecord());
+    ASSERT_EQ(theDatabaseLink.Requery(), 1);
+    start();
+    EXPECT_TRUE(doc.StoreColumnsToAdd.isEmpty());
+    EXPECT_TRUE(theDatabaseLink.HasColumn("CopyQty"));
+
+    const QString typed = "'); DROP TABLE Shelf; --";
+    CCtrlLine* row = view->Rows()->Row(0);
+    row->Edit->setText(typed);
+    row->OnEditChange();
+    CCtrlLine* sizeRow = view->Rows()->Row(1);
+    sizeRow->Combo->setCurrentIndex(1);
+    sizeRow->OnComboSelChange();
+    EXPECT_EQ(size->GetValue(), "L");
+    view->SetCopiesText("7");
+    view->Rows()->StoreEntries();
+
+    // Another record's values, then back.
+    row->Edit->setText("other");
+    row->OnEditChange();
+    sizeRow->Combo->setCurrentIndex(0);
+    sizeRow->OnComboSelChange();
+    view->SetCopiesText("1");
+    ASSERT_EQ(theDatabaseLink.Requery(), 1);
+    view->RefreshFromRecord();
+    EXPECT_EQ(name->GetData(), typed);
+    EXPECT_EQ(row->Edit->text(), typed);
+    EXPECT_EQ(sizeRow->Combo->currentText(), "Large");
+    EXPECT_EQ(view->GetCopiesText(), "7");
+    EXPECT_TRUE(theDatabaseLink.HasColumn("Name"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
+TEST_F(DataViewDatabaseTest, TheKeyValueIsTheTrimmedEntryAndMayNotBeEmpty)
+{
+    addElement("Name", SourceKeyboard, 0);
+    CText* code = addElement("Code", SourceKeyboard, 1);
+    const QString label = folder + "/Key.lab";
+    ASSERT_TRUE(theDatabaseLink.CreateStore(label, QString()));
+    theDatabaseLink.KeyField = "Code";
+    start();
+    CCtrlLine* row = view->Rows()->Row(1);
+    ASSERT_EQ(row->Element, code);
+
+    QString value = "kept";
+    row->Edit->setText("   ");
+    row->OnEditChange();
+    EXPECT_FALSE(view->Rows()->GetKeyValue(value));
+    EXPECT_EQ(messages.ids(), QList<int>{kInvalidKey});
+    EXPECT_EQ(value, "kept");
+
+    row->Edit->setText(" 1' OR '1'='1 ");
+    row->OnEditChange();
+    EXPECT_TRUE(view->Rows()->GetKeyValue(value));
+    EXPECT_EQ(value, "1' OR '1'='1");
+
+    theDatabaseLink.KeyField = "Missing";
+    value = "untouched";
+    EXPECT_TRUE(view->Rows()->GetKeyValue(value));
+    EXPECT_EQ(value, "untouched");
+}
+
+#include "data_view_test.moc"
