@@ -476,8 +476,9 @@ TEST_F(DataViewTest, AnAbortDuringASetStepsItAndRefocusesTheRows)
     ASSERT_EQ(view->Rows()->Row(0)->Element, name);
     EXPECT_EQ(frame.focusWidget(), view->Rows()->Row(0)->Edit);
 
+    // The cancelled job is gone; the next Print starts a new one.
+    EXPECT_FALSE(thePrinter.JobOpen());
     CProbe::onPaper = nullptr;
-    thePrinter.EndJob(); // the cancelled job goes
     EXPECT_TRUE(view->PrintDataSets(1, 1, DestinationToPrinter, {}, 0));
     EXPECT_EQ(printedTexts().last(), "3");
 }
