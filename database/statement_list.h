@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/database_link.h"
+#include "platform/shared_map_file.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -11,13 +12,9 @@
 class QComboBox;
 class QListWidget;
 
-// Named SQL statements kept in a file of their own in the user's data folder:
-// an archived string map (name -> statement, names compared with case), no
-// header. Both label programs share the file, so a save takes a lock,
-// re-reads the file and applies only this program's own changes (new,
-// replaced and removed names) before writing the whole map back atomically.
-// An empty result deletes the file.
-class CStatementList
+// Named SQL statements (name -> statement, names compared with case) kept in
+// a file of their own in the user's data folder that both label programs share.
+class CStatementList : public platform::SharedMapFile
 {
 public:
     virtual ~CStatementList() = default;
@@ -33,16 +30,10 @@ public:
     bool Save(const QString& path = QString());
 
     bool Lookup(const QString& name, QString* statement) const;
-    void SetAt(const QString& name, const QString& statement);
-    bool RemoveKey(const QString& name);
-    void RemoveAll();
-    int GetCount() const { return int(m_map.size()); }
-    bool IsEmpty() const { return m_map.isEmpty(); }
     // Every name in the map's order.
-    QStringList Names() const { return m_map.keys(); }
+    QStringList Names() const { return Map().keys(); }
     // Every name as sorted lists and combos show them: letter case ignored.
     QStringList SortedNames() const;
-    const QMap<QString, QString>& Map() const { return m_map; }
     // A name the list holds, letter case ignored; empty when none.
     QString FindNameIgnoringCase(const QString& name) const;
 
@@ -52,28 +43,11 @@ public:
     int FillCombo(QComboBox* combo) const;
     int FillListBox(QListWidget* list) const;
 
-    const QString& FilePath() const { return m_path; }
-    bool LoadFailed() const { return m_loadFailed; }
-    // True when this program changed the list since the last load or save.
-    bool IsModified() const { return !m_changed.isEmpty() || !m_removed.isEmpty(); }
-
-    // The file's content from bytes: the pairs read before any damage are
-    // added to map; false when the bytes are damaged (trailing bytes too).
-    static bool ReadMap(const QByteArray& bytes, QMap<QString, QString>& map);
-    static QByteArray WriteMap(const QMap<QString, QString>& map);
-
 protected:
     // Replaces the whole content, as changes of this program.
     void assign(const QMap<QString, QString>& map);
     // What the save failure report calls the content ("named filters").
     virtual QString contentName() const = 0;
-
-private:
-    QMap<QString, QString> m_map;
-    QSet<QString> m_changed;
-    QSet<QString> m_removed;
-    QString m_path;
-    bool m_loadFailed = false;
 };
 
 // The named filters of the Advanced Filter sheet and the record navigator;

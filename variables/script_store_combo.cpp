@@ -6,7 +6,7 @@
 int CScriptStore::FillCombo(QComboBox* combo, const QString& name) const
 {
     combo->clear();
-    if (m_map.isEmpty())
+    if (Map().isEmpty())
         return 0;
     combo->addItems(Names());
     int index = -1;
