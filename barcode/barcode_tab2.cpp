@@ -3,6 +3,7 @@
 #include "barcode/barcode.h"
 #include "barcode/barcode_style.h"
 #include "barcode/barcode_style_dlg.h"
+#include "model/data_source_panel.h"
 #include "model/element_list.h"
 #include "model/font_controls.h"
 #include "model/form_parts.h"
@@ -507,28 +508,10 @@ void CBarcodeTab2::onPad(int index)
 
 void CBarcodeTab2::onRuleText(QLineEdit* edit)
 {
-    if (m_filling || !Element)
+    if (m_filling || !Element ||
+        !ApplyConstraintEdit(*Element, {m_at, m_allow, m_prefix, m_suffix, m_using}, edit))
         return;
-    CBarcode& e = *Element;
-    const QString text = edit->text();
-    if (edit == m_at) {
-        bool ok = false;
-        const int limit = text.toInt(&ok);
-        if (ok)
-            e.LengthLimit = limit;
-        return;
-    }
-    if (edit == m_allow) {
-        e.FilterList = text;
-    } else if (edit == m_prefix) {
-        e.Prefix = text;
-    } else if (edit == m_suffix) {
-        e.Suffix = text;
-    } else if (edit == m_using) {
-        const QByteArray bytes = platform::CodePage::encode(text.left(1));
-        e.PadChar = bytes.isEmpty() ? 0 : bytes.at(0);
-    }
-    e.Refresh();
+    Element->Refresh();
 }
 
 // --- Human-readable text ---

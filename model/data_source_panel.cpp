@@ -842,30 +842,37 @@ void CDataSourcePanel::onPadChosen(int index)
     emit sourceChanged();
 }
 
-void CDataSourcePanel::onConstraintText(QLineEdit* edit)
+bool ApplyConstraintEdit(CElement& e, const ConstraintEdits& edits, const QLineEdit* edit)
 {
-    if (m_filling || !m_element)
-        return;
-    CElement& e = *m_element;
     const QString text = edit->text();
-    if (edit == m_at) {
+    if (edit == edits.at) {
         bool ok = false;
         const int limit = text.toInt(&ok);
         if (ok)
             e.LengthLimit = limit;
-        return;
+        return false;
     }
-    if (edit == m_allow) {
+    if (edit == edits.allow) {
         e.FilterList = text;
-    } else if (edit == m_prefix) {
+    } else if (edit == edits.prefix) {
         e.Prefix = text;
-    } else if (edit == m_suffix) {
+    } else if (edit == edits.suffix) {
         e.Suffix = text;
-    } else if (edit == m_using) {
+    } else if (edit == edits.padWith) {
         const QByteArray bytes = platform::CodePage::encode(text.left(1));
         e.PadChar = bytes.isEmpty() ? 0 : bytes.at(0);
+    } else {
+        return false;
     }
-    e.Refresh();
+    return true;
+}
+
+void CDataSourcePanel::onConstraintText(QLineEdit* edit)
+{
+    if (m_filling || !m_element ||
+        !ApplyConstraintEdit(*m_element, {m_at, m_allow, m_prefix, m_suffix, m_using}, edit))
+        return;
+    m_element->Refresh();
     emit sourceChanged();
 }
 

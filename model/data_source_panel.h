@@ -23,6 +23,21 @@ class QPushButton;
 // that cannot be taken puts the Type list back with nothing changed. The
 // host form builds the panel with its options, sets the element and calls
 // Fill from its initial update.
+// The five constraint boxes of a form: length limit, allowed characters,
+// prefix, suffix and pad character.
+struct ConstraintEdits
+{
+    QLineEdit* at;
+    QLineEdit* allow;
+    QLineEdit* prefix;
+    QLineEdit* suffix;
+    QLineEdit* padWith;
+};
+// Writes what edit holds into the element's constraint it stands for. True
+// when the element's data rules changed (a length limit that is not a number
+// changes nothing, and a new limit alone needs no redraw).
+bool ApplyConstraintEdit(CElement& e, const ConstraintEdits& edits, const QLineEdit* edit);
+
 class CDataSourcePanel : public QWidget
 {
     Q_OBJECT
