@@ -3,12 +3,16 @@
 #include "model/colour_swatch.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace form_parts {
 
@@ -63,6 +67,39 @@ ColourRow AddColourRow(QGridLayout* grid, int row, const QString& caption, CColo
     QObject::connect(&swatch, &CColourSwatch::clicked, owner, onChoose);
     QObject::connect(r.select, &QPushButton::clicked, owner, onChoose);
     return r;
+}
+
+QLineEdit* AddNameRow(QWidget* page, QBoxLayout* form)
+{
+    auto* caption = new QLabel(QObject::tr("Element Name"), page);
+    auto* name = new QLineEdit(page);
+    name->setObjectName(QStringLiteral("name"));
+    caption->setBuddy(name);
+    form->addWidget(caption);
+    form->addWidget(name);
+    return name;
+}
+
+PrintOptionRadios AddPrintOptionGroup(QWidget* page, QBoxLayout* form, const QString& caption,
+                                      std::function<void()> onClick)
+{
+    auto* print = new QGroupBox(caption, page);
+    auto* rows = new QVBoxLayout(print);
+    PrintOptionRadios radios;
+    radios.standard = new QRadioButton(QObject::tr("Standard"), print);
+    radios.native = new QRadioButton(QObject::tr("Native (Fastest)"), print);
+    radios.doNotPrint = new QRadioButton(QObject::tr("Do Not Print"), print);
+    radios.standard->setObjectName(QStringLiteral("standard"));
+    radios.native->setObjectName(QStringLiteral("native"));
+    radios.doNotPrint->setObjectName(QStringLiteral("doNotPrint"));
+    auto* options = new QButtonGroup(page);
+    for (QRadioButton* b : {radios.standard, radios.native, radios.doNotPrint}) {
+        options->addButton(b);
+        rows->addWidget(b);
+        QObject::connect(b, &QRadioButton::clicked, page, onClick);
+    }
+    form->addWidget(print);
+    return radios;
 }
 
 } // namespace form_parts

@@ -12,6 +12,8 @@ class QDialogButtonBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QPushButton;
 class QString;
 class QWidget;
@@ -47,5 +49,21 @@ struct ColourRow
 ColourRow AddColourRow(QGridLayout* grid, int row, const QString& caption, CColourSwatch& swatch,
                        QWidget* owner, COLORREF* colour, const QString& objectName,
                        std::function<void()> onChoose);
+
+// The "Element Name" caption and its box (object name "name") under each
+// other in form.
+QLineEdit* AddNameRow(QWidget* page, QBoxLayout* form);
+
+// A group captioned caption holding the print options Standard, Native
+// (Fastest) and Do Not Print (object names "standard", "native",
+// "doNotPrint") as one button group; a click on any calls onClick.
+struct PrintOptionRadios
+{
+    QRadioButton* standard = nullptr;
+    QRadioButton* native = nullptr;
+    QRadioButton* doNotPrint = nullptr;
+};
+PrintOptionRadios AddPrintOptionGroup(QWidget* page, QBoxLayout* form, const QString& caption,
+                                      std::function<void()> onClick);
 
 } // namespace form_parts

@@ -30,28 +30,12 @@ CSymbolView::CSymbolView(QWidget* parent, CSymbol* element)
     setObjectName(QStringLiteral("CSymbolView"));
     QVBoxLayout* form = FormLayout();
 
-    auto* nameCaption = new QLabel(tr("Element Name"), this);
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("name"));
-    nameCaption->setBuddy(m_name);
-    form->addWidget(nameCaption);
-    form->addWidget(m_name);
-
-    auto* print = new QGroupBox(tr("Print Options"), this);
-    auto* printRows = new QVBoxLayout(print);
-    m_standard = new QRadioButton(tr("Standard"), print);
-    m_native = new QRadioButton(tr("Native (Fastest)"), print);
-    m_doNotPrint = new QRadioButton(tr("Do Not Print"), print);
-    m_standard->setObjectName(QStringLiteral("standard"));
-    m_native->setObjectName(QStringLiteral("native"));
-    m_doNotPrint->setObjectName(QStringLiteral("doNotPrint"));
-    auto* options = new QButtonGroup(this);
-    for (QRadioButton* b : {m_standard, m_native, m_doNotPrint}) {
-        options->addButton(b);
-        printRows->addWidget(b);
-        connect(b, &QRadioButton::clicked, this, &CSymbolView::onPrintOption);
-    }
-    form->addWidget(print);
+    m_name = form_parts::AddNameRow(this, form);
+    const form_parts::PrintOptionRadios radios = form_parts::AddPrintOptionGroup(
+        this, form, tr("Print Options"), [this] { onPrintOption(); });
+    m_standard = radios.standard;
+    m_native = radios.native;
+    m_doNotPrint = radios.doNotPrint;
 
     auto* position = new QGroupBox(tr("Position"), this);
     auto* positionGrid = new QGridLayout(position);
