@@ -13,6 +13,9 @@ public:
     virtual ~GS1DataSource() = default;
     // The application identifiers and their data, FNC1 written "%1".
     virtual QString GetBarcodeData() const = 0;
+    // Each AI in parentheses followed by its data, as printed under the
+    // symbol.
+    virtual QString GetReadableText() const = 0;
     // Puts every part back to its fixed data at the end of a print run.
     virtual void EndPrinting() = 0;
 };
