@@ -2,6 +2,7 @@
 // printer's resolution, the placeholder, GS1 data, records and template
 // blocks; every symbol drawn is read back by zxing-cpp.
 #include "barcode/matrix/data_matrix.h"
+#include "barcode/matrix/gs1_128.h"
 #include "barcode/matrix/gs1_databar.h"
 #include "barcode/matrix/matrix_classes.h"
 #include "barcode/matrix/pdf417.h"
@@ -948,4 +949,65 @@ TEST_F(MatrixTest, DataBarRecordRoundTrip)
     EXPECT_EQ(back->Params, e->Params);
     EXPECT_EQ(back->Bitmap.Image(), e->Bitmap.Image());
     EXPECT_EQ(store(*back), bytes);
+}
+
+// --- GS1-128 ---
+
+TEST_F(MatrixTest, GS1128StartsWithFnc1InSetCAndRefusesDataThatDoesNotSplit)
+{
+    auto e = make<CUccEan128>("CUccEan128");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->SymbologyId(), 28);
+    EXPECT_EQ(std::tuple(e->BarHeight, e->GenerateCheck, e->HumanReadable, e->StyleName),
+              std::tuple(130, 1, 1, QStringLiteral("Standard")));
+    EXPECT_EQ(e->Sample, QStringLiteral("00123456789012345675"));
+    EXPECT_EQ(e->Data, QStringLiteral("%100123456789012345675")); // FNC1 stored
+    ASSERT_FALSE(e->IsPlaceholder());
+    EXPECT_EQ(static_cast<unsigned char>(e->SymbolValues.at(0)), CCode128::kStartC);
+    EXPECT_EQ(e->SymbolValues.at(1), char(102)); // FNC1
+    const auto read = barcode_check::DecodeElement(*e, BarcodeFormat::Code128);
+    EXPECT_EQ(read.symbologyId, "]C1");
+    EXPECT_EQ(read.bytes, QByteArray("00123456789012345675"));
+
+    const char* refused[] = {
+        "0112345678901",          // AI 01 of 13 digits
+        "(00)123456789012345678", // parentheses are no AI
+        "10ABC%11705",            // AI 17 of 2 digits
+    };
+    for (const char* data : refused) {
+        SCOPED_TRACE(data);
+        e->Data = QString::fromLatin1(data);
+        e->Rebuild();
+        EXPECT_TRUE(e->IsPlaceholder());
+    }
+}
+
+TEST_F(MatrixTest, GS1128TakesDataAndReadableTextOfItsVariable)
+{
+    FakeGS1Variable gs1;
+    gs1.data = QStringLiteral("0112345678901231"
+                              "10LABC123%117051024");
+    gs1.readable = QStringLiteral("(01)12345678901231(10)LABC123(17)051024");
+    OneVariable variables;
+    variables.variable = &gs1;
+    services::setVariables(&variables);
+    struct Restore
+    {
+        ~Restore() { services::setVariables(nullptr); }
+    } restore;
+
+    auto e = make<CUccEan128>("CUccEan128");
+    ASSERT_TRUE(e);
+    e->SetDataSource(SourceGS1Data, QStringLiteral("GS1_1"));
+    EXPECT_EQ(e->Sample, gs1.data);
+    ASSERT_FALSE(e->IsPlaceholder());
+    EXPECT_EQ(static_cast<unsigned char>(e->SymbolValues.at(0)), CCode128::kStartC);
+    EXPECT_EQ(e->HumanText, gs1.readable);
+    EXPECT_EQ(e->Runs[0].GetText(), gs1.readable);
+    const auto read = barcode_check::DecodeElement(*e, BarcodeFormat::Code128);
+    EXPECT_EQ(read.symbologyId, "]C1");
+    EXPECT_EQ(read.bytes, QByteArray("011234567890123110LABC123\x1d"
+                                     "17051024"));
+    e->EndDataEntry();
+    EXPECT_EQ(gs1.endings, 1);
 }
