@@ -25,7 +25,9 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -949,6 +951,53 @@ TEST_F(MatrixTest, DataBarRecordRoundTrip)
     EXPECT_EQ(back->Params, e->Params);
     EXPECT_EQ(back->Bitmap.Image(), e->Bitmap.Image());
     EXPECT_EQ(store(*back), bytes);
+
+    // The block leaves the DataBar settings out.
+    e->Origin = QPoint(15, 40);
+    e->Sample = QStringLiteral("01<2>");
+    const QString t = templateOf(*e);
+    EXPECT_TRUE(t.startsWith(QStringLiteral("  <barcode>\r\n"))) << t.toStdString();
+    EXPECT_TRUE(t.endsWith(QStringLiteral("    <type=\"31\"/>\r\n"
+                                          "    <position units=\"TMM\" x=\"15\" y=\"40\"/>\r\n"
+                                          "    <orientation=\"90\"/>\r\n"
+                                          "    <sample-data>01&lt;2&gt;</sample-data>\r\n"
+                                          "  </barcode>\r\n")))
+        << t.toStdString();
+}
+
+TEST_F(MatrixTest, DataBarBuildsWriteNoFile)
+{
+    // Private temporary and working folders, so that other programs' files
+    // do not count.
+    QTemporaryDir temp, work;
+    ASSERT_TRUE(temp.isValid() && work.isValid());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const QString savedWork = QDir::currentPath();
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    struct Restore
+    {
+        QByteArray tmp;
+        QString cwd;
+        ~Restore()
+        {
+            qputenv("TMPDIR", tmp);
+            QDir::setCurrent(cwd);
+        }
+    } restore{savedTemp, savedWork};
+    ASSERT_EQ(QDir::tempPath(), temp.path());
+
+    auto e = make<CGS1DataBar>("CGS1DataBar");
+    ASSERT_TRUE(e);
+    for (int index = 0; index < 6; ++index) {
+        e->SetDataBarType(index);
+        e->Data = index == 5 ? QStringLiteral("0112345678901231%110A") : QStringLiteral("011");
+        e->Rebuild();
+        EXPECT_FALSE(e->IsPlaceholder()) << index;
+    }
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_TRUE(QDir(temp.path()).entryList(filter).isEmpty());
+    EXPECT_TRUE(QDir(work.path()).entryList(filter).isEmpty());
 }
 
 // --- GS1-128 ---
