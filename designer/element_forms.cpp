@@ -2,6 +2,10 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_view.h"
+#include "barcode/matrix/data_matrix.h"
+#include "barcode/matrix/data_matrix_view.h"
+#include "barcode/matrix/qr_code.h"
+#include "barcode/matrix/qr_code_view.h"
 #include "designer/guide_ctrl.h"
 #include "document/data_view.h"
 #include "model/box.h"
@@ -46,6 +50,10 @@ void RegisterElementForms()
         RegisterElementForm<CTableView, CTable>(CMainFrame::FormTable);
     if (!CMainFrame::HasFormView(CMainFrame::FormBarcode))
         RegisterElementForm<CBarcodeView, CBarcode>(CMainFrame::FormBarcode);
+    if (!CMainFrame::HasFormView(CMainFrame::FormDataMatrix))
+        RegisterElementForm<CDataMatrixView, CDataMatrix>(CMainFrame::FormDataMatrix);
+    if (!CMainFrame::HasFormView(CMainFrame::FormQRCode))
+        RegisterElementForm<CQRCodeView, CQRCode>(CMainFrame::FormQRCode);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
         RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
 }

@@ -5,6 +5,8 @@
 #include "support/barcode_check.h"
 #include "test_symbology.h"
 
+#include "barcode/matrix/data_matrix.h"
+#include "barcode/matrix/data_matrix_view.h"
 #include "barcode/matrix/matrix_classes.h"
 #include "barcode/matrix/qr_code.h"
 #include "barcode/matrix/qr_code_view.h"
@@ -162,4 +164,90 @@ TEST_F(MatrixView, QRNameAndPositionOfTheCommonRows)
     EXPECT_EQ(e->Name, QStringLiteral("QR1"));
     type(v.NameEdit(), QStringLiteral("Square"));
     EXPECT_EQ(e->Name, QStringLiteral("Square"));
+}
+
+TEST_F(MatrixView, DataMatrixTypeSwitchesTheFormatAndSizeLists)
+{
+    CDataMatrix* e = add<CDataMatrix>("CDataMatrix", QStringLiteral("DM1"));
+    ASSERT_TRUE(e);
+    e->Params = {8, 3, 13, 13}; // ECC-100, 13 x 13
+    CDataMatrixView v(nullptr, e);
+    v.OnInitialUpdate();
+    ASSERT_EQ(v.FormId(), 384);
+    EXPECT_EQ(v.TypeCombo()->currentText(), QStringLiteral("ECC-100"));
+    EXPECT_EQ(v.FormatCombo()->currentIndex(), 2);
+    EXPECT_EQ(v.SizeCombo()->currentText(), QStringLiteral("13 x 13"));
+    EXPECT_EQ(v.SizeCombo()->count(), 22);
+
+    choose(v.TypeCombo(), 5);
+    EXPECT_EQ(v.FormatCombo()->itemText(0), QStringLiteral("Auto"));
+    EXPECT_EQ(v.FormatCombo()->currentIndex(), 0);
+    EXPECT_FALSE(v.FormatCombo()->isEnabled());
+    EXPECT_EQ(v.SizeCombo()->currentText(), QStringLiteral("Auto (smallest)"));
+    EXPECT_EQ(e->Params, (tagDATAMATRIXPARAMS{26, 1, 0, 0}));
+
+    const int rect = v.SizeCombo()->findText(QStringLiteral("12 x 26"));
+    EXPECT_EQ(rect, v.SizeCombo()->findText(QStringLiteral("8 x 32")) + 1);
+    e->Sample = QStringLiteral("RECT");
+    choose(v.SizeCombo(), rect);
+    EXPECT_EQ(std::pair(e->Params.rows, e->Params.columns), std::pair(12, 26));
+    const auto read = barcode_check::DecodeElement(*e, BarcodeFormat::DataMatrix);
+    EXPECT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.bytes, QByteArray("RECT"));
+
+    choose(v.TypeCombo(), 3);
+    EXPECT_TRUE(v.FormatCombo()->isEnabled());
+    EXPECT_EQ(v.FormatCombo()->currentText(), QStringLiteral("Full ASCII"));
+    EXPECT_EQ(v.SizeCombo()->count(), 22);
+    EXPECT_EQ(e->Params, (tagDATAMATRIXPARAMS{8, 5, 0, 0}));
+}
+
+TEST_F(MatrixView, DataMatrixSizeOffTheListStaysUntilChosen)
+{
+    CDataMatrix* e = add<CDataMatrix>("CDataMatrix", QStringLiteral("DM1"));
+    ASSERT_TRUE(e);
+    e->Params = {26, 5, 13, 27};
+    CDataMatrixView v(nullptr, e);
+    v.OnInitialUpdate();
+    EXPECT_EQ(v.SizeCombo()->currentIndex(), -1);
+    type(v.XDimensionCombo()->lineEdit(), QStringLiteral("25"));
+    EXPECT_EQ(e->XDimension, 2500);
+    EXPECT_EQ(std::pair(e->Params.rows, e->Params.columns), std::pair(13, 27));
+}
+
+TEST_F(MatrixView, DataMatrixXDimensionPresetsAndTypedWidths)
+{
+    const struct
+    {
+        int dpi;
+        QStringList presets;
+    } cases[] = {
+        {300, {"6.67", "13.33", "20.00", "30.00"}},
+        {203, {"9.85", "14.78", "19.70", "29.56"}},
+        {600, {"8.33", "13.33", "20.00", "30.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        printer.dpiX = printer.dpiY = c.dpi;
+        CDataMatrix* e = add<CDataMatrix>("CDataMatrix", QStringLiteral("DM%1").arg(c.dpi));
+        ASSERT_TRUE(e);
+        CDataMatrixView v(nullptr, e);
+        v.OnInitialUpdate();
+        QStringList shown;
+        for (int i = 0; i < v.XDimensionCombo()->count(); ++i)
+            shown << v.XDimensionCombo()->itemText(i);
+        EXPECT_EQ(shown, c.presets);
+        EXPECT_EQ(v.XDimensionCombo()->currentText(), QStringLiteral("20.00"));
+        choose(v.XDimensionCombo(), 1);
+        EXPECT_EQ(e->XDimension, int(c.presets[1].toDouble() * 100 + 0.5));
+        // Out of range or not a number: the width stays.
+        for (const char* bad : {"", "0", "1000.5", "x"}) {
+            QLineEdit* x = v.XDimensionCombo()->lineEdit();
+            x->setText(QString::fromLatin1(bad));
+            emit x->textEdited(x->text());
+            EXPECT_EQ(e->XDimension, int(c.presets[1].toDouble() * 100 + 0.5)) << bad;
+        }
+        type(v.XDimensionCombo()->lineEdit(), QStringLiteral("12.999"));
+        EXPECT_EQ(e->XDimension, 1300);
+    }
 }
