@@ -4,6 +4,8 @@
 #include "barcode/barcode_view.h"
 #include "barcode/matrix/data_matrix.h"
 #include "barcode/matrix/data_matrix_view.h"
+#include "barcode/matrix/pdf417.h"
+#include "barcode/matrix/pdf417_view.h"
 #include "barcode/matrix/qr_code.h"
 #include "barcode/matrix/qr_code_view.h"
 #include "designer/guide_ctrl.h"
@@ -52,6 +54,8 @@ void RegisterElementForms()
         RegisterElementForm<CBarcodeView, CBarcode>(CMainFrame::FormBarcode);
     if (!CMainFrame::HasFormView(CMainFrame::FormDataMatrix))
         RegisterElementForm<CDataMatrixView, CDataMatrix>(CMainFrame::FormDataMatrix);
+    if (!CMainFrame::HasFormView(CMainFrame::FormPDF417))
+        RegisterElementForm<CPDF417View, CPDF417>(CMainFrame::FormPDF417);
     if (!CMainFrame::HasFormView(CMainFrame::FormQRCode))
         RegisterElementForm<CQRCodeView, CQRCode>(CMainFrame::FormQRCode);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))

@@ -8,15 +8,21 @@
 #include "barcode/matrix/data_matrix.h"
 #include "barcode/matrix/data_matrix_view.h"
 #include "barcode/matrix/matrix_classes.h"
+#include "barcode/matrix/pdf417.h"
+#include "barcode/matrix/pdf417_view.h"
 #include "barcode/matrix/qr_code.h"
 #include "barcode/matrix/qr_code_view.h"
 #include "model/data_source_panel.h"
 #include "model/preference_service.h"
 #include "model/unit_edit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 using ZXing::BarcodeFormat;
@@ -250,4 +256,76 @@ TEST_F(MatrixView, DataMatrixXDimensionPresetsAndTypedWidths)
         type(v.XDimensionCombo()->lineEdit(), QStringLiteral("12.999"));
         EXPECT_EQ(e->XDimension, 1300);
     }
+}
+
+TEST_F(MatrixView, Pdf417ShapeAndErrorCorrectionChoices)
+{
+    CPDF417* e = add<CPDF417>("CPDF417", QStringLiteral("PDF1"));
+    ASSERT_TRUE(e);
+    CPDF417View v(nullptr, e);
+    v.OnInitialUpdate();
+    ASSERT_EQ(v.FormId(), 385);
+    EXPECT_TRUE(v.AspectRatioRadio()->isChecked());
+    EXPECT_FALSE(v.UseAsLimitsCheck()->isEnabled());
+
+    QTest::mouseClick(v.RowsColumnsRadio(), Qt::LeftButton);
+    EXPECT_TRUE(v.UseAsLimitsCheck()->isChecked());
+    EXPECT_EQ(e->Params.symbolType, 2);
+    EXPECT_TRUE(v.RowsSpin()->isEnabled());
+    EXPECT_FALSE(v.AspectHeightSpin()->isEnabled());
+    QTest::mouseClick(v.UseAsLimitsCheck(), Qt::LeftButton);
+    EXPECT_EQ(e->Params.symbolType, 1);
+    QTest::mouseClick(v.UseAsLimitsCheck(), Qt::LeftButton);
+    QTest::mouseClick(v.AspectRatioRadio(), Qt::LeftButton);
+    EXPECT_EQ(e->Params.symbolType, 0);
+    EXPECT_FALSE(v.UseAsLimitsCheck()->isEnabled());
+    EXPECT_TRUE(v.UseAsLimitsCheck()->isChecked());
+
+    // Both error-correction values are stored whichever is chosen.
+    QTest::mouseClick(v.LevelRadio(), Qt::LeftButton);
+    EXPECT_FALSE(v.PercentageSpin()->isEnabled());
+    v.LevelSpin()->setValue(6);
+    EXPECT_EQ(e->Params.eccType, 1);
+    EXPECT_EQ(e->Params.eccLevel, 6);
+    EXPECT_EQ(e->Params.eccPercent, 10);
+    QTest::mouseClick(v.PercentageRadio(), Qt::LeftButton);
+    v.PercentageSpin()->setValue(40);
+    EXPECT_EQ(e->Params.eccType, 0);
+    EXPECT_EQ(e->Params.eccPercent, 40);
+    EXPECT_EQ(e->Params.eccLevel, 6);
+}
+
+TEST_F(MatrixView, Pdf417WidthsEntriesAndDefaults)
+{
+    CPDF417* e = add<CPDF417>("CPDF417", QStringLiteral("PDF1"));
+    ASSERT_TRUE(e);
+    e->Sample = QStringLiteral("PDF417 DATA");
+    for (int dpi : {203, 300, 600}) {
+        SCOPED_TRACE(dpi);
+        printer.dpiX = printer.dpiY = dpi;
+        CPDF417View v(nullptr, e);
+        v.OnInitialUpdate();
+        const int stored[] = {750, 1299, 2000};
+        for (int i = 0; i < 3; ++i) {
+            choose(v.XDimensionCombo(), i);
+            EXPECT_EQ(e->Params.xDimension, stored[i]);
+        }
+    }
+    CPDF417View v(nullptr, e);
+    v.OnInitialUpdate();
+    type(v.XDimensionCombo()->lineEdit(), QStringLiteral("12.999"));
+    EXPECT_EQ(e->Params.xDimension, 1300);
+
+    QTest::mouseClick(v.RowsColumnsRadio(), Qt::LeftButton);
+    QTest::mouseClick(v.TruncatedCheck(), Qt::LeftButton);
+    QTest::mouseClick(v.LevelRadio(), Qt::LeftButton);
+    v.ModuleAspectSpin()->setValue(5);
+    v.ColumnsSpin()->setValue(4);
+    ASSERT_NE(e->Params, tagPDF417PARAMS{});
+    QTest::mouseClick(v.DefaultsButton(), Qt::LeftButton);
+    EXPECT_EQ(e->Params, (tagPDF417PARAMS{0, 102, 90, 30, 0, 3, 10, 1299, 3, 0, 0}));
+    EXPECT_EQ(e->Sample, QStringLiteral("PDF417 DATA"));
+    const auto read = barcode_check::DecodeElement(*e, BarcodeFormat::PDF417);
+    EXPECT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.bytes, QByteArray("PDF417 DATA"));
 }
