@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -328,4 +329,33 @@ TEST_F(MatrixView, Pdf417WidthsEntriesAndDefaults)
     const auto read = barcode_check::DecodeElement(*e, BarcodeFormat::PDF417);
     EXPECT_TRUE(read.ok) << read.error;
     EXPECT_EQ(read.bytes, QByteArray("PDF417 DATA"));
+}
+
+TEST_F(MatrixView, DataMatrixCarriesTheSourcePanel)
+{
+    addElement(QStringLiteral("Box1"));
+    CDataMatrix* e = add<CDataMatrix>("CDataMatrix", QStringLiteral("DM1"));
+    ASSERT_TRUE(e);
+    e->DataSource = SourceKeyboard;
+    e->LengthRule = LengthFixed;
+    e->LengthLimit = 8;
+    e->Truncation = TruncateLeft;
+    theDataNodeMap.UpdateElement(e, e->Name);
+    CDataMatrixView v(nullptr, e);
+    v.OnInitialUpdate();
+    CDataSourcePanel* p = v.SourcePanel();
+    ASSERT_TRUE(p->DataGroup());
+    ASSERT_TRUE(p->ConstraintsGroup());
+
+    ::choose(p->LengthCombo(), QStringLiteral("Maximum"));
+    EXPECT_EQ(p->AtLabel()->text(), QStringLiteral("&Is"));
+    EXPECT_FALSE(p->PadCombo()->isEnabled());
+    ::choose(p->LengthCombo(), QStringLiteral("Minimum"));
+    EXPECT_EQ(e->Truncation, TruncateNone);
+    EXPECT_EQ(p->TruncateCombo()->currentIndex(), TruncateNone);
+
+    // Every other element is Fixed: no element to take data from.
+    ::choose(p->TypeCombo(), 63126);
+    EXPECT_EQ(messages.ids(), QList<int>{63082});
+    EXPECT_EQ(e->DataSource, SourceKeyboard);
 }
