@@ -2,6 +2,12 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_view.h"
+#include "barcode/matrix/data_matrix.h"
+#include "barcode/matrix/data_matrix_view.h"
+#include "barcode/matrix/pdf417.h"
+#include "barcode/matrix/pdf417_view.h"
+#include "barcode/matrix/qr_code.h"
+#include "barcode/matrix/qr_code_view.h"
 #include "designer/guide_ctrl.h"
 #include "document/data_view.h"
 #include "model/box.h"
@@ -46,6 +52,12 @@ void RegisterElementForms()
         RegisterElementForm<CTableView, CTable>(CMainFrame::FormTable);
     if (!CMainFrame::HasFormView(CMainFrame::FormBarcode))
         RegisterElementForm<CBarcodeView, CBarcode>(CMainFrame::FormBarcode);
+    if (!CMainFrame::HasFormView(CMainFrame::FormDataMatrix))
+        RegisterElementForm<CDataMatrixView, CDataMatrix>(CMainFrame::FormDataMatrix);
+    if (!CMainFrame::HasFormView(CMainFrame::FormPDF417))
+        RegisterElementForm<CPDF417View, CPDF417>(CMainFrame::FormPDF417);
+    if (!CMainFrame::HasFormView(CMainFrame::FormQRCode))
+        RegisterElementForm<CQRCodeView, CQRCode>(CMainFrame::FormQRCode);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
         RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
 }
