@@ -21,7 +21,7 @@ public:
     // Puts every part back to its fixed data at the end of a print run.
     virtual void EndPrinting() = 0;
     // The variable's data dialog over parent, restricted to one application
-    // identifier unless onlyAI is 0: on an empty list for a new variable, on
+    // identifier unless onlyAI is -1: on an empty list for a new variable, on
     // the current parts otherwise. True on OK.
     virtual bool NewSource(QWidget* /*parent*/, int /*onlyAI*/) { return false; }
     virtual bool EditSource(QWidget* /*parent*/, int /*onlyAI*/) { return false; }

@@ -14,7 +14,13 @@
 using namespace matrixform;
 
 CDataMatrixView::CDataMatrixView(QWidget* parent, CDataMatrix* element)
-    : CMatrixForm(kFormId, parent, element), Element(element)
+    : CDataMatrixView(kFormId, parent, element, true)
+{
+}
+
+CDataMatrixView::CDataMatrixView(int formId, QWidget* parent, CDataMatrix* element,
+                                 bool sourcePanel)
+    : CMatrixForm(formId, parent, element, sourcePanel), Element(element)
 {
     setObjectName(QStringLiteral("CDataMatrixView"));
     QGroupBox* group = FormatGroup();

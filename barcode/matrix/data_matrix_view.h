@@ -30,6 +30,8 @@ public:
     QComboBox* XDimensionCombo() const { return m_xDimension; }
 
 protected:
+    // A form of another id, with or without the data-source panel.
+    CDataMatrixView(int formId, QWidget* parent, CDataMatrix* element, bool sourcePanel);
     void LoadFormat() override;
 
 private:

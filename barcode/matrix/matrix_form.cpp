@@ -1,7 +1,10 @@
 #include "barcode/matrix/matrix_form.h"
 
-#include "barcode/matrix/matrix_symbol.h"
+#include "barcode/barcode.h"
+#include "model/data_node.h"
 #include "model/data_source_panel.h"
+#include "model/database_service.h"
+#include "model/element_list.h"
 #include "model/form_parts.h"
 #include "model/printer_service.h"
 #include "model/unit_edit.h"
@@ -14,7 +17,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-CMatrixForm::CMatrixForm(int formId, QWidget* parent, CMatrixSymbol* element)
+CMatrixForm::CMatrixForm(int formId, QWidget* parent, CBarcode* element, bool sourcePanel)
     : CElementView(formId, parent), m_element(element)
 {
     QVBoxLayout* form = FormLayout();
@@ -49,13 +52,15 @@ CMatrixForm::CMatrixForm(int formId, QWidget* parent, CMatrixSymbol* element)
     m_format->setObjectName(QStringLiteral("format"));
     form->addWidget(m_format);
 
-    CDataSourcePanel::Options panelOptions;
-    panelOptions.Types = CDataSourcePanel::TextTypes();
-    panelOptions.DataGroup = true;
-    panelOptions.ConstraintsGroup = true;
-    panelOptions.PromptLimit = 20;
-    m_panel = new CDataSourcePanel(panelOptions, this);
-    form->addWidget(m_panel);
+    if (sourcePanel) {
+        CDataSourcePanel::Options panelOptions;
+        panelOptions.Types = CDataSourcePanel::TextTypes();
+        panelOptions.DataGroup = true;
+        panelOptions.ConstraintsGroup = true;
+        panelOptions.PromptLimit = 20;
+        m_panel = new CDataSourcePanel(panelOptions, this);
+        form->addWidget(m_panel);
+    }
     form->addStretch();
 
     connect(m_name, &QLineEdit::textEdited, this, &CMatrixForm::onChangeName);
@@ -85,8 +90,10 @@ void CMatrixForm::OnInitialUpdate()
         m_standard->setChecked(true);
     m_native->setEnabled(native);
     LoadFormat();
-    m_panel->SetElement(m_element);
-    m_panel->Fill();
+    if (m_panel) {
+        m_panel->SetElement(m_element);
+        m_panel->Fill();
+    }
     const QString units = display_units::UnitText();
     m_xUnit->setText(units);
     m_yUnit->setText(units);
@@ -111,7 +118,17 @@ void CMatrixForm::onChangeName(const QString& text)
 {
     if (m_initialising || !m_element)
         return;
-    m_panel->RenameElement(text);
+    if (m_panel) {
+        m_panel->RenameElement(text);
+        return;
+    }
+    QString name = text;
+    if (name.isEmpty() || !theElementList.IsValidElementName(m_element, name))
+        return;
+    const QString previous = m_element->Name;
+    m_element->Name = name;
+    theDataNodeMap.UpdateElement(m_element, previous);
+    services::database().UpdateStoreColumn(*m_element, previous);
 }
 
 void CMatrixForm::onPrintOption()

@@ -2,8 +2,8 @@
 
 #include "model/element_view.h"
 
+class CBarcode;
 class CDataSourcePanel;
-class CMatrixSymbol;
 class CUnitEdit;
 class QComboBox;
 class QGroupBox;
@@ -13,14 +13,16 @@ class QRadioButton;
 
 // The common rows of the matrix symbols' property forms: the element's
 // name, print options, origin and orientation, the form's own "Format"
-// group and the data-source panel (Data, Source and Constraints). Each
-// change is written into the element at once and the element refreshed.
+// group and the data-source panel (Data, Source and Constraints). A form
+// whose symbol takes its data from a GS1 data variable has no panel; it then
+// renames the element itself. Each change is written into the element at
+// once and the element refreshed.
 class CMatrixForm : public CElementView
 {
     Q_OBJECT
 
 public:
-    CMatrixForm(int formId, QWidget* parent, CMatrixSymbol* element);
+    CMatrixForm(int formId, QWidget* parent, CBarcode* element, bool sourcePanel = true);
     ~CMatrixForm() override;
 
     // Fills the common rows, the Format group (LoadFormat) and the panel,
@@ -38,6 +40,7 @@ public:
     QLabel* YUnit() const { return m_yUnit; }
     QComboBox* OrientationCombo() const { return m_orientation; }
     QGroupBox* FormatGroup() const { return m_format; }
+    // nullptr on a form without the panel.
     CDataSourcePanel* SourcePanel() const { return m_panel; }
 
 protected:
@@ -46,14 +49,14 @@ protected:
     // True until the initial update has filled the form: the Format
     // group's handlers do nothing meanwhile.
     bool Initialising() const { return m_initialising; }
-    CMatrixSymbol* MatrixElement() const { return m_element; }
+    CBarcode* SymbolElement() const { return m_element; }
 
 private:
     void onChangeName(const QString& text);
     void onPrintOption();
     void onChangePosition();
 
-    CMatrixSymbol* m_element = nullptr;
+    CBarcode* m_element = nullptr;
     bool m_initialising = true;
     bool m_loaded = false;
     int m_filling = 0;
