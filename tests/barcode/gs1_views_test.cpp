@@ -183,6 +183,11 @@ TEST_F(GS1Views, DataMatrixNewSourceLinksAVariableAndCancelDeletesIt)
     EXPECT_EQ(theVariableList.GetCount(), 2);
     EXPECT_NE(e->SourceName, first->GetName());
     EXPECT_EQ(v.SourceButtons()->SourceText()->text(), e->SourceName);
+    ASSERT_TRUE(variableOf(*e));
+    node = theDataNodeMap.FindNode(e);
+    ASSERT_TRUE(node);
+    ASSERT_EQ(node->Sources().size(), 1u);
+    EXPECT_EQ(node->Sources().front(), theDataNodeMap.FindNode(variableOf(*e)));
     EXPECT_EQ(barcode_check::DecodeElement(*e, BarcodeFormat::DataMatrix).bytes,
               QByteArray("00123456789012345675"));
 }
