@@ -107,6 +107,7 @@ CBarcodeTab2::CBarcodeTab2(QWidget* parent) : QWidget(parent)
     m_height = height.edit;
     m_heightUnit = height.unit;
     form->addWidget(symbol);
+    m_symbolGroup = symbol;
 
     // Data rules.
     auto* rules = new QGroupBox(tr("Data Constraints"), this);
@@ -142,6 +143,7 @@ CBarcodeTab2::CBarcodeTab2(QWidget* parent) : QWidget(parent)
     m_using->setMaxLength(1);
     addRow(rulesGrid, tr("Using"), m_using, &m_usingLabel);
     form->addWidget(rules);
+    m_rulesGroup = rules;
 
     // Human-readable text.
     auto* human = new QGroupBox(tr("Human-Readable"), this);
@@ -170,6 +172,7 @@ CBarcodeTab2::CBarcodeTab2(QWidget* parent) : QWidget(parent)
     m_note->setWordWrap(true);
     humanGrid->addWidget(m_note, 6, 0, 1, 2);
     form->addWidget(human);
+    m_humanGroup = human;
     form->addStretch();
 
     connect(m_style, &QComboBox::activated, this, &CBarcodeTab2::onStyleChosen);

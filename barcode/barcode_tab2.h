@@ -9,6 +9,7 @@ class CFaceList;
 class CUnitEdit;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +39,12 @@ public:
     CLogFont WorkingFont;
     // The face list's row last selected.
     int LastFace = -1;
+
+    // The page's groups, for forms that show only some of them: style,
+    // check digit and height; the data rules; the human-readable text.
+    QGroupBox* SymbolGroup() const { return m_symbolGroup; }
+    QGroupBox* RulesGroup() const { return m_rulesGroup; }
+    QGroupBox* HumanGroup() const { return m_humanGroup; }
 
     // The controls, for the tests.
     QComboBox* StyleCombo() const { return m_style; }
@@ -93,6 +100,9 @@ private:
     void onPointSize(const QString& text);
     void showFontNote(int item);
 
+    QGroupBox* m_symbolGroup = nullptr;
+    QGroupBox* m_rulesGroup = nullptr;
+    QGroupBox* m_humanGroup = nullptr;
     QComboBox* m_style = nullptr;
     QLabel* m_description = nullptr;
     QPushButton* m_newStyle = nullptr;

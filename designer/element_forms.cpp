@@ -2,6 +2,17 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_view.h"
+#include "barcode/matrix/data_matrix.h"
+#include "barcode/matrix/data_matrix_view.h"
+#include "barcode/matrix/gs1_128.h"
+#include "barcode/matrix/gs1_databar.h"
+#include "barcode/matrix/gs1_databar_view.h"
+#include "barcode/matrix/gs1_dmatrix_view.h"
+#include "barcode/matrix/pdf417.h"
+#include "barcode/matrix/pdf417_view.h"
+#include "barcode/matrix/qr_code.h"
+#include "barcode/matrix/qr_code_view.h"
+#include "barcode/matrix/ucc_ean_view.h"
 #include "designer/guide_ctrl.h"
 #include "document/data_view.h"
 #include "model/box.h"
@@ -46,6 +57,18 @@ void RegisterElementForms()
         RegisterElementForm<CTableView, CTable>(CMainFrame::FormTable);
     if (!CMainFrame::HasFormView(CMainFrame::FormBarcode))
         RegisterElementForm<CBarcodeView, CBarcode>(CMainFrame::FormBarcode);
+    if (!CMainFrame::HasFormView(CMainFrame::FormDataMatrix))
+        RegisterElementForm<CDataMatrixView, CDataMatrix>(CMainFrame::FormDataMatrix);
+    if (!CMainFrame::HasFormView(CMainFrame::FormPDF417))
+        RegisterElementForm<CPDF417View, CPDF417>(CMainFrame::FormPDF417);
+    if (!CMainFrame::HasFormView(CMainFrame::FormUccEan))
+        RegisterElementForm<CUccEanView, CUccEan128>(CMainFrame::FormUccEan);
+    if (!CMainFrame::HasFormView(CMainFrame::FormGS1DataMatrix))
+        RegisterElementForm<CGS1DMatrixView, CGS1DMatrix>(CMainFrame::FormGS1DataMatrix);
+    if (!CMainFrame::HasFormView(CMainFrame::FormGS1DataBar))
+        RegisterElementForm<CGS1DataBarView, CGS1DataBar>(CMainFrame::FormGS1DataBar);
+    if (!CMainFrame::HasFormView(CMainFrame::FormQRCode))
+        RegisterElementForm<CQRCodeView, CQRCode>(CMainFrame::FormQRCode);
     if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
         RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
 }

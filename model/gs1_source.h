@@ -15,10 +15,13 @@ public:
     virtual ~GS1DataSource() = default;
     // The application identifiers and their data, FNC1 written "%1".
     virtual QString GetBarcodeData() const = 0;
+    // Each AI in parentheses followed by its data, as printed under the
+    // symbol.
+    virtual QString GetReadableText() const = 0;
     // Puts every part back to its fixed data at the end of a print run.
     virtual void EndPrinting() = 0;
     // The variable's data dialog over parent, restricted to one application
-    // identifier unless onlyAI is 0: on an empty list for a new variable, on
+    // identifier unless onlyAI is -1: on an empty list for a new variable, on
     // the current parts otherwise. True on OK.
     virtual bool NewSource(QWidget* /*parent*/, int /*onlyAI*/) { return false; }
     virtual bool EditSource(QWidget* /*parent*/, int /*onlyAI*/) { return false; }

@@ -120,7 +120,7 @@ public:
     bool EditSource(QWidget* parent, int onlyAI) override;
 
     QString GetBarcodeData() const override;
-    QString GetReadableText() const;
+    QString GetReadableText() const override;
     QString BuildScript() const;
 
     const CUccSubStringArray& Parts() const { return m_parts; }

@@ -21,6 +21,18 @@ int zintSymbology(ZintRequest::Symbology s)
         return BARCODE_PDF417COMP;
     case ZintRequest::QRCode:
         return BARCODE_QRCODE;
+    case ZintRequest::DataBarOmni:
+        return BARCODE_DBAR_OMN;
+    case ZintRequest::DataBarStacked:
+        return BARCODE_DBAR_STK;
+    case ZintRequest::DataBarStackedOmni:
+        return BARCODE_DBAR_OMNSTK;
+    case ZintRequest::DataBarLimited:
+        return BARCODE_DBAR_LTD;
+    case ZintRequest::DataBarExpanded:
+        return BARCODE_DBAR_EXP;
+    case ZintRequest::DataBarExpandedStacked:
+        return BARCODE_DBAR_EXPSTK;
     case ZintRequest::DataMatrix:
         break;
     }
@@ -54,6 +66,8 @@ ModuleRows EncodeZint(const ZintRequest& request, const QByteArray& data)
     out.columns = symbol->width;
     const int stride = out.BytesPerRow();
     out.bits.assign(size_t(out.rows) * size_t(stride), 0);
+    out.rowHeights.assign(symbol->row_height, symbol->row_height + out.rows);
+    out.text = QByteArray(reinterpret_cast<const char*>(symbol->text));
     // libzint keeps each row least significant bit first.
     for (int r = 0; r < out.rows; ++r)
         for (int c = 0; c < out.columns; ++c)

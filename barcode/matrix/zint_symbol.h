@@ -18,6 +18,15 @@ struct ZintRequest
         PDF417,
         CompactPDF417,
         QRCode,
+        // GS1 DataBar: Omnidirectional also makes Truncated (the same
+        // modules at another height); ExpandedStacked takes option2 as the
+        // segment pairs per row.
+        DataBarOmni,
+        DataBarStacked,
+        DataBarStackedOmni,
+        DataBarLimited,
+        DataBarExpanded,
+        DataBarExpandedStacked,
     };
     Symbology symbology = DataMatrix;
     // Bracketed GS1 application identifiers ("[01]...[10]...") without
@@ -39,6 +48,11 @@ struct ModuleRows
     int rows = 0;
     int columns = 0;
     std::vector<unsigned char> bits;
+    // Each row's height in modules as the encoder fixes it; 0 where the
+    // symbology's default height applies.
+    std::vector<float> rowHeights;
+    // The encoder's human-readable text (empty for stacked symbols).
+    QByteArray text;
 
     int BytesPerRow() const { return (columns + 7) / 8; }
     bool Dark(int row, int column) const

@@ -2,6 +2,8 @@
 // printer's resolution, the placeholder, GS1 data, records and template
 // blocks; every symbol drawn is read back by zxing-cpp.
 #include "barcode/matrix/data_matrix.h"
+#include "barcode/matrix/gs1_128.h"
+#include "barcode/matrix/gs1_databar.h"
 #include "barcode/matrix/matrix_classes.h"
 #include "barcode/matrix/pdf417.h"
 #include "barcode/matrix/qr_code.h"
@@ -23,7 +25,9 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +151,7 @@ class FakeGS1Variable : public DataNodeVariable, public GS1DataSource
 public:
     QString name = QStringLiteral("GS1_1");
     QString data;
+    QString readable;
     int endings = 0;
     int GetKind() const override { return KindGS1Data; }
     QString GetName() const override { return name; }
@@ -158,6 +163,7 @@ public:
     bool IsPromptedAtPrint() const override { return false; }
     void RenameSource(int, const QString&, const QString&) override {}
     QString GetBarcodeData() const override { return data; }
+    QString GetReadableText() const override { return readable; }
     void EndPrinting() override { ++endings; }
 };
 
@@ -806,4 +812,251 @@ TEST_F(MatrixTest, PrintedToPdfEveryKindDecodes)
         EXPECT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d.bytes, QByteArray(c.decoded));
     }
+}
+
+// --- GS1 DataBar ---
+
+TEST_F(MatrixTest, NewDataBarAndItsModuleAtEachResolution)
+{
+    auto e = make<CGS1DataBar>("CGS1DataBar");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->SymbologyId(), 31);
+    EXPECT_EQ(std::tuple(e->Params.type, e->Params.segmentsPerRow, e->SeparatorFactor,
+                         e->HumanReadable, e->StylePtr),
+              std::tuple(1, 22, 1, 1, nullptr));
+    EXPECT_EQ(e->EncodedText, QByteArray("0000012345678"));
+    // The check digit the symbol carries, not a fixed "0".
+    EXPECT_EQ(e->HumanText, QStringLiteral("(01)00000123456784"));
+    for (int h = 0; h < 8; ++h)
+        EXPECT_FALSE(e->CanUseHandle(h));
+
+    const struct
+    {
+        int dpi, module;
+    } cases[] = {{300, 4}, {203, 3}, {600, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        printer.dpiX = printer.dpiY = c.dpi;
+        e->Rebuild();
+        ASSERT_EQ(e->SymbolValid, 1);
+        EXPECT_EQ(CGS1DataBar::ModuleWidthDots(e->XDimension, c.dpi), c.module);
+        EXPECT_EQ(e->Bitmap.Width(), 96 * c.module);
+        EXPECT_EQ(e->Bitmap.Height(), 33 * c.module);
+        EXPECT_EQ(barcode_check::DecodeElement(*e, BarcodeFormat::DataBar).bytes,
+                  QByteArray("00000123456784"));
+    }
+    printer.dpiX = printer.dpiY = 300;
+    e->Rebuild();
+    EXPECT_EQ(e->Bitmap.Height(), 132);
+    EXPECT_EQ(e->BarHeight, 112);
+}
+
+TEST_F(MatrixTest, DataBarGtinsAndWhatDrawsThePlaceholder)
+{
+    auto e = make<CGS1DataBar>("CGS1DataBar");
+    ASSERT_TRUE(e);
+    const struct
+    {
+        int type;
+        const char* data;
+        const char* library; // null: placeholder
+        const char* readable;
+    } cases[] = {
+        {1, "011234567890123", "1234567890123", "(01)12345678901231"},
+        {1, "0112345678901231", "1234567890123", "(01)12345678901231"},
+        {2, "01%%1", nullptr, ""},
+        {1, "0112345678901234", nullptr, ""}, // not its check digit
+        {1, "01123456789012311", nullptr, ""},
+        {1, "01", nullptr, ""},
+        {1, "01A", nullptr, ""},
+        {5, "015000012345678", nullptr, ""}, // Limited holds GTINs from 0 and 1
+        {5, "011000012345678", "1000012345678", "(01)10000123456781"},
+        {6, "01123456789012", nullptr, ""}, // AI 01 of 12 digits: no element string
+        {6, "0112345678901231%110ABC", "0112345678901231#10ABC", "(01)12345678901231(10)ABC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        e->Params.type = c.type;
+        e->Data = QString::fromLatin1(c.data);
+        e->Rebuild();
+        EXPECT_EQ(e->Data, QString::fromLatin1(c.data)); // never changed by a build
+        EXPECT_EQ(e->IsPlaceholder(), !c.library);
+        EXPECT_EQ(e->SymbolValid, c.library ? 1 : 0);
+        if (c.library) {
+            EXPECT_EQ(e->EncodedText, QByteArray(c.library));
+        }
+        EXPECT_EQ(e->HumanText, QString::fromLatin1(c.readable));
+    }
+}
+
+TEST_F(MatrixTest, DataBarTypesAndTheExpandedDataOfItsVariable)
+{
+    FakeGS1Variable gs1;
+    gs1.data = QStringLiteral("0112345678901231%110LABC123%117051024");
+    gs1.readable = QStringLiteral("(01)12345678901231(10)LABC123%1(17)051024");
+    OneVariable variables;
+    variables.variable = &gs1;
+    services::setVariables(&variables);
+    struct Restore
+    {
+        ~Restore() { services::setVariables(nullptr); }
+    } restore;
+
+    auto e = make<CGS1DataBar>("CGS1DataBar");
+    ASSERT_TRUE(e);
+    const int human[] = {1, 1, 0, 0, 1, 1};
+    for (int index = 0; index < 6; ++index) {
+        e->SetDataBarType(index);
+        EXPECT_EQ(std::tuple(e->Params.type, e->HumanReadable),
+                  std::tuple(index + 1, human[index]));
+    }
+    e->SetDataSource(SourceGS1Data, QStringLiteral("GS1_1"));
+    EXPECT_EQ(e->Sample, gs1.data);
+    EXPECT_EQ(e->HumanText, QStringLiteral("(01)12345678901231(10)LABC123(17)051024"));
+    const QByteArray expected("(01)12345678901231(10)LABC123(17)051024");
+    EXPECT_EQ(barcode_check::DecodeElement(*e, BarcodeFormat::DataBarExpanded).bytes, expected);
+    // Stacked at four segments a row, every turn the same symbol.
+    e->Params.segmentsPerRow = 4;
+    for (int orientation : {0, 90, 180, 270}) {
+        SCOPED_TRACE(orientation);
+        e->Orientation = orientation;
+        e->Rebuild();
+        const auto read =
+            barcode_check::DecodeElement(*e, BarcodeFormat::DataBarExpanded,
+                                         [](ZXing::DecodeHints& h) { h.setTryHarder(true); });
+        EXPECT_EQ(read.bytes, expected) << read.error;
+    }
+    e->EndDataEntry();
+    EXPECT_EQ(gs1.endings, 1);
+}
+
+TEST_F(MatrixTest, DataBarRecordRoundTrip)
+{
+    auto e = make<CGS1DataBar>("CGS1DataBar");
+    ASSERT_TRUE(e);
+    e->SetDataBarType(3);
+    e->XDimension = 0.02f;
+    e->SeparatorFactor = 3;
+    e->Params.segmentsPerRow = 8;
+    e->Data = e->Sample = QStringLiteral("0112345678901231");
+    e->Orientation = 90;
+    e->Rebuild();
+    const QByteArray bytes = store(*e);
+    auto back = make<CGS1DataBar>("CGS1DataBar");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(load(*back, bytes), 0);
+    EXPECT_EQ(std::tuple(back->Params.type, back->XDimension, back->SeparatorFactor,
+                         back->Params.segmentsPerRow, back->HumanReadable, back->Orientation),
+              std::tuple(4, 0.02f, 3, 8, 0, 90));
+    EXPECT_EQ(back->Params, e->Params);
+    EXPECT_EQ(back->Bitmap.Image(), e->Bitmap.Image());
+    EXPECT_EQ(store(*back), bytes);
+
+    // The block leaves the DataBar settings out.
+    e->Origin = QPoint(15, 40);
+    e->Sample = QStringLiteral("01<2>");
+    const QString t = templateOf(*e);
+    EXPECT_TRUE(t.startsWith(QStringLiteral("  <barcode>\r\n"))) << t.toStdString();
+    EXPECT_TRUE(t.endsWith(QStringLiteral("    <type=\"31\"/>\r\n"
+                                          "    <position units=\"TMM\" x=\"15\" y=\"40\"/>\r\n"
+                                          "    <orientation=\"90\"/>\r\n"
+                                          "    <sample-data>01&lt;2&gt;</sample-data>\r\n"
+                                          "  </barcode>\r\n")))
+        << t.toStdString();
+}
+
+TEST_F(MatrixTest, DataBarBuildsWriteNoFile)
+{
+    // Private temporary and working folders, so that other programs' files
+    // do not count.
+    QTemporaryDir temp, work;
+    ASSERT_TRUE(temp.isValid() && work.isValid());
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    const QString savedWork = QDir::currentPath();
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    struct Restore
+    {
+        QByteArray tmp;
+        QString cwd;
+        ~Restore()
+        {
+            qputenv("TMPDIR", tmp);
+            QDir::setCurrent(cwd);
+        }
+    } restore{savedTemp, savedWork};
+    ASSERT_EQ(QDir::tempPath(), temp.path());
+
+    auto e = make<CGS1DataBar>("CGS1DataBar");
+    ASSERT_TRUE(e);
+    for (int index = 0; index < 6; ++index) {
+        e->SetDataBarType(index);
+        e->Data = index == 5 ? QStringLiteral("0112345678901231%110A") : QStringLiteral("011");
+        e->Rebuild();
+        EXPECT_FALSE(e->IsPlaceholder()) << index;
+    }
+    const auto filter = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    EXPECT_TRUE(QDir(temp.path()).entryList(filter).isEmpty());
+    EXPECT_TRUE(QDir(work.path()).entryList(filter).isEmpty());
+}
+
+// --- GS1-128 ---
+
+TEST_F(MatrixTest, GS1128StartsWithFnc1InSetCAndRefusesDataThatDoesNotSplit)
+{
+    auto e = make<CUccEan128>("CUccEan128");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->SymbologyId(), 28);
+    EXPECT_EQ(std::tuple(e->BarHeight, e->GenerateCheck, e->HumanReadable, e->StyleName),
+              std::tuple(130, 1, 1, QStringLiteral("Standard")));
+    EXPECT_EQ(e->Sample, QStringLiteral("00123456789012345675"));
+    EXPECT_EQ(e->Data, QStringLiteral("%100123456789012345675")); // FNC1 stored
+    ASSERT_FALSE(e->IsPlaceholder());
+    EXPECT_EQ(static_cast<unsigned char>(e->SymbolValues.at(0)), CCode128::kStartC);
+    EXPECT_EQ(e->SymbolValues.at(1), char(102)); // FNC1
+    const auto read = barcode_check::DecodeElement(*e, BarcodeFormat::Code128);
+    EXPECT_EQ(read.symbologyId, "]C1");
+    EXPECT_EQ(read.bytes, QByteArray("00123456789012345675"));
+
+    const char* refused[] = {
+        "0112345678901",          // AI 01 of 13 digits
+        "(00)123456789012345678", // parentheses are no AI
+        "10ABC%11705",            // AI 17 of 2 digits
+    };
+    for (const char* data : refused) {
+        SCOPED_TRACE(data);
+        e->Data = QString::fromLatin1(data);
+        e->Rebuild();
+        EXPECT_TRUE(e->IsPlaceholder());
+    }
+}
+
+TEST_F(MatrixTest, GS1128TakesDataAndReadableTextOfItsVariable)
+{
+    FakeGS1Variable gs1;
+    gs1.data = QStringLiteral("0112345678901231"
+                              "10LABC123%117051024");
+    gs1.readable = QStringLiteral("(01)12345678901231(10)LABC123(17)051024");
+    OneVariable variables;
+    variables.variable = &gs1;
+    services::setVariables(&variables);
+    struct Restore
+    {
+        ~Restore() { services::setVariables(nullptr); }
+    } restore;
+
+    auto e = make<CUccEan128>("CUccEan128");
+    ASSERT_TRUE(e);
+    e->SetDataSource(SourceGS1Data, QStringLiteral("GS1_1"));
+    EXPECT_EQ(e->Sample, gs1.data);
+    ASSERT_FALSE(e->IsPlaceholder());
+    EXPECT_EQ(static_cast<unsigned char>(e->SymbolValues.at(0)), CCode128::kStartC);
+    EXPECT_EQ(e->HumanText, gs1.readable);
+    EXPECT_EQ(e->Runs[0].GetText(), gs1.readable);
+    const auto read = barcode_check::DecodeElement(*e, BarcodeFormat::Code128);
+    EXPECT_EQ(read.symbologyId, "]C1");
+    EXPECT_EQ(read.bytes, QByteArray("011234567890123110LABC123\x1d"
+                                     "17051024"));
+    e->EndDataEntry();
+    EXPECT_EQ(gs1.endings, 1);
 }

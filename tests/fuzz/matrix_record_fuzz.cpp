@@ -1,5 +1,5 @@
 // Two-dimensional symbol records from outside bytes: the first byte picks
-// the class (Data Matrix, GS1 Data Matrix, PDF417, QR Code), the rest is a
+// the class (Data Matrix, GS1 Data Matrix, PDF417, QR Code, GS1 DataBar), the rest is a
 // record of a current label file loaded into it, built at the printer's resolution, drawn and
 // written back. Nothing may crash, leak or hang; no bitmap may exceed the
 // limit; a record either loads whole or is the archive error.
@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <iterator>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -26,10 +27,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const char* const kClasses[] = {"CDataMatrix", "CGS1DMatrix", "CPDF417", "CQRCode"};
+    static const char* const kClasses[] = {"CDataMatrix", "CGS1DMatrix", "CPDF417", "CQRCode",
+                                           "CGS1DataBar"};
     if (size < 1 || size > 8192)
         return 0;
-    std::unique_ptr<CElement> e = ElementFactory::create(kClasses[data[0] % 4]);
+    std::unique_ptr<CElement> e = ElementFactory::create(kClasses[data[0] % std::size(kClasses)]);
     auto* b = dynamic_cast<CMatrixSymbol*>(e.get());
     if (!b)
         std::abort();

@@ -1,0 +1,153 @@
+#include "barcode/matrix/matrix_form.h"
+
+#include "barcode/barcode.h"
+#include "model/data_node.h"
+#include "model/data_source_panel.h"
+#include "model/database_service.h"
+#include "model/element_list.h"
+#include "model/form_parts.h"
+#include "model/printer_service.h"
+#include "model/unit_edit.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+CMatrixForm::CMatrixForm(int formId, QWidget* parent, CBarcode* element, bool sourcePanel)
+    : CElementView(formId, parent), m_element(element)
+{
+    QVBoxLayout* form = FormLayout();
+    m_name = form_parts::AddNameRow(this, form);
+    const form_parts::PrintOptionRadios radios = form_parts::AddPrintOptionGroup(
+        this, form, tr("Print Options"), [this] { onPrintOption(); });
+    m_standard = radios.standard;
+    m_native = radios.native;
+    m_doNotPrint = radios.doNotPrint;
+
+    auto* position = new QGroupBox(tr("Position"), this);
+    auto* positionGrid = new QGridLayout(position);
+    auto x = form_parts::AddLengthRow(positionGrid, 0, tr("Origin X"), CUnitEdit::Coordinate,
+                                      QStringLiteral("originX"));
+    auto y = form_parts::AddLengthRow(positionGrid, 1, tr("Y"), CUnitEdit::Coordinate,
+                                      QStringLiteral("originY"));
+    m_x = x.edit;
+    m_y = y.edit;
+    m_xUnit = x.unit;
+    m_yUnit = y.unit;
+    auto* orientationCaption = new QLabel(tr("Orientation"), position);
+    m_orientation = new QComboBox(position);
+    m_orientation->setObjectName(QStringLiteral("orientation"));
+    for (int degrees = 0; degrees < 360; degrees += 90)
+        m_orientation->addItem(QString::number(degrees) + QChar(0x00B0));
+    orientationCaption->setBuddy(m_orientation);
+    positionGrid->addWidget(orientationCaption, 2, 0);
+    positionGrid->addWidget(m_orientation, 2, 1);
+    form->addWidget(position);
+
+    m_format = new QGroupBox(tr("Format"), this);
+    m_format->setObjectName(QStringLiteral("format"));
+    form->addWidget(m_format);
+
+    if (sourcePanel) {
+        CDataSourcePanel::Options panelOptions;
+        panelOptions.Types = CDataSourcePanel::TextTypes();
+        panelOptions.DataGroup = true;
+        panelOptions.ConstraintsGroup = true;
+        panelOptions.PromptLimit = 20;
+        m_panel = new CDataSourcePanel(panelOptions, this);
+        form->addWidget(m_panel);
+    }
+    form->addStretch();
+
+    connect(m_name, &QLineEdit::textEdited, this, &CMatrixForm::onChangeName);
+    for (CUnitEdit* edit : {m_x, m_y}) {
+        edit->SetLeadingPointFix(true);
+        connect(edit, &CUnitEdit::valueEdited, this, &CMatrixForm::onChangePosition);
+    }
+    connect(m_orientation, &QComboBox::activated, this, &CMatrixForm::onChangePosition);
+}
+
+CMatrixForm::~CMatrixForm() = default;
+
+void CMatrixForm::OnInitialUpdate()
+{
+    CElementView::OnInitialUpdate();
+    if (!m_element || m_loaded)
+        return;
+    m_loaded = true;
+    ++m_filling;
+    m_name->setText(m_element->Name);
+    const bool native = services::printer().IsNativeSymbology(m_element->SymbologyId());
+    if (m_element->NotPrinted)
+        m_doNotPrint->setChecked(true);
+    else if (m_element->NativePrint && native)
+        m_native->setChecked(true);
+    else
+        m_standard->setChecked(true);
+    m_native->setEnabled(native);
+    LoadFormat();
+    if (m_panel) {
+        m_panel->SetElement(m_element);
+        m_panel->Fill();
+    }
+    const QString units = display_units::UnitText();
+    m_xUnit->setText(units);
+    m_yUnit->setText(units);
+    --m_filling;
+    m_initialising = false;
+    UpdateGeometry();
+}
+
+void CMatrixForm::UpdateGeometry()
+{
+    if (m_initialising || !m_element)
+        return;
+    ++m_filling;
+    m_x->SetValue(display_units::FromTenths(m_element->Origin.x()));
+    m_y->SetValue(display_units::FromTenths(m_element->Origin.y()));
+    const int index = m_element->Orientation / 90;
+    m_orientation->setCurrentIndex(index >= 0 && index < 4 ? index : 0);
+    --m_filling;
+}
+
+void CMatrixForm::onChangeName(const QString& text)
+{
+    if (m_initialising || !m_element)
+        return;
+    if (m_panel) {
+        m_panel->RenameElement(text);
+        return;
+    }
+    QString name = text;
+    if (name.isEmpty() || !theElementList.IsValidElementName(m_element, name))
+        return;
+    const QString previous = m_element->Name;
+    m_element->Name = name;
+    theDataNodeMap.UpdateElement(m_element, previous);
+    services::database().UpdateStoreColumn(*m_element, previous);
+}
+
+void CMatrixForm::onPrintOption()
+{
+    if (m_initialising || !m_element)
+        return;
+    m_element->NotPrinted = m_doNotPrint->isChecked() ? 1 : 0;
+    m_element->NativePrint = m_native->isChecked() ? PrintNative : 0;
+}
+
+void CMatrixForm::onChangePosition()
+{
+    if (m_initialising || m_filling || !m_element)
+        return;
+    const auto x = m_x->ReadValue(false);
+    const auto y = m_y->ReadValue(false);
+    if (!x || !y)
+        return;
+    m_element->Origin = QPoint(display_units::ToTenths(*x), display_units::ToTenths(*y));
+    m_element->Orientation = m_orientation->currentIndex() * 90;
+    m_element->Refresh();
+}

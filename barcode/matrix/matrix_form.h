@@ -1,0 +1,74 @@
+#pragma once
+
+#include "model/element_view.h"
+
+class CBarcode;
+class CDataSourcePanel;
+class CUnitEdit;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+// The common rows of the matrix symbols' property forms: the element's
+// name, print options, origin and orientation, the form's own "Format"
+// group and the data-source panel (Data, Source and Constraints). A form
+// whose symbol takes its data from a GS1 data variable has no panel; it then
+// renames the element itself. Each change is written into the element at
+// once and the element refreshed.
+class CMatrixForm : public CElementView
+{
+    Q_OBJECT
+
+public:
+    CMatrixForm(int formId, QWidget* parent, CBarcode* element, bool sourcePanel = true);
+    ~CMatrixForm() override;
+
+    // Fills the common rows, the Format group (LoadFormat) and the panel,
+    // once, when the form has an element.
+    void OnInitialUpdate() override;
+    void UpdateGeometry() override;
+
+    QLineEdit* NameEdit() const { return m_name; }
+    QRadioButton* StandardRadio() const { return m_standard; }
+    QRadioButton* NativeRadio() const { return m_native; }
+    QRadioButton* DoNotPrintRadio() const { return m_doNotPrint; }
+    CUnitEdit* XEdit() const { return m_x; }
+    CUnitEdit* YEdit() const { return m_y; }
+    QLabel* XUnit() const { return m_xUnit; }
+    QLabel* YUnit() const { return m_yUnit; }
+    QComboBox* OrientationCombo() const { return m_orientation; }
+    QGroupBox* FormatGroup() const { return m_format; }
+    // nullptr on a form without the panel.
+    CDataSourcePanel* SourcePanel() const { return m_panel; }
+
+protected:
+    // Fills the Format group from the element.
+    virtual void LoadFormat() = 0;
+    // True until the initial update has filled the form: the Format
+    // group's handlers do nothing meanwhile.
+    bool Initialising() const { return m_initialising; }
+    CBarcode* SymbolElement() const { return m_element; }
+
+private:
+    void onChangeName(const QString& text);
+    void onPrintOption();
+    void onChangePosition();
+
+    CBarcode* m_element = nullptr;
+    bool m_initialising = true;
+    bool m_loaded = false;
+    int m_filling = 0;
+    QLineEdit* m_name = nullptr;
+    QRadioButton* m_standard = nullptr;
+    QRadioButton* m_native = nullptr;
+    QRadioButton* m_doNotPrint = nullptr;
+    CUnitEdit* m_x = nullptr;
+    CUnitEdit* m_y = nullptr;
+    QLabel* m_xUnit = nullptr;
+    QLabel* m_yUnit = nullptr;
+    QComboBox* m_orientation = nullptr;
+    QGroupBox* m_format = nullptr;
+    CDataSourcePanel* m_panel = nullptr;
+};
