@@ -14,9 +14,11 @@
 #include "barcode/matrix/qr_code.h"
 #include "barcode/matrix/qr_code_view.h"
 #include "model/data_source_panel.h"
+#include "model/edit_dialog.h"
 #include "model/preference_service.h"
 #include "model/unit_edit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -446,4 +449,54 @@ TEST_F(MatrixView, DataMatrixCarriesTheSourcePanel)
     ::choose(p->TypeCombo(), 63126);
     EXPECT_EQ(messages.ids(), QList<int>{63082});
     EXPECT_EQ(e->DataSource, SourceKeyboard);
+}
+
+TEST_F(MatrixView, DataMatrixPanelEntryRulesAndTheEditTextDialog)
+{
+    addVariable(CVariable::kindIncNumber, QStringLiteral("Counter"), QStringLiteral("Count"));
+    CDataMatrix* e = add<CDataMatrix>("CDataMatrix", QStringLiteral("DM1"));
+    ASSERT_TRUE(e);
+    e->DataSource = SourceKeyboard;
+    e->UseSampleData = 1;
+    e->Prefix = QStringLiteral("<");
+    e->Suffix = QStringLiteral(">");
+    e->Sample = e->Data = QStringLiteral("<ABC>");
+    theDataNodeMap.UpdateElement(e, e->Name);
+    CDataMatrixView v(nullptr, e);
+    v.OnInitialUpdate();
+    CDataSourcePanel* p = v.SourcePanel();
+
+    // Unrestricted: the At box shows the length without prefix and suffix.
+    EXPECT_EQ(p->AtEdit()->text(), QStringLiteral("3"));
+
+    p->MustEnterCheck()->click();
+    EXPECT_FALSE(p->UseSampleCheck()->isChecked());
+    EXPECT_FALSE(p->UseSampleCheck()->isEnabled());
+    EXPECT_EQ(e->MustEnterData, 1);
+    EXPECT_EQ(e->UseSampleData, 0);
+
+    // ">": the text the Edit Text dialog ends with on OK becomes the sample,
+    // and the symbol carries it between the prefix and the suffix.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CEditDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TextEdit()->setPlainText(QStringLiteral("DM-42"));
+        dialog->accept();
+    });
+    p->DataButton()->click();
+    EXPECT_EQ(p->DataEdit()->toPlainText(), QStringLiteral("DM-42"));
+    EXPECT_EQ(e->Sample, QStringLiteral("DM-42"));
+    const auto read = barcode_check::DecodeElement(*e, BarcodeFormat::DataMatrix);
+    EXPECT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.bytes, QByteArray("<DM-42>"));
+
+    // A counter is asked for once, at the start of the batch.
+    ::choose(p->TypeCombo(), 63122);
+    EXPECT_EQ(e->DataSource, SourceIncrementingNumber);
+    EXPECT_TRUE(p->StartOfBatchCheck()->isChecked());
+    EXPECT_FALSE(p->MustEnterCheck()->isChecked());
+    EXPECT_FALSE(p->UseSampleCheck()->isChecked());
+    EXPECT_EQ(e->StartDataOnly, 1);
+    EXPECT_EQ(e->MustEnterData, 0);
+    EXPECT_EQ(e->UseSampleData, 0);
 }
