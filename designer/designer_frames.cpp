@@ -2,6 +2,7 @@
 
 #include "app/frame_factory.h"
 #include "barcode/barcode_select.h"
+#include "barcode/matrix/databar_select_dlg.h"
 #include "database/database_link.h"
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
@@ -95,6 +96,7 @@ public:
             return picture && picture->LoadFile(nullptr, path);
         };
         CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
+        CDesignView::Services().SelectDataBarType = SelectDataBarType;
         CDesignView::Services().NewGS1Source = NewGS1Source;
         CDesignView::Services().DesignPaper = [](QWidget* parent, tagPAPERINFO& stock,
                                                  bool editExisting) {

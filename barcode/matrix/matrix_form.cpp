@@ -143,6 +143,13 @@ void CMatrixForm::onChangePosition()
 {
     if (m_initialising || m_filling || !m_element)
         return;
+    // Only the user's own edit of these rows applies: the focus is on the
+    // orientation list, or in the X or Y box and that box holds text.
+    QWidget* focus = window()->focusWidget();
+    const bool typed =
+        (focus == m_x && !m_x->text().isEmpty()) || (focus == m_y && !m_y->text().isEmpty());
+    if (focus != m_orientation && !typed)
+        return;
     const auto x = m_x->ReadValue(false);
     const auto y = m_y->ReadValue(false);
     if (!x || !y)

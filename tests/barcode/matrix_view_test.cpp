@@ -8,14 +8,17 @@
 #include "barcode/matrix/data_matrix.h"
 #include "barcode/matrix/data_matrix_view.h"
 #include "barcode/matrix/matrix_classes.h"
+#include "barcode/matrix/matrix_form.h"
 #include "barcode/matrix/pdf417.h"
 #include "barcode/matrix/pdf417_view.h"
 #include "barcode/matrix/qr_code.h"
 #include "barcode/matrix/qr_code_view.h"
 #include "model/data_source_panel.h"
+#include "model/edit_dialog.h"
 #include "model/preference_service.h"
 #include "model/unit_edit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -25,6 +28,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 using ZXing::BarcodeFormat;
 
@@ -41,6 +48,7 @@ protected:
     }
     void TearDown() override
     {
+        display_units::SetSource(nullptr);
         services::setPreferences(nullptr);
         SourcePanelTest::TearDown();
     }
@@ -171,6 +179,89 @@ TEST_F(MatrixView, QRNameAndPositionOfTheCommonRows)
     EXPECT_EQ(e->Name, QStringLiteral("QR1"));
     type(v.NameEdit(), QStringLiteral("Square"));
     EXPECT_EQ(e->Name, QStringLiteral("Square"));
+}
+
+TEST_F(MatrixView, PositionRowsOfEveryFormFollowTheDisplayUnits)
+{
+    int units = 0;
+    display_units::SetSource([&units] { return units; });
+    using Open = std::function<std::unique_ptr<CMatrixForm>(const QString&)>;
+    const Open forms[] = {
+        [this](const QString& name) -> std::unique_ptr<CMatrixForm> {
+            return std::make_unique<CQRCodeView>(nullptr, add<CQRCode>("CQRCode", name));
+        },
+        [this](const QString& name) -> std::unique_ptr<CMatrixForm> {
+            return std::make_unique<CDataMatrixView>(nullptr,
+                                                     add<CDataMatrix>("CDataMatrix", name));
+        },
+        [this](const QString& name) -> std::unique_ptr<CMatrixForm> {
+            return std::make_unique<CPDF417View>(nullptr, add<CPDF417>("CPDF417", name));
+        },
+    };
+    const struct
+    {
+        int units;
+        const char* unitText;
+        const char* shownX;
+        const char* typed;
+        int storedX; // -1: refused with the range message
+    } cases[] = {
+        {0, "mm", "25.4", "12.36", 123},  {1, "inches", "1.00", "1.5", 381},
+        {1, "inches", "1.00", "0.01", 3}, {1, "inches", "1.00", "60.01", -1},
+        {0, "mm", "25.4", "-1500.1", -1},
+    };
+    int n = 0;
+    for (int form = 0; form < 3; ++form)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QStringLiteral("form %1 typed %2").arg(form).arg(c.typed).toStdString());
+            units = c.units;
+            std::unique_ptr<CMatrixForm> v = forms[form](QStringLiteral("M%1").arg(++n));
+            auto* e =
+                dynamic_cast<CMatrixSymbol*>(theElementList.GetAt(theElementList.GetCount() - 1));
+            ASSERT_TRUE(e);
+            e->Origin = QPoint(254, 508);
+            v->OnInitialUpdate();
+            EXPECT_EQ(v->XUnit()->text(), QLatin1String(c.unitText));
+            EXPECT_EQ(v->YUnit()->text(), QLatin1String(c.unitText));
+            EXPECT_EQ(v->XEdit()->text(), QLatin1String(c.shownX));
+            messages.messages.clear();
+            // Pasted whole, so that no shorter number is applied first.
+            v->XEdit()->setFocus();
+            v->XEdit()->selectAll();
+            v->XEdit()->insert(QString::fromLatin1(c.typed));
+            EXPECT_EQ(e->Origin, QPoint(c.storedX < 0 ? 254 : c.storedX, 508));
+            EXPECT_EQ(messages.messages.size(), c.storedX < 0 ? 1 : 0);
+        }
+}
+
+TEST_F(MatrixView, PositionTakesOnlyTheUsersOwnEditOfItsRows)
+{
+    CQRCode* e = add<CQRCode>("CQRCode", QStringLiteral("QR1"));
+    ASSERT_TRUE(e);
+    e->Origin = QPoint(100, 200);
+    CQRCodeView v(nullptr, e);
+    v.OnInitialUpdate();
+
+    // A change that reaches a row while the focus is elsewhere changes nothing.
+    v.NameEdit()->setFocus();
+    v.XEdit()->selectAll();
+    v.XEdit()->insert(QStringLiteral("50"));
+    choose(v.OrientationCombo(), 1);
+    EXPECT_EQ(e->Origin, QPoint(100, 200));
+    EXPECT_EQ(e->Orientation, 0);
+
+    // With the focus on the list the whole row is read, X as it now stands.
+    v.OrientationCombo()->setFocus();
+    choose(v.OrientationCombo(), 1);
+    EXPECT_EQ(e->Origin, QPoint(500, 200));
+    EXPECT_EQ(e->Orientation, 90);
+
+    // The element moved elsewhere: the rows show it and write nothing back.
+    e->Origin = QPoint(333, 444);
+    v.UpdateGeometry();
+    EXPECT_EQ(v.XEdit()->text(), QStringLiteral("33.3"));
+    EXPECT_EQ(v.YEdit()->text(), QStringLiteral("44.4"));
+    EXPECT_EQ(e->Origin, QPoint(333, 444));
 }
 
 TEST_F(MatrixView, DataMatrixTypeSwitchesTheFormatAndSizeLists)
@@ -358,4 +449,54 @@ TEST_F(MatrixView, DataMatrixCarriesTheSourcePanel)
     ::choose(p->TypeCombo(), 63126);
     EXPECT_EQ(messages.ids(), QList<int>{63082});
     EXPECT_EQ(e->DataSource, SourceKeyboard);
+}
+
+TEST_F(MatrixView, DataMatrixPanelEntryRulesAndTheEditTextDialog)
+{
+    addVariable(CVariable::kindIncNumber, QStringLiteral("Counter"), QStringLiteral("Count"));
+    CDataMatrix* e = add<CDataMatrix>("CDataMatrix", QStringLiteral("DM1"));
+    ASSERT_TRUE(e);
+    e->DataSource = SourceKeyboard;
+    e->UseSampleData = 1;
+    e->Prefix = QStringLiteral("<");
+    e->Suffix = QStringLiteral(">");
+    e->Sample = e->Data = QStringLiteral("<ABC>");
+    theDataNodeMap.UpdateElement(e, e->Name);
+    CDataMatrixView v(nullptr, e);
+    v.OnInitialUpdate();
+    CDataSourcePanel* p = v.SourcePanel();
+
+    // Unrestricted: the At box shows the length without prefix and suffix.
+    EXPECT_EQ(p->AtEdit()->text(), QStringLiteral("3"));
+
+    p->MustEnterCheck()->click();
+    EXPECT_FALSE(p->UseSampleCheck()->isChecked());
+    EXPECT_FALSE(p->UseSampleCheck()->isEnabled());
+    EXPECT_EQ(e->MustEnterData, 1);
+    EXPECT_EQ(e->UseSampleData, 0);
+
+    // ">": the text the Edit Text dialog ends with on OK becomes the sample,
+    // and the symbol carries it between the prefix and the suffix.
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CEditDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TextEdit()->setPlainText(QStringLiteral("DM-42"));
+        dialog->accept();
+    });
+    p->DataButton()->click();
+    EXPECT_EQ(p->DataEdit()->toPlainText(), QStringLiteral("DM-42"));
+    EXPECT_EQ(e->Sample, QStringLiteral("DM-42"));
+    const auto read = barcode_check::DecodeElement(*e, BarcodeFormat::DataMatrix);
+    EXPECT_TRUE(read.ok) << read.error;
+    EXPECT_EQ(read.bytes, QByteArray("<DM-42>"));
+
+    // A counter is asked for once, at the start of the batch.
+    ::choose(p->TypeCombo(), 63122);
+    EXPECT_EQ(e->DataSource, SourceIncrementingNumber);
+    EXPECT_TRUE(p->StartOfBatchCheck()->isChecked());
+    EXPECT_FALSE(p->MustEnterCheck()->isChecked());
+    EXPECT_FALSE(p->UseSampleCheck()->isChecked());
+    EXPECT_EQ(e->StartDataOnly, 1);
+    EXPECT_EQ(e->MustEnterData, 0);
+    EXPECT_EQ(e->UseSampleData, 0);
 }

@@ -9,9 +9,12 @@
 #include "app/splash.h"
 #include "app/user_interface.h"
 #include "app/welcome_dlg.h"
+#include "barcode/matrix/databar_select_dlg.h"
+#include "barcode/matrix/gs1_databar.h"
 #include "database/database_dialogs.h"
 #include "database/database_dialogs_ui.h"
 #include "database/statement_list.h"
+#include "designer/design_view.h"
 #include "designer/label_properties_dlg.h"
 #include "designer/main_frame.h"
 #include "document/command_print.h"
@@ -44,6 +47,8 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -638,6 +643,25 @@ TEST(WelcomeDlg, EscapeStillTakesTheCheckBox)
     QTimer::singleShot(0, &open, [&] { open.OpenButton()->click(); });
     EXPECT_EQ(open.exec(), int(CWelcomeDlg::IdOpenExisting));
     EXPECT_TRUE(open.m_bShowAtStartup);
+}
+
+TEST(DesignerServices, ANewDataBarTakesItsTypeFromTheTypeDialog)
+{
+    CDesignView::Services() = {};
+    DesignerFrames().InstallViewServices();
+    ASSERT_TRUE(bool(CDesignView::Services().SelectDataBarType));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CGS1DataBarSelect*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->TypeRadio(5)->click();
+        dialog->accept();
+    });
+    CGS1DataBar bar;
+    int type = 0;
+    EXPECT_TRUE(CDesignView::Services().SelectDataBarType(nullptr, bar, type));
+    EXPECT_EQ(type, CGS1DataBar::kExpanded);
+    EXPECT_EQ(bar.Params.type, CGS1DataBar::kExpanded);
+    CDesignView::Services() = {};
 }
 
 TEST(LabelProperties, UntitledAndVersionOfTheFile)

@@ -9,6 +9,7 @@
 #include "model/line.h"
 #include "platform/data_locations.h"
 #include "printing/paper.h"
+#include "support/barcode_check.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
@@ -20,7 +21,9 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+#include <zint.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -312,6 +315,43 @@ TEST(ToolsProgram, BarcodeDataTypedInThePaneIsUndone)
     EXPECT_NE(undone.sample, QStringLiteral("PANE-42"));
     EXPECT_FALSE(undone.sample.isEmpty());
     EXPECT_EQ(undone.origin, changed.origin);
+}
+
+TEST(ToolsProgram, QRCodeDataTypedInThePaneIsReadFromTheZoomedView)
+{
+    if (const QString why = missingForX(false); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString folder = testing_support::makeFolder(QStringLiteral("qr_pane"));
+    const QByteArray data("QR-PANE-42");
+
+    QProcess run;
+    ASSERT_TRUE(
+        runUnderX(run, folder, 200,
+                  {QStringLiteral(QR_PANE_SCRIPT), kProgram, folder, QString::fromLatin1(data)}));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    // The screen as it stood: the new symbol with its sample, then with the
+    // typed data.
+    using barcode_check::Decode;
+    const barcode_check::Decoded placed =
+        Decode(QImage(folder + QStringLiteral("/zoomed.png")), ZXing::BarcodeFormat::QRCode);
+    const barcode_check::Decoded typed =
+        Decode(QImage(folder + QStringLiteral("/typed.png")), ZXing::BarcodeFormat::QRCode);
+    ASSERT_TRUE(placed.ok) << placed.error;
+    ASSERT_TRUE(typed.ok) << typed.error;
+    EXPECT_FALSE(placed.bytes.isEmpty());
+    EXPECT_NE(placed.bytes, data);
+    EXPECT_EQ(typed.bytes, data);
+
+    // At least 3 pixels a module: the symbol's side on the screen over the
+    // modules libzint gives the same data (the corners zxing reports lie on
+    // or within the symbol, so this errs on the small side).
+    const barcode_check::ZintSymbol oracle = barcode_check::ZintEncode(BARCODE_QRCODE, data);
+    ASSERT_TRUE(oracle.ok());
+    const QPoint top = typed.corners[1] - typed.corners[0];
+    const QPoint left = typed.corners[3] - typed.corners[0];
+    const double side = std::min(std::hypot(top.x(), top.y()), std::hypot(left.x(), left.y()));
+    EXPECT_GE(side / double(oracle.rows.size()), 3.0) << side << " pixels";
 }
 
 TEST(ToolsProgram, AlignAndSpaceAreUndoneOneAtATime)

@@ -3,6 +3,8 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
+#include "barcode/matrix/databar_select_dlg.h"
+#include "barcode/matrix/gs1_databar.h"
 #include "designer/cursors.h"
 #include "designer/rotate_dlg.h"
 #include "model/gs1_source.h"
@@ -14,8 +16,10 @@
 #include "variables/variable_classes.h"
 #include "variables/variable_graph.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 namespace {
@@ -520,6 +524,52 @@ TEST_F(ToolsTest, InsertedGS1SymbolIsFedFromItsNewVariable)
 
     gs1_data_services::setDialogs(nullptr);
     InstallVariableGraph(false);
+    thePreferences.BarcodePreferences.Type = -1;
+}
+
+TEST_F(ToolsTest, InsertedDataBarTakesTheChosenTypeAndItsDataRule)
+{
+    auto bars = scopedElementClass<CGS1DataBar>("CGS1DataBar", "CBarcode");
+    thePreferences.BarcodePreferences.Type = 31;
+    CDesignView::Services().SelectDataBarType = SelectDataBarType;
+    QList<int> ais;
+    CDesignView::Services().NewGS1Source = [&ais](QWidget*, CElement&, int ai) {
+        ais << ai;
+        return true;
+    };
+    // Answers the type dialog with a type, or cancels it.
+    auto answer = [](int index, bool ok) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<CGS1DataBarSelect*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->TypeRadio(index)->click();
+            ok ? dialog->accept() : dialog->reject();
+        });
+    };
+    // Every type but Expanded holds application identifier 01 alone.
+    const struct
+    {
+        int index, type, ai;
+    } cases[] = {{0, 1, 1}, {3, 4, 1}, {4, 5, 1}, {5, 6, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        answer(c.index, true);
+        ASSERT_TRUE(v().OnInsert(IdInsertBarcode));
+        ASSERT_EQ(theElementList.GetCount(), 1);
+        auto* bar = dynamic_cast<CGS1DataBar*>(theElementList.GetAt(0));
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->Params.type, c.type);
+        ASSERT_FALSE(ais.isEmpty());
+        EXPECT_EQ(ais.takeLast(), c.ai);
+        v().OnSelectTool();
+    }
+
+    // Cancelled: the new element is removed and no data dialog follows.
+    answer(5, false);
+    EXPECT_FALSE(v().OnInsert(IdInsertBarcode));
+    EXPECT_TRUE(theElementList.IsEmpty());
+    EXPECT_TRUE(ais.isEmpty());
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
     thePreferences.BarcodePreferences.Type = -1;
 }
 

@@ -45,6 +45,10 @@ Decoded Decode(const QImage& image, ZXing::BarcodeFormat format, const HintsTwea
     const ZXing::ByteArray& bytes = r.bytes();
     d.bytes = QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     d.symbologyId = r.symbologyIdentifier();
+    const ZXing::Position& at = r.position();
+    d.corners = {QPoint(at.topLeft().x, at.topLeft().y), QPoint(at.topRight().x, at.topRight().y),
+                 QPoint(at.bottomRight().x, at.bottomRight().y),
+                 QPoint(at.bottomLeft().x, at.bottomLeft().y)};
     return d;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include <array>
@@ -29,6 +30,9 @@ struct Decoded
     QByteArray bytes;        // the content without any conversion
     std::string symbologyId; // "]C0", "]C1", ...
     std::string error;       // why nothing was read
+    // Where zxing found the symbol in the image: top left, top right,
+    // bottom right, bottom left.
+    std::array<QPoint, 4> corners{};
 };
 
 // Changes the decoder's hints after the defaults are set.
