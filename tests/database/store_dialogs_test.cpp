@@ -232,6 +232,47 @@ TEST_F(DataStoreDialog, AKeyNameFromTheLabelFileIsOnlyAName)
     EXPECT_EQ(storeColumns(folder + QStringLiteral("/Stock.sqlite")), QStringList({key}));
 }
 
+TEST_F(DataStoreDialog, FormatCharactersApplyToTheNextStatement)
+{
+    element(QStringLiteral("ID"));
+    element(QStringLiteral("Name"));
+    createStore();
+    theDatabaseLink.KeyField = QStringLiteral("ID");
+    EXPECT_EQ(theDatabaseLink.Requery(), 0);
+    for (const char* name : {"b", "a]b", "a"}) {
+        ASSERT_TRUE(theDatabaseLink.AddNewRecord());
+        ASSERT_TRUE(theDatabaseLink.SetStoreField(QStringLiteral("ID"), QLatin1String(name)));
+        ASSERT_TRUE(theDatabaseLink.SetStoreField(QStringLiteral("Name"), QLatin1String(name)));
+    }
+    {
+        CSQLDlg dlg(theDatabaseLink);
+        setBoxes(dlg, {";", ";", "]", "]", "#", "#", "%"});
+        dlg.accept();
+    }
+    // The open record set's statement was built with the old characters;
+    // the next one uses the new.
+    EXPECT_EQ(theDatabaseLink.RemoveFilter(), 3);
+    ASSERT_TRUE(theDatabaseLink.SortBy(QStringLiteral("Name")))
+        << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(theDatabaseLink.GetSort(), QStringLiteral(";Name; ASC"));
+    EXPECT_EQ(theDatabaseLink.ValueEntries(QStringLiteral("Name")), QStringList({"a", "a]b", "b"}));
+    const QString quoted = theDatabaseLink.QuoteString(QStringLiteral("a]b"));
+    EXPECT_EQ(quoted, QStringLiteral("]a]]b]"));
+    EXPECT_EQ(theDatabaseLink.SetFilter(QStringLiteral(";Name; = ") + quoted), 1);
+    EXPECT_EQ(theDatabaseLink.GetFieldValue(QStringLiteral("ID")), QStringLiteral("a]b"));
+
+    {
+        CSQLDlg dlg(theDatabaseLink);
+        setBoxes(dlg, {});
+        dlg.accept();
+    }
+    EXPECT_EQ(theDatabaseLink.SqlFormat, tagSQLFORMAT({0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(theDatabaseLink.GetDefaultStatement(),
+              QStringLiteral("SELECT * FROM Stock WHERE ID IS NOT NULL ORDER BY ID ASC"));
+    EXPECT_EQ(theDatabaseLink.RemoveFilter(), 3);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
 TEST_F(DataStoreDialog, DataTreeOpensFullyExpanded)
 {
     variable(KindOptionList, QStringLiteral("Size"));
