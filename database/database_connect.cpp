@@ -190,7 +190,12 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
 class LinkServices : public DatabaseLinkServices
 {
 public:
-    bool CanConnect() const override { return true; }
+    // Links need the SQLite engine: data stores live in it and file sources
+    // are read into it (the test of the link's engine flag).
+    bool CanConnect() const override
+    {
+        return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+    }
     bool Connect(CDatabaseLink& link, bool readOnly) override
     {
         return link.Connect(link.Path, readOnly);

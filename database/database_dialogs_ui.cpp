@@ -1,6 +1,7 @@
 #include "database_dialogs_ui.h"
 
 #include "database_dialogs.h"
+#include "store_dialogs.h"
 
 #include "platform/messages.h"
 
@@ -97,6 +98,14 @@ public:
             return false;
         *password = text;
         return true;
+    }
+    int AskReplaceStoreRecord(bool newAllowed) override
+    {
+        if (!hasWidgets())
+            return DatabaseDialogs::AskReplaceStoreRecord(newAllowed);
+        before();
+        COverwriteDlg dlg(newAllowed, QApplication::activeWindow());
+        return dlg.Run();
     }
 
 private:

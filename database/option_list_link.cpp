@@ -44,6 +44,10 @@ public:
     {
         return m_link.FileType->folderBased ? QString() : m_link.TableName();
     }
+    bool RunConnectionWizard(QWidget* parent) override
+    {
+        return database_services::link().RunConnectionWizard(m_link, parent);
+    }
 
 private:
     CDatabaseLink m_link;

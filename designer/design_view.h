@@ -253,6 +253,14 @@ public:
     bool OnDatabaseConnect();
     bool OnDatabaseDisconnect();
     bool OnChangeDatabase();
+    // Properties of the label's link: a data source's own dialog, a data
+    // store's "Data Store" dialog; true on OK, the label then modified.
+    bool OnDatabaseProperties();
+    // Create Data Store...: the "Data Store" dialog; true on OK, the label
+    // then modified.
+    bool OnDatabaseCreate();
+    // View/Data Tree...: the label's data graph.
+    bool OnDataTree();
     bool OnNewPriceFormat();
     bool OnEditPriceFormat();
     bool OnDeletePriceFormat();
@@ -441,6 +449,8 @@ private:
     // A stock made current: elements scaled to it, the bin and background
     // taken, the whole label shown, the document modified.
     void useStock(const tagPAPERINFO& stock, const QString& bin);
+    // The "Data Store" dialog over the label's link; true on OK.
+    bool runDataStoreDialog();
     QPoint m_viewportOrigin;
     QSize m_viewportExtent{378, 378};
     bool m_fixedResolution = false;

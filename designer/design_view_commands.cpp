@@ -1,13 +1,15 @@
 // The design view's layout commands on the selection and its label, paper,
-// database, export and price-format commands.
+// database, data-store, export and price-format commands.
 #include "designer/design_view.h"
 
 #include "app/access_control.h"
 #include "database/database_link.h"
+#include "database/store_dialogs.h"
 #include "designer/guide_ctrl.h"
 #include "designer/preference_pages.h"
 #include "document/sign_data.h"
 #include "document/zip_dialogs.h"
+#include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/file_path.h"
@@ -222,6 +224,40 @@ void CDesignView::registerLabelCommands()
            enabledWhen(
                [] { return wizardAvailable() && theDatabaseLink.LinkType == LINK_DATA_SOURCE; })});
 
+    t.Add({IdDatabaseProperties, tr("Proper&ties..."), nullptr, false,
+           [this] {
+               OnDatabaseProperties();
+               return true;
+           },
+           enabledWhen([] {
+               switch (theDatabaseLink.LinkType) {
+               case LINK_DATA_SOURCE:
+                   return wizardAvailable();
+               case LINK_DATA_STORE:
+                   return databasePresent();
+               default:
+                   return false;
+               }
+           })});
+    // A store keeps what is typed at print time: offered for a label without
+    // a link that asks for something then.
+    t.Add({IdDatabaseCreate, tr("&Create Data Store..."), nullptr, false,
+           [this] {
+               OnDatabaseCreate();
+               return true;
+           },
+           enabledWhen([] {
+               return databasePresent() && theDatabaseLink.LinkType == LINK_NONE &&
+                      (theElementList.HasKeyboardData() || theVariableList.HasOptionList() ||
+                       theVariableList.HasPromptedDateTime());
+           })});
+    t.Add({IdDataTree, tr("Data &Tree..."), nullptr, false,
+           [this] {
+               OnDataTree();
+               return true;
+           },
+           enabledWhen([] { return theDataNodeMap.GetCount() > 0; })});
+
     // Preferences: the sheet opened at the command's page; the outline of
     // variable elements may have a new colour.
     const std::pair<int, const char*> preferences[] = {
@@ -395,6 +431,51 @@ bool CDesignView::OnChangeDatabase()
     }
     // The old link is gone either way.
     emit modified();
+    return true;
+}
+
+bool CDesignView::runDataStoreDialog()
+{
+    DataStoreDlgHost host;
+    host.labelPath = [this] {
+        const CSignData* doc = document();
+        return doc ? doc->GetPathName() : QString();
+    };
+    host.saveAs = [this] { SendCommand(IdFileSaveAs); };
+    CDataStoreDlg dialog(theDatabaseLink, theElementList, std::move(host), this);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool CDesignView::OnDatabaseProperties()
+{
+    bool accepted = false;
+    switch (theDatabaseLink.LinkType) {
+    case LINK_DATA_SOURCE:
+        accepted = database_services::link().ShowProperties(theDatabaseLink, this);
+        break;
+    case LINK_DATA_STORE:
+        accepted = runDataStoreDialog();
+        break;
+    default:
+        break;
+    }
+    if (accepted)
+        emit modified();
+    return accepted;
+}
+
+bool CDesignView::OnDatabaseCreate()
+{
+    if (theDatabaseLink.LinkType != LINK_NONE || !runDataStoreDialog())
+        return false;
+    emit modified();
+    return true;
+}
+
+bool CDesignView::OnDataTree()
+{
+    CDataTreeDlg dialog(this);
+    dialog.exec();
     return true;
 }
 

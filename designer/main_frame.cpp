@@ -916,6 +916,12 @@ bool CMainFrame::OnCommand(int id)
         }
     }
     if (done) {
+        // The link may have changed: the form in the property pane is made
+        // again, so that it offers the link's fields as they now are.
+        for (int databaseCommand : {IdDatabaseConnect, IdDatabaseDisconnect, IdDatabaseCreate,
+                                    IdChangeDatabase, IdDatabaseProperties})
+            if (id == databaseCommand)
+                RefreshPropertyView();
         UpdateTitle();
         emit commandDone(id);
     }

@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "variables/option_list.h"
 #include "variables/script_page.h"
+#include "variables/variable_database.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,6 +69,9 @@ COptionPage1::COptionPage1(COptionList* variable, QWidget* parent)
     m_database = new QRadioButton(
         QStringLiteral("I would like to source the list of options from a database."), this);
     m_typed->setChecked(true);
+    // Without a database engine (or before the database layer is installed)
+    // no link connects.
+    m_database->setEnabled(variable_services::databaseLink().CanConnect());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);
     layout->addWidget(m_typed);

@@ -48,8 +48,9 @@ class COptionPage1 : public COptionPage
     Q_OBJECT
 public:
     explicit COptionPage1(COptionList* variable, QWidget* parent = nullptr);
-    // The database choice runs the connection wizard on the list's own link
-    // and stays without a connection.
+    // The database choice, offered only while links can connect, runs the
+    // connection wizard on the list's own link and stays without a
+    // connection.
     bool validatePage() override;
     int nextId() const override;
     int OfferedButtons() const override { return wizardNext; }

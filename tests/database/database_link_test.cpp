@@ -444,6 +444,30 @@ TEST_F(DatabaseLinkTest, CurrentRecordRoundTripsToTheSameBytesAndTemplate)
     EXPECT_TRUE(messages.empty());
 }
 
+// A null format character means "no delimiter": it is stored as a zero
+// byte and exported as an empty text, and read back as null.
+TEST_F(DatabaseLinkTest, NullFormatCharactersAreZeroBytesAndEmptyTexts)
+{
+    useFakeServices();
+    writeFile(labelFolder + QStringLiteral("orders.csv"), "Code;Name;Price\n");
+    CDatabaseLink::StoreRelativePaths = true;
+    load("link_v609_text.bin", 609);
+    link.SqlFormat = {'\0', '\0', '\0', '\0', '\0', '\0', '\0'};
+    const QByteArray bytes = readFixture("link_v609_text_no_format.bin");
+    EXPECT_EQ(store(), bytes);
+    QByteArray expected = readFixture("link_v609_text_no_format_template.txt");
+    expected.replace("@LABELFOLDER@", labelFolder.toUtf8());
+    EXPECT_EQ(exported(), expected);
+
+    link.Close();
+    link.SqlFormat = tagSQLFORMAT{};
+    load(bytes);
+    for (char c : {link.SqlFormat.nameOpen, link.SqlFormat.nameClose, link.SqlFormat.stringOpen,
+                   link.SqlFormat.stringClose, link.SqlFormat.dateOpen, link.SqlFormat.dateClose,
+                   link.SqlFormat.wildcard})
+        EXPECT_EQ(c, '\0');
+}
+
 TEST_F(DatabaseLinkTest, PathsAreStoredRelativeOrForTheZipExport)
 {
     useFakeServices();

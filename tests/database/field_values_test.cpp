@@ -7,6 +7,8 @@
 #include "database/sql_connection.h"
 
 #include "model/services.h"
+#include "variables/option_list.h"
+#include "variables/variable_database.h"
 
 #include "support/print_to.h"
 #include "support/recording_database_dialogs.h"
@@ -552,6 +554,56 @@ TEST_F(FieldValuesTest, TheLabelsDatabaseService)
     theDatabaseLink.Close();
     services::setDatabase(nullptr);
     database_services::setLink(nullptr);
+}
+
+// The connection wizard of a test: connects the link it is given to one
+// table.
+class TableWizard : public DatabaseLinkServices
+{
+public:
+    QString path;
+    const CDatabaseLink* ran = nullptr;
+    bool CanConnect() const override { return true; }
+    bool RunConnectionWizard(CDatabaseLink& link, QWidget*) override
+    {
+        ran = &link;
+        return link.Connect(path, true) && link.OpenTable(QStringLiteral("Items"));
+    }
+};
+
+// Links connect once the database layer is installed over the SQLite engine;
+// the variables' pages ask the same, and an option list's own link runs the
+// connection wizard on itself, never on the label's link.
+TEST_F(FieldValuesTest, LinksConnectOnceInstalledAndOptionListsUseTheirOwn)
+{
+    database_services::setLink(nullptr);
+    variable_services::setDatabaseLink(nullptr);
+    EXPECT_FALSE(database_services::link().CanConnect());
+    EXPECT_FALSE(variable_services::databaseLink().CanConnect());
+    InstallDatabaseServices();
+    ASSERT_TRUE(QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")));
+    EXPECT_TRUE(database_services::link().CanConnect());
+    EXPECT_TRUE(variable_services::databaseLink().CanConnect());
+
+    makeItems(2);
+    link.Close();
+    TableWizard wizard;
+    wizard.path = path;
+    database_services::setLink(&wizard);
+    const std::unique_ptr<OptionListLink> own = variable_services::newOptionListLink();
+    ASSERT_FALSE(own->IsConnected());
+    EXPECT_TRUE(own->RunConnectionWizard(nullptr));
+    EXPECT_NE(wizard.ran, nullptr);
+    EXPECT_NE(wizard.ran, &theDatabaseLink);
+    EXPECT_TRUE(own->IsConnected());
+    EXPECT_EQ(own->Requery(), 2);
+    EXPECT_EQ(own->FieldNames(), QStringList({"ID", "Name"}));
+    EXPECT_EQ(theDatabaseLink.LinkType, LINK_NONE);
+    own->Close();
+    services::setDatabase(nullptr);
+    database_services::setLink(nullptr);
+    variable_services::setDatabaseLink(nullptr);
+    variable_services::setOptionListLinkMaker({});
 }
 
 // ---- ODBC -----------------------------------------------------------------

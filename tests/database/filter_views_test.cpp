@@ -145,6 +145,27 @@ TEST_F(FilterViewsTest, ComposingAStatementFromFieldsOperatorsAndValues)
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 }
 
+// The fields go into the statement between the link's name delimiters.
+TEST_F(FilterViewsTest, FieldsAreQuotedWithTheLinksNameDelimiters)
+{
+    link.SqlFormat.nameOpen = link.SqlFormat.nameClose = '"';
+    CFilterPage2 page(link, filters);
+    page.show();
+    page.StatementBox()->setPlainText(
+        QStringLiteral("SELECT * FROM \"Stock\" ORDER BY \"ID\" ASC"));
+    chooseField(page, QStringLiteral("Qty"));
+    page.OperatorButton(QStringLiteral(">"))->click();
+    typeValue(page, QStringLiteral("40"));
+    page.AddValueButton()->click();
+    EXPECT_EQ(page.Statement(),
+              QStringLiteral("SELECT * FROM \"Stock\" WHERE \"Qty\" > 40 ORDER BY \"ID\" ASC"));
+    MessageCapture messages;
+    page.ApplyButton()->click();
+    EXPECT_EQ(link.RecordCount(), 4);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
 TEST_F(FilterViewsTest, OperatorButtonsInsertTheirTexts)
 {
     CAdvancedFilterSheet sheet;

@@ -3,6 +3,7 @@
 #include "tools_fixture.h"
 
 #include "database/database_link.h"
+#include "database/store_dialogs.h"
 #include "document/sign_data.h"
 #include "model/database_service.h"
 #include "model/element_hooks.h"
@@ -11,9 +12,16 @@
 #include "variables/price_format.h"
 #include "variables/variable.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -538,6 +546,189 @@ TEST_F(LabelCommandsTest, DatabaseCommandsNeedTheEngine)
     EXPECT_FALSE(enabled(IdDatabaseConnect));
     EXPECT_FALSE(enabled(IdChangeDatabase));
     EXPECT_TRUE(enabled(IdDatabaseDisconnect));
+}
+
+// A variable of a kind, prompted at print time or not.
+class StandInVariable : public CVariable
+{
+public:
+    StandInVariable(int kind, bool prompted) : kind(kind), prompted(prompted) {}
+    int GetKind() const override { return kind; }
+    bool IsPromptedAtPrint() const override { return prompted; }
+    int kind;
+    bool prompted;
+};
+
+// A data-source link's properties dialog, answering as told.
+class FakeProperties : public FakeWizard
+{
+public:
+    bool ok = true;
+    int shown = 0;
+    bool ShowProperties(CDatabaseLink&, QWidget* parent) override
+    {
+        ++shown;
+        EXPECT_NE(parent, nullptr);
+        return ok;
+    }
+};
+
+// Runs action on the modal dialog of type D once it is shown.
+template <class D> void whenShown(std::function<void(D&)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        action(*dialog);
+    });
+}
+
+TEST_F(LabelCommandsTest, DataStoreCommandsFollowTheLinkAndWhatIsAskedAtPrintTime)
+{
+    enum What
+    {
+        Nothing,
+        FixedBox,
+        KeyboardBox,
+        OptionList,
+        PromptedDateTime,
+        UnpromptedDateTime,
+    };
+    struct Case
+    {
+        What label;
+        int link;
+        bool engine;
+        bool create, properties;
+    };
+    const Case cases[] = {
+        {Nothing, LINK_NONE, true, false, false},
+        {FixedBox, LINK_NONE, true, false, false},
+        {KeyboardBox, LINK_NONE, true, true, false},
+        {OptionList, LINK_NONE, true, true, false},
+        {PromptedDateTime, LINK_NONE, true, true, false},
+        {UnpromptedDateTime, LINK_NONE, true, false, false},
+        {KeyboardBox, LINK_NONE, false, false, false},
+        // A linked source has its data already; a store is edited through
+        // Properties.
+        {KeyboardBox, LINK_DATA_SOURCE, true, false, true},
+        {KeyboardBox, LINK_DATA_STORE, true, false, true},
+        {KeyboardBox, LINK_DATA_STORE, false, false, false},
+    };
+    for (const Case& c : cases) {
+        theElementList.DeleteAll();
+        theVariableList.DeleteAll();
+        if (c.label == FixedBox || c.label == KeyboardBox)
+            addBox({10, 10, 50, 50})->DataSource =
+                c.label == KeyboardBox ? SourceKeyboard : SourceFixed;
+        if (c.label == OptionList)
+            theVariableList.Add(std::make_unique<StandInVariable>(CVariable::kindOptionList, true));
+        if (c.label == PromptedDateTime || c.label == UnpromptedDateTime)
+            theVariableList.Add(std::make_unique<StandInVariable>(CVariable::kindDateTime,
+                                                                  c.label == PromptedDateTime));
+        theDatabaseLink.LinkType = c.link;
+        theDatabaseLink.JetPresent = c.engine;
+        const int row = int(&c - cases);
+        EXPECT_EQ(enabled(IdDatabaseCreate), c.create) << row;
+        EXPECT_EQ(enabled(IdDatabaseProperties), c.properties) << row;
+    }
+    // A data source's properties need the dialog's services.
+    theDatabaseLink.JetPresent = true;
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    database_services::setLink(nullptr);
+    EXPECT_FALSE(enabled(IdDatabaseProperties));
+    EXPECT_TRUE(enabled(IdDatabaseDisconnect));
+}
+
+TEST_F(LabelCommandsTest, CreateAndPropertiesRunTheDataStoreDialog)
+{
+    database_services::setLink(nullptr);
+    InstallDatabaseServices();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    CSignData doc;
+    v().SetDocument(&doc);
+    CElement* box = addBox({10, 10, 50, 50});
+    box->DataSource = SourceKeyboard;
+    box->MakeUniqueName();
+    ASSERT_TRUE(enabled(IdDatabaseCreate));
+
+    // A label never saved: Save Now goes to the frame's Save As, then the
+    // store can be switched on.
+    QList<int> sent;
+    QObject::connect(view.get(), &CDesignView::commandSent, view.get(), [&](int id) {
+        sent << id;
+        if (id == IdFileSaveAs)
+            doc.SetPathName(dir.filePath(QStringLiteral("Stock.lab")), false);
+    });
+    whenShown<CDataStoreDlg>([](CDataStoreDlg& dlg) {
+        EXPECT_FALSE(dlg.StorageSwitch()->isEnabled());
+        dlg.SaveNow()->click();
+        ASSERT_TRUE(dlg.StorageSwitch()->isEnabled());
+        dlg.StorageSwitch()->click();
+        EXPECT_EQ(dlg.StoreFile()->text(), QStringLiteral("Stock.sqlite"));
+        dlg.OkButton()->click();
+    });
+    EXPECT_TRUE(view->OnCommand(IdDatabaseCreate));
+    EXPECT_EQ(sent, QList<int>({IdFileSaveAs}));
+    EXPECT_EQ(theDatabaseLink.LinkType, LINK_DATA_STORE);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("Stock.sqlite"))));
+    EXPECT_EQ(modified->count(), 1);
+    EXPECT_FALSE(enabled(IdDatabaseCreate));
+    ASSERT_TRUE(enabled(IdDatabaseProperties));
+
+    // Properties: Cancel changes nothing; switching off closes the store.
+    whenShown<CDataStoreDlg>([](CDataStoreDlg& dlg) {
+        EXPECT_TRUE(dlg.StorageSwitch()->isChecked());
+        dlg.reject();
+    });
+    view->OnCommand(IdDatabaseProperties);
+    EXPECT_EQ(theDatabaseLink.LinkType, LINK_DATA_STORE);
+    EXPECT_EQ(modified->count(), 1);
+    whenShown<CDataStoreDlg>([](CDataStoreDlg& dlg) {
+        dlg.StorageSwitch()->click();
+        dlg.OkButton()->click();
+    });
+    view->OnCommand(IdDatabaseProperties);
+    EXPECT_EQ(theDatabaseLink.LinkType, LINK_NONE);
+    EXPECT_EQ(modified->count(), 2);
+    v().SetDocument(nullptr);
+}
+
+TEST_F(LabelCommandsTest, PropertiesOfADataSourceShowTheLinksOwnDialog)
+{
+    FakeProperties properties;
+    database_services::setLink(&properties);
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    ASSERT_TRUE(enabled(IdDatabaseProperties));
+    for (bool ok : {false, true}) {
+        properties.ok = ok;
+        view->OnCommand(IdDatabaseProperties);
+    }
+    EXPECT_EQ(properties.shown, 2);
+    EXPECT_EQ(modified->count(), 1);
+    // Without a link nothing answers.
+    theDatabaseLink.LinkType = LINK_NONE;
+    EXPECT_FALSE(v().OnDatabaseProperties());
+    EXPECT_EQ(properties.shown, 2);
+}
+
+TEST_F(LabelCommandsTest, DataTreeShowsTheGraphOnceItHoldsANode)
+{
+    CElement* box = addBox({10, 10, 50, 50});
+    box->DataSource = SourceKeyboard;
+    box->MakeUniqueName();
+    EXPECT_FALSE(enabled(IdDataTree));
+    theDataNodeMap.AddElement(box, true);
+    ASSERT_TRUE(enabled(IdDataTree));
+    int roots = -1;
+    whenShown<CDataTreeDlg>([&roots](CDataTreeDlg& dlg) {
+        roots = dlg.Tree()->topLevelItemCount();
+        dlg.reject();
+    });
+    EXPECT_TRUE(view->OnCommand(IdDataTree));
+    EXPECT_EQ(roots, 1);
+    EXPECT_EQ(modified->count(), 0);
 }
 
 TEST_F(LabelCommandsTest, TextExportProposesTheLabelsNameAndRemembersTheFolder)

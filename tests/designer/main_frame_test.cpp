@@ -182,13 +182,29 @@ TEST_F(MainFrameTest, ButtonsOfCommandsNobodyAnswersAreDisabled)
             EXPECT_EQ(a->isEnabled(), s.handled && s.enabled) << a->data().toInt();
         }
     }
-    // A command not part of this program yet is grey and running it reports
-    // that nobody answered.
+    // Properties of a link, with no link, is grey and does nothing; a
+    // command nobody answers reports it.
     EXPECT_FALSE(frame->Action(IdDatabaseProperties)->isEnabled());
-    EXPECT_FALSE(frame->OnCommand(IdDatabaseProperties));
+    EXPECT_FALSE(frame->GetCommandState(IdFileClose).handled);
+    EXPECT_FALSE(frame->OnCommand(IdFileClose));
     // The frame's, the view's and the application's own are available.
     for (int id : {IdFileNew, IdFileOpen, IdFileSave, IdViewWholeLabel, IdViewFullSize, IdHelp})
         EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
+}
+
+TEST_F(MainFrameTest, DatabaseCommandsMakeThePropertyFormAgain)
+{
+    CMainFrame::RegisterFormView(CMainFrame::FormSettings, probeFactory());
+    frame->RefreshPropertyView();
+    ASSERT_EQ(ProbeView::made, 1);
+    // Without a link these do nothing else.
+    int made = 1;
+    for (int id : {IdDatabaseConnect, IdDatabaseDisconnect, IdDatabaseProperties}) {
+        ASSERT_TRUE(frame->OnCommand(id)) << id;
+        EXPECT_EQ(ProbeView::made, ++made) << id;
+    }
+    ASSERT_TRUE(frame->OnCommand(IdViewGrid));
+    EXPECT_EQ(ProbeView::made, made);
 }
 
 TEST_F(MainFrameTest, ToolbarMenuCommandsShowAndHide)
@@ -511,10 +527,13 @@ TEST_F(MainFrameTest, EveryMenuEntryIsAvailableOnlyWhenSomethingAnswersIt)
         const CommandUiState s = frame->GetCommandState(a->data().toInt());
         EXPECT_EQ(a->isEnabled(), s.handled && s.enabled) << a->data().toInt();
     }
-    // The commands waiting for their dialogs are grey; the price-format
-    // commands are in the Preferences menu.
-    for (int id : {IdDatabaseProperties, IdDatabaseCreate, IdDataTree})
-        EXPECT_FALSE(frame->GetCommandState(id).handled) << id;
+    // A new label has no link, asks nothing at print time and has an empty
+    // data graph: the data-store and data-tree commands are answered but
+    // grey. The price-format commands are in the Preferences menu.
+    for (int id : {IdDatabaseProperties, IdDatabaseCreate, IdDataTree}) {
+        EXPECT_TRUE(frame->GetCommandState(id).handled) << id;
+        EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
+    }
     QList<int> priceFormats;
     for (QAction* a : actions)
         if (a->data().toInt() >= IdNewPriceFormat && a->data().toInt() <= IdDeletePriceFormat)

@@ -4,6 +4,7 @@
 #include "model/list_ctrl_ex.h"
 #include "variables/option_list.h"
 #include "variables/option_list_page.h"
+#include "variables/variable_database.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,6 +44,35 @@ public:
     std::unique_ptr<OptionListLink> Clone() const override
     {
         return std::make_unique<ConnectedLink>();
+    }
+};
+
+// Whether links can connect at all, as the database layer answers, for the
+// life of the object.
+class ScopedEngine : public VariableDatabaseLink
+{
+public:
+    explicit ScopedEngine(bool can) : m_can(can) { variable_services::setDatabaseLink(this); }
+    ~ScopedEngine() override { variable_services::setDatabaseLink(nullptr); }
+    bool CanConnect() const override { return m_can; }
+
+private:
+    bool m_can;
+};
+
+// A link whose connection wizard connects or not, as told.
+class WizardLink : public OptionListLink
+{
+public:
+    bool answer = false;
+    bool connected = false;
+    int runs = 0;
+    bool IsConnected() const override { return connected; }
+    bool RunConnectionWizard(QWidget*) override
+    {
+        ++runs;
+        connected = answer;
+        return answer;
     }
 };
 
@@ -226,6 +256,7 @@ void typeEntry(QWizard& wizard)
 // control when it becomes active.
 TEST(OptionPages, WizardButtonsAndFocusPerPage)
 {
+    const ScopedEngine engine(true);
     struct Case
     {
         const char* what;
@@ -306,6 +337,36 @@ TEST(OptionPages, WizardButtonsAndFocusPerPage)
         ASSERT_EQ(wizard.currentId(), c.page) << c.what;
         EXPECT_EQ(offered(wizard), QString::fromLatin1(c.buttons)) << c.what;
         EXPECT_EQ(wizard.focusWidget(), c.focus(wizard.currentPage())) << c.what;
+    }
+}
+
+// The database choice needs links that can connect; then Next runs the
+// list's own connection wizard and moves on only with a connection.
+TEST(OptionPages, DatabaseChoiceOnlyWhenLinksCanConnect)
+{
+    for (bool can : {false, true}) {
+        const ScopedEngine engine(can);
+        COptionList v;
+        auto owned = std::make_unique<WizardLink>();
+        WizardLink* link = owned.get();
+        v.Link = std::move(owned);
+        COptionWizard wizard(&v);
+        wizard.show();
+        auto* first = static_cast<COptionPage1*>(wizard.currentPage());
+        EXPECT_EQ(first->DatabaseRadio()->isEnabled(), can);
+        first->DatabaseRadio()->click();
+        wizard.next();
+        if (!can) {
+            EXPECT_EQ(wizard.currentId(), optionPageEntries);
+            EXPECT_EQ(link->runs, 0);
+            continue;
+        }
+        EXPECT_EQ(wizard.currentId(), optionPageStart);
+        EXPECT_EQ(link->runs, 1);
+        link->answer = true;
+        wizard.next();
+        EXPECT_EQ(wizard.currentId(), optionPageDatabase);
+        EXPECT_EQ(link->runs, 2);
     }
 }
 
