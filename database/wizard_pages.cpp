@@ -1,5 +1,6 @@
 #include "database/wizard_pages.h"
 
+#include "database/connection_source.h"
 #include "database/database_link.h"
 #include "model/globals.h"
 
@@ -59,4 +60,26 @@ bool RunPagesOnCopy(CDatabaseLink& link, const std::function<bool(CDatabaseLink&
     if (link.FileTypeId() != DBFILE_OLEDB)
         theLastDatabasePath = link.Path;
     return true;
+}
+
+QString ComposeDataLink(const DataLinkFields& fields, QString* error)
+{
+    QVector<ConnectionPair> pairs;
+    const auto add = [&pairs](const char* key, const QString& value) {
+        if (!value.trimmed().isEmpty())
+            pairs.push_back({QLatin1String(key), value.trimmed()});
+    };
+    if (fields.kind == DataLinkFields::PostgreSql) {
+        add("Provider", QStringLiteral("PostgreSQL"));
+        add("Host", fields.host);
+        add("Port", fields.port);
+        add("Database", fields.database);
+        add("User", fields.user);
+    } else if (!fields.dataSource.trimmed().isEmpty()) {
+        add("DSN", fields.dataSource);
+    } else {
+        add("Driver", fields.driver);
+        add("Database", fields.databaseFile);
+    }
+    return ComposeConnectionString(pairs, error);
 }

@@ -35,3 +35,26 @@ bool ReadOtherDelimiter(const QString& text, char* delimiter);
 // unless it is OLE DB, its path the last database path. Otherwise the link is
 // left exactly as it was, connection included.
 bool RunPagesOnCopy(CDatabaseLink& link, const std::function<bool(CDatabaseLink&)>& pages);
+
+// What the type page's connection dialog (type 13) gathers. ODBC names a data
+// source, or a driver and a database file; PostgreSQL a host (or socket
+// folder), port, database and user. The password is never part of it.
+struct DataLinkFields
+{
+    enum Kind
+    {
+        Odbc,
+        PostgreSql,
+    } kind = Odbc;
+    QString dataSource; // ODBC: the data source name; empty for driver and file
+    QString driver;
+    QString databaseFile;
+    QString host;
+    QString port;
+    QString database;
+    QString user;
+};
+
+// The link's connection string for the fields (empty ones left out); empty,
+// with the error naming the field, when a value is refused.
+QString ComposeDataLink(const DataLinkFields& fields, QString* error);

@@ -177,6 +177,36 @@ TEST(WizardPages, OtherDelimiter)
     }
 }
 
+TEST(WizardPages, DataLinkConnectionStrings)
+{
+    DataLinkFields pg;
+    pg.kind = DataLinkFields::PostgreSql;
+    pg.host = QStringLiteral("/run/postgresql");
+    pg.port = QStringLiteral("5433");
+    pg.database = QStringLiteral(" stock ");
+    pg.user = QStringLiteral("clerk");
+    QString error;
+    EXPECT_EQ(ComposeDataLink(pg, &error),
+              QStringLiteral(
+                  "Provider=PostgreSQL;Host=/run/postgresql;Port=5433;Database=stock;User=clerk"));
+
+    DataLinkFields dsn;
+    dsn.dataSource = QStringLiteral("Stock Files");
+    dsn.driver = QStringLiteral("ignored");
+    EXPECT_EQ(ComposeDataLink(dsn, &error), QStringLiteral("DSN=Stock Files"));
+    DataLinkFields file;
+    file.driver = QStringLiteral("SQLite3");
+    file.databaseFile = QStringLiteral("/data/stock.db");
+    EXPECT_EQ(ComposeDataLink(file, &error),
+              QStringLiteral("Driver=SQLite3;Database=/data/stock.db"));
+
+    // A value cannot add pairs of its own.
+    pg.database = QStringLiteral("stock;Driver=Other");
+    error.clear();
+    EXPECT_TRUE(ComposeDataLink(pg, &error).isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("Database"))) << error.toStdString();
+}
+
 TEST(FileBrowser, FiltersListEveryPatternAndFoldersByTheirNames)
 {
     QTemporaryDir dir;
