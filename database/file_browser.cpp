@@ -115,3 +115,48 @@ int SortModeAfterClick(int sortMode, int column)
         return sortMode ^ kShellSortDescending;
     return (sortMode & ~(3 | kShellSortDescending)) | column;
 }
+
+namespace {
+
+// The child folder of parent named name: exact, else the only one equal but
+// for letter case; empty when none.
+QString childFolder(const QDir& parent, const QString& name)
+{
+    if (QFileInfo(parent.filePath(name)).isDir())
+        return parent.filePath(name);
+    QString match;
+    const QStringList folders = parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& folder : folders) {
+        if (folder.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!match.isEmpty())
+            return {};
+        match = parent.filePath(folder);
+    }
+    return match;
+}
+
+} // namespace
+
+BrowseTarget ResolveBrowsePath(const QString& path)
+{
+    BrowseTarget target;
+    if (path.trimmed().isEmpty())
+        return target;
+    const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    const QStringList parts = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder = QStringLiteral("/");
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString next = childFolder(QDir(folder), parts[i]);
+        if (!next.isEmpty()) {
+            folder = next;
+            continue;
+        }
+        if (i + 1 != parts.size())
+            return target;
+        target.file = parts[i];
+    }
+    target.found = true;
+    target.folder = folder;
+    return target;
+}

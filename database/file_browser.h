@@ -22,6 +22,18 @@ QList<tagSHELLITEM> ListSubfolders(const QString& folder);
 // One entry as the lists hold it.
 tagSHELLITEM MakeShellItem(const QString& path);
 
+// Where the page goes for a native path: the deepest folder reached and, when
+// the last part names no folder, the file to select in it. A folder part is
+// found by its exact name, else by the only name equal but for letter case;
+// a part not found ends the walk with nothing (found is false).
+struct BrowseTarget
+{
+    bool found = false;
+    QString folder;
+    QString file;
+};
+BrowseTarget ResolveBrowsePath(const QString& path);
+
 // What the text of the path box means when Next is pressed.
 struct PathBoxEntry
 {

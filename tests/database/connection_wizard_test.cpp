@@ -272,6 +272,39 @@ TEST(FileBrowser, PathBoxText)
     EXPECT_FALSE(ListsEverything(QStringLiteral("*.txt")));
 }
 
+TEST(FileBrowser, NavigationOverNativePaths)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QDir(dir.path()).canonicalPath();
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("Data/old.csv")));
+    writeFile(root + QStringLiteral("/Data/stock.TXT"), 1);
+    struct Case
+    {
+        QString path;
+        bool found;
+        QString folder;
+        QString file;
+    } cases[] = {
+        {root + QStringLiteral("/Data"), true, root + QStringLiteral("/Data"), {}},
+        {root + QStringLiteral("/data/"), true, root + QStringLiteral("/Data"), {}},
+        {root + QStringLiteral("/Data/old.csv"), true, root + QStringLiteral("/Data/old.csv"), {}},
+        {root + QStringLiteral("/Data/stock.TXT"), true, root + QStringLiteral("/Data"),
+         QStringLiteral("stock.TXT")},
+        {root + QStringLiteral("/Data/new.txt"), true, root + QStringLiteral("/Data"),
+         QStringLiteral("new.txt")},
+        {root + QStringLiteral("/Missing/stock.txt"), false, {}, {}},
+        {QString(), false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const BrowseTarget target = ResolveBrowsePath(c.path);
+        EXPECT_EQ(target.found, c.found);
+        EXPECT_EQ(target.folder, c.folder);
+        EXPECT_EQ(target.file, c.file);
+    }
+}
+
 TEST(FileBrowser, ColumnClicksAndDescendingSizeOrder)
 {
     int mode = 0;
