@@ -528,6 +528,20 @@ TEST_F(PagesTest, OdbcDataSourceOfAPrivateOdbcIniListsItsTables)
     QStringList tables = link.TableListEntries(&selected);
     tables.sort();
     EXPECT_EQ(tables, (QStringList{"Stock", "T\"; DROP TABLE x; --", "x"}));
+
+    // The dialog shows the link's string again; a driver and a file instead.
+    QTimer::singleShot(0, [driver, db] {
+        auto* dlg = qobject_cast<CDataLinkDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->DataSourceBox()->currentText(), QStringLiteral("TavelleStock"));
+        dlg->DataSourceBox()->setEditText(QString());
+        dlg->DriverBox()->setCurrentIndex(dlg->DriverBox()->findText(driver));
+        dlg->DatabaseFileBox()->setText(db);
+        dlg->accept();
+    });
+    ASSERT_TRUE(RunDataLinkDialog(link, nullptr)) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(link.Path, QStringLiteral("Driver=%1;Database=%2").arg(driver, db));
+    EXPECT_EQ(link.TableListEntries(&selected).size(), 3);
 }
 
 } // namespace
