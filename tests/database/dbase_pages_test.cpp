@@ -384,6 +384,19 @@ TEST_F(PagesTest, FieldPageMakesTheChosenRowTheKeyField)
     EXPECT_EQ(page->SelectedRow(), 2);
 }
 
+TEST_F(PagesTest, FieldPageWithoutRowsStoresAnEmptyKeyField)
+{
+    // No record set to list: no row, and Finish empties the key field.
+    link.KeyField = QStringLiteral("Old");
+    auto* page = new CDbasePage5(link);
+    PageWizard w(page);
+    EXPECT_EQ(page->FieldList()->topLevelItemCount(), 0);
+    EXPECT_EQ(page->SelectedRow(), -1);
+    w.wizard.next();
+    EXPECT_EQ(w.index(), 2);
+    EXPECT_TRUE(link.KeyField.isEmpty());
+}
+
 TEST_F(TextPagesTest, FieldPageRenamesTextColumnsIntoSchemaIni)
 {
     // The file as the format page would leave it.
