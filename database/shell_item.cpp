@@ -18,11 +18,12 @@ QString driveOf(const QString& name)
 
 int CompareShellItems(const tagSHELLITEM& a, const tagSHELLITEM& b, int sortMode)
 {
-    if (a.fileSystem != b.fileSystem)
-        return a.fileSystem ? -1 : 1;
-    if (a.folder != b.folder)
-        return a.folder ? -1 : 1;
     const bool descending = (sortMode & kShellSortDescending) != 0;
+    const int group = descending && (sortMode & kShellSortReverseGroups) ? -1 : 1;
+    if (a.fileSystem != b.fileSystem)
+        return a.fileSystem ? -group : group;
+    if (a.folder != b.folder)
+        return a.folder ? -group : group;
     int r = 0;
     switch (sortMode & 3) {
     case ShellSortName: {

@@ -27,12 +27,14 @@ enum ShellSortColumn : int
     ShellSortModified = 3,
 };
 constexpr int kShellSortDescending = 4;
+// With this bit a descending order also reverses the groups: files before
+// folders, other entries before file-system ones (the database file page).
+constexpr int kShellSortReverseGroups = 8;
 
 // The order of the file pickers' lists: negative when a comes before b.
 // File-system entries come before others and folders before files, in either
-// direction; then by the sort column. Names compare without regard to case,
-// and names with a drive colon (a ':' after the first character) come first
-// in letter order, in either direction. Sizes compare as 64-bit lengths.
-// Modified puts the newest first when ascending. Equal entries compare 0, so
-// the order is one a sort may use.
+// direction unless kShellSortReverseGroups is set; then by the sort column. Names compare without
+// regard to case, and names with a drive colon (a ':' after the first character) come first in
+// letter order, in either direction. Sizes compare as 64-bit lengths. Modified puts the newest
+// first when ascending. Equal entries compare 0, so the order is one a sort may use.
 int CompareShellItems(const tagSHELLITEM& a, const tagSHELLITEM& b, int sortMode);

@@ -33,6 +33,12 @@ QString errorText(const QSqlError& e)
     return driver + QStringLiteral(": ") + db;
 }
 
+QString& scopedPassword()
+{
+    static QString password;
+    return password;
+}
+
 bool needsPassword(const QString& text)
 {
     return text.contains(QLatin1String("no password supplied")) ||
@@ -212,7 +218,9 @@ std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bo
         db.setConnectOptions(QStringLiteral("options='-c default_transaction_read_only=on'"));
     const QString key = settings.host + QLatin1Char('\n') + QString::number(settings.port) +
                         QLatin1Char('\n') + settings.user;
-    QString password = settings.password;
+    // A password typed for this connection is used for it only.
+    const bool typed = settings.password.isEmpty() && !scopedPassword().isEmpty();
+    QString password = typed ? scopedPassword() : settings.password;
     if (password.isEmpty())
         password = passwords().value(key);
     db.setPassword(password);
@@ -231,7 +239,7 @@ std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bo
             if (ok)
                 passwords().insert(key, asked);
         }
-    } else if (ok && !password.isEmpty()) {
+    } else if (ok && !password.isEmpty() && !typed) {
         passwords().insert(key, password);
     }
     db.setPassword(QString());
@@ -251,12 +259,41 @@ std::unique_ptr<SqlConnection> OpenOdbc(const QString& connection, bool readOnly
     db.setDatabaseName(connection);
     if (readOnly)
         db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
-    if (!db.open()) {
+    // The driver manager reads the password as the string's last PWD pair.
+    const QString password = ScopedConnectionPassword::Current();
+    if (!password.isEmpty()) {
+        if (!CheckConnectionValue(QStringLiteral("Password"), password, nullptr)) {
+            if (error)
+                *error = QStringLiteral("An ODBC password may not hold ';', '{', '}', '=' or "
+                                        "control characters.");
+            return nullptr;
+        }
+        db.setPassword(password);
+    }
+    const bool opened = db.open();
+    db.setPassword(QString());
+    if (!opened) {
         if (error)
             *error = errorText(db.lastError());
         return nullptr;
     }
     return result;
+}
+
+ScopedConnectionPassword::ScopedConnectionPassword(const QString& password)
+    : m_previous(scopedPassword())
+{
+    scopedPassword() = password;
+}
+
+ScopedConnectionPassword::~ScopedConnectionPassword()
+{
+    scopedPassword() = m_previous;
+}
+
+QString ScopedConnectionPassword::Current()
+{
+    return scopedPassword();
 }
 
 void ForgetConnectionPasswords()

@@ -127,6 +127,23 @@ struct PostgresSettings
     QString password; // from the string in hand only; never stored
 };
 
+// The password a dialog's user typed for the server connections opened while
+// it lives (PostgreSQL and ODBC), in place of one from the connection
+// string; it is neither kept for the run nor written anywhere.
+class ScopedConnectionPassword
+{
+public:
+    explicit ScopedConnectionPassword(const QString& password);
+    ~ScopedConnectionPassword();
+    ScopedConnectionPassword(const ScopedConnectionPassword&) = delete;
+    ScopedConnectionPassword& operator=(const ScopedConnectionPassword&) = delete;
+    // The password in force; empty outside any scope.
+    static QString Current();
+
+private:
+    QString m_previous;
+};
+
 // Opens PostgreSQL. Read-only sets default_transaction_read_only for the
 // session. When the server asks for a password, the user is asked once per
 // run for that server and user.
