@@ -128,6 +128,8 @@ public:
     // The connection wizard over parent: true when it was finished with the
     // link connected.
     virtual bool RunConnectionWizard(CDatabaseLink&, QWidget* /*parent*/) { return false; }
+    // The link's properties dialog over parent: true when closed with OK.
+    virtual bool ShowProperties(CDatabaseLink&, QWidget* /*parent*/) { return false; }
     // The field names of the link's table or view.
     virtual QStringList FieldNames(const CDatabaseLink&) const { return {}; }
     // Keeps an element's data-store column in step after the element was
