@@ -36,24 +36,12 @@ public:
 
 WizardLinkServices theWizardServices;
 
-// The pages keep a reference to the parts they were built with: one copy
-// lives as long as the wizard.
-class OwnedParts : public QObject
-{
-public:
-    OwnedParts(const ConnectionWizardParts& parts, QObject* parent) : QObject(parent), parts(parts)
-    {
-    }
-    ConnectionWizardParts parts;
-};
-
 } // namespace
 
 CConnectionWizard::CConnectionWizard(CDatabaseLink& link, const ConnectionWizardParts& parts,
                                      QWidget* parent)
-    : QWizard(parent), m_link(link)
+    : QWizard(parent), m_link(link), m_parts(parts)
 {
-    const ConnectionWizardParts& own = (new OwnedParts(parts, this))->parts;
     setWindowTitle(QString());
     setWizardStyle(QWizard::ClassicStyle);
     // Back is ours: the type's route decides where it leads.
@@ -67,11 +55,11 @@ CConnectionWizard::CConnectionWizard(CDatabaseLink& link, const ConnectionWizard
     });
     connect(this, &QWizard::currentIdChanged, this, [this](int id) { updateBack(id); });
 
-    setPage(WizardPageType, new CDbasePage1(link, own));
+    setPage(WizardPageType, new CDbasePage1(link, m_parts));
     setPage(WizardPageBrowse, new CDbasePage2(link));
-    setPage(WizardPageTable, makePage(own.tablePage, link));
-    setPage(WizardPageText, makePage(own.textPage, link));
-    setPage(WizardPageFields, makePage(own.fieldsPage, link));
+    setPage(WizardPageTable, makePage(m_parts.tablePage, link));
+    setPage(WizardPageText, makePage(m_parts.textPage, link));
+    setPage(WizardPageFields, makePage(m_parts.fieldsPage, link));
     setStartId(WizardPageType);
     updateBack(-1);
 }

@@ -49,6 +49,8 @@ private:
     void updateBack(int id);
 
     CDatabaseLink& m_link;
+    // The type page keeps a reference to these.
+    const ConnectionWizardParts m_parts;
 };
 
 // Runs the wizard on a working copy of link; Finish swaps the copy in and
