@@ -14,6 +14,7 @@
 #include "app/user_interface.h"
 #include "barcode/barcode_select.h"
 #include "barcode/barcode_style.h"
+#include "database/connection_wizard.h"
 #include "database/database_dialogs_ui.h"
 #include "database/database_link.h"
 #include "database/statement_list.h"
@@ -337,6 +338,7 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     platform::setBeforeMessageHook([] { CSplashScreen::HideSplashScreen(); });
     // Links connect from here on; their dialogs hide the splash screen too.
     InstallDatabaseServices();
+    InstallConnectionWizard(StandardConnectionWizardParts());
     // A headless print asks nobody (HeadlessRun keeps the database layer's own
     // stderr reports and no password question).
     if (!m_headless)

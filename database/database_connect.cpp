@@ -5,6 +5,7 @@
 #include "connection_source.h"
 #include "database_dialogs.h"
 #include "file_readers.h"
+#include "link_services.h"
 #include "option_list_link.h"
 #include "source_reader.h"
 #include "sql_connection.h"
@@ -186,40 +187,6 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
     return o;
 }
 
-// The connecting code the label document and the wizard call.
-class LinkServices : public DatabaseLinkServices
-{
-public:
-    // Links need the SQLite engine: data stores live in it and file sources
-    // are read into it (the test of the link's engine flag).
-    bool CanConnect() const override
-    {
-        return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
-    }
-    bool Connect(CDatabaseLink& link, bool readOnly) override
-    {
-        return link.Connect(link.Path, readOnly);
-    }
-    bool OpenTable(CDatabaseLink& link, const QString& table) override
-    {
-        return link.OpenTable(table);
-    }
-    bool OpenRecordSet(CDatabaseLink& link) override { return link.Requery() > 0; }
-    bool AddStoreColumn(CDatabaseLink& link, const QString& name) override
-    {
-        return AddSqliteStoreColumn(link, name);
-    }
-    StoreReopen ReopenStore(CDatabaseLink& link, const QString& table) override
-    {
-        return ReopenSqliteStore(link, table);
-    }
-    void UpdateStoreColumn(CDatabaseLink& link, const CElement& element,
-                           const QString& previousName) override
-    {
-        link.UpdateStoreColumn(element, previousName);
-    }
-};
-
 // The label's link as the element model sees it.
 class LabelDatabaseService : public DatabaseService
 {
@@ -271,6 +238,44 @@ LinkServices theLinkServices;
 LabelDatabaseService theLabelDatabase;
 
 } // namespace
+
+// Links need the SQLite engine: data stores live in it and file sources are
+// read into it (the test of the link's engine flag).
+bool LinkServices::CanConnect() const
+{
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+}
+
+bool LinkServices::Connect(CDatabaseLink& link, bool readOnly)
+{
+    return link.Connect(link.Path, readOnly);
+}
+
+bool LinkServices::OpenTable(CDatabaseLink& link, const QString& table)
+{
+    return link.OpenTable(table);
+}
+
+bool LinkServices::OpenRecordSet(CDatabaseLink& link)
+{
+    return link.Requery() > 0;
+}
+
+bool LinkServices::AddStoreColumn(CDatabaseLink& link, const QString& name)
+{
+    return AddSqliteStoreColumn(link, name);
+}
+
+StoreReopen LinkServices::ReopenStore(CDatabaseLink& link, const QString& table)
+{
+    return ReopenSqliteStore(link, table);
+}
+
+void LinkServices::UpdateStoreColumn(CDatabaseLink& link, const CElement& element,
+                                     const QString& previousName)
+{
+    link.UpdateStoreColumn(element, previousName);
+}
 
 bool CDatabaseLink::Connect(const QString& path, bool readOnly)
 {

@@ -48,6 +48,16 @@ bool ReadOtherDelimiter(const QString& text, char* delimiter)
     return true;
 }
 
+bool ConnectWizardFile(CDatabaseLink& link, const QString& path)
+{
+    if (!link.Connect(path, true))
+        return false;
+    if (!link.FileType->folderBased)
+        return true;
+    QString table;
+    return link.GetTableNameFromFile(table) && link.OpenTable(table);
+}
+
 bool RunPagesOnCopy(CDatabaseLink& link, const std::function<bool(CDatabaseLink&)>& pages)
 {
     CDatabaseLink copy;

@@ -25,6 +25,11 @@ int WizardPageAfterConnect(int type);
 // Where Back goes from page for the type.
 int WizardPageBefore(int page, int type);
 
+// Connects link read-only to the file chosen on the type or browser page and,
+// for a folder-based type, opens the table named after the file. False when
+// either fails (the link has shown why).
+bool ConnectWizardFile(CDatabaseLink& link, const QString& path);
+
 // The text-format page's Other delimiter: exactly one ASCII character, not
 // the double quote nor a line break (SCHEMA.INI holds it inside one line).
 bool ReadOtherDelimiter(const QString& text, char* delimiter);
