@@ -36,6 +36,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QWizard>
@@ -197,12 +198,22 @@ TEST_F(MainFrameTest, DatabaseCommandsMakeThePropertyFormAgain)
     CMainFrame::RegisterFormView(CMainFrame::FormSettings, probeFactory());
     frame->RefreshPropertyView();
     ASSERT_EQ(ProbeView::made, 1);
-    // Without a link these do nothing else.
+    // Without a link Connect runs the wizard (cancelled here) and the others
+    // do nothing else.
     int made = 1;
+    bool wizardShown = false;
     for (int id : {IdDatabaseConnect, IdDatabaseDisconnect, IdDatabaseProperties}) {
+        if (id == IdDatabaseConnect)
+            QTimer::singleShot(0, [&] {
+                if (auto* wizard = qobject_cast<QWizard*>(QApplication::activeModalWidget())) {
+                    wizardShown = true;
+                    wizard->reject();
+                }
+            });
         ASSERT_TRUE(frame->OnCommand(id)) << id;
         EXPECT_EQ(ProbeView::made, ++made) << id;
     }
+    EXPECT_TRUE(wizardShown);
     ASSERT_TRUE(frame->OnCommand(IdViewGrid));
     EXPECT_EQ(ProbeView::made, made);
 }
