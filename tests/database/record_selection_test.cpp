@@ -3,6 +3,8 @@
 // never act as SQL.
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
+#include "database/field_types.h"
+#include "database/record_grid_model.h"
 #include "database/record_selection.h"
 
 #include "support/print_to.h"
@@ -182,6 +184,45 @@ TEST_F(SelectionOnSqlite, TypedTextIsMatchedLiterally)
         EXPECT_EQ(idsAfter(CompoundFilterCondition({{"Name", c.typed}}, link.SqlFormat)), c.ids)
             << c.typed;
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
+TEST_F(SelectionOnSqlite, GridReadsTheRecordSetAndSortsByHeader)
+{
+    RecordGridModel grid(link);
+    ASSERT_EQ(grid.columnCount(), 3);
+    EXPECT_EQ(grid.rowCount(), 6);
+    EXPECT_EQ(grid.headerData(2, Qt::Horizontal).toString(), "Name");
+    EXPECT_EQ(grid.data(grid.index(1, 2)).toString(), "o'brien");
+    EXPECT_EQ(grid.data(grid.index(1, 0), Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignRight | Qt::AlignVCenter));
+    // A header click: ascending by that field.
+    ASSERT_TRUE(link.SortBy("Name"));
+    grid.Refresh();
+    EXPECT_EQ(grid.data(grid.index(0, 2)).toString(), "50% off");
+    EXPECT_EQ(grid.data(grid.index(3, 2)).toString(), "Smyth");
+    // The filter narrows what the grid reads.
+    RecordSelection selection;
+    selection.Keep({"3", "1"});
+    link.SetFilter(selection.Condition("ID", link.GetFieldType("ID"), link.SqlFormat));
+    grid.Refresh();
+    EXPECT_EQ(grid.rowCount(), 2);
+    EXPECT_FALSE(grid.data(grid.index(2, 0)).isValid());
+}
+
+TEST(RecordGrid, AlignmentsAndWidths)
+{
+    EXPECT_EQ(RecordGridModel::ColumnAlignment(adBoolean), Qt::AlignCenter);
+    EXPECT_EQ(RecordGridModel::ColumnAlignment(adVarWChar), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(RecordGridModel::ColumnAlignment(adLongVarWChar), Qt::AlignLeft | Qt::AlignVCenter);
+    EXPECT_EQ(RecordGridModel::ColumnAlignment(adVarChar), Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(RecordGridModel::ColumnAlignment(adInteger), Qt::AlignRight | Qt::AlignVCenter);
+    // Widths read from a label are applied; a new label records the defaults.
+    QVector<qint32> stored{40, 120};
+    EXPECT_EQ(ApplyGridColumnWidths(stored, {100, 100, 100}), (QVector<int>{40, 120, 100}));
+    EXPECT_EQ(stored, (QVector<qint32>{40, 120, 100}));
+    QVector<qint32> none;
+    EXPECT_EQ(ApplyGridColumnWidths(none, {75, 80}), (QVector<int>{75, 80}));
+    EXPECT_EQ(none, (QVector<qint32>{75, 80}));
 }
 
 } // namespace
