@@ -2,6 +2,7 @@
 
 #include "database/field_types.h"
 #include "database/sql_statement.h"
+#include "platform/messages.h"
 
 #include <QRegularExpression>
 
@@ -68,6 +69,45 @@ QString CompoundFilterCondition(const QList<CompoundFilterRow>& rows, const tagS
                                          format.stringClose));
     }
     return terms.join(QStringLiteral(" AND "));
+}
+
+CompoundFilterSession::CompoundFilterSession(const CDatabaseLink& link)
+{
+    m_link = link;
+    m_link.Requery(link.GetStatement(true));
+}
+
+bool CompoundFilterSession::CanApply(const QList<CompoundFilterRow>& rows)
+{
+    for (const CompoundFilterRow& row : rows)
+        if (!row.data.isEmpty())
+            return true;
+    return false;
+}
+
+int CompoundFilterSession::Apply(const QList<CompoundFilterRow>& rows)
+{
+    constexpr int kNothingGenerated = 63219;
+    m_count = 0;
+    const QString condition = CompoundFilterCondition(rows, m_link.SqlFormat);
+    if (condition.isEmpty())
+        return 0;
+    if (m_link.Requery(condition) > 0)
+        m_count = m_link.GetRecordCount();
+    else
+        platform::ShowMessage(kNothingGenerated, platform::MB_ICONWARNING | platform::MB_OK);
+    return m_count;
+}
+
+void CompoundFilterSession::Reset()
+{
+    m_link.Requery();
+    m_count = 0;
+}
+
+QString CompoundFilterSession::Statement() const
+{
+    return m_link.GetStatement(true);
 }
 
 void RecordSelection::Reset(const QString& baseFilter)

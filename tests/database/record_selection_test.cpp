@@ -7,6 +7,7 @@
 #include "database/record_grid_model.h"
 #include "database/record_selection.h"
 
+#include "support/message_capture.h"
 #include "support/print_to.h"
 #include "support/recording_database_dialogs.h"
 #include "support/test_support.h"
@@ -94,6 +95,7 @@ class SelectionOnSqlite : public ::testing::Test
 protected:
     void SetUp() override
     {
+        InstallDatabaseServices();
         database_services::setDialogs(&dialogs);
         link.JetPresent = true;
         link.LinkType = LINK_DATA_SOURCE;
@@ -207,6 +209,30 @@ TEST_F(SelectionOnSqlite, GridReadsTheRecordSetAndSortsByHeader)
     grid.Refresh();
     EXPECT_EQ(grid.rowCount(), 2);
     EXPECT_FALSE(grid.data(grid.index(2, 0)).isValid());
+}
+
+TEST_F(SelectionOnSqlite, CompoundFilterWorksOnItsOwnCopy)
+{
+    MessageCapture messages;
+    CompoundFilterSession session(link);
+    EXPECT_EQ(session.Link().RecordCount(), 6);
+    const QList<CompoundFilterRow> smi{{"Name", "Smi"}, {"Code", ""}, {"ID", ""}};
+    EXPECT_TRUE(CompoundFilterSession::CanApply(smi));
+    EXPECT_FALSE(CompoundFilterSession::CanApply({{"Name", ""}}));
+    EXPECT_EQ(session.Apply(smi), 1);
+    EXPECT_TRUE(session.CanAccept());
+    EXPECT_EQ(link.RecordCount(), 6);
+    EXPECT_EQ(session.Apply({{"Name", "Sm"}, {"Code", "1"}, {"ID", "5"}}), 1);
+    // Reset: OK unavailable until Apply generates records again.
+    session.Reset();
+    EXPECT_FALSE(session.CanAccept());
+    EXPECT_EQ(session.Apply({{"Name", "x' OR '1'='1"}}), 0);
+    EXPECT_EQ(messages.ids(), QList<int>{63219});
+    EXPECT_FALSE(session.CanAccept());
+    // OK: the document's link takes the copy's statement.
+    ASSERT_EQ(session.Apply(smi), 1);
+    EXPECT_EQ(link.Requery(session.Statement()), 1);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 }
 
 TEST(RecordGrid, AlignmentsAndWidths)
