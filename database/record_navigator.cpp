@@ -179,7 +179,6 @@ bool RecordNavigator::AddToStore()
 {
     if (!isStore())
         return false;
-    const bool wasPending = m_pending;
     if (m_link.GetKeyField().isEmpty()) {
         if (m_pending) {
             if (!m_link.AddNewRecord())
@@ -195,8 +194,7 @@ bool RecordNavigator::AddToStore()
             }
         }
         const bool stored = m_host.StoreEntries();
-        if (m_pending || wasPending)
-            m_pending = false;
+        m_pending = false;
         return stored;
     }
 
