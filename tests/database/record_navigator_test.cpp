@@ -4,6 +4,7 @@
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/record_navigator.h"
+#include "model/globals.h"
 
 #include "support/message_capture.h"
 #include "support/print_to.h"
@@ -70,7 +71,17 @@ public:
         asked << newAllowed;
         return 6;
     }
+    // The spreadsheet warning: the queued answers, then Continue.
+    int ShowTextWarning(const QString&, const QString&, int askFlag) override
+    {
+        warnings << askFlag;
+        if (warningAnswers.isEmpty())
+            return platform::IDOK;
+        return warningAnswers.takeFirst();
+    }
     QList<bool> asked;
+    QList<int> warnings;
+    QList<int> warningAnswers;
 };
 
 class NavigatorTest : public ::testing::Test
@@ -157,6 +168,22 @@ TEST_F(NavigatorTest, PrintAllAsksOnceAndStopsAtARecordThatDidNotPrint)
     pane.printed.clear();
     EXPECT_FALSE(navigator.PrintAll());
     EXPECT_TRUE(pane.printed.isEmpty());
+}
+
+TEST_F(NavigatorTest, PrintAllAsksTheSpreadsheetWarningPerRecord)
+{
+    open(LINK_DATA_SOURCE, {"A", "B", "C"});
+    // The warning belongs to the document's link on a spreadsheet.
+    const int type = theDatabaseLink.FileTypeId();
+    ASSERT_TRUE(theDatabaseLink.SetFileType(DBFILE_EXCEL));
+    theTextWarningPending = true;
+    dialogs.warningAnswers = {platform::IDOK, platform::IDOK, platform::IDCANCEL};
+    EXPECT_FALSE(navigator.PrintAll());
+    theTextWarningPending = false;
+    theDatabaseLink.SetFileType(type);
+    EXPECT_EQ(dialogs.warnings, (QList<int>{4, 4, 4}));
+    EXPECT_EQ(pane.printed, (QStringList{"A", "B"}));
+    EXPECT_EQ(pane.locks, (QList<bool>{false, true}));
 }
 
 TEST_F(NavigatorTest, RecordNumberOutOfRange)
