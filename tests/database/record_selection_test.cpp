@@ -7,6 +7,7 @@
 #include "database/record_grid_model.h"
 #include "database/record_selection.h"
 
+#include "model/test_elements.h"
 #include "support/message_capture.h"
 #include "support/print_to.h"
 #include "support/recording_database_dialogs.h"
@@ -233,6 +234,33 @@ TEST_F(SelectionOnSqlite, CompoundFilterWorksOnItsOwnCopy)
     ASSERT_EQ(session.Apply(smi), 1);
     EXPECT_EQ(link.Requery(session.Statement()), 1);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
+TEST(RecordGrid, FieldsShownByTheLabel)
+{
+    CElementList elements;
+    auto add = [&](const char* name, int source, const char* field) {
+        auto* e = new CTestShape;
+        e->Name = QString::fromLatin1(name);
+        e->DataSource = source;
+        e->SourceName = QString::fromLatin1(field);
+        elements.AddTail(e);
+    };
+    add("Code", SourceKeyboard, "");
+    add("Title", SourceDatabase, "name");
+    add("Extra", SourceDatabase, "City");
+    const char* const fields[] = {"Code", "Name", "City", "Qty"};
+    QStringList source;
+    QStringList store;
+    for (const char* field : fields) {
+        EXPECT_TRUE(GridShowsField(field, true, LINK_DATA_SOURCE, elements));
+        if (GridShowsField(field, false, LINK_DATA_SOURCE, elements))
+            source << field;
+        if (GridShowsField(field, false, LINK_DATA_STORE, elements))
+            store << field;
+    }
+    EXPECT_EQ(source, (QStringList{"Name", "City"}));
+    EXPECT_EQ(store, QStringList{"Code"});
 }
 
 TEST(RecordGrid, AlignmentsAndWidths)
