@@ -3,6 +3,9 @@
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/filter_dialog.h"
+#include "database/record_grid_model.h"
+#include "database/selection_page.h"
+#include "model/test_elements.h"
 
 #include "support/message_capture.h"
 #include "support/print_to.h"
@@ -10,11 +13,14 @@
 #include "support/test_support.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +99,62 @@ TEST_F(FilterDialogTest, ApplyCountsAndResetWithdrawsOk)
     EXPECT_EQ(dialog.Count(), 0);
     EXPECT_EQ(messages.ids(), QList<int>{63219});
     EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
+TEST_F(FilterDialogTest, SelectPageKeepsDropsSortsAndToggles)
+{
+    CElementList elements;
+    auto* e = new CTestShape;
+    e->Name = QStringLiteral("Surname");
+    e->DataSource = SourceDatabase;
+    e->SourceName = QStringLiteral("Name");
+    elements.AddTail(e);
+    theShowAllFields = 0;
+    theGridColumnWidths = {50, 60};
+    int modified = 0;
+    CFilterPage1 page(link, elements, [&] { ++modified; });
+    page.RefreshGrid();
+    QTableView* grid = page.Grid();
+    EXPECT_EQ(page.Model()->rowCount(), 3);
+    EXPECT_TRUE(grid->isColumnHidden(0));
+    EXPECT_FALSE(grid->isColumnHidden(1));
+    EXPECT_TRUE(grid->isColumnHidden(2));
+    EXPECT_EQ(grid->horizontalHeader()->sectionSize(1), 60);
+    EXPECT_EQ(theGridColumnWidths.size(), 3);
+    EXPECT_EQ(modified, 0);
+
+    auto select = [&](std::initializer_list<int> rows) {
+        grid->clearSelection();
+        for (int row : rows)
+            grid->selectionModel()->select(page.Model()->index(row, 1),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    select({0, 2});
+    page.OnFilterBySelection();
+    EXPECT_EQ(link.RecordCount(), 2);
+    select({0});
+    page.OnFilterExcludingSelection();
+    ASSERT_EQ(link.RecordCount(), 1);
+    EXPECT_EQ(link.RowValues(0).value(0).toInt(), 3);
+    select({0});
+    page.OnFilterExcludingSelection();
+    EXPECT_EQ(link.RecordCount(), 0);
+    page.OnRemoveFilter();
+    EXPECT_EQ(link.RecordCount(), 3);
+
+    page.OnHeaderClicked(1);
+    EXPECT_EQ(page.Model()->data(page.Model()->index(0, 1)).toString(), "Jones");
+
+    page.OnToggleFieldDisplay();
+    EXPECT_EQ(theShowAllFields, 1);
+    EXPECT_FALSE(grid->isColumnHidden(0));
+    EXPECT_EQ(grid->horizontalHeader()->sectionSize(0), 50);
+    EXPECT_EQ(modified, 1);
+    page.OnColumnResized(2, 77);
+    EXPECT_EQ(theGridColumnWidths.value(2), 77);
+    EXPECT_EQ(modified, 2);
+    theGridColumnWidths.clear();
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 }
 
