@@ -6,6 +6,7 @@
 // the time per run and the ratios between the three. Then `tavelle /pt` of the
 // sample label beside `lp` of the PDF it sent, with the number of scheduler
 // connections the program opened (counted with strace when it is installed).
+#include "bench/bench_stock.h"
 #include "model/box.h"
 #include "model/element_list.h"
 #include "model/model_classes.h"
@@ -42,26 +43,6 @@ public:
         return platform::IDOK;
     }
 };
-
-tagPAPERINFO sheet3x8()
-{
-    tagPAPERINFO s;
-    s.Category = QStringLiteral("Bench");
-    s.Name = QStringLiteral("3x8");
-    s.PageWidth = 2100;
-    s.PageHeight = 2970;
-    s.TopMargin = 100;
-    s.LeftMargin = 50;
-    s.LabelWidth = 700;
-    s.LabelHeight = 350;
-    s.Columns = 3;
-    s.HorzPitch = 7000;
-    s.Rows = 8;
-    s.VertPitch = 3500;
-    s.SelectionWidth = 2100;
-    s.SelectionHeight = 2970;
-    return s;
-}
 
 // A printer on the test queue with a label of one box.
 struct Station

@@ -5,6 +5,7 @@
 // the same run, the anchor: the same texts drawn straight into a QPdfWriter
 // at the same places on the same pages. Reports labels per second and the
 // ratio to the anchor.
+#include "bench/bench_stock.h"
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/file_readers.h"
@@ -58,26 +59,6 @@ public:
         return 1;
     }
 };
-
-tagPAPERINFO sheet3x8()
-{
-    tagPAPERINFO s;
-    s.Category = QStringLiteral("Bench");
-    s.Name = QStringLiteral("3x8");
-    s.PageWidth = 2100;
-    s.PageHeight = 2970;
-    s.TopMargin = 100;
-    s.LeftMargin = 50;
-    s.LabelWidth = 700;
-    s.LabelHeight = 350;
-    s.Columns = 3;
-    s.HorzPitch = 7000;
-    s.Rows = 8;
-    s.VertPitch = 3500;
-    s.SelectionWidth = 2100;
-    s.SelectionHeight = 2970;
-    return s;
-}
 
 // Where the three texts stand on the label, in 0.1 mm.
 const QPoint kOrigins[] = {{40, 40}, {40, 140}, {40, 240}};

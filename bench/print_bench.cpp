@@ -3,6 +3,7 @@
 // labels placed and drawn. Beside it, in the same run, the anchor: the same
 // boxes drawn straight into a QPdfWriter at the same places. Reports labels
 // per second, the file's size, the ratio to the anchor and the peak memory.
+#include "bench/bench_stock.h"
 #include "model/box.h"
 #include "model/element_list.h"
 #include "model/model_classes.h"
@@ -77,26 +78,6 @@ double rawPdfSeconds(const QString& file, int n)
     }
     painter.end();
     return timer.nsecsElapsed() / 1e9;
-}
-
-tagPAPERINFO sheet3x8()
-{
-    tagPAPERINFO s;
-    s.Category = QStringLiteral("Bench");
-    s.Name = QStringLiteral("3x8");
-    s.PageWidth = 2100;
-    s.PageHeight = 2970;
-    s.TopMargin = 100;
-    s.LeftMargin = 50;
-    s.LabelWidth = 700;
-    s.LabelHeight = 350;
-    s.Columns = 3;
-    s.HorzPitch = 7000;
-    s.Rows = 8;
-    s.VertPitch = 3500;
-    s.SelectionWidth = 2100;
-    s.SelectionHeight = 2970;
-    return s;
 }
 
 void BM_PrintLabelsToPdf(benchmark::State& state)

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // What a GS1 symbol asks of the GS1 data variable it takes its data from.
 // The GS1 data variable (kind 16) implements it beside its variable class.
 class GS1DataSource
@@ -15,6 +17,11 @@ public:
     virtual QString GetBarcodeData() const = 0;
     // Puts every part back to its fixed data at the end of a print run.
     virtual void EndPrinting() = 0;
+    // The variable's data dialog over parent, restricted to one application
+    // identifier unless onlyAI is 0: on an empty list for a new variable, on
+    // the current parts otherwise. True on OK.
+    virtual bool NewSource(QWidget* /*parent*/, int /*onlyAI*/) { return false; }
+    virtual bool EditSource(QWidget* /*parent*/, int /*onlyAI*/) { return false; }
 };
 
 // The GS1 data variable of that name in the label's variables (kind 16,

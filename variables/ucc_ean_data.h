@@ -114,10 +114,10 @@ public:
 
     // The data dialog on an empty list; on OK the parts, the script and its
     // new name "GS1_n" (the first the store does not hold).
-    bool NewSource(QWidget* parent, int onlyAI);
+    bool NewSource(QWidget* parent, int onlyAI) override;
     // The data dialog on a copy of the parts; on OK the parts and the script
     // under the same name, and the variable's node in the data graph.
-    bool EditSource(QWidget* parent, int onlyAI);
+    bool EditSource(QWidget* parent, int onlyAI) override;
 
     QString GetBarcodeData() const override;
     QString GetReadableText() const;
