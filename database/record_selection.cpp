@@ -26,6 +26,12 @@ QString valueList(const QStringList& keys, int keyType, const tagSQLFORMAT& form
     return literals.join(QStringLiteral(", "));
 }
 
+// The link's wildcard as text; an emptied wildcard adds nothing.
+QString wildcardText(const tagSQLFORMAT& format)
+{
+    return format.wildcard != '\0' ? QString(QLatin1Char(format.wildcard)) : QString();
+}
+
 } // namespace
 
 QString QuoteKeyValue(const QString& value, int fieldType, const tagSQLFORMAT& format)
@@ -42,11 +48,12 @@ QString QuoteKeyValue(const QString& value, int fieldType, const tagSQLFORMAT& f
 
 QString PrefixCondition(const QString& field, const QString& prefix, const tagSQLFORMAT& format)
 {
-    const QChar wildcard = QLatin1Char(format.wildcard);
+    const QString wildcard = wildcardText(format);
     QString pattern;
     pattern.reserve(prefix.size() + 1);
     for (QChar c : prefix) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == kEscape || c == wildcard)
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == kEscape ||
+            (!wildcard.isEmpty() && c == wildcard.front()))
             pattern += kEscape;
         pattern += c;
     }
@@ -65,7 +72,7 @@ QString CompoundFilterCondition(const QList<CompoundFilterRow>& rows, const tagS
             continue;
         terms << QStringLiteral("%1 Like %2")
                      .arg(QuoteDelimited(row.field, format.nameOpen, format.nameClose),
-                          QuoteDelimited(row.data + QLatin1Char(format.wildcard), format.stringOpen,
+                          QuoteDelimited(row.data + wildcardText(format), format.stringOpen,
                                          format.stringClose));
     }
     return terms.join(QStringLiteral(" AND "));

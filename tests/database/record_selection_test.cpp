@@ -31,6 +31,8 @@ TEST(CompoundFilterCondition, TermsPerRowWithData)
     quotes.nameOpen = quotes.nameClose = '"';
     quotes.stringOpen = quotes.stringClose = '"';
     quotes.wildcard = '*';
+    tagSQLFORMAT noWildcard;
+    noWildcard.wildcard = '\0';
     struct Case
     {
         QList<CompoundFilterRow> rows;
@@ -45,6 +47,8 @@ TEST(CompoundFilterCondition, TermsPerRowWithData)
         {{{"Name", ""}, {"City", "O'B"}, {"Zip", ""}}, brackets, "[City] Like 'O''B%'"},
         {{{"Full Name", "a\"b"}}, quotes, "\"Full Name\" Like \"a\"\"b*\""},
         {{{"Name", ""}, {"City", ""}, {"Zip", ""}}, brackets, ""},
+        // An emptied wildcard appends nothing.
+        {{{"Name", "Smi"}, {"City", "L%"}}, noWildcard, "[Name] Like 'Smi' AND [City] Like 'L%'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompoundFilterCondition(c.rows, c.format), c.expected);
@@ -56,6 +60,11 @@ TEST(PrefixCondition, EscapesWildcardsAndTheEscape)
     EXPECT_EQ(PrefixCondition("Name", "ab", format), "[Name] LIKE 'ab%' ESCAPE '\\'");
     EXPECT_EQ(PrefixCondition("Name", "5_0%\\", format), "[Name] LIKE '5\\_0\\%\\\\%' ESCAPE '\\'");
     EXPECT_EQ(PrefixCondition("Name", "o'b", format), "[Name] LIKE 'o''b%' ESCAPE '\\'");
+    tagSQLFORMAT noWildcard;
+    noWildcard.wildcard = '\0';
+    const QString condition = PrefixCondition("Name", "a%b", noWildcard);
+    EXPECT_EQ(condition, "[Name] LIKE 'a\\%b' ESCAPE '\\'");
+    EXPECT_FALSE(condition.contains(QChar(0)));
 }
 
 TEST(QuoteKeyValue, ByTypeAndShape)
@@ -186,6 +195,13 @@ TEST_F(SelectionOnSqlite, TypedTextIsMatchedLiterally)
     for (const Case& c : compound)
         EXPECT_EQ(idsAfter(CompoundFilterCondition({{"Name", c.typed}}, link.SqlFormat)), c.ids)
             << c.typed;
+    // With the wildcard emptied the text must match whole.
+    tagSQLFORMAT whole = link.SqlFormat;
+    whole.wildcard = '\0';
+    EXPECT_EQ(idsAfter(PrefixCondition("Name", "Smith", whole)), "1");
+    EXPECT_EQ(idsAfter(PrefixCondition("Name", "Smi", whole)), "");
+    EXPECT_EQ(idsAfter(CompoundFilterCondition({{"Name", "Smi"}}, whole)), "");
+    EXPECT_EQ(idsAfter(CompoundFilterCondition({{"Name", "Sm%"}}, whole)), "1,5");
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 }
 
