@@ -24,6 +24,10 @@ public:
     virtual bool PrintAborted() const = 0;
     // Keeps the pane open while Print All runs (false), releases it (true).
     virtual void LockExit(bool unlock) = 0;
+    // The operator leaves data entry (Esc in the navigator).
+    virtual void RequestExit() {}
+    // The first entry row takes the focus (after Add To Data Store).
+    virtual void FocusFirstEntry() {}
 };
 
 // The record navigator's behaviour over theDatabaseLink, apart from its
@@ -39,6 +43,8 @@ public:
     void Reset();
 
     const QString& FieldName() const { return m_field; }
+    // The field searched and shown, without sorting by it.
+    void SetFieldName(const QString& field) { m_field = field; }
     // A data store's new record waits for its entries.
     bool NewRecordPending() const { return m_pending; }
     int RecordCount() const;
