@@ -1210,4 +1210,24 @@ TEST_F(NavigatorPaneTest, NamedFiltersRecordNumbersAndTheListedRecords)
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 }
 
+TEST_F(NavigatorPaneTest, PrintAllStopsAtARecordThatDoesNotPrint)
+{
+    CText* name = addElement("Name", SourceDatabase, 0, "Name");
+    name->MustEnterData = 1;
+    addProbe();
+    CProbe::watched = name;
+    openSource({"Bolt", "Nut", "", "Washer", "Pin"});
+    start();
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    messages.answerNext(platform::IDYES);
+    nav->OnPrintAll();
+    EXPECT_EQ(printedTexts(), (QStringList{"Bolt", "Nut"}));
+    ASSERT_EQ(messages.messages.size(), 2);
+    EXPECT_EQ(messages.messages[0].text, "Print 5 labels ?");
+    EXPECT_EQ(messages.messages[1].text, "Data must be supplied for Name.");
+    EXPECT_EQ(nav->RecordNumber()->text(), "3");
+    EXPECT_EQ(view->ExitLock(), 0);
+}
+
 #include "data_view_test.moc"
