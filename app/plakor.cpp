@@ -19,6 +19,7 @@
 #include "database/database_link.h"
 #include "database/statement_list.h"
 #include "document/command_print.h"
+#include "document/dbase_ctrl.h"
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_list.h"
@@ -422,6 +423,7 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     RegisterDateTimeClass();
     RegisterPriceCalculationClass();
     InstallBarcodeUi();
+    InstallRecordNavigator();
     if (m_frames)
         m_frames->InstallViewServices();
     // Named filters and custom views: changed in memory, saved at exit.

@@ -306,6 +306,41 @@ void CDataView::RefreshFromRecord()
         m_print->SetCopiesText(copies);
 }
 
+bool CDataView::GetKeyValue(QString* value)
+{
+    return m_rows && m_rows->GetKeyValue(*value);
+}
+
+bool CDataView::StoreEntries()
+{
+    if (!m_rows)
+        return false;
+    m_rows->StoreEntries();
+    return true;
+}
+
+void CDataView::ClearKeyboardEntries()
+{
+    if (m_rows)
+        m_rows->ClearKeyboardEntries();
+}
+
+bool CDataView::PrintRecord()
+{
+    return m_print && m_print->Created() && m_print->OnPrint();
+}
+
+bool CDataView::PrintAborted() const
+{
+    return thePrinter.JobOpen() && thePrintAbortFlag;
+}
+
+void CDataView::FocusFirstEntry()
+{
+    if (m_rows)
+        m_rows->FocusFirstEntry(false);
+}
+
 bool CDataView::LabelSavedForQueue() const
 {
     return m_document && !m_document->GetPathName().isEmpty() && !m_document->IsModified();

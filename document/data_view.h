@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/record_navigator.h"
 #include "document/data_ctrl.h"
 #include "printing/data_entry_session.h"
 
@@ -37,7 +38,10 @@ public:
 // the sheet preview, advances elements and variables and prepares the rows
 // for the next set; it starts, restarts and ends the run and keeps the pane
 // open while a batch prints.
-class CDataView : public QWidget, public DataEntrySession, public DataEntryRowsHost
+class CDataView : public QWidget,
+                  public DataEntrySession,
+                  public DataEntryRowsHost,
+                  public RecordNavigatorHost
 {
     Q_OBJECT
 
@@ -66,8 +70,15 @@ public:
     // --- The frame ---
     Q_INVOKABLE void OnInitialUpdate();
     Q_INVOKABLE void RecalcLayout();
-    // --- The record navigator ---
-    void RefreshFromRecord();
+    // --- RecordNavigatorHost (the record navigator) ---
+    void RefreshFromRecord() override;
+    bool GetKeyValue(QString* value) override;
+    bool StoreEntries() override;
+    void ClearKeyboardEntries() override;
+    // The print panel's Print for the current record.
+    bool PrintRecord() override;
+    bool PrintAborted() const override;
+    void FocusFirstEntry() override;
 
     // --- DataEntrySession (the print panel) ---
     bool PrintDataSets(int count, int copies, int destination, const QString& outputFile,
@@ -89,6 +100,7 @@ public:
     CDataCtrl* Rows() const { return m_rows.get(); }
     CPrintCtrl* PrintPanel() const { return m_print.get(); }
     RecordNavigatorPanel* Navigator() const { return m_navigator.get(); }
+    CSignData* Document() const { return m_document; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

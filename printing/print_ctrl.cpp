@@ -313,7 +313,7 @@ void CPrintCtrl::OnSheetUsageEdited()
     markSheetPosition(v);
 }
 
-void CPrintCtrl::OnPrint()
+bool CPrintCtrl::OnPrint()
 {
     const int perSheet = labelsPerSheet();
     bool ok = false;
@@ -326,7 +326,7 @@ void CPrintCtrl::OnPrint()
     // 2. The copies: at most 9999; nothing for none.
     int copies = numberOf(m_copies, &ok);
     if (!ok || copies <= 0)
-        return;
+        return false;
     copies = std::min(copies, kMaxCount);
     // 3. The skip, on a fresh sheet only.
     int skip = 0;
@@ -338,7 +338,7 @@ void CPrintCtrl::OnPrint()
             if (thePrinter.LabelPosition() == 0 && !SkipWarningAllowsPrint(this, skip)) {
                 m_usage->setText(QStringLiteral("0"));
                 markSheetPosition(0);
-                return;
+                return false;
             }
         }
     }
@@ -346,7 +346,7 @@ void CPrintCtrl::OnPrint()
     const int destination = m_destination->currentIndex();
     const QString output = destination == DestinationToFile ? m_outputFile : QString();
     m_session.LockExit(false);
-    m_session.PrintDataSets(batch, copies, destination, output, skip);
+    const bool printed = m_session.PrintDataSets(batch, copies, destination, output, skip);
     // 6.
     if (perSheet > 1) {
         m_usage->setText(QString::number(thePrinter.LabelPosition() % perSheet));
@@ -363,6 +363,7 @@ void CPrintCtrl::OnPrint()
     // 8.
     UpdateControls();
     m_session.LockExit(true);
+    return printed;
 }
 
 void CPrintCtrl::startBlinking()

@@ -43,7 +43,8 @@ public:
     void DestroyWindow();
 
     // --- The buttons and the fields' rules ---
-    void OnPrint();
+    // False when nothing was asked to print or a data set did not print.
+    bool OnPrint();
     void OnRestart();
     // Return to Label Design, Finish, Escape.
     void OnReturn();

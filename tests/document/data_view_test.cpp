@@ -3,7 +3,10 @@
 // data source and a data store.
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
+#include "database/filter_page.h"
+#include "database/statement_list.h"
 #include "document/data_view.h"
+#include "document/dbase_ctrl.h"
 #include "document/sign_data.h"
 #include "model/data_node.h"
 #include "model/edit_dialog.h"
@@ -44,6 +47,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -924,6 +928,306 @@ TEST_F(DataViewDatabaseTest, TheKeyValueIsTheTrimmedEntryAndMayNotBeEmpty)
     value = "untouched";
     EXPECT_TRUE(view->Rows()->GetKeyValue(value));
     EXPECT_EQ(value, "untouched");
+}
+
+// --- The record navigator in the pane ------------------------------------------------------
+
+namespace {
+
+// The store's replace question: what was offered, answered Yes.
+class ReplaceDialogs : public RecordingDatabaseDialogs
+{
+public:
+    QList<bool> asked;
+    int AskReplaceStoreRecord(bool newAllowed) override
+    {
+        asked << newAllowed;
+        return 6;
+    }
+};
+
+class NavigatorPaneTest : public DataViewDatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DataViewDatabaseTest::SetUp();
+        InstallRecordNavigator();
+    }
+    void TearDown() override
+    {
+        CDbaseCtrl::SetSheetRunner({});
+        CDataView::SetNavigatorMaker({});
+        DataViewDatabaseTest::TearDown();
+    }
+    // A source of the names given, ID 1.. as its key unless keyless.
+    void openSource(const QStringList& names, bool keyed = true)
+    {
+        const QString path = folder + (keyed ? "/keyed.db" : "/keyless.db");
+        QStringList statements{keyed ? "CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name TEXT)"
+                                     : "CREATE TABLE Items (ID INTEGER, Name TEXT)"};
+        for (int i = 0; i < names.size(); ++i)
+            statements << QStringLiteral("INSERT INTO Items VALUES (%1, '%2')")
+                              .arg(i + 1)
+                              .arg(QString(names[i]).replace("'", "''"));
+        exec(path, statements);
+        theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+        ASSERT_TRUE(theDatabaseLink.Connect(path, true));
+        ASSERT_TRUE(theDatabaseLink.OpenTable("Items"));
+    }
+    CDbaseCtrl* navigator() const { return dynamic_cast<CDbaseCtrl*>(view->Navigator()); }
+};
+
+} // namespace
+
+TEST_F(NavigatorPaneTest, PrintAllAsksForTheCountAndPrintsEveryRecordsCopies)
+{
+    CText* name = addElement("Name", SourceDatabase, 0, "Name");
+    addProbe();
+    CProbe::watched = name;
+    openSource({"Bolt", "Nut", "Washer"});
+    start();
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_EQ(nav->CountText()->text(), "3");
+    EXPECT_EQ(nav->RecordNumber()->text(), "1");
+    EXPECT_TRUE(nav->Button(CDbaseCtrl::IdNext)->isEnabled());
+    view->SetCopiesText("2");
+    messages.answerNext(platform::IDYES);
+    nav->Button(CDbaseCtrl::IdPrintAll)->click();
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, "Print 3 labels ?");
+    EXPECT_EQ(printedTexts(), (QStringList{"Bolt", "Bolt", "Nut", "Nut", "Washer", "Washer"}));
+    EXPECT_EQ(nav->RecordNumber()->text(), "3");
+    // The Data box shows the key field's value.
+    EXPECT_EQ(nav->DataCombo()->currentText(), "3");
+    EXPECT_EQ(view->ExitLock(), 0);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
+TEST_F(NavigatorPaneTest, OneRecordDisablesTheMovesAndPrintsWithoutAsking)
+{
+    CText* name = addElement("Name", SourceDatabase, 0, "Name");
+    addProbe();
+    CProbe::watched = name;
+    openSource({"Bolt"});
+    start();
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    for (int id :
+         {CDbaseCtrl::IdFirst, CDbaseCtrl::IdPrevious, CDbaseCtrl::IdNext, CDbaseCtrl::IdLast})
+        EXPECT_FALSE(nav->Button(id)->isEnabled()) << id;
+    EXPECT_FALSE(nav->RecordNumber()->isEnabled());
+    EXPECT_FALSE(nav->Button(CDbaseCtrl::IdSave)->isEnabled());
+    EXPECT_FALSE(nav->Button(CDbaseCtrl::IdDelete)->isEnabled());
+    nav->OnPrintAll();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(printedTexts(), QStringList{"Bolt"});
+    // The tooltips: the string's part after the line feed.
+    EXPECT_EQ(nav->Button(CDbaseCtrl::IdFirst)->toolTip(), "First Record");
+    EXPECT_EQ(nav->Button(CDbaseCtrl::IdAdvancedFilter)->toolTip(), "Create Advanced Filter");
+    EXPECT_EQ(CDbaseCtrl::ToolTipText(63109), "");
+}
+
+TEST_F(NavigatorPaneTest, TypeAheadSearchesAfterQuietOrWhenTheComboIsLeft)
+{
+    CText* name = addElement("Name", SourceDatabase, 0, "Name");
+    openSource({"abc", "xyz", "abd", "o'brien"});
+    start();
+    frame.show();
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    ASSERT_EQ(nav->FieldCombo()->currentText(), "ID");
+    nav->FieldCombo()->setCurrentIndex(nav->FieldCombo()->findText("Name"));
+    nav->OnFieldSelChange();
+    EXPECT_EQ(nav->DataCombo()->currentText(), "abc");
+    EXPECT_EQ(name->GetData(), "abc");
+
+    QLineEdit* data = nav->DataCombo()->lineEdit();
+    data->setFocus();
+    data->selectAll();
+    QTest::keyClicks(data, "ab");
+    EXPECT_TRUE(nav->TypeAheadRunning());
+    EXPECT_EQ(nav->CountText()->text(), "4");
+    QTRY_VERIFY_WITH_TIMEOUT(!nav->TypeAheadRunning(), 3000);
+    EXPECT_EQ(nav->CountText()->text(), "2");
+    EXPECT_EQ(data->selectedText(), "ab");
+
+    // Leaving the combo sooner searches at once; a quote is a letter.
+    data->selectAll();
+    QTest::keyClicks(data, "o'b");
+    ASSERT_TRUE(nav->TypeAheadRunning());
+    nav->FieldCombo()->setFocus();
+    EXPECT_FALSE(nav->TypeAheadRunning());
+    EXPECT_EQ(nav->CountText()->text(), "1");
+    EXPECT_EQ(name->GetData(), "o'brien");
+
+    // Nothing found: the message and every record again.
+    data->setFocus();
+    data->selectAll();
+    QTest::keyClicks(data, "q");
+    nav->OnDataKillFocus();
+    EXPECT_EQ(messages.ids(), QList<int>{0});
+    EXPECT_EQ(messages.messages.value(0).text, "No records found where \"Name\" starts with \"q\"");
+    EXPECT_EQ(nav->CountText()->text(), "4");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
+TEST_F(NavigatorPaneTest, TheAdvancedFilterNeedsAKeyAndShowsTheSelectAndFilterPages)
+{
+    addElement("Name", SourceDatabase, 0, "Name");
+    openSource({"abc", "xyz", "abd"}, false);
+    start();
+    int sheets = 0;
+    CDbaseCtrl::SetSheetRunner([&](QDialog&) { ++sheets; });
+    navigator()->Button(CDbaseCtrl::IdAdvancedFilter)->click();
+    EXPECT_EQ(messages.ids(), QList<int>{63154});
+    EXPECT_EQ(sheets, 0);
+
+    view.reset();
+    theDatabaseLink.Close();
+    openSource({"abc", "xyz", "abd"});
+    start();
+    CDbaseCtrl* nav = navigator();
+    nav->Button(CDbaseCtrl::IdLast)->click();
+    EXPECT_EQ(nav->RecordNumber()->text(), "3");
+    QStringList pages;
+    CDbaseCtrl::SetSheetRunner([&](QDialog& dialog) {
+        auto* sheet = qobject_cast<CAdvancedFilterSheet*>(&dialog);
+        ASSERT_NE(sheet, nullptr);
+        for (int i = 0; i < sheet->Tabs()->count(); ++i)
+            pages << sheet->Tabs()->tabText(i);
+        EXPECT_EQ(sheet->windowTitle(), "Advanced Filter");
+        // What a page applies stays after the sheet closes.
+        theDatabaseLink.Requery("SELECT * FROM [Items] WHERE [Name] LIKE 'ab%'");
+    });
+    nav->OnAdvancedFilter();
+    EXPECT_EQ(pages, (QStringList{"Select", "Filter"}));
+    EXPECT_EQ(nav->CountText()->text(), "2");
+    EXPECT_EQ(nav->RecordNumber()->text(), "1");
+    EXPECT_EQ(nav->DataCombo()->currentText(), "1");
+    EXPECT_EQ(messages.ids(), QList<int>{63154});
+}
+
+TEST_F(NavigatorPaneTest, SaveAsksBeforeReplacingAKeyAndAppendsANewOne)
+{
+    ReplaceDialogs replace;
+    database_services::setDialogs(&replace);
+    addElement("Name", SourceKeyboard, 0);
+    CText* code = addElement("Code", SourceKeyboard, 1);
+    ASSERT_TRUE(theDatabaseLink.CreateStore(folder + "/Keyed.lab", QString()));
+    theDatabaseLink.KeyField = "Code";
+    start();
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(nav->Navigator().NewRecordPending());
+    EXPECT_FALSE(nav->Button(CDbaseCtrl::IdDelete)->isEnabled());
+    const auto enter = [&](const QString& name, const QString& key) {
+        for (int i = 0; i < 2; ++i) {
+            CCtrlLine* row = view->Rows()->Row(i);
+            row->Edit->setText(row->Element == code ? key : name);
+            row->OnEditChange();
+        }
+    };
+    enter("Bolt", "A");
+    nav->Button(CDbaseCtrl::IdSave)->click();
+    enter("Nut", "B");
+    nav->Button(CDbaseCtrl::IdSave)->click();
+    EXPECT_TRUE(replace.asked.isEmpty());
+    EXPECT_EQ(nav->CountText()->text(), "2");
+    EXPECT_TRUE(nav->Button(CDbaseCtrl::IdDelete)->isEnabled());
+
+    enter("Big bolt", "A");
+    nav->Button(CDbaseCtrl::IdSave)->click();
+    EXPECT_EQ(replace.asked, QList<bool>{false});
+    EXPECT_EQ(nav->CountText()->text(), "2");
+    ASSERT_TRUE(theDatabaseLink.FindRecordByKey("A"));
+    EXPECT_EQ(theDatabaseLink.GetFieldValue("Name"), "Big bolt");
+    ASSERT_TRUE(theDatabaseLink.FindRecordByKey("B"));
+    EXPECT_EQ(theDatabaseLink.GetFieldValue("Name"), "Nut");
+    EXPECT_TRUE(replace.errors.isEmpty()) << replace.errors.join(' ').toStdString();
+    database_services::setDialogs(&dialogs);
+}
+
+TEST_F(NavigatorPaneTest, NamedFiltersRecordNumbersAndTheListedRecords)
+{
+    CFilterList filters;
+    filters.SetAt("Even", "SELECT * FROM [Items] WHERE [ID] % 2 = 0");
+    filters.SetAt("None", "SELECT * FROM [Items] WHERE [ID] > 1000");
+    int modified = 0;
+    CDataView::SetNavigatorMaker([&](CDataView& pane) {
+        return std::make_unique<CDbaseCtrl>(theDatabaseLink, pane, theElementList, filters,
+                                            [&] { ++modified; });
+    });
+    CText* name = addElement("Name", SourceDatabase, 0, "Name");
+    QStringList names;
+    for (int i = 1; i <= 60; ++i)
+        names << QStringLiteral("n%1").arg(i);
+    openSource(names);
+    start();
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    QComboBox* combo = nav->FilterCombo();
+    ASSERT_TRUE(combo->isEnabled());
+    EXPECT_EQ(combo->currentIndex(), -1);
+
+    combo->setCurrentIndex(combo->findText("Even"));
+    nav->OnNamedFilterSelChange();
+    EXPECT_EQ(nav->CountText()->text(), "30");
+    EXPECT_EQ(name->GetData(), "n2");
+    EXPECT_EQ(combo->currentText(), "Even");
+    combo->setCurrentIndex(combo->findText("None"));
+    nav->OnNamedFilterSelChange();
+    EXPECT_EQ(messages.messages.value(0).text, "No records generated by filter 'None'");
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_EQ(nav->CountText()->text(), "60");
+
+    // The record number: out of range keeps the old one.
+    QLineEdit* number = nav->RecordNumber();
+    number->setFocus();
+    for (const char* typed : {"0", "61", "x"}) {
+        number->setText(typed);
+        nav->OnRecordNumberChange();
+        EXPECT_EQ(number->text(), "1") << typed;
+    }
+    EXPECT_EQ(messages.ids().count(63108), 3);
+    number->setText("42");
+    nav->OnRecordNumberChange();
+    EXPECT_EQ(name->GetData(), "n42");
+    EXPECT_EQ(nav->DataCombo()->currentText(), "42");
+
+    // The listed records end with a note that moves nowhere.
+    nav->OnDataDropDown();
+    QComboBox* data = nav->DataCombo();
+    ASSERT_EQ(data->count(), 52);
+    EXPECT_EQ(data->itemText(51), "Only 51 of 60 records listed, use Database View.");
+    nav->OnDataSelChange(51);
+    EXPECT_EQ(name->GetData(), "n42");
+    EXPECT_EQ(number->text(), "42");
+    nav->OnDataSelChange(0);
+    EXPECT_EQ(number->text(), data->itemData(0).toString());
+    EXPECT_EQ(modified, 0);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
+TEST_F(NavigatorPaneTest, PrintAllStopsAtARecordThatDoesNotPrint)
+{
+    CText* name = addElement("Name", SourceDatabase, 0, "Name");
+    name->MustEnterData = 1;
+    addProbe();
+    CProbe::watched = name;
+    openSource({"Bolt", "Nut", "", "Washer", "Pin"});
+    start();
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    messages.answerNext(platform::IDYES);
+    nav->OnPrintAll();
+    EXPECT_EQ(printedTexts(), (QStringList{"Bolt", "Nut"}));
+    ASSERT_EQ(messages.messages.size(), 2);
+    EXPECT_EQ(messages.messages[0].text, "Print 5 labels ?");
+    EXPECT_EQ(messages.messages[1].text, "Data must be supplied for Name.");
+    EXPECT_EQ(nav->RecordNumber()->text(), "3");
+    EXPECT_EQ(view->ExitLock(), 0);
 }
 
 #include "data_view_test.moc"
