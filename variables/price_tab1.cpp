@@ -95,9 +95,13 @@ CPriceTab1::CPriceTab1(QWidget* parent) : QWidget(parent)
     m_primary->setAlignment(Qt::AlignRight);
     m_secondary = new QLineEdit(amounts);
     m_secondary->setObjectName(QStringLiteral("secondaryAmount"));
-    amountGrid->addWidget(new QLabel(tr("Primary"), amounts), 0, 0);
+    auto* primaryLabel = new QLabel(tr("Pri&mary"), amounts);
+    primaryLabel->setBuddy(m_primary);
+    auto* secondaryLabel = new QLabel(tr("Seco&ndary"), amounts);
+    secondaryLabel->setBuddy(m_secondary);
+    amountGrid->addWidget(primaryLabel, 0, 0);
     amountGrid->addWidget(m_primary, 0, 1);
-    amountGrid->addWidget(new QLabel(tr("Secondary"), amounts), 1, 0);
+    amountGrid->addWidget(secondaryLabel, 1, 0);
     amountGrid->addWidget(m_secondary, 1, 1);
     form->addWidget(amounts);
 

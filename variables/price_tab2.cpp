@@ -75,6 +75,9 @@ CPriceTab2::CPriceTab2(QWidget* parent) : QWidget(parent)
     m_view = new QPushButton(tr("View..."), format);
     m_view->setObjectName(QStringLiteral("viewFormat"));
     m_view->setAutoDefault(false);
+    auto* formatLabel = new QLabel(tr("F&ormat"), format);
+    formatLabel->setBuddy(m_format);
+    formatRow->addWidget(formatLabel);
     formatRow->addWidget(m_format, 1);
     formatRow->addWidget(m_view);
     form->addWidget(format);
