@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -476,4 +477,38 @@ TEST_F(PriceView, AdvancedGivesThePartFacesOnOkOnly)
     for (const CTextBase& part : price->parts)
         EXPECT_EQ(part.GetFont()->GetAngle(), 90);
     EXPECT_EQ(page->FaceList()->GetItemText(page->FaceList()->GetSelectedItem()), chosen);
+}
+
+TEST_F(PriceView, ColoursChosenOnTheFormattingPage)
+{
+    price->colouredBackground = 1;
+    price->crossOut = 1;
+    auto v = view();
+    v->Tabs()->setCurrentIndex(1);
+    CPriceTab2* page = v->FormattingPage();
+    // Answers the next colour dialog with a colour.
+    auto answer = [](QColor colour) {
+        QTimer::singleShot(0, [colour] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QColorDialog*>(w)) {
+                    d->setCurrentColor(colour);
+                    d->accept();
+                }
+        });
+    };
+    const auto rgb = [](int r, int g, int b) { return COLORREF(r | g << 8 | b << 16); };
+
+    answer(QColor(10, 20, 30));
+    click(page->findChild<QPushButton*>(QStringLiteral("textColourSelect")));
+    for (const CTextBase& part : price->parts)
+        EXPECT_EQ(part.Colour, rgb(10, 20, 30));
+
+    answer(QColor(40, 50, 60));
+    click(page->BackgroundSelect());
+    EXPECT_EQ(price->backgroundColour, rgb(40, 50, 60));
+
+    answer(QColor(70, 80, 90));
+    click(page->CrossOutSelect());
+    for (const CLine& line : price->crossOutLines)
+        EXPECT_EQ(line.Colour, rgb(70, 80, 90));
 }
