@@ -32,6 +32,8 @@
 #include "text/text.h"
 #include "text/text_view.h"
 #include "variables/form_variables.h"
+#include "variables/price_field.h"
+#include "variables/price_view.h"
 
 void RegisterElementForms()
 {
@@ -55,6 +57,8 @@ void RegisterElementForms()
         RegisterElementForm<CArcTextView, CArcText>(CMainFrame::FormArcText);
     if (!CMainFrame::HasFormView(CMainFrame::FormTable))
         RegisterElementForm<CTableView, CTable>(CMainFrame::FormTable);
+    if (!CMainFrame::HasFormView(CMainFrame::FormPrice))
+        RegisterElementForm<CPriceView, CPriceField>(CMainFrame::FormPrice);
     if (!CMainFrame::HasFormView(CMainFrame::FormBarcode))
         RegisterElementForm<CBarcodeView, CBarcode>(CMainFrame::FormBarcode);
     if (!CMainFrame::HasFormView(CMainFrame::FormDataMatrix))

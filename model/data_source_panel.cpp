@@ -295,13 +295,7 @@ void CDataSourcePanel::fillNames(const QStringList& names, const QString& select
     ++m_filling;
     m_name->clear();
     m_name->addItems(names);
-    int index = -1;
-    for (int i = 0; i < names.size() && index < 0; ++i)
-        if (names.at(i).compare(select, Qt::CaseInsensitive) == 0)
-            index = i;
-    if (index < 0)
-        index = CElementList::FindNameEntry(names, select);
-    m_name->setCurrentIndex(index);
+    m_name->setCurrentIndex(CElementList::FindNameEntry(names, select));
     --m_filling;
 }
 

@@ -520,6 +520,9 @@ int CElementList::FindNameEntry(const QStringList& names, const QString& name)
     if (names.isEmpty())
         return -1;
     for (int i = 0; i < names.size(); ++i)
+        if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    for (int i = 0; i < names.size(); ++i)
         if (names.at(i).startsWith(name, Qt::CaseInsensitive))
             return i;
     return 0;

@@ -130,8 +130,9 @@ public:
     // Names of the elements whose data source is not Fixed, in list order:
     // the Another Element choices of the element pages.
     QStringList GetDataElementNames() const;
-    // The index in names of the first entry beginning with name (without
-    // regard to case), else 0; -1 for an empty list.
+    // The index in names of the entry equal to name, else of the first one
+    // beginning with it (both without regard to case), else 0; -1 for an
+    // empty list. An exact match wins, so that Qty is not shown as Qty2.
     static int FindNameEntry(const QStringList& names, const QString& name);
     bool IsPriceFormatUsed(const QString& formatName) const;
     // True when some text element uses a numeric format other than None.

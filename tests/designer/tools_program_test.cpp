@@ -12,6 +12,8 @@
 #include "support/barcode_check.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
+#include "variables/price_field.h"
+#include "variables/price_format.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -352,6 +354,78 @@ TEST(ToolsProgram, QRCodeDataTypedInThePaneIsReadFromTheZoomedView)
     const QPoint left = typed.corners[3] - typed.corners[0];
     const double side = std::min(std::hypot(top.x(), top.y()), std::hypot(left.x(), left.y()));
     EXPECT_GE(side / double(oracle.rows.size()), 3.0) << side << " pixels";
+}
+
+TEST(ToolsProgram, PriceAmountsAndFormatChosenInThePaneAreUndone)
+{
+    if (const QString why = missingForX(false); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString folder = testing_support::makeFolder(QStringLiteral("price_pane"));
+    const QString label = folder + QStringLiteral("/price.lab");
+    const QString edited = folder + QStringLiteral("/price.edited.lab");
+    // The user's formats: the standard one and one more for the program to
+    // offer; the label names it, so the test's list keeps it while reading.
+    thePriceFormatList.Load();
+    tagPRICEFORMAT zloty = CPriceFormatList::MakeStandardFormat();
+    zloty.name = QStringLiteral("Zloty");
+    zloty.partText[0] = QStringLiteral("Z");
+    ASSERT_NE(thePriceFormatList.Add(zloty), nullptr);
+    ASSERT_TRUE(thePriceFormatList.Save());
+    struct Cleanup
+    {
+        ~Cleanup()
+        {
+            thePriceFormatList.RemoveFormat(thePriceFormatList.Find(QStringLiteral("Zloty")));
+            thePriceFormatList.Save();
+        }
+    } cleanup;
+
+    // A label with one large price at (20 mm, 40 mm).
+    InitialiseLabelModel();
+    {
+        auto owned = std::make_unique<CPriceField>();
+        CPriceField* price = owned.get();
+        price->Name = QStringLiteral("Price1");
+        price->origin = QPoint(200, 400);
+        price->parts[CPriceField::partPrimaryAmount].SetPointSize(72);
+        price->Refresh();
+        theElementList.Append(std::move(owned));
+        CSignData doc;
+        ASSERT_TRUE(doc.OnSaveDocument(label));
+        theElementList.DeleteAll();
+    }
+
+    QProcess run;
+    ASSERT_TRUE(runUnderX(run, folder, 200,
+                          {QStringLiteral(PRICE_PANE_SCRIPT), kProgram, label, folder,
+                           QStringLiteral("12"), QStringLiteral("99"), QStringLiteral("Z")}));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    MessageCapture messages;
+    struct Saved
+    {
+        QString primary, secondary, format;
+        QPoint origin;
+    };
+    auto read = [](const QString& path, Saved& out) {
+        CSignData doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path));
+        ASSERT_EQ(theElementList.GetCount(), 1);
+        auto* price = dynamic_cast<CPriceField*>(theElementList.GetAt(0));
+        ASSERT_NE(price, nullptr);
+        out = {price->samplePrimary, price->sampleSecondary, price->PriceFormatName(),
+               price->origin};
+        theElementList.DeleteAll();
+    };
+    Saved changed, undone;
+    read(edited, changed);
+    read(label, undone);
+    EXPECT_EQ(changed.primary, QStringLiteral("12"));
+    EXPECT_EQ(changed.secondary, QStringLiteral("99"));
+    EXPECT_EQ(changed.format, QStringLiteral("Zloty"));
+    EXPECT_EQ(undone.secondary, QStringLiteral("34"));
+    EXPECT_NE(undone.format, QStringLiteral("Zloty"));
+    EXPECT_EQ(undone.origin, changed.origin);
 }
 
 TEST(ToolsProgram, AlignAndSpaceAreUndoneOneAtATime)

@@ -337,6 +337,9 @@ TEST_F(ElementList, DataQueries)
     EXPECT_EQ(CElementList::FindNameEntry(names, "fi"), 1);
     EXPECT_EQ(CElementList::FindNameEntry(names, "zz"), 0);
     EXPECT_EQ(CElementList::FindNameEntry({}, "zz"), -1);
+    // An exact match comes before an earlier entry that only begins with it.
+    EXPECT_EQ(CElementList::FindNameEntry({"Qty2", "Qty"}, "qty"), 1);
+    EXPECT_EQ(CElementList::FindNameEntry({"Qty2", "Qty"}, "Qt"), 0);
     EXPECT_EQ(a->DataSource, SourceFixed);
     EXPECT_FALSE(theElementList.UsesNumericFormat());
 }
