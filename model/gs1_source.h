@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/data_node.h"
+#include "model/element.h"
 #include "model/variable_service.h"
 
 #include <QString>
@@ -32,4 +33,18 @@ public:
 inline GS1DataSource* FindGS1DataSource(const QString& name)
 {
     return dynamic_cast<GS1DataSource*>(services::variables().FindVariable(KindGS1Data, name));
+}
+
+// The GS1 data variable feeding an element whose source is kind and name:
+// nullptr unless kind is the GS1 data source and the variable exists.
+inline GS1DataSource* FindGS1DataSource(int kind, const QString& name)
+{
+    return kind == SourceGS1Data ? FindGS1DataSource(name) : nullptr;
+}
+
+// Ends the print run of the GS1 data variable feeding such an element.
+inline void EndGS1Printing(int kind, const QString& name)
+{
+    if (GS1DataSource* source = FindGS1DataSource(kind, name))
+        source->EndPrinting();
 }

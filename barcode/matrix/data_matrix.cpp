@@ -157,19 +157,14 @@ int CGS1DMatrix::Encode()
 void CGS1DMatrix::SetDataSource(int kind, const QString& sourceName)
 {
     CDataMatrix::SetDataSource(kind, sourceName);
-    if (kind != SourceGS1Data)
-        return;
-    GS1DataSource* source = FindGS1DataSource(sourceName);
-    if (!source)
-        return;
-    Data = Sample = source->GetBarcodeData();
-    Rebuild();
+    if (GS1DataSource* source = FindGS1DataSource(kind, sourceName)) {
+        Data = Sample = source->GetBarcodeData();
+        Rebuild();
+    }
 }
 
 void CGS1DMatrix::EndDataEntry()
 {
-    if (DataSource == SourceGS1Data)
-        if (GS1DataSource* source = FindGS1DataSource(SourceName))
-            source->EndPrinting();
+    EndGS1Printing(DataSource, SourceName);
     CDataMatrix::EndDataEntry();
 }

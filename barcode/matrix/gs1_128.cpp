@@ -40,28 +40,22 @@ int CUccEan128::Encode()
 
 void CUccEan128::LayoutText()
 {
-    if (DataSource == SourceGS1Data)
-        if (GS1DataSource* source = FindGS1DataSource(SourceName))
-            HumanText = source->GetReadableText();
+    if (GS1DataSource* source = FindGS1DataSource(DataSource, SourceName))
+        HumanText = source->GetReadableText();
     CCode128Auto::LayoutText();
 }
 
 void CUccEan128::SetDataSource(int kind, const QString& sourceName)
 {
     CCode128Auto::SetDataSource(kind, sourceName);
-    if (kind != SourceGS1Data)
-        return;
-    GS1DataSource* source = FindGS1DataSource(sourceName);
-    if (!source)
-        return;
-    Data = Sample = source->GetBarcodeData();
-    Rebuild();
+    if (GS1DataSource* source = FindGS1DataSource(kind, sourceName)) {
+        Data = Sample = source->GetBarcodeData();
+        Rebuild();
+    }
 }
 
 void CUccEan128::EndDataEntry()
 {
-    if (DataSource == SourceGS1Data)
-        if (GS1DataSource* source = FindGS1DataSource(SourceName))
-            source->EndPrinting();
+    EndGS1Printing(DataSource, SourceName);
     CCode128Auto::EndDataEntry();
 }

@@ -147,8 +147,7 @@ void CGS1DataBar::LayoutText()
     if (!SymbolValid) {
         HumanText.clear();
     } else if (Params.type == kExpanded) {
-        GS1DataSource* source =
-            DataSource == SourceGS1Data ? FindGS1DataSource(SourceName) : nullptr;
+        GS1DataSource* source = FindGS1DataSource(DataSource, SourceName);
         HumanText = source ? source->GetReadableText() : m_symbolText;
         HumanText.remove(QStringLiteral("%1"));
     } else {
@@ -160,20 +159,15 @@ void CGS1DataBar::LayoutText()
 void CGS1DataBar::SetDataSource(int kind, const QString& sourceName)
 {
     CMatrixSymbol::SetDataSource(kind, sourceName);
-    if (kind != SourceGS1Data)
-        return;
-    GS1DataSource* source = FindGS1DataSource(sourceName);
-    if (!source)
-        return;
-    Data = Sample = source->GetBarcodeData();
-    Rebuild();
+    if (GS1DataSource* source = FindGS1DataSource(kind, sourceName)) {
+        Data = Sample = source->GetBarcodeData();
+        Rebuild();
+    }
 }
 
 void CGS1DataBar::EndDataEntry()
 {
-    if (DataSource == SourceGS1Data)
-        if (GS1DataSource* source = FindGS1DataSource(SourceName))
-            source->EndPrinting();
+    EndGS1Printing(DataSource, SourceName);
     CMatrixSymbol::EndDataEntry();
 }
 
