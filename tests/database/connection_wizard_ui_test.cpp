@@ -464,6 +464,18 @@ TEST_F(DbaseBrowserPageTest, DetailsAndColumnSort)
     EXPECT_TRUE(page.FileList()->isColumnHidden(1));
 }
 
+TEST_F(DbaseBrowserPageTest, ARemovableMediumShowsNoModifiedTime)
+{
+    page.SetRemovableCheck([this](const QString& path) { return path == folder + "/sub"; });
+    next(QStringLiteral("*.*"));
+    page.OnDetails();
+    const QStringList names = listed();
+    const QStringList modified = listed(3);
+    EXPECT_TRUE(modified.at(names.indexOf(QStringLiteral("sub"))).isEmpty());
+    EXPECT_FALSE(modified.at(names.indexOf(QStringLiteral("old.csv"))).isEmpty());
+    EXPECT_FALSE(modified.at(names.indexOf(QStringLiteral("a.txt"))).isEmpty());
+}
+
 TEST_F(DbaseBrowserPageTest, NextConnectsToABareNameInTheSelectedFolder)
 {
     page.PathBox()->setText(QStringLiteral("  Data.csv "));
