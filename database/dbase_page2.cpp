@@ -200,7 +200,7 @@ void CDbasePage2::FillFileList()
     m_items.clear();
     const QString folder = SelectedFolder();
     if (!folder.isEmpty())
-        m_items = ListFolder(folder, m_filter);
+        m_items = ListFolder(folder, m_filter, m_removable);
     sortList();
 }
 
@@ -222,8 +222,13 @@ void CDbasePage2::sortList()
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         if (entry.fileSystem) {
             row->setText(2, entry.typeName);
-            if (!entry.removable)
+            // The path writes a file's time; a folder's is the entry's, in
+            // the same form. A removable medium's root shows none.
+            if (!entry.folder)
                 row->setText(3, path.GetDateText());
+            else if (!entry.removable && entry.modified.isValid())
+                row->setText(
+                    3, entry.modified.toLocalTime().toString(QStringLiteral("dd/MM/yy HH:mm")));
         }
         row->setIcon(
             0, style()->standardIcon(entry.folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "database/shell_item.h"
+#include "database/file_browser.h"
 
 #include <QList>
 #include <QWizardPage>
@@ -43,6 +43,8 @@ public:
     QLineEdit* PathBox() const { return m_pathBox; }
     QTreeWidget* FolderTree() const { return m_tree; }
     QTreeWidget* FileList() const { return m_list; }
+    // Replaces the test for a removable medium's root (no Modified shown).
+    void SetRemovableCheck(RemovableRootCheck check) { m_removable = std::move(check); }
 
 private:
     QString typePattern() const;
@@ -54,6 +56,7 @@ private:
 
     CDatabaseLink& m_link;
     QString m_filter;
+    RemovableRootCheck m_removable = IsRemovableMountPoint;
     int m_viewFlags = 2;
     int m_sortMode = 0;
     QList<tagSHELLITEM> m_items;

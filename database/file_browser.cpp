@@ -1,8 +1,12 @@
 #include "database/file_browser.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QStorageInfo>
+
+#include <sys/stat.h>
 
 QStringList FilterPatterns(const QString& filter)
 {
@@ -35,7 +39,46 @@ bool MatchesFilter(const QString& name, const QString& filter)
     return false;
 }
 
-tagSHELLITEM MakeShellItem(const QString& path)
+bool IsRemovableDevice(const QString& device, const QString& sysBlock)
+{
+    // Device links (/dev/disk/by-uuid/...) lead to the node itself.
+    const QFileInfo node(device);
+    const QString name = QFileInfo(node.exists() ? node.canonicalFilePath() : device).fileName();
+    if (name.isEmpty())
+        return false;
+    const auto removable = [](const QString& disk) {
+        QFile file(disk + QStringLiteral("/removable"));
+        return file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "1";
+    };
+    const QDir block(sysBlock);
+    if (block.exists(name))
+        return removable(block.filePath(name));
+    // A partition is listed under its disk.
+    const QStringList disks = block.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& disk : disks) {
+        if (QFileInfo(block.filePath(disk) + QLatin1Char('/') + name).isDir())
+            return removable(block.filePath(disk));
+    }
+    return false;
+}
+
+bool IsRemovableMountPoint(const QString& folder)
+{
+    // Only a folder on another device than its parent can be a mount point;
+    // this spares reading the mount table for every folder listed.
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    struct stat own = {};
+    struct stat parent = {};
+    if (path == "/" || ::stat(path.constData(), &own) != 0 ||
+        ::stat((path + "/..").constData(), &parent) != 0 || own.st_dev == parent.st_dev)
+        return false;
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || QDir::cleanPath(storage.rootPath()) != QDir::cleanPath(folder))
+        return false;
+    return IsRemovableDevice(QString::fromLocal8Bit(storage.device()));
+}
+
+tagSHELLITEM MakeShellItem(const QString& path, const RemovableRootCheck& removable)
 {
     static const QMimeDatabase mimes;
     const QFileInfo info(path);
@@ -47,10 +90,12 @@ tagSHELLITEM MakeShellItem(const QString& path)
     item.size = item.folder ? 0 : info.size();
     item.modified = info.lastModified();
     item.typeName = mimes.mimeTypeForFile(info).comment();
+    item.removable = item.folder && removable && removable(item.path);
     return item;
 }
 
-QList<tagSHELLITEM> ListFolder(const QString& folder, const QString& filter)
+QList<tagSHELLITEM> ListFolder(const QString& folder, const QString& filter,
+                               const RemovableRootCheck& removable)
 {
     const bool everything = ListsEverything(filter);
     QList<tagSHELLITEM> items;
@@ -59,7 +104,7 @@ QList<tagSHELLITEM> ListFolder(const QString& folder, const QString& filter)
         dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QFileInfo& info : entries) {
         if (everything || MatchesFilter(info.fileName(), filter))
-            items << MakeShellItem(info.absoluteFilePath());
+            items << MakeShellItem(info.absoluteFilePath(), removable);
     }
     return items;
 }

@@ -5,9 +5,11 @@
 #include "database/record_grid_model.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "platform/messages.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTableView>
@@ -15,19 +17,23 @@
 
 namespace {
 
+// The four selection buttons: their command ids, which are also their
+// string-table entries (description, line feed, tooltip), and their icons.
 struct PageButton
 {
     int id;
-    const char* description;
-    const char* tooltip;
+    const char* icon;
 };
 
 const PageButton kButtons[] = {
-    {1350, "Create recordset from selected records", "Filter By Selection"},
-    {1351, "Remove selected records from recordset", "Filter Excluding Selection"},
-    {1352, "Remove filter", "Remove Filter"},
-    {1353, "Toggle display of fields", "Toggle Field Display"},
+    {1350, "filter_selection"},
+    {1351, "filter_excluding"},
+    {1352, "filter_remove"},
+    {1353, "toggle_fields"},
 };
+
+// The longest tooltip: the notification's 80-character field with its terminator.
+constexpr int kMaxToolTip = 79;
 
 } // namespace
 
@@ -55,9 +61,14 @@ CFilterPage1::CFilterPage1(CDatabaseLink& link, const CElementList& elements,
         [this] { OnToggleFieldDisplay(); },
     };
     for (int i = 0; i < 4; ++i) {
-        auto* b = new QPushButton(tr(kButtons[i].tooltip), this);
-        b->setToolTip(tr(kButtons[i].tooltip));
-        b->setStatusTip(tr(kButtons[i].description));
+        const QString text = platform::StringTable::text(kButtons[i].id);
+        const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+        const QString tip = lf < 0 ? QString() : text.mid(lf + 1).left(kMaxToolTip);
+        auto* b = new QPushButton(this);
+        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(kButtons[i].icon))));
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        b->setStatusTip(text.left(lf));
         connect(b, &QPushButton::clicked, this, handlers[i]);
         buttons->addWidget(b);
         m_buttons.append({kButtons[i].id, b});

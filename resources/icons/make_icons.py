@@ -155,6 +155,15 @@ ICONS["whole_sheet"] = rect(2, 2, 16, 16, fill=PAPER) + "".join(
 ICONS["switch_docking"] = rect(2, 2, 16, 16, fill=PAPER) + rect(12, 2, 6, 16, fill=LIGHT, stroke=INK) + \
     path("M4 14.5h5", ACCENT) + arrow_head(9, 14.5, "r") + path("M9 7H4", ACCENT) + arrow_head(4, 7, "l")
 
+# The Select page of the Advanced Filter sheet: a funnel with what the button
+# does to the selected records, and the field columns.
+FUNNEL = path("M2 3h13l-5 6v6.5l-3 1.5V9z", fill=LIGHT)
+ICONS["filter_selection"] = FUNNEL + path("M11.5 14l2.3 2.5L18 11.5", ACCENT.replace(BLUE, GREEN))
+ICONS["filter_excluding"] = FUNNEL + line(12, 14.5, 18, 14.5, RED, 2.2)
+ICONS["filter_remove"] = FUNNEL + line(12.5, 11.5, 17.5, 16.5, RED, 2.2) + line(17.5, 11.5, 12.5, 16.5, RED, 2.2)
+ICONS["toggle_fields"] = rect(2, 3, 16, 14, fill=PAPER) + rect(2, 3, 16, 4, fill=LIGHT) + \
+    line(7.5, 3, 7.5, 17) + rect(13, 7, 5, 10, fill=GREY, stroke="none", sw=0) + line(13, 3, 13, 17)
+
 BIG = {}
 
 

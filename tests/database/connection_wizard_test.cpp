@@ -236,6 +236,60 @@ TEST(FileBrowser, FiltersListEveryPatternAndFoldersByTheirNames)
     EXPECT_TRUE(ListFolder(root + QStringLiteral("missing"), QStringLiteral("*.*")).isEmpty());
 }
 
+// Removable media: the disk's attribute under a made-up /sys/block, for a
+// whole disk and for its partitions; only folders are asked about.
+TEST(FileBrowser, RemovableDevicesAndRoots)
+{
+    QTemporaryDir sys;
+    ASSERT_TRUE(sys.isValid());
+    const QDir block(sys.path());
+    for (const auto& [disk, flag] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"sda", "0\n"}, {"sdb", "1\n"}, {"mmcblk0", "1\n"}, {"loop0", "junk"}}) {
+        ASSERT_TRUE(block.mkpath(QLatin1String(disk)));
+        QFile f(block.filePath(QLatin1String(disk)) + QStringLiteral("/removable"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(flag);
+    }
+    ASSERT_TRUE(block.mkpath(QStringLiteral("sda/sda1")));
+    ASSERT_TRUE(block.mkpath(QStringLiteral("sdb/sdb1")));
+    ASSERT_TRUE(block.mkpath(QStringLiteral("mmcblk0/mmcblk0p1")));
+    const struct
+    {
+        const char* device;
+        bool removable;
+    } cases[] = {
+        {"/dev/sdb1", true},  {"/dev/sdb", true},        {"/dev/mmcblk0p1", true},
+        {"/dev/sda1", false}, {"/dev/sda", false},       {"/dev/loop0", false},
+        {"overlay", false},   {"/dev/nvme0n1p1", false}, {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsRemovableDevice(QLatin1String(c.device), sys.path()), c.removable) << c.device;
+
+    // A folder that is no mount point is never a removable root.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_FALSE(IsRemovableMountPoint(dir.path()));
+    EXPECT_FALSE(IsRemovableMountPoint(QStringLiteral("/")));
+
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("stick")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("disk")));
+    writeFile(dir.path() + QStringLiteral("/stick.txt"), 1);
+    QStringList asked;
+    const QList<tagSHELLITEM> items =
+        ListFolder(dir.path(), QStringLiteral("*.*"), [&](const QString& folder) {
+            asked << QFileInfo(folder).fileName();
+            return folder.endsWith(QLatin1String("/stick"));
+        });
+    QStringList removable;
+    for (const tagSHELLITEM& item : items) {
+        if (item.removable)
+            removable << item.displayName;
+    }
+    EXPECT_EQ(removable, QStringList{"stick"});
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{"disk", "stick"}));
+}
+
 TEST(FileBrowser, PathBoxText)
 {
     const QString text = QStringLiteral("*.txt;*.csv");

@@ -1,10 +1,11 @@
 // The connection wizard's widgets offscreen: page routes on real files, the
-// type page, the file browser page, the properties dialog and the installed
-// link services.
+// type page, the file browser page, the properties dialog, the installed
+// link services and whole runs with the program's own pages.
 #include "database/connection_wizard.h"
 #include "database/database_link.h"
 #include "database/dbase_page1.h"
 #include "database/dbase_page2.h"
+#include "database/dbase_pages.h"
 #include "database/dbase_properties.h"
 #include "database/wizard_pages.h"
 #include "model/globals.h"
@@ -463,6 +464,18 @@ TEST_F(DbaseBrowserPageTest, DetailsAndColumnSort)
     EXPECT_TRUE(page.FileList()->isColumnHidden(1));
 }
 
+TEST_F(DbaseBrowserPageTest, ARemovableMediumShowsNoModifiedTime)
+{
+    page.SetRemovableCheck([this](const QString& path) { return path == folder + "/sub"; });
+    next(QStringLiteral("*.*"));
+    page.OnDetails();
+    const QStringList names = listed();
+    const QStringList modified = listed(3);
+    EXPECT_TRUE(modified.at(names.indexOf(QStringLiteral("sub"))).isEmpty());
+    EXPECT_FALSE(modified.at(names.indexOf(QStringLiteral("old.csv"))).isEmpty());
+    EXPECT_FALSE(modified.at(names.indexOf(QStringLiteral("a.txt"))).isEmpty());
+}
+
 TEST_F(DbaseBrowserPageTest, NextConnectsToABareNameInTheSelectedFolder)
 {
     page.PathBox()->setText(QStringLiteral("  Data.csv "));
@@ -557,4 +570,115 @@ TEST_F(DbasePropertiesTest, ATextLinksSchemaIsShownDisabled)
         dialog->accept();
     });
     EXPECT_TRUE(database_services::link().ShowProperties(link, nullptr));
+}
+
+// The whole wizard with the program's own pages, run through the installed
+// services on a working copy that Finish swaps in.
+class StandardWizardTest : public WizardUiTest
+{
+protected:
+    void SetUp() override
+    {
+        WizardUiTest::SetUp();
+        ConnectionWizardParts standard = StandardConnectionWizardParts();
+        standard.chooseFile = parts.chooseFile;
+        InstallConnectionWizard(standard);
+    }
+    // Runs the wizard on link, drive working on the open wizard; a wizard
+    // still open after it (a failed check) is cancelled.
+    bool run(const std::function<void(CConnectionWizard&)>& drive)
+    {
+        QTimer::singleShot(0, [drive] {
+            auto* wizard = qobject_cast<CConnectionWizard*>(QApplication::activeModalWidget());
+            ASSERT_NE(wizard, nullptr);
+            drive(*wizard);
+            if (wizard->isVisible())
+                wizard->reject();
+        });
+        return database_services::link().RunConnectionWizard(link, nullptr);
+    }
+};
+
+TEST_F(StandardWizardTest, TextFileThroughFormatAndFieldPages)
+{
+    const QString before = makeStockFile(QStringLiteral("before"), QStringLiteral("s.db"));
+    ASSERT_TRUE(link.Connect(before, true));
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("Stock")));
+    const QString folder = makeFolder(QStringLiteral("text"));
+    chosen = folder + QStringLiteral("/parts.csv");
+    writeFile(chosen, "Code;Label;Qty\r\nA1;Bolt;5\r\nA2;Nut;7\r\n");
+
+    const bool finished = run([this, before](CConnectionWizard& wizard) {
+        chooseType(wizard, DBFILE_TEXT);
+        auto* format = qobject_cast<CDbasePage4*>(wizard.currentPage());
+        ASSERT_NE(format, nullptr);
+        EXPECT_EQ(wizard.currentId(), WizardPageText);
+        format->SelectDelimiter(CDbasePage4::Semicolon);
+        format->HeaderBox()->setChecked(true);
+        wizard.next();
+        auto* fields = qobject_cast<CDbasePage5*>(wizard.currentPage());
+        ASSERT_NE(fields, nullptr);
+        ASSERT_EQ(fields->FieldList()->topLevelItemCount(), 3);
+        EXPECT_TRUE(fields->NameBox()->isVisible());
+        fields->OnClickFieldList(1);
+        EXPECT_EQ(fields->NameBox()->text(), QStringLiteral("Label"));
+        fields->NameBox()->setText(QStringLiteral("Part Name"));
+        fields->OnKillFocusName();
+        // Until Finish the link is untouched.
+        EXPECT_EQ(link.Path, before);
+        EXPECT_EQ(link.TableName(), QStringLiteral("Stock"));
+        wizard.button(QWizard::FinishButton)->click();
+        EXPECT_FALSE(wizard.isVisible());
+    });
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(link.Path, chosen);
+    EXPECT_EQ(link.FileTypeId(), DBFILE_TEXT);
+    EXPECT_EQ(link.LinkType, LINK_DATA_SOURCE);
+    EXPECT_EQ(theLastDatabasePath, chosen);
+    EXPECT_EQ(link.KeyField, QStringLiteral("Part Name"));
+    const QByteArray schema = testing_support::readFile(folder + QStringLiteral("/SCHEMA.INI"));
+    EXPECT_TRUE(schema.contains("[parts.csv]")) << schema.constData();
+    EXPECT_TRUE(schema.contains("ColNameHeader=True")) << schema.constData();
+    EXPECT_TRUE(schema.contains("Format=Delimited(;)")) << schema.constData();
+    EXPECT_TRUE(schema.contains("Col2=\"Part Name\" Text")) << schema.constData();
+    // The swapped-in link reads the file with that schema.
+    ASSERT_TRUE(link.IsConnected());
+    EXPECT_EQ(link.Requery(), 2);
+    EXPECT_EQ(link.FieldNames(), (QStringList{"Code", "Part Name", "Qty"}));
+    EXPECT_EQ(link.GetFieldValue(QStringLiteral("Part Name")), QStringLiteral("Bolt"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(StandardWizardTest, SqliteFileThroughTableAndFieldPages)
+{
+    chosen = makeStockFile(QStringLiteral("sqlite"), QStringLiteral("s.db"));
+    const bool finished = run([this](CConnectionWizard& wizard) {
+        chooseType(wizard, DBFILE_ACCESS);
+        auto* tables = qobject_cast<CDbasePage3*>(wizard.currentPage());
+        ASSERT_NE(tables, nullptr);
+        EXPECT_FALSE(tables->HeaderBox()->isVisible());
+        const auto stock =
+            tables->TableList()->findItems(QStringLiteral("Stock"), Qt::MatchExactly);
+        ASSERT_EQ(stock.size(), 1);
+        tables->TableList()->setCurrentItem(stock.front());
+        wizard.next();
+        auto* fields = qobject_cast<CDbasePage5*>(wizard.currentPage());
+        ASSERT_NE(fields, nullptr);
+        ASSERT_EQ(fields->FieldList()->topLevelItemCount(), 3);
+        EXPECT_FALSE(fields->NameBox()->isVisible());
+        fields->OnClickFieldList(2);
+        wizard.button(QWizard::FinishButton)->click();
+    });
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(link.Path, chosen);
+    EXPECT_EQ(link.LinkType, LINK_DATA_SOURCE);
+    EXPECT_EQ(theLastDatabasePath, chosen);
+    EXPECT_EQ(link.TableName(), QStringLiteral("Stock"));
+    EXPECT_EQ(link.KeyField, QStringLiteral("Qty"));
+    ASSERT_TRUE(link.IsConnected());
+    EXPECT_EQ(link.Requery(), 1);
+    EXPECT_EQ(link.GetFieldValue(QStringLiteral("Name")), QStringLiteral("Bolt"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+    EXPECT_TRUE(messages.empty());
 }

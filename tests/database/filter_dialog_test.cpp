@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,48 @@ TEST_F(FilterDialogTest, SelectPageKeepsDropsSortsAndToggles)
     EXPECT_EQ(modified, 2);
     theGridColumnWidths.clear();
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
+// The selection buttons: icons drawn for them, tooltips and descriptions from
+// the string table; Compound Filter... is a plain button.
+TEST_F(FilterDialogTest, SelectPageButtonsShowIconsAndStringTableTips)
+{
+    CElementList elements;
+    CFilterPage1 page(link, elements, [] {});
+    const struct
+    {
+        int id;
+        const char* tip;
+        const char* description;
+    } cases[] = {
+        {1350, "Filter By Selection", "Create recordset from selected records"},
+        {1351, "Filter Excluding Selection", "Remove selected records from recordset"},
+        {1352, "Remove Filter", "Remove filter"},
+        {1353, "Toggle Field Display", "Toggle display of fields"},
+    };
+    QList<QImage> drawn;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        QPushButton* b = page.Button(c.id);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->toolTip(), QLatin1String(c.tip));
+        EXPECT_EQ(b->statusTip(), QLatin1String(c.description));
+        EXPECT_FALSE(b->isFlat());
+        // The icon is one of ours and draws something.
+        const QImage image = b->icon().pixmap(20, 20).toImage();
+        ASSERT_FALSE(image.isNull());
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GT(inked, 40);
+        EXPECT_FALSE(drawn.contains(image));
+        drawn << image;
+    }
+    QPushButton* compound = page.Button(1548);
+    ASSERT_NE(compound, nullptr);
+    EXPECT_TRUE(compound->icon().isNull());
+    EXPECT_EQ(compound->text(), QStringLiteral("Compound Filter..."));
 }
 
 } // namespace

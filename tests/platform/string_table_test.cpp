@@ -73,12 +73,13 @@ INSTANTIATE_TEST_SUITE_P(Resources, StringTableFile,
                          // 63000..63266 are the programs' messages; texts added
                          // for faults mended here follow from 63300; 32807 is
                          // the print station's Print button, 32773 and 328xx
-                         // the record navigator's buttons.
+                         // the record navigator's buttons, 1350..1353 the
+                         // Select page's buttons.
                          testing::Values(TableFile{"tavelle.txt",
                                                    63000,
                                                    63999,
-                                                   {32773, 32807, 32830, 32831, 32832, 32833, 32875,
-                                                    32879, 32880}},
+                                                   {1350, 1351, 1352, 1353, 32773, 32807, 32830,
+                                                    32831, 32832, 32833, 32875, 32879, 32880}},
                                          TableFile{"gatrix.txt", 63000, 63999, {101, 102}}),
                          [](const testing::TestParamInfo<TableFile>& info) {
                              return info.index == 0 ? std::string("Tavelle")
