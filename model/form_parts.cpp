@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -100,6 +101,35 @@ PrintOptionRadios AddPrintOptionGroup(QWidget* page, QBoxLayout* form, const QSt
     }
     form->addWidget(print);
     return radios;
+}
+
+PositionRows AddPositionGroup(QWidget* page, QBoxLayout* form, PositionTurn turn)
+{
+    auto* position = new QGroupBox(QObject::tr("Position"), page);
+    auto* grid = new QGridLayout(position);
+    PositionRows rows;
+    rows.x = AddLengthRow(grid, 0, QObject::tr("Origin X"), CUnitEdit::Coordinate,
+                          QStringLiteral("originX"));
+    rows.y =
+        AddLengthRow(grid, 1, QObject::tr("Y"), CUnitEdit::Coordinate, QStringLiteral("originY"));
+    if (turn == PositionTurn::Angle) {
+        rows.angle =
+            AddLengthRow(grid, 2, QObject::tr("Angle"), CUnitEdit::Number, QStringLiteral("angle"))
+                .edit;
+        grid->addWidget(new QLabel(QString(QChar(0x00B0)), position), 2, 2);
+        rows.angle->SetRange(0, 360);
+    } else {
+        auto* caption = new QLabel(QObject::tr("Orientation"), position);
+        rows.orientation = new QComboBox(position);
+        rows.orientation->setObjectName(QStringLiteral("orientation"));
+        for (int degrees = 0; degrees < 360; degrees += 90)
+            rows.orientation->addItem(QString::number(degrees) + QChar(0x00B0));
+        caption->setBuddy(rows.orientation);
+        grid->addWidget(caption, 2, 0);
+        grid->addWidget(rows.orientation, 2, 1);
+    }
+    form->addWidget(position);
+    return rows;
 }
 
 } // namespace form_parts

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QComboBox;
+
 class CColourSwatch;
 class QBoxLayout;
 class QDialog;
@@ -65,5 +67,22 @@ struct PrintOptionRadios
 };
 PrintOptionRadios AddPrintOptionGroup(QWidget* page, QBoxLayout* form, const QString& caption,
                                       std::function<void()> onClick);
+
+// The "Position" group added to form: the "Origin X" and "Y" rows (object
+// names "originX", "originY") and a third row that turns the element, either
+// an "Angle" box of 0 to 360 with a degree sign (object name "angle") or an
+// "Orientation" list of 0, 90, 180 and 270 degrees ("orientation").
+enum class PositionTurn
+{
+    Angle,
+    Orientation,
+};
+struct PositionRows
+{
+    LengthRow x, y;
+    CUnitEdit* angle = nullptr;       // PositionTurn::Angle
+    QComboBox* orientation = nullptr; // PositionTurn::Orientation
+};
+PositionRows AddPositionGroup(QWidget* page, QBoxLayout* form, PositionTurn turn);
 
 } // namespace form_parts

@@ -70,22 +70,13 @@ CTextTab1::CTextTab1(QWidget* parent) : QWidget(parent)
     m_native = radios.native;
     m_doNotPrint = radios.doNotPrint;
 
-    auto* position = new QGroupBox(tr("Position"), this);
-    auto* positionGrid = new QGridLayout(position);
-    auto x = form_parts::AddLengthRow(positionGrid, 0, tr("Origin X"), CUnitEdit::Coordinate,
-                                      QStringLiteral("originX"));
-    auto y = form_parts::AddLengthRow(positionGrid, 1, tr("Y"), CUnitEdit::Coordinate,
-                                      QStringLiteral("originY"));
-    auto angle = form_parts::AddLengthRow(positionGrid, 2, tr("Angle"), CUnitEdit::Number,
-                                          QStringLiteral("angle"));
-    positionGrid->addWidget(new QLabel(QString(QChar(0x00B0)), position), 2, 2);
-    m_x = x.edit;
-    m_y = y.edit;
-    m_angle = angle.edit;
-    m_xUnit = x.unit;
-    m_yUnit = y.unit;
-    m_angle->SetRange(0, 360);
-    form->addWidget(position);
+    const form_parts::PositionRows position =
+        form_parts::AddPositionGroup(this, form, form_parts::PositionTurn::Angle);
+    m_x = position.x.edit;
+    m_y = position.y.edit;
+    m_angle = position.angle;
+    m_xUnit = position.x.unit;
+    m_yUnit = position.y.unit;
 
     auto* font = new QGroupBox(tr("Font"), this);
     auto* fontGrid = new QGridLayout(font);

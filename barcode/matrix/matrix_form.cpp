@@ -28,25 +28,13 @@ CMatrixForm::CMatrixForm(int formId, QWidget* parent, CBarcode* element, bool so
     m_native = radios.native;
     m_doNotPrint = radios.doNotPrint;
 
-    auto* position = new QGroupBox(tr("Position"), this);
-    auto* positionGrid = new QGridLayout(position);
-    auto x = form_parts::AddLengthRow(positionGrid, 0, tr("Origin X"), CUnitEdit::Coordinate,
-                                      QStringLiteral("originX"));
-    auto y = form_parts::AddLengthRow(positionGrid, 1, tr("Y"), CUnitEdit::Coordinate,
-                                      QStringLiteral("originY"));
-    m_x = x.edit;
-    m_y = y.edit;
-    m_xUnit = x.unit;
-    m_yUnit = y.unit;
-    auto* orientationCaption = new QLabel(tr("Orientation"), position);
-    m_orientation = new QComboBox(position);
-    m_orientation->setObjectName(QStringLiteral("orientation"));
-    for (int degrees = 0; degrees < 360; degrees += 90)
-        m_orientation->addItem(QString::number(degrees) + QChar(0x00B0));
-    orientationCaption->setBuddy(m_orientation);
-    positionGrid->addWidget(orientationCaption, 2, 0);
-    positionGrid->addWidget(m_orientation, 2, 1);
-    form->addWidget(position);
+    const form_parts::PositionRows position =
+        form_parts::AddPositionGroup(this, form, form_parts::PositionTurn::Orientation);
+    m_x = position.x.edit;
+    m_y = position.y.edit;
+    m_xUnit = position.x.unit;
+    m_yUnit = position.y.unit;
+    m_orientation = position.orientation;
 
     m_format = new QGroupBox(tr("Format"), this);
     m_format->setObjectName(QStringLiteral("format"));
