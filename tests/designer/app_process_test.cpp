@@ -340,9 +340,9 @@ TEST(AppProgram, TheDesignerShowsTheSampleLabel)
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("xvfb-run"),
-            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-             QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("shot"), kProgram,
-             sampleLabel(), shot});
+            {QStringLiteral("-a"), QStringLiteral("-n"), testing_support::xvfbServerNumber(3300),
+             QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"),
+             QStringLiteral("-c"), script, QStringLiteral("shot"), kProgram, sampleLabel(), shot});
     ASSERT_TRUE(p.waitForStarted(10000));
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

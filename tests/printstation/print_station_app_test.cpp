@@ -193,7 +193,8 @@ TEST(PrintStationProgram, BrowsesAFolderOfTwoLabelsUnderX)
     env.insert(QStringLiteral("XDG_DATA_HOME"), makeFolder(QStringLiteral("x-data")));
     run.setProcessEnvironment(env);
     run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"),
+              {QStringLiteral("-a"), QStringLiteral("-n"), testing_support::xvfbServerNumber(2300),
+               QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"),
                QStringLiteral(BROWSE_SCRIPT), QStringLiteral(TAVELLE_PRINT_PROGRAM),
                folder + QStringLiteral("/First.lab"), pictures});
     ASSERT_TRUE(run.waitForFinished(120000));
@@ -237,7 +238,8 @@ TEST(PrintStationProgram, FindFilesPreviewsTheLabelDoubleClickedUnderX)
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     run.setProcessEnvironment(env);
     run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"),
+              {QStringLiteral("-a"), QStringLiteral("-n"), testing_support::xvfbServerNumber(2300),
+               QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"),
                QStringLiteral(FIND_SCRIPT), QStringLiteral(TAVELLE_PRINT_PROGRAM), folder,
                pictures});
     ASSERT_TRUE(run.waitForFinished(120000));

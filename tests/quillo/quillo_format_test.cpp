@@ -1,6 +1,7 @@
 #include "quillo/quillo_app.h"
 #include "quillo/quillo_ctrl.h"
 #include "quillo/quillo_format.h"
+#include "support/test_support.h"
 #include "text/text_format.h"
 
 #include <QApplication>
@@ -503,7 +504,8 @@ TEST(QuilloToolbar, AHostShowsFormattedTextUnderX)
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("xvfb-run"),
-            {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 640x400x24"),
+            {QStringLiteral("-a"), QStringLiteral("-n"), testing_support::xvfbServerNumber(2800),
+             QStringLiteral("-s"), QStringLiteral("-screen 0 640x400x24"),
              QStringLiteral(QUILLO_HOST_SHOT), shot});
     ASSERT_TRUE(p.waitForStarted(10000));
     ASSERT_TRUE(p.waitForFinished(60000));

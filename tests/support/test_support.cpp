@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,6 +49,11 @@ QByteArray readFixture(const QString& name)
         return {};
     }
     return f.readAll();
+}
+
+QString xvfbServerNumber(int base)
+{
+    return QString::number(base + int(QCoreApplication::applicationPid() % 500));
 }
 
 } // namespace testing_support

@@ -18,4 +18,9 @@ QByteArray readFile(const QString& path);
 // fixture fails the test.
 QByteArray readFixture(const QString& name);
 
+// The server number an xvfb-run -a of this process starts from: base plus a
+// share of the process id (alone, -a starts every run at :99, and runs
+// started at once can take the same one).
+QString xvfbServerNumber(int base);
+
 } // namespace testing_support
