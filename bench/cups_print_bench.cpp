@@ -6,7 +6,6 @@
 // the time per run and the ratios between the three. Then `tavelle /pt` of the
 // sample label beside `lp` of the PDF it sent, with the number of scheduler
 // connections the program opened (counted with strace when it is installed).
-#include "bench/bench_stock.h"
 #include "model/box.h"
 #include "model/element_list.h"
 #include "model/model_classes.h"
@@ -15,6 +14,7 @@
 #include "printing/page_labels.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
+#include "tests/support/paper_stocks.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -5,7 +5,6 @@
 // the same run, the anchor: the same texts drawn straight into a QPdfWriter
 // at the same places on the same pages. Reports labels per second and the
 // ratio to the anchor.
-#include "bench/bench_stock.h"
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/file_readers.h"
@@ -20,6 +19,7 @@
 #include "printing/paper.h"
 #include "printing/print_dialog.h"
 #include "printing/printer.h"
+#include "tests/support/paper_stocks.h"
 #include "text/text.h"
 
 #include <QApplication>

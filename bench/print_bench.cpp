@@ -3,7 +3,6 @@
 // labels placed and drawn. Beside it, in the same run, the anchor: the same
 // boxes drawn straight into a QPdfWriter at the same places. Reports labels
 // per second, the file's size, the ratio to the anchor and the peak memory.
-#include "bench/bench_stock.h"
 #include "model/box.h"
 #include "model/element_list.h"
 #include "model/model_classes.h"
@@ -12,6 +11,7 @@
 #include "printing/page_labels.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
+#include "tests/support/paper_stocks.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
