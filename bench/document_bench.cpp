@@ -4,7 +4,8 @@
 // cost of a file. Reports elements per second, the file's size and, for
 // opening, the ratio to saving the same label in the same run (saving is
 // linear in the elements, so a ratio that grows with the count shows a cost
-// that is not).
+// that is not); and the two sizes opened in turns for the ratio of 40,000 to
+// 10,000.
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/element_list.h"
@@ -15,6 +16,7 @@
 #include "support/fake_print_backend.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -134,6 +136,48 @@ BENCHMARK(BM_OpenLabel)
     ->Arg(40000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Opening 40,000 elements against opening 10,000, taken in turns within each
+// iteration so both see the same machine: each label is opened twice in a row
+// and the second open timed (the label it replaces is then of its own size).
+// The best of each is kept; a linear open gives a ratio near 4.
+void BM_OpenScaling(benchmark::State& state)
+{
+    QString small, large;
+    QTemporaryDir dir;
+    for (int n : {10000, 40000}) {
+        Label label(n);
+        const QString copy = dir.filePath(QStringLiteral("%1.lab").arg(n));
+        if (!QFile::copy(label.path, copy)) {
+            state.SkipWithError("the label could not be copied");
+            return;
+        }
+        (n == 10000 ? small : large) = copy;
+    }
+    Label label(3);
+    auto timedOpen = [&](const QString& path, int n) {
+        label.doc.OnOpenDocument(path);
+        QElapsedTimer timer;
+        timer.start();
+        const bool opened = label.doc.OnOpenDocument(path) && theElementList.GetCount() == n;
+        return opened ? timer.nsecsElapsed() / 1e6 : -1.0;
+    };
+    double best10 = 0, best40 = 0;
+    for (auto _ : state) {
+        const double a = timedOpen(small, 10000);
+        const double b = timedOpen(large, 40000);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("a label did not open");
+            return;
+        }
+        best10 = best10 == 0 ? a : std::min(best10, a);
+        best40 = best40 == 0 ? b : std::min(best40, b);
+    }
+    state.counters["open_10k_ms"] = best10;
+    state.counters["open_40k_ms"] = best40;
+    state.counters["ratio_40k_to_10k"] = best10 > 0 ? best40 / best10 : 0;
+}
+BENCHMARK(BM_OpenScaling)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaveLabel(benchmark::State& state)
 {

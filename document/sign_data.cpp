@@ -541,8 +541,7 @@ void CSignData::loadLabel(platform::Archive& ar)
     formats.commit();
     while (!label.variables.IsEmpty())
         theVariableList.Add(label.variables.Detach(label.variables.GetAt(0)));
-    for (std::unique_ptr<CElement>& e : label.elements.TakeAll())
-        theElementList.Append(std::move(e));
+    theElementList.AppendAll(label.elements);
     theDatabaseLink.Swap(label.link);
     theDockingMode = label.dockingMode;
     thePrintViewMode = label.printViewMode;

@@ -66,7 +66,8 @@ bool CElementList::insertAt(size_t index, CElement* element)
     if (!element || (ownsElements() && Contains(element)))
         return false;
     return platform::tryRun([&] {
-        const bool fresh = m_members.insert(element).second;
+        const bool fresh = !m_members.contains(element);
+        m_members.insert(element);
         try {
             // Counted as having no name until the next question to the index.
             m_counted.insert(m_counted.begin() + std::ptrdiff_t(index), QString());
@@ -78,7 +79,7 @@ bool CElementList::insertAt(size_t index, CElement* element)
             }
         } catch (...) {
             if (fresh)
-                m_members.erase(element);
+                m_members.remove(element);
             throw;
         }
     });
@@ -92,7 +93,7 @@ void CElementList::removeAt(size_t index)
     m_counted.erase(m_counted.begin() + std::ptrdiff_t(index));
     // A referring list may hold an element twice: it stays a member while a copy is left.
     if (ownsElements() || std::find(m_items.begin(), m_items.end(), e) == m_items.end())
-        m_members.erase(e);
+        m_members.remove(e);
 }
 
 // Only the label's lists keep table cells beside their table.
@@ -100,16 +101,20 @@ void CElementList::addCellsOf(CElement* element)
 {
     if (!ownsElements())
         return;
-    if (auto* table = dynamic_cast<TableElementServices*>(element))
+    if (auto* table = dynamic_cast<TableElementServices*>(element)) {
+        ++m_tables;
         table->AddChildrenToList(*this);
+    }
 }
 
 void CElementList::removeCellsOf(CElement* element)
 {
     if (!ownsElements())
         return;
-    if (auto* table = dynamic_cast<TableElementServices*>(element))
+    if (auto* table = dynamic_cast<TableElementServices*>(element)) {
+        --m_tables;
         table->RemoveChildrenFromList(*this);
+    }
 }
 
 bool CElementList::AddHead(CElement* element)
@@ -151,7 +156,7 @@ std::unique_ptr<CElement> CElementList::SetElementAt(int index, CElement* elemen
     countName(m_counted[size_t(at)], -1);
     m_counted[size_t(at)] = QString();
     if (ownsElements() || std::find(m_items.begin(), m_items.end(), old) == m_items.end())
-        m_members.erase(old);
+        m_members.remove(old);
     m_members.insert(element);
     addCellsOf(element);
     return std::unique_ptr<CElement>(ownsElements() && !old->IsChild ? old : nullptr);
@@ -187,10 +192,13 @@ bool CElementList::DeleteElement(CElement* element)
 std::vector<CElement*> CElementList::takeAllOut()
 {
     // The tables take their cells out first; then the rest leaves at once.
-    const std::vector<CElement*> before = m_items;
-    for (CElement* e : before)
-        if (Contains(e))
-            removeCellsOf(e);
+    if (m_tables > 0) {
+        const std::vector<CElement*> before = m_items;
+        // Only cells leave with their tables: every other element is still here.
+        for (CElement* e : before)
+            if (!e->IsChild || Contains(e))
+                removeCellsOf(e);
+    }
     std::vector<CElement*> items;
     items.swap(m_items);
     m_members.clear();
@@ -198,6 +206,7 @@ std::vector<CElement*> CElementList::takeAllOut()
     m_counted.shrink_to_fit();
     m_numbers.clear();
     m_names.clear();
+    m_tables = 0;
     return items;
 }
 
@@ -225,9 +234,43 @@ std::vector<std::unique_ptr<CElement>> CElementList::TakeAll()
     return taken;
 }
 
+void CElementList::reserve(size_t count)
+{
+    m_items.reserve(count);
+    m_counted.reserve(count);
+    m_members.reserve(qsizetype(count));
+}
+
+void CElementList::AppendAll(CElementList& from)
+{
+    Q_ASSERT(ownsElements() && from.ownsElements());
+    if (&from == this || !ownsElements() || !from.ownsElements())
+        return;
+    if (!m_items.empty()) {
+        for (std::unique_ptr<CElement>& e : from.TakeAll())
+            Append(std::move(e));
+        return;
+    }
+    // The same order, cells and name counts as appending one by one would
+    // give.
+    m_items.swap(from.m_items);
+    m_members.swap(from.m_members);
+    m_counted.swap(from.m_counted);
+    m_numbers.swap(from.m_numbers);
+    m_names.swap(from.m_names);
+    std::swap(m_tables, from.m_tables);
+    if (m_tables == 0)
+        return;
+    // Every table, a table in a cell too, now belongs to this list; its cells
+    // are here already.
+    for (CElement* e : m_items)
+        if (auto* table = dynamic_cast<TableElementServices*>(e))
+            table->AddChildrenToList(*this);
+}
+
 bool CElementList::Contains(const CElement* element) const
 {
-    return m_members.count(element) != 0;
+    return m_members.contains(element);
 }
 
 CElement* CElementList::FindElement(const QString& name) const
@@ -419,6 +462,8 @@ void CElementList::Serialize(platform::Archive& ar)
                                      "elements loaded into a list that does not own them");
     // Every object takes at least its two-byte tag.
     const quint64 count = ar.ReadCount(2);
+    // Room for the count the file gives, up to a bound a damaged count cannot pass.
+    reserve(m_items.size() + size_t(std::min<quint64>(count, 1u << 20)));
     for (quint64 i = 0; i < count; ++i)
         Append(ar.ReadObjectAs<CElement>("CElement"));
 }

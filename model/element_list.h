@@ -6,12 +6,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 class QBrush;
@@ -83,6 +83,10 @@ public:
     // list order: each table with its cells, which are not listed of their
     // own. Detach of every element in turn, in time linear in the count.
     std::vector<std::unique_ptr<CElement>> TakeAll();
+    // Appends every element of another owning list, in its order, and leaves
+    // that list empty: TakeAll followed by Append of each. An empty list takes
+    // the other's contents over whole.
+    void AppendAll(CElementList& from);
     bool Contains(const CElement* element) const;
     // The first element with that name, compared without regard to case.
     CElement* FindElement(const QString& name) const;
@@ -160,6 +164,7 @@ public:
 
 private:
     bool insertAt(size_t index, CElement* element);
+    void reserve(size_t count);
     // Takes every element out (a table's cells leave with it) and hands the
     // former contents back.
     std::vector<CElement*> takeAllOut();
@@ -169,8 +174,10 @@ private:
 
     Ownership m_ownership;
     std::vector<CElement*> m_items;
+    // How many of the elements are tables, whose cells stand in the list too.
+    int m_tables = 0;
     // The same elements as m_items, for membership tests in constant time.
-    std::unordered_set<const CElement*> m_members;
+    QSet<const CElement*> m_members;
 
     // Names are public members anyone may change, so the index of the numbers
     // in use is brought up to date before each question: m_counted[i] is the

@@ -354,6 +354,56 @@ TEST_F(TableTest, AddingARowKeepsTheDataOfTheOtherCells)
     EXPECT_EQ(t->Rows[0].Cells[0].CellRect, Rect(0, 0, 1000, 300));
 }
 
+// A label read into a list of its own is handed over whole to the label's
+// list, empty or not: the same elements in the same order, and every table,
+// the nested one too, now adopts new cells into the list that holds it.
+TEST_F(TableTest, AListHandedOverWholeTakesItsTablesAlong)
+{
+    for (const bool targetEmpty : {true, false}) {
+        SCOPED_TRACE(targetEmpty);
+        CElementList from;
+        from.CreateElement("CBox");
+        CTable* t = makeTable(from, QStringLiteral("<table><tr><td type=\"3\"></td></tr>"
+                                                   "<tr><td type=\"9\"></td></tr></table>"));
+        from.CreateElement("CLine");
+        auto* nested = static_cast<CTable*>(child(*t, 1, 0));
+        std::vector<CElement*> expected;
+        CElementList to;
+        if (!targetEmpty)
+            expected.push_back(to.CreateElement("CEllipse"));
+        for (CElement* e : from)
+            expected.push_back(e);
+
+        to.AppendAll(from);
+        EXPECT_TRUE(from.IsEmpty());
+        EXPECT_EQ(std::vector<CElement*>(to.begin(), to.end()), expected);
+        for (CElement* e : expected)
+            EXPECT_EQ(to.FindElement(e->Name), e) << e->Name.toStdString();
+
+        // New cells join the list that holds the tables now (the inner table
+        // first: the outer one's new layout drops the row that holds it).
+        for (CTable* table : {nested, t}) {
+            CTable copy(*table);
+            ASSERT_TRUE(copy.ParseLayout(QStringLiteral(
+                "<table><tr><td type=\"3\"></td><td type=\"3\"></td></tr></table>")));
+            table->AssignLayout(copy);
+            table->Refresh();
+            EXPECT_TRUE(to.Contains(child(*table, 0, 1)));
+            EXPECT_FALSE(from.Contains(child(*table, 0, 1)));
+        }
+
+        // Taken out again, the tables let go of the list.
+        std::vector<std::unique_ptr<CElement>> taken = to.TakeAll();
+        EXPECT_TRUE(to.IsEmpty());
+        CTable copy(*t);
+        ASSERT_TRUE(
+            copy.ParseLayout(QStringLiteral("<table><tr><td type=\"3\"></td></tr></table>")));
+        t->AssignLayout(copy);
+        t->Refresh();
+        EXPECT_TRUE(to.IsEmpty());
+    }
+}
+
 // --- Record ---
 
 TEST_F(TableTest, ReadsTheFixtureWithItsNestedTableAndChildren)
