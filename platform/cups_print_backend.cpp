@@ -449,11 +449,17 @@ protected:
             cancel();
             return false;
         }
+        if (!m_http) {
+            setError(PrintErrorCode::JobRejected,
+                     QStringLiteral("The print job cannot start: %1").arg(lastCupsError()));
+            return false;
+        }
         // The job may have waited long (data entry keeps a job open while the user types), and
-        // the scheduler may meanwhile have dropped the job that waits for its
-        // document (it takes a document for a cancelled job without complaint): the pages then
-        // go to a new job.
-        if (queryJob(m_http, m_queue, jobId()).state != JobState::Spooling) {
+        // the scheduler may meanwhile have dropped the job that waits for its document. It takes
+        // a document for a cancelled job without complaint but answers with the job's state:
+        // the pages then go to a new job.
+        Sent sent = sendDocument();
+        if (sent == Sent::JobGone) {
             const int id = m_http ? createJob() : 0;
             if (id <= 0) {
                 setError(PrintErrorCode::JobRejected,
@@ -461,8 +467,9 @@ protected:
                 return false;
             }
             setJobId(id);
+            sent = sendDocument();
         }
-        if (sendDocument())
+        if (sent == Sent::Taken)
             return true;
         setError(PrintErrorCode::JobRejected,
                  QStringLiteral("The print system did not take the job: %1").arg(lastCupsError()));
@@ -509,13 +516,21 @@ private:
         return id;
     }
 
-    bool sendDocument()
+    enum class Sent
+    {
+        Taken,
+        JobGone, // the job no longer waits for a document: cancelled, aborted or purged
+        Failed,
+    };
+
+    Sent sendDocument()
     {
         if (!m_http || !m_spool.seek(0))
-            return false;
+            return Sent::Failed;
         if (cupsStartDocument(m_http, m_queue.constData(), jobId(), m_title.constData(),
                               CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
-            return false;
+            return Sent::Failed;
+        const QByteArray resource = "/printers/" + m_queue;
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
         while (!m_spool.atEnd()) {
             const qint64 n = m_spool.read(buffer.data(), buffer.size());
@@ -523,15 +538,25 @@ private:
                 // Dropping the connection stops the scheduler from taking a cut-off document.
                 m_connection->drop();
                 m_http = nullptr;
-                return false;
+                return Sent::Failed;
             }
-            if (cupsWriteRequestData(m_http, buffer.constData(), size_t(n)) !=
-                HTTP_STATUS_CONTINUE) {
-                cupsFinishDocument(m_http, m_queue.constData());
-                return false;
-            }
+            if (cupsWriteRequestData(m_http, buffer.constData(), size_t(n)) != HTTP_STATUS_CONTINUE)
+                break;
         }
-        return cupsFinishDocument(m_http, m_queue.constData()) <= IPP_STATUS_OK_CONFLICTING;
+        ipp_t* response = cupsGetResponse(m_http, resource.constData());
+        Sent sent = Sent::Failed;
+        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+            sent = Sent::Taken;
+            if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+                if (ippGetInteger(a, 0) >= IPP_JSTATE_CANCELED)
+                    sent = Sent::JobGone;
+        } else if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+            // A job purged meanwhile; the rest of its request may still be on the way.
+            reconnect(true);
+            sent = Sent::JobGone;
+        }
+        ippDelete(response);
+        return sent;
     }
 
     // The run's connection for what follows; after a failure, a new one.
