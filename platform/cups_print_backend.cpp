@@ -268,6 +268,7 @@ std::optional<DriverMargins> fetchDriverMargins(http_t* http, const QByteArray& 
     ppd_file_t* ppd = ppdOpenFile(QFile::encodeName(file.fileName()).constData());
     if (!ppd)
         return std::nullopt;
+    ppdMarkDefaults(ppd);
     DriverMargins margins;
     if (ppd_option_t* sizes = ppdFindOption(ppd, "PageSize")) {
         for (int i = 0; i < sizes->num_choices; ++i) {
