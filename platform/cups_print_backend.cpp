@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -234,27 +235,121 @@ std::optional<PaperForm> defaultFormOf(const QPrinterInfo& info,
     return PaperForm{QString::fromLatin1(a4->name), {}, a4->code, a4->width, a4->length};
 }
 
-// The unprintable margins of a paper in portrait, from the printer's driver.
-QMargins printableMargins(const QPrinterInfo& info, const PaperForm& paper)
+// The unprintable margins the printer's driver description gives its papers, in points, the way
+// Qt's print support reads them: by the description's name of each paper, and one set for any
+// other size.
+} // namespace
+
+struct DriverMargins
 {
+    QHash<QString, QMarginsF> bySize;
+    QMarginsF custom;
+};
+
+namespace {
+
+// The driver description is read through the library's old interface on purpose: it is what Qt's
+// print support reads, and the margins must be the ones it reports.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+// The driver description of queue `queue`, fetched on http (not on a connection of its own, as
+// the library's call does); nothing when the queue has none or it cannot be read.
+std::optional<DriverMargins> fetchDriverMargins(http_t* http, const QByteArray& queue)
+{
+    if (!http)
+        return std::nullopt;
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tavelle-ppd-XXXXXX"));
+    if (!file.open())
+        return std::nullopt;
+    const QByteArray resource = "/printers/" + queue + ".ppd";
+    if (cupsGetFd(http, resource.constData(), file.handle()) != HTTP_STATUS_OK)
+        return std::nullopt;
+    file.close();
+    ppd_file_t* ppd = ppdOpenFile(QFile::encodeName(file.fileName()).constData());
+    if (!ppd)
+        return std::nullopt;
+    ppdMarkDefaults(ppd);
+    DriverMargins margins;
+    if (ppd_option_t* sizes = ppdFindOption(ppd, "PageSize")) {
+        for (int i = 0; i < sizes->num_choices; ++i) {
+            const ppd_size_t* size = ppdPageSize(ppd, sizes->choices[i].choice);
+            if (!size || QSize(qRound(size->width), qRound(size->length)).isEmpty())
+                continue;
+            margins.bySize.insert(QString::fromUtf8(size->name),
+                                  QMarginsF(size->left, size->length - size->top,
+                                            size->width - size->right, size->bottom));
+        }
+    }
+    margins.custom = QMarginsF(ppd->custom_margins[0], ppd->custom_margins[3],
+                               ppd->custom_margins[2], ppd->custom_margins[1]);
+    ppdClose(ppd);
+    return margins;
+}
+
+#pragma GCC diagnostic pop
+
+// The printer's paper that Qt's print support uses for `size`: the same paper, one of the same
+// kind, or one of the same size; invalid when there is none.
+QPageSize printerPageSize(const QList<QPageSize>& supported, const QPageSize& size)
+{
+    if (size.id() != QPageSize::Custom) {
+        for (const QPageSize& ps : supported)
+            if (ps.id() == size.id() && ps.name() == size.name())
+                return ps;
+        for (const QPageSize& ps : supported)
+            if (ps.id() == size.id())
+                return ps;
+    }
+    if (supported.contains(size))
+        return size;
+    for (const QPageSize& ps : supported)
+        if (ps.sizePoints() == size.sizePoints())
+            return ps;
+    return {};
+}
+
+QMargins tenthsOfMillimetres(const QMarginsF& m)
+{
+    return QMargins(int(std::lround(m.left() * 10)), int(std::lround(m.top() * 10)),
+                    int(std::lround(m.right() * 10)), int(std::lround(m.bottom() * 10)));
+}
+
+// The unprintable margins of a paper in portrait, from the printer's driver: from its
+// description when there is one (`driver`), else as a QPrinter on the printer reports them.
+QMargins printableMargins(const QPrinterInfo& info, const PaperForm& paper,
+                          const std::optional<DriverMargins>& driver)
+{
+    const QList<QPageSize> supported = info.supportedPageSizes();
     QPageSize size;
     if (!paper.key.isEmpty()) {
-        for (const QPageSize& ps : info.supportedPageSizes())
+        for (const QPageSize& ps : supported)
             if (ps.key() == paper.key)
                 size = ps;
     }
     if (!size.isValid())
         size = QPageSize(QSizeF(paper.width / 10.0, paper.length / 10.0), QPageSize::Millimeter,
                          paper.name, QPageSize::FuzzyMatch);
+    if (driver) {
+        if (!size.isValid())
+            return {};
+        // What a QPrinter does with the paper, without the connection it opens to fetch the
+        // description again.
+        const QPageSize printerSize = printerPageSize(supported, size);
+        const QPageSize used = printerSize.isValid() ? printerSize : size;
+        if (!used.isEquivalentTo(size))
+            return {};
+        const QMarginsF points = driver->bySize.value(used.key(), driver->custom);
+        QPageLayout layout(used, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point, points);
+        layout.setUnits(QPageLayout::Millimeter);
+        return tenthsOfMillimetres(layout.minimumMargins());
+    }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Portrait);
     if (!printer.setPageSize(size))
         return {};
     QPageLayout layout = printer.pageLayout();
     layout.setUnits(QPageLayout::Millimeter);
-    const QMarginsF m = layout.minimumMargins();
-    return QMargins(int(std::lround(m.left() * 10)), int(std::lround(m.top() * 10)),
-                    int(std::lround(m.right() * 10)), int(std::lround(m.bottom() * 10)));
+    return tenthsOfMillimetres(layout.minimumMargins());
 }
 
 JobState mapJobState(int state, const QStringList& reasons)
@@ -449,11 +544,17 @@ protected:
             cancel();
             return false;
         }
+        if (!m_http) {
+            setError(PrintErrorCode::JobRejected,
+                     QStringLiteral("The print job cannot start: %1").arg(lastCupsError()));
+            return false;
+        }
         // The job may have waited long (data entry keeps a job open while the user types), and
-        // the scheduler may meanwhile have dropped the job that waits for its
-        // document (it takes a document for a cancelled job without complaint): the pages then
-        // go to a new job.
-        if (queryJob(m_http, m_queue, jobId()).state != JobState::Spooling) {
+        // the scheduler may meanwhile have dropped the job that waits for its document. It takes
+        // a document for a cancelled job without complaint but answers with the job's state:
+        // the pages then go to a new job.
+        Sent sent = sendDocument();
+        if (sent == Sent::JobGone) {
             const int id = m_http ? createJob() : 0;
             if (id <= 0) {
                 setError(PrintErrorCode::JobRejected,
@@ -461,8 +562,9 @@ protected:
                 return false;
             }
             setJobId(id);
+            sent = sendDocument();
         }
-        if (sendDocument())
+        if (sent == Sent::Taken)
             return true;
         setError(PrintErrorCode::JobRejected,
                  QStringLiteral("The print system did not take the job: %1").arg(lastCupsError()));
@@ -509,13 +611,21 @@ private:
         return id;
     }
 
-    bool sendDocument()
+    enum class Sent
+    {
+        Taken,
+        JobGone, // the job no longer waits for a document: cancelled, aborted or purged
+        Failed,
+    };
+
+    Sent sendDocument()
     {
         if (!m_http || !m_spool.seek(0))
-            return false;
+            return Sent::Failed;
         if (cupsStartDocument(m_http, m_queue.constData(), jobId(), m_title.constData(),
                               CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
-            return false;
+            return Sent::Failed;
+        const QByteArray resource = "/printers/" + m_queue;
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
         while (!m_spool.atEnd()) {
             const qint64 n = m_spool.read(buffer.data(), buffer.size());
@@ -523,15 +633,25 @@ private:
                 // Dropping the connection stops the scheduler from taking a cut-off document.
                 m_connection->drop();
                 m_http = nullptr;
-                return false;
+                return Sent::Failed;
             }
-            if (cupsWriteRequestData(m_http, buffer.constData(), size_t(n)) !=
-                HTTP_STATUS_CONTINUE) {
-                cupsFinishDocument(m_http, m_queue.constData());
-                return false;
-            }
+            if (cupsWriteRequestData(m_http, buffer.constData(), size_t(n)) != HTTP_STATUS_CONTINUE)
+                break;
         }
-        return cupsFinishDocument(m_http, m_queue.constData()) <= IPP_STATUS_OK_CONFLICTING;
+        ipp_t* response = cupsGetResponse(m_http, resource.constData());
+        Sent sent = Sent::Failed;
+        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+            sent = Sent::Taken;
+            if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+                if (ippGetInteger(a, 0) >= IPP_JSTATE_CANCELED)
+                    sent = Sent::JobGone;
+        } else if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+            // A job purged meanwhile; the rest of its request may still be on the way.
+            reconnect(true);
+            sent = Sent::JobGone;
+        }
+        ippDelete(response);
+        return sent;
     }
 
     // The run's connection for what follows; after a failure, a new one.
@@ -572,6 +692,7 @@ struct CupsPrintBackend::Answers
     QHash<QString, QPrinterInfo> printers;
     QHash<QString, DestAttributes> dests;
     std::optional<QHash<QString, QString>> ports;
+    QHash<QString, std::optional<DriverMargins>> margins;
     std::vector<std::pair<DeviceSettings, Resolved>> resolved;
 
     const DestAttributes& dest(const QString& printer)
@@ -753,6 +874,16 @@ bool CupsPrintBackend::mergeSettings(DeviceSettings& settings)
     return true;
 }
 
+const std::optional<DriverMargins>& CupsPrintBackend::driverMargins(const QString& printer)
+{
+    Answers& known = answers();
+    auto it = known.margins.constFind(printer);
+    if (it == known.margins.constEnd())
+        it = known.margins.insert(
+            printer, fetchDriverMargins(m_connection->get(), splitName(printer).first));
+    return *it;
+}
+
 std::optional<CupsPrintBackend::Resolved> CupsPrintBackend::resolve(const DeviceSettings& settings)
 {
     const auto info = findPrinter(settings.printerName);
@@ -777,9 +908,9 @@ std::optional<CupsPrintBackend::Resolved> CupsPrintBackend::resolve(const Device
     if (dpi <= 0)
         dpi = FallbackResolution;
     // The pages are PDF drawn at one resolution, so both directions share the horizontal one.
-    const DeviceMetrics metrics =
-        makeDeviceMetrics(QSize(paper->width, paper->length), settings.orientation,
-                          printableMargins(*info, *paper), dpi, dpi);
+    const DeviceMetrics metrics = makeDeviceMetrics(
+        QSize(paper->width, paper->length), settings.orientation,
+        printableMargins(*info, *paper, driverMargins(settings.printerName)), dpi, dpi);
     known.resolved.emplace_back(settings, Resolved{a, *paper, metrics});
     return known.resolved.back().second;
 }

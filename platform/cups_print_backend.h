@@ -10,6 +10,8 @@ class QPrinterInfo;
 
 namespace platform {
 
+struct DriverMargins;
+
 // The print system of the machine: CUPS, the scheduler named by CUPS_SERVER or the client
 // configuration. Printers, papers and printable areas come from Qt's print support; the
 // default resolution, copies, paper sources, job submission and job state from libcups.
@@ -46,6 +48,9 @@ private:
     Answers& answers();
     std::optional<QPrinterInfo> findPrinter(const QString& printer);
     std::optional<Resolved> resolve(const DeviceSettings& settings);
+    // The margins of the printer's driver description, fetched once per run on the run's
+    // connection; nothing when it has none.
+    const std::optional<DriverMargins>& driverMargins(const QString& printer);
     int m_nextFileJobId = 1;
     QElapsedTimer m_probed;
     bool m_reachable = false;

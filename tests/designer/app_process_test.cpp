@@ -252,6 +252,43 @@ TEST(AppProgram, WithoutADisplayTheDesignerSaysSo)
     EXPECT_TRUE(r.err.contains(QStringLiteral("no display"))) << r.err.toStdString();
 }
 
+// A print run from the command line opens at most three connections to the scheduler: the run's
+// own, the library's shared one and the one Qt's print support opens for the driver description.
+// Counted with strace.
+TEST(AppProgram, PrintToQueueOpensAtMostThreeSchedulerConnections)
+{
+    const QString socket = qEnvironmentVariable("CUPS_SERVER");
+    if (!socket.startsWith(QLatin1Char('/')) || qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
+        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    const QString queue =
+        qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+    const QString log = makeFolder(QStringLiteral("strace")) + QStringLiteral("/connect.log");
+
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    p.start(strace,
+            {QStringLiteral("-f"), QStringLiteral("-e"), QStringLiteral("trace=connect"),
+             QStringLiteral("-o"), log, kProgram, QStringLiteral("/pt"), sampleLabel(), queue});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&] { return p.state() == QProcess::NotRunning; }, 120000));
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    if (p.exitCode() != 0 && err.startsWith(QStringLiteral("strace:")))
+        GTEST_SKIP() << "strace cannot trace here: " << err.toStdString();
+    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    int connections = 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.contains(" connect(") && line.contains(socket.toUtf8()) && line.endsWith("= 0"))
+            ++connections;
+    EXPECT_GE(connections, 1);
+    EXPECT_LE(connections, 3);
+}
+
 // Against the private CUPS scheduler of scripts/cups-test-server.
 TEST(AppProgram, PrintToQueueMakesAPdfWithTheLabelWhereItBelongs)
 {

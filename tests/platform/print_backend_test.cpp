@@ -12,7 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -388,6 +391,60 @@ TEST_F(CupsPrintBackendTest, ListsTheQueueWithItsPapersBinsAndMetrics)
     EXPECT_EQ(s.copies, 1);
     EXPECT_EQ(s.defaultSource, 0);
     EXPECT_EQ(s.orientation, OrientationPortrait);
+}
+
+// The printable area of every paper is the one a QPrinter on the queue reports: the queue's
+// papers, a size that is one of them under another name, sizes near a standard one and sizes the
+// driver does not know.
+TEST_F(CupsPrintBackendTest, PrintableAreasAreThoseQtReports)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+    ASSERT_FALSE(info.isNull());
+    struct Case
+    {
+        int code;
+        int width;
+        int length;
+    };
+    const Case cases[] = {
+        {9, 0, 0},       {1, 0, 0},       {70, 0, 0},      {0, 2159, 2794}, {0, 2098, 2970},
+        {0, 1480, 2100}, {0, 1000, 1500}, {0, 2970, 4200}, {0, 500, 300},
+    };
+    for (const Case& c : cases) {
+        DeviceSettings s;
+        s.printerName = printer;
+        s.paperSize = c.code;
+        s.paperWidth = c.width;
+        s.paperLength = c.length;
+        SCOPED_TRACE(testing::Message() << c.code << " " << c.width << "x" << c.length);
+        const auto metrics = backend.deviceMetrics(s);
+        ASSERT_TRUE(metrics);
+
+        // The same paper handed to a QPrinter of the queue.
+        const auto paper = resolvePaper(s, backend.forms(printer), std::nullopt);
+        ASSERT_TRUE(paper);
+        QPageSize size;
+        for (const QPageSize& ps : info.supportedPageSizes())
+            if (!paper->key.isEmpty() && ps.key() == paper->key)
+                size = ps;
+        if (!size.isValid())
+            size = QPageSize(QSizeF(paper->width / 10.0, paper->length / 10.0),
+                             QPageSize::Millimeter, paper->name, QPageSize::FuzzyMatch);
+        QPrinter qt(info, QPrinter::HighResolution);
+        qt.setPageOrientation(QPageLayout::Portrait);
+        QMargins expected;
+        if (qt.setPageSize(size)) {
+            QPageLayout layout = qt.pageLayout();
+            layout.setUnits(QPageLayout::Millimeter);
+            const QMarginsF m = layout.minimumMargins();
+            expected = QMargins(qRound(m.left() * 10), qRound(m.top() * 10), qRound(m.right() * 10),
+                                qRound(m.bottom() * 10));
+        }
+        const Rect area = metrics->printableArea;
+        EXPECT_EQ(QMargins(area.left, area.top, metrics->pageWidth - area.right,
+                           metrics->pageHeight - area.bottom),
+                  expected);
+    }
 }
 
 TEST_F(CupsPrintBackendTest, SubmitsAJobThatCompletes)
