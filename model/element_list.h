@@ -109,7 +109,11 @@ public:
     // the print station) draw labels through it and CElement::Draw, the
     // previews placing each label where CPrinter::GetLabelPosition says; no
     // preview has a renderer of its own.
+    // On screen with a clip, an owning list asks only the elements whose
+    // bounds meet it (through its repaint index), in the same order.
     void DrawAll(QPainter& dc, const platform::Rect& clip) const;
+    // Off: drawing asks every element, as the index stands for (comparisons).
+    void UseRepaintIndex(bool on);
     void RecalcAllBounds(LabelWindow* window);
     // The elements block of the template export: every element in list
     // order, table cells included as elements of their own.
@@ -171,6 +175,9 @@ private:
     std::vector<CElement*> m_items;
     // The same elements as m_items, for membership tests in constant time.
     std::unordered_set<const CElement*> m_members;
+    // Which elements meet a repaint rectangle; an owning list's only.
+    bool m_useRepaintIndex = true;
+    mutable RepaintIndex m_repaint;
 
     // Names are public members anyone may change, so the index of the numbers
     // in use is brought up to date before each question: m_counted[i] is the
