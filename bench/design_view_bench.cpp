@@ -1,8 +1,10 @@
 // Redrawing a label of 1,000 boxes and lines in the design view at the
 // whole-label zoom: the whole view, one element's repaint rectangle, and the
-// whole view with the grid and guides shown. Then Edit/Duplicate and
-// Edit/Paste of 2,000 selected boxes, each beside its anchor in the same run:
-// the same copies appended to the label with their names given.
+// whole view with the grid and guides shown; one element's repaint on labels
+// of 1,000 to 40,000 elements beside the same repaint asking every element.
+// Then Edit/Duplicate and Edit/Paste of 2,000 selected boxes, each beside its
+// anchor in the same run: the same copies appended to the label with their
+// names given.
 #include "designer/design_view.h"
 #include "designer/guide_ctrl.h"
 #include "designer/selection.h"
@@ -103,6 +105,86 @@ void BM_RedrawOneElementArea(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RedrawOneElementArea)->Unit(benchmark::kMicrosecond);
+
+// A label of n boxes and lines in turn, tiled over the A4 label.
+void buildTiledLabel(int n)
+{
+    theElementList.DeleteAll();
+    int columns = 1;
+    while (columns * columns * 2800 < n * 2000)
+        ++columns;
+    const int pitch = std::max(2, 2000 / columns);
+    for (int i = 0; i < n; ++i) {
+        const int x = 50 + (i % columns) * pitch, y = 50 + (i / columns) * pitch;
+        const int size = std::max(1, pitch * 4 / 5);
+        if (i % 2 == 0) {
+            auto box = std::make_unique<CBox>();
+            box->SetRect(nullptr, {x, y, x + size, y + size});
+            box->UpdateBounds(nullptr);
+            theElementList.Append(std::move(box));
+        } else {
+            auto line = std::make_unique<CLine>();
+            line->SetEndPoints(nullptr, x, y, x + size, y + size);
+            line->UpdateBounds(nullptr);
+            theElementList.Append(std::move(line));
+        }
+    }
+}
+
+// Seconds of the fastest of rounds repaints of r.
+double repaintSeconds(CDesignView& view, QImage& image, const QRect& r, int rounds)
+{
+    double best = 0;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        QPainter p(&image);
+        p.setClipRect(r);
+        p.fillRect(r, Qt::white);
+        view.OnDraw(p, r);
+        p.end();
+        const double s = timer.nsecsElapsed() / 1e9;
+        best = i == 0 ? s : std::min(best, s);
+    }
+    return best;
+}
+
+// One element's repaint on a label of n elements, beside its anchor in the
+// same run: the same repaint asking every element (the repaint index off).
+// first_ms is the first repaint after the index was dropped, which builds it.
+void BM_RepaintOneElementAmongMany(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    buildTiledLabel(n);
+    BenchView b;
+    QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const CElement* e = theElementList.GetAt(n / 2);
+    const QRect r = LogicalRectToDevice(b.view.mapping(), e->Bounds.left, e->Bounds.top,
+                                        e->Bounds.right, e->Bounds.bottom);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setClipRect(r);
+        p.fillRect(r, Qt::white);
+        b.view.OnDraw(p, r);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    theElementList.UseRepaintIndex(false);
+    const double scan = repaintSeconds(b.view, image, r, 50);
+    theElementList.UseRepaintIndex(true);
+    const double first = repaintSeconds(b.view, image, r, 1);
+    const double indexed = repaintSeconds(b.view, image, r, 50);
+    state.counters["us"] = indexed * 1e6;
+    state.counters["scan_us"] = scan * 1e6;
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["ratio_to_scan"] = scan > 0 ? indexed / scan : 0;
+    buildLabel();
+}
+BENCHMARK(BM_RepaintOneElementAmongMany)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RedrawWholeLabelWithGridAndGuides(benchmark::State& state)
 {

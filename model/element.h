@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/repaint_index.h"
 #include "model/services.h"
 #include "platform/archive.h"
 #include "platform/geometry.h"
@@ -288,7 +289,9 @@ public:
     // --- Members ---
     QString Name;
     int NotPrinted = 0;
-    platform::Rect Bounds;
+    // Assigned whole (never edge by edge), so that the list's repaint index
+    // learns of every move.
+    ElementBounds Bounds;
     int Orientation = 0;
     std::array<platform::Rect, 8> Handles{};
     int State = 0;

@@ -77,6 +77,13 @@ bool CElementList::insertAt(size_t index, CElement* element)
                 m_counted.erase(m_counted.begin() + std::ptrdiff_t(index));
                 throw;
             }
+            if (ownsElements()) {
+                try {
+                    m_repaint.added(m_items, index);
+                } catch (const std::bad_alloc&) {
+                    m_repaint.clear();
+                }
+            }
         } catch (...) {
             if (fresh)
                 m_members.remove(element);
@@ -88,6 +95,8 @@ bool CElementList::insertAt(size_t index, CElement* element)
 void CElementList::removeAt(size_t index)
 {
     CElement* e = m_items[index];
+    if (ownsElements())
+        m_repaint.removed(e);
     m_items.erase(m_items.begin() + std::ptrdiff_t(index));
     countName(m_counted[index], -1);
     m_counted.erase(m_counted.begin() + std::ptrdiff_t(index));
@@ -152,7 +161,16 @@ std::unique_ptr<CElement> CElementList::SetElementAt(int index, CElement* elemen
     const int at = IndexOf(old);
     if (at < 0)
         return nullptr;
+    if (ownsElements())
+        m_repaint.removed(old);
     m_items[size_t(at)] = element;
+    if (ownsElements()) {
+        try {
+            m_repaint.added(m_items, size_t(at));
+        } catch (const std::bad_alloc&) {
+            m_repaint.clear();
+        }
+    }
     countName(m_counted[size_t(at)], -1);
     m_counted[size_t(at)] = QString();
     if (ownsElements() || std::find(m_items.begin(), m_items.end(), old) == m_items.end())
@@ -191,6 +209,7 @@ bool CElementList::DeleteElement(CElement* element)
 
 std::vector<CElement*> CElementList::takeAllOut()
 {
+    m_repaint.clear();
     // The tables take their cells out first; then the rest leaves at once.
     if (m_tables > 0) {
         const std::vector<CElement*> before = m_items;
@@ -252,7 +271,9 @@ void CElementList::AppendAll(CElementList& from)
         return;
     }
     // The same order, cells and name counts as appending one by one would
-    // give.
+    // give; the repaint indexes start over.
+    m_repaint.clear();
+    from.m_repaint.clear();
     m_items.swap(from.m_items);
     m_members.swap(from.m_members);
     m_counted.swap(from.m_counted);
@@ -479,11 +500,34 @@ int CElementList::CountProgressSteps() const
 void CElementList::DrawAll(QPainter& dc, const platform::Rect& clip) const
 {
     const bool printing = IsPrinterDC(dc);
+    if (!printing && ownsElements() && m_useRepaintIndex) {
+        std::vector<CElement*> met;
+        bool indexed = false;
+        try {
+            indexed = m_repaint.query(m_items, clip, met);
+        } catch (const std::bad_alloc&) {
+            // Short of memory the index starts over; this time every element is asked.
+            m_repaint.clear();
+        }
+        if (indexed) {
+            for (CElement* e : met)
+                if (!e->IsChild)
+                    e->Draw(dc, clip);
+            return;
+        }
+    }
     for (CElement* e : m_items) {
         if (e->IsChild || (printing && e->NotPrinted))
             continue;
         e->Draw(dc, clip);
     }
+}
+
+void CElementList::UseRepaintIndex(bool on)
+{
+    m_useRepaintIndex = on;
+    if (!on)
+        m_repaint.clear();
 }
 
 void CElementList::WriteTemplate(TemplateWriter& out) const

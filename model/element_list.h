@@ -113,7 +113,11 @@ public:
     // the print station) draw labels through it and CElement::Draw, the
     // previews placing each label where CPrinter::GetLabelPosition says; no
     // preview has a renderer of its own.
+    // On screen with a clip, an owning list asks only the elements whose
+    // bounds meet it (through its repaint index), in the same order.
     void DrawAll(QPainter& dc, const platform::Rect& clip) const;
+    // Off: drawing asks every element, as the index stands for (comparisons).
+    void UseRepaintIndex(bool on);
     void RecalcAllBounds(LabelWindow* window);
     // The elements block of the template export: every element in list
     // order, table cells included as elements of their own.
@@ -178,6 +182,9 @@ private:
     int m_tables = 0;
     // The same elements as m_items, for membership tests in constant time.
     QSet<const CElement*> m_members;
+    // Which elements meet a repaint rectangle; an owning list's only.
+    bool m_useRepaintIndex = true;
+    mutable RepaintIndex m_repaint;
 
     // Names are public members anyone may change, so the index of the numbers
     // in use is brought up to date before each question: m_counted[i] is the

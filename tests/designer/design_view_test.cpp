@@ -619,3 +619,50 @@ TEST_F(DesignViewTest, LayoutCommandsRunTheSheetAtTheirPage)
     EXPECT_EQ(page, CLayoutGuidesSheet::PageGrid);
     EXPECT_EQ(theGuideCtrl.ShowMargins, 0);
 }
+
+TEST_F(DesignViewTest, APartialRepaintDrawsAsAskingEveryElementWould)
+{
+    // Overlapping filled boxes and lines, some moved after the first drawing,
+    // one selected.
+    std::vector<CBox*> boxes;
+    for (int i = 0; i < 60; ++i) {
+        const int x = (i * 37) % 420, y = (i * 53) % 190;
+        CBox* box = addBox({x, y, x + 80, y + 60});
+        box->SetFill(nullptr, 1, i % 2 ? RGB(200, 40, 40) : RGB(40, 40, 200));
+        boxes.push_back(box);
+        addLine(x, y + 30, x + 90, y + 10);
+    }
+    CDesignView& v = makeView();
+    v.OnViewFullSize();
+    v.RenderImage();
+    for (int i = 0; i < 60; i += 7) {
+        const int x = (i * 29) % 400, y = (i * 31) % 180;
+        boxes[size_t(i)]->SetRect(nullptr, {x, y, x + 70, y + 50});
+        boxes[size_t(i)]->UpdateBounds(nullptr);
+    }
+    v.Selection().Select(&v, boxes[20]);
+
+    const QPoint o = v.ViewportOrigin();
+    auto repaint = [&](const QRect& r) {
+        QImage image(v.viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setClipRect(r);
+        v.OnDraw(p, r);
+        return image;
+    };
+    for (const QRect& r : {QRect(o.x() + 30, o.y() + 20, 40, 30), QRect(o.x(), o.y(), 5, 5),
+                           QRect(o.x() + 150, o.y() + 60, 60, 50)}) {
+        const QImage indexed = repaint(r);
+        theElementList.UseRepaintIndex(false);
+        const QImage scanned = repaint(r);
+        theElementList.UseRepaintIndex(true);
+        EXPECT_EQ(indexed, scanned) << r.x() << "," << r.y();
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ink += indexed.pixel(x, y) != kWhite;
+        EXPECT_GT(ink, 0) << r.x() << "," << r.y();
+    }
+    v.Selection().Clear(&v);
+}

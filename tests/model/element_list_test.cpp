@@ -226,7 +226,8 @@ TEST_F(ElementList, TableCellsAreListedButOwnedAndStoredByTheTable)
     const QByteArray bytes = storeWith([](platform::Archive& ar) { theElementList.Serialize(ar); });
     EXPECT_EQ(bytes.left(2), QByteArray::fromHex("0100"));
 
-    // Drawing skips the cells.
+    // Drawing skips the cells, though they meet the clip.
+    theElementList.RecalcAllBounds(nullptr);
     QImage image(10, 10, QImage::Format_RGB32);
     QPainter dc(&image);
     theElementList.DrawAll(dc, {0, 0, 10, 10});
