@@ -146,6 +146,17 @@ protected:
                 for (auto& e : list.TakeAll())
                     outside.push_back(std::move(e));
                 list.DeleteAll();
+            } else if (pick(0, 9) == 0) {
+                // Handed over whole and back, as an opened label's elements
+                // are, through a list whose own index was built meanwhile.
+                CElementList read;
+                if (pick(0, 1))
+                    read.Append(std::unique_ptr<CElement>(shape()));
+                read.AppendAll(list);
+                QImage image(1, 1, QImage::Format_RGB32);
+                QPainter dc(&image);
+                read.DrawAll(dc, {0, 0, 100, 100});
+                list.AppendAll(read);
             } else {
                 list.Append(std::unique_ptr<CElement>(shape()));
             }
