@@ -87,20 +87,30 @@ void BM_RedrawWholeLabel(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawWholeLabel)->Unit(benchmark::kMillisecond);
 
+// The view's repaint of device rectangle r, as its paint event does it.
+void repaint(CDesignView& view, QImage& image, const QRect& r)
+{
+    QPainter p(&image);
+    p.setClipRect(r);
+    p.fillRect(r, Qt::white);
+    view.OnDraw(p, r);
+}
+
+QRect deviceRectOf(const CDesignView& view, const CElement* e)
+{
+    return LogicalRectToDevice(view.mapping(), e->Bounds.left, e->Bounds.top, e->Bounds.right,
+                               e->Bounds.bottom);
+}
+
 // What an element's own repaint costs: its rectangle only.
 void BM_RedrawOneElementArea(benchmark::State& state)
 {
     BenchView b;
     QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
     image.fill(Qt::white);
-    const CElement* e = theElementList.GetAt(kElements / 2);
-    const QRect r = LogicalRectToDevice(b.view.mapping(), e->Bounds.left, e->Bounds.top,
-                                        e->Bounds.right, e->Bounds.bottom);
+    const QRect r = deviceRectOf(b.view, theElementList.GetAt(kElements / 2));
     for (auto _ : state) {
-        QPainter p(&image);
-        p.setClipRect(r);
-        p.fillRect(r, Qt::white);
-        b.view.OnDraw(p, r);
+        repaint(b.view, image, r);
         benchmark::DoNotOptimize(image.bits());
     }
 }
@@ -138,11 +148,7 @@ double repaintSeconds(CDesignView& view, QImage& image, const QRect& r, int roun
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer timer;
         timer.start();
-        QPainter p(&image);
-        p.setClipRect(r);
-        p.fillRect(r, Qt::white);
-        view.OnDraw(p, r);
-        p.end();
+        repaint(view, image, r);
         const double s = timer.nsecsElapsed() / 1e9;
         best = i == 0 ? s : std::min(best, s);
     }
@@ -159,14 +165,9 @@ void BM_RepaintOneElementAmongMany(benchmark::State& state)
     BenchView b;
     QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
     image.fill(Qt::white);
-    const CElement* e = theElementList.GetAt(n / 2);
-    const QRect r = LogicalRectToDevice(b.view.mapping(), e->Bounds.left, e->Bounds.top,
-                                        e->Bounds.right, e->Bounds.bottom);
+    const QRect r = deviceRectOf(b.view, theElementList.GetAt(n / 2));
     for (auto _ : state) {
-        QPainter p(&image);
-        p.setClipRect(r);
-        p.fillRect(r, Qt::white);
-        b.view.OnDraw(p, r);
+        repaint(b.view, image, r);
         benchmark::DoNotOptimize(image.bits());
     }
     theElementList.UseRepaintIndex(false);

@@ -86,23 +86,30 @@ void RepaintIndex::build(const std::vector<CElement*>& items)
     clear();
     m_slots.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        CElement* e = items[i];
-        RepaintSlot* held = e->Bounds.m_slot;
-        if (held && held->index == this)
+        RepaintSlot* slot = take(items[i]);
+        if (!slot)
             continue;
-        // An element stands in one index at a time; the other one starts over.
-        if (held)
-            held->index->clear();
-        auto slot = std::make_unique<RepaintSlot>();
-        slot->index = this;
-        slot->element = e;
-        slot->position = m_slots.size();
         slot->order = qint64(i);
-        m_slots.push_back(std::move(slot));
-        e->Bounds.m_slot = m_slots.back().get();
-        file(m_slots.back().get());
+        file(slot);
     }
     m_built = true;
+}
+
+RepaintSlot* RepaintIndex::take(CElement* e)
+{
+    RepaintSlot* held = e->Bounds.m_slot;
+    if (held && held->index == this)
+        return nullptr;
+    // An element stands in one index at a time; the other one starts over.
+    if (held)
+        held->index->clear();
+    auto slot = std::make_unique<RepaintSlot>();
+    slot->index = this;
+    slot->element = e;
+    slot->position = m_slots.size();
+    m_slots.push_back(std::move(slot));
+    e->Bounds.m_slot = m_slots.back().get();
+    return m_slots.back().get();
 }
 
 void RepaintIndex::file(RepaintSlot* slot)
@@ -198,16 +205,9 @@ void RepaintIndex::added(const std::vector<CElement*>& items, size_t index)
 {
     if (!m_built)
         return;
-    CElement* e = items[index];
-    RepaintSlot* held = e->Bounds.m_slot;
-    if (held && held->index == this)
+    RepaintSlot* slot = take(items[index]);
+    if (!slot)
         return;
-    if (held)
-        held->index->clear();
-    auto slot = std::make_unique<RepaintSlot>();
-    slot->index = this;
-    slot->element = e;
-    slot->position = m_slots.size();
     // Orders need only grow along the list: an element at either end takes
     // the next number outwards, one between others renumbers the list.
     const auto neighbour = [&](size_t i) { return items[i]->Bounds.m_slot; };
@@ -219,9 +219,7 @@ void RepaintIndex::added(const std::vector<CElement*>& items, size_t index)
         slot->order = neighbour(1)->order - 1;
     else
         m_orderStale = true;
-    m_slots.push_back(std::move(slot));
-    e->Bounds.m_slot = m_slots.back().get();
-    file(m_slots.back().get());
+    file(slot);
 }
 
 void RepaintIndex::removed(CElement* element)

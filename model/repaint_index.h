@@ -81,6 +81,8 @@ private:
     static Cells cellsOf(const platform::Rect& r);
     static bool isWide(const Cells& c);
     void build(const std::vector<CElement*>& items);
+    // A new slot for e, tied to it; NULL when this index holds e already.
+    RepaintSlot* take(CElement* e);
     void file(RepaintSlot* slot);
     void unfile(RepaintSlot* slot);
     void release(RepaintSlot* slot);
