@@ -77,13 +77,8 @@ bool CElementList::insertAt(size_t index, CElement* element)
                 m_counted.erase(m_counted.begin() + std::ptrdiff_t(index));
                 throw;
             }
-            if (ownsElements()) {
-                try {
-                    m_repaint.added(m_items, index);
-                } catch (const std::bad_alloc&) {
-                    m_repaint.clear();
-                }
-            }
+            if (ownsElements())
+                m_repaint.added(m_items, index);
         } catch (...) {
             if (fresh)
                 m_members.remove(element);
@@ -164,13 +159,8 @@ std::unique_ptr<CElement> CElementList::SetElementAt(int index, CElement* elemen
     if (ownsElements())
         m_repaint.removed(old);
     m_items[size_t(at)] = element;
-    if (ownsElements()) {
-        try {
-            m_repaint.added(m_items, size_t(at));
-        } catch (const std::bad_alloc&) {
-            m_repaint.clear();
-        }
-    }
+    if (ownsElements())
+        m_repaint.added(m_items, size_t(at));
     countName(m_counted[size_t(at)], -1);
     m_counted[size_t(at)] = QString();
     if (ownsElements() || std::find(m_items.begin(), m_items.end(), old) == m_items.end())
@@ -502,14 +492,7 @@ void CElementList::DrawAll(QPainter& dc, const platform::Rect& clip) const
     const bool printing = IsPrinterDC(dc);
     if (!printing && ownsElements() && m_useRepaintIndex) {
         std::vector<CElement*> met;
-        bool indexed = false;
-        try {
-            indexed = m_repaint.query(m_items, clip, met);
-        } catch (const std::bad_alloc&) {
-            // Short of memory the index starts over; this time every element is asked.
-            m_repaint.clear();
-        }
-        if (indexed) {
+        if (m_repaint.query(m_items, clip, met)) {
             for (CElement* e : met)
                 if (!e->IsChild)
                     e->Draw(dc, clip);

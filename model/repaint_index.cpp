@@ -203,6 +203,16 @@ void RepaintIndex::refileMoved()
 
 void RepaintIndex::added(const std::vector<CElement*>& items, size_t index)
 {
+    try {
+        addSlot(items, index);
+    } catch (const std::bad_alloc&) {
+        // Short of memory the index starts over at the next question.
+        clear();
+    }
+}
+
+void RepaintIndex::addSlot(const std::vector<CElement*>& items, size_t index)
+{
     if (!m_built)
         return;
     RepaintSlot* slot = take(items[index]);
@@ -248,6 +258,19 @@ void RepaintIndex::renumber(const std::vector<CElement*>& items)
 
 bool RepaintIndex::query(const std::vector<CElement*>& items, const platform::Rect& clip,
                          std::vector<CElement*>& out)
+{
+    try {
+        return meeting(items, clip, out);
+    } catch (const std::bad_alloc&) {
+        // Short of memory the index starts over; this time every element is asked.
+        clear();
+        out.clear();
+        return false;
+    }
+}
+
+bool RepaintIndex::meeting(const std::vector<CElement*>& items, const platform::Rect& clip,
+                           std::vector<CElement*>& out)
 {
     out.clear();
     if (clip.isEmpty())

@@ -59,15 +59,15 @@ public:
     RepaintIndex& operator=(const RepaintIndex&) = delete;
 
     // The list took element in at position index of items (items already
-    // holds it).
+    // holds it). Short of memory, the index starts over.
     void added(const std::vector<CElement*>& items, size_t index);
     void removed(CElement* element);
     // Forgets everything; the next question builds the index again.
     void clear();
 
     // The elements of items whose bounds meet clip, in list order. FALSE when
-    // asking every element is as cheap (a clip over much of the label); out
-    // is left empty then.
+    // asking every element is as cheap (a clip over much of the label) or
+    // memory ran short; out is left empty then.
     bool query(const std::vector<CElement*>& items, const platform::Rect& clip,
                std::vector<CElement*>& out);
 
@@ -81,6 +81,9 @@ private:
     static Cells cellsOf(const platform::Rect& r);
     static bool isWide(const Cells& c);
     void build(const std::vector<CElement*>& items);
+    void addSlot(const std::vector<CElement*>& items, size_t index);
+    bool meeting(const std::vector<CElement*>& items, const platform::Rect& clip,
+                 std::vector<CElement*>& out);
     // A new slot for e, tied to it; NULL when this index holds e already.
     RepaintSlot* take(CElement* e);
     void file(RepaintSlot* slot);
