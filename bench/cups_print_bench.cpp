@@ -3,7 +3,9 @@
 // in the same run: `lp` handing the one job's PDF to the same queue. Needs the
 // private scheduler of scripts/cups-test-server (CUPS_SERVER and
 // TAVELLE_CUPS_PRINTER set); without it the benchmarks are skipped. Reports
-// the time per run and the ratios between the three. Then `tavelle /pt` of the
+// the time per run and the ratios between the three, and, for the 100 jobs, the
+// scheduler's own floor: the same 100 jobs of a one-sheet PDF made with only
+// the two requests a job needs, on one connection. Then `tavelle /pt` of the
 // sample label beside `lp` of the PDF it sent, with the number of scheduler
 // connections the program opened (counted with strace when it is installed).
 #include "model/box.h"
@@ -25,6 +27,9 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,11 +81,11 @@ struct Station
     }
 
     // Seconds for one print run of every sheet; negative on failure.
-    double run(const QString& file = QString())
+    double run(const QString& file = QString(), int sheets = kSheets)
     {
         QElapsedTimer timer;
         timer.start();
-        if (!printer.PrintLabels(doc, kSheets * kPerSheet, file) || !printer.EndJob())
+        if (!printer.PrintLabels(doc, sheets * kPerSheet, file) || !printer.EndJob())
             return -1;
         return timer.nsecsElapsed() / 1e9;
     }
@@ -136,6 +141,54 @@ Anchors measureAnchors(QTemporaryDir& dir)
     return a;
 }
 
+// Seconds for `jobs` jobs of the PDF, each a Create-Job and a Send-Document
+// on one connection, nothing else; negative on failure.
+double rawJobs(const QString& pdf, int jobs)
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                30000, nullptr);
+    if (!http)
+        return -1;
+    const QByteArray queue = Station::queue().toUtf8();
+    const QByteArray uri = "ipp://localhost/printers/" + queue;
+    const QByteArray resource = "/printers/" + queue;
+    const int fd = ::open(QFile::encodeName(pdf).constData(), O_RDONLY);
+    bool ok = fd >= 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; ok && i < jobs; ++i) {
+        ipp_t* create = ippNewRequest(IPP_OP_CREATE_JOB);
+        ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     uri.constData());
+        ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     cupsUser());
+        ipp_t* created = cupsDoRequest(http, create, resource.constData());
+        ipp_attribute_t* id =
+            created ? ippFindAttribute(created, "job-id", IPP_TAG_INTEGER) : nullptr;
+        const int job = id ? ippGetInteger(id, 0) : 0;
+        ippDelete(created);
+        ipp_t* send = ippNewRequest(IPP_OP_SEND_DOCUMENT);
+        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        ippAddInteger(send, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     cupsUser());
+        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                     CUPS_FORMAT_PDF);
+        ippAddBoolean(send, IPP_TAG_OPERATION, "last-document", 1);
+        ok = job > 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+        ipp_t* sent = ok ? cupsDoIORequest(http, send, resource.constData(), fd, -1) : nullptr;
+        if (!ok)
+            ippDelete(send);
+        ok = sent && ippGetStatusCode(sent) <= IPP_STATUS_OK_CONFLICTING;
+        ippDelete(sent);
+    }
+    const double s = timer.nsecsElapsed() / 1e9;
+    if (fd >= 0)
+        ::close(fd);
+    httpClose(http);
+    return ok ? s : -1;
+}
+
 void BM_SheetsAsJobs(benchmark::State& state)
 {
     if (!haveScheduler(state))
@@ -157,6 +210,23 @@ void BM_SheetsAsJobs(benchmark::State& state)
     }
     QTemporaryDir dir;
     const Anchors a = measureAnchors(dir);
+    if (endJobWithPage) {
+        const QString sheet = dir.filePath(QStringLiteral("sheet.pdf"));
+        double raw = 0;
+        if (Station(false).run(sheet, 1) >= 0) {
+            for (int i = 0; i < 3; ++i) {
+                const double s = rawJobs(sheet, kSheets);
+                if (s < 0) {
+                    raw = 0;
+                    break;
+                }
+                raw = i == 0 ? s : std::min(raw, s);
+            }
+        }
+        state.counters["raw_jobs_ms"] = raw * 1e3;
+        state.counters["ratio_to_raw_jobs"] = raw > 0 ? best / raw : 0;
+        state.counters["raw_jobs_to_one_job"] = raw > 0 && a.oneJob > 0 ? raw / a.oneJob : 0;
+    }
     state.counters["run_ms"] = best * 1e3;
     state.counters["one_job_ms"] = a.oneJob * 1e3;
     state.counters["lp_ms"] = a.lp * 1e3;
