@@ -254,7 +254,9 @@ void CBox::DrawBody(QPainter& dc, const platform::Rect&)
     if (!CreateCheckedPen(pen, p, OutlineColour) ||
         (Fill && !CreateCheckedBrush(brush, FillColour)))
         return;
-    dc.save();
+    // Pen and brush put back by hand: a whole saved painter state costs more than the box.
+    const QPen oldPen = dc.pen();
+    const QBrush oldBrush = dc.brush();
     dc.setPen(pen);
     dc.setBrush(brush);
     const QRectF r = insideFrame(shapeRect(), p);
@@ -284,7 +286,8 @@ void CBox::DrawBody(QPainter& dc, const platform::Rect&)
         dc.drawRect(r);
         break;
     }
-    dc.restore();
+    dc.setPen(oldPen);
+    dc.setBrush(oldBrush);
     DrawTracker(dc);
 }
 

@@ -35,6 +35,91 @@ QString messageText(int id, const QStringList& args)
     return platform::FormatString(platform::StringTable::text(id), args).trimmed();
 }
 
+// Puts back, after a label, whatever of the painter's state its elements left changed, with the
+// painter's setters. A save and restore per label would hand the whole state to the paint engine
+// twice per label, and a PDF engine writes it into the page each time; a setter only marks the
+// state for the next drawing. A painter that clips already is saved and restored whole.
+class LabelStateKeeper
+{
+public:
+    explicit LabelStateKeeper(QPainter& painter)
+        : m_p(painter), m_whole(painter.hasClipping()), m_pen(painter.pen()),
+          m_brush(painter.brush()), m_font(painter.font()), m_brushOrigin(painter.brushOrigin()),
+          m_background(painter.background()), m_backgroundMode(painter.backgroundMode()),
+          m_hints(painter.renderHints()), m_opacity(painter.opacity()),
+          m_composition(painter.compositionMode()), m_direction(painter.layoutDirection()),
+          m_world(painter.worldTransform()), m_worldEnabled(painter.worldMatrixEnabled()),
+          m_window(painter.window()), m_viewport(painter.viewport()),
+          m_viewEnabled(painter.viewTransformEnabled())
+    {
+        if (m_whole)
+            m_p.save();
+    }
+    LabelStateKeeper(const LabelStateKeeper&) = delete;
+    LabelStateKeeper& operator=(const LabelStateKeeper&) = delete;
+
+    ~LabelStateKeeper()
+    {
+        if (m_whole) {
+            m_p.restore();
+            return;
+        }
+        if (m_p.hasClipping())
+            m_p.setClipping(false);
+        if (m_p.pen() != m_pen)
+            m_p.setPen(m_pen);
+        if (m_p.brush() != m_brush)
+            m_p.setBrush(m_brush);
+        if (m_p.font() != m_font)
+            m_p.setFont(m_font);
+        if (m_p.brushOrigin() != m_brushOrigin)
+            m_p.setBrushOrigin(m_brushOrigin);
+        if (m_p.background() != m_background)
+            m_p.setBackground(m_background);
+        if (m_p.backgroundMode() != m_backgroundMode)
+            m_p.setBackgroundMode(m_backgroundMode);
+        if (m_p.renderHints() != m_hints) {
+            m_p.setRenderHints(~QPainter::RenderHints(), false);
+            m_p.setRenderHints(m_hints, true);
+        }
+        if (m_p.opacity() != m_opacity)
+            m_p.setOpacity(m_opacity);
+        if (m_p.compositionMode() != m_composition)
+            m_p.setCompositionMode(m_composition);
+        if (m_p.layoutDirection() != m_direction)
+            m_p.setLayoutDirection(m_direction);
+        if (m_p.window() != m_window)
+            m_p.setWindow(m_window);
+        if (m_p.viewport() != m_viewport)
+            m_p.setViewport(m_viewport);
+        if (m_p.viewTransformEnabled() != m_viewEnabled)
+            m_p.setViewTransformEnabled(m_viewEnabled);
+        if (m_p.worldTransform() != m_world)
+            m_p.setWorldTransform(m_world);
+        if (m_p.worldMatrixEnabled() != m_worldEnabled)
+            m_p.setWorldMatrixEnabled(m_worldEnabled);
+    }
+
+private:
+    QPainter& m_p;
+    const bool m_whole;
+    const QPen m_pen;
+    const QBrush m_brush;
+    const QFont m_font;
+    const QPointF m_brushOrigin;
+    const QBrush m_background;
+    const Qt::BGMode m_backgroundMode;
+    const QPainter::RenderHints m_hints;
+    const qreal m_opacity;
+    const QPainter::CompositionMode m_composition;
+    const Qt::LayoutDirection m_direction;
+    const QTransform m_world;
+    const bool m_worldEnabled;
+    const QRect m_window;
+    const QRect m_viewport;
+    const bool m_viewEnabled;
+};
+
 } // namespace
 
 // The running job as the page labels see it right after a page began.
@@ -180,9 +265,8 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
                                   clamped(qint64(m_printableRect.width()) - origin.x()),
                                   clamped(qint64(m_printableRect.height()) - origin.y()));
         if (m_elements) {
-            m_pagePainter->save();
+            const LabelStateKeeper keeper(*m_pagePainter);
             m_elements->DrawAll(*m_pagePainter, clip);
-            m_pagePainter->restore();
         }
 
         if (!EnsureDC())

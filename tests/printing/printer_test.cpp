@@ -697,6 +697,67 @@ TEST_F(PrinterTest, ElementsMarkedDoNotPrintStayOffThePaper)
     EXPECT_EQ(pagesPerJob(), std::vector<int>{1});
 }
 
+namespace {
+
+// What the painter held when a label's element began to draw, its place on the page aside.
+struct PainterSeen
+{
+    QPen pen;
+    QBrush brush;
+    QFont font;
+    bool clipping = false;
+    qreal opacity = 1;
+    QPainter::RenderHints hints;
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    QTransform scale; // the world transform without its translation
+    QRect window;
+    QRect viewport;
+    bool operator==(const PainterSeen&) const = default;
+};
+
+// Records what it finds, then leaves the painter changed in every way an element could.
+class CUntidy : public CElement
+{
+public:
+    static inline std::vector<PainterSeen> seen;
+
+    QByteArray className() const override { return QByteArrayLiteral("CUntidy"); }
+    void Draw(QPainter& dc, const platform::Rect&) override
+    {
+        const QTransform t = dc.worldTransform();
+        seen.push_back({dc.pen(), dc.brush(), dc.font(), dc.hasClipping(), dc.opacity(),
+                        dc.renderHints(), dc.compositionMode(),
+                        QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0), dc.window(),
+                        dc.viewport()});
+        dc.setPen(QPen(Qt::red, 7));
+        dc.setBrush(Qt::blue);
+        dc.setFont(QFont(QStringLiteral("Liberation Serif"), 31));
+        dc.setClipRect(QRect(0, 0, 10, 10));
+        dc.setOpacity(0.5);
+        dc.setRenderHint(QPainter::Antialiasing, !dc.testRenderHint(QPainter::Antialiasing));
+        dc.setCompositionMode(QPainter::CompositionMode_Xor);
+        dc.rotate(30);
+        dc.setWindow(QRect(5, 5, 50, 50));
+        dc.setViewport(QRect(1, 2, 3, 4));
+        dc.fillRect(QRect(0, 0, 100, 50), Qt::black);
+    }
+};
+
+} // namespace
+
+TEST_F(PrinterTest, WhatALabelLeavesInThePainterDoesNotReachTheNextLabel)
+{
+    useStock(sheet3x8());
+    CUntidy::seen.clear();
+    elements.Append(std::make_unique<CUntidy>());
+    ASSERT_TRUE(printer.PrintLabels(doc, 26)); // a page and two labels of the next
+    ASSERT_TRUE(printer.EndJob());
+    ASSERT_EQ(CUntidy::seen.size(), 26u);
+    for (size_t i = 1; i < CUntidy::seen.size(); ++i)
+        EXPECT_TRUE(CUntidy::seen[i] == CUntidy::seen[0]) << "label " << i;
+    EXPECT_FALSE(CUntidy::seen[0].clipping);
+}
+
 // --- Failures, cancels and the abort dialog ----------------------------------
 
 TEST_F(PrinterTest, AJobThatCannotStartIsReported)
