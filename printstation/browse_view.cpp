@@ -2,6 +2,7 @@
 
 #include "app/access_control.h"
 #include "app/preferences.h"
+#include "database/file_browser.h"
 #include "document/print_check.h"
 #include "document/sign_data.h"
 #include "document/zip_dialogs.h"
@@ -32,7 +33,6 @@
 #include <QListView>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStorageInfo>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -55,16 +55,6 @@ QFileIconProvider& iconProvider()
     return provider;
 }
 
-// A removable medium's mount point has no modified time worth showing.
-bool isRemovableRoot(const QFileInfo& info)
-{
-    const QString path = info.absoluteFilePath();
-    if (!path.startsWith(QLatin1String("/media/")) &&
-        !path.startsWith(QLatin1String("/run/media/")))
-        return false;
-    return QStorageInfo(path).rootPath() == path;
-}
-
 tagSHELLITEM makeItem(const QFileInfo& info)
 {
     tagSHELLITEM item;
@@ -75,7 +65,8 @@ tagSHELLITEM makeItem(const QFileInfo& info)
     item.size = item.folder ? 0 : info.size();
     item.modified = info.lastModified();
     item.fileSystem = true;
-    item.removable = item.folder && isRemovableRoot(info);
+    // A removable medium's mount point has no modified time worth showing.
+    item.removable = item.folder && IsRemovableMountPoint(item.path);
     return item;
 }
 
