@@ -314,7 +314,10 @@ public:
     QString QuoteString(const QString& text) const;
     QString QuoteDate(const QString& date) const;
 
-    // Statements and the record set. Code: record_set.cpp.
+    // Statements and the record set. Code: record_set.cpp. New format
+    // characters take effect at the next statement; a record set opened
+    // before has its statement rewritten into them (names, text and dates
+    // re-delimited) before it runs again with a new sort or filter.
     // The named table or view becomes the link's table; false (shown) when
     // the database has none of that name.
     bool OpenTable(const QString& table);
@@ -341,7 +344,8 @@ public:
     int Requery(const QString& statement = QString());
     // The record set's statement without trailing blanks, ';', CR and LF;
     // with the filter, as "... WHERE (<condition>) AND (<filter>)" or
-    // "... WHERE (<filter>)".
+    // "... WHERE (<filter>)". In the link's format characters; empty when it
+    // cannot be written in them.
     QString GetStatement(bool includeFilter, bool withSort = false) const;
     void CloseRecordset();
     bool HasRecordset() const;

@@ -63,6 +63,25 @@ SqlTarget targetOf(const QSqlDatabase& db)
     return t;
 }
 
+// The record set's statement, filter and sort in the link's format
+// characters: rewritten when those changed since it ran; false with the
+// reason when they cannot be.
+bool inLinkFormat(const CDatabaseLink& link, RecordSet* rs, QString* error)
+{
+    if (rs->format == link.SqlFormat)
+        return true;
+    QString source, filter, sort;
+    if (!RewriteSqlFormat(rs->source, rs->format, link.SqlFormat, &source, error) ||
+        !RewriteSqlFormat(rs->filter, rs->format, link.SqlFormat, &filter, error) ||
+        !RewriteSqlFormat(rs->sort, rs->format, link.SqlFormat, &sort, error))
+        return false;
+    rs->source = source;
+    rs->filter = filter;
+    rs->sort = sort;
+    rs->format = link.SqlFormat;
+    return true;
+}
+
 // The whole statement of a record set in the link's syntax.
 QString fullStatement(const CDatabaseLink& link, const RecordSet& rs)
 {
@@ -313,6 +332,10 @@ bool RerunRecordSet(CDatabaseLink& link, QString* error)
     if (!c || !c->Records)
         return true;
     RecordSet rs = *c->Records;
+    if (!inLinkFormat(link, &rs, error)) {
+        c->Records.reset();
+        return false;
+    }
     const qint64 rowid =
         rs.HasCurrent() && rs.current < rs.rowids.size() ? rs.rowids.at(rs.current) : 0;
     const int current = rs.current;
@@ -363,8 +386,14 @@ int CDatabaseLink::Requery(const QString& statement)
         ShowComError(QStringLiteral("The database link has neither a table nor a view."));
         return 0;
     }
-    if (sort.trimmed().isEmpty() && c->Records)
-        sort = c->Records->sort;
+    // The open record set's sort stays, in the link's characters.
+    if (sort.trimmed().isEmpty() && c->Records) {
+        if (!RewriteSqlFormat(c->Records->sort, c->Records->format, SqlFormat, &sort, &error)) {
+            c->Records.reset();
+            ShowComError(error);
+            return 0;
+        }
+    }
     if (sort.trimmed().isEmpty()) {
         KeyField = GetKeyField();
         if (!KeyField.isEmpty())
@@ -373,6 +402,7 @@ int CDatabaseLink::Requery(const QString& statement)
     auto rs = std::make_unique<RecordSet>();
     rs->source = source;
     rs->sort = sort.trimmed();
+    rs->format = SqlFormat;
     if (!runRecordSet(*this, *c, rs.get(), &error)) {
         c->Records.reset();
         ShowComError(error);
@@ -392,6 +422,8 @@ QString CDatabaseLink::GetStatement(bool includeFilter, bool /*withSort*/) const
     rs.rows.clear();
     if (!includeFilter)
         rs.filter.clear();
+    if (!inLinkFormat(*this, &rs, nullptr))
+        return {};
     rs.source = trimRight(rs.source, QStringLiteral(";"));
     return fullStatement(*this, rs);
 }
@@ -405,10 +437,14 @@ int CDatabaseLink::SetFilter(const QString& condition)
         return 0;
     if (c) {
         RecordSet rs = *c->Records;
-        rs.filter = condition.trimmed();
-        if (runRecordSet(*this, *c, &rs, &error)) {
-            *c->Records = std::move(rs);
-            return int(c->Records->rows.size());
+        // The old filter goes; the new one is in the link's characters.
+        rs.filter.clear();
+        if (inLinkFormat(*this, &rs, &error)) {
+            rs.filter = condition.trimmed();
+            if (runRecordSet(*this, *c, &rs, &error)) {
+                *c->Records = std::move(rs);
+                return int(c->Records->rows.size());
+            }
         }
         c->Records.reset();
     }
@@ -440,10 +476,13 @@ bool CDatabaseLink::SortBy(const QString& field)
         error = QStringLiteral("The records have no field \"%1\".").arg(field);
     } else if (c) {
         RecordSet rs = *c->Records;
-        rs.sort = QuoteName(field) + QStringLiteral(" ASC");
-        if (runRecordSet(*this, *c, &rs, &error)) {
-            *c->Records = std::move(rs);
-            return true;
+        rs.sort.clear();
+        if (inLinkFormat(*this, &rs, &error)) {
+            rs.sort = QuoteName(field) + QStringLiteral(" ASC");
+            if (runRecordSet(*this, *c, &rs, &error)) {
+                *c->Records = std::move(rs);
+                return true;
+            }
         }
     }
     ShowComError(error);

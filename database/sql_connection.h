@@ -21,6 +21,9 @@ struct RecordSet
     QString source;
     QString filter;
     QString sort;
+    // The format characters those three are written in: the link's when the
+    // record set last ran. The link's may change since.
+    tagSQLFORMAT format;
     QStringList fields;
     QVector<FieldTypeInfo> types;
     QVector<QVariantList> rows;

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
 bool isWordChar(QChar c)
@@ -29,6 +31,21 @@ qsizetype readDelimited(const QString& text, qsizetype i, QChar close, QString* 
         ++i;
     }
     return -1;
+}
+
+// The delimiter pair of a delimited kind; null characters for the others.
+std::pair<char, char> delimitersOf(SqlPiece::Kind kind, const tagSQLFORMAT& format)
+{
+    switch (kind) {
+    case SqlPiece::Name:
+        return {format.nameOpen, format.nameClose};
+    case SqlPiece::String:
+        return {format.stringOpen, format.stringClose};
+    case SqlPiece::Date:
+        return {format.dateOpen, format.dateClose};
+    default:
+        return {'\0', '\0'};
+    }
 }
 
 bool isRefusedCharacter(QChar c)
@@ -143,6 +160,49 @@ QString QuoteDelimited(const QString& text, char open, char close)
         out += text;
     }
     return out;
+}
+
+bool RewriteSqlFormat(const QString& text, const tagSQLFORMAT& from, const tagSQLFORMAT& to,
+                      QString* out, QString* error)
+{
+    if (from == to) {
+        *out = text;
+        return true;
+    }
+    QVector<SqlPiece> pieces;
+    if (!ReadSqlPieces(text, from, &pieces, error))
+        return false;
+    // What the new text must read as in to: the same pieces, except that a
+    // kind to leaves undelimited reads as whatever its bare text is.
+    QVector<SqlPiece> expected;
+    QString written;
+    for (const SqlPiece& piece : pieces) {
+        const auto [open, close] = delimitersOf(piece.kind, to);
+        const bool literal = piece.kind == SqlPiece::Name || piece.kind == SqlPiece::String ||
+                             piece.kind == SqlPiece::Date;
+        const QString part = literal ? QuoteDelimited(piece.text, open, close) : piece.text;
+        if (!literal || (open != '\0' && close != '\0')) {
+            expected.append(piece);
+        } else {
+            QVector<SqlPiece> bare;
+            ReadSqlPieces(part, to, &bare, nullptr);
+            expected += bare;
+        }
+        written += part;
+    }
+    QVector<SqlPiece> reread;
+    bool same = ReadSqlPieces(written, to, &reread, nullptr) && reread.size() == expected.size();
+    for (qsizetype i = 0; same && i < reread.size(); ++i)
+        same = reread[i].kind == expected[i].kind && reread[i].text == expected[i].text;
+    if (!same) {
+        if (error)
+            *error = QStringLiteral("The statement cannot be written in the link's SQL format "
+                                    "characters: %1")
+                         .arg(text.left(80));
+        return false;
+    }
+    *out = written;
+    return true;
 }
 
 QString QuoteIdentifier(const QString& name, QChar quote)

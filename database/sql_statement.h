@@ -39,6 +39,14 @@ bool ReadSqlPieces(const QString& text, const tagSQLFORMAT& format, QVector<SqlP
 qsizetype FindSqlKeyword(const QString& text, const tagSQLFORMAT& format, const QString& keyword,
                          qsizetype* matchEnd = nullptr);
 
+// The text written in other format characters: its names, text and dates
+// re-delimited from one set into the other, everything else as it stands.
+// False with the reason when it does not read in from, or when what it
+// becomes would read otherwise in to (a bare character that is a delimiter
+// there, two words run together).
+bool RewriteSqlFormat(const QString& text, const tagSQLFORMAT& from, const tagSQLFORMAT& to,
+                      QString* out, QString* error);
+
 // Text between a delimiter pair, the closing delimiter doubled inside. A null
 // delimiter adds nothing.
 QString QuoteDelimited(const QString& text, char open, char close);

@@ -219,6 +219,70 @@ TEST_F(RecordSetTest, KeywordsInsideNamesAndTheTableList)
     EXPECT_EQ(names.value(selected), QStringLiteral("WHEREHOUSE"));
 }
 
+TEST_F(RecordSetTest, NewFormatCharactersRewriteTheOpenStatementBeforeSortAndFilter)
+{
+    openSqlite();
+    // A record set opened and filtered in the default characters, one pair
+    // changed, then sorted and filtered in the new ones.
+    struct Case
+    {
+        const char* what;
+        char tagSQLFORMAT::*open;
+        char tagSQLFORMAT::*close;
+        char delimiter;
+        const char* filter;
+        QStringList names;
+        const char* statement;
+    } cases[] = {
+        {"names in double quotes",
+         &tagSQLFORMAT::nameOpen,
+         &tagSQLFORMAT::nameClose,
+         '"',
+         "\"A\" = 0",
+         {"O'Brien", "Nut"},
+         "SELECT * FROM \"Stock\" WHERE (\"Name\" <> 'O''Bri' AND \"D\" >= #2024-01-01#) "
+         "AND (\"A\" = 0)"},
+        {"text in double quotes",
+         &tagSQLFORMAT::stringOpen,
+         &tagSQLFORMAT::stringClose,
+         '"',
+         "[Name] <> \"Nut\"",
+         {"O'Brien", "Bolt"},
+         "SELECT * FROM [Stock] WHERE ([Name] <> \"O'Bri\" AND [D] >= #2024-01-01#) "
+         "AND ([Name] <> \"Nut\")"},
+        {"unchanged",
+         &tagSQLFORMAT::stringOpen,
+         &tagSQLFORMAT::stringClose,
+         '\'',
+         "[A] = 0",
+         {"O'Brien", "Nut"},
+         "SELECT * FROM [Stock] WHERE ([Name] <> 'O''Bri' AND [D] >= #2024-01-01#) "
+         "AND ([A] = 0)"},
+    };
+    const auto names = [this] {
+        QStringList out;
+        for (int row = 0; row < link.RecordCount(); ++row)
+            out << link.RowValues(row).value(1).toString();
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.errors.clear();
+        link.SqlFormat = tagSQLFORMAT();
+        ASSERT_EQ(link.Requery(QStringLiteral("[Name] <> 'O''Bri' AND [D] >= #2024-01-01#")), 3);
+        ASSERT_EQ(link.SetFilter(QStringLiteral("[Qty] < 100")), 3);
+        link.SqlFormat.*c.open = c.delimiter;
+        link.SqlFormat.*c.close = c.delimiter;
+
+        ASSERT_TRUE(link.SortBy(QStringLiteral("Qty"))) << dialogs.errors.join(' ').toStdString();
+        EXPECT_EQ(names(), QStringList({"O'Brien", "Nut", "Bolt"}));
+        EXPECT_EQ(link.SetFilter(QString::fromLatin1(c.filter)), 2);
+        EXPECT_EQ(names(), c.names);
+        EXPECT_EQ(link.GetStatement(true), QString::fromLatin1(c.statement));
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+    }
+}
+
 TEST_F(RecordSetTest, CustomViewsSplitAndRefuseWrites)
 {
     openSqlite();

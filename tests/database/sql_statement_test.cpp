@@ -132,6 +132,50 @@ TEST(SqlStatement, AnythingButOneSelectIsRefused)
         CheckSqlCondition(QStringLiteral("([Qty] > 0) OR ([Name] = ')')"), defaults(), &error));
 }
 
+TEST(SqlStatement, RewritingRedelimitsNamesTextAndDatesOnly)
+{
+    // One delimiter pair changed ('n'ame, 's'tring, 'd'ate); expected null
+    // when the text would read otherwise in the new characters.
+    struct Case
+    {
+        const char* text;
+        char kind;
+        char open;
+        char close;
+        const char* expected;
+    } cases[] = {
+        {"SELECT [a]]b], 'x' FROM [T] WHERE [D] = #1/2/2024# ORDER BY [a]]b] ASC", 'n', '"', '"',
+         "SELECT \"a]b\", 'x' FROM \"T\" WHERE \"D\" = #1/2/2024# ORDER BY \"a]b\" ASC"},
+        {"[N] = 'O''Brien \"Ok\"' AND [M] LIKE 'a%'", 's', '"', '"',
+         "[N] = \"O'Brien \"\"Ok\"\"\" AND [M] LIKE \"a%\""},
+        {"[D] >= #2024-01-31# AND [N] = '#'", 'd', '{', '}', "[D] >= {2024-01-31} AND [N] = '#'"},
+        {"[Qty] > 5 AND [Two Words] = 1", 'n', '\0', '\0', "Qty > 5 AND Two Words = 1"},
+        // A bare character that opens a name in the new characters.
+        {"SELECT {fn NOW()} FROM [T]", 'n', '{', '}', nullptr},
+        // Two names that would run into one word.
+        {"[a][b]", 'n', '\0', '\0', nullptr},
+    };
+    for (const Case& c : cases) {
+        tagSQLFORMAT to;
+        (c.kind == 'n' ? to.nameOpen : c.kind == 's' ? to.stringOpen : to.dateOpen) = c.open;
+        (c.kind == 'n' ? to.nameClose : c.kind == 's' ? to.stringClose : to.dateClose) = c.close;
+        QString out;
+        QString error;
+        const bool ok = RewriteSqlFormat(QString::fromLatin1(c.text), defaults(), to, &out, &error);
+        if (!c.expected) {
+            EXPECT_FALSE(ok) << c.text;
+            EXPECT_FALSE(error.isEmpty()) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(ok) << c.text << ": " << error.toStdString();
+        EXPECT_EQ(out, QString::fromLatin1(c.expected));
+        // And back again, to the letter; bare names stay bare.
+        QString back;
+        ASSERT_TRUE(RewriteSqlFormat(out, to, defaults(), &back, &error)) << c.text;
+        EXPECT_EQ(back, QString::fromLatin1(c.open != '\0' ? c.text : c.expected));
+    }
+}
+
 TEST(SqlStatement, DatesReadIsoAndMonthDayYear)
 {
     EXPECT_EQ(ParseSqlDate(QStringLiteral("2024-01-31")),
