@@ -114,29 +114,47 @@ void WriteProfileLong(platform::Profile& profile, const QString& section, const 
     profile.writeString(section, name, QString::number(value));
 }
 
+namespace {
+
+// The font values of a profile section, in the order they are written: the
+// numbers as signed longs, then the bytes as double words, then the face.
+struct FontNumber
+{
+    const char* name;
+    qint32 LOGFONT::*member;
+};
+struct FontByte
+{
+    const char* name;
+    quint8 LOGFONT::*member;
+};
+constexpr FontNumber kFontNumbers[] = {
+    {"lfHeight", &LOGFONT::lfHeight},         {"lfWidth", &LOGFONT::lfWidth},
+    {"lfEscapement", &LOGFONT::lfEscapement}, {"lfOrientation", &LOGFONT::lfOrientation},
+    {"lfWeight", &LOGFONT::lfWeight},
+};
+constexpr FontByte kFontBytes[] = {
+    {"lfItalic", &LOGFONT::lfItalic},
+    {"lfUnderline", &LOGFONT::lfUnderline},
+    {"lfStrikeOut", &LOGFONT::lfStrikeOut},
+    {"lfCharSet", &LOGFONT::lfCharSet},
+    {"lfOutPrecision", &LOGFONT::lfOutPrecision},
+    {"lfClipPrecision", &LOGFONT::lfClipPrecision},
+    {"lfQuality", &LOGFONT::lfQuality},
+    {"lfPitchAndFamily", &LOGFONT::lfPitchAndFamily},
+};
+
+} // namespace
+
 LOGFONT LoadProfileFont(const platform::Profile& profile, const QString& section,
                         const LOGFONT& def)
 {
-    auto number = [&](const char* name, qint32 d) {
-        return qint32(GetProfileLong(profile, section, QLatin1String(name), d));
-    };
-    auto byte = [&](const char* name, quint8 d) {
-        return quint8(profile.readDword(section, QLatin1String(name), d));
-    };
     LOGFONT f;
-    f.lfHeight = number("lfHeight", def.lfHeight);
-    f.lfWidth = number("lfWidth", def.lfWidth);
-    f.lfEscapement = number("lfEscapement", def.lfEscapement);
-    f.lfOrientation = number("lfOrientation", def.lfOrientation);
-    f.lfWeight = number("lfWeight", def.lfWeight);
-    f.lfItalic = byte("lfItalic", def.lfItalic);
-    f.lfUnderline = byte("lfUnderline", def.lfUnderline);
-    f.lfStrikeOut = byte("lfStrikeOut", def.lfStrikeOut);
-    f.lfCharSet = byte("lfCharSet", def.lfCharSet);
-    f.lfOutPrecision = byte("lfOutPrecision", def.lfOutPrecision);
-    f.lfClipPrecision = byte("lfClipPrecision", def.lfClipPrecision);
-    f.lfQuality = byte("lfQuality", def.lfQuality);
-    f.lfPitchAndFamily = byte("lfPitchAndFamily", def.lfPitchAndFamily);
+    for (const FontNumber& n : kFontNumbers)
+        f.*n.member =
+            qint32(GetProfileLong(profile, section, QLatin1String(n.name), def.*n.member));
+    for (const FontByte& b : kFontBytes)
+        f.*b.member = quint8(profile.readDword(section, QLatin1String(b.name), def.*b.member));
     // An empty face would leave the choice of font to chance: it falls back too.
     f.lfFaceName = profile.readString(section, QStringLiteral("lfFaceName"));
     if (f.lfFaceName.isEmpty())
@@ -148,19 +166,10 @@ LOGFONT LoadProfileFont(const platform::Profile& profile, const QString& section
 bool SaveProfileFont(platform::Profile& profile, const QString& section, const LOGFONT& font)
 {
     // Writes are buffered by the store; a failure shows when it is synced.
-    WriteProfileLong(profile, section, QStringLiteral("lfHeight"), font.lfHeight);
-    WriteProfileLong(profile, section, QStringLiteral("lfWidth"), font.lfWidth);
-    WriteProfileLong(profile, section, QStringLiteral("lfEscapement"), font.lfEscapement);
-    WriteProfileLong(profile, section, QStringLiteral("lfOrientation"), font.lfOrientation);
-    WriteProfileLong(profile, section, QStringLiteral("lfWeight"), font.lfWeight);
-    profile.writeDword(section, QStringLiteral("lfItalic"), font.lfItalic);
-    profile.writeDword(section, QStringLiteral("lfUnderline"), font.lfUnderline);
-    profile.writeDword(section, QStringLiteral("lfStrikeOut"), font.lfStrikeOut);
-    profile.writeDword(section, QStringLiteral("lfCharSet"), font.lfCharSet);
-    profile.writeDword(section, QStringLiteral("lfOutPrecision"), font.lfOutPrecision);
-    profile.writeDword(section, QStringLiteral("lfClipPrecision"), font.lfClipPrecision);
-    profile.writeDword(section, QStringLiteral("lfQuality"), font.lfQuality);
-    profile.writeDword(section, QStringLiteral("lfPitchAndFamily"), font.lfPitchAndFamily);
+    for (const FontNumber& n : kFontNumbers)
+        WriteProfileLong(profile, section, QLatin1String(n.name), font.*n.member);
+    for (const FontByte& b : kFontBytes)
+        profile.writeDword(section, QLatin1String(b.name), font.*b.member);
     profile.writeString(section, QStringLiteral("lfFaceName"),
                         font.lfFaceName.left(LOGFONT::kFaceNameMax));
     return true;

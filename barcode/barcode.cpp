@@ -149,6 +149,20 @@ bool CBarcode::GetDataBytes(QByteArray& bytes) const
     return true;
 }
 
+void CBarcode::ClearEncoding()
+{
+    EncodedText.clear();
+    DataWithoutCheck.clear();
+    CheckChars.clear();
+    HumanText.clear();
+}
+
+bool CBarcode::StartEncoding(QByteArray& bytes)
+{
+    ClearEncoding();
+    return GetDataBytes(bytes);
+}
+
 // --- Geometry ---
 
 void CBarcode::Offset(int dx, int dy)

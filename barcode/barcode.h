@@ -123,6 +123,10 @@ public:
     void RotateBitmap();
     // The data as the code page's bytes; false when a character has none.
     bool GetDataBytes(QByteArray& bytes) const;
+    // Empties EncodedText, DataWithoutCheck, CheckChars and HumanText.
+    void ClearEncoding();
+    // The start of an Encode: ClearEncoding, then GetDataBytes.
+    bool StartEncoding(QByteArray& bytes);
     // A new add-on of digits (2 or 5) replacing any, or none for 0.
     void SetAddOnDigits(int digits);
     // Sets the style by StyleName and the row's family, then recomputes the
@@ -173,6 +177,11 @@ protected:
     void Rebuilt(LabelWindow* window);
     // For classes that replace Rebuild: whether the placeholder stands.
     void SetPlaceholder(bool on) { m_placeholder = on; }
+    // The placeholder's bitmap, width x height dots: an outline one dot in
+    // from the edges and the invalid-data text in the preference font,
+    // centred across with its top on the middle line. The human-readable
+    // runs and their rectangle are emptied.
+    void DrawPlaceholder(int width, int height);
 
 private:
     void CopyMembers(const CBarcode& other);

@@ -340,6 +340,17 @@ void CBarcode::RenderInvalid()
     m_placeholder = true;
     const int width = std::max(1, GetLengthDpi() * 3 / 2);
     const int height = int(std::clamp<qint64>(GetBitmapHeight(), 1, BarBitmap::MaxPixels / width));
+    DrawPlaceholder(width, height);
+    if (AddOn) {
+        AddOn->Clear();
+        AddOn->LayoutText(nullptr);
+    }
+    RotateBitmap();
+    CalcBarRect();
+}
+
+void CBarcode::DrawPlaceholder(int width, int height)
+{
     Bitmap.Free();
     if (Bitmap.Create(width, height, BarBitmap::Depth::OneBit)) {
         // The outline from (1, 1) to (W - 1, H - 1), right and bottom excluded.
@@ -368,12 +379,6 @@ void CBarcode::RenderInvalid()
     for (CTextBase& run : Runs)
         run.SetText(QString());
     TextRect = platform::Rect();
-    if (AddOn) {
-        AddOn->Clear();
-        AddOn->LayoutText(nullptr);
-    }
-    RotateBitmap();
-    CalcBarRect();
 }
 
 void CBarcode::DrawPreview(QPainter& dc, const QRect& target)

@@ -9,14 +9,7 @@
 namespace {
 
 // One character from its seven elements, bar first, 'n' narrow, 'w' wide.
-constexpr quint8 elements(const char (&e)[8])
-{
-    quint8 word = 0;
-    for (int i = 0; i < 7; ++i)
-        if (e[i] == 'w')
-            word = quint8(word | (1u << i));
-    return word;
-}
+constexpr auto elements = linear_pattern::WideBits<quint8, 8>;
 
 // The Codabar character table in the order of CCodabar::kCharacters.
 constexpr std::array<quint8, CCodabar::kCharCount> kElements = {
@@ -30,14 +23,10 @@ constexpr std::array<quint8, CCodabar::kCharCount> kElements = {
 // Two wide elements in the digits and - $, three in the rest; no two alike.
 constexpr bool wellFormed()
 {
-    for (size_t i = 0; i < kElements.size(); ++i) {
+    for (size_t i = 0; i < kElements.size(); ++i)
         if (std::popcount(kElements[i]) != (i < 12 ? 2 : 3))
             return false;
-        for (size_t j = 0; j < i; ++j)
-            if (kElements[i] == kElements[j])
-                return false;
-    }
-    return true;
+    return linear_pattern::AllDifferent(kElements);
 }
 static_assert(wellFormed());
 
@@ -68,12 +57,8 @@ CCodabar::CCodabar()
 
 int CCodabar::Encode()
 {
-    EncodedText.clear();
-    DataWithoutCheck.clear();
-    CheckChars.clear();
-    HumanText.clear();
     QByteArray data;
-    if (!GetDataBytes(data) || data.size() < 2)
+    if (!StartEncoding(data) || data.size() < 2)
         return 0;
     QByteArray text;
     text.reserve(data.size());
@@ -96,13 +81,6 @@ int CCodabar::Encode()
 void CCodabar::BuildPattern()
 {
     Pattern.clear();
-    Pattern.reserve(EncodedText.size() * 8);
-    for (char c : std::as_const(EncodedText)) {
-        const int v = CharValue(c);
-        if (v < 0)
-            continue;
-        linear_pattern::AppendTwoWidth(Pattern, kElements[size_t(v)], 7);
-        // The inter-character gap.
-        Pattern += char(6);
-    }
+    // A wide inter-character gap.
+    linear_pattern::AppendTwoWidthText(Pattern, EncodedText, CharValue, kElements, 7, char(6));
 }

@@ -393,11 +393,8 @@ bool CCode128::SymbolValuesOf(const QByteArray& t, int start, QByteArray& values
 
 int CCode128::Encode()
 {
-    EncodedText.clear();
-    DataWithoutCheck.clear();
-    CheckChars.clear();
+    ClearEncoding();
     SymbolValues.clear();
-    HumanText.clear();
     QByteArray data;
     if (Data.isEmpty() || !GetDataBytes(data))
         return 0;

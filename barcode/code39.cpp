@@ -11,14 +11,7 @@ namespace {
 // One character from its nine elements as the standard's table writes them,
 // bar first, 'n' narrow and 'w' wide: element i sets bit i when wide, which
 // is the (bar, space) pairing from the low bits up.
-constexpr quint16 elements(const char (&e)[10])
-{
-    quint16 word = 0;
-    for (int i = 0; i < 9; ++i)
-        if (e[i] == 'w')
-            word = quint16(word | (1u << i));
-    return word;
-}
+constexpr auto elements = linear_pattern::WideBits<quint16, 10>;
 
 // The character table of ISO/IEC 16388 in value order.
 constexpr std::array<quint16, CCode39::kCharCount> kElements = {
@@ -50,14 +43,10 @@ constexpr std::array<quint16, CCode39::kCharCount> kElements = {
 // alike, which catches a mistyped entry.
 constexpr bool wellFormed()
 {
-    for (size_t i = 0; i < kElements.size(); ++i) {
-        if (std::popcount(kElements[i]) != 3 || kElements[i] >= (1u << 9))
+    for (quint16 e : kElements)
+        if (std::popcount(e) != 3 || e >= (1u << 9))
             return false;
-        for (size_t j = 0; j < i; ++j)
-            if (kElements[i] == kElements[j])
-                return false;
-    }
-    return true;
+    return linear_pattern::AllDifferent(kElements);
 }
 static_assert(wellFormed());
 
@@ -87,12 +76,8 @@ CCode39::CCode39()
 
 int CCode39::Encode()
 {
-    EncodedText.clear();
-    DataWithoutCheck.clear();
-    CheckChars.clear();
-    HumanText.clear();
     QByteArray data;
-    if (!GetDataBytes(data))
+    if (!StartEncoding(data))
         return 0;
     // The user may type the start and stop characters around the data; a
     // '*' anywhere else cannot be data and is refused rather than dropping
@@ -131,13 +116,6 @@ int CCode39::Encode()
 void CCode39::BuildPattern()
 {
     Pattern.clear();
-    Pattern.reserve(EncodedText.size() * 10);
-    for (char c : std::as_const(EncodedText)) {
-        const int v = CharValue(c);
-        if (v < 0)
-            continue;
-        linear_pattern::AppendTwoWidth(Pattern, kElements[size_t(v)], 9);
-        // The inter-character gap.
-        Pattern += char(4);
-    }
+    // A narrow inter-character gap.
+    linear_pattern::AppendTwoWidthText(Pattern, EncodedText, CharValue, kElements, 9, char(4));
 }

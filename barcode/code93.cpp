@@ -46,11 +46,8 @@ constexpr bool wellFormed()
             modules += ((kWidths[i] >> (2 * e)) & 3) + 1;
         if (modules != CCode93::kModules || kWidths[i] == kStartStop)
             return false;
-        for (size_t j = 0; j < i; ++j)
-            if (kWidths[i] == kWidths[j])
-                return false;
     }
-    return true;
+    return linear_pattern::AllDifferent(kWidths);
 }
 static_assert(wellFormed());
 
@@ -95,25 +92,12 @@ CCode93::CCode93()
 
 int CCode93::Encode()
 {
-    EncodedText.clear();
-    DataWithoutCheck.clear();
-    CheckChars.clear();
-    HumanText.clear();
     QByteArray data;
-    if (!GetDataBytes(data))
+    if (!StartEncoding(data))
         return 0;
-    QByteArray values;
-    QByteArray text;
-    values.reserve(data.size() + 2);
-    text.reserve(data.size());
-    for (char c : std::as_const(data)) {
-        c = linear_pattern::Upper(c);
-        const int v = CharValue(c);
-        if (v < 0)
-            return 0;
-        values += char(v);
-        text += c;
-    }
+    QByteArray values, text;
+    if (!linear_pattern::ReadValues(data, CharValue, values, text))
+        return 0;
     const char c = char(checkValue(values, 20));
     values += c;
     const char k = char(checkValue(values, 15));

@@ -1,5 +1,7 @@
 #include "barcode/interleaved2of5.h"
 
+#include "barcode/linear_pattern.h"
+
 #include <QColor>
 #include <QPainter>
 #include <QString>
@@ -10,14 +12,7 @@
 namespace {
 
 // One digit from its five elements, 'n' narrow and 'w' wide.
-constexpr quint8 digit(const char (&e)[6])
-{
-    quint8 word = 0;
-    for (int i = 0; i < 5; ++i)
-        if (e[i] == 'w')
-            word = quint8(word | (1u << i));
-    return word;
-}
+constexpr auto digit = linear_pattern::WideBits<quint8, 6>;
 
 // The 2 of 5 digit table of ISO/IEC 16390.
 constexpr std::array<quint8, 10> kDigits = {
@@ -28,14 +23,10 @@ constexpr std::array<quint8, 10> kDigits = {
 // Two wide elements of five per digit, no two digits alike.
 constexpr bool wellFormed()
 {
-    for (size_t i = 0; i < kDigits.size(); ++i) {
-        if (std::popcount(kDigits[i]) != 2 || kDigits[i] >= (1u << 5))
+    for (quint8 d : kDigits)
+        if (std::popcount(d) != 2 || d >= (1u << 5))
             return false;
-        for (size_t j = 0; j < i; ++j)
-            if (kDigits[i] == kDigits[j])
-                return false;
-    }
-    return true;
+    return linear_pattern::AllDifferent(kDigits);
 }
 static_assert(wellFormed());
 
@@ -53,10 +44,7 @@ CInterleaved2of5::CInterleaved2of5()
 
 int CInterleaved2of5::EncodeDigits(const QByteArray& data, bool generate)
 {
-    EncodedText.clear();
-    DataWithoutCheck.clear();
-    CheckChars.clear();
-    HumanText.clear();
+    ClearEncoding();
     QByteArray digits;
     digits.reserve(data.size() + 2);
     for (char c : data) {
@@ -89,10 +77,7 @@ int CInterleaved2of5::Encode()
 {
     QByteArray data;
     if (!GetDataBytes(data)) {
-        EncodedText.clear();
-        DataWithoutCheck.clear();
-        CheckChars.clear();
-        HumanText.clear();
+        ClearEncoding();
         return 0;
     }
     return EncodeDigits(data, GenerateCheck != 0);
@@ -128,10 +113,7 @@ int CITF14::Encode()
     QByteArray data;
     const qsizetype n = Data.size();
     if ((n != 13 && n != 14) || !GetDataBytes(data)) {
-        EncodedText.clear();
-        DataWithoutCheck.clear();
-        CheckChars.clear();
-        HumanText.clear();
+        ClearEncoding();
         return 0;
     }
     // The check digit is part of every ITF-14, whatever the generate flag.

@@ -11,6 +11,21 @@ void AppendTwoWidth(QByteArray& pattern, quint32 word, int count)
     }
 }
 
+bool ReadValues(const QByteArray& data, int (*valueOf)(char), QByteArray& values, QByteArray& text)
+{
+    values.reserve(data.size() + 2);
+    text.reserve(data.size());
+    for (char c : data) {
+        c = Upper(c);
+        const int v = valueOf(c);
+        if (v < 0)
+            return false;
+        values += char(v);
+        text += c;
+    }
+    return true;
+}
+
 void AppendModular(QByteArray& pattern, quint32 word, int count)
 {
     for (int e = 0; e < count; ++e) {

@@ -62,24 +62,12 @@ std::pair<int, int> CPlessey::CheckValues(const QByteArray& values)
 
 int CPlessey::Encode()
 {
-    EncodedText.clear();
-    DataWithoutCheck.clear();
-    CheckChars.clear();
-    HumanText.clear();
     QByteArray data;
-    if (!GetDataBytes(data))
+    if (!StartEncoding(data))
         return 0;
     QByteArray values, text;
-    values.reserve(data.size() + 2);
-    text.reserve(data.size());
-    for (char c : std::as_const(data)) {
-        c = linear_pattern::Upper(c);
-        const int v = hexDigitValue(c);
-        if (v < 0)
-            return 0;
-        values += char(v);
-        text += c;
-    }
+    if (!linear_pattern::ReadValues(data, hexDigitValue, values, text))
+        return 0;
     const auto [first, second] = CheckValues(values);
     static constexpr char kHex[] = "0123456789ABCDEF";
     values += char(first);
@@ -126,12 +114,8 @@ int CMsi::Luhn(const QByteArray& digits)
 
 int CMsi::Encode()
 {
-    EncodedText.clear();
-    DataWithoutCheck.clear();
-    CheckChars.clear();
-    HumanText.clear();
     QByteArray data;
-    if (!GetDataBytes(data))
+    if (!StartEncoding(data))
         return 0;
     QByteArray values;
     values.reserve(data.size() + 2);

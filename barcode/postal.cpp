@@ -36,14 +36,10 @@ constexpr std::array<quint8, 10> kPostnet = {
 
 constexpr bool postnetWellFormed()
 {
-    for (size_t i = 0; i < kPostnet.size(); ++i) {
-        if (std::popcount(kPostnet[i]) != 2)
+    for (quint8 digit : kPostnet)
+        if (std::popcount(digit) != 2)
             return false;
-        for (size_t j = 0; j < i; ++j)
-            if (kPostnet[i] == kPostnet[j])
-                return false;
-    }
-    return true;
+    return linear_pattern::AllDifferent(kPostnet);
 }
 static_assert(postnetWellFormed());
 

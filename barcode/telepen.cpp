@@ -102,12 +102,8 @@ void CTelepen::Finish(int sum)
 
 int CTelepen::Encode()
 {
-    EncodedText.clear();
-    DataWithoutCheck.clear();
-    CheckChars.clear();
-    HumanText.clear();
     QByteArray data;
-    if (!GetDataBytes(data))
+    if (!StartEncoding(data))
         return 0;
     TranslateEscapes(data);
     EncodedText.reserve(data.size() + 3);
@@ -146,12 +142,8 @@ CTelepenNumeric::CTelepenNumeric()
 
 int CTelepenNumeric::Encode()
 {
-    EncodedText.clear();
-    DataWithoutCheck.clear();
-    CheckChars.clear();
-    HumanText.clear();
     QByteArray data;
-    if (!GetDataBytes(data))
+    if (!StartEncoding(data))
         return 0;
     TranslateEscapes(data);
     QByteArray encoded(1, kStart);

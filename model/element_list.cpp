@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPen>
+#include <QPolygon>
 
 #include <algorithm>
 #include <new>
@@ -896,4 +897,16 @@ bool CreateCheckedBrush(QBrush& brush, COLORREF colour)
     }
     brush = QBrush(qColourOf(colour), Qt::SolidPattern);
     return true;
+}
+
+void FillCorners(QPainter& dc, const std::array<QPoint, 4>& corners, COLORREF colour)
+{
+    QBrush brush;
+    if (!CreateCheckedBrush(brush, colour))
+        return;
+    dc.save();
+    dc.setPen(QPen(qColourOf(colour), 0));
+    dc.setBrush(brush);
+    dc.drawPolygon(QPolygon({corners[0], corners[1], corners[2], corners[3]}));
+    dc.restore();
 }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -316,3 +317,7 @@ std::unique_ptr<qint32[]> AllocInts(size_t n);
 // to allocate resource" and FALSE.
 bool CreateCheckedPen(QPen& pen, int width, COLORREF colour);
 bool CreateCheckedBrush(QBrush& brush, COLORREF colour);
+// A four-cornered area filled and outlined in colour, as a coloured
+// background under a turned text; nothing but the message of
+// CreateCheckedBrush when the colour makes no brush.
+void FillCorners(QPainter& dc, const std::array<QPoint, 4>& corners, COLORREF colour);

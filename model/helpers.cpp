@@ -68,6 +68,33 @@ std::array<QPoint, 4> GetRotatedCorners(int left, int top, int right, int bottom
             QPoint(left - hs, top + hc)};
 }
 
+platform::Rect GetRotatedBounds(const platform::Rect& r, int degrees)
+{
+    const auto c = GetRotatedCorners(r.left, r.top, r.right, r.bottom, degrees);
+    int l = c[0].x(), t = c[0].y(), rr = l, b = t;
+    for (const QPoint& p : c) {
+        l = std::min(l, p.x());
+        t = std::min(t, p.y());
+        rr = std::max(rr, p.x());
+        b = std::max(b, p.y());
+    }
+    return platform::Rect(l, t, rr, b);
+}
+
+QPoint QuarterTurnOrigin(const platform::Rect& r, int degrees)
+{
+    switch (degrees) {
+    case 90:
+        return QPoint(r.right, r.top);
+    case 180:
+        return QPoint(r.right, r.bottom);
+    case 270:
+        return QPoint(r.left, r.bottom);
+    default:
+        return QPoint(r.left, r.top);
+    }
+}
+
 QString NormaliseLineBreaks(const QString& text)
 {
     auto isBreak = [](QChar c) {

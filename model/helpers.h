@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/geometry.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -24,6 +26,12 @@ void RotatePoint(QPoint& p, int cx, int cy, int degrees);
 void RotatePointRadians(QPoint& p, int cx, int cy, double radians);
 // The corners of (left, top, right, bottom) turned about the top-left corner.
 std::array<QPoint, 4> GetRotatedCorners(int left, int top, int right, int bottom, int degrees);
+// The smallest rectangle holding r turned by degrees about its top-left corner.
+platform::Rect GetRotatedBounds(const platform::Rect& r, int degrees);
+// The corner of r a text turned by 90, 180 or 270 degrees starts from, so
+// that it fills r: top-right, bottom-right, bottom-left; any other angle
+// starts from the top-left.
+QPoint QuarterTurnOrigin(const platform::Rect& r, int degrees);
 
 // Every CR LF or LF CR pair is one break; every other CR, LF, VT or FF is one
 // break too. Each break becomes one LF.

@@ -8,10 +8,7 @@
 #include "model/template_writer.h"
 #include "model/text_preferences.h"
 
-#include <QBrush>
 #include <QPainter>
-#include <QPen>
-#include <QPolygon>
 
 #include <cmath>
 
@@ -33,30 +30,9 @@ CSymbol::CSymbol()
     BackgroundColour = p.BackgroundColour;
 }
 
-CSymbol::CSymbol(const CSymbol& other) : CElement(other)
-{
-    CopyMembers(other);
-}
-
-CSymbol& CSymbol::operator=(const CSymbol& other)
-{
-    if (this == &other)
-        return *this;
-    CElement::operator=(other);
-    CopyMembers(other);
-    return *this;
-}
-
+CSymbol::CSymbol(const CSymbol& other) = default;
+CSymbol& CSymbol::operator=(const CSymbol& other) = default;
 CSymbol::~CSymbol() = default;
-
-void CSymbol::CopyMembers(const CSymbol& other)
-{
-    Run = other.Run;
-    GlyphRect = other.GlyphRect;
-    ColouredBackground = other.ColouredBackground;
-    BackgroundColour = other.BackgroundColour;
-    Data = other.Data;
-}
 
 // --- Record ---
 
@@ -127,21 +103,9 @@ void CSymbol::PlaceAt(LabelWindow* window, int x, int y)
 
 void CSymbol::CalcBounds(LabelWindow*)
 {
-    platform::Rect r = GlyphRect;
     Orientation = GetAngle() / 90;
     const int angle = GetAngle();
-    if (angle > 0) {
-        const auto c = GetRotatedCorners(r.left, r.top, r.right, r.bottom, angle);
-        int l = c[0].x(), t = c[0].y(), rr = l, b = t;
-        for (const QPoint& p : c) {
-            l = std::min(l, p.x());
-            t = std::min(t, p.y());
-            rr = std::max(rr, p.x());
-            b = std::max(b, p.y());
-        }
-        r = platform::Rect(l, t, rr, b);
-    }
-    Bounds = r;
+    Bounds = angle > 0 ? GetRotatedBounds(GlyphRect, angle) : GlyphRect;
 }
 
 void CSymbol::ApplyTracking(LabelWindow*)
@@ -237,20 +201,9 @@ void CSymbol::SetBounds(LabelWindow* window, const platform::Rect& rect)
     const int angle = GetAngle() / 90 * 90;
     if (angle != GetAngle())
         Run.SetAngle(angle);
-    switch (angle) {
-    case 90:
-        Run.X = r.right, Run.Y = r.top;
-        break;
-    case 180:
-        Run.X = r.right, Run.Y = r.bottom;
-        break;
-    case 270:
-        Run.X = r.left, Run.Y = r.bottom;
-        break;
-    default:
-        Run.X = r.left, Run.Y = r.top;
-        break;
-    }
+    const QPoint origin = QuarterTurnOrigin(r, angle);
+    Run.X = origin.x();
+    Run.Y = origin.y();
     UpdateGlyph(window);
     if (window)
         StartRect = TrackRect;
@@ -262,18 +215,9 @@ void CSymbol::DrawBackground(QPainter& dc) const
 {
     if (!ColouredBackground)
         return;
-    QBrush brush;
-    if (!CreateCheckedBrush(brush, BackgroundColour))
-        return;
-    const QColor colour(GetRValue(BackgroundColour), GetGValue(BackgroundColour),
-                        GetBValue(BackgroundColour));
     const platform::Rect& r = GlyphRect;
-    const auto c = GetRotatedCorners(r.left, r.top, r.right, r.bottom, GetAngle());
-    dc.save();
-    dc.setPen(QPen(colour, 0));
-    dc.setBrush(brush);
-    dc.drawPolygon(QPolygon({c[0], c[1], c[2], c[3]}));
-    dc.restore();
+    FillCorners(dc, GetRotatedCorners(r.left, r.top, r.right, r.bottom, GetAngle()),
+                BackgroundColour);
 }
 
 void CSymbol::DrawBody(QPainter& dc, const platform::Rect& clip)

@@ -76,7 +76,6 @@ public:
     QString Data;
 
 private:
-    void CopyMembers(const CSymbol& other);
     // The glyph rectangle from the run alone.
     void ComputeGlyph();
     // Turns by the rotation step, the origin about a point when one is given.

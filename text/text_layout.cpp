@@ -658,22 +658,9 @@ void CText::SetBounds(LabelWindow* window, const platform::Rect& rect)
     // The origin at the corner that becomes the text's top-left once turned;
     // the frame's sides run along the turned text.
     int w = r.width(), h = r.height();
-    switch (angle) {
-    case 90:
-        Origin = QPoint(r.right, r.top);
+    Origin = QuarterTurnOrigin(r, angle);
+    if (angle == 90 || angle == 270)
         std::swap(w, h);
-        break;
-    case 180:
-        Origin = QPoint(r.right, r.bottom);
-        break;
-    case 270:
-        Origin = QPoint(r.left, r.bottom);
-        std::swap(w, h);
-        break;
-    default:
-        Origin = QPoint(r.left, r.top);
-        break;
-    }
     FormatRect = platform::Rect(Origin.x(), Origin.y(), Origin.x() + w, Origin.y() + h);
     Layout(window);
     if (window) {
@@ -748,17 +735,8 @@ void CText::CalcBounds(LabelWindow* window)
         r = CopyFitOn ? FormatRect : TextRect;
     }
     const int angle = GetAngle();
-    if (angle > 0) {
-        const auto corners = GetRotatedCorners(r.left, r.top, r.right, r.bottom, angle);
-        int l = corners[0].x(), t = corners[0].y(), rr = l, b = t;
-        for (const QPoint& c : corners) {
-            l = std::min(l, c.x());
-            t = std::min(t, c.y());
-            rr = std::max(rr, c.x());
-            b = std::max(b, c.y());
-        }
-        r = platform::Rect(l, t, rr, b);
-    }
+    if (angle > 0)
+        r = GetRotatedBounds(r, angle);
     Bounds = r.normalized();
 }
 

@@ -93,6 +93,121 @@ QLineEdit* numbersOnly(QLineEdit* box)
     return box;
 }
 
+// The sources of the start page's and the limit page's choices, in the order
+// of their buttons.
+constexpr int kStartSources[] = {CIncNumber::sourceFixed, CIncNumber::sourceKeyboard,
+                                 CIncNumber::sourceSerialNumber, CIncNumber::sourceDatabase,
+                                 CIncNumber::sourceElement};
+constexpr int kLimitSources[] = {CIncNumber::sourceFixed, CIncNumber::sourceKeyboard,
+                                 CIncNumber::sourceDatabase, CIncNumber::sourceElement};
+static_assert(kStartSources[CIncPage1::choiceSerial] == CIncNumber::sourceSerialNumber &&
+              kStartSources[CIncPage1::choiceElement] == CIncNumber::sourceElement);
+static_assert(kLimitSources[CIncPage3::choiceDatabase] == CIncNumber::sourceDatabase &&
+              kLimitSources[CIncPage3::choiceElement] == CIncNumber::sourceElement);
+
+// The boxes of the sources both value pages offer.
+struct SourceBoxes
+{
+    QLineEdit* value;
+    QLineEdit* prompt;
+    QComboBox* fields;
+    QComboBox* elements;
+};
+
+// Where the start or the limit comes from, as the variable keeps it.
+struct SourceValue
+{
+    qint32& source;
+    QString& name;
+    QString& prompt;
+    QString& value;
+};
+
+// The choice of a stored source, the fixed one for a source the page does
+// not offer; a fixed value or a prompt is shown in its box.
+template <size_t N>
+int showSource(const int (&sources)[N], int source, const QString& prompt, const QString& value,
+               const SourceBoxes& boxes)
+{
+    int choice = 0;
+    for (size_t c = 0; c < N; ++c)
+        if (sources[c] == source)
+            choice = int(c);
+    if (choice == 0)
+        boxes.value->setText(value);
+    else if (source == CIncNumber::sourceKeyboard)
+        boxes.prompt->setText(prompt);
+    return choice;
+}
+
+// The choice of the checked button, the fixed one when none is.
+template <size_t N> int checkedChoice(QRadioButton* const (&buttons)[N])
+{
+    for (size_t c = 0; c < N; ++c)
+        if (buttons[c]->isChecked())
+            return int(c);
+    return 0;
+}
+
+// Focuses the box of a source other than a serial number.
+void focusSource(int source, const SourceBoxes& boxes)
+{
+    switch (source) {
+    case CIncNumber::sourceFixed:
+        focusBox(boxes.value);
+        break;
+    case CIncNumber::sourceKeyboard:
+        focusBox(boxes.prompt);
+        break;
+    case CIncNumber::sourceDatabase:
+        boxes.fields->setFocus();
+        break;
+    default:
+        boxes.elements->setFocus();
+        break;
+    }
+}
+
+// Takes a source other than a serial number from its box; false after
+// emptyMessage, with the box focused, for an empty fixed value. A value
+// typed at print time is asked for under keyboardName.
+bool takeSource(int source, const SourceBoxes& boxes, int emptyMessage, const QString& keyboardName,
+                const SourceValue& v)
+{
+    switch (source) {
+    case CIncNumber::sourceFixed:
+        if (boxes.value->text().isEmpty()) {
+            platform::ShowMessage(emptyMessage, platform::MB_ICONWARNING);
+            focusBox(boxes.value);
+            return false;
+        }
+        v.source = CIncNumber::sourceFixed;
+        v.value = boxes.value->text();
+        break;
+    case CIncNumber::sourceKeyboard:
+        v.source = CIncNumber::sourceKeyboard;
+        v.name = keyboardName;
+        v.prompt = boxes.prompt->text();
+        break;
+    case CIncNumber::sourceDatabase:
+        v.source = CIncNumber::sourceDatabase;
+        v.name = selectedText(boxes.fields);
+        break;
+    default:
+        v.source = CIncNumber::sourceElement;
+        v.name = selectedText(boxes.elements);
+        break;
+    }
+    return true;
+}
+
+// Fills an empty field list when a connected link can serve fields.
+void fillFieldsWhenConnected(QComboBox* list, const QString& selected)
+{
+    if (list->count() == 0 && fieldsAvailable() && variable_services::databaseLink().IsConnected())
+        fillFields(list, selected);
+}
+
 } // namespace
 
 // ---- CIncPage1 ----------------------------------------------------------------
@@ -136,25 +251,8 @@ CIncPage1::CIncPage1(CIncNumber* variable, QWidget* parent)
     layout->addStretch(1);
 
     const CIncNumber& v = *m_variable;
-    int choice = choiceFixed;
-    switch (v.StartSource) {
-    case CIncNumber::sourceKeyboard:
-        choice = choiceKeyboard;
-        m_prompt->setText(v.StartPrompt);
-        break;
-    case CIncNumber::sourceSerialNumber:
-        choice = choiceSerial;
-        break;
-    case CIncNumber::sourceDatabase:
-        choice = choiceDatabase;
-        break;
-    case CIncNumber::sourceElement:
-        choice = choiceElement;
-        break;
-    default:
-        m_value->setText(v.StartValue);
-        break;
-    }
+    int choice = showSource(kStartSources, v.StartSource, v.StartPrompt, v.StartValue,
+                            {m_value, m_prompt, m_fields, m_elements});
     if (!fieldsAvailable()) {
         m_buttons[choiceDatabase]->setEnabled(false);
         m_fields->setEnabled(false);
@@ -207,9 +305,7 @@ void CIncPage1::FillFields()
 
 void CIncPage1::initializePage()
 {
-    if (m_fields->count() == 0 && fieldsAvailable() &&
-        variable_services::databaseLink().IsConnected())
-        FillFields();
+    fillFieldsWhenConnected(m_fields, m_variable->StartName);
 }
 
 void CIncPage1::Enable(int choice)
@@ -225,10 +321,7 @@ void CIncPage1::Enable(int choice)
 
 int CIncPage1::Chosen() const
 {
-    for (int c = 0; c < 5; ++c)
-        if (m_buttons[c]->isChecked())
-            return c;
-    return choiceFixed;
+    return checkedChoice(m_buttons);
 }
 
 void CIncPage1::Choose(int choice)
@@ -241,25 +334,13 @@ void CIncPage1::Choose(int choice)
     }
     m_buttons[choice]->setChecked(true);
     Enable(choice);
-    switch (choice) {
-    case choiceFixed:
-        focusBox(m_value);
-        break;
-    case choiceKeyboard:
-        focusBox(m_prompt);
-        break;
-    case choiceSerial:
-        m_counter->setFocus();
-        if (m_counter->lineEdit())
-            m_counter->lineEdit()->selectAll();
-        break;
-    case choiceDatabase:
-        m_fields->setFocus();
-        break;
-    default:
-        m_elements->setFocus();
-        break;
+    if (choice != choiceSerial) {
+        focusSource(kStartSources[choice], {m_value, m_prompt, m_fields, m_elements});
+        return;
     }
+    m_counter->setFocus();
+    if (m_counter->lineEdit())
+        m_counter->lineEdit()->selectAll();
 }
 
 bool CIncPage1::OnKillActive()
@@ -267,22 +348,13 @@ bool CIncPage1::OnKillActive()
     CIncNumber& v = *m_variable;
     m_counterName.clear();
     m_counterValue.clear();
-    switch (Chosen()) {
-    case choiceFixed:
-        if (m_value->text().isEmpty()) {
-            platform::ShowMessage(kNoStartValue, platform::MB_ICONWARNING);
-            focusBox(m_value);
+    const int choice = Chosen();
+    if (choice != choiceSerial) {
+        if (!takeSource(kStartSources[choice], {m_value, m_prompt, m_fields, m_elements},
+                        kNoStartValue, QStringLiteral("start"),
+                        {v.StartSource, v.StartName, v.StartPrompt, v.StartValue}))
             return false;
-        }
-        v.StartSource = CIncNumber::sourceFixed;
-        v.StartValue = m_value->text();
-        break;
-    case choiceKeyboard:
-        v.StartSource = CIncNumber::sourceKeyboard;
-        v.StartName = QStringLiteral("start");
-        v.StartPrompt = m_prompt->text();
-        break;
-    case choiceSerial: {
+    } else {
         const QString name = m_counter->currentText();
         if (name.isEmpty() || m_next->text().isEmpty()) {
             platform::ShowMessage(kBadSerialNumber, platform::MB_ICONWARNING);
@@ -294,16 +366,6 @@ bool CIncPage1::OnKillActive()
         m_counterValue = m_next->text();
         v.StartSource = CIncNumber::sourceSerialNumber;
         v.StartName = name;
-        break;
-    }
-    case choiceDatabase:
-        v.StartSource = CIncNumber::sourceDatabase;
-        v.StartName = selectedText(m_fields);
-        break;
-    default:
-        v.StartSource = CIncNumber::sourceElement;
-        v.StartName = selectedText(m_elements);
-        break;
     }
     return theDataNodeMap.CheckVariableSources(&v);
 }
@@ -472,24 +534,9 @@ CIncPage3::CIncPage3(CIncNumber* variable, QWidget* parent)
     const CIncNumber& v = *m_variable;
     m_action->setCurrentIndex(
         v.Action >= CIncNumber::limitNone && v.Action <= CIncNumber::limitRestart ? v.Action : 0);
-    int choice = choiceFixed;
-    switch (v.LimitSource) {
-    case CIncNumber::sourceKeyboard:
-        choice = choiceKeyboard;
-        m_prompt->setText(v.LimitPrompt);
-        break;
-    case CIncNumber::sourceDatabase:
-        choice = choiceDatabase;
-        break;
-    case CIncNumber::sourceElement:
-        choice = choiceElement;
-        break;
-    default:
-        m_value->setText(v.LimitValue);
-        break;
-    }
-    if (fieldsAvailable() && variable_services::databaseLink().IsConnected())
-        FillFields();
+    int choice = showSource(kLimitSources, v.LimitSource, v.LimitPrompt, v.LimitValue,
+                            {m_value, m_prompt, m_fields, m_elements});
+    fillFieldsWhenConnected(m_fields, v.LimitName);
     fillElements(m_elements, v.LimitName);
     if ((choice == choiceDatabase && !fieldsAvailable()) ||
         (choice == choiceElement && !theElementList.HasVariableData()))
@@ -512,17 +559,12 @@ void CIncPage3::FillFields()
 
 void CIncPage3::initializePage()
 {
-    if (m_fields->count() == 0 && fieldsAvailable() &&
-        variable_services::databaseLink().IsConnected())
-        FillFields();
+    fillFieldsWhenConnected(m_fields, m_variable->LimitName);
 }
 
 int CIncPage3::Chosen() const
 {
-    for (int c = 0; c < 4; ++c)
-        if (m_buttons[c]->isChecked())
-            return c;
-    return choiceFixed;
+    return checkedChoice(m_buttons);
 }
 
 void CIncPage3::UpdateControls(bool focus)
@@ -537,22 +579,8 @@ void CIncPage3::UpdateControls(bool focus)
     m_prompt->setEnabled(limit && choice == choiceKeyboard);
     m_fields->setEnabled(limit && choice == choiceDatabase);
     m_elements->setEnabled(limit && choice == choiceElement);
-    if (!limit || !focus)
-        return;
-    switch (choice) {
-    case choiceFixed:
-        focusBox(m_value);
-        break;
-    case choiceKeyboard:
-        focusBox(m_prompt);
-        break;
-    case choiceDatabase:
-        m_fields->setFocus();
-        break;
-    default:
-        m_elements->setFocus();
-        break;
-    }
+    if (limit && focus)
+        focusSource(kLimitSources[choice], {m_value, m_prompt, m_fields, m_elements});
 }
 
 void CIncPage3::Choose(int choice)
@@ -582,30 +610,10 @@ bool CIncPage3::OnKillActive()
         v.LimitValue = QStringLiteral("999");
         return true;
     }
-    switch (Chosen()) {
-    case choiceFixed:
-        if (m_value->text().isEmpty()) {
-            platform::ShowMessage(kNoLimitValue, platform::MB_ICONWARNING);
-            focusBox(m_value);
-            return false;
-        }
-        v.LimitSource = CIncNumber::sourceFixed;
-        v.LimitValue = m_value->text();
-        break;
-    case choiceKeyboard:
-        v.LimitSource = CIncNumber::sourceKeyboard;
-        v.LimitName = QStringLiteral("limit");
-        v.LimitPrompt = m_prompt->text();
-        break;
-    case choiceDatabase:
-        v.LimitSource = CIncNumber::sourceDatabase;
-        v.LimitName = selectedText(m_fields);
-        break;
-    default:
-        v.LimitSource = CIncNumber::sourceElement;
-        v.LimitName = selectedText(m_elements);
-        break;
-    }
+    if (!takeSource(kLimitSources[Chosen()], {m_value, m_prompt, m_fields, m_elements},
+                    kNoLimitValue, QStringLiteral("limit"),
+                    {v.LimitSource, v.LimitName, v.LimitPrompt, v.LimitValue}))
+        return false;
     return theDataNodeMap.CheckVariableSources(&v);
 }
 

@@ -9,10 +9,7 @@
 #include "variables/price_format.h"
 #include "variables/price_preferences.h"
 
-#include <QBrush>
 #include <QPainter>
-#include <QPen>
-#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
@@ -92,42 +89,9 @@ CPriceField::CPriceField()
     NormaliseSecondaryAmount();
 }
 
-CPriceField::CPriceField(const CPriceField& other) : CElement(other), PriceElementServices(other)
-{
-    CopyMembers(other);
-}
-
-CPriceField& CPriceField::operator=(const CPriceField& other)
-{
-    if (this == &other)
-        return *this;
-    CElement::operator=(other);
-    CopyMembers(other);
-    return *this;
-}
-
+CPriceField::CPriceField(const CPriceField& other) = default;
+CPriceField& CPriceField::operator=(const CPriceField& other) = default;
 CPriceField::~CPriceField() = default;
-
-void CPriceField::CopyMembers(const CPriceField& other)
-{
-    origin = other.origin;
-    parts = other.parts;
-    textRect = other.textRect;
-    colouredBackground = other.colouredBackground;
-    backgroundColour = other.backgroundColour;
-    angle = other.angle;
-    crossOut = other.crossOut;
-    crossOutPattern = other.crossOutPattern;
-    crossOutLines = other.crossOutLines;
-    priceFormat = other.priceFormat;
-    samplePrimary = other.samplePrimary;
-    sampleSecondary = other.sampleSecondary;
-    formatRect = other.formatRect;
-    horzJustify = other.horzJustify;
-    vertJustify = other.vertJustify;
-    copyFit = other.copyFit;
-    negative = other.negative;
-}
 
 const tagPRICEFORMAT* CPriceField::FormatNamed(const QString& name)
 {
@@ -539,18 +503,7 @@ void CPriceField::CalcBounds(LabelWindow* window)
     platform::Rect r = textRect;
     if (copyFit || horzJustify)
         r = formatRect.united(textRect);
-    if (angle > 0) {
-        const auto c = GetRotatedCorners(r.left, r.top, r.right, r.bottom, angle);
-        int l = c[0].x(), t = c[0].y(), rr = l, b = t;
-        for (const QPoint& p : c) {
-            l = std::min(l, p.x());
-            t = std::min(t, p.y());
-            rr = std::max(rr, p.x());
-            b = std::max(b, p.y());
-        }
-        r = platform::Rect(l, t, rr, b);
-    }
-    Bounds = r;
+    Bounds = angle > 0 ? GetRotatedBounds(r, angle) : r;
     if (crossOut)
         for (CLine& line : crossOutLines)
             line.CalcBounds(window);
@@ -653,20 +606,7 @@ void CPriceField::SetBounds(LabelWindow* window, const platform::Rect& rect)
     formatRect = r;
     angle = angle / 90 * 90;
     SetPartAngles(angle);
-    switch (angle) {
-    case 90:
-        origin = QPoint(r.right, r.top);
-        break;
-    case 180:
-        origin = QPoint(r.right, r.bottom);
-        break;
-    case 270:
-        origin = QPoint(r.left, r.bottom);
-        break;
-    default:
-        origin = r.topLeft();
-        break;
-    }
+    origin = QuarterTurnOrigin(r, angle);
     if (angle == 90 || angle == 270)
         formatRect = platform::Rect(r.left, r.top, r.left + r.height(), r.top + r.width());
     // Laid out also without a window, so that a cell fitted headless (the
@@ -693,23 +633,14 @@ void CPriceField::DrawBody(QPainter& dc, const platform::Rect& clip)
 {
     if (DataSource == SourceFixed || !IsDataEmpty()) {
         if (colouredBackground) {
-            QBrush brush;
-            if (CreateCheckedBrush(brush, backgroundColour)) {
-                const QColor colour(GetRValue(backgroundColour), GetGValue(backgroundColour),
-                                    GetBValue(backgroundColour));
-                // A turned price: the text rectangle turned about the origin,
-                // under the parts.
-                const platform::Rect& r = textRect;
-                QPoint corners[4] = {
-                    {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
-                for (QPoint& p : corners)
-                    RotatePoint(p, origin.x(), origin.y(), angle);
-                dc.save();
-                dc.setPen(QPen(colour, 0));
-                dc.setBrush(brush);
-                dc.drawPolygon(QPolygon({corners[0], corners[1], corners[2], corners[3]}));
-                dc.restore();
-            }
+            // A turned price: the text rectangle turned about the origin,
+            // under the parts.
+            const platform::Rect& r = textRect;
+            std::array<QPoint, 4> corners = {QPoint(r.left, r.top), QPoint(r.right, r.top),
+                                             QPoint(r.right, r.bottom), QPoint(r.left, r.bottom)};
+            for (QPoint& p : corners)
+                RotatePoint(p, origin.x(), origin.y(), angle);
+            FillCorners(dc, corners, backgroundColour);
         }
         for (const CTextBase& part : parts)
             part.Draw(dc, clip);

@@ -136,7 +136,6 @@ protected:
     void SetPartAngles(int degrees);
 
 private:
-    void CopyMembers(const CPriceField& other);
     // The primary amount's font height.
     int ReferenceHeight() const;
     // Turns by the rotation step, the origin about a point when one is given.

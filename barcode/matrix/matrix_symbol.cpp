@@ -1,14 +1,8 @@
 #include "barcode/matrix/matrix_symbol.h"
 
-#include "barcode/barcode_preferences.h"
-#include "model/log_font.h"
 #include "model/record_geometry.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
-
-#include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -92,34 +86,7 @@ void CMatrixSymbol::RenderInvalid()
     // 1.5 x 0.75 inch at the resolutions along and across the symbol.
     const int width = std::max(2, GetLengthDpi() * 3 / 2);
     const int height = std::max(2, GetHeightDpi() * 3 / 4);
-    Bitmap.Free();
-    if (Bitmap.Create(width, height, BarBitmap::Depth::OneBit)) {
-        // The outline from (1, 1) to (w - 1, h - 1), right and bottom excluded.
-        Bitmap.FillRect(1, 1, width - 2, 1);
-        Bitmap.FillRect(1, height - 2, width - 2, 1);
-        Bitmap.FillRect(1, 1, 1, height - 2);
-        Bitmap.FillRect(width - 2, 1, 1, height - 2);
-        // The message centred across, its top on the middle line.
-        const CLogFont font(theBarcodePreferences.Font);
-        const QFont qfont = font.MakeQFont(1);
-        const QFontMetrics metrics(qfont);
-        const QString text = InvalidDataText();
-        const int tw = std::max(1, metrics.horizontalAdvance(text));
-        const int th = std::max(1, metrics.height());
-        QImage mask(tw, th, QImage::Format_Grayscale8);
-        if (!mask.isNull()) {
-            mask.fill(Qt::white);
-            QPainter p(&mask);
-            p.setFont(qfont);
-            p.setPen(Qt::black);
-            p.drawText(QRect(0, 0, tw, th), Qt::AlignLeft | Qt::AlignTop, text);
-            p.end();
-            Bitmap.Stamp(mask, width / 2 - tw / 2, height / 2);
-        }
-    }
-    for (CTextBase& run : Runs)
-        run.SetText(QString());
-    TextRect = platform::Rect();
+    DrawPlaceholder(width, height);
     RotateBitmap();
     CalcBarRect();
 }
