@@ -47,6 +47,29 @@ public:
     }
 };
 
+// A program's main window handed on to its main frame (a CFrameShell that
+// also has IsCreated, SetDocument and OnInitialUpdate); the program's own
+// window adds what its frame does differently.
+template <class Frame> class FrameOfShell : public ProgramFrame
+{
+public:
+    explicit FrameOfShell(FrameHost& host) : m_frame(std::make_unique<Frame>(&host)) {}
+
+    QWidget* Window() override { return m_frame.get(); }
+    bool IsCreated() const override { return m_frame->IsCreated(); }
+    void SetHelpPath(const QString& path) override { m_frame->SetHelpPath(path); }
+    void SetHomePageUrl(const QString& url) override { m_frame->SetHomePageUrl(url); }
+    void SetHomePageMenuText(const QString& text) override { m_frame->SetHomePageMenuText(text); }
+    void SetRecentFiles(const QStringList& paths) override { m_frame->SetRecentFiles(paths); }
+    void SetDocument(CSignData* document) override { m_frame->SetDocument(document); }
+    void DragAcceptFiles(bool accept) override { m_frame->DragAcceptFiles(accept); }
+    void ActivateFromOtherInstance() override { m_frame->ActivateFromOtherInstance(); }
+    void OnInitialUpdate() override { m_frame->OnInitialUpdate(); }
+
+protected:
+    std::unique_ptr<Frame> m_frame;
+};
+
 // What differs between the label programs' windows, installed by the
 // program's main before the application object starts: the main frame (which
 // makes the label's view), the label file dialog, and the view's services and

@@ -1,6 +1,10 @@
 #include "app/frame_shell.h"
 
 #include "app/command_ids.h"
+#include "app/form_views.h"
+#include "app/splash.h"
+#include "database/database_link.h"
+#include "model/globals.h"
 #include "platform/messages.h"
 
 #include <QAction>
@@ -13,8 +17,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #ifndef TAVELLE_HOME_PAGE
 #define TAVELLE_HOME_PAGE "https://www.brennock.example/tavelle/"
@@ -22,7 +33,9 @@
 
 namespace {
 
-constexpr int kHelpMissing = 63400; // "The help file %1 cannot be found."
+constexpr int kHelpMissing = 63400;  // "The help file %1 cannot be found."
+constexpr int kNoResource = 63001;   // "Unable to allocate resource"
+constexpr int kUpdateInterval = 250; // ms between updates of the toolbar states
 
 std::function<bool(const QUrl&)>& urlOpener()
 {
@@ -34,7 +47,58 @@ std::function<bool(const QUrl&)>& urlOpener()
 
 } // namespace
 
-CFrameShell::CFrameShell(QWidget* parent) : QMainWindow(parent) {}
+// --- CPane -----------------------------------------------------------------------
+
+CPane::CPane(bool scrolling, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (scrolling) {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        layout->addWidget(m_scroll);
+    }
+}
+
+CPane::~CPane() = default;
+
+QWidget* CPane::ViewParent() const
+{
+    return m_scroll ? m_scroll->viewport() : const_cast<CPane*>(this);
+}
+
+void CPane::SetView(QWidget* view)
+{
+    if (m_view) {
+        if (m_scroll && m_scroll->widget() == m_view)
+            delete m_scroll->takeWidget();
+        else
+            delete m_view.data();
+    }
+    m_view = view;
+    if (!view)
+        return;
+    if (m_scroll)
+        m_scroll->setWidget(view);
+    else
+        layout()->addWidget(view);
+    view->show();
+}
+
+// --- The frame ---------------------------------------------------------------------
+
+CFrameShell::CFrameShell(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tavelle.svg")));
+}
+
+CFrameShell::~CFrameShell()
+{
+    m_updateTimer.stop();
+}
 
 void CFrameShell::SetUrlOpener(std::function<bool(const QUrl&)> opener)
 {
@@ -237,4 +301,173 @@ void CFrameShell::ActivateFromOtherInstance()
         front = this;
     front->raise();
     front->activateWindow();
+}
+
+// --- The panes ---------------------------------------------------------------------
+
+void CFrameShell::createPanes(const std::array<std::array<bool, 2>, 2>& scrolling)
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_rows = new QSplitter(Qt::Vertical, central);
+    m_topRow = new QSplitter(Qt::Horizontal, m_rows);
+    m_bottomRow = new QSplitter(Qt::Horizontal, m_rows);
+    for (QSplitter* s : {m_rows, m_topRow, m_bottomRow})
+        s->setChildrenCollapsible(true);
+    for (int r = 0; r < 2; ++r) {
+        QSplitter* row = r == 0 ? m_topRow : m_bottomRow;
+        for (int c = 0; c < 2; ++c) {
+            m_panes[r][c] = new CPane(scrolling[r][c], row);
+            row->addWidget(m_panes[r][c]);
+        }
+    }
+    m_rows->addWidget(m_topRow);
+    m_rows->addWidget(m_bottomRow);
+    layout->addWidget(m_rows);
+    setCentralWidget(central);
+    connect(m_topRow, &QSplitter::splitterMoved, this,
+            [this] { m_bottomRow->setSizes(m_topRow->sizes()); });
+    connect(m_bottomRow, &QSplitter::splitterMoved, this,
+            [this] { m_topRow->setSizes(m_bottomRow->sizes()); });
+}
+
+QWidget* CFrameShell::PaneWidget(int row, int column) const
+{
+    if (row < 0 || row > 1 || column < 0 || column > 1 || !m_panes[row][column])
+        return nullptr;
+    return m_panes[row][column]->View();
+}
+
+QList<int> CFrameShell::ToolbarCommands(const QToolBar* bar) const
+{
+    QList<int> ids;
+    for (QAction* a : bar->actions())
+        ids << (a->isSeparator() ? 0 : a->data().toInt());
+    return ids;
+}
+
+void CFrameShell::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    recalcPanes();
+}
+
+void CFrameShell::recalcPanes()
+{
+    if (!IsCreated() || m_sizing)
+        return;
+    QWidget* central = centralWidget();
+    const QSize area = central ? central->size() : QSize();
+    if (area.isEmpty())
+        return;
+    m_sizing = true;
+    PaneSizes sizes;
+    if (m_bDataEntryMode && theDockingMode == 3) {
+        // The print panel and, with a data store, the record navigator
+        // take the bottom row.
+        sizes.bottom = formViews().Size(FormPrintPanel).height();
+        if (theDatabaseLink.LinkType != LINK_NONE)
+            sizes.bottom += formViews().Size(FormRecordNavigator).height();
+        sizes.left = area.width();
+        sizes.top = std::max(0, area.height() - m_rows->handleWidth() - sizes.bottom);
+    } else {
+        sizes = sidePaneSizes(area);
+        sizes.top = area.height();
+        sizes.bottom = 0;
+    }
+    m_topRow->setSizes({sizes.left, sizes.right});
+    m_bottomRow->setSizes({sizes.left, sizes.right});
+    m_rows->setSizes({sizes.top, sizes.bottom});
+    if (m_bDataEntryMode)
+        dataPaneSized(theDockingMode == 3 ? PaneWidget(1, 0) : PaneWidget(0, 1));
+    m_sizing = false;
+}
+
+// --- Data entry and command states ---------------------------------------------------
+
+QWidget* CFrameShell::createDataView(CPane* target)
+{
+    QWidget* data = formViews().Make(FormDataEntry, target->ViewParent());
+    if (!data)
+        platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+    return data;
+}
+
+void CFrameShell::placeDataView(QWidget* data)
+{
+    if (theDockingMode == 3) {
+        pane(0, 1)->SetView(createEmptyView(pane(0, 1)));
+        pane(1, 0)->SetView(data);
+    } else {
+        pane(0, 1)->SetView(data);
+    }
+}
+
+QWidget* CFrameShell::dockDataView(bool toBottom)
+{
+    CPane* target = toBottom ? pane(1, 0) : pane(0, 1);
+    CPane* other = toBottom ? pane(0, 1) : pane(1, 0);
+    QWidget* data = createDataView(target);
+    if (!data)
+        return nullptr;
+    other->SetView(createEmptyView(other));
+    target->SetView(data);
+    theDockingMode = toBottom ? 3 : 2;
+    return data;
+}
+
+void CFrameShell::addWindowCommands(CommandTable& table)
+{
+    table.Add({IdAppExit,
+               tr("E&xit"),
+               nullptr,
+               false,
+               [this] {
+                   close();
+                   return true;
+               },
+               {},
+               {},
+               QKeySequence::Quit});
+    table.Add({IdViewStatusBar, tr("&Status Bar"), nullptr, true,
+               [this] { return toggleBar(statusBar()); },
+               [this] {
+                   return CommandUiState{true, true, !statusBar()->isHidden()};
+               }});
+    table.Add({IdSwitchDocking, tr("Switch Docking"), "switch_docking", false,
+               [this] { return OnSwitchDocking(); },
+               [this] {
+                   return CommandUiState{true, m_bDataEntryMode != 0, false};
+               }});
+}
+
+void CFrameShell::enableMenus(bool on)
+{
+    for (QMenu* m : std::as_const(m_menus))
+        m->menuAction()->setEnabled(on);
+}
+
+void CFrameShell::finishCreation()
+{
+    m_updateTimer.setInterval(kUpdateInterval);
+    connect(&m_updateTimer, &QTimer::timeout, this, &CFrameShell::UpdateCommandUI);
+    m_updateTimer.start();
+    UpdateCommandUI();
+    CSplashScreen::ShowSplashScreen(this);
+}
+
+void CFrameShell::UpdateCommandUI()
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const CommandUiState s = GetCommandState(it.key());
+        QAction* a = it.value();
+        const bool enabled = s.handled && s.enabled;
+        if (a->isEnabled() != enabled)
+            a->setEnabled(enabled);
+        if (a->isCheckable() && a->isChecked() != s.checked)
+            a->setChecked(s.checked);
+    }
+    for (QAction* a : std::as_const(m_mruActions))
+        a->setEnabled(!m_bDataEntryMode);
 }

@@ -2,40 +2,15 @@
 // with variable data.
 #include "designer/design_view.h"
 
-#include "app/preferences.h"
+#include "app/print_commands.h"
 #include "designer/guide_ctrl.h"
 #include "designer/main_frame.h"
 #include "designer/ruler.h"
 #include "document/print_check.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
-#include "platform/messages.h"
-#include "printing/page_labels.h"
-#include "printing/print_dialog.h"
-#include "printing/print_queue.h"
 #include "printing/print_view.h"
-#include "printing/printer.h"
-#include "printing/sign_wnd.h"
 #include "variables/variable.h"
-
-#include <QFileInfo>
-
-namespace {
-
-constexpr int kNoResource = 63001; // "Unable to allocate resource"
-
-// The preview windows follow the designer's preferences.
-void installPreviewPreferences()
-{
-    SetPreviewPreferenceSource([] {
-        PreviewPreferences p;
-        p.ViewMode = thePreferences.GeneralPreferences.ViewMode;
-        p.Shadow = thePreferences.GeneralPreferences.Shadow != 0;
-        return p;
-    });
-}
-
-} // namespace
 
 void CDesignView::registerPrintCommands()
 {
@@ -80,65 +55,17 @@ bool CDesignView::OnFilePrint()
 bool CDesignView::printWithDialog()
 {
     CSignData* doc = document();
-    CPrintQueue* queue = thePrinter.PrintQueue();
-    PrintChoiceContext context;
-    context.LabelsPerSheet = thePrinter.LabelsPerSheet();
-    context.QueueAvailable = queue && !queue->Location().isEmpty();
-    context.LabelSaved = [doc] {
-        return doc && !doc->GetPathName().isEmpty() && !doc->IsModified();
-    };
-    CMyPrintDialog dialog(context, this);
-    if (dialog.DoModal() != platform::IDOK)
-        return false;
-    if (!SkipWarningAllowsPrint(this, dialog.SkipQuantity))
-        return false;
-
-    PrintDocument job;
-    job.LabelPath = doc ? doc->GetPathName() : QString();
-    job.Title = doc && !doc->Title.isEmpty() ? doc->Title
-                : !job.LabelPath.isEmpty()   ? QFileInfo(job.LabelPath).fileName()
-                                             : tr("Untitled");
-    switch (dialog.Destination) {
-    case DestinationToQueue: {
-        if (!queue)
-            return false;
-        if (!queue->AddRecord(dialog.CopyQuantity)) {
-            // A label changed since the dialog: it must be saved first.
-            if (queue->LastError() == CPrintQueue::Error::UnsavedLabel)
-                platform::ShowMessage(63167, platform::MB_OK | platform::MB_ICONWARNING);
-            return false;
-        }
-        return queue->EndJob();
-    }
-    case DestinationToFile: {
-        QString path;
-        if (!thePrinter.AskOutputFileName(path, this))
-            return false;
-        thePageLabels.PageNumber = 1;
-        const bool printed =
-            thePrinter.PrintLabels(job, dialog.CopyQuantity, path, dialog.SkipQuantity);
-        return thePrinter.EndJob() && printed;
-    }
-    default: {
-        thePageLabels.PageNumber = 1;
-        const bool printed =
-            thePrinter.PrintLabels(job, dialog.CopyQuantity, QString(), dialog.SkipQuantity);
-        return thePrinter.EndJob() && printed;
-    }
-    }
+    return PrintWithDialog(
+        this, doc, [doc] { return doc && !doc->GetPathName().isEmpty() && !doc->IsModified(); });
 }
 
 bool CDesignView::enterDataEntry()
 {
     auto* frame = qobject_cast<CMainFrame*>(window());
     theVariableList.PurgeUnused();
-    installPreviewPreferences();
-    auto printView = std::make_unique<CPrintView>();
-    printView->setObjectName(QStringLiteral("printView"));
-    if (!printView->Create(this)) {
-        platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+    std::unique_ptr<CPrintView> printView = CreateDataEntryPrintView(this);
+    if (!printView)
         return false;
-    }
     m_printView = std::move(printView);
     if (frame && !frame->SetDataEntryMode(true)) {
         // No data-entry pane: no data entry.

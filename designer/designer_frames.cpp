@@ -23,22 +23,12 @@
 
 namespace {
 
-class DesignerFrame final : public ProgramFrame
+class DesignerFrame final : public FrameOfShell<CMainFrame>
 {
 public:
-    explicit DesignerFrame(FrameHost& host) : m_frame(std::make_unique<CMainFrame>(&host)) {}
+    using FrameOfShell::FrameOfShell;
 
-    QWidget* Window() override { return m_frame.get(); }
-    bool IsCreated() const override { return m_frame->IsCreated(); }
-    void SetHelpPath(const QString& path) override { m_frame->SetHelpPath(path); }
-    void SetHomePageUrl(const QString& url) override { m_frame->SetHomePageUrl(url); }
-    void SetHomePageMenuText(const QString& text) override { m_frame->SetHomePageMenuText(text); }
-    void SetRecentFiles(const QStringList& paths) override { m_frame->SetRecentFiles(paths); }
-    void SetDocument(CSignData* document) override { m_frame->SetDocument(document); }
-    void DragAcceptFiles(bool accept) override { m_frame->DragAcceptFiles(accept); }
-    void ActivateFromOtherInstance() override { m_frame->ActivateFromOtherInstance(); }
     bool SaveModified() override { return m_frame->SaveModified(); }
-    void OnInitialUpdate() override { m_frame->OnInitialUpdate(); }
     void ClearPropertyView() override { m_frame->ShowPropertyView(nullptr); }
     void ShowWholeLabel() override
     {
@@ -54,9 +44,6 @@ public:
         if (view)
             view->InvalidateAll(true);
     }
-
-private:
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 class DesignerFrameFactory final : public FrameFactory

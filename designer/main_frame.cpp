@@ -1,8 +1,6 @@
 #include "designer/main_frame.h"
 
-#include "app/splash.h"
 #include "app/zip_commands.h"
-#include "database/database_link.h"
 #include "designer/design_view.h"
 #include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
@@ -29,7 +27,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -37,21 +34,16 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
-
-#include <map>
 
 namespace {
 
-constexpr int kUntitled = 63025;     // "Untitled"
-constexpr int kAskToSave = 63401;    // "Save changes to %1?"
-constexpr int kNoResource = 63001;   // "Unable to allocate resource"
-constexpr int kUpdateInterval = 250; // ms between updates of the toolbar states
+constexpr int kUntitled = 63025;  // "Untitled"
+constexpr int kAskToSave = 63401; // "Save changes to %1?"
 
-std::map<int, CMainFrame::ViewFactory>& factories()
+FormViews& forms()
 {
-    static std::map<int, CMainFrame::ViewFactory> map;
-    return map;
+    static FormViews views;
+    return views;
 }
 
 PaneView* paneViewOf(QWidget* widget)
@@ -61,7 +53,7 @@ PaneView* paneViewOf(QWidget* widget)
 
 } // namespace
 
-// --- CNullView and CPane -------------------------------------------------------
+// --- CNullView -------------------------------------------------------
 
 CNullView::CNullView(QWidget* parent) : QWidget(parent) {}
 
@@ -73,51 +65,11 @@ QSize CNullView::sizeHint() const
     return {45 * unitX / 4, 15 * unitY / 8};
 }
 
-CPane::CPane(bool scrolling, QWidget* parent) : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    if (scrolling) {
-        m_scroll = new QScrollArea(this);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        layout->addWidget(m_scroll);
-    }
-}
-
-CPane::~CPane() = default;
-
-QWidget* CPane::ViewParent() const
-{
-    return m_scroll ? m_scroll->viewport() : const_cast<CPane*>(this);
-}
-
-void CPane::SetView(QWidget* view)
-{
-    if (m_view) {
-        if (m_scroll && m_scroll->widget() == m_view)
-            delete m_scroll->takeWidget();
-        else
-            delete m_view.data();
-    }
-    m_view = view;
-    if (!view)
-        return;
-    if (m_scroll)
-        m_scroll->setWidget(view);
-    else
-        layout()->addWidget(view);
-    view->show();
-}
-
 // --- The frame -------------------------------------------------------------------
 
 CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), m_host(host)
 {
-    setObjectName(QStringLiteral("MainFrame"));
     RegisterElementForms();
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tavelle.svg")));
     setDockNestingEnabled(false);
 
     registerCommands();
@@ -205,12 +157,7 @@ CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), 
         bar->setOrientation(Qt::Vertical);
 
     UpdateTitle();
-    m_updateTimer.setInterval(kUpdateInterval);
-    connect(&m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
-    m_updateTimer.start();
-    UpdateCommandUI();
-
-    CSplashScreen::ShowSplashScreen(this);
+    finishCreation();
 }
 
 CMainFrame::~CMainFrame()
@@ -258,14 +205,7 @@ void CMainFrame::registerCommands()
                return true;
            },
            withDocument});
-    t.Add({IdAppExit,
-           tr("E&xit"),
-           nullptr,
-           false,
-           act([this] { close(); }),
-           {},
-           {},
-           QKeySequence::Quit});
+    addWindowCommands(t);
     t.Add({IdViewToolbar, tr("&Toolbar"), nullptr, true, [this] { return toggleBar(m_mainBar); },
            [this] {
                return CommandUiState{true, true, !m_mainBar->isHidden()};
@@ -277,16 +217,6 @@ void CMainFrame::registerCommands()
     t.Add({IdViewLayoutToolbar, tr("&Layout Toolbar"), nullptr, true,
            act([this] { OnViewLayoutToolbar(); }), [this] {
                return CommandUiState{true, true, !m_layoutBar->isHidden()};
-           }});
-    t.Add({IdViewStatusBar, tr("&Status Bar"), nullptr, true,
-           [this] { return toggleBar(statusBar()); },
-           [this] {
-               return CommandUiState{true, true, !statusBar()->isHidden()};
-           }});
-    t.Add({IdSwitchDocking, tr("Switch Docking"), "switch_docking", false,
-           [this] { return OnSwitchDocking(); },
-           [this] {
-               return CommandUiState{true, m_bDataEntryMode != 0, false};
            }});
     t.Add({IdHelp,
            tr("Help"),
@@ -348,6 +278,11 @@ void CMainFrame::registerCommands()
 const CommandRow* CMainFrame::commandRow(int id) const
 {
     return m_view ? m_view->Commands().Find(id) : m_commands.Find(id);
+}
+
+const FormViews& CMainFrame::formViews() const
+{
+    return forms();
 }
 
 void CMainFrame::createMenus()
@@ -420,34 +355,12 @@ void CMainFrame::createStatusBar()
 
 bool CMainFrame::createClient()
 {
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_rows = new QSplitter(Qt::Vertical, central);
-    m_topRow = new QSplitter(Qt::Horizontal, m_rows);
-    m_bottomRow = new QSplitter(Qt::Horizontal, m_rows);
-    for (QSplitter* s : {m_rows, m_topRow, m_bottomRow})
-        s->setChildrenCollapsible(true);
-    m_panes[0][0] = new CPane(false, m_topRow);
-    m_panes[0][1] = new CPane(true, m_topRow);
-    m_panes[1][0] = new CPane(true, m_bottomRow);
-    m_panes[1][1] = new CPane(true, m_bottomRow);
-    m_rows->addWidget(m_topRow);
-    m_rows->addWidget(m_bottomRow);
-    m_topRow->addWidget(m_panes[0][0]);
-    m_topRow->addWidget(m_panes[0][1]);
-    m_bottomRow->addWidget(m_panes[1][0]);
-    m_bottomRow->addWidget(m_panes[1][1]);
+    // The design view's pane does not scroll; the view scrolls itself.
+    createPanes({{{false, true}, {true, true}}});
+    // The design view takes what the window gains.
     m_topRow->setStretchFactor(0, 1);
     m_bottomRow->setStretchFactor(0, 1);
     m_rows->setStretchFactor(0, 1);
-    layout->addWidget(m_rows);
-    setCentralWidget(central);
-
-    // The columns line up across both rows, as in one static splitter.
-    connect(m_topRow, &QSplitter::splitterMoved, this, [this] { syncColumns(m_topRow->sizes()); });
-    connect(m_bottomRow, &QSplitter::splitterMoved, this,
-            [this] { m_topRow->setSizes(m_bottomRow->sizes()); });
 
     m_view = new CDesignView(m_panes[0][0]->ViewParent());
     m_panes[0][0]->SetView(m_view);
@@ -456,8 +369,8 @@ bool CMainFrame::createClient()
     if (failed)
         return false;
     m_panes[0][1]->SetView(settings);
-    m_panes[1][0]->SetView(new CNullView(m_panes[1][0]->ViewParent()));
-    m_panes[1][1]->SetView(new CNullView(m_panes[1][1]->ViewParent()));
+    m_panes[1][0]->SetView(createEmptyView(m_panes[1][0]));
+    m_panes[1][1]->SetView(createEmptyView(m_panes[1][1]));
 
     connect(m_view, &CDesignView::zoomChanged, this, &CMainFrame::SetZoomText);
     connect(m_view, &CDesignView::positionChanged, this, &CMainFrame::SetPositionText);
@@ -487,26 +400,6 @@ bool CMainFrame::createClient()
     return true;
 }
 
-void CMainFrame::syncColumns(const QList<int>& sizes)
-{
-    m_bottomRow->setSizes(sizes);
-}
-
-QWidget* CMainFrame::PaneWidget(int row, int column) const
-{
-    if (row < 0 || row > 1 || column < 0 || column > 1 || !m_panes[row][column])
-        return nullptr;
-    return m_panes[row][column]->View();
-}
-
-QList<int> CMainFrame::ToolbarCommands(const QToolBar* bar) const
-{
-    QList<int> ids;
-    for (QAction* a : bar->actions())
-        ids << (a->isSeparator() ? 0 : a->data().toInt());
-    return ids;
-}
-
 QMenuBar* CMainFrame::Menus() const
 {
     return const_cast<CMainFrame*>(this)->menuBar();
@@ -516,17 +409,17 @@ QMenuBar* CMainFrame::Menus() const
 
 void CMainFrame::RegisterFormView(int formId, ViewFactory factory)
 {
-    factories()[formId] = std::move(factory);
+    forms().Register(formId, std::move(factory));
 }
 
 void CMainFrame::UnregisterFormView(int formId)
 {
-    factories().erase(formId);
+    forms().Unregister(formId);
 }
 
 bool CMainFrame::HasFormView(int formId)
 {
-    return factories().count(formId) != 0;
+    return forms().Has(formId);
 }
 
 int CMainFrame::FormIdForElement(int type, int symbology)
@@ -546,45 +439,18 @@ int CMainFrame::FormIdForElement(const CElement* element)
 
 QSize CMainFrame::FormSize(int formId)
 {
-    const auto it = factories().find(formId);
-    if (it == factories().end())
-        return kMissingFormSize;
-    // Measured on a view made invisibly and thrown away.
-    QWidget holder;
-    holder.setAttribute(Qt::WA_DontShowOnScreen);
-    std::unique_ptr<QWidget> view(it->second(&holder, nullptr));
-    if (!view)
-        return kMissingFormSize;
-    return view->sizeHint().expandedTo(view->minimumSizeHint());
+    return forms().Size(formId);
 }
 
 QWidget* CMainFrame::createFormView(int formId, CElement* element, QWidget* parent, bool* failed)
 {
     *failed = false;
-    const auto it = factories().find(formId);
-    if (it == factories().end())
+    if (!forms().Has(formId))
         return new CNullView(parent); // the form is not built: an empty pane
-    QWidget* view = nullptr;
-    try {
-        view = it->second(parent, element);
-    } catch (const std::exception&) {
-        view = nullptr;
-    }
+    QWidget* view = forms().Make(formId, parent, element);
     if (!view)
         *failed = true;
     return view;
-}
-
-QWidget* CMainFrame::createDataView(QWidget* parent)
-{
-    const auto it = factories().find(FormDataEntry);
-    if (it == factories().end())
-        return nullptr;
-    try {
-        return it->second(parent, nullptr);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
 }
 
 // --- The document ------------------------------------------------------------------
@@ -712,65 +578,38 @@ void CMainFrame::RefreshPropertyView()
     ShowPropertyView(element);
 }
 
-void CMainFrame::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    RecalcPaneSizes();
-}
-
 void CMainFrame::RecalcPaneSizes()
 {
-    if (!m_bPanesCreated || m_sizing)
-        return;
-    QWidget* central = centralWidget();
-    const QSize area = central ? central->size() : QSize();
-    if (area.isEmpty())
-        return;
-    m_sizing = true;
-    const int gapX = m_topRow->handleWidth();
-    const int gapY = m_rows->handleWidth();
-    const int scrollAllowance = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+    recalcPanes();
+}
 
-    int left = 0, right = 0, top = 0, bottom = 0;
-    if (!m_bDataEntryMode) {
-        QWidget* form = PaneWidget(0, 1);
-        QSize size = form && HasFormView(m_nFormId)
-                         ? form->sizeHint().expandedTo(form->minimumSizeHint())
-                         : kMissingFormSize;
-        right = size.width();
-        if (size.height() > area.height())
-            right += scrollAllowance;
-        left = std::max(0, area.width() - gapX - right);
-        top = area.height();
-        bottom = 0;
-    } else if (theDockingMode != 3) {
-        QWidget* form = PaneWidget(0, 1);
-        const QSize size =
+CFrameShell::PaneSizes CMainFrame::sidePaneSizes(QSize area) const
+{
+    QWidget* form = PaneWidget(0, 1);
+    QSize size;
+    if (!m_bDataEntryMode)
+        size = form && HasFormView(m_nFormId) ? form->sizeHint().expandedTo(form->minimumSizeHint())
+                                              : kMissingFormSize;
+    else
+        size =
             form ? form->sizeHint().expandedTo(form->minimumSizeHint()) : FormSize(FormDataEntry);
-        right = size.width();
-        if (size.height() > area.height())
-            right += scrollAllowance;
-        left = std::max(0, area.width() - gapX - right);
-        top = area.height();
-        bottom = 0;
-    } else {
-        bottom = FormSize(FormPrintPanel).height();
-        if (theDatabaseLink.LinkType != LINK_NONE)
-            bottom += FormSize(FormRecordNavigator).height();
-        left = area.width();
-        right = 0;
-        top = std::max(0, area.height() - gapY - bottom);
-    }
-    m_topRow->setSizes({left, right});
-    m_bottomRow->setSizes({left, right});
-    m_rows->setSizes({top, bottom});
+    PaneSizes sizes;
+    sizes.right = size.width();
+    if (size.height() > area.height())
+        sizes.right += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+    sizes.left = std::max(0, area.width() - m_topRow->handleWidth() - sizes.right);
+    return sizes;
+}
 
-    if (m_bDataEntryMode) {
-        QWidget* data = theDockingMode == 3 ? PaneWidget(1, 0) : PaneWidget(0, 1);
-        if (PaneView* p = paneViewOf(data))
-            p->RecalcLayout();
-    }
-    m_sizing = false;
+QWidget* CMainFrame::createEmptyView(CPane* pane)
+{
+    return new CNullView(pane->ViewParent());
+}
+
+void CMainFrame::dataPaneSized(QWidget* data)
+{
+    if (PaneView* p = paneViewOf(data))
+        p->RecalcLayout();
 }
 
 // --- Data entry -----------------------------------------------------------------------
@@ -782,14 +621,10 @@ bool CMainFrame::SetDataEntryMode(bool on)
     if (on) {
         // The data-entry pane is made first: without it there is no data
         // entry, and nothing changes.
-        CPane* target = theDockingMode == 3 ? pane(1, 0) : pane(0, 1);
-        QWidget* data = createDataView(target->ViewParent());
-        if (!data) {
-            platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+        QWidget* data = createDataView(theDockingMode == 3 ? pane(1, 0) : pane(0, 1));
+        if (!data)
             return false;
-        }
-        for (QMenu* m : m_menus)
-            m->menuAction()->setEnabled(false);
+        enableMenus(false);
         m_mainBarWasVisible = !m_mainBar->isHidden();
         m_drawBarWasVisible = !m_drawBar->isHidden();
         m_layoutBarWasVisible = !m_layoutBar->isHidden();
@@ -797,12 +632,7 @@ bool CMainFrame::SetDataEntryMode(bool on)
         m_drawBar->hide();
         m_layoutBar->hide();
         m_dataBar->show();
-        if (theDockingMode == 3) {
-            pane(0, 1)->SetView(new CNullView(pane(0, 1)->ViewParent()));
-            pane(1, 0)->SetView(data);
-        } else {
-            pane(0, 1)->SetView(data);
-        }
+        placeDataView(data);
         m_propertyPaneStale = true;
         if (PaneView* p = paneViewOf(data))
             p->OnInitialUpdate();
@@ -812,14 +642,13 @@ bool CMainFrame::SetDataEntryMode(bool on)
         return true;
     }
 
-    for (QMenu* m : m_menus)
-        m->menuAction()->setEnabled(true);
+    enableMenus(true);
     m_dataBar->hide();
     m_mainBar->setVisible(m_mainBarWasVisible);
     m_drawBar->setVisible(m_drawBarWasVisible);
     m_layoutBar->setVisible(m_layoutBarWasVisible);
     if (theDockingMode == 3)
-        pane(1, 0)->SetView(new CNullView(pane(1, 0)->ViewParent()));
+        pane(1, 0)->SetView(createEmptyView(pane(1, 0)));
     m_bDataEntryMode = 0;
     m_propertyPaneStale = true;
     ShowPropertyView(nullptr);
@@ -830,17 +659,9 @@ bool CMainFrame::OnSwitchDocking()
 {
     if (!m_bPanesCreated || !m_bDataEntryMode)
         return false;
-    const bool toBottom = theDockingMode == 2;
-    CPane* target = toBottom ? pane(1, 0) : pane(0, 1);
-    CPane* other = toBottom ? pane(0, 1) : pane(1, 0);
-    QWidget* data = createDataView(target->ViewParent());
-    if (!data) {
-        platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+    QWidget* data = dockDataView(theDockingMode == 2);
+    if (!data)
         return false;
-    }
-    other->SetView(new CNullView(other->ViewParent()));
-    target->SetView(data);
-    theDockingMode = toBottom ? 3 : 2;
     if (PaneView* p = paneViewOf(data))
         p->OnInitialUpdate();
     RecalcPaneSizes();
@@ -946,17 +767,7 @@ CommandUiState CMainFrame::GetCommandState(int id) const
 
 void CMainFrame::UpdateCommandUI()
 {
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        const CommandUiState s = GetCommandState(it.key());
-        QAction* a = it.value();
-        const bool enabled = s.handled && s.enabled;
-        if (a->isEnabled() != enabled)
-            a->setEnabled(enabled);
-        if (a->isCheckable() && a->isChecked() != s.checked)
-            a->setChecked(s.checked);
-    }
-    for (QAction* a : m_mruActions)
-        a->setEnabled(!m_bDataEntryMode);
+    CFrameShell::UpdateCommandUI();
     UpdateTitle();
 }
 

@@ -1,14 +1,9 @@
 #pragma once
 
+#include "app/form_views.h"
 #include "app/frame_shell.h"
 #include "model/element_kinds.h"
 
-#include <QHash>
-#include <QMainWindow>
-#include <QPointer>
-#include <QTimer>
-
-#include <array>
 #include <functional>
 
 class CDesignView;
@@ -16,7 +11,6 @@ class CElement;
 class CSignData;
 class QLabel;
 class QMenu;
-class QScrollArea;
 class QSplitter;
 class QToolBar;
 
@@ -52,29 +46,6 @@ public:
     QSize sizeHint() const override;
 };
 
-// One pane of the frame's splitter: holds one view at a time.
-class CPane : public QWidget
-{
-    Q_OBJECT
-
-public:
-    // scrolling: the view sits in a scroll area when it is taller or wider
-    // than the pane.
-    explicit CPane(bool scrolling, QWidget* parent = nullptr);
-    ~CPane() override;
-
-    QWidget* View() const { return m_view; }
-    // Deletes the view shown before and shows this one (taking it over);
-    // null leaves the pane empty.
-    void SetView(QWidget* view);
-    // The parent a view of this pane is made with.
-    QWidget* ViewParent() const;
-
-private:
-    QScrollArea* m_scroll = nullptr;
-    QPointer<QWidget> m_view;
-};
-
 // The designer's only top-level window: four toolbars, the status bar with
 // the pointer position and the zoom, and a splitter of two rows and two
 // columns. The top-left pane always holds the design view; the top-right
@@ -91,7 +62,6 @@ public:
     enum FormId
     {
         FormSettings = element_kinds::FormSettings,
-        FormDataEntry = 364,
         FormLine = element_kinds::FormLine,
         FormBox = element_kinds::FormBox,
         FormText = element_kinds::FormText,
@@ -107,22 +77,20 @@ public:
         FormGS1DataMatrix = element_kinds::FormGS1DataMatrix,
         FormGS1DataBar = element_kinds::FormGS1DataBar,
         FormQRCode = element_kinds::FormQRCode,
-        FormPrintPanel = 220,
-        FormRecordNavigator = 227,
     };
     // The size of a form whose view is not built, for the pane sizes.
-    static constexpr QSize kMissingFormSize{240, 360};
+    static constexpr QSize kMissingFormSize = FormViews::kMissingSize;
 
     explicit CMainFrame(FrameHost* host = nullptr, QWidget* parent = nullptr);
     ~CMainFrame() override;
     // False when the panes could not be made; the program cannot go on.
-    bool IsCreated() const { return m_bPanesCreated != 0; }
+    bool IsCreated() const override { return m_bPanesCreated != 0; }
 
     // --- The views of the panes ---------------------------------------------
     // Makes the view of a form for an element (none for the paper settings
     // and the data-entry pane). A factory may return null when the view
     // cannot be made.
-    using ViewFactory = std::function<QWidget*(QWidget* parent, CElement* element)>;
+    using ViewFactory = FormViews::Factory;
     static void RegisterFormView(int formId, ViewFactory factory);
     static void UnregisterFormView(int formId);
     static bool HasFormView(int formId);
@@ -162,7 +130,7 @@ public:
     // Moves the data-entry pane between the right and the bottom; the label
     // is marked modified (the mode is stored with it). False, with nothing
     // changed, when the pane cannot be made.
-    bool OnSwitchDocking();
+    bool OnSwitchDocking() override;
 
     // --- Status bar and toolbars -------------------------------------------
     // x and y in 0.1 mm, shown in millimetres ("%.1f,%.1f") or inches
@@ -180,26 +148,21 @@ public:
     // application's, then the views of the other panes. False when nobody
     // answered it.
     Q_INVOKABLE bool OnCommand(int id) override;
-    CommandUiState GetCommandState(int id) const;
+    CommandUiState GetCommandState(int id) const override;
+    // The title follows the label's name and modified state as well.
     void UpdateCommandUI() override;
     void OnHelpTopics();
 
     // --- What tests and other parts read ------------------------------------
     CDesignView* GetDesignView() const { return m_view; }
-    QWidget* PaneWidget(int row, int column) const;
     CommandTable& Commands() { return m_commands; }
     QToolBar* MainBar() const { return m_mainBar; }
     QToolBar* DrawBar() const { return m_drawBar; }
     QToolBar* LayoutBar() const { return m_layoutBar; }
     QToolBar* DataBar() const { return m_dataBar; }
-    QList<int> ToolbarCommands(const QToolBar* bar) const;
-    QSplitter* RowSplitter() const { return m_rows; }
-    QSplitter* TopRow() const { return m_topRow; }
-    QSplitter* BottomRow() const { return m_bottomRow; }
     QMenuBar* Menus() const;
 
     int m_bPanesCreated = 0;
-    int m_bDataEntryMode = 0;
     CElement* m_pCurrentElement = nullptr;
     int m_nFormId = 0;
 
@@ -209,10 +172,15 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     // The row of a command: the view's, the frame's or the application's.
     const CommandRow* commandRow(int id) const override;
-    void recalcPanes() override { RecalcPaneSizes(); }
+    const FormViews& formViews() const override;
+    // The property pane (or the data-entry pane) at the right is as wide as
+    // its form asks, with room for a scroll bar when it is taller than the
+    // window.
+    PaneSizes sidePaneSizes(QSize area) const override;
+    void dataPaneSized(QWidget* data) override;
+    QWidget* createEmptyView(CPane* pane) override;
     // One label is open at a time: the first file dropped is opened.
     bool acceptsDroppedFiles() const override { return !m_bDataEntryMode && m_host; }
     void openDroppedFile(const QString& path) override;
@@ -226,17 +194,10 @@ private:
     // A view of a form for the pane; null when the form's factory failed.
     // A form without a factory gives an empty view.
     QWidget* createFormView(int formId, CElement* element, QWidget* parent, bool* failed);
-    QWidget* createDataView(QWidget* parent);
-    CPane* pane(int row, int column) const { return m_panes[row][column]; }
-    void syncColumns(const QList<int>& sizes);
 
     FrameHost* m_host;
     CSignData* m_document = nullptr;
     CDesignView* m_view = nullptr;
-    QSplitter* m_rows = nullptr;
-    QSplitter* m_topRow = nullptr;
-    QSplitter* m_bottomRow = nullptr;
-    std::array<std::array<CPane*, 2>, 2> m_panes{};
     QToolBar* m_mainBar = nullptr;
     QToolBar* m_drawBar = nullptr;
     QToolBar* m_layoutBar = nullptr;
@@ -246,8 +207,6 @@ private:
     // The frame's and the application's commands; the view's table goes on
     // into this one.
     CommandTable m_commands;
-    QList<QMenu*> m_menus;
-    QTimer m_updateTimer;
     // Whether the toolbars were visible when data-entry mode began.
     bool m_mainBarWasVisible = true;
     bool m_drawBarWasVisible = true;
@@ -255,5 +214,4 @@ private:
     // The property pane shows something other than the form of
     // m_pCurrentElement (the data-entry pane did replace it).
     bool m_propertyPaneStale = false;
-    bool m_sizing = false;
 };

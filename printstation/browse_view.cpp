@@ -2,6 +2,7 @@
 
 #include "app/access_control.h"
 #include "app/preferences.h"
+#include "app/print_commands.h"
 #include "database/file_browser.h"
 #include "document/print_check.h"
 #include "document/sign_data.h"
@@ -12,13 +13,9 @@
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/wait_cursor.h"
-#include "printing/page_labels.h"
 #include "printing/paper.h"
-#include "printing/print_dialog.h"
-#include "printing/print_queue.h"
 #include "printing/print_view.h"
 #include "printing/printer.h"
-#include "printing/sign_wnd.h"
 #include "printstation/file_find_dlg.h"
 #include "printstation/main_frame.h"
 #include "printstation/preview_pane.h"
@@ -40,8 +37,6 @@
 
 namespace {
 
-constexpr int kNoResource = 63001; // "Unable to allocate resource"
-constexpr int kQueueUnsaved = 63167;
 // The list's column headings: Name, Size, Type, Modified.
 constexpr int kColumnTitles[4] = {63019, 63017, 63020, 63156};
 const QString kLabelSuffix = QStringLiteral("lab");
@@ -882,18 +877,9 @@ bool CBrowseView::OnPrint()
     if (!ConfirmPrintingUnprintable(theElementList))
         return false;
     if (theElementList.HasVariableData()) {
-        SetPreviewPreferenceSource([] {
-            PreviewPreferences p;
-            p.ViewMode = thePreferences.GeneralPreferences.ViewMode;
-            p.Shadow = thePreferences.GeneralPreferences.Shadow != 0;
-            return p;
-        });
-        auto printView = std::make_unique<CPrintView>();
-        printView->setObjectName(QStringLiteral("printView"));
-        if (!printView->Create(this)) {
-            platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+        std::unique_ptr<CPrintView> printView = CreateDataEntryPrintView(this);
+        if (!printView)
             return false;
-        }
         m_printView = std::move(printView);
         if (m_frame && !m_frame->SetDataEntryMode(true)) {
             m_printView.reset();
@@ -918,47 +904,10 @@ bool CBrowseView::OnPrint()
 
 bool CBrowseView::printWithDialog()
 {
+    // The print station never changes a label: one with a file may go into
+    // the queue.
     CSignData* doc = m_document;
-    CPrintQueue* queue = thePrinter.PrintQueue();
-    PrintChoiceContext context;
-    context.LabelsPerSheet = thePrinter.LabelsPerSheet();
-    context.QueueAvailable = queue && !queue->Location().isEmpty();
-    context.LabelSaved = [doc] { return doc && !doc->GetPathName().isEmpty(); };
-    CMyPrintDialog dialog(context, this);
-    if (dialog.DoModal() != platform::IDOK)
-        return false;
-    if (!SkipWarningAllowsPrint(this, dialog.SkipQuantity))
-        return false;
-
-    PrintDocument job;
-    job.LabelPath = doc->GetPathName();
-    job.Title = !doc->Title.isEmpty() ? doc->Title : QFileInfo(job.LabelPath).fileName();
-    switch (dialog.Destination) {
-    case DestinationToQueue:
-        if (!queue)
-            return false;
-        if (!queue->AddRecord(dialog.CopyQuantity)) {
-            if (queue->LastError() == CPrintQueue::Error::UnsavedLabel)
-                platform::ShowMessage(kQueueUnsaved, platform::MB_OK | platform::MB_ICONWARNING);
-            return false;
-        }
-        return queue->EndJob();
-    case DestinationToFile: {
-        QString path;
-        if (!thePrinter.AskOutputFileName(path, this))
-            return false;
-        thePageLabels.PageNumber = 1;
-        const bool printed =
-            thePrinter.PrintLabels(job, dialog.CopyQuantity, path, dialog.SkipQuantity);
-        return thePrinter.EndJob() && printed;
-    }
-    default: {
-        thePageLabels.PageNumber = 1;
-        const bool printed =
-            thePrinter.PrintLabels(job, dialog.CopyQuantity, QString(), dialog.SkipQuantity);
-        return thePrinter.EndJob() && printed;
-    }
-    }
+    return PrintWithDialog(this, doc, [doc] { return doc && !doc->GetPathName().isEmpty(); });
 }
 
 bool CBrowseView::OnCancelDataEntry()

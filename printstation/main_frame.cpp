@@ -1,10 +1,7 @@
 #include "printstation/main_frame.h"
 
-#include "app/splash.h"
-#include "database/database_link.h"
 #include "document/sign_data.h"
 #include "model/globals.h"
-#include "platform/messages.h"
 #include "printstation/browse_view.h"
 
 #include <QAction>
@@ -22,19 +19,13 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
-#include <QVBoxLayout>
-
-#include <map>
 
 namespace {
 
-constexpr int kNoResource = 63001; // "Unable to allocate resource"
-constexpr int kUpdateInterval = 250;
-
-std::map<int, CMainFrame::ViewFactory>& factories()
+FormViews& forms()
 {
-    static std::map<int, CMainFrame::ViewFactory> map;
-    return map;
+    static FormViews views;
+    return views;
 }
 
 // The browser's commands show the platform's file-dialog pictures; the
@@ -77,50 +68,36 @@ void invokeIfPresent(QWidget* view, const char* method)
 
 void CMainFrame::RegisterFormView(int formId, ViewFactory factory)
 {
-    factories()[formId] = std::move(factory);
+    // The print station's forms show no element.
+    forms().Register(formId, [factory = std::move(factory)](QWidget* parent, CElement*) {
+        return factory(parent);
+    });
 }
 
 void CMainFrame::UnregisterFormView(int formId)
 {
-    factories().erase(formId);
+    forms().Unregister(formId);
 }
 
 bool CMainFrame::HasFormView(int formId)
 {
-    return factories().count(formId) != 0;
+    return forms().Has(formId);
 }
 
 QSize CMainFrame::FormSize(int formId)
 {
-    const auto it = factories().find(formId);
-    if (it == factories().end())
-        return kMissingFormSize;
-    QWidget holder;
-    holder.setAttribute(Qt::WA_DontShowOnScreen);
-    std::unique_ptr<QWidget> view(it->second(&holder));
-    if (!view)
-        return kMissingFormSize;
-    return view->sizeHint().expandedTo(view->minimumSizeHint());
+    return forms().Size(formId);
 }
 
-QWidget* CMainFrame::createDataView(QWidget* parent)
+const FormViews& CMainFrame::formViews() const
 {
-    const auto it = factories().find(FormDataEntry);
-    if (it == factories().end())
-        return nullptr;
-    try {
-        return it->second(parent);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
+    return forms();
 }
 
 // --- The frame -------------------------------------------------------------------------------
 
 CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), m_host(host)
 {
-    setObjectName(QStringLiteral("MainFrame"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/tavelle.svg")));
     registerCommands();
     if (m_host)
         m_host->RegisterCommands(m_commands);
@@ -141,18 +118,10 @@ CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), 
     createStatusBar();
 
     UpdateTitle();
-    m_updateTimer.setInterval(kUpdateInterval);
-    connect(&m_updateTimer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
-    m_updateTimer.start();
-    UpdateCommandUI();
-
-    CSplashScreen::ShowSplashScreen(this);
+    finishCreation();
 }
 
-CMainFrame::~CMainFrame()
-{
-    m_updateTimer.stop();
-}
+CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::registerCommands()
 {
@@ -163,27 +132,10 @@ void CMainFrame::registerCommands()
         };
     };
     CommandTable& t = m_commands;
-    t.Add({IdAppExit,
-           tr("E&xit"),
-           nullptr,
-           false,
-           act([this] { close(); }),
-           {},
-           {},
-           QKeySequence::Quit});
+    addWindowCommands(t);
     t.Add({IdViewToolbar, tr("&Toolbar"), nullptr, true, [this] { return toggleBar(m_mainBar); },
            [this] {
                return CommandUiState{true, true, m_mainBar && !m_mainBar->isHidden()};
-           }});
-    t.Add({IdViewStatusBar, tr("&Status Bar"), nullptr, true,
-           [this] { return toggleBar(statusBar()); },
-           [this] {
-               return CommandUiState{true, true, !statusBar()->isHidden()};
-           }});
-    t.Add({IdSwitchDocking, tr("Switch Docking"), "switch_docking", false,
-           [this] { return OnSwitchDocking(); },
-           [this] {
-               return CommandUiState{true, m_bDataEntryMode != 0, false};
            }});
     t.Add({IdHelp,
            tr("Help"),
@@ -281,37 +233,12 @@ QLabel* CMainFrame::StatusPane(int id) const
 
 bool CMainFrame::OnCreateClient()
 {
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_rows = new QSplitter(Qt::Vertical, central);
-    m_topRow = new QSplitter(Qt::Horizontal, m_rows);
-    m_bottomRow = new QSplitter(Qt::Horizontal, m_rows);
-    for (QSplitter* s : {m_rows, m_topRow, m_bottomRow})
-        s->setChildrenCollapsible(true);
-    for (int r = 0; r < 2; ++r) {
-        for (int c = 0; c < 2; ++c) {
-            auto* holder = new QWidget(r == 0 ? m_topRow : m_bottomRow);
-            auto* l = new QVBoxLayout(holder);
-            l->setContentsMargins(0, 0, 0, 0);
-            m_panes[r][c] = holder;
-            (r == 0 ? m_topRow : m_bottomRow)->addWidget(holder);
-        }
-    }
-    m_rows->addWidget(m_topRow);
-    m_rows->addWidget(m_bottomRow);
-    layout->addWidget(m_rows);
-    setCentralWidget(central);
-    connect(m_topRow, &QSplitter::splitterMoved, this,
-            [this] { m_bottomRow->setSizes(m_topRow->sizes()); });
-    connect(m_bottomRow, &QSplitter::splitterMoved, this,
-            [this] { m_topRow->setSizes(m_bottomRow->sizes()); });
-
-    m_view = new CBrowseView(this, m_panes[0][0]);
-    setPane(0, 0, m_view);
-    setPane(0, 1, new CNullView(m_panes[0][1]));
-    setPane(1, 0, new CNullView(m_panes[1][0]));
-    setPane(1, 1, new CNullView(m_panes[1][1]));
+    // No pane scrolls: the browser and the data-entry pane lay themselves out.
+    createPanes({{{false, false}, {false, false}}});
+    m_view = new CBrowseView(this, pane(0, 0));
+    pane(0, 0)->SetView(m_view);
+    for (CPane* p : {pane(0, 1), pane(1, 0), pane(1, 1)})
+        p->SetView(createEmptyView(p));
     connect(m_view, &CBrowseView::commandSent, this, [this](int id) {
         // After the button's own click has finished.
         QMetaObject::invokeMethod(
@@ -319,33 +246,6 @@ bool CMainFrame::OnCreateClient()
     });
     m_bSplitterCreated = 1;
     return true;
-}
-
-void CMainFrame::setPane(int row, int column, QWidget* view)
-{
-    QWidget* holder = m_panes[row][column];
-    if (QWidget* old = m_paneViews[row][column])
-        delete old;
-    m_paneViews[row][column] = view;
-    if (view) {
-        holder->layout()->addWidget(view);
-        view->show();
-    }
-}
-
-QWidget* CMainFrame::PaneWidget(int row, int column) const
-{
-    if (row < 0 || row > 1 || column < 0 || column > 1)
-        return nullptr;
-    return m_paneViews[row][column];
-}
-
-QList<int> CMainFrame::ToolbarCommands(const QToolBar* bar) const
-{
-    QList<int> ids;
-    for (QAction* a : bar->actions())
-        ids << (a->isSeparator() ? 0 : a->data().toInt());
-    return ids;
 }
 
 // --- The document ----------------------------------------------------------------------------
@@ -376,44 +276,33 @@ void CMainFrame::UpdateTitle()
 
 // --- Panes ---------------------------------------------------------------------------------------
 
-void CMainFrame::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    RecalcPanes();
-}
-
 void CMainFrame::RecalcPanes()
 {
-    if (!m_bSplitterCreated || m_sizing)
-        return;
-    QWidget* central = centralWidget();
-    const QSize area = central ? central->size() : QSize();
-    if (area.isEmpty())
-        return;
-    m_sizing = true;
-    const int gapX = m_topRow->handleWidth();
-    const int gapY = m_rows->handleWidth();
-    int left = area.width(), right = 0, top = area.height(), bottom = 0;
-    if (m_bDataEntryMode && theDockingMode != 3) {
-        const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
-        right = FormSize(FormDataEntry).width() + scroll;
-        left = std::max(0, area.width() - gapX - right);
-    } else if (m_bDataEntryMode) {
-        bottom = FormSize(FormPrintPanel).height();
-        if (theDatabaseLink.LinkType != LINK_NONE)
-            bottom += FormSize(FormRecordNavigator).height();
-        top = std::max(0, area.height() - gapY - bottom);
-    }
-    m_topRow->setSizes({left, right});
-    m_bottomRow->setSizes({left, right});
-    m_rows->setSizes({top, bottom});
+    recalcPanes();
+}
+
+CFrameShell::PaneSizes CMainFrame::sidePaneSizes(QSize area) const
+{
+    PaneSizes sizes;
+    sizes.left = area.width();
     if (m_bDataEntryMode) {
-        QWidget* data = theDockingMode == 3 ? PaneWidget(1, 0) : PaneWidget(0, 1);
-        invokeIfPresent(data, "RecalcLayout");
-        if (m_view)
-            m_view->OnSize(m_view->width(), m_view->height());
+        const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+        sizes.right = FormSize(FormDataEntry).width() + scroll;
+        sizes.left = std::max(0, area.width() - m_topRow->handleWidth() - sizes.right);
     }
-    m_sizing = false;
+    return sizes;
+}
+
+QWidget* CMainFrame::createEmptyView(CPane* pane)
+{
+    return new CNullView(pane->ViewParent());
+}
+
+void CMainFrame::dataPaneSized(QWidget* data)
+{
+    invokeIfPresent(data, "RecalcLayout");
+    if (m_view)
+        m_view->OnSize(m_view->width(), m_view->height());
 }
 
 bool CMainFrame::SetDataEntryMode(bool on)
@@ -422,36 +311,24 @@ bool CMainFrame::SetDataEntryMode(bool on)
         return false;
     if (on) {
         // Without its pane there is no data entry, and nothing changes.
-        QWidget* target = theDockingMode == 3 ? m_panes[1][0] : m_panes[0][1];
-        QWidget* data = createDataView(target);
-        if (!data) {
-            platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+        QWidget* data = createDataView(theDockingMode == 3 ? pane(1, 0) : pane(0, 1));
+        if (!data)
             return false;
-        }
-        for (QMenu* m : std::as_const(m_menus))
-            m->menuAction()->setEnabled(false);
+        enableMenus(false);
         m_bMainBarVisible = !m_mainBar->isHidden();
         m_mainBar->hide();
         m_sheetBar->show();
-        if (theDockingMode == 3) {
-            setPane(0, 1, new CNullView(m_panes[0][1]));
-            setPane(1, 0, data);
-        } else {
-            setPane(0, 1, data);
-        }
+        placeDataView(data);
         invokeIfPresent(data, "OnInitialUpdate");
         m_bDataEntryMode = 1;
         RecalcPanes();
         return true;
     }
-    for (QMenu* m : std::as_const(m_menus))
-        m->menuAction()->setEnabled(true);
+    enableMenus(true);
     m_sheetBar->hide();
     m_mainBar->setVisible(m_bMainBarVisible);
-    if (theDockingMode == 3)
-        setPane(1, 0, new CNullView(m_panes[1][0]));
-    else
-        setPane(0, 1, new CNullView(m_panes[0][1]));
+    CPane* dataPane = theDockingMode == 3 ? pane(1, 0) : pane(0, 1);
+    dataPane->SetView(createEmptyView(dataPane));
     m_bDataEntryMode = 0;
     RecalcPanes();
     return true;
@@ -461,21 +338,9 @@ bool CMainFrame::OnSwitchDocking()
 {
     if (!m_bSplitterCreated || !m_bDataEntryMode)
         return false;
-    const bool toBottom = theDockingMode != 3;
-    QWidget* target = toBottom ? m_panes[1][0] : m_panes[0][1];
-    QWidget* data = createDataView(target);
-    if (!data) {
-        platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+    QWidget* data = dockDataView(theDockingMode != 3);
+    if (!data)
         return false;
-    }
-    if (toBottom) {
-        setPane(0, 1, new CNullView(m_panes[0][1]));
-        setPane(1, 0, data);
-    } else {
-        setPane(1, 0, new CNullView(m_panes[1][0]));
-        setPane(0, 1, data);
-    }
-    theDockingMode = toBottom ? 3 : 2;
     invokeIfPresent(data, "OnInitialUpdate");
     RecalcPanes();
     return true;
@@ -522,21 +387,6 @@ bool CMainFrame::OnCommand(int id)
 CommandUiState CMainFrame::GetCommandState(int id) const
 {
     return m_view ? m_view->Commands().State(id) : m_commands.State(id);
-}
-
-void CMainFrame::UpdateCommandUI()
-{
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        const CommandUiState s = GetCommandState(it.key());
-        QAction* a = it.value();
-        const bool enabled = s.handled && s.enabled;
-        if (a->isEnabled() != enabled)
-            a->setEnabled(enabled);
-        if (a->isCheckable() && a->isChecked() != s.checked)
-            a->setChecked(s.checked);
-    }
-    for (QAction* a : std::as_const(m_mruActions))
-        a->setEnabled(!m_bDataEntryMode);
 }
 
 void CMainFrame::openDroppedFile(const QString& path)

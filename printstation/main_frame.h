@@ -1,13 +1,8 @@
 #pragma once
 
+#include "app/form_views.h"
 #include "app/frame_shell.h"
 
-#include <QHash>
-#include <QMainWindow>
-#include <QPointer>
-#include <QTimer>
-
-#include <array>
 #include <functional>
 
 class CBrowseView;
@@ -46,14 +41,8 @@ class CMainFrame : public CFrameShell
     Q_OBJECT
 
 public:
-    enum FormId
-    {
-        FormDataEntry = 364,
-        FormPrintPanel = 220,
-        FormRecordNavigator = 227,
-    };
     // The size of a form whose view is not built, for the pane sizes.
-    static constexpr QSize kMissingFormSize{240, 360};
+    static constexpr QSize kMissingFormSize = FormViews::kMissingSize;
 
     // The views of the data-entry pane and the forms it is measured by come
     // from the parts of the program that build them; the data-entry pane
@@ -68,7 +57,7 @@ public:
     explicit CMainFrame(FrameHost* host = nullptr, QWidget* parent = nullptr);
     ~CMainFrame() override;
     // False when the window's parts could not be made.
-    bool IsCreated() const { return m_bSplitterCreated != 0; }
+    bool IsCreated() const override { return m_bSplitterCreated != 0; }
 
     void SetDocument(CSignData* document);
     CSignData* GetDocument() const { return m_document; }
@@ -83,7 +72,7 @@ public:
     // Switches data-entry mode; false (nothing changed) when the data-entry
     // pane cannot be made.
     bool SetDataEntryMode(bool on);
-    bool OnSwitchDocking();
+    bool OnSwitchDocking() override;
 
     // --- Status bar ------------------------------------------------------------
     void SetPrinterText(const QString& text);
@@ -94,31 +83,28 @@ public:
     // --- Commands ----------------------------------------------------------------
     // The browser's rows first, then the frame's and the application's.
     Q_INVOKABLE bool OnCommand(int id) override;
-    CommandUiState GetCommandState(int id) const;
-    void UpdateCommandUI() override;
+    CommandUiState GetCommandState(int id) const override;
     // Opens the help page; context is the help topic asked for.
     void OnHelp(int context) { showHelp(context); }
 
     // --- What tests and other parts read ----------------------------------------
-    QWidget* PaneWidget(int row, int column) const;
     QToolBar* MainBar() const { return m_mainBar; }
     QToolBar* SheetBar() const { return m_sheetBar; }
-    QList<int> ToolbarCommands(const QToolBar* bar) const;
     QList<QMenu*> TopMenus() const { return m_menus; }
-    QSplitter* RowSplitter() const { return m_rows; }
-    QSplitter* TopRow() const { return m_topRow; }
-    QSplitter* BottomRow() const { return m_bottomRow; }
     QLabel* StatusPane(int id) const;
 
     int m_bSplitterCreated = 0;
-    int m_bDataEntryMode = 0;
     bool m_bMainBarVisible = true;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     const CommandRow* commandRow(int id) const override;
     QIcon commandIcon(const CommandRow& row) const override;
-    void recalcPanes() override { RecalcPanes(); }
+    const FormViews& formViews() const override;
+    // Outside data entry the browser fills the window; the data-entry pane
+    // at the right is as wide as its form, with room for a scroll bar.
+    PaneSizes sidePaneSizes(QSize area) const override;
+    void dataPaneSized(QWidget* data) override;
+    QWidget* createEmptyView(CPane* pane) override;
     // A dropped file is shown in the browser, as a recent file is.
     bool acceptsDroppedFiles() const override { return !m_bDataEntryMode && m_view; }
     void openDroppedFile(const QString& path) override;
@@ -128,18 +114,10 @@ private:
     void createMenus();
     void createStatusBar();
     bool OnCreateClient();
-    void setPane(int row, int column, QWidget* view);
-    QWidget* paneHolder(int row, int column) const { return m_panes[row][column]; }
-    QWidget* createDataView(QWidget* parent);
 
     FrameHost* m_host;
     CSignData* m_document = nullptr;
     CBrowseView* m_view = nullptr;
-    QSplitter* m_rows = nullptr;
-    QSplitter* m_topRow = nullptr;
-    QSplitter* m_bottomRow = nullptr;
-    std::array<std::array<QWidget*, 2>, 2> m_panes{};
-    std::array<std::array<QPointer<QWidget>, 2>, 2> m_paneViews{};
     QToolBar* m_mainBar = nullptr;
     QToolBar* m_sheetBar = nullptr;
     QLabel* m_printerPane = nullptr;
@@ -147,7 +125,4 @@ private:
     QLabel* m_pane78 = nullptr;
     QLabel* m_pane82 = nullptr;
     CommandTable m_commands;
-    QList<QMenu*> m_menus;
-    QTimer m_updateTimer;
-    bool m_sizing = false;
 };

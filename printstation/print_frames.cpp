@@ -12,23 +12,13 @@
 
 namespace {
 
-class PrintStationFrame final : public ProgramFrame
+class PrintStationFrame final : public FrameOfShell<CMainFrame>
 {
 public:
-    explicit PrintStationFrame(FrameHost& host) : m_frame(std::make_unique<CMainFrame>(&host)) {}
+    using FrameOfShell::FrameOfShell;
 
-    QWidget* Window() override { return m_frame.get(); }
-    bool IsCreated() const override { return m_frame->IsCreated(); }
-    void SetHelpPath(const QString& path) override { m_frame->SetHelpPath(path); }
-    void SetHomePageUrl(const QString& url) override { m_frame->SetHomePageUrl(url); }
-    void SetHomePageMenuText(const QString& text) override { m_frame->SetHomePageMenuText(text); }
-    void SetRecentFiles(const QStringList& paths) override { m_frame->SetRecentFiles(paths); }
-    void SetDocument(CSignData* document) override { m_frame->SetDocument(document); }
-    void DragAcceptFiles(bool accept) override { m_frame->DragAcceptFiles(accept); }
-    void ActivateFromOtherInstance() override { m_frame->ActivateFromOtherInstance(); }
     // The print station never changes a label, so never asks to save one.
     bool SaveModified() override { return true; }
-    void OnInitialUpdate() override { m_frame->OnInitialUpdate(); }
     void ClearPropertyView() override {}
     // No design view to show the label in.
     void ShowWholeLabel() override {}
@@ -43,9 +33,6 @@ public:
         CBrowseView* view = m_frame->GetBrowseView();
         return view && view->Navigate(path);
     }
-
-private:
-    std::unique_ptr<CMainFrame> m_frame;
 };
 
 class PrintStationFrameFactory final : public FrameFactory

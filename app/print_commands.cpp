@@ -1,0 +1,85 @@
+#include "app/print_commands.h"
+
+#include "app/preferences.h"
+#include "document/sign_data.h"
+#include "platform/messages.h"
+#include "printing/page_labels.h"
+#include "printing/print_dialog.h"
+#include "printing/print_queue.h"
+#include "printing/print_view.h"
+#include "printing/printer.h"
+#include "printing/sign_wnd.h"
+
+#include <QFileInfo>
+#include <QObject>
+
+namespace {
+
+constexpr int kNoResource = 63001;   // "Unable to allocate resource"
+constexpr int kQueueUnsaved = 63167; // the label must be saved before it goes into the queue
+
+} // namespace
+
+bool PrintWithDialog(QWidget* parent, const CSignData* document, std::function<bool()> labelSaved)
+{
+    CPrintQueue* queue = thePrinter.PrintQueue();
+    PrintChoiceContext context;
+    context.LabelsPerSheet = thePrinter.LabelsPerSheet();
+    context.QueueAvailable = queue && !queue->Location().isEmpty();
+    context.LabelSaved = std::move(labelSaved);
+    CMyPrintDialog dialog(context, parent);
+    if (dialog.DoModal() != platform::IDOK)
+        return false;
+    if (!SkipWarningAllowsPrint(parent, dialog.SkipQuantity))
+        return false;
+
+    PrintDocument job;
+    job.LabelPath = document ? document->GetPathName() : QString();
+    job.Title = document && !document->Title.isEmpty() ? document->Title
+                : !job.LabelPath.isEmpty()             ? QFileInfo(job.LabelPath).fileName()
+                                                       : QObject::tr("Untitled");
+    switch (dialog.Destination) {
+    case DestinationToQueue:
+        if (!queue)
+            return false;
+        if (!queue->AddRecord(dialog.CopyQuantity)) {
+            // A label changed since the dialog: it must be saved first.
+            if (queue->LastError() == CPrintQueue::Error::UnsavedLabel)
+                platform::ShowMessage(kQueueUnsaved, platform::MB_OK | platform::MB_ICONWARNING);
+            return false;
+        }
+        return queue->EndJob();
+    case DestinationToFile: {
+        QString path;
+        if (!thePrinter.AskOutputFileName(path, parent))
+            return false;
+        thePageLabels.PageNumber = 1;
+        const bool printed =
+            thePrinter.PrintLabels(job, dialog.CopyQuantity, path, dialog.SkipQuantity);
+        return thePrinter.EndJob() && printed;
+    }
+    default: {
+        thePageLabels.PageNumber = 1;
+        const bool printed =
+            thePrinter.PrintLabels(job, dialog.CopyQuantity, QString(), dialog.SkipQuantity);
+        return thePrinter.EndJob() && printed;
+    }
+    }
+}
+
+std::unique_ptr<CPrintView> CreateDataEntryPrintView(QWidget* parent)
+{
+    SetPreviewPreferenceSource([] {
+        PreviewPreferences p;
+        p.ViewMode = thePreferences.GeneralPreferences.ViewMode;
+        p.Shadow = thePreferences.GeneralPreferences.Shadow != 0;
+        return p;
+    });
+    auto printView = std::make_unique<CPrintView>();
+    printView->setObjectName(QStringLiteral("printView"));
+    if (!printView->Create(parent)) {
+        platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+        return nullptr;
+    }
+    return printView;
+}
