@@ -56,12 +56,7 @@ CBarcodeTab1::CBarcodeTab1(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("CBarcodeTab1"));
     auto* form = new QVBoxLayout(this);
 
-    m_name = form_parts::AddNameRow(this, form);
-    const form_parts::PrintOptionRadios radios = form_parts::AddPrintOptionGroup(
-        this, form, tr("Print Options"), [this] { onPrintOption(); });
-    m_standard = radios.standard;
-    m_native = radios.native;
-    m_doNotPrint = radios.doNotPrint;
+    AddNameAndPrintRows(this, form, [this] { onPrintOption(); });
 
     auto* symbol = new QHBoxLayout;
     symbol->addWidget(new QLabel(tr("Symbol Type :"), this));
@@ -76,13 +71,7 @@ CBarcodeTab1::CBarcodeTab1(QWidget* parent) : QWidget(parent)
     form->addLayout(symbol);
     connect(change, &QPushButton::clicked, this, [this] { sendCommand(kChangeSymbology); });
 
-    const form_parts::PositionRows position =
-        form_parts::AddPositionGroup(this, form, form_parts::PositionTurn::Orientation);
-    m_x = position.x.edit;
-    m_y = position.y.edit;
-    m_xUnit = position.x.unit;
-    m_yUnit = position.y.unit;
-    m_orientation = position.orientation;
+    m_orientation = AddPositionRows(this, form, form_parts::PositionTurn::Orientation).orientation;
 
     auto* dataCaption = new QLabel(tr("Da&ta"), this);
     m_data = new QLineEdit(this);
@@ -139,13 +128,7 @@ void CBarcodeTab1::LoadElement(CBarcode* element)
 
     const int id = Element->SymbologyId();
     const bool native = services::printer().IsNativeSymbology(id);
-    if (Element->NotPrinted)
-        m_doNotPrint->setChecked(true);
-    else if (Element->NativePrint && native)
-        m_native->setChecked(true);
-    else
-        m_standard->setChecked(true);
-    m_native->setEnabled(native);
+    ShowPrintOption(Element->NotPrinted, Element->NativePrint, native);
 
     m_symbolType->setText(Element->Row ? Element->Row->Name() : QString());
     m_data->setText(Element->Sample);
@@ -160,9 +143,7 @@ void CBarcodeTab1::LoadElement(CBarcode* element)
     for (QRadioButton* b : {m_addOnNone, m_addOnTwo, m_addOnFive})
         b->setEnabled(addOns);
 
-    const QString units = display_units::UnitText();
-    m_xUnit->setText(units);
-    m_yUnit->setText(units);
+    ShowUnits();
     m_panel->SetElement(Element);
     m_panel->Fill();
     --m_filling;
@@ -181,10 +162,7 @@ void CBarcodeTab1::UpdateGeometry()
     if (m_loading || !Element)
         return;
     ++m_filling;
-    m_x->SetValue(display_units::FromTenths(Element->Origin.x()));
-    m_y->SetValue(display_units::FromTenths(Element->Origin.y()));
-    const int index = Element->Orientation / 90;
-    m_orientation->setCurrentIndex(index >= 0 && index < 4 ? index : 0);
+    ShowOriginAndTurn(m_orientation, Element->Origin, Element->Orientation);
     --m_filling;
 }
 
@@ -208,14 +186,8 @@ void CBarcodeTab1::onChangePosition()
 {
     if (m_loading || m_filling || !Element)
         return;
-    // Both edits are read: the one not typed in holds what the page wrote.
-    const auto x = m_x->ReadValue(false);
-    const auto y = m_y->ReadValue(false);
-    if (!x || !y)
-        return;
-    Element->Origin = QPoint(display_units::ToTenths(*x), display_units::ToTenths(*y));
-    Element->Orientation = m_orientation->currentIndex() * 90;
-    Element->Refresh();
+    if (ReadOriginAndTurn(m_orientation, &Element->Origin, &Element->Orientation))
+        Element->Refresh();
 }
 
 void CBarcodeTab1::onDataEdited()

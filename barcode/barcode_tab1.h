@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/element_rows.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +18,7 @@ class QRadioButton;
 // option, symbology (changed through the main window's command), origin and
 // orientation, sample data, EAN/UPC add-on and data source. Every change goes
 // into the element at once and the element is refreshed.
-class CBarcodeTab1 : public QWidget
+class CBarcodeTab1 : public QWidget, public CElementRows
 {
     Q_OBJECT
 
@@ -41,16 +43,8 @@ public:
     CBarcode* Element = nullptr;
 
     // The controls, for the tests.
-    QLineEdit* NameEdit() const { return m_name; }
-    QRadioButton* StandardRadio() const { return m_standard; }
-    QRadioButton* NativeRadio() const { return m_native; }
-    QRadioButton* DoNotPrintRadio() const { return m_doNotPrint; }
     QLabel* SymbolType() const { return m_symbolType; }
     QWidget* ChangeButton() const { return m_change; }
-    CUnitEdit* XEdit() const { return m_x; }
-    CUnitEdit* YEdit() const { return m_y; }
-    QLabel* XUnit() const { return m_xUnit; }
-    QLabel* YUnit() const { return m_yUnit; }
     QComboBox* OrientationCombo() const { return m_orientation; }
     QLineEdit* DataEdit() const { return m_data; }
     QRadioButton* AddOnNone() const { return m_addOnNone; }
@@ -73,16 +67,8 @@ private:
     // sample: a time shown for a date/time source leaves it as it is.
     void showData(const QString& text);
 
-    QLineEdit* m_name = nullptr;
-    QRadioButton* m_standard = nullptr;
-    QRadioButton* m_native = nullptr;
-    QRadioButton* m_doNotPrint = nullptr;
     QLabel* m_symbolType = nullptr;
     QWidget* m_change = nullptr;
-    CUnitEdit* m_x = nullptr;
-    CUnitEdit* m_y = nullptr;
-    QLabel* m_xUnit = nullptr;
-    QLabel* m_yUnit = nullptr;
     QComboBox* m_orientation = nullptr;
     QLineEdit* m_data = nullptr;
     QRadioButton* m_addOnNone = nullptr;

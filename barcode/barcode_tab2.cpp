@@ -8,7 +8,6 @@
 #include "model/font_controls.h"
 #include "model/form_parts.h"
 #include "model/unit_edit.h"
-#include "platform/codepage.h"
 #include "platform/messages.h"
 
 #include <QCheckBox>
@@ -16,42 +15,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kAtLabel = 63091;
-constexpr int kIsLabel = 63092;
-constexpr int kTrueTypeNote = 63038;
-constexpr int kPrinterFontNote = 63039;
-// The outline bit of a face list item's data.
-constexpr quint32 kTrueTypeBit = 4;
-
-QComboBox* combo(QWidget* parent, const QString& name, const QStringList& items)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    return c;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QCheckBox* check(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    return c;
-}
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& text)
 {
@@ -61,12 +30,11 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text)
     return b;
 }
 
-void setIndex(QComboBox* c, int index)
-{
-    c->setCurrentIndex(index >= 0 && index < c->count() ? index : 0);
-}
-
 } // namespace
+
+using form_parts::NewCheck;
+using form_parts::NewCombo;
+using form_parts::SetIndex;
 
 CBarcodeTab2::CBarcodeTab2(QWidget* parent) : QWidget(parent)
 {
@@ -87,7 +55,7 @@ CBarcodeTab2::CBarcodeTab2(QWidget* parent) : QWidget(parent)
     // Style, check digit and height.
     auto* symbol = new QGroupBox(tr("Symbol"), this);
     auto* symbolGrid = new QGridLayout(symbol);
-    m_style = combo(symbol, QStringLiteral("style"), {});
+    m_style = NewCombo(symbol, QStringLiteral("style"), {});
     addRow(symbolGrid, tr("Style"), m_style);
     m_description = new QLabel(symbol);
     m_description->setObjectName(QStringLiteral("styleDescription"));
@@ -100,7 +68,7 @@ CBarcodeTab2::CBarcodeTab2(QWidget* parent) : QWidget(parent)
     styleButtons->addWidget(m_newStyle);
     styleButtons->addWidget(m_editStyle);
     symbolGrid->addLayout(styleButtons, row++, 0, 1, 2);
-    m_calculate = check(symbol, QStringLiteral("calculateCheck"), tr("Calculate Check Digit"));
+    m_calculate = NewCheck(symbol, QStringLiteral("calculateCheck"), tr("Calculate Check Digit"));
     symbolGrid->addWidget(m_calculate, row++, 0, 1, 2);
     auto height = form_parts::AddLengthRow(symbolGrid, row++, tr("Symbol Height"), CUnitEdit::Size,
                                            QStringLiteral("symbolHeight"));
@@ -113,64 +81,28 @@ CBarcodeTab2::CBarcodeTab2(QWidget* parent) : QWidget(parent)
     auto* rules = new QGroupBox(tr("Data Constraints"), this);
     auto* rulesGrid = new QGridLayout(rules);
     row = 0;
-    m_filter = combo(
-        rules, QStringLiteral("filter"),
-        {tr("None"), tr("Alpha"), tr("Numeric"), tr("Alphanumeric"), tr("Custom"), tr("Number")});
-    addRow(rulesGrid, tr("Filtering"), m_filter);
-    m_allow = lineEdit(rules, QStringLiteral("allow"));
-    addRow(rulesGrid, tr("Allow"), m_allow, &m_allowLabel);
-    m_coercion = combo(
-        rules, QStringLiteral("coercion"),
-        {tr("None"), tr("Upper Case"), tr("Lower Case"), tr("Title Case"), tr("Sentence Case")});
-    addRow(rulesGrid, tr("Coercion"), m_coercion);
-    m_prefix = lineEdit(rules, QStringLiteral("prefix"));
-    addRow(rulesGrid, tr("Prefix"), m_prefix);
-    m_suffix = lineEdit(rules, QStringLiteral("suffix"));
-    addRow(rulesGrid, tr("Suffix"), m_suffix);
-    m_length = combo(rules, QStringLiteral("length"),
-                     {tr("Unrestricted"), tr("Fixed"), tr("Maximum"), tr("Minimum")});
-    addRow(rulesGrid, tr("Length"), m_length);
-    m_at = lineEdit(rules, QStringLiteral("at"));
-    m_at->setValidator(new QIntValidator(0, 1 << 30, m_at));
-    addRow(rulesGrid, platform::StringTable::text(kAtLabel), m_at, &m_atLabel);
-    m_atLabel->setObjectName(QStringLiteral("atLabel"));
-    const QStringList sides = {tr("No"), tr("Left"), tr("Right")};
-    m_truncate = combo(rules, QStringLiteral("truncate"), sides);
-    addRow(rulesGrid, tr("Truncate"), m_truncate);
-    m_pad = combo(rules, QStringLiteral("pad"), sides);
-    addRow(rulesGrid, tr("Pad"), m_pad);
-    m_using = lineEdit(rules, QStringLiteral("using"));
-    m_using->setMaxLength(1);
-    addRow(rulesGrid, tr("Using"), m_using, &m_usingLabel);
+    AddDataRuleRows(rulesGrid, row, true);
     form->addWidget(rules);
     m_rulesGroup = rules;
 
     // Human-readable text.
     auto* human = new QGroupBox(tr("Human-Readable"), this);
     auto* humanGrid = new QGridLayout(human);
-    m_showHuman = check(human, QStringLiteral("showHumanReadable"), tr("Show Human-Readable"));
-    m_includeCheck = check(human, QStringLiteral("includeCheck"), tr("Include Check Digit(s)"));
+    m_showHuman = NewCheck(human, QStringLiteral("showHumanReadable"), tr("Show Human-Readable"));
+    m_includeCheck = NewCheck(human, QStringLiteral("includeCheck"), tr("Include Check Digit(s)"));
     humanGrid->addWidget(m_showHuman, 0, 0, 1, 2);
     humanGrid->addWidget(m_includeCheck, 1, 0, 1, 2);
-    m_faces = new CFaceList(human);
-    m_faces->setObjectName(QStringLiteral("faces"));
-    m_faces->setMinimumHeight(96);
-    humanGrid->addWidget(m_faces, 2, 0, 4, 1);
-    m_size = combo(human, QStringLiteral("pointSize"), {});
-    m_size->setEditable(true);
-    m_size->setInsertPolicy(QComboBox::NoInsert);
-    humanGrid->addWidget(m_size, 2, 1);
-    m_fontStyle = combo(human, QStringLiteral("fontStyle"), {});
-    FillStyleCombo(m_fontStyle);
-    humanGrid->addWidget(m_fontStyle, 3, 1);
-    m_horz = combo(human, QStringLiteral("horzJustify"), {tr("Left"), tr("Centre"), tr("Right")});
+    const form_parts::FontRows font =
+        form_parts::AddFontRows(humanGrid, 2, QStringLiteral("fontStyle"));
+    m_faces = font.faces;
+    m_size = font.size;
+    m_fontStyle = font.style;
+    m_horz =
+        NewCombo(human, QStringLiteral("horzJustify"), {tr("Left"), tr("Centre"), tr("Right")});
     humanGrid->addWidget(m_horz, 4, 1);
-    m_vert = combo(human, QStringLiteral("vertPosition"), {tr("Bottom"), tr("Top")});
+    m_vert = NewCombo(human, QStringLiteral("vertPosition"), {tr("Bottom"), tr("Top")});
     humanGrid->addWidget(m_vert, 5, 1);
-    m_note = new QLabel(human);
-    m_note->setObjectName(QStringLiteral("fontNote"));
-    m_note->setWordWrap(true);
-    humanGrid->addWidget(m_note, 6, 0, 1, 2);
+    m_note = form_parts::AddFaceNote(humanGrid, 6, QStringLiteral("fontNote"));
     form->addWidget(human);
     m_humanGroup = human;
     form->addStretch();
@@ -224,20 +156,7 @@ void CBarcodeTab2::LoadElement(CBarcode* element)
     // there names the range.
     m_height->SetRange(0, display_units::MaxLength());
 
-    setIndex(m_filter, e.Filter);
-    m_allow->setText(e.FilterList);
-    setIndex(m_coercion, e.Coercion);
-    m_prefix->setText(e.Prefix);
-    m_suffix->setText(e.Suffix);
-    setIndex(m_length, e.LengthRule);
-    // Without a rule the field offers the length of the data as it stands.
-    const int limit =
-        e.LengthRule != LengthUnrestricted ? e.LengthLimit : int(e.GetRawData().size());
-    m_at->setText(QString::number(limit));
-    setIndex(m_truncate, e.Truncation);
-    setIndex(m_pad, e.Padding);
-    m_using->setText(e.PadChar ? platform::CodePage::decode(QByteArray(1, e.PadChar)).left(1)
-                               : QString());
+    FillDataRules(e);
 
     m_note->clear();
     if (row.humanReadable) {
@@ -245,9 +164,9 @@ void CBarcodeTab2::LoadElement(CBarcode* element)
             WorkingFont = *font;
         FillFontControls(WorkingFont, m_faces, m_fontStyle, m_size, nullptr, nullptr);
         LastFace = m_faces->GetSelectedItem();
-        showFontNote(LastFace);
-        setIndex(m_horz, e.HorzJustify);
-        setIndex(m_vert, e.VertJustify);
+        form_parts::ShowFaceNote(m_note, m_faces, LastFace);
+        SetIndex(m_horz, e.HorzJustify);
+        SetIndex(m_vert, e.VertJustify);
     }
     m_heightUnit->setText(display_units::UnitText());
     --m_filling;
@@ -263,15 +182,6 @@ void CBarcodeTab2::UpdateGeometry()
     ++m_filling;
     m_height->SetValue(display_units::FromTenths(Element->BarHeight));
     --m_filling;
-}
-
-void CBarcodeTab2::showFontNote(int item)
-{
-    // Every installed face is an outline face, drawn the same on screen and
-    // on paper.
-    if (item >= 0)
-        m_note->setText(platform::StringTable::text(
-            (m_faces->GetItemData(item) & kTrueTypeBit) ? kTrueTypeNote : kPrinterFontNote));
 }
 
 // --- Control states ---
@@ -290,40 +200,7 @@ void CBarcodeTab2::SetControlStates()
     m_editStyle->setEnabled(style && style->custom);
 
     const bool sourced = e.DataSource != SourceFixed;
-    if (!sourced) {
-        // Fixed data takes no rules: the page shows none (the element keeps
-        // its own).
-        m_filter->setCurrentIndex(FilterNone);
-        m_coercion->setCurrentIndex(CaseNone);
-        m_length->setCurrentIndex(LengthUnrestricted);
-        m_truncate->setCurrentIndex(TruncateNone);
-        m_pad->setCurrentIndex(PadNone);
-        m_prefix->clear();
-        m_suffix->clear();
-    }
-    for (QWidget* w : {static_cast<QWidget*>(m_filter), static_cast<QWidget*>(m_coercion),
-                       static_cast<QWidget*>(m_prefix), static_cast<QWidget*>(m_suffix),
-                       static_cast<QWidget*>(m_length), static_cast<QWidget*>(m_truncate),
-                       static_cast<QWidget*>(m_pad)})
-        w->setEnabled(sourced);
-    const bool custom = m_filter->currentIndex() == FilterCustom;
-    m_allowLabel->setVisible(custom);
-    m_allow->setVisible(custom);
-
-    const int rule = m_length->currentIndex();
-    m_atLabel->setVisible(rule != LengthUnrestricted);
-    m_at->setVisible(rule != LengthUnrestricted);
-    if (rule == LengthUnrestricted) {
-        m_truncate->setEnabled(false);
-        m_pad->setEnabled(false);
-    } else {
-        m_atLabel->setText(platform::StringTable::text(rule == LengthFixed ? kAtLabel : kIsLabel));
-        m_truncate->setEnabled(sourced && rule != LengthMinimum);
-        m_pad->setEnabled(sourced && rule != LengthMaximum);
-    }
-    const bool padding = m_pad->currentIndex() != PadNone;
-    m_usingLabel->setVisible(padding);
-    m_using->setVisible(padding);
+    ShowDataRules(!sourced, sourced);
 
     QWidget* const fontControls[] = {m_faces, m_size, m_fontStyle, m_horz, m_vert};
     if (row.humanReadable) {
@@ -464,17 +341,8 @@ void CBarcodeTab2::onLength(int index)
         return;
     CBarcode& e = *Element;
     e.LengthRule = index;
-    // A rule that cannot truncate or pad resets that side in the element
-    // too, so that an old value does not act again under a later rule.
     ++m_filling;
-    if (index == LengthUnrestricted || index == LengthMinimum) {
-        e.Truncation = TruncateNone;
-        m_truncate->setCurrentIndex(TruncateNone);
-    }
-    if (index == LengthUnrestricted || index == LengthMaximum) {
-        e.Padding = PadNone;
-        m_pad->setCurrentIndex(PadNone);
-    }
+    DropUnusedSides(e, index);
     --m_filling;
     SetControlStates();
     if (index != LengthUnrestricted) {
@@ -563,7 +431,7 @@ void CBarcodeTab2::onFaceChanged()
     ++m_filling;
     OnFaceListChanged(WorkingFont, m_faces, m_size);
     --m_filling;
-    showFontNote(item);
+    form_parts::ShowFaceNote(m_note, m_faces, item);
     onTextFormat();
 }
 

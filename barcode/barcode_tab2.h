@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/data_rule_controls.h"
 #include "model/log_font.h"
 
 #include <QWidget>
@@ -19,7 +20,7 @@ class QPushButton;
 // rules and the human-readable text (shown, with check digits, font, size,
 // style, justification and position). What a control may offer follows the
 // symbology's row. Every change goes into the element at once.
-class CBarcodeTab2 : public QWidget
+class CBarcodeTab2 : public QWidget, public CDataRuleControls
 {
     Q_OBJECT
 
@@ -54,19 +55,6 @@ public:
     QCheckBox* CalculateCheck() const { return m_calculate; }
     CUnitEdit* HeightEdit() const { return m_height; }
     QLabel* HeightUnit() const { return m_heightUnit; }
-    QComboBox* FilterCombo() const { return m_filter; }
-    QLabel* AllowLabel() const { return m_allowLabel; }
-    QLineEdit* AllowEdit() const { return m_allow; }
-    QComboBox* CoercionCombo() const { return m_coercion; }
-    QLineEdit* PrefixEdit() const { return m_prefix; }
-    QLineEdit* SuffixEdit() const { return m_suffix; }
-    QComboBox* LengthCombo() const { return m_length; }
-    QLabel* AtLabel() const { return m_atLabel; }
-    QLineEdit* AtEdit() const { return m_at; }
-    QComboBox* TruncateCombo() const { return m_truncate; }
-    QComboBox* PadCombo() const { return m_pad; }
-    QLabel* UsingLabel() const { return m_usingLabel; }
-    QLineEdit* UsingEdit() const { return m_using; }
     QCheckBox* ShowHumanReadable() const { return m_showHuman; }
     QCheckBox* IncludeCheck() const { return m_includeCheck; }
     CFaceList* FaceList() const { return m_faces; }
@@ -98,7 +86,6 @@ private:
     void onTextFormat();
     void onFaceChanged();
     void onPointSize(const QString& text);
-    void showFontNote(int item);
 
     QGroupBox* m_symbolGroup = nullptr;
     QGroupBox* m_rulesGroup = nullptr;
@@ -110,19 +97,6 @@ private:
     QCheckBox* m_calculate = nullptr;
     CUnitEdit* m_height = nullptr;
     QLabel* m_heightUnit = nullptr;
-    QComboBox* m_filter = nullptr;
-    QLabel* m_allowLabel = nullptr;
-    QLineEdit* m_allow = nullptr;
-    QComboBox* m_coercion = nullptr;
-    QLineEdit* m_prefix = nullptr;
-    QLineEdit* m_suffix = nullptr;
-    QComboBox* m_length = nullptr;
-    QLabel* m_atLabel = nullptr;
-    QLineEdit* m_at = nullptr;
-    QComboBox* m_truncate = nullptr;
-    QComboBox* m_pad = nullptr;
-    QLabel* m_usingLabel = nullptr;
-    QLineEdit* m_using = nullptr;
     QCheckBox* m_showHuman = nullptr;
     QCheckBox* m_includeCheck = nullptr;
     CFaceList* m_faces = nullptr;

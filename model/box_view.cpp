@@ -29,44 +29,30 @@ CBoxView::CBoxView(QWidget* parent, CBox* element) : CElementView(kFormId, paren
     QVBoxLayout* form = FormLayout();
 
     m_name = form_parts::AddNameRow(this, form);
-    const form_parts::PrintOptionRadios radios =
-        form_parts::AddPrintOptionGroup(this, form, tr("Print"), [this] { onPrintOption(); });
-    m_standard = radios.standard;
-    m_native = radios.native;
-    m_doNotPrint = radios.doNotPrint;
+    m_print = form_parts::AddPrintOptionGroup(this, form, tr("Print"), [this] { onPrintOption(); });
 
-    auto* origin = new QGroupBox(tr("Origin"), this);
-    auto* originGrid = new QGridLayout(origin);
-    auto x = form_parts::AddLengthRow(originGrid, 0, tr("X"), CUnitEdit::Coordinate,
-                                      QStringLiteral("originX"));
-    auto y = form_parts::AddLengthRow(originGrid, 1, tr("Y"), CUnitEdit::Coordinate,
-                                      QStringLiteral("originY"));
-    form->addWidget(origin);
+    const auto [x, y] = form_parts::AddPointGroup(
+        this, form, tr("Origin"), QStringLiteral("originX"), QStringLiteral("originY"));
 
-    auto* body = new QWidget(this);
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(0, 0, 0, 0);
+    QGridLayout* grid = form_parts::AddPlainGrid(this, form);
+    QWidget* body = grid->parentWidget();
     auto width = form_parts::AddLengthRow(grid, 0, tr("Width"), CUnitEdit::Coordinate,
                                           QStringLiteral("width"));
     auto height = form_parts::AddLengthRow(grid, 1, tr("Height"), CUnitEdit::Coordinate,
                                            QStringLiteral("height"));
     auto thickness = form_parts::AddLengthRow(grid, 2, tr("Thickness"), CUnitEdit::Size,
                                               QStringLiteral("thickness"));
-    auto* orientationCaption = new QLabel(tr("Orientation"), body);
-    m_orientation = new QComboBox(body);
-    m_orientation->setObjectName(QStringLiteral("orientation"));
+    QStringList turns;
     for (int degrees : {0, 90, 180, 270})
-        m_orientation->addItem(QString::number(degrees) + QChar(0x00B0));
-    orientationCaption->setBuddy(m_orientation);
-    grid->addWidget(orientationCaption, 3, 0);
-    grid->addWidget(m_orientation, 3, 1, 1, 2);
-    m_cornerTypeLabel = new QLabel(tr("Corner Type"), body);
-    m_cornerType = new QComboBox(body);
-    m_cornerType->setObjectName(QStringLiteral("cornerType"));
-    m_cornerType->addItems({tr("Square"), tr("Rounded"), tr("Chamfered")});
-    m_cornerTypeLabel->setBuddy(m_cornerType);
-    grid->addWidget(m_cornerTypeLabel, 4, 0);
-    grid->addWidget(m_cornerType, 4, 1, 1, 2);
+        turns << QString::number(degrees) + QChar(0x00B0);
+    m_orientation =
+        form_parts::AddComboRow(grid, 3, tr("Orientation"), QStringLiteral("orientation"), turns)
+            .combo;
+    const form_parts::ComboRow corners =
+        form_parts::AddComboRow(grid, 4, tr("Corner Type"), QStringLiteral("cornerType"),
+                                {tr("Square"), tr("Rounded"), tr("Chamfered")});
+    m_cornerTypeLabel = corners.caption;
+    m_cornerType = corners.combo;
     m_radiusLabel = new QLabel(tr("Corner Radius"), body);
     m_radius = new QSpinBox(body);
     m_radius->setObjectName(QStringLiteral("cornerRadius"));
@@ -76,7 +62,6 @@ CBoxView::CBoxView(QWidget* parent, CBox* element) : CElementView(kFormId, paren
     grid->addWidget(m_radiusLabel, 5, 0);
     grid->addWidget(m_radius, 5, 1);
     grid->addWidget(m_percent, 5, 2);
-    form->addWidget(body);
 
     auto* colours = new QGroupBox(tr("Colours"), this);
     auto* colourGrid = new QGridLayout(colours);
@@ -157,13 +142,7 @@ void CBoxView::OnInitialUpdate()
     // An ellipse never prints natively; a box only on a printer that draws
     // boxes itself.
     const bool native = !isEllipse() && CanPrintNativeBoxes();
-    if (Element->NotPrinted)
-        m_doNotPrint->setChecked(true);
-    else if (Element->NativePrint && native)
-        m_native->setChecked(true);
-    else
-        m_standard->setChecked(true);
-    m_native->setEnabled(native);
+    form_parts::ShowPrintOption(m_print, Element->NotPrinted, Element->NativePrint, native);
 
     const bool corners = !isEllipse();
     for (QWidget* w : {static_cast<QWidget*>(m_cornerTypeLabel),
@@ -224,8 +203,8 @@ void CBoxView::onPrintOption()
 {
     if (!Element)
         return;
-    Element->NotPrinted = m_doNotPrint->isChecked() ? 1 : 0;
-    Element->NativePrint = m_native->isChecked() ? 1 : 0;
+    Element->NotPrinted = m_print.doNotPrint->isChecked() ? 1 : 0;
+    Element->NativePrint = m_print.native->isChecked() ? 1 : 0;
     Element->Refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/colour_swatch.h"
 #include "model/element_view.h"
+#include "model/form_parts.h"
 
 #include <array>
 
@@ -52,9 +53,9 @@ public:
 
     // The controls, for the frame's tests.
     QLineEdit* NameEdit() const { return m_name; }
-    QRadioButton* StandardRadio() const { return m_standard; }
-    QRadioButton* NativeRadio() const { return m_native; }
-    QRadioButton* DoNotPrintRadio() const { return m_doNotPrint; }
+    QRadioButton* StandardRadio() const { return m_print.standard; }
+    QRadioButton* NativeRadio() const { return m_print.native; }
+    QRadioButton* DoNotPrintRadio() const { return m_print.doNotPrint; }
     CUnitEdit* OriginXEdit() const { return m_originX; }
     CUnitEdit* OriginYEdit() const { return m_originY; }
     CUnitEdit* WidthEdit() const { return m_width; }
@@ -85,9 +86,7 @@ private:
     bool isEllipse() const;
 
     QLineEdit* m_name = nullptr;
-    QRadioButton* m_standard = nullptr;
-    QRadioButton* m_native = nullptr;
-    QRadioButton* m_doNotPrint = nullptr;
+    form_parts::PrintOptionRadios m_print;
     CUnitEdit* m_originX = nullptr;
     CUnitEdit* m_originY = nullptr;
     CUnitEdit* m_width = nullptr;

@@ -4,6 +4,7 @@
 #include "model/edit_dialog.h"
 #include "model/element.h"
 #include "model/element_list.h"
+#include "model/form_parts.h"
 #include "model/label_window.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
@@ -13,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,21 +26,6 @@ namespace {
 bool IsVariableSource(int code)
 {
     return code >= SourceOptionList && code <= SourceCombination;
-}
-
-QComboBox* combo(QWidget* parent, const QString& objectName, const QStringList& items)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(objectName);
-    c->addItems(items);
-    return c;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const QString& objectName)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(objectName);
-    return e;
 }
 
 } // namespace
@@ -129,7 +114,7 @@ void CDataSourcePanel::build()
     grid->addLayout(buttons, 2, 0, 1, 3);
 
     m_promptLabel = new QLabel(tr("Prompt"), m_sourceGroup);
-    m_prompt = lineEdit(m_sourceGroup, QStringLiteral("prompt"));
+    m_prompt = form_parts::NewLineEdit(m_sourceGroup, QStringLiteral("prompt"));
     m_promptLabel->setBuddy(m_prompt);
     grid->addWidget(m_promptLabel, 3, 0);
     grid->addWidget(m_prompt, 3, 1, 1, 2);
@@ -158,43 +143,7 @@ void CDataSourcePanel::build()
     m_constraintsGroup = new QGroupBox(tr("Constraints"), this);
     auto* rules = new QGridLayout(m_constraintsGroup);
     int row = 0;
-    auto addRow = [&](const QString& caption, QWidget* field, QLabel** label = nullptr) {
-        auto* l = new QLabel(caption, m_constraintsGroup);
-        l->setBuddy(field);
-        rules->addWidget(l, row, 0);
-        rules->addWidget(field, row, 1);
-        ++row;
-        if (label)
-            *label = l;
-    };
-    m_filter = combo(m_constraintsGroup, QStringLiteral("filter"),
-                     {tr("None"), tr("Alpha"), tr("Numeric"), tr("Alphanumeric"), tr("Custom")});
-    addRow(tr("Filtering"), m_filter);
-    m_allow = lineEdit(m_constraintsGroup, QStringLiteral("allow"));
-    addRow(tr("Allow"), m_allow, &m_allowLabel);
-    m_coercion = combo(
-        m_constraintsGroup, QStringLiteral("coercion"),
-        {tr("None"), tr("Upper Case"), tr("Lower Case"), tr("Title Case"), tr("Sentence Case")});
-    addRow(tr("Coercion"), m_coercion);
-    m_prefix = lineEdit(m_constraintsGroup, QStringLiteral("prefix"));
-    addRow(tr("Prefix"), m_prefix);
-    m_suffix = lineEdit(m_constraintsGroup, QStringLiteral("suffix"));
-    addRow(tr("Suffix"), m_suffix);
-    m_length = combo(m_constraintsGroup, QStringLiteral("length"),
-                     {tr("Unrestricted"), tr("Fixed"), tr("Maximum"), tr("Minimum")});
-    addRow(tr("Length"), m_length);
-    m_at = lineEdit(m_constraintsGroup, QStringLiteral("at"));
-    m_at->setValidator(new QIntValidator(0, 1 << 30, m_at));
-    addRow(platform::StringTable::text(63091), m_at, &m_atLabel);
-    m_atLabel->setObjectName(QStringLiteral("atLabel"));
-    const QStringList sides = {tr("No"), tr("Left"), tr("Right")};
-    m_truncate = combo(m_constraintsGroup, QStringLiteral("truncate"), sides);
-    addRow(tr("Truncate"), m_truncate);
-    m_pad = combo(m_constraintsGroup, QStringLiteral("pad"), sides);
-    addRow(tr("Pad"), m_pad);
-    m_using = lineEdit(m_constraintsGroup, QStringLiteral("using"));
-    m_using->setMaxLength(1);
-    addRow(tr("Using"), m_using, &m_usingLabel);
+    AddDataRuleRows(rules, row, false);
     layout->addWidget(m_constraintsGroup);
 
     connect(m_filter, &QComboBox::activated, this, &CDataSourcePanel::onFilterChosen);
@@ -232,33 +181,11 @@ void CDataSourcePanel::Fill()
     } else {
         m_prompt->clear();
     }
-    fillConstraints();
+    if (m_constraintsGroup)
+        FillDataRules(e);
     --m_filling;
     SetUp(code);
     m_sourceType = code;
-}
-
-void CDataSourcePanel::fillConstraints()
-{
-    if (!m_constraintsGroup)
-        return;
-    const CElement& e = *m_element;
-    m_filter->setCurrentIndex(e.Filter >= 0 && e.Filter < m_filter->count() ? e.Filter : 0);
-    m_allow->setText(e.FilterList);
-    m_prefix->setText(e.Prefix);
-    m_suffix->setText(e.Suffix);
-    m_coercion->setCurrentIndex(e.Coercion >= 0 && e.Coercion < m_coercion->count() ? e.Coercion
-                                                                                    : 0);
-    m_length->setCurrentIndex(e.LengthRule >= 0 && e.LengthRule < m_length->count() ? e.LengthRule
-                                                                                    : 0);
-    // Without a rule the box offers the length of the data as it stands.
-    const int limit =
-        e.LengthRule != LengthUnrestricted ? e.LengthLimit : int(e.GetRawData().size());
-    m_at->setText(QString::number(limit));
-    m_truncate->setCurrentIndex(e.Truncation >= 0 && e.Truncation < 3 ? e.Truncation : 0);
-    m_pad->setCurrentIndex(e.Padding >= 0 && e.Padding < 3 ? e.Padding : 0);
-    m_using->setText(e.PadChar ? platform::CodePage::decode(QByteArray(1, e.PadChar)).left(1)
-                               : QString());
 }
 
 void CDataSourcePanel::selectType(int code)
@@ -343,46 +270,9 @@ void CDataSourcePanel::setUpConstraints(int code)
 {
     if (!m_constraintsGroup)
         return;
-    const bool fixed = code == SourceFixed;
-    if (fixed) {
-        // The element keeps its rules; they do not act on fixed data.
-        ++m_filling;
-        m_filter->setCurrentIndex(FilterNone);
-        m_coercion->setCurrentIndex(CaseNone);
-        m_prefix->clear();
-        m_suffix->clear();
-        m_length->setCurrentIndex(LengthUnrestricted);
-        m_truncate->setCurrentIndex(TruncateNone);
-        m_pad->setCurrentIndex(PadNone);
-        --m_filling;
-    }
-    for (QWidget* w : {static_cast<QWidget*>(m_filter), static_cast<QWidget*>(m_coercion),
-                       static_cast<QWidget*>(m_prefix), static_cast<QWidget*>(m_suffix),
-                       static_cast<QWidget*>(m_truncate), static_cast<QWidget*>(m_pad)})
-        w->setEnabled(!fixed);
-    const bool custom = m_filter->currentIndex() == FilterCustom;
-    m_allowLabel->setVisible(custom);
-    m_allow->setVisible(custom);
-
-    const bool keyboard = code == SourceKeyboard;
-    m_length->setEnabled(keyboard);
-    const int rule = m_length->currentIndex();
-    const bool showAt = keyboard && rule != LengthUnrestricted;
-    m_atLabel->setVisible(showAt);
-    m_at->setVisible(showAt);
-    if (keyboard) {
-        if (rule == LengthUnrestricted) {
-            m_truncate->setEnabled(false);
-            m_pad->setEnabled(false);
-        } else {
-            m_atLabel->setText(platform::StringTable::text(rule == LengthFixed ? 63091 : 63092));
-            m_truncate->setEnabled(rule != LengthMinimum);
-            m_pad->setEnabled(rule != LengthMaximum);
-        }
-    }
-    const bool padding = m_pad->currentIndex() != PadNone;
-    m_usingLabel->setVisible(padding);
-    m_using->setVisible(padding);
+    ++m_filling;
+    ShowDataRules(code == SourceFixed, code == SourceKeyboard);
+    --m_filling;
 }
 
 // --- Source type ---
@@ -795,14 +685,7 @@ void CDataSourcePanel::onLengthChosen(int index)
     CElement& e = *m_element;
     e.LengthRule = index;
     ++m_filling;
-    if (index == LengthUnrestricted || index == LengthMinimum) {
-        e.Truncation = TruncateNone;
-        m_truncate->setCurrentIndex(TruncateNone);
-    }
-    if (index == LengthUnrestricted || index == LengthMaximum) {
-        e.Padding = PadNone;
-        m_pad->setCurrentIndex(PadNone);
-    }
+    DropUnusedSides(e, index);
     --m_filling;
     setUpConstraints(m_sourceType);
     if (index != LengthUnrestricted) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/data_rule_controls.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -38,7 +40,7 @@ struct ConstraintEdits
 // changes nothing, and a new limit alone needs no redraw).
 bool ApplyConstraintEdit(CElement& e, const ConstraintEdits& edits, const QLineEdit* edit);
 
-class CDataSourcePanel : public QWidget
+class CDataSourcePanel : public QWidget, public CDataRuleControls
 {
     Q_OBJECT
 
@@ -104,19 +106,6 @@ public:
     QCheckBox* StartOfBatchCheck() const { return m_startOfBatch; }
     QCheckBox* MustEnterCheck() const { return m_mustEnter; }
     QCheckBox* UseSampleCheck() const { return m_useSample; }
-    QComboBox* FilterCombo() const { return m_filter; }
-    QLabel* AllowLabel() const { return m_allowLabel; }
-    QLineEdit* AllowEdit() const { return m_allow; }
-    QComboBox* CoercionCombo() const { return m_coercion; }
-    QLineEdit* PrefixEdit() const { return m_prefix; }
-    QLineEdit* SuffixEdit() const { return m_suffix; }
-    QComboBox* LengthCombo() const { return m_length; }
-    QLabel* AtLabel() const { return m_atLabel; }
-    QLineEdit* AtEdit() const { return m_at; }
-    QComboBox* TruncateCombo() const { return m_truncate; }
-    QComboBox* PadCombo() const { return m_pad; }
-    QLabel* UsingLabel() const { return m_usingLabel; }
-    QLineEdit* UsingEdit() const { return m_using; }
 
 signals:
     // The element's data source or its data rules changed.
@@ -160,7 +149,6 @@ private:
     void showCurrentTime(const DataNodeVariable* variable);
     void setPromptText(const QString& text);
     void setCheck(QCheckBox* box, bool on);
-    void fillConstraints();
     void setUpConstraints(int code);
     void storeEntryFlags();
 
@@ -188,17 +176,4 @@ private:
     QCheckBox* m_mustEnter = nullptr;
     QCheckBox* m_useSample = nullptr;
     QGroupBox* m_constraintsGroup = nullptr;
-    QComboBox* m_filter = nullptr;
-    QLabel* m_allowLabel = nullptr;
-    QLineEdit* m_allow = nullptr;
-    QComboBox* m_coercion = nullptr;
-    QLineEdit* m_prefix = nullptr;
-    QLineEdit* m_suffix = nullptr;
-    QComboBox* m_length = nullptr;
-    QLabel* m_atLabel = nullptr;
-    QLineEdit* m_at = nullptr;
-    QComboBox* m_truncate = nullptr;
-    QComboBox* m_pad = nullptr;
-    QLabel* m_usingLabel = nullptr;
-    QLineEdit* m_using = nullptr;
 };

@@ -1,9 +1,12 @@
 #include "model/form_parts.h"
 
 #include "model/colour_swatch.h"
+#include "model/font_controls.h"
+#include "platform/messages.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -15,7 +18,45 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <vector>
+
+namespace {
+
+constexpr int kTrueTypeNote = 63038;
+constexpr int kPrinterFontNote = 63039;
+// The outline bit of a face list item's data.
+constexpr quint32 kTrueTypeBit = 4;
+
+} // namespace
+
 namespace form_parts {
+
+QComboBox* NewCombo(QWidget* parent, const QString& objectName, const QStringList& items)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(objectName);
+    c->addItems(items);
+    return c;
+}
+
+QCheckBox* NewCheck(QWidget* parent, const QString& objectName, const QString& text)
+{
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(objectName);
+    return c;
+}
+
+QLineEdit* NewLineEdit(QWidget* parent, const QString& objectName)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(objectName);
+    return e;
+}
+
+void SetIndex(QComboBox* combo, int index)
+{
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : 0);
+}
 
 QDialogButtonBox* AddOkCancelRow(QDialog* dialog, QBoxLayout* layout)
 {
@@ -130,6 +171,106 @@ PositionRows AddPositionGroup(QWidget* page, QBoxLayout* form, PositionTurn turn
     }
     form->addWidget(position);
     return rows;
+}
+
+void ShowPrintOption(const PrintOptionRadios& radios, bool notPrinted, bool nativePrint,
+                     bool native)
+{
+    if (notPrinted)
+        radios.doNotPrint->setChecked(true);
+    else if (nativePrint && native)
+        radios.native->setChecked(true);
+    else
+        radios.standard->setChecked(true);
+    radios.native->setEnabled(native);
+}
+
+PointRows AddPointGroup(QWidget* page, QBoxLayout* form, const QString& title, const QString& xName,
+                        const QString& yName)
+{
+    auto* group = new QGroupBox(title, page);
+    auto* grid = new QGridLayout(group);
+    PointRows rows;
+    rows.x = AddLengthRow(grid, 0, QObject::tr("X"), CUnitEdit::Coordinate, xName);
+    rows.y = AddLengthRow(grid, 1, QObject::tr("Y"), CUnitEdit::Coordinate, yName);
+    form->addWidget(group);
+    return rows;
+}
+
+QGridLayout* AddPlainGrid(QWidget* page, QBoxLayout* form)
+{
+    auto* body = new QWidget(page);
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    form->addWidget(body);
+    return grid;
+}
+
+ComboRow AddComboRow(QGridLayout* grid, int row, const QString& caption, const QString& objectName,
+                     const QStringList& items)
+{
+    QWidget* parent = grid->parentWidget();
+    ComboRow r;
+    r.caption = new QLabel(caption, parent);
+    r.combo = NewCombo(parent, objectName, items);
+    r.caption->setBuddy(r.combo);
+    grid->addWidget(r.caption, row, 0);
+    grid->addWidget(r.combo, row, 1, 1, 2);
+    return r;
+}
+
+FontRows AddFontRows(QGridLayout* grid, int row, const QString& styleName)
+{
+    QWidget* parent = grid->parentWidget();
+    FontRows rows;
+    rows.faces = new CFaceList(parent);
+    rows.faces->setObjectName(QStringLiteral("faces"));
+    rows.faces->setMinimumHeight(96);
+    grid->addWidget(rows.faces, row, 0, 4, 1);
+    rows.size = NewCombo(parent, QStringLiteral("pointSize"), {});
+    rows.size->setEditable(true);
+    rows.size->setInsertPolicy(QComboBox::NoInsert);
+    grid->addWidget(rows.size, row, 1);
+    rows.style = NewCombo(parent, styleName, {});
+    FillStyleCombo(rows.style);
+    grid->addWidget(rows.style, row + 1, 1);
+    return rows;
+}
+
+QLabel* AddFaceNote(QGridLayout* grid, int row, const QString& objectName)
+{
+    auto* note = new QLabel(grid->parentWidget());
+    note->setObjectName(objectName);
+    note->setWordWrap(true);
+    grid->addWidget(note, row, 0, 1, 2);
+    return note;
+}
+
+void ShowFaceNote(QLabel* note, const CFaceList* faces, int item)
+{
+    // Every installed face is an outline face, drawn the same on screen and
+    // on paper.
+    if (item >= 0)
+        note->setText(platform::StringTable::text(
+            (faces->GetItemData(item) & kTrueTypeBit) ? kTrueTypeNote : kPrinterFontNote));
+}
+
+bool ReadLengths(std::initializer_list<std::pair<CUnitEdit*, double*>> lengths)
+{
+    std::vector<std::pair<double*, double>> typed;
+    for (const auto& [edit, value] : lengths) {
+        const auto number = edit->ReadValue(false);
+        if (!number)
+            continue;
+        if (*number < edit->Minimum() || *number > edit->Maximum()) {
+            edit->ReadValue(true); // the range message
+            return false;
+        }
+        typed.emplace_back(value, *number);
+    }
+    for (const auto& [value, number] : typed)
+        *value = number;
+    return true;
 }
 
 } // namespace form_parts

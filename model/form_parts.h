@@ -3,12 +3,18 @@
 #include "model/unit_edit.h"
 #include "platform/colorref.h"
 
+#include <QStringList>
+
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QComboBox;
 
 class CColourSwatch;
+class CFaceList;
 class QBoxLayout;
+class QCheckBox;
 class QDialog;
 class QDialogButtonBox;
 class QFrame;
@@ -23,6 +29,14 @@ class QWidget;
 // The parts that recur on the property forms and dialogs, built one way
 // everywhere so that a form is a list of rows.
 namespace form_parts {
+
+// A control of the form with its object name: a list holding items, a check
+// box with its text, a one-line edit.
+QComboBox* NewCombo(QWidget* parent, const QString& objectName, const QStringList& items);
+QCheckBox* NewCheck(QWidget* parent, const QString& objectName, const QString& text);
+QLineEdit* NewLineEdit(QWidget* parent, const QString& objectName);
+// Selects index, or the first item when the list has no such item.
+void SetIndex(QComboBox* combo, int index);
 
 // OK and Cancel at the foot of a dialog, wired to accept and reject.
 QDialogButtonBox* AddOkCancelRow(QDialog* dialog, QBoxLayout* layout);
@@ -84,5 +98,53 @@ struct PositionRows
     QComboBox* orientation = nullptr; // PositionTurn::Orientation
 };
 PositionRows AddPositionGroup(QWidget* page, QBoxLayout* form, PositionTurn turn);
+
+// The print option an element has as the radios show it: Native only where
+// the element prints natively and the printer can (native), which also
+// decides whether Native may be chosen.
+void ShowPrintOption(const PrintOptionRadios& radios, bool notPrinted, bool nativePrint,
+                     bool native);
+
+// A group titled title with the "X" and "Y" rows of a point (object names
+// xName and yName) added to form.
+struct PointRows
+{
+    LengthRow x, y;
+};
+PointRows AddPointGroup(QWidget* page, QBoxLayout* form, const QString& title, const QString& xName,
+                        const QString& yName);
+
+// A frameless grid added to form, for rows that stand outside a group.
+QGridLayout* AddPlainGrid(QWidget* page, QBoxLayout* form);
+
+// A caption and a list of items spanning columns 1 and 2 of a grid row.
+struct ComboRow
+{
+    QLabel* caption = nullptr;
+    QComboBox* combo = nullptr;
+};
+ComboRow AddComboRow(QGridLayout* grid, int row, const QString& caption, const QString& objectName,
+                     const QStringList& items);
+
+// The font rows of a grid: the face list beside the point-size box and the
+// style list (object names "faces", "pointSize" and styleName), from row on;
+// the face list spans four rows, the caller fills the two right of it below
+// the style list.
+struct FontRows
+{
+    CFaceList* faces = nullptr;
+    QComboBox* size = nullptr;
+    QComboBox* style = nullptr;
+};
+FontRows AddFontRows(QGridLayout* grid, int row, const QString& styleName);
+// The note under the font rows (across both columns) and its text for the
+// face list's item: outline face or printer face. No item leaves it as it is.
+QLabel* AddFaceNote(QGridLayout* grid, int row, const QString& objectName);
+void ShowFaceNote(QLabel* note, const CFaceList* faces, int item);
+
+// Reads the edits into their values, all or none: false, after the range
+// message, when one holds a number out of its range. An edit without a
+// number keeps its value.
+bool ReadLengths(std::initializer_list<std::pair<CUnitEdit*, double*>> lengths);
 
 } // namespace form_parts

@@ -8,7 +8,6 @@
 #include "model/native_shape.h"
 #include "model/unit_edit.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,16 +18,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-
-namespace {
-
-QGroupBox* group(const QString& title, QWidget* parent)
-{
-    auto* box = new QGroupBox(title, parent);
-    return box;
-}
-
-} // namespace
 
 CLineView::CLineView(QWidget* parent, CLine* element)
     : CElementView(kFormId, parent), Element(element)
@@ -45,57 +34,27 @@ CLineView::CLineView(QWidget* parent, CLine* element)
     nameGrid->addWidget(m_name, 1, 0);
     form->addLayout(nameGrid);
 
-    QGroupBox* print = group(tr("Print"), this);
-    auto* printRows = new QVBoxLayout(print);
-    m_standard = new QRadioButton(tr("Standard"), print);
-    m_native = new QRadioButton(tr("Native (Fastest)"), print);
-    m_doNotPrint = new QRadioButton(tr("Do Not Print"), print);
-    m_standard->setObjectName(QStringLiteral("standard"));
-    m_native->setObjectName(QStringLiteral("native"));
-    m_doNotPrint->setObjectName(QStringLiteral("doNotPrint"));
-    auto* options = new QButtonGroup(this);
-    for (QRadioButton* b : {m_standard, m_native, m_doNotPrint}) {
-        options->addButton(b);
-        printRows->addWidget(b);
-        connect(b, &QRadioButton::clicked, this, &CLineView::onPrintOption);
-    }
-    form->addWidget(print);
+    m_print = form_parts::AddPrintOptionGroup(this, form, tr("Print"), [this] { onPrintOption(); });
 
-    QGroupBox* start = group(tr("Start"), this);
-    auto* startGrid = new QGridLayout(start);
-    auto sx = form_parts::AddLengthRow(startGrid, 0, tr("X"), CUnitEdit::Coordinate,
-                                       QStringLiteral("startX"));
-    auto sy = form_parts::AddLengthRow(startGrid, 1, tr("Y"), CUnitEdit::Coordinate,
-                                       QStringLiteral("startY"));
-    form->addWidget(start);
+    const auto [sx, sy] = form_parts::AddPointGroup(
+        this, form, tr("Start"), QStringLiteral("startX"), QStringLiteral("startY"));
 
-    auto* body = new QWidget(this);
-    auto* bodyGrid = new QGridLayout(body);
-    bodyGrid->setContentsMargins(0, 0, 0, 0);
+    QGridLayout* bodyGrid = form_parts::AddPlainGrid(this, form);
     auto length = form_parts::AddLengthRow(bodyGrid, 0, tr("Length"), CUnitEdit::Coordinate,
                                            QStringLiteral("length"));
     auto thickness = form_parts::AddLengthRow(bodyGrid, 1, tr("Thickness"), CUnitEdit::Size,
                                               QStringLiteral("thickness"));
-    auto* endCaption = new QLabel(tr("End Type"), body);
-    m_endType = new QComboBox(body);
-    m_endType->setObjectName(QStringLiteral("endType"));
-    m_endType->addItems({tr("Square"), tr("Rounded"), tr("Point-In"), tr("Point-Out")});
-    endCaption->setBuddy(m_endType);
-    bodyGrid->addWidget(endCaption, 2, 0);
-    bodyGrid->addWidget(m_endType, 2, 1, 1, 2);
+    m_endType =
+        form_parts::AddComboRow(bodyGrid, 2, tr("End Type"), QStringLiteral("endType"),
+                                {tr("Square"), tr("Rounded"), tr("Point-In"), tr("Point-Out")})
+            .combo;
     auto angle = form_parts::AddLengthRow(bodyGrid, 3, tr("Angle"), CUnitEdit::Number,
                                           QStringLiteral("angle"));
-    form->addWidget(body);
 
-    QGroupBox* end = group(tr("End"), this);
-    auto* endGrid = new QGridLayout(end);
-    auto ex = form_parts::AddLengthRow(endGrid, 0, tr("X"), CUnitEdit::Coordinate,
-                                       QStringLiteral("endX"));
-    auto ey = form_parts::AddLengthRow(endGrid, 1, tr("Y"), CUnitEdit::Coordinate,
-                                       QStringLiteral("endY"));
-    form->addWidget(end);
+    const auto [ex, ey] = form_parts::AddPointGroup(this, form, tr("End"), QStringLiteral("endX"),
+                                                    QStringLiteral("endY"));
 
-    QGroupBox* colour = group(tr("Colour"), this);
+    auto* colour = new QGroupBox(tr("Colour"), this);
     auto* colourGrid = new QGridLayout(colour);
     auto swatch = form_parts::AddColourRow(colourGrid, 0, QString(), ColourSwatch, this, &Colour,
                                            QStringLiteral("colour"), [this] { onChooseColour(); });
@@ -142,13 +101,7 @@ void CLineView::OnInitialUpdate()
     CElementView::OnInitialUpdate();
 
     const bool native = CanPrintNativeLines();
-    if (Element->NotPrinted)
-        m_doNotPrint->setChecked(true);
-    else if (Element->NativePrint && native)
-        m_native->setChecked(true);
-    else
-        m_standard->setChecked(true);
-    m_native->setEnabled(native);
+    form_parts::ShowPrintOption(m_print, Element->NotPrinted, Element->NativePrint, native);
     ColourSwatch.Attach(m_swatch, this, &Colour);
     UpdateGeometry();
 }
@@ -198,8 +151,8 @@ void CLineView::onPrintOption()
 {
     if (!Element)
         return;
-    Element->NotPrinted = m_doNotPrint->isChecked() ? 1 : 0;
-    Element->NativePrint = m_native->isChecked() ? 1 : 0;
+    Element->NotPrinted = m_print.doNotPrint->isChecked() ? 1 : 0;
+    Element->NativePrint = m_print.native->isChecked() ? 1 : 0;
     Element->Refresh();
 }
 

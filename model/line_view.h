@@ -2,6 +2,7 @@
 
 #include "model/colour_swatch.h"
 #include "model/element_view.h"
+#include "model/form_parts.h"
 
 #include <array>
 
@@ -41,9 +42,9 @@ public:
 
     // The controls, for the frame's tests.
     QLineEdit* NameEdit() const { return m_name; }
-    QRadioButton* StandardRadio() const { return m_standard; }
-    QRadioButton* NativeRadio() const { return m_native; }
-    QRadioButton* DoNotPrintRadio() const { return m_doNotPrint; }
+    QRadioButton* StandardRadio() const { return m_print.standard; }
+    QRadioButton* NativeRadio() const { return m_print.native; }
+    QRadioButton* DoNotPrintRadio() const { return m_print.doNotPrint; }
     CUnitEdit* StartXEdit() const { return m_startX; }
     CUnitEdit* StartYEdit() const { return m_startY; }
     CUnitEdit* EndXEdit() const { return m_endX; }
@@ -68,9 +69,7 @@ private:
     void applyPoints();
 
     QLineEdit* m_name = nullptr;
-    QRadioButton* m_standard = nullptr;
-    QRadioButton* m_native = nullptr;
-    QRadioButton* m_doNotPrint = nullptr;
+    form_parts::PrintOptionRadios m_print;
     CUnitEdit* m_startX = nullptr;
     CUnitEdit* m_startY = nullptr;
     CUnitEdit* m_length = nullptr;

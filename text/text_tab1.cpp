@@ -33,9 +33,7 @@
 
 namespace {
 
-constexpr int kTrueTypeNote = 63038;
-constexpr int kPrinterFontNote = 63039;
-// The font-type bit of a face list item's data and of tmPitchAndFamily.
+// The font-type bit of tmPitchAndFamily.
 constexpr quint32 kTrueTypeBit = 4;
 
 std::optional<platform::ComponentHost>& editorHost()
@@ -58,41 +56,13 @@ platform::ComponentHost CTextTab1::EditorHost()
     return platform::ComponentHost(platform::ComponentHost::ProgramPluginFolder());
 }
 
-CTextTab1::CTextTab1(QWidget* parent) : QWidget(parent)
+CTextTab1::CTextTab1(QWidget* parent) : CFontPage(parent)
 {
     setObjectName(QStringLiteral("CTextTab1"));
     auto* form = new QVBoxLayout(this);
 
-    m_name = form_parts::AddNameRow(this, form);
-    const form_parts::PrintOptionRadios radios = form_parts::AddPrintOptionGroup(
-        this, form, tr("Print Options"), [this] { onPrintOption(); });
-    m_standard = radios.standard;
-    m_native = radios.native;
-    m_doNotPrint = radios.doNotPrint;
-
-    const form_parts::PositionRows position =
-        form_parts::AddPositionGroup(this, form, form_parts::PositionTurn::Angle);
-    m_x = position.x.edit;
-    m_y = position.y.edit;
-    m_angle = position.angle;
-    m_xUnit = position.x.unit;
-    m_yUnit = position.y.unit;
-
-    auto* font = new QGroupBox(tr("Font"), this);
-    auto* fontGrid = new QGridLayout(font);
-    m_faces = new CFaceList(font);
-    m_faces->setObjectName(QStringLiteral("faces"));
-    m_faces->setMinimumHeight(96);
-    fontGrid->addWidget(m_faces, 0, 0, 4, 1);
-    m_size = new QComboBox(font);
-    m_size->setObjectName(QStringLiteral("pointSize"));
-    m_size->setEditable(true);
-    m_size->setInsertPolicy(QComboBox::NoInsert);
-    fontGrid->addWidget(m_size, 0, 1);
-    m_style = new QComboBox(font);
-    m_style->setObjectName(QStringLiteral("style"));
-    FillStyleCombo(m_style);
-    fontGrid->addWidget(m_style, 1, 1);
+    QGridLayout* fontGrid = AddFontPageRows(form);
+    QWidget* font = fontGrid->parentWidget();
     m_underline = new QCheckBox(tr("Underline"), font);
     m_underline->setObjectName(QStringLiteral("underline"));
     fontGrid->addWidget(m_underline, 2, 1);
@@ -105,11 +75,7 @@ CTextTab1::CTextTab1(QWidget* parent) : QWidget(parent)
     m_sampleArea->setFixedSize(240, 48);
     m_sampleArea->installEventFilter(this);
     fontGrid->addWidget(m_sampleArea, 4, 0, 1, 2);
-    m_note = new QLabel(font);
-    m_note->setObjectName(QStringLiteral("faceNote"));
-    m_note->setWordWrap(true);
-    fontGrid->addWidget(m_note, 5, 0, 1, 2);
-    form->addWidget(font);
+    m_note = form_parts::AddFaceNote(fontGrid, 5, QStringLiteral("faceNote"));
 
     auto* text = new QGroupBox(tr("Text"), this);
     auto* textRows = new QVBoxLayout(text);
@@ -140,24 +106,7 @@ CTextTab1::CTextTab1(QWidget* parent) : QWidget(parent)
     form->addStretch();
 
     connect(m_name, &QLineEdit::textEdited, this, &CTextTab1::onChangeName);
-    for (CUnitEdit* edit : {m_x, m_y, m_angle}) {
-        // ".5" becomes "0.5" as it is typed.
-        edit->SetLeadingPointFix(true);
-        connect(edit, &CUnitEdit::valueEdited, this, [this, edit](double v) {
-            if (edit == m_x)
-                X = v;
-            else if (edit == m_y)
-                Y = v;
-            else
-                Angle = int(v);
-            onChangePosition();
-        });
-    }
-    connect(m_faces, &QListWidget::itemSelectionChanged, this, &CTextTab1::onFaceChanged);
-    m_faces->viewport()->installEventFilter(this);
-    connect(m_size->lineEdit(), &QLineEdit::textEdited, this, &CTextTab1::onPointSize);
-    connect(m_size, &QComboBox::activated, this,
-            [this](int index) { onPointSize(m_size->itemText(index)); });
+    ConnectFontPageRows();
     connect(m_style, &QComboBox::activated, this, [this] { onFontStyle(m_style); });
     connect(m_underline, &QCheckBox::clicked, this, [this] { onFontStyle(m_underline); });
     connect(m_strikeOut, &QCheckBox::clicked, this, [this] { onFontStyle(m_strikeOut); });
@@ -185,17 +134,13 @@ void CTextTab1::LoadElement(CText* element)
     m_sample = std::make_unique<CTextSample>(m_sampleArea, SampleFont);
     FillFontControls(SampleFont, m_faces, m_style, m_size, m_underline, m_strikeOut);
     LastFace = m_faces->GetSelectedItem();
-    if (LastFace >= 0)
-        m_note->setText(platform::StringTable::text(
-            (m_faces->GetItemData(LastFace) & kTrueTypeBit) ? kTrueTypeNote : kPrinterFontNote));
+    form_parts::ShowFaceNote(m_note, m_faces, LastFace);
     showPrintOptions();
 
     setText(Element->SampleMarkup.Write(Element->SampleText, int(Element->Prefix.size())));
     m_richText->setEnabled(CQuilloDlg::IsAvailable(EditorHost()));
 
-    const QString units = display_units::UnitText();
-    m_xUnit->setText(units);
-    m_yUnit->setText(units);
+    ShowUnits();
     m_panel->SetElement(Element);
     m_panel->Fill();
     m_lastSource = Element->DataSource;
@@ -224,17 +169,8 @@ void CTextTab1::UpdateGeometry()
 {
     if (Loading || !Element)
         return;
-    X = Element->Origin.x() / 10.0;
-    Y = Element->Origin.y() / 10.0;
-    Angle = Element->GetAngle();
-    if (display_units::IsInches()) {
-        MillimetresToInches(X);
-        MillimetresToInches(Y);
-    }
+    ShowPosition(Element->Origin, Element->GetAngle());
     ++m_filling;
-    m_x->SetValue(X);
-    m_y->SetValue(Y);
-    m_angle->SetValue(Angle);
     ShowPointSize(Element->BaseFont, m_size);
     --m_filling;
 }
@@ -288,33 +224,17 @@ void CTextTab1::onChangePosition()
 
 void CTextTab1::onFaceChanged()
 {
-    if (Loading || !Element || m_filling)
+    if (Loading || !Element || m_filling || !TakeNewFace(SampleFont))
         return;
-    const int item = m_faces->GetSelectedItem();
-    if (item < 0 || item == LastFace)
-        return;
-    LastFace = item;
-    ++m_filling;
-    OnFaceListChanged(SampleFont, m_faces, m_size);
-    --m_filling;
     if (m_sample)
         m_sample->SetSampleFont(SampleFont);
     m_sampleArea->update();
-    m_note->setText(platform::StringTable::text(
-        (m_faces->GetItemData(item) & kTrueTypeBit) ? kTrueTypeNote : kPrinterFontNote));
     OnFaceListChanged(Element->BaseFont, m_faces, nullptr);
     Element->BaseFont.SetAngle(Angle);
     Element->Refresh();
     Element->MinHeight = SampleFont.SnapHeight(Element->MinHeight);
     Element->MaxHeight = SampleFont.SnapHeight(Element->MaxHeight);
     showPrintOptions();
-}
-
-void CTextTab1::onFaceClick()
-{
-    // The list never stays without a face.
-    if (m_faces->GetSelectedItem() < 0 && LastFace >= 0)
-        m_faces->SelectItem(LastFace);
 }
 
 void CTextTab1::onPointSize(const QString& text)
@@ -419,7 +339,5 @@ bool CTextTab1::eventFilter(QObject* watched, QEvent* event)
         }
         return true;
     }
-    if (m_faces && watched == m_faces->viewport() && event->type() == QEvent::MouseButtonRelease)
-        onFaceClick();
-    return QWidget::eventFilter(watched, event);
+    return CFontPage::eventFilter(watched, event);
 }

@@ -16,7 +16,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,21 +30,6 @@ namespace {
 constexpr int kAtLabel = 63091;
 constexpr int kIsLabel = 63092;
 
-QComboBox* combo(QWidget* parent, const QString& name, const QStringList& items)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    return c;
-}
-
-QLineEdit* lineEdit(QWidget* parent, const QString& name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 QSpinBox* spin(QWidget* parent, const QString& name, int lower, int upper)
 {
     auto* s = new QSpinBox(parent);
@@ -54,19 +38,12 @@ QSpinBox* spin(QWidget* parent, const QString& name, int lower, int upper)
     return s;
 }
 
-QCheckBox* check(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    return c;
-}
-
-void setIndex(QComboBox* c, int index)
-{
-    c->setCurrentIndex(index >= 0 && index < c->count() ? index : 0);
-}
-
 } // namespace
+
+using form_parts::NewCheck;
+using form_parts::NewCombo;
+using form_parts::NewLineEdit;
+using form_parts::SetIndex;
 
 CTextTab2::CTextTab2(QWidget* parent) : QWidget(parent)
 {
@@ -74,25 +51,14 @@ CTextTab2::CTextTab2(QWidget* parent) : QWidget(parent)
     auto* form = new QVBoxLayout(this);
 
     // Colours.
-    auto* colours = new QGroupBox(tr("Colours"), this);
-    auto* colourGrid = new QGridLayout(colours);
-    form_parts::AddColourRow(colourGrid, 0, tr("Text Colour"), m_textSwatch, this, &TextColour,
-                             QStringLiteral("textColour"), [this] { OnTextColour(); });
-    m_colouredBackground =
-        check(colours, QStringLiteral("colouredBackground"), tr("Coloured Background"));
-    colourGrid->addWidget(m_colouredBackground, 1, 0, 1, 3);
-    auto background = form_parts::AddColourRow(
-        colourGrid, 2, tr("Background Colour"), m_backgroundSwatch, this, &BackgroundColour,
-        QStringLiteral("backgroundColour"), [this] { OnBackgroundColour(); });
-    m_backgroundLabel = background.caption;
-    m_backgroundSwatchWnd = background.swatch;
-    m_backgroundSelect = background.select;
-    form->addWidget(colours);
+    AddTextColourGroup(
+        this, form, &TextColour, [this] { OnTextColour(); }, &BackgroundColour,
+        [this] { OnBackgroundColour(); });
 
     // Frame and size constraints.
     auto* frame = new QGroupBox(tr("Frame"), this);
     auto* frameGrid = new QGridLayout(frame);
-    m_copyFit = check(frame, QStringLiteral("copyFit"), tr("Copy Fit Text Within Frame"));
+    m_copyFit = NewCheck(frame, QStringLiteral("copyFit"), tr("Copy Fit Text Within Frame"));
     frameGrid->addWidget(m_copyFit, 0, 0, 1, 4);
     auto height = form_parts::AddLengthRow(frameGrid, 1, tr("Frame Height"), CUnitEdit::Size,
                                            QStringLiteral("frameHeight"));
@@ -113,27 +79,27 @@ CTextTab2::CTextTab2(QWidget* parent) : QWidget(parent)
             *label = l;
         ++row;
     };
-    m_horz =
-        combo(frame, QStringLiteral("horz"), {tr("Left"), tr("Centre"), tr("Right"), tr("Middle")});
+    m_horz = NewCombo(frame, QStringLiteral("horz"),
+                      {tr("Left"), tr("Centre"), tr("Right"), tr("Middle")});
     addRow(frameGrid, tr("Horz"), m_horz);
-    m_vert = combo(frame, QStringLiteral("vert"), {tr("Top"), tr("Centre"), tr("Bottom")});
+    m_vert = NewCombo(frame, QStringLiteral("vert"), {tr("Top"), tr("Centre"), tr("Bottom")});
     addRow(frameGrid, tr("Vert"), m_vert);
     m_spacing =
-        combo(frame, QStringLiteral("spacing"), {tr("Normal"), tr("Relative"), tr("Fixed")});
+        NewCombo(frame, QStringLiteral("spacing"), {tr("Normal"), tr("Relative"), tr("Fixed")});
     addRow(frameGrid, tr("Spacing"), m_spacing);
     m_amount = spin(frame, QStringLiteral("spacingAmount"), 1, 999);
     m_amountUnit = new QLabel(QStringLiteral("%"), frame);
     m_amountUnit->setObjectName(QStringLiteral("spacingUnit"));
     frameGrid->addWidget(m_amount, row - 1, 2);
     frameGrid->addWidget(m_amountUnit, row - 1, 3);
-    m_preserve = check(frame, QStringLiteral("preserveLineBreaks"), tr("Preserve Line Breaks"));
+    m_preserve = NewCheck(frame, QStringLiteral("preserveLineBreaks"), tr("Preserve Line Breaks"));
     frameGrid->addWidget(m_preserve, row++, 0, 1, 4);
-    m_restrict = check(frame, QStringLiteral("restrictLines"), tr("Restrict Lines To :"));
+    m_restrict = NewCheck(frame, QStringLiteral("restrictLines"), tr("Restrict Lines To :"));
     m_lines = spin(frame, QStringLiteral("lines"), 1, 999);
     frameGrid->addWidget(m_restrict, row, 0);
     frameGrid->addWidget(m_lines, row++, 1);
-    m_minSize = combo(frame, QStringLiteral("minPointSize"), {});
-    m_maxSize = combo(frame, QStringLiteral("maxPointSize"), {});
+    m_minSize = NewCombo(frame, QStringLiteral("minPointSize"), {});
+    m_maxSize = NewCombo(frame, QStringLiteral("maxPointSize"), {});
     for (QComboBox* c : {m_minSize, m_maxSize}) {
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
@@ -147,16 +113,17 @@ CTextTab2::CTextTab2(QWidget* parent) : QWidget(parent)
     auto* numericGrid = new QGridLayout(numeric);
     row = 0;
     m_format =
-        combo(numeric, QStringLiteral("format"),
-              {tr("None"), tr("Currency"), tr("Weight (kg)"), tr("Weight (lb)"), tr("Number")});
+        NewCombo(numeric, QStringLiteral("format"),
+                 {tr("None"), tr("Currency"), tr("Weight (kg)"), tr("Weight (lb)"), tr("Number")});
     addRow(numericGrid, tr("Format"), m_format);
     m_places = spin(numeric, QStringLiteral("decimalPlaces"), 0, 99);
     addRow(numericGrid, tr("Decimal Places"), m_places);
-    m_primary = lineEdit(numeric, QStringLiteral("primarySymbol"));
+    m_primary = NewLineEdit(numeric, QStringLiteral("primarySymbol"));
     addRow(numericGrid, tr("Symbol"), m_primary);
-    m_secondary = lineEdit(numeric, QStringLiteral("secondarySymbol"));
+    m_secondary = NewLineEdit(numeric, QStringLiteral("secondarySymbol"));
     addRow(numericGrid, tr("Secondary Symbol"), m_secondary);
-    m_useSecondary = check(numeric, QStringLiteral("useSecondary"), tr("Use if value less than 1"));
+    m_useSecondary =
+        NewCheck(numeric, QStringLiteral("useSecondary"), tr("Use if value less than 1"));
     numericGrid->addWidget(m_useSecondary, row++, 1);
     form->addWidget(numeric);
 
@@ -164,37 +131,9 @@ CTextTab2::CTextTab2(QWidget* parent) : QWidget(parent)
     auto* rules = new QGroupBox(tr("Data Rules"), this);
     auto* rulesGrid = new QGridLayout(rules);
     row = 0;
-    m_filter = combo(
-        rules, QStringLiteral("filter"),
-        {tr("None"), tr("Alpha"), tr("Numeric"), tr("Alphanumeric"), tr("Custom"), tr("Number")});
-    addRow(rulesGrid, tr("Filtering"), m_filter);
-    m_allow = lineEdit(rules, QStringLiteral("allow"));
-    addRow(rulesGrid, tr("Allow"), m_allow, &m_allowLabel);
-    m_coercion = combo(
-        rules, QStringLiteral("coercion"),
-        {tr("None"), tr("Upper Case"), tr("Lower Case"), tr("Title Case"), tr("Sentence Case")});
-    addRow(rulesGrid, tr("Coercion"), m_coercion);
-    m_prefix = lineEdit(rules, QStringLiteral("prefix"));
-    addRow(rulesGrid, tr("Prefix"), m_prefix);
-    m_suffix = lineEdit(rules, QStringLiteral("suffix"));
-    addRow(rulesGrid, tr("Suffix"), m_suffix);
-    m_length = combo(rules, QStringLiteral("length"),
-                     {tr("Unrestricted"), tr("Fixed"), tr("Maximum"), tr("Minimum")});
-    addRow(rulesGrid, tr("Length"), m_length);
-    m_at = lineEdit(rules, QStringLiteral("at"));
-    m_at->setValidator(new QIntValidator(0, 1 << 30, m_at));
-    addRow(rulesGrid, platform::StringTable::text(kAtLabel), m_at, &m_atLabel);
-    m_atLabel->setObjectName(QStringLiteral("atLabel"));
-    const QStringList sides = {tr("No"), tr("Left"), tr("Right")};
-    m_truncate = combo(rules, QStringLiteral("truncate"), sides);
-    addRow(rulesGrid, tr("Truncate"), m_truncate);
-    m_pad = combo(rules, QStringLiteral("pad"), sides);
-    addRow(rulesGrid, tr("Pad"), m_pad);
-    m_using = lineEdit(rules, QStringLiteral("using"));
-    m_using->setMaxLength(1);
-    addRow(rulesGrid, tr("Using"), m_using, &m_usingLabel);
+    AddDataRuleRows(rulesGrid, row, true);
     // Shown, but the page neither loads nor stores it.
-    m_spellCheck = check(rules, QStringLiteral("spellCheck"), tr("Spell check prior to print"));
+    m_spellCheck = NewCheck(rules, QStringLiteral("spellCheck"), tr("Spell check prior to print"));
     rulesGrid->addWidget(m_spellCheck, row++, 0, 1, 2);
     // Nothing shows it.
     m_allergens = new QPushButton(tr("Manage Allergens"), rules);
@@ -377,25 +316,25 @@ bool CTextTab2::UpdateData(bool save)
         m_copyFit->setChecked(CopyFit);
         m_frameHeight->SetValue(FrameHeight);
         m_frameWidth->SetValue(FrameWidth);
-        setIndex(m_horz, Horizontal);
-        setIndex(m_vert, Vertical);
-        setIndex(m_spacing, SpacingMode);
+        SetIndex(m_horz, Horizontal);
+        SetIndex(m_vert, Vertical);
+        SetIndex(m_spacing, SpacingMode);
         m_amount->setValue(SpacingAmount);
         m_preserve->setChecked(PreserveLineBreaks);
         m_restrict->setChecked(RestrictLines);
         m_lines->setValue(Lines);
-        setIndex(m_filter, Filter);
+        SetIndex(m_filter, Filter);
         m_allow->setText(Allow);
         m_prefix->setText(Prefix);
         m_suffix->setText(Suffix);
-        setIndex(m_coercion, Coercion);
-        setIndex(m_length, Length);
+        SetIndex(m_coercion, Coercion);
+        SetIndex(m_length, Length);
         m_at->setText(QString::number(At));
-        setIndex(m_truncate, Truncate);
-        setIndex(m_pad, Pad);
+        SetIndex(m_truncate, Truncate);
+        SetIndex(m_pad, Pad);
         m_using->setText(Using);
         m_spellCheck->setChecked(SpellCheck);
-        setIndex(m_format, Format);
+        SetIndex(m_format, Format);
         m_places->setValue(DecimalPlaces);
         m_primary->setText(PrimarySymbol);
         m_secondary->setText(SecondarySymbol);
@@ -404,19 +343,8 @@ bool CTextTab2::UpdateData(bool save)
         return true;
     }
     // The frame sizes first: one out of range refuses the whole transfer.
-    double height = FrameHeight, width = FrameWidth;
-    for (auto [edit, value] : {std::pair{m_frameHeight, &height}, {m_frameWidth, &width}}) {
-        const auto typed = edit->ReadValue(false);
-        if (!typed)
-            continue; // no number: the page keeps what it had
-        if (*typed < edit->Minimum() || *typed > edit->Maximum()) {
-            edit->ReadValue(true); // the range message
-            return false;
-        }
-        *value = *typed;
-    }
-    FrameHeight = height;
-    FrameWidth = width;
+    if (!form_parts::ReadLengths({{m_frameHeight, &FrameHeight}, {m_frameWidth, &FrameWidth}}))
+        return false;
     ColouredBackground = m_colouredBackground->isChecked();
     CopyFit = m_copyFit->isChecked();
     Horizontal = m_horz->currentIndex();
@@ -530,9 +458,7 @@ void CTextTab2::UpdateRuleControls(int source)
 
 void CTextTab2::showBackground()
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_backgroundLabel, m_backgroundSwatchWnd,
-                                                      m_backgroundSelect})
-        w->setVisible(ColouredBackground);
+    ShowBackgroundRow(ColouredBackground);
 }
 
 // --- Colours ---

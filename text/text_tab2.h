@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/colour_swatch.h"
+#include "model/data_rule_controls.h"
+#include "model/text_colours.h"
 
 #include <QString>
 #include <QWidget>
@@ -20,7 +21,7 @@ class QSpinBox;
 // data. Every change goes into the element at once and the element is
 // refreshed where its look changes. The page shows what it loads: it never
 // changes the element unless the user changes a control.
-class CTextTab2 : public QWidget
+class CTextTab2 : public QWidget, public CDataRuleControls, public CTextColours
 {
     Q_OBJECT
 
@@ -75,12 +76,6 @@ public:
     bool Loading = true;
 
     // The controls, for the tests.
-    CColourSwatch& TextSwatch() { return m_textSwatch; }
-    CColourSwatch& BackgroundSwatch() { return m_backgroundSwatch; }
-    QCheckBox* ColouredBackgroundCheck() const { return m_colouredBackground; }
-    QLabel* BackgroundLabel() const { return m_backgroundLabel; }
-    QWidget* BackgroundSwatchWnd() const { return m_backgroundSwatchWnd; }
-    QPushButton* BackgroundSelect() const { return m_backgroundSelect; }
     QCheckBox* CopyFitCheck() const { return m_copyFit; }
     CUnitEdit* FrameHeightEdit() const { return m_frameHeight; }
     CUnitEdit* FrameWidthEdit() const { return m_frameWidth; }
@@ -95,19 +90,6 @@ public:
     QSpinBox* LinesSpin() const { return m_lines; }
     QComboBox* MinSizeCombo() const { return m_minSize; }
     QComboBox* MaxSizeCombo() const { return m_maxSize; }
-    QComboBox* FilterCombo() const { return m_filter; }
-    QLabel* AllowLabel() const { return m_allowLabel; }
-    QLineEdit* AllowEdit() const { return m_allow; }
-    QComboBox* CoercionCombo() const { return m_coercion; }
-    QLineEdit* PrefixEdit() const { return m_prefix; }
-    QLineEdit* SuffixEdit() const { return m_suffix; }
-    QComboBox* LengthCombo() const { return m_length; }
-    QLabel* AtLabel() const { return m_atLabel; }
-    QLineEdit* AtEdit() const { return m_at; }
-    QComboBox* TruncateCombo() const { return m_truncate; }
-    QComboBox* PadCombo() const { return m_pad; }
-    QLabel* UsingLabel() const { return m_usingLabel; }
-    QLineEdit* UsingEdit() const { return m_using; }
     QCheckBox* SpellCheckBox() const { return m_spellCheck; }
     QComboBox* FormatCombo() const { return m_format; }
     QSpinBox* DecimalPlacesSpin() const { return m_places; }
@@ -149,12 +131,6 @@ private:
     void fillBorder();
     void showBackground();
 
-    CColourSwatch m_textSwatch;
-    CColourSwatch m_backgroundSwatch;
-    QCheckBox* m_colouredBackground = nullptr;
-    QLabel* m_backgroundLabel = nullptr;
-    QWidget* m_backgroundSwatchWnd = nullptr;
-    QPushButton* m_backgroundSelect = nullptr;
     QCheckBox* m_copyFit = nullptr;
     CUnitEdit* m_frameHeight = nullptr;
     CUnitEdit* m_frameWidth = nullptr;
@@ -170,19 +146,6 @@ private:
     QSpinBox* m_lines = nullptr;
     QComboBox* m_minSize = nullptr;
     QComboBox* m_maxSize = nullptr;
-    QComboBox* m_filter = nullptr;
-    QLabel* m_allowLabel = nullptr;
-    QLineEdit* m_allow = nullptr;
-    QComboBox* m_coercion = nullptr;
-    QLineEdit* m_prefix = nullptr;
-    QLineEdit* m_suffix = nullptr;
-    QComboBox* m_length = nullptr;
-    QLabel* m_atLabel = nullptr;
-    QLineEdit* m_at = nullptr;
-    QComboBox* m_truncate = nullptr;
-    QComboBox* m_pad = nullptr;
-    QLabel* m_usingLabel = nullptr;
-    QLineEdit* m_using = nullptr;
     QCheckBox* m_spellCheck = nullptr;
     QComboBox* m_format = nullptr;
     QSpinBox* m_places = nullptr;

@@ -22,50 +22,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr int kTrueTypeNote = 63038;
-constexpr int kPrinterFontNote = 63039;
-// The font-type bit of a face list item's data.
-constexpr quint32 kTrueTypeBit = 4;
-
-} // namespace
-
-CPriceTab1::CPriceTab1(QWidget* parent) : QWidget(parent)
+CPriceTab1::CPriceTab1(QWidget* parent) : CFontPage(parent)
 {
     setObjectName(QStringLiteral("CPriceTab1"));
     auto* form = new QVBoxLayout(this);
 
-    m_name = form_parts::AddNameRow(this, form);
-    const form_parts::PrintOptionRadios radios = form_parts::AddPrintOptionGroup(
-        this, form, tr("Print Options"), [this] { onPrintOption(); });
-    m_standard = radios.standard;
-    m_native = radios.native;
-    m_doNotPrint = radios.doNotPrint;
-
-    const form_parts::PositionRows position =
-        form_parts::AddPositionGroup(this, form, form_parts::PositionTurn::Angle);
-    m_x = position.x.edit;
-    m_y = position.y.edit;
-    m_angle = position.angle;
-    m_xUnit = position.x.unit;
-    m_yUnit = position.y.unit;
-
-    auto* font = new QGroupBox(tr("Font"), this);
-    auto* fontGrid = new QGridLayout(font);
-    m_faces = new CFaceList(font);
-    m_faces->setObjectName(QStringLiteral("faces"));
-    m_faces->setMinimumHeight(96);
-    fontGrid->addWidget(m_faces, 0, 0, 4, 1);
-    m_size = new QComboBox(font);
-    m_size->setObjectName(QStringLiteral("pointSize"));
-    m_size->setEditable(true);
-    m_size->setInsertPolicy(QComboBox::NoInsert);
-    fontGrid->addWidget(m_size, 0, 1);
-    m_style = new QComboBox(font);
-    m_style->setObjectName(QStringLiteral("style"));
-    FillStyleCombo(m_style);
-    fontGrid->addWidget(m_style, 1, 1);
+    QGridLayout* fontGrid = AddFontPageRows(form);
+    QWidget* font = fontGrid->parentWidget();
     m_single = new QCheckBox(tr("Single Typeface"), font);
     m_single->setObjectName(QStringLiteral("singleTypeface"));
     fontGrid->addWidget(m_single, 2, 1);
@@ -73,11 +36,7 @@ CPriceTab1::CPriceTab1(QWidget* parent) : QWidget(parent)
     m_advanced->setObjectName(QStringLiteral("advanced"));
     m_advanced->setAutoDefault(false);
     fontGrid->addWidget(m_advanced, 3, 1);
-    m_note = new QLabel(font);
-    m_note->setObjectName(QStringLiteral("faceNote"));
-    m_note->setWordWrap(true);
-    fontGrid->addWidget(m_note, 4, 0, 1, 2);
-    form->addWidget(font);
+    m_note = form_parts::AddFaceNote(fontGrid, 4, QStringLiteral("faceNote"));
 
     auto* amounts = new QGroupBox(tr("Sample"), this);
     auto* amountGrid = new QGridLayout(amounts);
@@ -104,24 +63,7 @@ CPriceTab1::CPriceTab1(QWidget* parent) : QWidget(parent)
     form->addStretch();
 
     connect(m_name, &QLineEdit::textEdited, this, &CPriceTab1::onChangeName);
-    for (CUnitEdit* edit : {m_x, m_y, m_angle}) {
-        // ".5" becomes "0.5" as it is typed.
-        edit->SetLeadingPointFix(true);
-        connect(edit, &CUnitEdit::valueEdited, this, [this, edit](double v) {
-            if (edit == m_x)
-                X = v;
-            else if (edit == m_y)
-                Y = v;
-            else
-                Angle = int(v);
-            onChangePosition();
-        });
-    }
-    connect(m_faces, &QListWidget::itemSelectionChanged, this, &CPriceTab1::onFaceChanged);
-    m_faces->viewport()->installEventFilter(this);
-    connect(m_size->lineEdit(), &QLineEdit::textEdited, this, &CPriceTab1::onPointSize);
-    connect(m_size, &QComboBox::activated, this,
-            [this](int index) { onPointSize(m_size->itemText(index)); });
+    ConnectFontPageRows();
     connect(m_style, &QComboBox::activated, this, [this] {
         if (!Loading)
             OnFontChanged();
@@ -152,7 +94,7 @@ void CPriceTab1::SetElement(CPriceField* element)
         PageFont = *primary;
     FillFontControls(PageFont, m_faces, m_style, m_size, nullptr, nullptr);
     LastFace = m_faces->GetSelectedItem();
-    showNote(LastFace);
+    form_parts::ShowFaceNote(m_note, m_faces, LastFace);
 
     const bool single = e.IsSingleTypeface();
     m_single->setChecked(single);
@@ -170,9 +112,7 @@ void CPriceTab1::SetElement(CPriceField* element)
     else
         m_standard->setChecked(true);
 
-    const QString units = display_units::UnitText();
-    m_xUnit->setText(units);
-    m_yUnit->setText(units);
+    ShowUnits();
     m_panel->SetElement(Element);
     m_panel->Fill();
     ShowSourceControls(m_panel->SourceType());
@@ -191,27 +131,11 @@ void CPriceTab1::UpdateGeometry()
 {
     if (Loading || !Element)
         return;
-    X = Element->origin.x() / 10.0;
-    Y = Element->origin.y() / 10.0;
-    Angle = Element->angle;
-    if (display_units::IsInches()) {
-        MillimetresToInches(X);
-        MillimetresToInches(Y);
-    }
+    ShowPosition(Element->origin, Element->angle);
     ++m_filling;
-    m_x->SetValue(X);
-    m_y->SetValue(Y);
-    m_angle->SetValue(Angle);
     if (const CLogFont* primary = Element->parts[CPriceField::partPrimaryAmount].GetFont())
         ShowPointSize(*primary, m_size);
     --m_filling;
-}
-
-void CPriceTab1::showNote(int item)
-{
-    if (item >= 0)
-        m_note->setText(platform::StringTable::text(
-            (m_faces->GetItemData(item) & kTrueTypeBit) ? kTrueTypeNote : kPrinterFontNote));
 }
 
 void CPriceTab1::onChangeName(const QString& text)
@@ -248,24 +172,9 @@ void CPriceTab1::onChangePosition()
 
 void CPriceTab1::onFaceChanged()
 {
-    if (Loading || !Element || m_filling)
+    if (Loading || !Element || m_filling || !TakeNewFace(PageFont))
         return;
-    const int item = m_faces->GetSelectedItem();
-    if (item < 0 || item == LastFace)
-        return;
-    LastFace = item;
-    ++m_filling;
-    OnFaceListChanged(PageFont, m_faces, m_size);
-    --m_filling;
-    showNote(item);
     OnFontChanged();
-}
-
-void CPriceTab1::onFaceClick()
-{
-    // The list never stays without a face.
-    if (m_faces->GetSelectedItem() < 0 && LastFace >= 0)
-        m_faces->SelectItem(LastFace);
 }
 
 void CPriceTab1::onPointSize(const QString& text)
@@ -353,7 +262,7 @@ void CPriceTab1::OnAdvanced()
     LastFace = m_faces->GetSelectedItem();
     ShowPointSize(PageFont, m_size);
     --m_filling;
-    showNote(LastFace);
+    form_parts::ShowFaceNote(m_note, m_faces, LastFace);
     OnFontChanged();
 }
 
@@ -365,11 +274,4 @@ void CPriceTab1::onAmounts()
     // Two digits at most.
     Element->sampleSecondary = m_secondary->text().left(2);
     Element->Refresh();
-}
-
-bool CPriceTab1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (m_faces && watched == m_faces->viewport() && event->type() == QEvent::MouseButtonRelease)
-        onFaceClick();
-    return QWidget::eventFilter(watched, event);
 }

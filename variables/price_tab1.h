@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/font_page.h"
 #include "model/log_font.h"
 
 #include <QWidget>
@@ -20,7 +21,7 @@ class QRadioButton;
 // The "Text" page of the price property form: the element's name, print
 // option, origin and angle, fonts, sample amounts and data source. Every
 // change goes into the element at once and the element is redrawn.
-class CPriceTab1 : public QWidget
+class CPriceTab1 : public CFontPage
 {
     Q_OBJECT
 
@@ -44,71 +45,28 @@ public:
     void OnAdvanced();
 
     CPriceField* Element = nullptr;
-    // In display units.
-    double X = 0, Y = 0;
-    int Angle = 0;
     // The face, style and size the controls show.
     CLogFont PageFont;
-    // The face list's row last selected.
-    int LastFace = -1;
-    // True until SetElement has filled the page.
-    bool Loading = true;
-
     // The controls, for the view and the tests.
-    QLineEdit* NameEdit() const { return m_name; }
-    QRadioButton* StandardRadio() const { return m_standard; }
-    QRadioButton* NativeRadio() const { return m_native; }
-    QRadioButton* DoNotPrintRadio() const { return m_doNotPrint; }
-    CUnitEdit* XEdit() const { return m_x; }
-    CUnitEdit* YEdit() const { return m_y; }
-    CUnitEdit* AngleEdit() const { return m_angle; }
-    QLabel* XUnit() const { return m_xUnit; }
-    QLabel* YUnit() const { return m_yUnit; }
-    CFaceList* FaceList() const { return m_faces; }
-    QComboBox* SizeCombo() const { return m_size; }
-    QComboBox* StyleCombo() const { return m_style; }
-    QLabel* FaceNote() const { return m_note; }
     QCheckBox* SingleTypefaceCheck() const { return m_single; }
     QPushButton* AdvancedButton() const { return m_advanced; }
     QLineEdit* PrimaryEdit() const { return m_primary; }
     QLineEdit* SecondaryEdit() const { return m_secondary; }
-    CDataSourcePanel* SourcePanel() const { return m_panel; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onChangeName(const QString& text);
-    void onPrintOption();
-    void onChangePosition();
-    void onFaceChanged();
-    void onFaceClick();
-    void onPointSize(const QString& text);
+    void onPrintOption() override;
+    void onChangePosition() override;
+    void onFaceChanged() override;
+    void onPointSize(const QString& text) override;
     void onSingleTypeface();
     void onAmounts();
-    void showNote(int item);
     // The size the point-size box holds when it is a size other than the
     // primary amount's as shown.
     std::optional<double> typedSize() const;
 
-    QLineEdit* m_name = nullptr;
-    QRadioButton* m_standard = nullptr;
-    QRadioButton* m_native = nullptr;
-    QRadioButton* m_doNotPrint = nullptr;
-    CUnitEdit* m_x = nullptr;
-    CUnitEdit* m_y = nullptr;
-    CUnitEdit* m_angle = nullptr;
-    QLabel* m_xUnit = nullptr;
-    QLabel* m_yUnit = nullptr;
-    CFaceList* m_faces = nullptr;
-    QComboBox* m_size = nullptr;
-    QComboBox* m_style = nullptr;
-    QLabel* m_note = nullptr;
     QCheckBox* m_single = nullptr;
     QPushButton* m_advanced = nullptr;
     QLineEdit* m_primary = nullptr;
     QLineEdit* m_secondary = nullptr;
-    CDataSourcePanel* m_panel = nullptr;
-    // Set while the page writes its own controls.
-    int m_filling = 0;
 };

@@ -19,26 +19,6 @@
 
 namespace {
 
-QComboBox* combo(QWidget* parent, const QString& name, const QStringList& items)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    return c;
-}
-
-QCheckBox* check(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* c = new QCheckBox(text, parent);
-    c->setObjectName(name);
-    return c;
-}
-
-void setIndex(QComboBox* c, int index)
-{
-    c->setCurrentIndex(index >= 0 && index < c->count() ? index : 0);
-}
-
 void addRow(QGridLayout* grid, int row, const QString& caption, QWidget* field)
 {
     auto* label = new QLabel(caption, grid->parentWidget());
@@ -49,29 +29,22 @@ void addRow(QGridLayout* grid, int row, const QString& caption, QWidget* field)
 
 } // namespace
 
+using form_parts::NewCheck;
+using form_parts::NewCombo;
+using form_parts::SetIndex;
+
 CPriceTab2::CPriceTab2(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CPriceTab2"));
     auto* form = new QVBoxLayout(this);
 
-    auto* colours = new QGroupBox(tr("Colours"), this);
-    auto* colourGrid = new QGridLayout(colours);
-    form_parts::AddColourRow(colourGrid, 0, tr("Text Colour"), m_textSwatch, this, &TextColour,
-                             QStringLiteral("textColour"), [this] { onTextColour(); });
-    m_colouredBackground =
-        check(colours, QStringLiteral("colouredBackground"), tr("Coloured Background"));
-    colourGrid->addWidget(m_colouredBackground, 1, 0, 1, 3);
-    auto background = form_parts::AddColourRow(
-        colourGrid, 2, tr("Background Colour"), m_backgroundSwatch, this, &BackgroundColour,
-        QStringLiteral("backgroundColour"), [this] { onBackgroundColour(); });
-    m_backgroundLabel = background.caption;
-    m_backgroundSwatchWnd = background.swatch;
-    m_backgroundSelect = background.select;
-    form->addWidget(colours);
+    AddTextColourGroup(
+        this, form, &TextColour, [this] { onTextColour(); }, &BackgroundColour,
+        [this] { onBackgroundColour(); });
 
     auto* format = new QGroupBox(tr("Price Format"), this);
     auto* formatRow = new QHBoxLayout(format);
-    m_format = combo(format, QStringLiteral("format"), {});
+    m_format = NewCombo(format, QStringLiteral("format"), {});
     m_view = new QPushButton(tr("View..."), format);
     m_view->setObjectName(QStringLiteral("viewFormat"));
     m_view->setAutoDefault(false);
@@ -84,7 +57,7 @@ CPriceTab2::CPriceTab2(QWidget* parent) : QWidget(parent)
 
     auto* frame = new QGroupBox(tr("Frame"), this);
     auto* frameGrid = new QGridLayout(frame);
-    m_copyFit = check(frame, QStringLiteral("copyFit"), tr("Copy Fit Within Frame"));
+    m_copyFit = NewCheck(frame, QStringLiteral("copyFit"), tr("Copy Fit Within Frame"));
     frameGrid->addWidget(m_copyFit, 0, 0, 1, 3);
     auto height = form_parts::AddLengthRow(frameGrid, 1, tr("Height"), CUnitEdit::Size,
                                            QStringLiteral("frameHeight"));
@@ -94,15 +67,15 @@ CPriceTab2::CPriceTab2(QWidget* parent) : QWidget(parent)
     m_width = width.edit;
     m_heightUnit = height.unit;
     m_widthUnit = width.unit;
-    m_horz = combo(frame, QStringLiteral("horz"), {tr("Left"), tr("Centre"), tr("Right")});
+    m_horz = NewCombo(frame, QStringLiteral("horz"), {tr("Left"), tr("Centre"), tr("Right")});
     addRow(frameGrid, 3, tr("Horz Justify"), m_horz);
-    m_vert = combo(frame, QStringLiteral("vert"), {tr("Top"), tr("Centre"), tr("Bottom")});
+    m_vert = NewCombo(frame, QStringLiteral("vert"), {tr("Top"), tr("Centre"), tr("Bottom")});
     addRow(frameGrid, 4, tr("Vert Justify"), m_vert);
     form->addWidget(frame);
 
     auto* crossOut = new QGroupBox(tr("Cross-Out"), this);
     auto* crossGrid = new QGridLayout(crossOut);
-    m_crossOut = check(crossOut, QStringLiteral("crossOut"), tr("Cross-Out"));
+    m_crossOut = NewCheck(crossOut, QStringLiteral("crossOut"), tr("Cross-Out"));
     crossGrid->addWidget(m_crossOut, 0, 0, 1, 3);
     auto crossColour = form_parts::AddColourRow(
         crossGrid, 1, tr("Cross-Out Colour"), m_crossOutSwatch, this, &CrossOutColour,
@@ -110,15 +83,15 @@ CPriceTab2::CPriceTab2(QWidget* parent) : QWidget(parent)
     m_crossOutLabel = crossColour.caption;
     m_crossOutSwatchWnd = crossColour.swatch;
     m_crossOutSelect = crossColour.select;
-    m_pattern = combo(crossOut, QStringLiteral("pattern"),
-                      {tr("Upward Diagonal"), tr("Downward Diagonal"), tr("Diagonal Cross")});
+    m_pattern = NewCombo(crossOut, QStringLiteral("pattern"),
+                         {tr("Upward Diagonal"), tr("Downward Diagonal"), tr("Diagonal Cross")});
     addRow(crossGrid, 2, tr("Pattern"), m_pattern);
     auto thickness = form_parts::AddLengthRow(crossGrid, 3, tr("Line Thickness"), CUnitEdit::Size,
                                               QStringLiteral("thickness"));
     m_thickness = thickness.edit;
     m_thicknessUnit = thickness.unit;
-    m_endType = combo(crossOut, QStringLiteral("endType"),
-                      {tr("Square"), tr("Rounded"), tr("Point-In"), tr("Point-Out")});
+    m_endType = NewCombo(crossOut, QStringLiteral("endType"),
+                         {tr("Square"), tr("Rounded"), tr("Point-In"), tr("Point-Out")});
     addRow(crossGrid, 4, tr("Line End Type"), m_endType);
     form->addWidget(crossOut);
     form->addStretch();
@@ -165,11 +138,11 @@ void CPriceTab2::SetElement(CPriceField* element)
     ++m_filling;
     m_colouredBackground->setChecked(e.colouredBackground != 0);
     m_copyFit->setChecked(e.copyFit != 0);
-    setIndex(m_horz, e.horzJustify);
-    setIndex(m_vert, e.vertJustify);
+    SetIndex(m_horz, e.horzJustify);
+    SetIndex(m_vert, e.vertJustify);
     m_crossOut->setChecked(e.crossOut != 0);
-    setIndex(m_pattern, e.crossOutPattern);
-    setIndex(m_endType, e.crossOutLines[0].EndStyle);
+    SetIndex(m_pattern, e.crossOutPattern);
+    SetIndex(m_endType, e.crossOutLines[0].EndStyle);
     thePriceFormatList.FillCombo(m_format, true);
     m_format->setCurrentIndex(m_format->findText(e.PriceFormatName()));
     m_view->setEnabled(m_format->count() > 1);
@@ -210,10 +183,7 @@ void CPriceTab2::UpdateGeometry()
 
 void CPriceTab2::UpdateControlStates()
 {
-    const bool background = m_colouredBackground->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(m_backgroundLabel), m_backgroundSwatchWnd,
-                       static_cast<QWidget*>(m_backgroundSelect)})
-        w->setVisible(background);
+    ShowBackgroundRow(m_colouredBackground->isChecked());
     const bool crossOut = m_crossOut->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(m_crossOutLabel), m_crossOutSwatchWnd,
                        static_cast<QWidget*>(m_crossOutSelect)})
@@ -229,22 +199,8 @@ void CPriceTab2::UpdateControlStates()
 
 bool CPriceTab2::readLengths()
 {
-    double height = FrameHeight, width = FrameWidth, thickness = Thickness;
-    for (auto [edit, value] :
-         {std::pair{m_height, &height}, {m_width, &width}, {m_thickness, &thickness}}) {
-        const auto typed = edit->ReadValue(false);
-        if (!typed)
-            continue;
-        if (*typed < edit->Minimum() || *typed > edit->Maximum()) {
-            edit->ReadValue(true); // the range message
-            return false;
-        }
-        *value = *typed;
-    }
-    FrameHeight = height;
-    FrameWidth = width;
-    Thickness = thickness;
-    return true;
+    return form_parts::ReadLengths(
+        {{m_height, &FrameHeight}, {m_width, &FrameWidth}, {m_thickness, &Thickness}});
 }
 
 void CPriceTab2::onTextColour()

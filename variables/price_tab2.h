@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/colour_swatch.h"
+#include "model/text_colours.h"
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@ class QPushButton;
 // The "Formatting" page of the price property form: colours, the price
 // format, the copy-fit frame with its justification, and the cross-out.
 // Every change goes into the element at once and the element is redrawn.
-class CPriceTab2 : public QWidget
+class CPriceTab2 : public QWidget, public CTextColours
 {
     Q_OBJECT
 
@@ -40,13 +40,7 @@ public:
     bool Loading = true;
 
     // The controls, for the tests.
-    CColourSwatch& TextSwatch() { return m_textSwatch; }
-    CColourSwatch& BackgroundSwatch() { return m_backgroundSwatch; }
     CColourSwatch& CrossOutSwatch() { return m_crossOutSwatch; }
-    QCheckBox* ColouredBackgroundCheck() const { return m_colouredBackground; }
-    QLabel* BackgroundLabel() const { return m_backgroundLabel; }
-    QWidget* BackgroundSwatchWnd() const { return m_backgroundSwatchWnd; }
-    QPushButton* BackgroundSelect() const { return m_backgroundSelect; }
     QComboBox* FormatCombo() const { return m_format; }
     QPushButton* ViewButton() const { return m_view; }
     QCheckBox* CopyFitCheck() const { return m_copyFit; }
@@ -80,13 +74,7 @@ private:
     // Cross-out, pattern, thickness and end type.
     void onCrossOutChanged();
 
-    CColourSwatch m_textSwatch;
-    CColourSwatch m_backgroundSwatch;
     CColourSwatch m_crossOutSwatch;
-    QCheckBox* m_colouredBackground = nullptr;
-    QLabel* m_backgroundLabel = nullptr;
-    QWidget* m_backgroundSwatchWnd = nullptr;
-    QPushButton* m_backgroundSelect = nullptr;
     QComboBox* m_format = nullptr;
     QPushButton* m_view = nullptr;
     QCheckBox* m_copyFit = nullptr;

@@ -10,9 +10,7 @@
 #include "model/unit_edit.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -21,20 +19,9 @@ CMatrixForm::CMatrixForm(int formId, QWidget* parent, CBarcode* element, bool so
     : CElementView(formId, parent), m_element(element)
 {
     QVBoxLayout* form = FormLayout();
-    m_name = form_parts::AddNameRow(this, form);
-    const form_parts::PrintOptionRadios radios = form_parts::AddPrintOptionGroup(
-        this, form, tr("Print Options"), [this] { onPrintOption(); });
-    m_standard = radios.standard;
-    m_native = radios.native;
-    m_doNotPrint = radios.doNotPrint;
+    AddNameAndPrintRows(this, form, [this] { onPrintOption(); });
 
-    const form_parts::PositionRows position =
-        form_parts::AddPositionGroup(this, form, form_parts::PositionTurn::Orientation);
-    m_x = position.x.edit;
-    m_y = position.y.edit;
-    m_xUnit = position.x.unit;
-    m_yUnit = position.y.unit;
-    m_orientation = position.orientation;
+    m_orientation = AddPositionRows(this, form, form_parts::PositionTurn::Orientation).orientation;
 
     m_format = new QGroupBox(tr("Format"), this);
     m_format->setObjectName(QStringLiteral("format"));
@@ -70,21 +57,13 @@ void CMatrixForm::OnInitialUpdate()
     ++m_filling;
     m_name->setText(m_element->Name);
     const bool native = services::printer().IsNativeSymbology(m_element->SymbologyId());
-    if (m_element->NotPrinted)
-        m_doNotPrint->setChecked(true);
-    else if (m_element->NativePrint && native)
-        m_native->setChecked(true);
-    else
-        m_standard->setChecked(true);
-    m_native->setEnabled(native);
+    ShowPrintOption(m_element->NotPrinted, m_element->NativePrint, native);
     LoadFormat();
     if (m_panel) {
         m_panel->SetElement(m_element);
         m_panel->Fill();
     }
-    const QString units = display_units::UnitText();
-    m_xUnit->setText(units);
-    m_yUnit->setText(units);
+    ShowUnits();
     --m_filling;
     m_initialising = false;
     UpdateGeometry();
@@ -95,10 +74,7 @@ void CMatrixForm::UpdateGeometry()
     if (m_initialising || !m_element)
         return;
     ++m_filling;
-    m_x->SetValue(display_units::FromTenths(m_element->Origin.x()));
-    m_y->SetValue(display_units::FromTenths(m_element->Origin.y()));
-    const int index = m_element->Orientation / 90;
-    m_orientation->setCurrentIndex(index >= 0 && index < 4 ? index : 0);
+    ShowOriginAndTurn(m_orientation, m_element->Origin, m_element->Orientation);
     --m_filling;
 }
 
@@ -138,11 +114,6 @@ void CMatrixForm::onChangePosition()
         (focus == m_x && !m_x->text().isEmpty()) || (focus == m_y && !m_y->text().isEmpty());
     if (focus != m_orientation && !typed)
         return;
-    const auto x = m_x->ReadValue(false);
-    const auto y = m_y->ReadValue(false);
-    if (!x || !y)
-        return;
-    m_element->Origin = QPoint(display_units::ToTenths(*x), display_units::ToTenths(*y));
-    m_element->Orientation = m_orientation->currentIndex() * 90;
-    m_element->Refresh();
+    if (ReadOriginAndTurn(m_orientation, &m_element->Origin, &m_element->Orientation))
+        m_element->Refresh();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/element_rows.h"
 #include "model/element_view.h"
 
 class CBarcode;
@@ -17,7 +18,7 @@ class QRadioButton;
 // whose symbol takes its data from a GS1 data variable has no panel; it then
 // renames the element itself. Each change is written into the element at
 // once and the element refreshed.
-class CMatrixForm : public CElementView
+class CMatrixForm : public CElementView, public CElementRows
 {
     Q_OBJECT
 
@@ -30,14 +31,6 @@ public:
     void OnInitialUpdate() override;
     void UpdateGeometry() override;
 
-    QLineEdit* NameEdit() const { return m_name; }
-    QRadioButton* StandardRadio() const { return m_standard; }
-    QRadioButton* NativeRadio() const { return m_native; }
-    QRadioButton* DoNotPrintRadio() const { return m_doNotPrint; }
-    CUnitEdit* XEdit() const { return m_x; }
-    CUnitEdit* YEdit() const { return m_y; }
-    QLabel* XUnit() const { return m_xUnit; }
-    QLabel* YUnit() const { return m_yUnit; }
     QComboBox* OrientationCombo() const { return m_orientation; }
     QGroupBox* FormatGroup() const { return m_format; }
     // nullptr on a form without the panel.
@@ -60,14 +53,6 @@ private:
     bool m_initialising = true;
     bool m_loaded = false;
     int m_filling = 0;
-    QLineEdit* m_name = nullptr;
-    QRadioButton* m_standard = nullptr;
-    QRadioButton* m_native = nullptr;
-    QRadioButton* m_doNotPrint = nullptr;
-    CUnitEdit* m_x = nullptr;
-    CUnitEdit* m_y = nullptr;
-    QLabel* m_xUnit = nullptr;
-    QLabel* m_yUnit = nullptr;
     QComboBox* m_orientation = nullptr;
     QGroupBox* m_format = nullptr;
     CDataSourcePanel* m_panel = nullptr;
