@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the administration program under an X server of its own (run it
-# through xvfb-run): Add User, "Packer" with a password at Print Only, the
+# through tests/support/under_x.sh): Add User, "Packer" with a password at Print Only, the
 # password confirmed, then OK on the sheet. Leaves a picture of the users page
 # with the new row before OK.
 #   add_user.sh PROGRAM PASSWORD PICTURE

@@ -17,11 +17,11 @@ using platform::AdminStore;
 class Program : public AdminTest
 {
 protected:
-    // Runs a script under xvfb-run with the program and the arguments.
+    // Runs a script under an X server of its own with the program and the arguments.
     void runScript(const QString& folder, const QString& script, const QString& store,
                    const QStringList& args)
     {
-        for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+        for (const char* tool : {"Xvfb", "xauth", "xdotool", "import", "bash"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed";
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -31,15 +31,9 @@ protected:
         QProcess run;
         run.setProcessEnvironment(env);
         run.setWorkingDirectory(folder);
-        // A server number away from other suites' and an authority file of
-        // our own, so that runs in parallel do not meet.
-        const int server = 700 + int(QCoreApplication::applicationPid() % 500);
-        run.start(QStringLiteral("xvfb-run"),
-                  QStringList{QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
-                              QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"),
-                              QStringLiteral("-s"), QStringLiteral("-screen 0 1024x768x24"),
-                              QStringLiteral("bash"), script, QStringLiteral(GATRIX_PROGRAM)} +
-                      args);
+        testing_support::startUnderX(
+            run, folder, QStringLiteral("1024x768x24"),
+            QStringList{QStringLiteral("bash"), script, QStringLiteral(GATRIX_PROGRAM)} + args);
         ASSERT_TRUE(run.waitForStarted(10000));
         ASSERT_TRUE(run.waitForFinished(120000));
         ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the administration program under an X server of its own (run it
-# through xvfb-run) on the print-history page: sort by Template, select the
+# through tests/support/under_x.sh) on the print-history page: sort by Template, select the
 # second and third rows, Delete, Yes, then OK. Leaves a picture of the page
 # after the deletion.
 #   sort_and_delete.sh PROGRAM PICTURE

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the designer under an X server of its own (run it through xvfb-run):
+# Drives the designer under an X server of its own (run it through tests/support/under_x.sh):
 # three boxes drawn at different left edges and of uneven heights, all
 # selected, Layout/Align/Left, Layout/Space/Vertical, Edit/Undo once and
 # File/Save (kept as OUTPUT.aligned.lab), then Edit/Undo again and File/Save.

@@ -348,7 +348,7 @@ TEST(AppProgram, PrintToQueueMakesAPdfWithTheLabelWhereItBelongs)
 // a printer to measure the label against (the private CUPS scheduler).
 TEST(AppProgram, TheDesignerShowsTheSampleLabel)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import"})
+    for (const char* tool : {"Xvfb", "xauth", "xdotool", "import"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed";
     if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
@@ -376,10 +376,10 @@ TEST(AppProgram, TheDesignerShowsTheSampleLabel)
         "kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit $status\n");
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xvfb-run"),
-            {QStringLiteral("-a"), QStringLiteral("-n"), testing_support::xvfbServerNumber(3300),
-             QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"),
-             QStringLiteral("-c"), script, QStringLiteral("shot"), kProgram, sampleLabel(), shot});
+    testing_support::startUnderX(p, testing_support::makeFolder(QStringLiteral("sample-shot")),
+                                 QStringLiteral("1280x800x24"),
+                                 {QStringLiteral("bash"), QStringLiteral("-c"), script,
+                                  QStringLiteral("shot"), kProgram, sampleLabel(), shot});
     ASSERT_TRUE(p.waitForStarted(10000));
     ASSERT_TRUE(p.waitForFinished(120000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the designer under an X server of its own (run it through xvfb-run):
+# Drives the designer under an X server of its own (run it through tests/support/under_x.sh):
 # a new label; Insert/Barcode with "Code128 - Auto" chosen in the type dialog
 # and the barcode placed with a click; the barcode selected again, which puts
 # its form in the property pane; there the data typed over; File/Save;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the designer under an X server of its own (run it through xvfb-run):
+# Drives the designer under an X server of its own (run it through tests/support/under_x.sh):
 # a new label; a box drawn with the mouse; the box selected, which puts its
 # form in the property pane; there the thickness typed and the source type
 # moved on to "Keyboard"; File/Save; Edit/Undo once; File/Save again. The

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the designer under an X server of its own (run it through xvfb-run):
+# Drives the designer under an X server of its own (run it through tests/support/under_x.sh):
 # a new label; a box and a line drawn with the mouse; both selected and moved;
 # copied and pasted; File/Save to a new file. Prints the screen points it used
 # and leaves pictures of the screen before drawing and after saving.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the designer under an X server of its own (run it through xvfb-run):
+# Drives the designer under an X server of its own (run it through tests/support/under_x.sh):
 # Insert/Picture, the picture typed into the "Select Picture" dialog, the
 # picture placed with a click on the label, File/Save to a new file; then the
 # designer is started again on the saved label. Prints the clicked screen

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the designer under an X server of its own (run it through xvfb-run):
+# Drives the designer under an X server of its own (run it through tests/support/under_x.sh):
 # Paper/New, the Background box ticked and the picture typed into the "Select
 # Background" dialog, OK. Prints a screen point inside the label and leaves
 # pictures of the screen before and after.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the designer under an X server of its own (run it through xvfb-run):
+# Drives the designer under an X server of its own (run it through tests/support/under_x.sh):
 # the label OUTPUT.lab with one price opened; the price selected with a
 # click, which puts its form in the property pane; there the sample amounts
 # typed over (PRIMARY and SECONDARY) and a format chosen in the Formatting

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the designer under an X server of its own (run it through xvfb-run):
+# Drives the designer under an X server of its own (run it through tests/support/under_x.sh):
 # a new label; Insert/Barcode with "QR-Code" chosen in the type dialog and the
 # symbol placed with a click; the symbol selected again, which puts its form
 # in the property pane; the magnifier clicked on the symbol until a module

@@ -87,7 +87,7 @@ LabelOnScreen findLabel(const QImage& screen, QPoint inside)
 // a printer the designer has no paper to show, and says so).
 QString missingForX(bool needsPrinter = true)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+    for (const char* tool : {"Xvfb", "xauth", "xdotool", "import", "bash"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QString::fromLatin1(tool) + QStringLiteral(" is not installed");
     if (needsPrinter && qEnvironmentVariableIsEmpty("CUPS_SERVER"))
@@ -96,23 +96,16 @@ QString missingForX(bool needsPrinter = true)
 }
 
 // Runs "bash script arguments..." in folder under a virtual X server of its
-// own (1280 x 800) and waits up to three minutes for it to end. The server
-// number starts from base plus a share of the process id, and the authority
-// file is the folder's, so that runs in parallel do not meet.
-bool runUnderX(QProcess& run, const QString& folder, int base, const QStringList& script)
+// own (1280 x 800) and waits up to three minutes for it to end.
+bool runUnderX(QProcess& run, const QString& folder, const QStringList& script)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     run.setProcessEnvironment(env);
     run.setWorkingDirectory(folder);
-    const int server = base + int(QCoreApplication::applicationPid() % 300);
-    run.start(QStringLiteral("xvfb-run"),
-              QStringList{QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
-                          QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"),
-                          QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
-                          QStringLiteral("bash")} +
-                  script);
+    testing_support::startUnderX(run, folder, QStringLiteral("1280x800x24"),
+                                 QStringList{QStringLiteral("bash")} + script);
     return run.waitForStarted(10000) && run.waitForFinished(180000);
 }
 
@@ -126,7 +119,7 @@ TEST(ToolsProgram, DrawnMovedAndPastedElementsSurviveSaveAndReopen)
     const QString label = folder + QStringLiteral("/drawn.lab");
 
     QProcess run;
-    ASSERT_TRUE(runUnderX(run, folder, 200, {kScript, kProgram, label, folder}));
+    ASSERT_TRUE(runUnderX(run, folder, {kScript, kProgram, label, folder}));
     const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
                                  << output.toStdString();
@@ -203,7 +196,7 @@ TEST(ToolsProgram, LineFormEditsAreUndoneInOneStep)
 
     QProcess run;
     ASSERT_TRUE(
-        runUnderX(run, folder, 700, {QStringLiteral(LINE_PANE_SCRIPT), kProgram, label, folder}));
+        runUnderX(run, folder, {QStringLiteral(LINE_PANE_SCRIPT), kProgram, label, folder}));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
     // Both saved labels read back: the edits reached the line, and one
@@ -244,8 +237,7 @@ TEST(ToolsProgram, BoxFormEditsAreUndoneInOneStep)
     const QString edited = folder + QStringLiteral("/box.edited.lab");
 
     QProcess run;
-    ASSERT_TRUE(
-        runUnderX(run, folder, 200, {QStringLiteral(BOX_PANE_SCRIPT), kProgram, label, folder}));
+    ASSERT_TRUE(runUnderX(run, folder, {QStringLiteral(BOX_PANE_SCRIPT), kProgram, label, folder}));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
     // The thickness and the source type reached the box; one Edit/Undo took
@@ -286,7 +278,7 @@ TEST(ToolsProgram, BarcodeDataTypedInThePaneIsUndone)
 
     QProcess run;
     ASSERT_TRUE(runUnderX(
-        run, folder, 200,
+        run, folder,
         {QStringLiteral(BARCODE_PANE_SCRIPT), kProgram, label, folder, QStringLiteral("PANE-42")}));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
@@ -328,7 +320,7 @@ TEST(ToolsProgram, QRCodeDataTypedInThePaneIsReadFromTheZoomedView)
 
     QProcess run;
     ASSERT_TRUE(
-        runUnderX(run, folder, 200,
+        runUnderX(run, folder,
                   {QStringLiteral(QR_PANE_SCRIPT), kProgram, folder, QString::fromLatin1(data)}));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
@@ -396,7 +388,7 @@ TEST(ToolsProgram, PriceAmountsAndFormatChosenInThePaneAreUndone)
     }
 
     QProcess run;
-    ASSERT_TRUE(runUnderX(run, folder, 200,
+    ASSERT_TRUE(runUnderX(run, folder,
                           {QStringLiteral(PRICE_PANE_SCRIPT), kProgram, label, folder,
                            QStringLiteral("12"), QStringLiteral("99"), QStringLiteral("Z")}));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
@@ -438,7 +430,7 @@ TEST(ToolsProgram, AlignAndSpaceAreUndoneOneAtATime)
 
     QProcess run;
     ASSERT_TRUE(
-        runUnderX(run, folder, 1200, {QStringLiteral(ALIGN_UNDO_SCRIPT), kProgram, label, folder}));
+        runUnderX(run, folder, {QStringLiteral(ALIGN_UNDO_SCRIPT), kProgram, label, folder}));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
 
     InitialiseLabelModel();
@@ -485,7 +477,7 @@ TEST(ToolsProgram, InsertedPictureIsWhereItWasAfterReopening)
     ASSERT_TRUE(red.save(png));
 
     QProcess run;
-    ASSERT_TRUE(runUnderX(run, folder, 1200, {kPictureScript, kProgram, png, label, folder}));
+    ASSERT_TRUE(runUnderX(run, folder, {kPictureScript, kProgram, png, label, folder}));
     const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
                                  << output.toStdString();
@@ -544,7 +536,7 @@ TEST(ToolsProgram, NewStockWithBackgroundShowsItsPicture)
     QFile::remove(stocks);
 
     QProcess run;
-    ASSERT_TRUE(runUnderX(run, folder, 1700, {kPaperScript, kProgram, png, folder}));
+    ASSERT_TRUE(runUnderX(run, folder, {kPaperScript, kProgram, png, folder}));
     const QString output = QString::fromLocal8Bit(run.readAllStandardOutput());
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
                                  << output.toStdString();

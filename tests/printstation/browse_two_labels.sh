@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the print station under an X server of its own (run it through
-# xvfb-run): it starts showing FOLDER (which holds two labels), the first
+# tests/support/under_x.sh): it starts showing FOLDER (which holds two labels), the first
 # label in the list is clicked, View/Details is chosen, a picture of the
 # window is taken as PICTURE-FOLDER/browse.png and the program is closed.
 #   browse_two_labels.sh PROGRAM FOLDER PICTURE-FOLDER

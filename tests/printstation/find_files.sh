@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the print station under an X server of its own (run it through
-# xvfb-run): it starts showing FOLDER, where no label is chosen yet; a
+# tests/support/under_x.sh): it starts showing FOLDER, where no label is chosen yet; a
 # picture of the window is taken as PICTURE-FOLDER/find_before.png; Tools/
 # Find... opens "Find Files" in that folder, "Second*" is searched with the
 # subfolders, the one result is double-clicked, and the preview of the label

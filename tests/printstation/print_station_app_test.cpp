@@ -176,9 +176,9 @@ TEST_F(PrintStationAppTest, ExitWritesACounterThisRunChangedOverTheOthers)
 // folder and the browser's settings are read back from the profile.
 TEST(PrintStationProgram, BrowsesAFolderOfTwoLabelsUnderX)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xvfb-run or xdotool is missing";
+    for (const char* tool : {"Xvfb", "xauth", "xdotool"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is missing";
     const QString folder = makeFolder(QStringLiteral("two labels"));
     writeFile(folder + QStringLiteral("/First.lab"), plainLabel());
     writeFile(folder + QStringLiteral("/Second.lab"), plainLabel());
@@ -192,11 +192,10 @@ TEST(PrintStationProgram, BrowsesAFolderOfTwoLabelsUnderX)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("XDG_DATA_HOME"), makeFolder(QStringLiteral("x-data")));
     run.setProcessEnvironment(env);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-n"), testing_support::xvfbServerNumber(2300),
-               QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"),
-               QStringLiteral(BROWSE_SCRIPT), QStringLiteral(TAVELLE_PRINT_PROGRAM),
-               folder + QStringLiteral("/First.lab"), pictures});
+    testing_support::startUnderX(run, config, QStringLiteral("1280x900x24"),
+                                 {QStringLiteral(BROWSE_SCRIPT),
+                                  QStringLiteral(TAVELLE_PRINT_PROGRAM),
+                                  folder + QStringLiteral("/First.lab"), pictures});
     ASSERT_TRUE(run.waitForFinished(120000));
     EXPECT_EQ(run.exitCode(), 0);
     EXPECT_TRUE(QFileInfo::exists(pictures + QStringLiteral("/browse.png")));
@@ -211,7 +210,7 @@ TEST(PrintStationProgram, BrowsesAFolderOfTwoLabelsUnderX)
 // shows the label; the folder remembered at exit is the found label's.
 TEST(PrintStationProgram, FindFilesPreviewsTheLabelDoubleClickedUnderX)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import"})
+    for (const char* tool : {"Xvfb", "xauth", "xdotool", "import"})
         if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
             GTEST_SKIP() << tool << " is missing";
     const QString home = makeFolder(QStringLiteral("x-find-home"));
@@ -237,11 +236,9 @@ TEST(PrintStationProgram, FindFilesPreviewsTheLabelDoubleClickedUnderX)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     run.setProcessEnvironment(env);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-n"), testing_support::xvfbServerNumber(2300),
-               QStringLiteral("-s"), QStringLiteral("-screen 0 1280x900x24"),
-               QStringLiteral(FIND_SCRIPT), QStringLiteral(TAVELLE_PRINT_PROGRAM), folder,
-               pictures});
+    testing_support::startUnderX(
+        run, home, QStringLiteral("1280x900x24"),
+        {QStringLiteral(FIND_SCRIPT), QStringLiteral(TAVELLE_PRINT_PROGRAM), folder, pictures});
     ASSERT_TRUE(run.waitForFinished(120000));
     ASSERT_EQ(run.exitCode(), 0);
 

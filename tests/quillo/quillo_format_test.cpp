@@ -494,8 +494,9 @@ TEST(QuilloToolbar, SelectPrinterKeepsTheFaceList)
 // and the text's red and blue words are on the screen (kept as quillo_screenshot.png).
 TEST(QuilloToolbar, AHostShowsFormattedTextUnderX)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xvfb-run")).isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed";
+    for (const char* tool : {"Xvfb", "xauth"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
     const QString shot = QStringLiteral(QUILLO_TEST_OUTPUT "/quillo_screenshot.png");
     QFile::remove(shot);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -503,10 +504,9 @@ TEST(QuilloToolbar, AHostShowsFormattedTextUnderX)
         env.remove(QString::fromLatin1(name));
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xvfb-run"),
-            {QStringLiteral("-a"), QStringLiteral("-n"), testing_support::xvfbServerNumber(2800),
-             QStringLiteral("-s"), QStringLiteral("-screen 0 640x400x24"),
-             QStringLiteral(QUILLO_HOST_SHOT), shot});
+    testing_support::startUnderX(p, testing_support::makeFolder(QStringLiteral("host-shot")),
+                                 QStringLiteral("640x400x24"),
+                                 {QStringLiteral(QUILLO_HOST_SHOT), shot});
     ASSERT_TRUE(p.waitForStarted(10000));
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

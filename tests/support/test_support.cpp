@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,13 @@ QByteArray readFixture(const QString& name)
     return f.readAll();
 }
 
-QString xvfbServerNumber(int base)
+void startUnderX(QProcess& process, const QString& folder, const QString& screen,
+                 const QStringList& command)
 {
-    return QString::number(base + int(QCoreApplication::applicationPid() % 500));
+    process.start(QStringLiteral("bash"),
+                  QStringList{QStringLiteral(TAVELLE_TEST_SUPPORT "/under_x.sh"),
+                              folder + QStringLiteral("/Xauthority"), screen} +
+                      command);
 }
 
 } // namespace testing_support

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+class QProcess;
 
 // Folders of the running test: its private home and the source fixtures.
 namespace testing_support {
@@ -18,9 +21,10 @@ QByteArray readFile(const QString& path);
 // fixture fails the test.
 QByteArray readFixture(const QString& name);
 
-// The server number an xvfb-run -a of this process starts from: base plus a
-// share of the process id (alone, -a starts every run at :99, and runs
-// started at once can take the same one).
-QString xvfbServerNumber(int base);
+// Starts command under a virtual X server of its own with a screen of the given size
+// (1280x800x24, say): the server takes a free display number itself, so suites started at once
+// never meet, and only holders of the authority file (made in folder) reach it.
+void startUnderX(QProcess& process, const QString& folder, const QString& screen,
+                 const QStringList& command);
 
 } // namespace testing_support

@@ -1,5 +1,5 @@
 # Shared by the scripts that drive a program with xdotool under an X server of
-# their own (xvfb-run). Source it, then call x11_start with the script's name,
+# their own (tests/support/under_x.sh). Source it, then call x11_start with the script's name,
 # the picture to leave on failure and the program's command line.
 
 # x11_start NAME FAILURE-PICTURE PROGRAM [ARGS...]

@@ -361,7 +361,7 @@ TEST_F(QuilloDlgTest, WithTheRealControlOkStoresItsMarkupAndCancelKeepsThePagesT
 
 TEST_F(QuilloDlgTest, ScriptedUnderXvfbTheBoldButtonBoldsTheDoubleClickedWord)
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "bash"})
+    for (const char* tool : {"Xvfb", "xauth", "xdotool", "import", "bash"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed";
     registerModule(RealModule);
@@ -372,13 +372,10 @@ TEST_F(QuilloDlgTest, ScriptedUnderXvfbTheBoldButtonBoldsTheDoubleClickedWord)
     QProcess run;
     run.setProcessEnvironment(env);
     run.setWorkingDirectory(folder);
-    const int server = 1800 + int(QCoreApplication::applicationPid() % 500);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
-               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
-               QStringLiteral("-screen 0 1024x768x24"), QStringLiteral("bash"),
-               QStringLiteral(RICH_TEXT_SCRIPT), QStringLiteral(RICH_TEXT_HOST), output,
-               QStringLiteral(RICH_TEXT_PICTURES)});
+    testing_support::startUnderX(run, folder, QStringLiteral("1024x768x24"),
+                                 {QStringLiteral("bash"), QStringLiteral(RICH_TEXT_SCRIPT),
+                                  QStringLiteral(RICH_TEXT_HOST), output,
+                                  QStringLiteral(RICH_TEXT_PICTURES)});
     ASSERT_TRUE(run.waitForStarted(10000));
     ASSERT_TRUE(run.waitForFinished(100000));
     const QString written = QString::fromUtf8(testing_support::readFile(output));

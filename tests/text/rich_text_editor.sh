@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the rich-text editor dialog under an X server of its own (run it through xvfb-run):
+# Drives the rich-text editor dialog under an X server of its own (run it through tests/support/under_x.sh):
 # double-clicks the word "world" in the editing area, clicks the bold button, takes a picture
 # of the open dialog and presses OK. The host writes the element's markup at the end.
 #   rich_text_editor.sh HOST OUTPUT-FILE PICTURE-FOLDER

@@ -1,4 +1,4 @@
-// A small host of the rich-text editor dialog for the scripted run under xvfb-run: opens the
+// A small host of the rich-text editor dialog for the scripted run under an X server of its own: opens the
 // dialog over a text element with the control of the program's plugin folder, writes where the
 // script should click once the dialog is up, and the element's markup when the dialog ends.
 //   rich_text_editor_host OUTPUT-FILE

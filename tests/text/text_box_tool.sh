@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Drives the designer under an X server of its own (run it through xvfb-run):
+# Drives the designer under an X server of its own (run it through tests/support/under_x.sh):
 # a new label; Insert/Text Box; a frame dragged on the label; File/Save to a
 # new file. Leaves pictures of the screen before drawing and after saving.
 #   text_box_tool.sh PROGRAM OUTPUT.lab PICTURE-FOLDER

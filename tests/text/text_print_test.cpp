@@ -185,9 +185,9 @@ TEST(TextPrint, EachTextsInkLiesInsideItsLaidOutBounds)
 
 TEST(TextPrint, TheTextBoxToolDrawsAFrameWhoseTextFitsIt)
 {
-    const char* const tools[] = {"xvfb-run", "xdotool", "import", "bash"};
+    const char* const tools[] = {"Xvfb", "xauth", "xdotool", "import", "bash"};
     std::string missing;
-    if (!haveTools(tools, 4, missing))
+    if (!haveTools(tools, 5, missing))
         GTEST_SKIP() << missing << " is not installed";
     // Without a printer the designer has no paper to show (and says so).
     if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
@@ -197,12 +197,9 @@ TEST(TextPrint, TheTextBoxToolDrawsAFrameWhoseTextFitsIt)
     QProcess run;
     run.setProcessEnvironment(withoutDisplay());
     run.setWorkingDirectory(folder);
-    const int server = 1300 + int(QCoreApplication::applicationPid() % 500);
-    run.start(QStringLiteral("xvfb-run"),
-              {QStringLiteral("-a"), QStringLiteral("-n"), QString::number(server),
-               QStringLiteral("-f"), folder + QStringLiteral("/Xauthority"), QStringLiteral("-s"),
-               QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"),
-               QStringLiteral(TEXT_BOX_SCRIPT), kProgram, label, folder});
+    testing_support::startUnderX(
+        run, folder, QStringLiteral("1280x800x24"),
+        {QStringLiteral("bash"), QStringLiteral(TEXT_BOX_SCRIPT), kProgram, label, folder});
     ASSERT_TRUE(run.waitForStarted(10000));
     ASSERT_TRUE(run.waitForFinished(180000));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
