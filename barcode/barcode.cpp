@@ -4,7 +4,6 @@
 #include "barcode/barcode_style.h"
 #include "barcode/ean_upc.h"
 #include "model/box.h"
-#include "model/data_node.h"
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/record_geometry.h"
@@ -314,8 +313,7 @@ void CBarcode::Rebuilt(LabelWindow* window)
     Rebuild();
     UpdateBounds(window);
     Invalidate(window, false);
-    if (IsChild && Owner)
-        Owner->OnChildChanged(window);
+    TellOwner(window);
 }
 
 void CBarcode::SetData(const QString& data, int, const QString&, int)
@@ -328,18 +326,20 @@ void CBarcode::SetData(const QString& data, int, const QString&, int)
         Data.clear();
         return;
     }
+    TakeData(data);
+    Rebuilt(window);
+}
+
+void CBarcode::TakeData(const QString& data)
+{
     QString d = data;
     ApplyDataRules(d);
     Data = d;
-    Rebuilt(window);
 }
 
 void CBarcode::BeginDataEntry()
 {
-    if (DataSource == SourceKeyboard || DataSource == SourceDatabase) {
-        SetData(GetInitialData(false), DataSource, SourceName, 1);
-        theDataNodeMap.PropagateElement(this);
-    }
+    EnterInitialData();
     CElement::BeginDataEntry();
 }
 
@@ -348,9 +348,7 @@ void CBarcode::EndDataEntry()
     if (DataSource != SourceFixed) {
         LabelWindow* window = theLabelWnd;
         Invalidate(window, true);
-        QString d = Sample;
-        ApplyDataRules(d);
-        Data = d;
+        TakeData(Sample);
         Rebuild();
         UpdateBounds(window);
         Invalidate(window, false);
@@ -379,9 +377,7 @@ void CBarcode::Refresh()
 {
     LabelWindow* window = theLabelWnd;
     Invalidate(window, true);
-    QString d = Sample;
-    ApplyDataRules(d);
-    Data = d;
+    TakeData(Sample);
     Rebuilt(window);
 }
 

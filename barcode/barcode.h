@@ -175,6 +175,8 @@ protected:
     // Orientation after a turn by the preference's rotation step.
     int StepDegrees() const;
     void Rebuilt(LabelWindow* window);
+    // Data becomes data after the element's data rules.
+    void TakeData(const QString& data);
     // For classes that replace Rebuild: whether the placeholder stands.
     void SetPlaceholder(bool on) { m_placeholder = on; }
     // The placeholder's bitmap, width x height dots: an outline one dot in

@@ -6,8 +6,10 @@
 #include "barcode/barcode_preferences.h"
 #include "barcode/barcode_style.h"
 #include "barcode/ean_upc.h"
+#include "barcode/percent_escape.h"
 #include "model/box.h"
 #include "model/log_font.h"
+#include "platform/ascii.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -31,22 +33,6 @@ int printerDpi(bool horizontal)
     if (dpi <= 0)
         return CBarcode::kFallbackDpi;
     return std::min(dpi, kMaxDpi);
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // A style length (inches) in hundred-thousandths of an inch, truncated, from
@@ -75,31 +61,12 @@ int CBarcode::TranslateEscapes(QByteArray& s)
     const qsizetype n = s.size();
     qsizetype i = 0;
     while (i < n) {
-        const char c = s[i];
-        if (c != '%' || i + 1 >= n) {
-            out += c;
-            ++i;
+        if (s[i] == '%' && percent_escape::ReadByteEscape(s, i, out))
             continue;
-        }
-        const char e = s[i + 1];
-        const qsizetype left = n - (i + 2);
-        if (e == '%') {
-            out += '%';
-            i += 2;
-        } else if ((e == 'D' || e == 'd') && left >= 3 && isDigit(s[i + 2]) && isDigit(s[i + 3]) &&
-                   isDigit(s[i + 4])) {
-            const int v = (s[i + 2] - '0') * 100 + (s[i + 3] - '0') * 10 + (s[i + 4] - '0');
-            out += char(v % 256);
-            i += 5;
-        } else if ((e == 'H' || e == 'h') && left >= 2 && hexValue(s[i + 2]) >= 0 &&
-                   hexValue(s[i + 3]) >= 0) {
-            out += char(hexValue(s[i + 2]) * 16 + hexValue(s[i + 3]));
-            i += 4;
-        } else {
-            // Not an escape: the '%' stands and scanning goes on after it.
-            out += '%';
-            ++i;
-        }
+        // Not an escape: the character, a '%' too, stands and scanning goes
+        // on after it.
+        out += s[i];
+        ++i;
     }
     s = out;
     return int(s.size());

@@ -1,5 +1,8 @@
 #include "barcode/code128.h"
 
+#include "barcode/percent_escape.h"
+#include "platform/ascii.h"
+
 #include <QString>
 
 namespace {
@@ -75,11 +78,6 @@ constexpr bool wellFormed()
 }
 static_assert(wellFormed());
 
-bool isDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool isControl(unsigned char c)
 {
     return c < 0x20;
@@ -88,17 +86,6 @@ bool isControl(unsigned char c)
 bool isLower(unsigned char c)
 {
     return c >= 0x60 && c <= 0x7F;
-}
-
-int hexValue(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 unsigned char at(const QByteArray& s, qsizetype i)
@@ -110,7 +97,7 @@ unsigned char at(const QByteArray& s, qsizetype i)
 qsizetype digitRun(const QByteArray& s, qsizetype i)
 {
     qsizetype n = 0;
-    while (i + n < s.size() && isDigit(at(s, i + n)))
+    while (i + n < s.size() && platform::IsAsciiDigit(at(s, i + n)))
         ++n;
     return n;
 }
@@ -204,11 +191,9 @@ QByteArray CCode128::TranslateCode128Escapes(const QByteArray& s, int id)
             continue;
         }
         const unsigned char e = at(s, i + 1);
-        const qsizetype left = n - (i + 2);
-        if (e == '%') {
-            out += '%';
-            i += 2;
-        } else if (e >= '1' && e <= '4') {
+        if (percent_escape::ReadByteEscape(s, i, out))
+            continue;
+        if (e >= '1' && e <= '4') {
             out += char(FNC1 + (e - '1'));
             i += 2;
         } else if (setEscapes && (e == 'A' || e == 'a')) {
@@ -223,15 +208,6 @@ QByteArray CCode128::TranslateCode128Escapes(const QByteArray& s, int id)
         } else if (setEscapes && (e == 'S' || e == 's')) {
             out += char(Shift);
             i += 2;
-        } else if ((e == 'D' || e == 'd') && left >= 3 && isDigit(at(s, i + 2)) &&
-                   isDigit(at(s, i + 3)) && isDigit(at(s, i + 4))) {
-            const int v = (s[i + 2] - '0') * 100 + (s[i + 3] - '0') * 10 + (s[i + 4] - '0');
-            out += char(v % 256);
-            i += 5;
-        } else if ((e == 'H' || e == 'h') && left >= 2 && hexValue(at(s, i + 2)) >= 0 &&
-                   hexValue(at(s, i + 3)) >= 0) {
-            out += char(hexValue(at(s, i + 2)) * 16 + hexValue(at(s, i + 3)));
-            i += 4;
         } else {
             // Not an escape: the '%' is data and reading goes on at the
             // character after it.
@@ -265,7 +241,7 @@ int CCode128::AnalyseCodeSets(QByteArray& text)
     while (i < n) {
         const unsigned char c = at(t, i);
         if (set == SetC) {
-            if (i + 1 < n && isDigit(c) && isDigit(at(t, i + 1))) {
+            if (i + 1 < n && platform::IsAsciiDigit(c) && platform::IsAsciiDigit(at(t, i + 1))) {
                 out += t.mid(i, 2);
                 i += 2;
             } else if (c == FNC1) {
@@ -335,8 +311,8 @@ bool CCode128::SymbolValuesOf(const QByteArray& t, int start, QByteArray& values
     while (i < n) {
         const unsigned char c = at(t, i);
         if (set == SetC) {
-            if (isDigit(c)) {
-                if (i + 1 >= n || !isDigit(at(t, i + 1)))
+            if (platform::IsAsciiDigit(c)) {
+                if (i + 1 >= n || !platform::IsAsciiDigit(at(t, i + 1)))
                     return false;
                 values += char((c - '0') * 10 + (at(t, i + 1) - '0'));
                 i += 2;

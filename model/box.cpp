@@ -1,6 +1,5 @@
 #include "model/box.h"
 
-#include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
@@ -8,6 +7,7 @@
 #include "model/record_geometry.h"
 #include "model/shape_preferences.h"
 #include "model/template_writer.h"
+#include "platform/ascii.h"
 
 #include <QBrush>
 #include <QPainter>
@@ -36,14 +36,6 @@ std::array<QPoint, 4> layoutCorners(QPoint c0, int orientation, int w, int h)
     }
 }
 
-// Which corner of the rectangle corner 0 is, from corners 0 and 2.
-int orientationOf(QPoint c0, QPoint c2)
-{
-    if (c0.x() < c2.x())
-        return c0.y() < c2.y() ? 0 : 270;
-    return c0.y() < c2.y() ? 90 : 180;
-}
-
 // The area a pen of width p covers inside r, as an inside-frame pen draws:
 // the path runs half a pen width inside the edges.
 QRectF insideFrame(const QRectF& r, int p)
@@ -66,14 +58,7 @@ bool scanHex(const QString& s, qsizetype& i, int& value)
     auto digit = [&s](qsizetype at) {
         if (at >= s.size())
             return -1;
-        const char16_t c = s.at(at).unicode();
-        if (c >= '0' && c <= '9')
-            return int(c - '0');
-        if (c >= 'a' && c <= 'f')
-            return int(c - 'a' + 10);
-        if (c >= 'A' && c <= 'F')
-            return int(c - 'A' + 10);
-        return -1;
+        return platform::HexDigitValue(s.at(at).unicode());
     };
     if (digit(i) == 0 && i + 1 < s.size() &&
         (s.at(i + 1) == QLatin1Char('x') || s.at(i + 1) == QLatin1Char('X')) && digit(i + 2) >= 0)
@@ -89,6 +74,15 @@ bool scanHex(const QString& s, qsizetype& i, int& value)
     return true;
 }
 
+// The outline and fill a new box or ellipse takes from its preferences.
+template <class Preferences> void takeOutlineAndFill(CBox& shape, const Preferences& p)
+{
+    shape.Thickness = p.OutlineThickness;
+    shape.OutlineColour = p.OutlineColour;
+    shape.Fill = p.FillInterior;
+    shape.FillColour = p.FillColour;
+}
+
 } // namespace
 
 // --- CBox ---
@@ -96,10 +90,7 @@ bool scanHex(const QString& s, qsizetype& i, int& value)
 CBox::CBox()
 {
     const ShapePreferences::Box& p = theShapePreferences.BoxPreferences;
-    Thickness = p.OutlineThickness;
-    OutlineColour = p.OutlineColour;
-    Fill = p.FillInterior;
-    FillColour = p.FillColour;
+    takeOutlineAndFill(*this, p);
     CornerType = p.CornerType;
     CornerRadius = p.CornerRadius;
     // The printer is made ready first (a failure leaves no native driver).
@@ -185,7 +176,7 @@ void CBox::TrackCreate(LabelWindow* window, int x, int y, bool constrain)
     Corners[2] = QPoint(x, y);
     // Corners 1 and 3 follow the orientation the new corner 2 gives, so the
     // corners stay clockwise when a drag crosses into another quarter.
-    const int orientation = orientationOf(Corners[0], Corners[2]);
+    const int orientation = CornerOrientation(Corners[0], Corners[2]);
     if (orientation == 0 || orientation == 180) {
         Corners[1] = QPoint(x, y0);
         Corners[3] = QPoint(x0, y);
@@ -211,7 +202,7 @@ void CBox::EndCreate(LabelWindow* window, int)
 void CBox::CalcBounds(LabelWindow*)
 {
     const QPoint a = Corners[0], c = Corners[2];
-    Orientation = orientationOf(a, c);
+    Orientation = CornerOrientation(a, c);
     Bounds = platform::Rect(a.x(), a.y(), c.x(), c.y()).normalized();
 }
 
@@ -390,8 +381,7 @@ void CBox::SetData(const QString& data, int, const QString&, int)
     }
     UpdateBounds(window);
     Invalidate(window, false);
-    if (IsChild && Owner)
-        Owner->OnChildChanged(window);
+    TellOwner(window);
 }
 
 void CBox::BeginDataEntry()
@@ -399,10 +389,7 @@ void CBox::BeginDataEntry()
     if (DataSource != SourceFixed) {
         SavedOutlineColour = OutlineColour;
         SavedFillColour = FillColour;
-        if (DataSource == SourceKeyboard || DataSource == SourceDatabase) {
-            SetData(GetInitialData(false), DataSource, SourceName, 1);
-            theDataNodeMap.PropagateElement(this);
-        }
+        EnterInitialData();
     }
     CElement::BeginDataEntry();
 }
@@ -417,38 +404,26 @@ void CBox::EndDataEntry()
     CElement::EndDataEntry();
 }
 
-template <class Change> void CBox::changeWithRedraw(LabelWindow* window, Change change)
-{
-    if (!window) {
-        change();
-        return;
-    }
-    Invalidate(window, false);
-    change();
-    UpdateBounds(window);
-    Invalidate(window, true);
-}
-
 void CBox::SetThickness(LabelWindow* window, int thickness)
 {
-    changeWithRedraw(window, [&] { Thickness = thickness; });
+    ChangeWithRedraw(window, [&] { Thickness = thickness; });
 }
 
 void CBox::SetRect(LabelWindow* window, const platform::Rect& rect)
 {
-    changeWithRedraw(window, [&] {
+    ChangeWithRedraw(window, [&] {
         Corners = layoutCorners(rect.topLeft(), Orientation, rect.width(), rect.height());
     });
 }
 
 void CBox::SetCornerType(LabelWindow* window, int type)
 {
-    changeWithRedraw(window, [&] { CornerType = type; });
+    ChangeWithRedraw(window, [&] { CornerType = type; });
 }
 
 void CBox::SetFill(LabelWindow* window, int fill, COLORREF colour)
 {
-    changeWithRedraw(window, [&] {
+    ChangeWithRedraw(window, [&] {
         Fill = fill;
         FillColour = colour;
     });
@@ -456,7 +431,7 @@ void CBox::SetFill(LabelWindow* window, int fill, COLORREF colour)
 
 void CBox::SetOutlineColour(LabelWindow* window, COLORREF colour)
 {
-    changeWithRedraw(window, [&] { OutlineColour = colour; });
+    ChangeWithRedraw(window, [&] { OutlineColour = colour; });
 }
 
 QString CBox::GetSampleData() const
@@ -533,11 +508,7 @@ void CBox::WriteTemplate(TemplateWriter& out) const
 
 CEllipse::CEllipse()
 {
-    const ShapePreferences::Ellipse& p = theShapePreferences.EllipsePreferences;
-    Thickness = p.OutlineThickness;
-    OutlineColour = p.OutlineColour;
-    Fill = p.FillInterior;
-    FillColour = p.FillColour;
+    takeOutlineAndFill(*this, theShapePreferences.EllipsePreferences);
 }
 
 CEllipse::~CEllipse() = default;

@@ -87,8 +87,6 @@ public:
     COLORREF SavedFillColour = 0;
 
 protected:
-    // Invalidate, change, update bounds, invalidate with erasing.
-    template <class Change> void changeWithRedraw(LabelWindow* window, Change change);
     // The rectangle GDI would draw from corner 0 to one past corner 2.
     QRectF shapeRect() const;
     // The corners as top-left, top-right, bottom-right, bottom-left.

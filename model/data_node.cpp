@@ -291,8 +291,12 @@ CDataNode* CDataNodeMap::FindVariableNode(const DataNodeVariable* variable,
     return node && node->m_variable == variable ? node : nullptr;
 }
 
-CDataNode* CDataNodeMap::addNode(std::unique_ptr<CDataNode> node)
+CDataNode* CDataNodeMap::addNode(std::unique_ptr<CDataNode> node, const QString& key,
+                                 bool withLinks)
 {
+    if (!node)
+        return nullptr;
+    node->m_key = key;
     CDataNode* raw = node.get();
     const bool added = platform::tryRun([&] {
         m_keys.reserve(m_keys.size() + 1);
@@ -304,6 +308,8 @@ CDataNode* CDataNodeMap::addNode(std::unique_ptr<CDataNode> node)
             m_nodes.pop_back();
         return nullptr;
     }
+    if (withLinks)
+        relink(raw);
     return raw;
 }
 
@@ -318,16 +324,7 @@ CDataNode* CDataNodeMap::AddElement(CElement* element, bool link)
     const QString key = ElementKey(element->Name);
     if (CDataNode* existing = Lookup(key))
         return existing;
-    std::unique_ptr<CDataNode> node = platform::tryMake<CDataNode>(element);
-    if (!node)
-        return nullptr;
-    node->m_key = key;
-    CDataNode* added = addNode(std::move(node));
-    if (added && link) {
-        LinkSources(added);
-        linkWaitingDependants(added);
-    }
-    return added;
+    return addNode(platform::tryMake<CDataNode>(element), key, link);
 }
 
 CDataNode* CDataNodeMap::AddVariable(DataNodeVariable* variable, bool link)
@@ -337,16 +334,7 @@ CDataNode* CDataNodeMap::AddVariable(DataNodeVariable* variable, bool link)
     const QString key = VariableKey(variable->GetKind(), variable->GetName());
     if (CDataNode* existing = Lookup(key))
         return existing;
-    std::unique_ptr<CDataNode> node = platform::tryMake<CDataNode>(variable);
-    if (!node)
-        return nullptr;
-    node->m_key = key;
-    CDataNode* added = addNode(std::move(node));
-    if (added && link) {
-        LinkSources(added);
-        linkWaitingDependants(added);
-    }
-    return added;
+    return addNode(platform::tryMake<CDataNode>(variable), key, link);
 }
 
 // A link that would make a node its own source, directly or further up, is
@@ -396,6 +384,12 @@ void CDataNodeMap::linkWaitingDependants(CDataNode* node)
             }
         }
     }
+}
+
+void CDataNodeMap::relink(CDataNode* node)
+{
+    LinkSources(node);
+    linkWaitingDependants(node);
 }
 
 bool CDataNodeMap::Rebuild()
@@ -521,8 +515,7 @@ CDataNode* CDataNodeMap::UpdateElement(CElement* element, const QString& oldName
             return nullptr;
     }
     node->Kind = element->GetType();
-    LinkSources(node);
-    linkWaitingDependants(node);
+    relink(node);
     if (renamed) {
         node->RenameSource(oldName, element->Name);
         renameVariableWith(element, oldName);
@@ -542,20 +535,8 @@ void CDataNodeMap::renameVariableWith(CElement* element, const QString& oldName)
     if (!variable)
         return;
     variable->SetName(element->Name);
-    const QString newName = variable->GetName();
-    const bool changed = newName != oldName;
-    CDataNode* node = FindVariableNode(variable, oldName);
-    if (node && changed)
-        rekey(node, VariableKey(kind, newName));
-    if (!node)
-        node = AddVariable(variable, false);
-    if (node && node->m_variable == variable) {
-        LinkSources(node);
-        linkWaitingDependants(node);
-        if (changed)
-            node->RenameSource(oldName, newName);
-    }
-    if (changed)
+    // The store column follows the name even when the variable's node cannot.
+    if (!UpdateVariable(variable, oldName) && variable->GetName() != oldName)
         renameStoreColumn(variable, oldName);
 }
 
@@ -583,8 +564,7 @@ CDataNode* CDataNodeMap::UpdateVariable(DataNodeVariable* variable, const QStrin
     } else if (changed) {
         rekey(node, VariableKey(variable->GetKind(), newName));
     }
-    LinkSources(node);
-    linkWaitingDependants(node);
+    relink(node);
     if (changed) {
         node->RenameSource(oldName, newName);
         renameStoreColumn(variable, oldName);
@@ -614,8 +594,7 @@ void CDataNodeMap::ReplaceElement(const CElement* oldElement, CElement* newEleme
     node->Kind = newElement->GetType();
     if (node->Kind == TypeTable)
         addCellNodes(newElement);
-    LinkSources(node);
-    linkWaitingDependants(node);
+    relink(node);
     if (newElement->Name != oldName)
         node->RenameSource(oldName, newElement->Name);
 }
@@ -660,13 +639,8 @@ bool CDataNodeMap::CheckVariableSources(const DataNodeVariable* variable)
     variable->GetSources(codes, names);
     for (int i = 0; i < codes.size() && i < names.size(); ++i) {
         const QString key = SourceKey(codes[i], names[i]);
-        if (key.isEmpty())
-            continue;
-        const CDataNode* source = Lookup(key);
-        if (key == own || (source && reachesUpstream(source, own))) {
-            reportCircularPath();
+        if (!key.isEmpty() && closesCycle(key, own))
             return false;
-        }
     }
     return true;
 }
@@ -678,12 +652,15 @@ bool CDataNodeMap::CheckElementSource(const CElement* element, int code, const Q
     const QString key = SourceKey(code, name);
     if (key.isEmpty())
         return true;
-    const QString own = ElementKey(element->Name);
+    return !closesCycle(key, ElementKey(element->Name));
+}
+
+bool CDataNodeMap::closesCycle(const QString& key, const QString& own) const
+{
     const CDataNode* source = Lookup(key);
-    if (key == own || (source && reachesUpstream(source, own))) {
-        reportCircularPath();
+    if (key != own && !(source && reachesUpstream(source, own)))
         return false;
-    }
+    reportCircularPath();
     return true;
 }
 

@@ -205,7 +205,9 @@ public:
     void FillTree(QTreeWidget* tree) const;
 
 private:
-    CDataNode* addNode(std::unique_ptr<CDataNode> node);
+    // Keys and stores a new node, linked both ways with withLinks; null when
+    // it could not be made or stored.
+    CDataNode* addNode(std::unique_ptr<CDataNode> node, const QString& key, bool withLinks);
     void removeNode(CDataNode* node);
     void detachDependants(CDataNode* node);
     bool rekey(CDataNode* node, const QString& key);
@@ -213,10 +215,15 @@ private:
     void removeCellNodes(const CElement* table);
     // Links the nodes that name this node as a source but are not linked.
     void linkWaitingDependants(CDataNode* node);
+    // Links the node to its sources and its waiting dependants.
+    void relink(CDataNode* node);
     bool link(CDataNode* source, CDataNode* dependant);
     // True when from takes data, directly or further up, from the node of
     // key: by links and by the sources the objects name.
     bool reachesUpstream(const CDataNode* from, const QString& key) const;
+    // True, after the circular-path warning, when the node of own taking
+    // data from the source of key would close a cycle.
+    bool closesCycle(const QString& key, const QString& own) const;
     void renameVariableWith(CElement* element, const QString& oldName);
     void renameStoreColumn(const DataNodeVariable* variable, const QString& oldName);
 

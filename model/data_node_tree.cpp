@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 namespace {
@@ -16,11 +17,28 @@ const QColor elementInk(40, 70, 150);
 const QColor variableInk(30, 120, 60);
 const QColor fill(255, 255, 255);
 
-void drawElement(QPainter& p, int kind)
+// The outline pen of a picture in ink, over a white fill.
+void startPicture(QPainter& p, const QColor& ink)
 {
-    const QPen pen(elementInk, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen pen(ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(fill);
+}
+
+// The closed outline through points.
+QPainterPath outline(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    path.moveTo(*points.begin());
+    for (auto it = points.begin() + 1; it != points.end(); ++it)
+        path.lineTo(*it);
+    path.closeSubpath();
+    return path;
+}
+
+void drawElement(QPainter& p, int kind)
+{
+    startPicture(p, elementInk);
     switch (kind) {
     case 0: // line
         p.setPen(QPen(elementInk, 2.0, Qt::SolidLine, Qt::RoundCap));
@@ -38,34 +56,18 @@ void drawElement(QPainter& p, int kind)
         p.drawRect(QRectF(3, 2.5, 10, 2.2));
         p.drawRect(QRectF(6.9, 2.5, 2.2, 11));
         break;
-    case 4: { // price: a tag with a hole
-        QPainterPath tag;
-        tag.moveTo(2.5, 8);
-        tag.lineTo(7, 3.5);
-        tag.lineTo(13.5, 3.5);
-        tag.lineTo(13.5, 12.5);
-        tag.lineTo(7, 12.5);
-        tag.closeSubpath();
-        p.drawPath(tag);
+    case 4: // price: a tag with a hole
+        p.drawPath(outline({{2.5, 8}, {7, 3.5}, {13.5, 3.5}, {13.5, 12.5}, {7, 12.5}}));
         p.setBrush(elementInk);
         p.drawEllipse(QPointF(7.5, 8), 1.1, 1.1);
         break;
-    }
-    case 5: { // picture: a frame with a hill and a sun
+    case 5: // picture: a frame with a hill and a sun
         p.drawRect(QRectF(1.5, 2.5, 13, 11));
         p.setPen(Qt::NoPen);
         p.setBrush(elementInk);
-        QPainterPath hill;
-        hill.moveTo(2, 13);
-        hill.lineTo(6.5, 7);
-        hill.lineTo(9.5, 10.5);
-        hill.lineTo(11, 9);
-        hill.lineTo(14, 13);
-        hill.closeSubpath();
-        p.drawPath(hill);
+        p.drawPath(outline({{2, 13}, {6.5, 7}, {9.5, 10.5}, {11, 9}, {14, 13}}));
         p.drawEllipse(QPointF(11, 5.5), 1.4, 1.4);
         break;
-    }
     case 6: { // barcode: bars of two widths
         p.setPen(Qt::NoPen);
         p.setBrush(elementInk);
@@ -113,9 +115,7 @@ void drawElement(QPainter& p, int kind)
 
 void drawVariable(QPainter& p, int kind)
 {
-    const QPen pen(variableInk, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(fill);
+    startPicture(p, variableInk);
     switch (kind) {
     case 11: // option list: bullets and lines
         for (int i = 0; i < 3; ++i) {
@@ -125,21 +125,11 @@ void drawVariable(QPainter& p, int kind)
             p.drawLine(QPointF(6, y), QPointF(14, y));
         }
         break;
-    case 12: { // incrementing number: rising steps
-        QPainterPath steps;
-        steps.moveTo(1.5, 14.5);
-        steps.lineTo(1.5, 11);
-        steps.lineTo(6, 11);
-        steps.lineTo(6, 7);
-        steps.lineTo(10, 7);
-        steps.lineTo(10, 3);
-        steps.lineTo(14.5, 3);
-        steps.lineTo(14.5, 14.5);
-        steps.closeSubpath();
+    case 12: // incrementing number: rising steps
         p.setBrush(variableInk);
-        p.drawPath(steps);
+        p.drawPath(outline(
+            {{1.5, 14.5}, {1.5, 11}, {6, 11}, {6, 7}, {10, 7}, {10, 3}, {14.5, 3}, {14.5, 14.5}}));
         break;
-    }
     case 13: // date/time: a clock
         p.drawEllipse(QPointF(8, 8), 6.3, 6.3);
         p.drawLine(QPointF(8, 8), QPointF(8, 3.8));
@@ -154,20 +144,12 @@ void drawVariable(QPainter& p, int kind)
             for (int c = 0; c < 3; ++c)
                 p.drawRect(QRectF(4.8 + c * 2.4, 7.5 + r * 2.2, 1.4, 1.4));
         break;
-    case 15: { // macro script: a page with a folded corner and lines
-        QPainterPath page;
-        page.moveTo(3, 1.5);
-        page.lineTo(10, 1.5);
-        page.lineTo(13, 4.5);
-        page.lineTo(13, 14.5);
-        page.lineTo(3, 14.5);
-        page.closeSubpath();
-        p.drawPath(page);
+    case 15: // macro script: a page with a folded corner and lines
+        p.drawPath(outline({{3, 1.5}, {10, 1.5}, {13, 4.5}, {13, 14.5}, {3, 14.5}}));
         p.drawLine(QPointF(5, 6.5), QPointF(11, 6.5));
         p.drawLine(QPointF(6.5, 9), QPointF(11, 9));
         p.drawLine(QPointF(6.5, 11.5), QPointF(10, 11.5));
         break;
-    }
     case 16: // GS1 data: an identifier in brackets beside bars
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(1, 3, 5, 10), 100 * 16, 160 * 16);

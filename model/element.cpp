@@ -1,5 +1,7 @@
 #include "model/element.h"
 
+#include "model/data_node.h"
+#include "model/element_hooks.h"
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
@@ -440,6 +442,14 @@ void CElement::BeginDataEntry()
     RedrawIn(theLabelWnd);
 }
 
+void CElement::EnterInitialData()
+{
+    if (DataSource == SourceKeyboard || DataSource == SourceDatabase) {
+        SetData(GetInitialData(false), DataSource, SourceName, 1);
+        theDataNodeMap.PropagateElement(this);
+    }
+}
+
 void CElement::OnLabelPrinted() {}
 
 void CElement::EndDataEntry()
@@ -530,6 +540,19 @@ void CElement::OnDatabaseUnlinked()
 void CElement::Refresh()
 {
     RedrawIn(theLabelWnd);
+}
+
+void CElement::TellOwner(LabelWindow* window)
+{
+    if (IsChild && Owner)
+        Owner->OnChildChanged(window);
+}
+
+void CElement::RefitInCell(LabelWindow* window)
+{
+    if (IsChild && Owner)
+        if (auto* table = dynamic_cast<TableElementServices*>(Owner))
+            table->FitCellElement(window, *this);
 }
 
 void CElement::WriteTemplate(TemplateWriter& out) const

@@ -328,6 +328,26 @@ public:
 protected:
     // Invalidates with erasing, updates bounds, invalidates again.
     void RedrawIn(LabelWindow* window);
+    // Without a window only the change; with one: invalidate, change, update
+    // bounds, invalidate with erasing.
+    template <class Change> void ChangeWithRedraw(LabelWindow* window, Change change)
+    {
+        if (!window) {
+            change();
+            return;
+        }
+        Invalidate(window, false);
+        change();
+        UpdateBounds(window);
+        Invalidate(window, true);
+    }
+    // The start of data entry for a keyboard or database source: the element
+    // takes its initial data and passes it on through the data graph.
+    void EnterInitialData();
+    // A cell element fits itself to its table cell again after a refresh.
+    void RefitInCell(LabelWindow* window);
+    // A cell element tells its table that its data changed.
+    void TellOwner(LabelWindow* window);
 
 private:
     quint64 m_id;

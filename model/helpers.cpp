@@ -81,6 +81,13 @@ platform::Rect GetRotatedBounds(const platform::Rect& r, int degrees)
     return platform::Rect(l, t, rr, b);
 }
 
+int CornerOrientation(QPoint first, QPoint opposite)
+{
+    if (first.x() < opposite.x())
+        return first.y() < opposite.y() ? 0 : 270;
+    return first.y() < opposite.y() ? 90 : 180;
+}
+
 QPoint QuarterTurnOrigin(const platform::Rect& r, int degrees)
 {
     switch (degrees) {

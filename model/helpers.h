@@ -32,6 +32,10 @@ platform::Rect GetRotatedBounds(const platform::Rect& r, int degrees);
 // that it fills r: top-right, bottom-right, bottom-left; any other angle
 // starts from the top-left.
 QPoint QuarterTurnOrigin(const platform::Rect& r, int degrees);
+// Which corner of the rectangle from first to opposite first lies at, as the
+// orientation of a shape starting there: top-left 0, top-right 90,
+// bottom-right 180, bottom-left 270.
+int CornerOrientation(QPoint first, QPoint opposite);
 
 // Every CR LF or LF CR pair is one break; every other CR, LF, VT or FF is one
 // break too. Each break becomes one LF.

@@ -1,7 +1,5 @@
 #include "model/image.h"
 
-#include "model/data_node.h"
-#include "model/element_hooks.h"
 #include "model/file_search.h"
 #include "model/globals.h"
 #include "model/helpers.h"
@@ -804,18 +802,14 @@ void CImage::SetData(const QString& data, int, const QString&, int)
     PictureRect = name.compare(SampleFile, Qt::CaseInsensitive) == 0 ? FrameRect : SizeToFrame();
     UpdateBounds(window);
     Invalidate(window, false);
-    if (IsChild && Owner)
-        Owner->OnChildChanged(window);
+    TellOwner(window);
 }
 
 void CImage::BeginDataEntry()
 {
     if (DataSource != SourceFixed) {
         FrameRect = PictureRect;
-        if (DataSource == SourceKeyboard || DataSource == SourceDatabase) {
-            SetData(GetInitialData(false), DataSource, SourceName, 1);
-            theDataNodeMap.PropagateElement(this);
-        }
+        EnterInitialData();
     }
     CElement::BeginDataEntry();
 }
@@ -876,9 +870,7 @@ void CImage::SetBounds(LabelWindow* window, const platform::Rect& cell)
 void CImage::Refresh()
 {
     RedrawIn(theLabelWnd);
-    if (IsChild && Owner)
-        if (auto* table = dynamic_cast<TableElementServices*>(Owner))
-            table->FitCellElement(theLabelWnd, *this);
+    RefitInCell(theLabelWnd);
 }
 
 QStringList CImage::GetLinkedFiles() const

@@ -122,10 +122,7 @@ void CLine::CalcBounds(LabelWindow*)
     }
     Bounds = r;
     // The corner of the line's rectangle at which the start point lies.
-    if (sx < ex)
-        Orientation = sy < ey ? 0 : 270;
-    else
-        Orientation = sy < ey ? 90 : 180;
+    Orientation = CornerOrientation(Start, End);
 }
 
 bool CLine::drawNative(QPainter& dc) const
@@ -257,26 +254,14 @@ bool CLine::CanUseHandle(int handle) const
     return true;
 }
 
-template <class Change> void CLine::changeWithRedraw(LabelWindow* window, Change change)
-{
-    if (!window) {
-        change();
-        return;
-    }
-    Invalidate(window, false);
-    change();
-    UpdateBounds(window);
-    Invalidate(window, true);
-}
-
 void CLine::SetThickness(LabelWindow* window, int thickness)
 {
-    changeWithRedraw(window, [&] { Thickness = thickness; });
+    ChangeWithRedraw(window, [&] { Thickness = thickness; });
 }
 
 void CLine::SetEndPoints(LabelWindow* window, int x1, int y1, int x2, int y2)
 {
-    changeWithRedraw(window, [&] {
+    ChangeWithRedraw(window, [&] {
         Start = QPoint(x1, y1);
         End = QPoint(x2, y2);
     });
@@ -284,12 +269,12 @@ void CLine::SetEndPoints(LabelWindow* window, int x1, int y1, int x2, int y2)
 
 void CLine::SetEndStyle(LabelWindow* window, int style)
 {
-    changeWithRedraw(window, [&] { EndStyle = style; });
+    ChangeWithRedraw(window, [&] { EndStyle = style; });
 }
 
 void CLine::SetColour(LabelWindow* window, COLORREF colour)
 {
-    changeWithRedraw(window, [&] { Colour = colour; });
+    ChangeWithRedraw(window, [&] { Colour = colour; });
 }
 
 double CLine::GetLength() const

@@ -72,8 +72,6 @@ public:
     double Angle = 0.0;
 
 private:
-    // Invalidate, change, update bounds, invalidate with erasing.
-    template <class Change> void changeWithRedraw(LabelWindow* window, Change change);
     // The native line escape; true when the driver drew the line.
     bool drawNative(QPainter& dc) const;
 };

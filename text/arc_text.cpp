@@ -1,6 +1,5 @@
 #include "text/arc_text.h"
 
-#include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
@@ -388,9 +387,7 @@ void CArcText::Refresh()
     Render();
     UpdateBounds(window);
     Invalidate(window, false);
-    if (IsChild && Owner)
-        if (auto* table = dynamic_cast<TableElementServices*>(Owner))
-            table->FitCellElement(window, *this);
+    RefitInCell(window);
 }
 
 // --- Drawing ---
@@ -416,12 +413,6 @@ void CArcText::DrawBody(QPainter& dc, const platform::Rect&)
 
 // --- Data ---
 
-void CArcText::TellOwner(LabelWindow* window)
-{
-    if (IsChild && Owner)
-        Owner->OnChildChanged(window);
-}
-
 void CArcText::SetData(const QString& data, int, const QString&, int flag)
 {
     if (IgnoresBatchData())
@@ -437,10 +428,7 @@ void CArcText::SetData(const QString& data, int, const QString&, int flag)
 
 void CArcText::BeginDataEntry()
 {
-    if (DataSource == SourceKeyboard || DataSource == SourceDatabase) {
-        SetData(GetInitialData(false), DataSource, SourceName, 1);
-        theDataNodeMap.PropagateElement(this);
-    }
+    EnterInitialData();
     CElement::BeginDataEntry();
 }
 

@@ -126,7 +126,6 @@ private:
     void CircleFromSquare();
     // The font height a radius gives a new circle.
     void SizeFontToRadius();
-    void TellOwner(LabelWindow* window);
 
     QImage m_image;
 };

@@ -1,6 +1,5 @@
 #include "text/symbol.h"
 
-#include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
@@ -235,16 +234,12 @@ void CSymbol::SetData(const QString& data, int, const QString&, int)
         return;
     Run.SetText(data);
     UpdateGlyph(theLabelWnd);
-    if (IsChild && Owner)
-        Owner->OnChildChanged(theLabelWnd);
+    TellOwner(theLabelWnd);
 }
 
 void CSymbol::BeginDataEntry()
 {
-    if (DataSource == SourceKeyboard || DataSource == SourceDatabase) {
-        SetData(GetInitialData(false), DataSource, SourceName, 1);
-        theDataNodeMap.PropagateElement(this);
-    }
+    EnterInitialData();
     CElement::BeginDataEntry();
 }
 
@@ -274,9 +269,7 @@ void CSymbol::SetFont(LabelWindow* window, const CLogFont& font)
 void CSymbol::Refresh()
 {
     UpdateGlyph(theLabelWnd);
-    if (IsChild && Owner)
-        if (auto* table = dynamic_cast<TableElementServices*>(Owner))
-            table->FitCellElement(theLabelWnd, *this);
+    RefitInCell(theLabelWnd);
 }
 
 // --- Template ---

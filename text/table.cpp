@@ -127,24 +127,47 @@ private:
     qsizetype m_pos = 0;
 };
 
+// A row's shares, sizes and separator flag, without its cells.
+tagROWDEF rowShape(const tagROWDEF& from)
+{
+    tagROWDEF row;
+    row.HeightPercent = from.HeightPercent;
+    row.Height = from.Height;
+    row.Separator = from.Separator;
+    return row;
+}
+
+// A cell's shares, sizes, kind, paddings and rectangles, without its element.
+tagCELLDEF cellShape(const tagCELLDEF& from)
+{
+    tagCELLDEF cell;
+    cell.WidthPercent = from.WidthPercent;
+    cell.Width = from.Width;
+    cell.Kind = from.Kind;
+    cell.PaddingHorz = from.PaddingHorz;
+    cell.PaddingVert = from.PaddingVert;
+    cell.CellRect = from.CellRect;
+    cell.ContentRect = from.ContentRect;
+    return cell;
+}
+
+// A copy of a cell's element, in no state, when the cell's kind can be made.
+std::unique_ptr<CElement> cloneChild(const tagCELLDEF& from)
+{
+    std::unique_ptr<CElement> child;
+    if (from.Child && CellClassName(from.Kind))
+        child = CloneElement(*from.Child);
+    if (child)
+        child->State = 0;
+    return child;
+}
+
 } // namespace
 
 const char* CellClassName(int kind)
 {
-    switch (kind) {
-    case TypeLine:
-    case TypeBox:
-    case TypeEllipse:
-    case TypeText:
-    case TypePrice:
-    case TypePicture:
-    case TypeSymbol:
-    case TypeTable:
-    case TypeArcText:
-        break;
-    default:
+    if (!CellKindHasRecord(kind))
         return nullptr;
-    }
     const element_kinds::Kind* row = element_kinds::OfType(kind);
     if (!row || !ElementFactory::creatable(row->className))
         return nullptr;
@@ -209,32 +232,16 @@ void CTable::CopyRowsFrom(const CTable& other)
     Rows.clear();
     Rows.reserve(other.Rows.size());
     for (const tagROWDEF& from : other.Rows) {
-        tagROWDEF row;
-        row.HeightPercent = from.HeightPercent;
-        row.Height = from.Height;
-        row.Separator = from.Separator;
+        tagROWDEF row = rowShape(from);
         row.Cells.reserve(from.Cells.size());
         for (const tagCELLDEF& c : from.Cells) {
-            tagCELLDEF cell;
-            cell.WidthPercent = c.WidthPercent;
-            cell.Width = c.Width;
-            cell.Kind = c.Kind;
-            cell.PaddingHorz = c.PaddingHorz;
-            cell.PaddingVert = c.PaddingVert;
-            cell.CellRect = c.CellRect;
-            cell.ContentRect = c.ContentRect;
-            if (c.Child && CellClassName(c.Kind))
-                cell.Child = CloneElement(*c.Child);
-            if (cell.Child)
-                cell.Child->State = 0;
+            tagCELLDEF cell = cellShape(c);
+            cell.Child = cloneChild(c);
             row.Cells.push_back(std::move(cell));
         }
         Rows.push_back(std::move(row));
     }
-    for (tagROWDEF& row : Rows)
-        for (tagCELLDEF& cell : row.Cells)
-            if (cell.Child)
-                Adopt(*cell.Child);
+    ForEachChild([this](CElement& child) { Adopt(child); });
 }
 
 void CTable::Adopt(CElement& element)
@@ -288,28 +295,15 @@ void CTable::AssignLayout(const CTable& other)
     rows.reserve(other.Rows.size());
     for (size_t r = 0; r < other.Rows.size(); ++r) {
         const tagROWDEF& from = other.Rows[r];
-        tagROWDEF row;
-        row.HeightPercent = from.HeightPercent;
-        row.Height = from.Height;
-        row.Separator = from.Separator;
+        tagROWDEF row = rowShape(from);
         for (size_t c = 0; c < from.Cells.size(); ++c) {
             const tagCELLDEF& src = from.Cells[c];
-            tagCELLDEF cell;
-            cell.WidthPercent = src.WidthPercent;
-            cell.Width = src.Width;
-            cell.Kind = src.Kind;
-            cell.PaddingHorz = src.PaddingHorz;
-            cell.PaddingVert = src.PaddingVert;
-            cell.CellRect = src.CellRect;
-            cell.ContentRect = src.ContentRect;
+            tagCELLDEF cell = cellShape(src);
             // The element of a cell that keeps its place and kind stays.
             if (r < Rows.size() && c < Rows[r].Cells.size() && Rows[r].Cells[c].Kind == src.Kind)
                 cell.Child = std::move(Rows[r].Cells[c].Child);
-            if (!cell.Child && src.Child && CellClassName(src.Kind)) {
-                cell.Child = CloneElement(*src.Child);
-                if (cell.Child)
-                    cell.Child->State = 0;
-            }
+            if (!cell.Child)
+                cell.Child = cloneChild(src);
             row.Cells.push_back(std::move(cell));
         }
         rows.push_back(std::move(row));
@@ -317,10 +311,7 @@ void CTable::AssignLayout(const CTable& other)
     // What no cell kept leaves with the old rows.
     DeleteRows();
     Rows = std::move(rows);
-    for (tagROWDEF& row : Rows)
-        for (tagCELLDEF& cell : row.Cells)
-            if (cell.Child)
-                Adopt(*cell.Child);
+    ForEachChild([this](CElement& child) { Adopt(child); });
 }
 
 // --- Layout markup ---
@@ -495,10 +486,7 @@ void CTable::LayoutCells(LabelWindow* window)
 void CTable::AddChildrenToList(CElementList& list)
 {
     m_list = &list;
-    for (tagROWDEF& row : Rows)
-        for (tagCELLDEF& cell : row.Cells)
-            if (cell.Child)
-                Adopt(*cell.Child);
+    ForEachChild([this](CElement& child) { Adopt(child); });
 }
 
 void CTable::RemoveChildrenFromList(CElementList& list)
@@ -669,10 +657,7 @@ void CTable::Serialize(platform::Archive& ar)
     TableRect = rect;
     Layout = layout;
     Rows = std::move(rows);
-    for (tagROWDEF& row : Rows)
-        for (tagCELLDEF& cell : row.Cells)
-            if (cell.Child)
-                Adopt(*cell.Child);
+    ForEachChild([this](CElement& child) { Adopt(child); });
 }
 
 // --- Overrides of CElement ---
@@ -895,10 +880,5 @@ void CTable::Refresh()
     LayoutCells(theLabelWnd);
     UpdateBounds(theLabelWnd);
     Invalidate(theLabelWnd, false);
-    if (IsChild && Owner)
-        if (auto* owner = dynamic_cast<CTable*>(Owner))
-            for (tagROWDEF& row : owner->Rows)
-                for (tagCELLDEF& cell : row.Cells)
-                    if (cell.Child.get() == this)
-                        SetBounds(theLabelWnd, cell.ContentRect);
+    RefitInCell(theLabelWnd);
 }

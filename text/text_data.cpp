@@ -2,7 +2,6 @@
 // lone-zero rule, the data rules, the numeric formats, prefix and suffix.
 #include "text/text.h"
 
-#include "model/data_node.h"
 #include "text/markup.h"
 
 #include <QStringList>
@@ -224,16 +223,12 @@ void CText::SetData(const QString& data, int, const QString&, int flag)
         Layout(window, false);
     }
     Invalidate(window, false);
-    if (IsChild && Owner)
-        Owner->OnChildChanged(window);
+    TellOwner(window);
 }
 
 void CText::BeginDataEntry()
 {
-    if (DataSource == SourceKeyboard || DataSource == SourceDatabase) {
-        SetData(GetInitialData(false), DataSource, SourceName, 1);
-        theDataNodeMap.PropagateElement(this);
-    }
+    EnterInitialData();
     CElement::BeginDataEntry();
 }
 
@@ -283,7 +278,5 @@ void CText::Refresh()
     EnsureMinimumFrame();
     Layout(window);
     Invalidate(window, false);
-    if (IsChild && Owner)
-        if (auto* table = dynamic_cast<TableElementServices*>(Owner))
-            table->FitCellElement(window, *this);
+    RefitInCell(window);
 }

@@ -1,6 +1,5 @@
 #include "variables/price_field.h"
 
-#include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
@@ -622,9 +621,7 @@ void CPriceField::Refresh()
 {
     Invalidate(theLabelWnd, true);
     ShowSampleData(theLabelWnd);
-    if (IsChild && Owner)
-        if (auto* table = dynamic_cast<TableElementServices*>(Owner))
-            table->FitCellElement(theLabelWnd, *this);
+    RefitInCell(theLabelWnd);
 }
 
 // --- Drawing ---
@@ -711,8 +708,7 @@ void CPriceField::SetData(const QString& data, int, const QString&, int)
     ParsePrice(data, primary, secondary);
     TakeAmounts(primary, secondary);
     RecalcLayout(theLabelWnd);
-    if (IsChild && Owner)
-        Owner->OnChildChanged(theLabelWnd);
+    TellOwner(theLabelWnd);
 }
 
 QString CPriceField::GetData() const
@@ -766,10 +762,7 @@ bool CPriceField::IsDataEmpty() const
 
 void CPriceField::BeginDataEntry()
 {
-    if (DataSource == SourceKeyboard || DataSource == SourceDatabase) {
-        SetData(GetInitialData(false), DataSource, SourceName, 1);
-        theDataNodeMap.PropagateElement(this);
-    }
+    EnterInitialData();
     CElement::BeginDataEntry();
 }
 

@@ -593,17 +593,7 @@ int CScriptObject::ParseOperand(CScriptExpression& e, int i, int b, int& bracket
         return -1;
     CScriptToken* t = m_tokens[size_t(i)].get();
     switch (t->GetKind()) {
-    case LeftBracket: {
-        NestingGuard guard(m_nesting);
-        if (m_nesting > MaxNesting) {
-            if (!m_tooDeep)
-                ErrorAt(i, kCannotParse);
-            m_tooDeep = true;
-            return -1;
-        }
-        ++brackets;
-        return ParseExpression(e, i + 1, b, brackets);
-    }
+    case LeftBracket:
     case IntFunction:
     case StringFunction:
     case FloatFunction: {
@@ -613,6 +603,10 @@ int CScriptObject::ParseOperand(CScriptExpression& e, int i, int b, int& bracket
                 ErrorAt(i, kCannotParse);
             m_tooDeep = true;
             return -1;
+        }
+        if (t->GetKind() == LeftBracket) {
+            ++brackets;
+            return ParseExpression(e, i + 1, b, brackets);
         }
         const int r = t->GetKind() == IntFunction      ? ParseIntFunction(e, i)
                       : t->GetKind() == StringFunction ? ParseStringFunction(e, i)
@@ -640,16 +634,17 @@ int CScriptObject::ParseOperand(CScriptExpression& e, int i, int b, int& bracket
     }
 }
 
-CScriptToken* CScriptObject::ParseSingle(int i)
+CScriptToken* CScriptObject::ParseSingle(int i, int type)
 {
+    const int literal = type == IntType ? IntLiteral : StringLiteral;
     const int kind = KindAt(i);
-    CScriptToken* t = kind == StringLiteral || kind == Name ? m_tokens[size_t(i)].get() : nullptr;
-    if (!t || (kind == Name && t->GetCode() != StringType)) {
-        ErrorAt(i, "Expected string variable or literal");
+    CScriptToken* t = kind == literal || kind == Name ? m_tokens[size_t(i)].get() : nullptr;
+    if (!t || (kind == Name && t->GetCode() != type)) {
+        ErrorAt(i, type == IntType ? "Integer expected" : "Expected string variable or literal");
         return nullptr;
     }
     if (kind == Name) {
-        CScriptSymbol* symbol = LookupSymbol(t->GetText(), StringType);
+        CScriptSymbol* symbol = LookupSymbol(t->GetText(), type);
         if (!symbol) {
             ErrorAt(i, kWrongType);
             return nullptr;
@@ -683,6 +678,14 @@ std::unique_ptr<CScriptExpression> CScriptObject::ParseArgument(int from, int to
     return e;
 }
 
+int CScriptObject::FindClosingBracket(int from)
+{
+    const int close = FindExpressionEnd(from);
+    if (close < 0 || KindAt(close) != RightBracket)
+        return ErrorAt(close < 0 ? from : close, "Right bracket missing");
+    return close;
+}
+
 int CScriptObject::ParseIntFunction(CScriptExpression& e, int i)
 {
     CScriptToken* f = m_tokens[size_t(i)].get();
@@ -692,11 +695,9 @@ int CScriptObject::ParseIntFunction(CScriptExpression& e, int i)
     // An argument running from from to its closing bracket.
     auto argument = [&](int from, unsigned wanted, const char* emptyMessage,
                         const char* typeMessage) -> std::unique_ptr<CScriptExpression> {
-        close = FindExpressionEnd(from);
-        if (close < 0 || KindAt(close) != RightBracket) {
-            ErrorAt(close < 0 ? from : close, "Right bracket missing");
+        close = FindClosingBracket(from);
+        if (close < 0)
             return nullptr;
-        }
         return ParseArgument(from, close, wanted, emptyMessage, typeMessage);
     };
     switch (f->GetCode()) {
@@ -753,9 +754,9 @@ int CScriptObject::ParseFloatFunction(CScriptExpression& e, int i)
     CScriptToken* f = m_tokens[size_t(i)].get();
     if (!ExpectAt(i + 1, LeftBracket, "Left bracket missing"))
         return -1;
-    const int close = FindExpressionEnd(i + 2);
-    if (close < 0 || KindAt(close) != RightBracket)
-        return ErrorAt(close < 0 ? i + 2 : close, "Right bracket missing");
+    const int close = FindClosingBracket(i + 2);
+    if (close < 0)
+        return -1;
     std::unique_ptr<CScriptExpression> x;
     switch (f->GetCode()) {
     case Float:
@@ -786,12 +787,8 @@ int CScriptObject::ParseStringFunction(CScriptExpression& e, int i)
         return ErrorAt(i, "Internal error - close application!");
     int close = -1;
     auto closing = [&](int from) {
-        close = FindExpressionEnd(from);
-        if (close < 0 || KindAt(close) != RightBracket) {
-            ErrorAt(close < 0 ? from : close, "Right bracket missing");
-            return false;
-        }
-        return true;
+        close = FindClosingBracket(from);
+        return close >= 0;
     };
     constexpr unsigned number = bit(CScriptExpression::Integer) | bit(CScriptExpression::Floating);
     constexpr unsigned integer = bit(CScriptExpression::Integer);
@@ -799,23 +796,18 @@ int CScriptObject::ParseStringFunction(CScriptExpression& e, int i)
 
     switch (code) {
     case Chr:
-    case Str: {
-        if (!closing(i + 2))
-            return -1;
-        auto x = ParseArgument(i + 2, close, number, kExpressionExpected, kExpressionExpected);
-        if (!x)
-            return -1;
-        f->SetArgument1(std::move(x));
-        break;
-    }
+    case Str:
     case UCase:
     case LCase:
     case LTrim:
     case RTrim:
     case Trim: {
+        // CHR$ and STR$ take a number, the others a string.
+        const bool numeric = code == Chr || code == Str;
+        const char* message = numeric ? kExpressionExpected : "String expected";
         if (!closing(i + 2))
             return -1;
-        auto x = ParseArgument(i + 2, close, string, "String expected", "String expected");
+        auto x = ParseArgument(i + 2, close, numeric ? number : string, message, message);
         if (!x)
             return -1;
         f->SetArgument1(std::move(x));
@@ -849,25 +841,16 @@ int CScriptObject::ParseStringFunction(CScriptExpression& e, int i)
         break;
     }
     case Left:
-    case Right: {
-        CScriptToken* s = ParseSingle(i + 2);
-        if (!s || !ExpectAt(i + 3, Comma, "Comma expected") || !closing(i + 4))
-            return -1;
-        f->SetFirstOperand(s);
-        auto n = ParseArgument(i + 4, close, integer, kExpressionExpected, kIntegerExpression);
-        if (!n)
-            return -1;
-        f->SetArgument1(std::move(n));
-        break;
-    }
+    case Right:
     case Mid: {
         CScriptToken* s = ParseSingle(i + 2);
         if (!s || !ExpectAt(i + 3, Comma, "Comma expected") || !closing(i + 4))
             return -1;
         f->SetFirstOperand(s);
-        // The start ends at the first comma before the closing bracket.
+        // MID$ alone takes a length: its start ends at the first comma
+        // before the closing bracket.
         int comma = -1;
-        for (int j = i + 4; j < close; ++j) {
+        for (int j = i + 4; code == Mid && j < close; ++j) {
             if (KindAt(j) == Comma) {
                 comma = j;
                 break;
@@ -888,17 +871,9 @@ int CScriptObject::ParseStringFunction(CScriptExpression& e, int i)
         break;
     }
     case CSum: {
-        const int kind = KindAt(i + 2);
-        CScriptToken* a =
-            kind == IntLiteral || kind == Name ? m_tokens[size_t(i + 2)].get() : nullptr;
-        if (!a || (kind == Name && a->GetCode() != IntType))
-            return ErrorAt(i + 2, "Integer expected");
-        if (kind == Name) {
-            CScriptSymbol* symbol = LookupSymbol(a->GetText(), IntType);
-            if (!symbol)
-                return ErrorAt(i + 2, kWrongType);
-            a->SetSymbol(symbol);
-        }
+        CScriptToken* a = ParseSingle(i + 2, IntType);
+        if (!a)
+            return -1;
         f->SetFirstOperand(a);
         if (!ExpectAt(i + 3, Comma, "Comma expected") || !closing(i + 4))
             return -1;

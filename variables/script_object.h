@@ -105,8 +105,12 @@ private:
     std::unique_ptr<CScriptExpression> ParseArgument(int from, int to, unsigned wanted,
                                                      const char* emptyMessage,
                                                      const char* typeMessage);
-    // A single string variable or literal at i, bound; nullptr after reporting.
-    CScriptToken* ParseSingle(int i);
+    // A single variable or literal of type (a string or an integer) at i,
+    // bound; nullptr after reporting.
+    CScriptToken* ParseSingle(int i, int type = ScriptCode::StringType);
+    // The closing bracket of an argument starting at from; -1 after reporting
+    // when there is none.
+    int FindClosingBracket(int from);
     bool ExpectAt(int i, int kind, const char* message);
     CScriptSymbol* LookupSymbol(const QByteArray& name, int type);
     CScriptSymbol* FindSymbol(const QByteArray& name) const;

@@ -1,8 +1,8 @@
 #include "barcode/matrix/qr_code.h"
 
-#include "model/element_hooks.h"
 #include "model/globals.h"
 #include "platform/archive.h"
+#include "platform/ascii.h"
 
 #include <cmath>
 
@@ -12,22 +12,6 @@ QString& defaultText()
 {
     static QString text = QStringLiteral("https://www.example.com/");
     return text;
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 QByteArray decimalEscape(int v)
@@ -152,7 +136,8 @@ int CQRCode::TranslateEscapes(QByteArray& s)
             out += '%';
             i += 2;
         } else if ((e == 'D' || e == 'd') && left >= 3) {
-            if (isDigit(s[i + 2]) && isDigit(s[i + 3]) && isDigit(s[i + 4])) {
+            if (platform::IsAsciiDigit(s[i + 2]) && platform::IsAsciiDigit(s[i + 3]) &&
+                platform::IsAsciiDigit(s[i + 4])) {
                 out += decimalEscape((s[i + 2] - '0') * 100 + (s[i + 3] - '0') * 10 +
                                      (s[i + 4] - '0'));
                 i += 5;
@@ -162,7 +147,8 @@ int CQRCode::TranslateEscapes(QByteArray& s)
                 ++i;
             }
         } else if ((e == 'H' || e == 'h') && left >= 2) {
-            const int hi = hexValue(s[i + 2]), lo = hexValue(s[i + 3]);
+            const int hi = platform::HexDigitValue(s[i + 2]),
+                      lo = platform::HexDigitValue(s[i + 3]);
             if (hi >= 0 && lo >= 0) {
                 out += hexEscape(hi * 16 + lo);
                 i += 4;
@@ -217,16 +203,12 @@ void CQRCode::Refresh()
 {
     LabelWindow* window = theLabelWnd;
     Invalidate(window, true);
-    QString d = Sample;
-    ApplyDataRules(d);
-    Data = d;
+    TakeData(Sample);
     ApplySettings();
     Rebuild();
     UpdateBounds(window);
     Invalidate(window, false);
-    if (IsChild && Owner)
-        if (auto* table = dynamic_cast<TableElementServices*>(Owner))
-            table->FitCellElement(window, *this);
+    RefitInCell(window);
 }
 
 void CQRCode::OnPrinterChanged(LabelWindow* window)

@@ -2,6 +2,7 @@
 
 #include "barcode/bar_bitmap.h"
 #include "barcode/matrix/zint_symbol.h"
+#include "platform/ascii.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,22 +13,6 @@ namespace {
 constexpr double kMaxDpi = 9600;
 // Modules larger than an inch are refused.
 constexpr int kMaxModuleMicrometres = 25400;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 int moduleDots(int micrometres, double dpi)
 {
@@ -60,13 +45,15 @@ QByteArray QRGenerator::DecodeEscapes(const QByteArray& text)
         if (e == '\\') {
             out += '\\';
             i += 2;
-        } else if (i + 3 < n && isDigit(e) && isDigit(text[i + 2]) && isDigit(text[i + 3])) {
+        } else if (i + 3 < n && platform::IsAsciiDigit(e) && platform::IsAsciiDigit(text[i + 2]) &&
+                   platform::IsAsciiDigit(text[i + 3])) {
             const int v = (e - '0') * 100 + (text[i + 2] - '0') * 10 + (text[i + 3] - '0');
             out += char(v % 256);
             i += 4;
-        } else if (e == 'x' && i + 3 < n && hexValue(text[i + 2]) >= 0 &&
-                   hexValue(text[i + 3]) >= 0) {
-            out += char(hexValue(text[i + 2]) * 16 + hexValue(text[i + 3]));
+        } else if (e == 'x' && i + 3 < n && platform::HexDigitValue(text[i + 2]) >= 0 &&
+                   platform::HexDigitValue(text[i + 3]) >= 0) {
+            out += char(platform::HexDigitValue(text[i + 2]) * 16 +
+                        platform::HexDigitValue(text[i + 3]));
             i += 4;
         } else {
             out += c;

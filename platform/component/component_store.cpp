@@ -1,5 +1,6 @@
 #include "platform/component/component_store.h"
 
+#include "platform/ascii.h"
 #include "platform/atomic_file.h"
 
 #include <QDir>
@@ -63,18 +64,6 @@ QString CanonicalKey(const QString& key)
     return key;
 }
 
-int HexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 // Values are written with "\\" for a backslash and "\uXXXX" for a control character or a
 // space at either end, so that every value reads back exactly.
 QString Unescape(QStringView value)
@@ -91,7 +80,7 @@ QString Unescape(QStringView value)
         if (next == QLatin1Char('u') && i + 5 < value.size()) {
             int code = 0;
             for (qsizetype k = i + 2; k < i + 6 && code >= 0; ++k) {
-                const int digit = HexValue(value[k]);
+                const int digit = platform::HexDigitValue(value[k].unicode());
                 code = digit < 0 ? -1 : code * 16 + digit;
             }
             if (code >= 0) {

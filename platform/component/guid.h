@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ascii.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -32,8 +34,8 @@ public:
                 ++i;
                 continue;
             }
-            const int high = HexDigit(text[i]);
-            const int low = HexDigit(text[i + 1]);
+            const int high = HexDigitValue(text[i]);
+            const int low = HexDigitValue(text[i + 1]);
             if (high < 0 || low < 0)
                 return std::nullopt;
             id.m_bytes[byte++] = static_cast<unsigned char>(high * 16 + low);
@@ -62,17 +64,6 @@ public:
     constexpr auto operator<=>(const Guid&) const = default;
 
 private:
-    static constexpr int HexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     std::array<unsigned char, 16> m_bytes{};
 };
 
