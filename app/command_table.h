@@ -43,6 +43,15 @@ struct CommandRow
     QString contextText;
 };
 
+// The handler of a command that always acts: runs f and reports it acted.
+inline std::function<bool()> Acting(std::function<void()> f)
+{
+    return [f = std::move(f)] {
+        f();
+        return true;
+    };
+}
+
 // The commands one part of the program answers (the design view, or the frame
 // with the application's). Tables chain: a command this one has no row for is
 // looked up in the next one, so a view's context menu and the frame's menus

@@ -583,17 +583,11 @@ int CPlakor::ExitInstance()
 
 void CPlakor::RegisterCommands(CommandTable& t)
 {
-    const auto act = [](std::function<void()> f) {
-        return [f = std::move(f)] {
-            f();
-            return true;
-        };
-    };
     t.Add({IdFileNew,
            QObject::tr("&New"),
            "new",
            false,
-           act([this] { OnFileNew(); }),
+           Acting([this] { OnFileNew(); }),
            {},
            QObject::tr("New"),
            QKeySequence::New});
@@ -601,14 +595,14 @@ void CPlakor::RegisterCommands(CommandTable& t)
            QObject::tr("&Open..."),
            "open",
            false,
-           act([this] { OnFileOpen(); }),
+           Acting([this] { OnFileOpen(); }),
            {},
            QObject::tr("Open"),
            QKeySequence::Open});
     t.Add({IdFilePrintSetup, QObject::tr("P&rint Setup..."), nullptr, false,
-           act([this] { OnFilePrintSetup(); })});
+           Acting([this] { OnFilePrintSetup(); })});
     t.Add({IdAppAbout, QObject::tr("&About Tavelle..."), nullptr, false,
-           act([this] { OnAppAbout(); })});
+           Acting([this] { OnAppAbout(); })});
     // The recent files; the frame names their entries.
     for (int id = IdFileMruFirst; id <= IdFileMruLast; ++id) {
         t.Add({id, QString(), nullptr, false, [this, id] { return OnOpenRecentFile(id); },

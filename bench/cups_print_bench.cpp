@@ -8,14 +8,9 @@
 // the two requests a job needs, on one connection. Then `tavelle /pt` of the
 // sample label beside `lp` of the PDF it sent, with the number of scheduler
 // connections the program opened (counted with strace when it is installed).
+#include "bench/bench_printer.h"
 #include "model/box.h"
-#include "model/element_list.h"
-#include "model/model_classes.h"
 #include "platform/cups_print_backend.h"
-#include "platform/messages.h"
-#include "printing/page_labels.h"
-#include "printing/paper.h"
-#include "printing/printer.h"
 #include "tests/support/paper_stocks.h"
 
 #include <QDir>
@@ -32,48 +27,27 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 constexpr int kSheets = 100;
 constexpr int kPerSheet = 24;
 
-class ConsoleSink : public platform::MessageSink
-{
-public:
-    int show(const platform::Message& m) override
-    {
-        std::fprintf(stderr, "message %d: %s\n", m.id, qPrintable(m.text));
-        return platform::IDOK;
-    }
-};
-
 // A printer on the test queue with a label of one box.
-struct Station
+struct Station : PrintRig<platform::CupsPrintBackend>
 {
     explicit Station(bool endJobWithPage)
     {
-        platform::setMessageSink(&sink);
-        RegisterModelElementClasses();
-        paper.SetStockFiles({QString(), QString(), QString()});
-        paper.SetPrinter(&printer);
-        printer.SetBackend(&backend);
-        printer.SetPaper(&paper);
-        printer.SetElementList(&elements);
-        printer.SetPageLabels(&pageLabels);
         PrinterPreferences prefs;
         prefs.EndJobWithPage = endJobWithPage;
         printer.SetPreferenceSource([prefs] { return prefs; });
         ok = printer.SelectPrinterByName(queue()) && printer.EnsureDC();
-        paper.AddStock(sheet3x8());
-        paper.SelectStock(QStringLiteral("3x8"));
+        UseStock(sheet3x8());
         auto* box = static_cast<CBox*>(elements.CreateElement("CBox"));
         box->SetRect(nullptr, platform::Rect(50, 50, 650, 300));
         box->Thickness = 5;
         box->UpdateBounds(nullptr);
     }
-    ~Station() { platform::setMessageSink(nullptr); }
 
     static QString queue()
     {
@@ -90,12 +64,6 @@ struct Station
         return timer.nsecsElapsed() / 1e9;
     }
 
-    ConsoleSink sink;
-    platform::CupsPrintBackend backend;
-    CPaper paper;
-    CPrinter printer;
-    CElementList elements;
-    CPageLabels pageLabels;
     const PrintDocument doc{QStringLiteral("Bench sheets"), QString()};
     bool ok = false;
 };

@@ -5,6 +5,7 @@
 // the same run, the anchor: the same texts drawn straight into a QPdfWriter
 // at the same places on the same pages. Reports labels per second and the
 // ratio to the anchor.
+#include "bench/bench_printer.h"
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/file_readers.h"
@@ -39,16 +40,6 @@
 namespace {
 
 constexpr int kRecords = 10000;
-
-class ConsoleSink : public platform::MessageSink
-{
-public:
-    int show(const platform::Message& m) override
-    {
-        std::fprintf(stderr, "message %d: %s\n", m.id, qPrintable(m.text));
-        return platform::IDOK;
-    }
-};
 
 class SilentDialogs : public DatabaseDialogs
 {

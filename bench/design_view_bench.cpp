@@ -5,24 +5,17 @@
 // Then Edit/Duplicate and Edit/Paste of 2,000 selected boxes, each beside its
 // anchor in the same run: the same copies appended to the label with their
 // names given.
-#include "designer/design_view.h"
+#include "bench/bench_view.h"
 #include "designer/guide_ctrl.h"
 #include "designer/selection.h"
 #include "document/label_state.h"
 
 #include "model/box.h"
-#include "model/element_list.h"
 #include "model/helpers.h"
 #include "model/line.h"
 #include "model/model_classes.h"
-#include "printing/paper.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
-#include <QImage>
-#include <QPainter>
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 
@@ -34,12 +27,7 @@ constexpr int kElements = 1000;
 void buildLabel()
 {
     RegisterModelElementClasses();
-    tagPAPERINFO s = CPaper::DefaultStock();
-    s.Name = QStringLiteral("Bench A4");
-    s.BuiltIn = 0;
-    thePaper.AddStock(s);
-    thePaper.SelectStock(s.Name);
-    theElementList.DeleteAll();
+    UseBenchStock();
     for (int i = 0; i < kElements / 2; ++i) {
         const int x = 50 + (i % 20) * 100, y = 50 + (i / 20) * 115;
         auto box = std::make_unique<CBox>();
@@ -57,33 +45,9 @@ void buildLabel()
     }
 }
 
-struct BenchView
-{
-    BenchView()
-    {
-        view.SetScreenPixelsPerMm(96 / 25.4, 96 / 25.4);
-        view.resize(1200, 900);
-        view.show();
-        QApplication::processEvents();
-        view.OnInitialUpdate();
-    }
-    ~BenchView() { view.hide(); }
-    CDesignView view;
-};
-
 void BM_RedrawWholeLabel(benchmark::State& state)
 {
-    BenchView b;
-    QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        b.view.OnDraw(p, image.rect());
-        benchmark::DoNotOptimize(image.bits());
-    }
-    state.counters["zoom"] = b.view.Zoom();
-    state.counters["elements"] = theElementList.GetCount();
-    state.SetItemsProcessed(state.iterations() * theElementList.GetCount());
+    RedrawWholeLabel(state);
 }
 BENCHMARK(BM_RedrawWholeLabel)->Unit(benchmark::kMillisecond);
 
@@ -102,17 +66,25 @@ QRect deviceRectOf(const CDesignView& view, const CElement* e)
                                e->Bounds.bottom);
 }
 
+// Times the repaint of the rectangle of the label's element at index into
+// image, whitened first; returns the rectangle.
+QRect timeElementRepaint(benchmark::State& state, CDesignView& view, QImage& image, int index)
+{
+    image.fill(Qt::white);
+    const QRect r = deviceRectOf(view, theElementList.GetAt(index));
+    for (auto _ : state) {
+        repaint(view, image, r);
+        benchmark::DoNotOptimize(image.bits());
+    }
+    return r;
+}
+
 // What an element's own repaint costs: its rectangle only.
 void BM_RedrawOneElementArea(benchmark::State& state)
 {
     BenchView b;
     QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const QRect r = deviceRectOf(b.view, theElementList.GetAt(kElements / 2));
-    for (auto _ : state) {
-        repaint(b.view, image, r);
-        benchmark::DoNotOptimize(image.bits());
-    }
+    timeElementRepaint(state, b.view, image, kElements / 2);
 }
 BENCHMARK(BM_RedrawOneElementArea)->Unit(benchmark::kMicrosecond);
 
@@ -164,12 +136,7 @@ void BM_RepaintOneElementAmongMany(benchmark::State& state)
     buildTiledLabel(n);
     BenchView b;
     QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    const QRect r = deviceRectOf(b.view, theElementList.GetAt(n / 2));
-    for (auto _ : state) {
-        repaint(b.view, image, r);
-        benchmark::DoNotOptimize(image.bits());
-    }
+    const QRect r = timeElementRepaint(state, b.view, image, n / 2);
     theElementList.UseRepaintIndex(false);
     const double scan = repaintSeconds(b.view, image, r, 50);
     theElementList.UseRepaintIndex(true);
@@ -198,13 +165,7 @@ void BM_RedrawWholeLabelWithGridAndGuides(benchmark::State& state)
         theGuideCtrl.EndGuideDrag(&b.view);
     }
     theGuideCtrl.UpdateScale(&b.view);
-    QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        b.view.OnDraw(p, image.rect());
-        benchmark::DoNotOptimize(image.bits());
-    }
+    RedrawWholeView(state, b.view);
     state.counters["gridstep"] = theGuideCtrl.GridStepX;
     theGuideCtrl.ShowGrid = 0;
     theGuideCtrl.Guides.clear();
@@ -240,7 +201,11 @@ double appendCopiesSeconds()
     return timer.nsecsElapsed() / 1e9;
 }
 
-void BM_DuplicateSelected(benchmark::State& state)
+// Times command on n selected boxes, which must double the label, beside
+// the anchor; prepare, when given, runs untimed before each command and must
+// succeed too.
+void timeSelectionCommand(benchmark::State& state, bool (CSelection::*command)(CDesignView*),
+                          bool (CSelection::*prepare)(CDesignView*), const char* failure)
 {
     const int n = int(state.range(0));
     BenchView b;
@@ -248,11 +213,13 @@ void BM_DuplicateSelected(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         selectBoxes(b.view, n);
+        const bool ready = !prepare || (b.view.Selection().*prepare)(&b.view);
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        if (!b.view.Selection().Duplicate(&b.view) || theElementList.GetCount() != 2 * n) {
-            state.SkipWithError("the selection was not duplicated");
+        if (!ready || !(b.view.Selection().*command)(&b.view) ||
+            theElementList.GetCount() != 2 * n) {
+            state.SkipWithError(failure);
             break;
         }
         const double s = timer.nsecsElapsed() / 1e9;
@@ -267,35 +234,18 @@ void BM_DuplicateSelected(benchmark::State& state)
     ResetLabelState();
     buildLabel();
 }
+
+void BM_DuplicateSelected(benchmark::State& state)
+{
+    timeSelectionCommand(state, &CSelection::Duplicate, nullptr,
+                         "the selection was not duplicated");
+}
 BENCHMARK(BM_DuplicateSelected)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PasteCopied(benchmark::State& state)
 {
-    const int n = int(state.range(0));
-    BenchView b;
-    double best = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        selectBoxes(b.view, n);
-        const bool copied = b.view.Selection().Copy(&b.view);
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        if (!copied || !b.view.Selection().Paste(&b.view) || theElementList.GetCount() != 2 * n) {
-            state.SkipWithError("the elements were not pasted");
-            break;
-        }
-        const double s = timer.nsecsElapsed() / 1e9;
-        best = best == 0 ? s : std::min(best, s);
-    }
-    selectBoxes(b.view, n);
-    const double anchor = appendCopiesSeconds();
-    state.counters["ms"] = best * 1e3;
-    state.counters["anchor_ms"] = anchor * 1e3;
-    state.counters["ratio_to_anchor"] = anchor > 0 ? best / anchor : 0;
-    b.view.Selection().Clear(&b.view);
-    ResetLabelState();
-    buildLabel();
+    timeSelectionCommand(state, &CSelection::Paste, &CSelection::Copy,
+                         "the elements were not pasted");
 }
 BENCHMARK(BM_PasteCopied)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -303,14 +253,5 @@ BENCHMARK(BM_PasteCopied)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    buildLabel();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theElementList.DeleteAll();
-    return 0;
+    return RunViewBenchmarks(argc, argv, buildLabel);
 }

@@ -6,6 +6,7 @@
 // linear in the elements, so a ratio that grows with the count shows a cost
 // that is not); and the two sizes opened in turns for the ratio of 40,000 to
 // 10,000.
+#include "bench/bench_printer.h"
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/element_list.h"
@@ -27,17 +28,6 @@
 #include <cstdio>
 
 namespace {
-
-// Messages go to the console: there are no message boxes here.
-class ConsoleSink : public platform::MessageSink
-{
-public:
-    int show(const platform::Message& m) override
-    {
-        std::fprintf(stderr, "message %d: %s\n", m.id, qPrintable(m.text));
-        return platform::IDOK;
-    }
-};
 
 // The program's objects as at start-up, a fake print system, and a label
 // file of n elements written once.

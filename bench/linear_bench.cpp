@@ -149,7 +149,16 @@ void setUp(BenchPrinter& printer)
     RegisterBarcodeElementClasses();
 }
 
-void BM_EncodeAndPattern(benchmark::State& state)
+// The strings of the row's symbology per second.
+void reportStrings(benchmark::State& state)
+{
+    state.counters["strings_per_second"] = benchmark::Counter(
+        double(kStrings) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Times step on an element of the row's symbology, its data set to each
+// string in turn.
+template <class Step> void timeElement(benchmark::State& state, Step step)
 {
     BenchPrinter printer;
     setUp(printer);
@@ -164,38 +173,28 @@ void BM_EncodeAndPattern(benchmark::State& state)
     for (auto _ : state) {
         for (const QString& data : strings) {
             b->Data = data;
-            if (b->Encode())
-                b->BuildPattern();
-            benchmark::DoNotOptimize(b->Pattern.data());
+            step(*b);
         }
     }
-    state.counters["strings_per_second"] = benchmark::Counter(
-        double(kStrings) * double(state.iterations()), benchmark::Counter::kIsRate);
+    reportStrings(state);
     services::setPrinter(nullptr);
+}
+
+void BM_EncodeAndPattern(benchmark::State& state)
+{
+    timeElement(state, [](CBarcode& b) {
+        if (b.Encode())
+            b.BuildPattern();
+        benchmark::DoNotOptimize(b.Pattern.data());
+    });
 }
 
 void BM_Rebuild300Dpi(benchmark::State& state)
 {
-    BenchPrinter printer;
-    setUp(printer);
-    const Symbology& s = kSymbologies[state.range(0)];
-    std::unique_ptr<CBarcode> b = makeElement(s.className);
-    if (!b) {
-        state.SkipWithError("no element class");
-        return;
-    }
-    state.SetLabel(s.className);
-    const auto& strings = stringsFor(s);
-    for (auto _ : state) {
-        for (const QString& data : strings) {
-            b->Data = data;
-            b->Rebuild();
-            benchmark::DoNotOptimize(b->Bitmap.Width());
-        }
-    }
-    state.counters["strings_per_second"] = benchmark::Counter(
-        double(kStrings) * double(state.iterations()), benchmark::Counter::kIsRate);
-    services::setPrinter(nullptr);
+    timeElement(state, [](CBarcode& b) {
+        b.Rebuild();
+        benchmark::DoNotOptimize(b.Bitmap.Width());
+    });
 }
 
 void BM_ZintEncode(benchmark::State& state)
@@ -216,8 +215,7 @@ void BM_ZintEncode(benchmark::State& state)
         }
     }
     ZBarcode_Delete(symbol);
-    state.counters["strings_per_second"] = benchmark::Counter(
-        double(kStrings) * double(state.iterations()), benchmark::Counter::kIsRate);
+    reportStrings(state);
 }
 
 constexpr int kRows = int(sizeof(kSymbologies) / sizeof(kSymbologies[0]));

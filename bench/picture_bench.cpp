@@ -3,14 +3,9 @@
 // each loaded, sized into the sample's outline and drawn, one print call per
 // data set as a data-driven run makes them. Reports labels per second and
 // the file's size.
-#include "model/element_list.h"
+#include "bench/bench_printer.h"
 #include "model/image.h"
-#include "model/model_classes.h"
-#include "platform/messages.h"
 #include "platform/pdf_print_backend.h"
-#include "printing/page_labels.h"
-#include "printing/paper.h"
-#include "printing/printer.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -19,22 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int kLabels = 1000;
 constexpr int kPictures = 5;
-
-class ConsoleSink : public platform::MessageSink
-{
-public:
-    int show(const platform::Message& m) override
-    {
-        std::fprintf(stderr, "message %d: %s\n", m.id, qPrintable(m.text));
-        return platform::IDOK;
-    }
-};
 
 tagPAPERINFO sheet2x4()
 {
@@ -74,23 +57,9 @@ void writePicture(const QString& path, int n)
 
 void BM_PrintVariablePicturesToPdf(benchmark::State& state)
 {
-    ConsoleSink sink;
-    platform::setMessageSink(&sink);
-    RegisterModelElementClasses();
-
-    platform::PdfPrintBackend backend;
-    CPaper paper;
-    CPrinter printer;
-    CElementList elements;
-    CPageLabels pageLabels;
-    paper.SetStockFiles({QString(), QString(), QString()});
-    paper.SetPrinter(&printer);
-    printer.SetBackend(&backend);
-    printer.SetPaper(&paper);
-    printer.SetElementList(&elements);
-    printer.SetPageLabels(&pageLabels);
-    paper.AddStock(sheet2x4());
-    paper.SelectStock(QStringLiteral("2x4"));
+    PrintRig<platform::PdfPrintBackend> rig;
+    rig.UseStock(sheet2x4());
+    CPrinter& printer = rig.printer;
 
     QTemporaryDir dir;
     for (int n = 0; n < kPictures; ++n)
@@ -98,7 +67,7 @@ void BM_PrintVariablePicturesToPdf(benchmark::State& state)
 
     // The sample: the first picture in a 60 x 40 mm outline; the data names
     // the others by their title, completed by the folder and extension.
-    auto* picture = static_cast<CImage*>(elements.CreateElement("CImage"));
+    auto* picture = static_cast<CImage*>(rig.elements.CreateElement("CImage"));
     picture->LoadFile(nullptr, dir.filePath(QStringLiteral("pic0.png")));
     picture->SampleFile = picture->CurrentFile;
     picture->Origin = QPoint(50, 50);
@@ -131,7 +100,6 @@ void BM_PrintVariablePicturesToPdf(benchmark::State& state)
     state.counters["labels_per_second"] = benchmark::Counter(
         double(kLabels) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["file_bytes"] = double(bytes);
-    platform::setMessageSink(nullptr);
 }
 BENCHMARK(BM_PrintVariablePicturesToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -3,14 +3,9 @@
 // labels placed and drawn. Beside it, in the same run, the anchor: the same
 // boxes drawn straight into a QPdfWriter at the same places. Reports labels
 // per second, the file's size, the ratio to the anchor and the peak memory.
+#include "bench/bench_printer.h"
 #include "model/box.h"
-#include "model/element_list.h"
-#include "model/model_classes.h"
-#include "platform/messages.h"
 #include "platform/pdf_print_backend.h"
-#include "printing/page_labels.h"
-#include "printing/paper.h"
-#include "printing/printer.h"
 #include "tests/support/paper_stocks.h"
 
 #include <QElapsedTimer>
@@ -26,22 +21,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
 constexpr int kLabels = 10000;
-
-// Messages go to the console: there are no message boxes here.
-class ConsoleSink : public platform::MessageSink
-{
-public:
-    int show(const platform::Message& m) override
-    {
-        std::fprintf(stderr, "message %d: %s\n", m.id, qPrintable(m.text));
-        return platform::IDOK;
-    }
-};
 
 // The process's peak resident size so far, in MB.
 double peakResidentMb()
@@ -83,26 +66,12 @@ double rawPdfSeconds(const QString& file, int n)
 void BM_PrintLabelsToPdf(benchmark::State& state)
 {
     const int labels = int(state.range(0));
-    ConsoleSink sink;
-    platform::setMessageSink(&sink);
-    RegisterModelElementClasses();
-
-    platform::PdfPrintBackend backend;
-    CPaper paper;
-    CPrinter printer;
-    CElementList elements;
-    CPageLabels pageLabels;
-    paper.SetStockFiles({QString(), QString(), QString()});
-    paper.SetPrinter(&printer);
-    printer.SetBackend(&backend);
-    printer.SetPaper(&paper);
-    printer.SetElementList(&elements);
-    printer.SetPageLabels(&pageLabels);
-    paper.AddStock(sheet3x8());
-    paper.SelectStock(QStringLiteral("3x8"));
+    PrintRig<platform::PdfPrintBackend> rig;
+    rig.UseStock(sheet3x8());
+    CPrinter& printer = rig.printer;
 
     // One box: 60 x 25 mm, 0.5 mm outline, light grey fill.
-    auto* box = static_cast<CBox*>(elements.CreateElement("CBox"));
+    auto* box = static_cast<CBox*>(rig.elements.CreateElement("CBox"));
     box->SetRect(nullptr, platform::Rect(50, 50, 650, 300));
     box->Thickness = 5;
     box->SetFill(nullptr, 1, RGB(220, 220, 220));
@@ -138,7 +107,6 @@ void BM_PrintLabelsToPdf(benchmark::State& state)
     state.counters["file_bytes"] = double(bytes);
     state.counters["pages"] = double((labels + 23) / 24);
     state.counters["peak_rss_growth_mb"] = peakResidentMb() - rssBefore;
-    platform::setMessageSink(nullptr);
 }
 BENCHMARK(BM_PrintLabelsToPdf)
     ->Arg(kLabels)

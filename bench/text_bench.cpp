@@ -1,21 +1,13 @@
 // Text elements: 10,000 layouts of a three-line copy-fit text (the height
 // search included), and redrawing a label of 500 text elements in the
 // design view at the whole-label zoom, as bench_design_view does for shapes.
-#include "designer/design_view.h"
+#include "bench/bench_view.h"
 
 #include "model/box.h"
-#include "model/element_list.h"
 #include "model/helpers.h"
-#include "printing/paper.h"
 #include "text/bullet_array.h"
 #include "text/text.h"
 #include "text/text_classes.h"
-
-#include <QApplication>
-#include <QImage>
-#include <QPainter>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -74,12 +66,7 @@ BENCHMARK(BM_QuickWrapThreeLines)->Unit(benchmark::kMillisecond);
 void buildLabel()
 {
     RegisterTextElementClasses();
-    tagPAPERINFO s = CPaper::DefaultStock();
-    s.Name = QStringLiteral("Bench A4");
-    s.BuiltIn = 0;
-    thePaper.AddStock(s);
-    thePaper.SelectStock(s.Name);
-    theElementList.DeleteAll();
+    UseBenchStock();
     for (int i = 0; i < kTexts; ++i) {
         const int x = 50 + (i % 20) * 100, y = 50 + (i / 20) * 115;
         auto t = std::make_unique<CText>();
@@ -108,33 +95,9 @@ void buildLabel()
     }
 }
 
-struct BenchView
-{
-    BenchView()
-    {
-        view.SetScreenPixelsPerMm(96 / 25.4, 96 / 25.4);
-        view.resize(1200, 900);
-        view.show();
-        QApplication::processEvents();
-        view.OnInitialUpdate();
-    }
-    ~BenchView() { view.hide(); }
-    CDesignView view;
-};
-
 void BM_RedrawTextLabel(benchmark::State& state)
 {
-    BenchView b;
-    QImage image(b.view.viewport()->size(), QImage::Format_RGB32);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        QPainter p(&image);
-        b.view.OnDraw(p, image.rect());
-        benchmark::DoNotOptimize(image.bits());
-    }
-    state.counters["zoom"] = b.view.Zoom();
-    state.counters["elements"] = theElementList.GetCount();
-    state.SetItemsProcessed(state.iterations() * theElementList.GetCount());
+    RedrawWholeLabel(state);
 }
 BENCHMARK(BM_RedrawTextLabel)->Unit(benchmark::kMillisecond);
 
@@ -160,14 +123,5 @@ BENCHMARK(BM_PrintTextLabel)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    buildLabel();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theElementList.DeleteAll();
-    return 0;
+    return RunViewBenchmarks(argc, argv, buildLabel);
 }

@@ -571,12 +571,6 @@ bool CDesignView::CanViewWholeSheet()
 
 void CDesignView::registerCommands()
 {
-    const auto act = [](std::function<void()> f) {
-        return [f = std::move(f)] {
-            f();
-            return true;
-        };
-    };
     const auto ticked = [](bool (*f)()) { return [f] { return CommandUiState{true, true, f()}; }; };
     const auto editGuides = [this](int page) {
         return [this, page] {
@@ -590,28 +584,28 @@ void CDesignView::registerCommands()
            tr("&Whole Label"),
            "whole_label",
            false,
-           act([this] { OnViewWholeLabel(); }),
+           Acting([this] { OnViewWholeLabel(); }),
            {},
            tr("Show Whole Label")});
     t.Add({IdViewFullSize,
            tr("&Full Size"),
            "full_size",
            false,
-           act([this] { OnViewFullSize(); }),
+           Acting([this] { OnViewFullSize(); }),
            {},
            tr("Show Full Size")});
-    t.Add({IdViewGrid, tr("&Grid"), nullptr, true, act([this] { OnViewGrid(); }),
+    t.Add({IdViewGrid, tr("&Grid"), nullptr, true, Acting([this] { OnViewGrid(); }),
            ticked(&IsGridChecked)});
-    t.Add({IdViewMargins, tr("M&argins"), nullptr, true, act([this] { OnViewMargins(); }),
+    t.Add({IdViewMargins, tr("M&argins"), nullptr, true, Acting([this] { OnViewMargins(); }),
            ticked(&IsMarginsChecked)});
-    t.Add({IdViewRuler, tr("&Ruler"), nullptr, true, act([this] { OnViewRuler(); }),
+    t.Add({IdViewRuler, tr("&Ruler"), nullptr, true, Acting([this] { OnViewRuler(); }),
            ticked(&IsRulerChecked)});
-    t.Add({IdViewShadow, tr("S&hadow"), nullptr, true, act([this] { OnViewShadow(); }),
+    t.Add({IdViewShadow, tr("S&hadow"), nullptr, true, Acting([this] { OnViewShadow(); }),
            ticked(&IsShadowChecked)});
     t.Add({IdViewSingleLabel, tr("Single Label"), "single_label", true,
-           act([this] { OnViewSingleLabel(); })});
+           Acting([this] { OnViewSingleLabel(); })});
     t.Add({IdViewWholeSheet, tr("Whole Sheet"), "whole_sheet", true,
-           act([this] { OnViewWholeSheet(); }), [] {
+           Acting([this] { OnViewWholeSheet(); }), [] {
                return CommandUiState{true, CanViewWholeSheet(), false};
            }});
     t.Add({IdLayoutGrid, tr("&Grid..."), nullptr, false, editGuides(IdLayoutGrid)});

@@ -25,27 +25,6 @@
 
 namespace {
 
-// Modes in which the view holds the mouse until the button comes up. Arc
-// text is drawn with the mouse held too, so that a release over a ruler
-// still ends it.
-bool isCaptureMode(int mode)
-{
-    switch (mode) {
-    case CDesignView::ModeLineDraw:
-    case CDesignView::ModeBoxDraw:
-    case CDesignView::ModeEllipseDraw:
-    case CDesignView::ModeMove:
-    case CDesignView::ModeResize:
-    case CDesignView::ModeBand:
-    case CDesignView::ModeTextBoxDraw:
-    case CDesignView::ModeArcTextDraw:
-    case CDesignView::ModeTableDraw:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Modes that draw a new element out with the mouse.
 bool isDrawMode(int mode)
 {
@@ -60,6 +39,15 @@ bool isDrawMode(int mode)
     default:
         return false;
     }
+}
+
+// Modes in which the view holds the mouse until the button comes up: the
+// drawing modes (arc text too, so that a release over a ruler still ends
+// it) and the drags.
+bool isCaptureMode(int mode)
+{
+    return isDrawMode(mode) || mode == CDesignView::ModeMove || mode == CDesignView::ModeResize ||
+           mode == CDesignView::ModeBand;
 }
 
 // Modes that hold an element waiting for the click that places it.
@@ -184,14 +172,11 @@ void CDesignView::LeaveMode()
         m_bCapture = false;
     switch (mode) {
     case ModeMove:
-        m_trackTimer.stop();
-        if (m_selection.IsDragging())
-            reportChange(m_selection.EndMove(this));
-        break;
     case ModeResize:
         m_trackTimer.stop();
         if (m_selection.IsDragging())
-            reportChange(m_selection.EndResize(this));
+            reportChange(mode == ModeMove ? m_selection.EndMove(this)
+                                          : m_selection.EndResize(this));
         break;
     case ModeBand:
         viewport()->update(LogicalRectToDevice(mapping(), m_rcBand.left, m_rcBand.top,
@@ -484,15 +469,6 @@ void CDesignView::OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point)
         }
         break;
     }
-    case ModeLineDraw:
-    case ModeBoxDraw:
-    case ModeEllipseDraw:
-    case ModeTextBoxDraw:
-    case ModeArcTextDraw:
-    case ModeTableDraw:
-        if (CElement* e = NewElement())
-            e->TrackCreate(this, p.x(), p.y(), constrain);
-        break;
     case ModeMove:
         m_trackTimer.stop();
         p = m_selection.TrackMove(this, p);
@@ -520,6 +496,9 @@ void CDesignView::OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point)
         theGuideCtrl.MoveGuide(this, p.x(), p.y());
         break;
     default:
+        // The drawing modes draw the new element out.
+        if (CElement* e = isDrawMode(m_nToolMode) ? NewElement() : nullptr)
+            e->TrackCreate(this, p.x(), p.y(), constrain);
         break;
     }
     viewport()->setCursor(m_hCursor);
@@ -532,22 +511,11 @@ void CDesignView::OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point)
 void CDesignView::OnLButtonUp(Qt::KeyboardModifiers, QPoint)
 {
     switch (m_nToolMode) {
-    case ModeLineDraw:
-    case ModeBoxDraw:
-    case ModeEllipseDraw:
-    case ModeTextBoxDraw:
-    case ModeArcTextDraw:
-    case ModeTableDraw:
-        // Leaving the mode ends the creation: an element without extent
-        // (a click without a drag) goes, with nothing to undo.
-        break;
     case ModeMove:
-        m_trackTimer.stop();
-        reportChange(m_selection.EndMove(this));
-        break;
     case ModeResize:
         m_trackTimer.stop();
-        reportChange(m_selection.EndResize(this));
+        reportChange(m_nToolMode == ModeMove ? m_selection.EndMove(this)
+                                             : m_selection.EndResize(this));
         break;
     case ModeBand:
         m_selection.SelectInRect(this, m_rcBand);
@@ -556,7 +524,12 @@ void CDesignView::OnLButtonUp(Qt::KeyboardModifiers, QPoint)
         theGuideCtrl.EndGuideDrag(this);
         break;
     default:
-        return; // the mode stays
+        // Leaving a drawing mode ends the creation: an element without
+        // extent (a click without a drag) goes, with nothing to undo. Any
+        // other mode stays.
+        if (!isDrawMode(m_nToolMode))
+            return;
+        break;
     }
     SetToolMode(ModeSelect, Qt::ArrowCursor);
 }

@@ -172,12 +172,6 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::registerCommands()
 {
-    const auto act = [](std::function<void()> f) {
-        return [f = std::move(f)] {
-            f();
-            return true;
-        };
-    };
     const auto withDocument = [this] { return CommandUiState{true, m_document != nullptr, false}; };
     CommandTable& t = m_commands;
     // The frame's own commands.
@@ -211,29 +205,30 @@ void CMainFrame::registerCommands()
                return CommandUiState{true, true, !m_mainBar->isHidden()};
            }});
     t.Add({IdViewDrawToolbar, tr("&Draw Toolbar"), nullptr, true,
-           act([this] { OnViewDrawToolbar(); }), [this] {
+           Acting([this] { OnViewDrawToolbar(); }), [this] {
                return CommandUiState{true, true, !m_drawBar->isHidden()};
            }});
     t.Add({IdViewLayoutToolbar, tr("&Layout Toolbar"), nullptr, true,
-           act([this] { OnViewLayoutToolbar(); }), [this] {
+           Acting([this] { OnViewLayoutToolbar(); }), [this] {
                return CommandUiState{true, true, !m_layoutBar->isHidden()};
            }});
     t.Add({IdHelp,
            tr("Help"),
            "help",
            false,
-           act([this] { OnHelpTopics(); }),
+           Acting([this] { OnHelpTopics(); }),
            {},
            tr("Help"),
            QKeySequence::HelpContents});
-    t.Add({IdHelpTopics, tr("&Help Topics"), nullptr, false, act([this] { OnHelpTopics(); })});
-    t.Add({IdHelpContext, tr("Help"), nullptr, false, act([this] { OnHelpTopics(); })});
-    t.Add({IdHelpDefault, tr("Help"), nullptr, false, act([this] { OnHelpTopics(); })});
-    t.Add({IdHomePage, tr("Tavelle on the &Web"), nullptr, false, act([this] { OnHomePage(); })});
+    t.Add({IdHelpTopics, tr("&Help Topics"), nullptr, false, Acting([this] { OnHelpTopics(); })});
+    t.Add({IdHelpContext, tr("Help"), nullptr, false, Acting([this] { OnHelpTopics(); })});
+    t.Add({IdHelpDefault, tr("Help"), nullptr, false, Acting([this] { OnHelpTopics(); })});
+    t.Add(
+        {IdHomePage, tr("Tavelle on the &Web"), nullptr, false, Acting([this] { OnHomePage(); })});
     // The design view answers the units' change; the frame only rebuilds the
     // form it shows, in the new units.
-    t.Add(
-        {IdDisplayUnitsChanged, QString(), nullptr, false, act([this] { RefreshPropertyView(); })});
+    t.Add({IdDisplayUnitsChanged, QString(), nullptr, false,
+           Acting([this] { RefreshPropertyView(); })});
 
     // Commands of the menus and toolbars that other parts of the program
     // answer once they are built; until then they are shown unavailable.

@@ -234,12 +234,6 @@ void CBrowseView::SetDocument(CSignData* document)
 
 void CBrowseView::registerCommands()
 {
-    const auto act = [](std::function<void()> f) {
-        return [f = std::move(f)] {
-            f();
-            return true;
-        };
-    };
     const auto treeShown = [this] {
         return CommandUiState{true, !(m_nViewMode & kTreeHidden) && !m_bPrintMode, false};
     };
@@ -268,7 +262,7 @@ void CBrowseView::registerCommands()
                   {IdViewDetails, QT_TR_NOOP("&Details"), 3}};
     for (const auto& s : styles) {
         const int style = s.style;
-        t.Add({s.id, tr(s.text), nullptr, true, act([this, style] { setListStyle(style); }),
+        t.Add({s.id, tr(s.text), nullptr, true, Acting([this, style] { setListStyle(style); }),
                [this, style] {
                    return CommandUiState{true, true, (m_nViewMode & kStyleMask) == style};
                }});
@@ -276,11 +270,11 @@ void CBrowseView::registerCommands()
     t.Add({IdTavelleFolder, tr("&Tavelle Folder"), nullptr, false,
            [this] { return Navigate(platform::DataLocations::factoryFolder()); }, treeShown});
     t.Add({IdViewAllFiles, tr("&All Files"), nullptr, true,
-           act([this] { setViewModeBit(kAllFiles, true); }), [this] {
+           Acting([this] { setViewModeBit(kAllFiles, true); }), [this] {
                return CommandUiState{true, true, (m_nViewMode & kAllFiles) != 0};
            }});
     t.Add({IdViewLabelsOnly, tr("Labels &Only"), nullptr, true,
-           act([this] { setViewModeBit(kAllFiles, false); }), [this] {
+           Acting([this] { setViewModeBit(kAllFiles, false); }), [this] {
                return CommandUiState{true, true, (m_nViewMode & kAllFiles) == 0};
            }});
     t.Add({IdFindFiles, tr("&Find..."), nullptr, false, [this] { return OnFindFiles(); },
@@ -288,7 +282,7 @@ void CBrowseView::registerCommands()
                return CommandUiState{true, !m_bPrintMode, false};
            },
            tr("Find Files")});
-    t.Add({IdViewShadow, tr("S&hadow"), nullptr, true, act([this] {
+    t.Add({IdViewShadow, tr("S&hadow"), nullptr, true, Acting([this] {
                thePreferences.GeneralPreferences.Shadow =
                    thePreferences.GeneralPreferences.Shadow ? 0 : 1;
                if (m_preview)
@@ -297,26 +291,26 @@ void CBrowseView::registerCommands()
            [] {
                return CommandUiState{true, true, thePreferences.GeneralPreferences.Shadow != 0};
            }});
-    t.Add({IdLogOff, tr("&Log Off..."), nullptr, false, act([this] { OnLogOff(); }), [] {
+    t.Add({IdLogOff, tr("&Log Off..."), nullptr, false, Acting([this] { OnLogOff(); }), [] {
                return CommandUiState{true, theAccessControl.IsAccessControlOn(), false};
            }});
-    t.Add(
-        {IdViewExplorer, tr("&Explorer"), nullptr, true, act([this] { toggleExplorer(); }), [this] {
-             return CommandUiState{true, !m_bPrintMode, !(m_nViewMode & kTreeHidden)};
-         }});
+    t.Add({IdViewExplorer, tr("&Explorer"), nullptr, true, Acting([this] { toggleExplorer(); }),
+           [this] {
+               return CommandUiState{true, !m_bPrintMode, !(m_nViewMode & kTreeHidden)};
+           }});
     t.Add({IdImportZip,
            tr("&Import From Zip..."),
            "zip_import",
            false,
-           act([this] { OnImportFromZip(); }),
+           Acting([this] { OnImportFromZip(); }),
            {},
            tr("Zip Import")});
     t.Add({IdViewSingleLabel, tr("Single Label"), "single_label", true,
-           act([this] { setPrintViewMode(0); }), [this] {
+           Acting([this] { setPrintViewMode(0); }), [this] {
                return CommandUiState{true, m_bPrintMode != 0, thePrintViewMode == 0};
            }});
     t.Add({IdViewWholeSheet, tr("Whole Sheet"), "whole_sheet", true,
-           act([this] { setPrintViewMode(1); }), [this] {
+           Acting([this] { setPrintViewMode(1); }), [this] {
                return CommandUiState{true, m_bPrintMode != 0 && thePrinter.LabelsPerSheet() > 1,
                                      thePrintViewMode == 1};
            }});
@@ -327,8 +321,8 @@ void CBrowseView::registerCommands()
            tr("Print"), QKeySequence::Print});
     t.Add({IdCancelDataEntry, tr("Cancel Data Entry"), nullptr, false,
            [this] { return OnCancelDataEntry(); }});
-    t.Add(
-        {IdFilePrintSetup, tr("P&rint Setup..."), nullptr, false, act([this] { OnPrintSetup(); })});
+    t.Add({IdFilePrintSetup, tr("P&rint Setup..."), nullptr, false,
+           Acting([this] { OnPrintSetup(); })});
 }
 
 void CBrowseView::OnInitialUpdate()

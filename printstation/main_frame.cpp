@@ -125,12 +125,6 @@ CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::registerCommands()
 {
-    const auto act = [](std::function<void()> f) {
-        return [f = std::move(f)] {
-            f();
-            return true;
-        };
-    };
     CommandTable& t = m_commands;
     addWindowCommands(t);
     t.Add({IdViewToolbar, tr("&Toolbar"), nullptr, true, [this] { return toggleBar(m_mainBar); },
@@ -141,7 +135,7 @@ void CMainFrame::registerCommands()
            tr("Help"),
            "help",
            false,
-           act([this] { OnHelp(CBrowseView::kHelpContext); }),
+           Acting([this] { OnHelp(CBrowseView::kHelpContext); }),
            {},
            tr("Help"),
            QKeySequence(Qt::Key_F1)});
@@ -149,12 +143,13 @@ void CMainFrame::registerCommands()
            tr("Help"),
            nullptr,
            false,
-           act([this] { OnHelp(CBrowseView::kHelpContext); }),
+           Acting([this] { OnHelp(CBrowseView::kHelpContext); }),
            {},
            {},
            QKeySequence(Qt::SHIFT | Qt::Key_F1)});
-    t.Add({IdHelpTopics, tr("&Help Topics"), nullptr, false, act([this] { OnHelp(0); })});
-    t.Add({IdHomePage, tr("Brennock &Home Page"), nullptr, false, act([this] { OnHomePage(); })});
+    t.Add({IdHelpTopics, tr("&Help Topics"), nullptr, false, Acting([this] { OnHelp(0); })});
+    t.Add(
+        {IdHomePage, tr("Brennock &Home Page"), nullptr, false, Acting([this] { OnHomePage(); })});
 }
 
 QIcon CMainFrame::commandIcon(const CommandRow& row) const

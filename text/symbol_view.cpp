@@ -30,12 +30,7 @@ CSymbolView::CSymbolView(QWidget* parent, CSymbol* element)
     setObjectName(QStringLiteral("CSymbolView"));
     QVBoxLayout* form = FormLayout();
 
-    m_name = form_parts::AddNameRow(this, form);
-    const form_parts::PrintOptionRadios radios = form_parts::AddPrintOptionGroup(
-        this, form, tr("Print Options"), [this] { onPrintOption(); });
-    m_standard = radios.standard;
-    m_native = radios.native;
-    m_doNotPrint = radios.doNotPrint;
+    AddNameAndPrintRows(this, form, [this] { onPrintOption(); });
 
     auto* position = new QGroupBox(tr("Position"), this);
     auto* positionGrid = new QGridLayout(position);
@@ -131,14 +126,11 @@ void CSymbolView::OnInitialUpdate()
     m_loading = true;
     Name = Element->Name;
     m_name->setText(Name);
-    for (QLabel* unit : {m_xUnit, m_yUnit})
-        unit->setText(display_units::UnitText());
+    ShowUnits();
     CElementView::OnInitialUpdate();
 
     // A symbol has no native printing.
-    m_native->setChecked(false);
-    m_native->setEnabled(false);
-    (Element->NotPrinted ? m_doNotPrint : m_standard)->setChecked(true);
+    ShowPrintOption(Element->NotPrinted != 0, false, false);
 
     CLogFont* font = Element->Run.GetFont();
     FillFontControls(*font, nullptr, nullptr, m_pointSize, nullptr, nullptr);

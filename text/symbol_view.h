@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/colour_swatch.h"
+#include "model/element_rows.h"
 #include "model/element_view.h"
 
 class CDataSourcePanel;
@@ -9,12 +10,10 @@ class CUnitEdit;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
 
 // The property form of a symbol: name, print option, origin and angle, point
 // size and character, colours and the data source. Every change goes into the symbol at once.
-class CSymbolView : public CElementView
+class CSymbolView : public CElementView, public CElementRows
 {
     Q_OBJECT
 
@@ -39,12 +38,6 @@ public:
     CColourSwatch TextSwatch;
     CColourSwatch BackgroundSwatch;
 
-    QLineEdit* NameEdit() const { return m_name; }
-    QRadioButton* StandardRadio() const { return m_standard; }
-    QRadioButton* NativeRadio() const { return m_native; }
-    QRadioButton* DoNotPrintRadio() const { return m_doNotPrint; }
-    CUnitEdit* XEdit() const { return m_x; }
-    CUnitEdit* YEdit() const { return m_y; }
     CUnitEdit* AngleEdit() const { return m_angle; }
     QComboBox* PointSizeCombo() const { return m_pointSize; }
     QComboBox* CharacterList() const { return m_characters; }
@@ -52,7 +45,6 @@ public:
     QLabel* DecimalText() const { return m_decimal; }
     QCheckBox* ColouredBackgroundBox() const { return m_coloured; }
     QWidget* BackgroundSwatchControl() const { return m_backgroundSwatch; }
-    QLabel* XUnit() const { return m_xUnit; }
     CDataSourcePanel* SourcePanel() const { return m_panel; }
 
 private:
@@ -65,15 +57,7 @@ private:
     void showBackgroundControls();
     void showCode(int index);
 
-    QLineEdit* m_name = nullptr;
-    QRadioButton* m_standard = nullptr;
-    QRadioButton* m_native = nullptr;
-    QRadioButton* m_doNotPrint = nullptr;
-    CUnitEdit* m_x = nullptr;
-    CUnitEdit* m_y = nullptr;
     CUnitEdit* m_angle = nullptr;
-    QLabel* m_xUnit = nullptr;
-    QLabel* m_yUnit = nullptr;
     QComboBox* m_pointSize = nullptr;
     QComboBox* m_characters = nullptr;
     QLabel* m_ascii = nullptr;
