@@ -1,6 +1,7 @@
-// A small host of the rich-text editor dialog for the scripted run under an X server of its own: opens the
-// dialog over a text element with the control of the program's plugin folder, writes where the
-// script should click once the dialog is up, and the element's markup when the dialog ends.
+// A small host of the rich-text editor dialog for the scripted run under an X server of its own:
+// opens the dialog over a text element with the control of the program's plugin folder, writes
+// where the script should click once the dialog is up, and the element's markup when the dialog
+// ends.
 //   rich_text_editor_host OUTPUT-FILE
 // OUTPUT-FILE receives lines "word X Y", "bold X Y", "ok X Y" (screen coordinates) and, at the
 // end, "result N" and "markup TEXT".
