@@ -13,10 +13,16 @@ cookie=$(mcookie) || exit 1
 xauth -q -f "$auth" add :0 . "$cookie" || exit 1
 fifo=$(mktemp -u "${TMPDIR:-/tmp}/under-x-XXXXXX")
 mkfifo -m 600 "$fifo" || exit 1
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$auth" 3>"$fifo" 2>/dev/null &
+# Servers started at the same moment can still trip over each other while they look for a free
+# number, so they look one at a time: the lock is held until this one has told its number.
+exec 4>>"${TMPDIR:-/tmp}/.tavelle-under-x-$(id -u).lock" || exit 1
+flock 4
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$auth" 3>"$fifo" 4>&- 2>/dev/null &
 server=$!
 display=
 read -r -t 60 display <"$fifo"
+flock -u 4
+exec 4>&-
 rm -f "$fifo"
 if [ -z "$display" ]; then
   kill "$server" 2>/dev/null
