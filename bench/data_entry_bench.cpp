@@ -119,6 +119,19 @@ void BM_PrintAllThroughThePane(benchmark::State& state)
     InstallFileReaders();
 
     platform::PdfPrintBackend backend;
+    // However the benchmark ends, nothing global points at its objects afterwards.
+    struct Restore
+    {
+        ~Restore()
+        {
+            theElementList.DeleteAll();
+            theDataNodeMap.RemoveAll();
+            theDatabaseLink.Close();
+            thePrinter.SetBackend(nullptr);
+            database_services::setDialogs(nullptr);
+            platform::setMessageSink(nullptr);
+        }
+    } restore;
     thePrinter.SetBackend(&backend);
     thePrinter.ResetPrinter();
     ConnectPrinter();
@@ -192,13 +205,6 @@ void BM_PrintAllThroughThePane(benchmark::State& state)
     state.counters["labels_per_second"] = best > 0 ? kRecords / best : 0;
     state.counters["raw_labels_per_second"] = anchor > 0 ? kRecords / anchor : 0;
     state.counters["ratio_to_raw"] = anchor > 0 ? best / anchor : 0;
-
-    theElementList.DeleteAll();
-    theDataNodeMap.RemoveAll();
-    theDatabaseLink.Close();
-    thePrinter.SetBackend(nullptr);
-    database_services::setDialogs(nullptr);
-    platform::setMessageSink(nullptr);
 }
 BENCHMARK(BM_PrintAllThroughThePane)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -143,11 +143,19 @@ std::unique_ptr<CBarcode> makeElement(const char* className)
     return std::unique_ptr<CBarcode>(b);
 }
 
-void setUp(BenchPrinter& printer)
+// The printer service for the elements of one benchmark, taken back when it ends.
+class PrinterService
 {
-    services::setPrinter(&printer);
-    RegisterBarcodeElementClasses();
-}
+public:
+    explicit PrinterService(BenchPrinter& printer)
+    {
+        services::setPrinter(&printer);
+        RegisterBarcodeElementClasses();
+    }
+    ~PrinterService() { services::setPrinter(nullptr); }
+    PrinterService(const PrinterService&) = delete;
+    PrinterService& operator=(const PrinterService&) = delete;
+};
 
 // The strings of the row's symbology per second.
 void reportStrings(benchmark::State& state)
@@ -161,7 +169,7 @@ void reportStrings(benchmark::State& state)
 template <class Step> void timeElement(benchmark::State& state, Step step)
 {
     BenchPrinter printer;
-    setUp(printer);
+    const PrinterService service(printer);
     const Symbology& s = kSymbologies[state.range(0)];
     std::unique_ptr<CBarcode> b = makeElement(s.className);
     if (!b) {
@@ -177,7 +185,6 @@ template <class Step> void timeElement(benchmark::State& state, Step step)
         }
     }
     reportStrings(state);
-    services::setPrinter(nullptr);
 }
 
 void BM_EncodeAndPattern(benchmark::State& state)
