@@ -282,8 +282,9 @@ bool CDateTimePage2::OnKillActive()
     } else {
         v.offsetDays = 0;
     }
-    // Extra days only with the offset radio: the box is disabled otherwise.
-    v.allowAdditional = m_offset->isChecked() && m_allow->isChecked() ? 1 : 0;
+    // The check box counts whatever the radio: a ticked box chosen before the
+    // normal radio keeps the extra days (the page then opens on the offset).
+    v.allowAdditional = m_allow->isChecked() ? 1 : 0;
     if (v.allowAdditional) {
         v.source = m_source->currentData().toInt();
         v.fieldName = v.source == CDateTime::sourceDatabase && m_fields->currentIndex() >= 0

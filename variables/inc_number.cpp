@@ -297,6 +297,33 @@ std::uint64_t stepsToCarry(const Positional& p)
     return period >= kSaturated ? kSaturated : period - value;
 }
 
+// The run's value (down steps until it is all zeros), saturated.
+std::uint64_t runValue(const Positional& p)
+{
+    std::uint64_t value = 0;
+    for (size_t i = p.digits.size(); i-- > 0;) {
+        if (value >= kSaturated / std::uint64_t(p.base))
+            return kSaturated;
+        value = value * std::uint64_t(p.base) + p.digits[i];
+    }
+    return value;
+}
+
+// A whole-text counter of a decimal-like style that starts with "0" and has
+// more characters: at zero, the next step down drops the first character and
+// turns the others into the highest digit ("00" becomes "9").
+bool dropsAtZero(const QString& text, const Positional& p, bool up)
+{
+    return !up && p.growing && text.size() >= 2 && text.at(0) == u'0';
+}
+
+QString highestDigits(qsizetype length, int style)
+{
+    return QString(length, style == CIncNumber::styleDecimal       ? u'9'
+                           : style == CIncNumber::styleHexadecimal ? u'F'
+                                                                   : u'Z');
+}
+
 // A custom sequence that holds a character twice counts in no plain base:
 // each character moves to the one after (before) its first occurrence and
 // passes a carry (borrow) on when it wraps. Each position is stepped at once
@@ -541,16 +568,6 @@ QString stepRepeatedWithLimit(const QString& text, const QString& sequence, std:
     return CIncNumber::StepBy(text, CIncNumber::styleCustom, sequence, count, up);
 }
 
-bool isAllDigits(const QString& s)
-{
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (!isDigit(c))
-            return false;
-    return true;
-}
-
 } // namespace
 
 // ---- unit steps -------------------------------------------------------------
@@ -581,23 +598,17 @@ void CIncNumber::DecrementOnce(QString& text, int style, const QString& sequence
 {
     if (text.isEmpty())
         return;
-    const QString before = text;
     qsizetype i = text.size() - 1;
     for (;;) {
         const bool first = i == 0;
         QChar c = text.at(i);
-        const bool wasZero = c == u'0';
         const bool borrow = decrementChar(c, first, style, sequence);
         text[i] = c;
         if (!borrow)
             return;
         if (first) {
-            // A borrow that reaches a first "0" has nowhere to go: the value
-            // stays as it was ("00" stays "00", as "0" stays "0").
-            if (wasZero) {
-                text = before;
-                return;
-            }
+            // A first character that is or becomes "0" is removed unless it
+            // is the only one: "10" becomes "9", "00" becomes "9", "0" stays.
             if (text.size() >= 2)
                 text.remove(0, 1);
             return;
@@ -638,13 +649,19 @@ QString CIncNumber::StepBy(const QString& text, int style, const QString& sequen
             return StepBy(t, style, sequence, count - toCarry, up);
         }
     }
+    if (dropsAtZero(text, p, up)) {
+        const std::uint64_t toZero = runValue(p);
+        if (count > toZero)
+            return StepBy(highestDigits(text.size() - 1, style), style, sequence,
+                          count - toZero - 1, up);
+    }
     std::vector<std::uint32_t> d = p.digits;
     std::vector<bool> moved;
     qsizetype width = qsizetype(d.size());
     if (p.growing) {
         const bool leadingZero = text.size() >= 2 && text.at(0) == u'0';
         const bool ok = addDigits(d, p.base, count, up, moved, true);
-        if (!ok) // below zero: single steps stop at zero
+        if (!ok) // below zero: a text without a leading zero stops at "0"
             std::fill(d.begin(), d.end(), 0u);
         width = qsizetype(d.size());
         if (!up && !leadingZero) {
@@ -661,14 +678,6 @@ QString CIncNumber::StepBy(const QString& text, int style, const QString& sequen
 
 bool CIncNumber::EqualsLimit(const QString& value, const QString& limit)
 {
-    if (isAllDigits(value) && isAllDigits(limit)) {
-        qsizetype a = 0, b = 0;
-        while (a < value.size() - 1 && value.at(a) == u'0')
-            ++a;
-        while (b < limit.size() - 1 && limit.at(b) == u'0')
-            ++b;
-        return QStringView(value).mid(a) == QStringView(limit).mid(b);
-    }
     return value == limit;
 }
 
@@ -677,18 +686,10 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
 {
     if (!limit || style < styleDecimal || style > styleCustom)
         return StepBy(text, style, sequence, count, up);
-    QString target = *limit;
-    if (style == styleCustom && isAllDigits(target)) {
-        // A custom counter keeps its length; it equals a limit of digits as a
-        // number only as the limit without leading zeros padded to its length.
-        qsizetype zeros = 0;
-        while (zeros < target.size() - 1 && target.at(zeros) == u'0')
-            ++zeros;
-        target.remove(0, zeros);
-        if (target.size() > text.size())
-            return StepBy(text, style, sequence, count, up);
-        target = target.rightJustified(text.size(), u'0');
-    }
+    const QString& target = *limit;
+    // A custom counter keeps its length: a limit of another length is never met.
+    if (style == styleCustom && target.size() != text.size())
+        return StepBy(text, style, sequence, count, up);
     if (style == styleCustom && !text.isEmpty() && !sequence.isEmpty() &&
         !hasUniqueCharacters(sequence))
         return stepRepeatedWithLimit(text, sequence, count, up, *limit, target);
@@ -713,6 +714,19 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
             if (EqualsLimit(t, *limit))
                 return t;
             return StepWithLimit(t, style, sequence, count - toCarry, up, limit);
+        }
+    }
+    if (dropsAtZero(text, p, up)) {
+        // Down to zero, the step that drops the first character, then on.
+        const std::uint64_t toZero = runValue(p);
+        if (count > toZero) {
+            QString t = StepWithLimit(text, style, sequence, toZero, up, limit);
+            if (toZero > 0 && EqualsLimit(t, *limit))
+                return t;
+            DecrementOnce(t, style, sequence);
+            if (EqualsLimit(t, *limit))
+                return t;
+            return StepWithLimit(t, style, sequence, count - toZero - 1, up, limit);
         }
     }
     for (std::uint64_t j : limitCandidates(text, p, style, sequence, up, target)) {

@@ -90,8 +90,8 @@ public:
     // positional number, else single steps; the same result either way.
     static QString StepBy(const QString& text, int style, const QString& sequence,
                           std::uint64_t count, bool up);
-    // Whether a value has reached the limit: as numbers when both are all
-    // decimal digits, else exactly.
+    // Whether a value has reached the limit: the texts are equal, letter case
+    // and leading zeros included ("0050" has not reached "50").
     static bool EqualsLimit(const QString& value, const QString& limit);
     // count steps with the limit check after each one: stops at the first
     // step whose value equals limit (when limit is not null).

@@ -179,7 +179,15 @@ TEST_F(PagesTest, OffsetPageShowsWeeksAndDaysAndStoresTheNormalRadioAsNoOffset)
     EXPECT_FALSE(page.SourceList()->isEnabled());
     ASSERT_TRUE(page.OnKillActive());
     EXPECT_EQ(v.offsetDays, 0);
-    EXPECT_EQ(v.allowAdditional, 0);
+    // The ticked box is stored whatever the radio; the page opens on the
+    // offset radio the next time.
+    EXPECT_EQ(v.allowAdditional, 1);
+    {
+        CDateTimePage2 again(&v);
+        EXPECT_TRUE(again.OffsetRadio()->isChecked());
+        EXPECT_TRUE(again.AllowCheck()->isChecked());
+        EXPECT_EQ(again.PromptBox()->text(), QStringLiteral("Extra"));
+    }
 
     // Days and weeks must be whole numbers.
     MessageCapture messages;

@@ -45,15 +45,16 @@ TEST(IncNumberSteps, TableOfSingleSteps)
         {N::styleDecimal, "", "9", true, "10"},       {N::styleDecimal, "", "099", true, "100"},
         {N::styleDecimal, "", "A-9", true, "A-0"},    {N::styleDecimal, "", "10", false, "9"},
         {N::styleDecimal, "", "1", false, "0"},       {N::styleDecimal, "", "0", false, "0"},
-        {N::styleDecimal, "", "00", false, "00"},     {N::styleDecimal, "", "100", false, "99"},
+        {N::styleDecimal, "", "00", false, "9"},      {N::styleDecimal, "", "100", false, "99"},
         {N::styleHexadecimal, "", "FF", true, "100"}, {N::styleHexadecimal, "", "0f", true, "10"},
         {N::styleHexadecimal, "", "9", true, "A"},    {N::styleHexadecimal, "", "10", false, "F"},
-        {N::styleHexadecimal, "", "00", false, "00"}, {N::styleAlpha, "", "az", true, "ba"},
+        {N::styleHexadecimal, "", "00", false, "F"},  {N::styleAlpha, "", "az", true, "ba"},
         {N::styleAlpha, "", "zz", true, "aa"},        {N::styleAlpha, "", "aa", false, "zz"},
         {N::styleAlphanumeric, "", "9", true, "A"},   {N::styleAlphanumeric, "", "Z", true, "10"},
-        {N::styleAlphanumeric, "", "az", true, "b0"}, {N::styleAlphanumeric, "", "00", false, "00"},
+        {N::styleAlphanumeric, "", "az", true, "b0"}, {N::styleAlphanumeric, "", "00", false, "Z"},
         {N::styleCustom, "ABC", "C", true, "A"},      {N::styleCustom, "ABC", "AC", true, "BA"},
-        {N::styleCustom, "ABC", "AX", true, "AX"},
+        {N::styleCustom, "ABC", "AX", true, "AX"},    {N::styleDecimal, "", "000", false, "99"},
+        {N::styleDecimal, "", "0100", false, "0099"},
     };
     for (const StepCase& c : cases) {
         QString single = QString::fromLatin1(c.from);
@@ -238,7 +239,8 @@ TEST(IncNumberSteps, LimitedRepeatedSequencesStepInBulk)
               top);
 }
 
-// A custom counter of digits against a limit of digits: compared as numbers.
+// A custom counter of digits against limits of digits, with and without
+// leading zeros.
 TEST(IncNumberSteps, CustomDigitsReachADigitLimitInBulk)
 {
     std::mt19937 rng(1618);
@@ -275,13 +277,23 @@ TEST(IncNumberSteps, CustomDigitsReachADigitLimitInBulk)
     EXPECT_GT(hits, 50);
 }
 
-TEST(IncNumberSteps, LimitComparedAsNumbersWhenBothAreDigits)
+TEST(IncNumberSteps, LimitIsMetOnlyByTheSameText)
 {
-    EXPECT_TRUE(CIncNumber::EqualsLimit(QStringLiteral("0050"), QStringLiteral("50")));
-    EXPECT_TRUE(CIncNumber::EqualsLimit(QStringLiteral("000"), QStringLiteral("0")));
-    EXPECT_FALSE(CIncNumber::EqualsLimit(QStringLiteral("0050"), QStringLiteral("51")));
-    EXPECT_FALSE(CIncNumber::EqualsLimit(QStringLiteral("a"), QStringLiteral("A")));
-    EXPECT_FALSE(CIncNumber::EqualsLimit(QStringLiteral("X-50"), QStringLiteral("X-050")));
+    struct Case
+    {
+        const char* value;
+        const char* limit;
+        bool met;
+    };
+    const Case cases[] = {
+        {"50", "50", true},  {"0050", "0050", true}, {"0050", "50", false},
+        {"000", "0", false}, {"a", "A", false},      {"X-50", "X-050", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            CIncNumber::EqualsLimit(QString::fromLatin1(c.value), QString::fromLatin1(c.limit)),
+            c.met)
+            << c.value << " / " << c.limit;
 }
 
 // ---- runs ------------------------------------------------------------------
@@ -370,20 +382,33 @@ TEST_F(IncNumberRun, LimitsAmountsAndFrequency)
     n.LimitValue = QStringLiteral("6");
     EXPECT_EQ(run(n, 4).join(u','), QStringLiteral("1,4,6,6"));
 
+    // Counting down past a padded zero drops the first character.
+    CIncNumber down;
+    down.StartValue = QStringLiteral("02");
+    down.Amount = -1;
+    EXPECT_EQ(run(down, 6).join(u','), QStringLiteral("02,01,00,9,8,7"));
+    down.Amount = -5;
+    EXPECT_EQ(run(down, 3).join(u','), QStringLiteral("02,7,2"));
+
     CIncNumber every;
     every.Frequency = 3;
     EXPECT_EQ(run(every, 6).join(u','), QStringLiteral("1,1,1,2,2,2"));
     printer.copies = 2;
     EXPECT_EQ(collapse(run(every, 6), 2).join(u','), QStringLiteral("1,1,1,2,2,2"));
 
+    // The limit is met by the same text only: "0050" stops a padded counter,
+    // "50" does not.
     CIncNumber padded;
     padded.StartValue = QStringLiteral("0001");
     padded.Action = CIncNumber::limitStop;
-    padded.LimitValue = QStringLiteral("50");
+    padded.LimitValue = QStringLiteral("0050");
     printer.copies = 1;
-    const QStringList values = run(padded, 60);
+    QStringList values = run(padded, 60);
     EXPECT_EQ(values.at(49), QStringLiteral("0050"));
     EXPECT_EQ(values.last(), QStringLiteral("0050"));
+    padded.LimitValue = QStringLiteral("50");
+    values = run(padded, 60);
+    EXPECT_EQ(values.last(), QStringLiteral("0060"));
 }
 
 TEST_F(IncNumberRun, PageUnitTakesTheStockAndNoDivisorNoAdvance)
