@@ -79,20 +79,28 @@ double CPriceCalculation::ParseSource(int index) const
     return readNumber(text);
 }
 
-double CPriceCalculation::Round(double r, double step, bool toNearest)
+double CPriceCalculation::Round(double r, double step, bool up)
 {
     if (!std::isfinite(r))
         return 0.0;
     const bool negative = r < 0;
     const double magnitude = std::min(std::fabs(r), MaxMagnitude);
-    // Thousandths, rounded to the nearest whole first: 1.15 x 100 is
-    // 114.99999999999999 and must still count 115000.
-    qint64 v = std::llround(magnitude * 1000.0);
+    // Whole thousandths, cut toward zero. The allowance only absorbs the
+    // error of the multiplication: 1.15 x 100 is 114.99999999999999 and must
+    // still count 115000, while 1.9996 counts 1999.
+    const auto thousandths = [](double x) {
+        const double scaled = x * 1000.0;
+        const double whole = std::round(scaled);
+        const bool error = std::fabs(scaled - whole) <= 1e-9 * std::max(1.0, scaled);
+        return qint64(error ? whole : std::floor(scaled));
+    };
+    qint64 v = thousandths(magnitude);
     qint64 s = 1;
     if (std::isfinite(step) && step >= 0.001)
-        s = std::max<qint64>(1, std::llround(std::min(step, MaxMagnitude) * 1000.0));
-    if (toNearest)
-        v += s / 2;
+        s = std::max<qint64>(1, thousandths(std::min(step, MaxMagnitude)));
+    // Rounding up adds five thousandths, half of a 0.01 step, whatever the step.
+    if (up)
+        v += 5;
     v -= v % s;
     if (v == 0)
         return 0.0;

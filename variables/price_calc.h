@@ -42,7 +42,8 @@ public:
     QString sourcePrompt[2];
     QString sourceData[2];
     double roundingStep = 0.01;
-    // 1: rounded to the nearest step; 0: always rounded down.
+    // 1: five thousandths are added before the cut to the step; 0: always
+    // rounded down.
     qint32 roundUp = 0;
     QString result;
 
@@ -53,9 +54,9 @@ public:
     double ParseSource(int index) const;
     // Computes result from the two sources (does not pass it on).
     void Recalculate();
-    // The rounding of Recalculate: r rounded on its magnitude to the step,
-    // to the nearest one or down, keeping its sign.
-    static double Round(double r, double step, bool toNearest);
+    // The rounding of Recalculate: r's magnitude in whole thousandths, five
+    // more when up, cut down to a multiple of the step; the sign kept.
+    static double Round(double r, double step, bool up);
 
     QByteArray className() const override { return QByteArrayLiteral("CPriceCalculation"); }
     void Serialize(platform::Archive& ar) override;

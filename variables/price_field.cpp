@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -49,9 +50,15 @@ QString WithoutMinus(const QString& text)
     return t;
 }
 
+// Rounded half up and held to what an int can take: a part size from a
+// damaged format may be huge or not a number.
 int Round(double v)
 {
-    return int(std::trunc(v + 0.5));
+    const double r = std::trunc(v + 0.5);
+    if (std::isnan(r))
+        return 0;
+    return int(std::clamp(r, double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
 }
 
 // The rotation step of the preferences in whole degrees.

@@ -318,14 +318,14 @@ protected:
         services::setDatabase(nullptr);
         theFileVersion = 609;
     }
-    static QString calc(int type, const char* a, const char* b, double step, bool nearest)
+    static QString calc(int type, const char* a, const char* b, double step, bool up)
     {
         CPriceCalculation p;
         p.type = type;
         p.sourceData[0] = QString::fromUtf8(a);
         p.sourceData[1] = QString::fromUtf8(b);
         p.roundingStep = step;
-        p.roundUp = nearest ? 1 : 0;
+        p.roundUp = up ? 1 : 0;
         p.Recalculate();
         return p.GetValue();
     }
@@ -334,7 +334,7 @@ protected:
 
 } // namespace
 
-TEST_F(PriceTest, CalculationsRoundDownOrToTheNearestStep)
+TEST_F(PriceTest, CalculationsRoundDownOrUpByFiveThousandths)
 {
     using P = CPriceCalculation;
     struct Case
@@ -344,18 +344,22 @@ TEST_F(PriceTest, CalculationsRoundDownOrToTheNearestStep)
         const char* b;
         double step;
         const char* down;
-        const char* nearest; // null: not checked
+        const char* up; // null: not checked
     };
     const Case cases[] = {
         {P::typePriceDifference, "12.50", "10.00", 0.01, "2.50", "2.50"},
         {P::typePriceDifference, "10.00", "12.50", 0.01, "0.00", nullptr},
         {P::typePriceDiscount, "0", "5", 1, "0", "0"},
         {P::typePriceDiscount, "0", "0", 1, "0", nullptr},
-        {P::typePriceDiscount, "40", "25", 5, "35", "40"},
+        {P::typePriceDiscount, "40", "25", 5, "35", "35"},
         {P::typeDiscountedPrice, "20", "150", 0.01, "0.00", nullptr},
         {P::typeDiscountedPrice, "20", "-5", 0.01, "20.00", nullptr},
         {P::typePriceDifference, "12.375", "0", 0.01, "12.37", "12.38"},
-        {P::typePriceDifference, "1.1875", "0", 0.05, "1.15", "1.20"},
+        // Rounding up adds five thousandths, whatever the step.
+        {P::typePriceDifference, "1.1875", "0", 0.05, "1.15", "1.15"},
+        {P::typePriceDifference, "1.1975", "0", 0.05, "1.15", "1.20"},
+        {P::typePriceDifference, "1.9996", "0", 0.01, "1.99", "2.00"},
+        {P::typePriceDifference, "2.0049", "0", 0.01, "2.00", "2.00"},
         {P::typeCurrencyConversion, "1.15", "100", 0.01, "115.00", "115.00"},
         {P::typeCurrencyConversion, "2.3", "3", 0.01, "6.90", nullptr},
         {P::typeCurrencyConversion, "10.00", "1,25", 0.01, "10.00", nullptr},
@@ -368,8 +372,8 @@ TEST_F(PriceTest, CalculationsRoundDownOrToTheNearestStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.a << " " << c.b << " " << c.step);
         EXPECT_EQ(calc(c.type, c.a, c.b, c.step, false), QString::fromLatin1(c.down));
-        if (c.nearest) {
-            EXPECT_EQ(calc(c.type, c.a, c.b, c.step, true), QString::fromLatin1(c.nearest));
+        if (c.up) {
+            EXPECT_EQ(calc(c.type, c.a, c.b, c.step, true), QString::fromLatin1(c.up));
         }
     }
 }
@@ -385,9 +389,9 @@ TEST_F(PriceTest, RoundingLimits)
     EXPECT_EQ(P::Round(1e15, 0.01, false), 1e12);
     EXPECT_EQ(P::Round(-1e15, 0.01, false), -1e12);
     EXPECT_EQ(P::Round(5e9, 0.01, false), 5e9); // beyond 32 bits
-    EXPECT_EQ(P::Round(1.23456, 0.0, false), 1.235);
-    EXPECT_EQ(P::Round(1.23456, -3, false), 1.235);
-    EXPECT_EQ(P::Round(1.23456, std::nan(""), false), 1.235);
+    EXPECT_EQ(P::Round(1.23456, 0.0, false), 1.234);
+    EXPECT_EQ(P::Round(1.23456, -3, false), 1.234);
+    EXPECT_EQ(P::Round(1.23456, std::nan(""), false), 1.234);
     EXPECT_EQ(P::Round(-0.004, 0.01, false), 0.0);
     EXPECT_FALSE(std::signbit(P::Round(-0.004, 0.01, false)));
     EXPECT_EQ(P::Round(1.0, 1e20, true), 0.0);

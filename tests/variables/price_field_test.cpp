@@ -226,6 +226,13 @@ TEST_F(PriceTest, FormatRulesGiveThePartTextsAndHeights)
     show(p, addFormat(bare), QStringLiteral("0"), QString());
     EXPECT_EQ(texts(p), QStringList({"£", "0", "", "", ""}));
 
+    // A ratio no editor stores (a damaged file) makes the part as large as
+    // its font goes, not the smallest size.
+    tagPRICEFORMAT huge = ukFormat(QStringLiteral("Huge"));
+    huge.partSize[0] = 1e300;
+    show(p, addFormat(huge), QStringLiteral("12"), QStringLiteral("34"));
+    EXPECT_GT(height(p, 0), height(p, 1));
+
     // The symbol after the amounts.
     show(p, fs, QStringLiteral("12"), QStringLiteral("34"));
     const int x0 = p.parts[0].X, x1 = p.parts[1].X, x3 = p.parts[3].X;
