@@ -84,7 +84,9 @@ bool CBulletArray::Layout(int n, const QPoint* points, int textHeight)
         if (Style == BulletChar)
             Texts.append(FormatListNumber(0, BulletChar));
         else
-            Texts.append(Prefix + FormatListNumber(StartValue + i, Style) + Suffix);
+            // A start value from a file may stand at the top of the range:
+            // the numbers run on as 32-bit ones do, without overflowing.
+            Texts.append(Prefix + FormatListNumber(int(qint64(StartValue) + i), Style) + Suffix);
     }
     int widest = 0;
     for (const QString& t : Texts) {

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -40,6 +41,13 @@ qint64 RoundHalfUp(double v)
     return qint64(r);
 }
 
+// White space as trimming data counts it: the C library's six characters
+// (no-break and other wide spaces are data).
+bool IsTrimmedSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r'));
+}
+
 // Decimal places formatting honours: enough for any double.
 constexpr int kMaxDecimalPlaces = 20;
 
@@ -55,7 +63,7 @@ double CText::ReadNumber(const QString& s)
     // Leading white space, a sign, digits, a point, digits, an exponent: the
     // longest such start is the number.
     qsizetype i = 0;
-    while (i < s.size() && s.at(i).isSpace())
+    while (i < s.size() && IsTrimmedSpace(s.at(i)))
         ++i;
     std::string text;
     if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-'))) {
@@ -126,17 +134,22 @@ void CText::FormatNumber(QString& s)
     }
     const double scale = std::pow(10.0, n);
     // Below 1 once rounded to n places: the secondary unit, in whole units
-    // of 10^-n, rounded (0.29 x 100 is 28.999...).
+    // of 10^-n, rounded (0.29 x 100 is 28.999...). The threshold also takes
+    // 0.995 up to 0.9951 (two places), which round up to a whole primary
+    // unit: the number shown stays below it as the threshold decided, 99c
+    // and never 100c.
     const bool secondary = UseSecondarySymbol && value + 0.49 / scale < 1;
+    const QString minor =
+        secondary ? QString::number(std::min(RoundHalfUp(value * scale), RoundHalfUp(scale) - 1)) +
+                        SecondarySymbol
+                  : QString();
     const QString fixed = QString::number(value, 'f', n);
     switch (NumFormat) {
     case NumericCurrency:
-        s = secondary ? QString::number(RoundHalfUp(value * scale)) + SecondarySymbol
-                      : PrimarySymbol + fixed;
+        s = secondary ? minor : PrimarySymbol + fixed;
         break;
     case NumericWeightKg:
-        s = secondary ? QString::number(RoundHalfUp(value * scale)) + SecondarySymbol
-                      : fixed + PrimarySymbol;
+        s = secondary ? minor : fixed + PrimarySymbol;
         break;
     case NumericWeightLb:
         s = fixed + PrimarySymbol;
@@ -152,9 +165,12 @@ void CText::FormatNumber(QString& s)
 QString CText::ProcessData(const QString& data, int* markupShift)
 {
     qsizetype lead = 0;
-    while (lead < data.size() && data.at(lead).isSpace())
+    while (lead < data.size() && IsTrimmedSpace(data.at(lead)))
         ++lead;
-    QString s = data.trimmed();
+    qsizetype end = data.size();
+    while (end > lead && IsTrimmedSpace(data.at(end - 1)))
+        --end;
+    QString s = data.mid(lead, end - lead);
     const bool hadData = !s.isEmpty();
     const QString t = s;
     if (IsLoneZero(s))

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using platform::Archive;
 using platform::ArchiveError;
 
@@ -96,6 +98,9 @@ TEST(Bullets, ListTextsSaturateAsDesigned)
         {5, 44, "", {"XLIV", "XLV", "XLVI"}},
         {0, 7, ".", {"\"", "\"", "\""}}, // the symbol alone, whatever the start
         {9, 1, ".", {".", ".", "."}},
+        // Past the largest int the numbers run on as 32-bit ones.
+        {1, INT_MAX, "", {"2147483647", "-2147483648", "-2147483647"}},
+        {4, INT_MAX, "", {"xcix", "i", "i"}},
     };
     for (const auto& c : cases) {
         CBulletArray bullets;

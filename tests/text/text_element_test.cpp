@@ -288,6 +288,9 @@ TEST(TextData, NumericFormatsInTheCAndAGermanLocale)
         {NumericNumber, 0, "", "", 0, "3000000000.4", "3000000000"},
         {NumericCurrency, 2, "$", "c", 0, "0", "$0.00"},
         {NumericCurrency, 2, "$", "c", 1, "-5", "-500c"},
+        // Below one primary unit by the threshold: never 100c nor 1000g.
+        {NumericCurrency, 2, "$", "c", 1, "0.995", "99c"},
+        {NumericWeightKg, 3, "kg", "g", 1, "0.9995", "999g"},
     };
     for (const char* locale : {"C", "de_DE"}) {
         const LocaleScope scope(locale);
@@ -311,9 +314,12 @@ TEST(TextData, ZerosSpacesAndPrefixes)
     {
         const char *prefix, *data, *shown;
     };
+    // The C library's white space is trimmed; no-break spaces are data.
     const Case cases[] = {
-        {"", "0", ""},          {"", "0.0", ""},    {"", "0.00", ""},
-        {"", "0.000", "0.000"}, {"", " 12 ", "12"}, {"#", "0", ""},
+        {"", "0", ""},          {"", "0.0", ""},
+        {"", "0.00", ""},       {"", "0.000", "0.000"},
+        {"", " 12 ", "12"},     {"#", "0", ""},
+        {"", "\t12\r\n", "12"}, {"", "\xA0\x31\x32\xA0", "\xA0\x31\x32\xA0"},
     };
     for (const Case& c : cases) {
         CText t;
