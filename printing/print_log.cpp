@@ -135,6 +135,7 @@ void CPrintLog::BeginJob(const QString& user, const QString& title, int copies, 
     if (m_inCall) {
         m_quantity = 1;
         m_callCounted = true;
+        m_callInJob = true;
     }
 }
 
@@ -142,6 +143,7 @@ void CPrintLog::BeginPrintCall()
 {
     m_inCall = true;
     m_callCounted = false;
+    m_callInJob = false;
 }
 
 void CPrintLog::CountPrint()
@@ -149,6 +151,7 @@ void CPrintLog::CountPrint()
     const bool counted = m_inCall && m_callCounted;
     m_inCall = false;
     m_callCounted = false;
+    m_callInJob = false;
     if (m_mode == LogOff || counted)
         return;
     if (m_quantity < std::numeric_limits<qint64>::max())
@@ -157,8 +160,12 @@ void CPrintLog::CountPrint()
 
 void CPrintLog::CancelPrintCall()
 {
+    // A failed call counts in no job: the job it began gives its count back.
+    if (m_inCall && m_callInJob && m_quantity > 0)
+        --m_quantity;
     m_inCall = false;
     m_callCounted = false;
+    m_callInJob = false;
 }
 
 void CPrintLog::EndJob(bool failed)
@@ -171,6 +178,8 @@ void CPrintLog::EndJob(bool failed)
         ++m_quantity;
         m_callCounted = true;
     }
+    // The job is over: the call's count stays in it whatever the call does next.
+    m_callInJob = false;
     if (failed || !OpenDatabase())
         return;
     const platform::WaitCursor wait;

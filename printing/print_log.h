@@ -62,8 +62,9 @@ public:
     // Print calls are counted in the job they print into. The printer object
     // brackets each print call with BeginPrintCall and CountPrint (success)
     // or CancelPrintCall (failure): a job that begins or ends inside the call
-    // counts it, so per-page jobs log their true quantity. The queue calls
-    // CountPrint alone, once per record.
+    // counts it, so per-page jobs log their true quantity; a call that fails
+    // counts in no job still open. The queue calls CountPrint alone, once per
+    // record.
     void BeginPrintCall();
     void CountPrint();
     void CancelPrintCall();
@@ -114,6 +115,7 @@ private:
 
     bool m_inCall = false;      // a print call is running
     bool m_callCounted = false; // that call is already counted (or has no job)
+    bool m_callInJob = false;   // the job being logged began inside that call
 
     QString m_connection; // unique per instance
     bool m_open = false;

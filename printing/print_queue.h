@@ -98,7 +98,7 @@ public:
 
     const QString& Location() const { return m_location; }
     bool JobOpen() const { return m_jobOpen; }
-    int Total() const { return m_total; }
+    qint64 Total() const { return m_total; }
     // Path of the last job's files without extension.
     const QString& JobName() const { return m_jobName; }
     const QStringList& Records() const { return m_records; }
@@ -133,7 +133,7 @@ private:
     CPrintLog* m_log;
     QString m_location;
     bool m_jobOpen = false;
-    int m_total = 0;
+    qint64 m_total = 0; // a long run of large copy counts passes the int range
     QString m_jobName;
     QStringList m_records;
     QString m_computerName;

@@ -198,6 +198,13 @@ TEST(PrintLog, QuantityCountsEachCallInTheJobsItPrintedInto)
         log.BeginPrintCall();
         log.CancelPrintCall();
         log.EndJob(false);
+        // Nor does a failed call that began its job; the next call counts.
+        log.BeginPrintCall();
+        log.BeginJob({}, QStringLiteral("Retried"), 1, DestinationPrinter, QStringLiteral("P"));
+        log.CancelPrintCall();
+        log.BeginPrintCall();
+        log.CountPrint();
+        log.EndJob(false);
         // Counts beyond 16 bits.
         log.BeginJob({}, QStringLiteral("Big"), 1, DestinationQueue);
         for (int i = 0; i < 40000; ++i)
@@ -211,7 +218,7 @@ TEST(PrintLog, QuantityCountsEachCallInTheJobsItPrintedInto)
         reader.query(QStringLiteral("SELECT Template, Quantity FROM PrintLog ORDER BY rowid"));
     while (q.next())
         quantities << q.value(0).toString() + QLatin1Char('=') + q.value(1).toString();
-    EXPECT_EQ(quantities, QStringList({"Pages=1", "Pages=2", "Calls=3", "Big=40000"}));
+    EXPECT_EQ(quantities, QStringList({"Pages=1", "Pages=2", "Calls=3", "Retried=1", "Big=40000"}));
 }
 
 TEST(PrintLog, RetentionDeletesRowsBeforeTheCutoffOnly)

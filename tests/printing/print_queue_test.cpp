@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using testing_support::fixture;
 using testing_support::makeFolder;
 using testing_support::writeFile;
@@ -107,6 +109,17 @@ TEST_F(QueueTest, JobFilesMatchTheQueueProgramsFormat)
     EXPECT_EQ(readAll(folder + "/PC70001.PJD"), readAll(fixture("printing/basic.PJD")));
     EXPECT_EQ(readAll(folder + "/PC70001.TXT"), readAll(fixture("printing/basic.TXT")));
     EXPECT_TRUE(messages.empty());
+}
+
+// The header's last line is the sum of the records' copies, however large.
+TEST_F(QueueTest, TheTotalIsTheSumOfAllCopies)
+{
+    CPrintQueue queue(host);
+    queue.SetComputerName(QStringLiteral("PC7"));
+    ASSERT_TRUE(queue.AddRecord(std::numeric_limits<int>::max()));
+    ASSERT_TRUE(queue.AddRecord(2));
+    ASSERT_TRUE(queue.EndJob());
+    EXPECT_TRUE(readAll(folder + "/PC70001.PJD").endsWith("\r\n2147483649"));
 }
 
 TEST_F(QueueTest, LabelWithoutVariableElementsWritesOnlyCopies)
