@@ -74,15 +74,28 @@ CDataView::CDataView(CSignData* document, QWidget* parent) : QWidget(parent), m_
     setObjectName(QStringLiteral("dataView"));
 }
 
+namespace {
+
+// Ends the run's print-queue job. A label changed since its records were added cannot go to the
+// queue (the queue program prints the saved file): that is said, and the job keeps its records
+// until the label is saved and the run ends again.
+void endQueueJob()
+{
+    CPrintQueue* queue = thePrinter.PrintQueue();
+    if (queue && queue->JobOpen() && !queue->EndJob() &&
+        queue->LastError() == CPrintQueue::Error::UnsavedLabel)
+        platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+} // namespace
+
 CDataView::~CDataView()
 {
     // A pane made only to be measured never started a run.
     if (m_firstUpdate == 0) {
-        CPrintQueue* queue = thePrinter.PrintQueue();
         if (thePrinter.JobOpen())
             thePrinter.EndJob();
-        if (queue && queue->JobOpen())
-            queue->EndJob();
+        endQueueJob();
         theElementList.EndDataEntry();
         theVariableList.EndPrinting();
     }
@@ -279,11 +292,9 @@ void CDataView::RequestExit()
 
 void CDataView::RestartSession()
 {
-    CPrintQueue* queue = thePrinter.PrintQueue();
     if (thePrinter.JobOpen())
         thePrinter.EndJob();
-    if (queue && queue->JobOpen())
-        queue->EndJob();
+    endQueueJob();
     theElementList.EndDataEntry();
     theVariableList.EndPrinting();
     thePageLabels.PageNumber = 1;

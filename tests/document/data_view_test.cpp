@@ -427,6 +427,40 @@ TEST_F(DataViewTest, QueueAddsARecordPerSetAndAFailedRecordStepsNothing)
     thePrinter.SetPrintQueue(nullptr);
 }
 
+TEST_F(DataViewTest, ARestartWithTheLabelChangedSaysSoAndKeepsTheQueueJob)
+{
+    CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
+    addSerial();
+    platform::Profile spoolix(platform::Profile::programFile(QStringLiteral("Spoolix")));
+    const QString folder = testing_support::makeFolder(QStringLiteral("queue-restart"));
+    spoolix.writeString(QString(), QStringLiteral("Location"), folder);
+    ASSERT_TRUE(spoolix.sync());
+    QueueHost host;
+    host.field = number;
+    CPrintQueue queue(host);
+    thePrinter.SetPrintQueue(&queue);
+    start();
+    ASSERT_TRUE(view->PrintDataSets(2, 1, DestinationToQueue, {}, 0));
+
+    // Changed since: the restart says the label must be saved; nothing is lost.
+    host.checks = 0;
+    host.modifiedFrom = 0;
+    view->RestartSession();
+    EXPECT_EQ(messages.ids(), QList<int>{63167});
+    EXPECT_TRUE(queue.JobOpen());
+    EXPECT_EQ(queue.Records().size(), 2);
+    EXPECT_TRUE(QDir(folder).isEmpty());
+
+    // Saved: the next restart hands the job to the queue.
+    host.modifiedFrom = 1 << 30;
+    view->RestartSession();
+    EXPECT_FALSE(queue.JobOpen());
+    EXPECT_FALSE(QDir(folder).isEmpty());
+    EXPECT_EQ(messages.ids(), QList<int>{63167});
+    view.reset();
+    thePrinter.SetPrintQueue(nullptr);
+}
+
 TEST_F(DataViewTest, AJobThatCannotStartStepsNothing)
 {
     CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
