@@ -227,6 +227,15 @@ protected:
         return p;
     }
     void addProbe() { theElementList.Append(std::make_unique<CProbe>()); }
+    // Points the print queue at a fresh folder of that name; the folder.
+    QString useQueueFolder(const QString& name)
+    {
+        const QString folder = testing_support::makeFolder(name);
+        platform::Profile spoolix(platform::Profile::programFile(QStringLiteral("Spoolix")));
+        spoolix.writeString(QString(), QStringLiteral("Location"), folder);
+        EXPECT_TRUE(spoolix.sync());
+        return folder;
+    }
 
     // The pane in the frame, started.
     CDataView* start()
@@ -398,10 +407,7 @@ TEST_F(DataViewTest, QueueAddsARecordPerSetAndAFailedRecordStepsNothing)
 {
     CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
     addSerial();
-    platform::Profile spoolix(platform::Profile::programFile(QStringLiteral("Spoolix")));
-    spoolix.writeString(QString(), QStringLiteral("Location"),
-                        testing_support::makeFolder(QStringLiteral("queue")));
-    ASSERT_TRUE(spoolix.sync());
+    useQueueFolder(QStringLiteral("queue"));
     QueueHost host;
     host.field = number;
     CPrintQueue queue(host);
@@ -431,10 +437,7 @@ TEST_F(DataViewTest, ARestartWithTheLabelChangedSaysSoAndKeepsTheQueueJob)
 {
     CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
     addSerial();
-    platform::Profile spoolix(platform::Profile::programFile(QStringLiteral("Spoolix")));
-    const QString folder = testing_support::makeFolder(QStringLiteral("queue-restart"));
-    spoolix.writeString(QString(), QStringLiteral("Location"), folder);
-    ASSERT_TRUE(spoolix.sync());
+    const QString folder = useQueueFolder(QStringLiteral("queue-restart"));
     QueueHost host;
     host.field = number;
     CPrintQueue queue(host);
