@@ -4,6 +4,9 @@
 # The server picks a free display number itself (-displayfd), so runs started at once never meet
 # on one number, as they could when each picked a number first and started a server on it after.
 # Only holders of the authority file's random cookie reach the server; it listens on no network.
+# The server never resets (-noreset): by default it resets whenever its last client leaves and
+# drops a client that connects meanwhile, and the scripts run many short clients (xdotool) while
+# the program under test is still connecting.
 # The server's own messages go to AUTHORITY-FILE.log and are shown when the command fails.
 set -u
 auth=$1 screen=$2
@@ -26,7 +29,7 @@ start_server() {
   local fifo
   fifo=$(mktemp -u "${TMPDIR:-/tmp}/under-x-XXXXXX")
   mkfifo -m 600 "$fifo" || return 1
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$auth" 3>"$fifo" 4>&- 2>>"$log" &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset -auth "$auth" 3>"$fifo" 4>&- 2>>"$log" &
   server=$!
   display=
   read -r -t 60 display <"$fifo"
