@@ -1,5 +1,6 @@
 #include "barcode/matrix/databar_lib.h"
 
+#include "barcode/bar_bitmap.h"
 #include "barcode/matrix/gs1_split.h"
 #include "barcode/matrix/zint_symbol.h"
 
@@ -105,7 +106,9 @@ int DB_MakeSymbolBits(const tagDATABARPARAMS& params, DataBarRaster& raster)
         total += dots[size_t(r)];
     }
     const long long width = static_cast<long long>(symbol.columns) * unit;
-    if (total <= 0 || width <= 0)
+    // A raster no element bitmap can hold is refused before it is made.
+    if (total <= 0 || width <= 0 || width > BarBitmap::MaxPixels || total > BarBitmap::MaxPixels ||
+        width * total > BarBitmap::MaxPixels)
         return 0;
 
     raster.width = int(width);

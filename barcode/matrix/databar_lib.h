@@ -54,5 +54,5 @@ struct DataBarRaster
 // Omnidirectional and Stacked Omnidirectional, 13 Truncated, 5 and 7
 // Stacked, 10 Limited, 34 Expanded), each separator row separatorHeight dots.
 // Non-zero on success; zero (raster emptied) when the data or a setting does
-// not make a symbol.
+// not make a symbol, or makes one of more dots than an element bitmap holds.
 int DB_MakeSymbolBits(const tagDATABARPARAMS& params, DataBarRaster& raster);

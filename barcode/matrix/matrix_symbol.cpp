@@ -83,9 +83,11 @@ void CMatrixSymbol::RenderBitRows(const std::vector<unsigned char>& bits, int co
 void CMatrixSymbol::RenderInvalid()
 {
     SetPlaceholder(true);
-    // 1.5 x 0.75 inch at the resolutions along and across the symbol.
+    // 1.5 x 0.75 inch at the resolutions along and across the symbol; at
+    // resolutions where that is more than a bitmap holds, less high.
     const int width = std::max(2, GetLengthDpi() * 3 / 2);
-    const int height = std::max(2, GetHeightDpi() * 3 / 4);
+    const int height =
+        int(std::clamp<qint64>(GetHeightDpi() * 3 / 4, 2, BarBitmap::MaxPixels / width));
     DrawPlaceholder(width, height);
     RotateBitmap();
     CalcBarRect();

@@ -124,6 +124,7 @@ TEST(DataBarGenerator, RefusesWhatMakesNoSymbol)
         params(5, "5000012345678"),       // Limited takes GTINs beginning 0 or 1
         params(7, "0000012345678"),       // no such type
         params(1, "0000012345678", 0),    // no module width
+        params(1, "0000012345678", 1000), // more dots than a bitmap holds
         params(6, "0112345678901"),       // AI 01 with 11 digits: does not split
         params(6, kExpanded, 4, 4, 5),    // odd segments
         params(6, QByteArray(2437, '9')), // more than the symbol holds

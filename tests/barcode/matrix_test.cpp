@@ -263,6 +263,15 @@ TEST_F(MatrixTest, PlaceholderForRefusedDataAndModulesOfNoDots)
     EXPECT_EQ(e->Bitmap.Height(), 900);
     e->Orientation = 0;
     printer.dpiY = 300;
+    // Where the frame would be more than a bitmap holds it is drawn less
+    // high, never left out.
+    printer.dpiX = printer.dpiY = 9600;
+    e->Rebuild();
+    EXPECT_TRUE(e->IsPlaceholder());
+    EXPECT_EQ(e->Bitmap.Width(), 14400);
+    EXPECT_GT(e->Bitmap.Height(), 1000);
+    EXPECT_LE(qint64(e->Bitmap.Width()) * e->Bitmap.Height(), BarBitmap::MaxPixels);
+    printer.dpiX = printer.dpiY = 300;
 
     // x-dimensions from a file: no dots, negative, beyond any label.
     e->Params.eccType = 26;
