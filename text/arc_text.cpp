@@ -178,14 +178,17 @@ std::vector<ArcGlyph> CArcText::LayoutGlyphs() const
     for (qsizetype i = 0; i < text.size(); ++i)
         widths[i] = CharWidth(run, text[i]);
 
-    int a = StartAngle;
+    // A start angle read from a file may lie outside 0..359: whole turns
+    // change nothing, and the sums below stay within range.
+    const int start = (StartAngle % 360 + 360) % 360;
+    int a = start;
     if (Alignment != ArcAlignStart) {
         double t = 0;
         for (const int w : widths)
             t += std::atan2(double(w), measure);
         const int span = Degrees(t);
         const int shift = Alignment == ArcAlignCentre ? span / 2 : span;
-        a = clockwise ? StartAngle - shift : StartAngle + shift;
+        a = clockwise ? start - shift : start + shift;
     }
     // The first glyph stands two degrees before the first angle.
     double theta = (a - 2) * kPi / 180.0;

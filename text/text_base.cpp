@@ -173,10 +173,11 @@ void CTextBase::InsertChar(QChar c, int position)
 
 void CTextBase::DeleteChar(int position)
 {
-    if (m_text.isEmpty())
-        return;
-    if (position < 0 || position >= m_text.size())
+    if (position == -1)
         position = int(m_text.size()) - 1;
+    // No character stands at any other position outside the text.
+    if (position < 0 || position >= m_text.size())
+        return;
     m_text.remove(position, 1);
     UpdateAdvances();
 }
@@ -290,6 +291,8 @@ bool CTextBase::GetInkRect(platform::Rect& out, const QString* text)
     out = platform::Rect(0, 0, w - 1, h - 1);
     // Rows padded to 16 pixels, as a monochrome bitmap keeps them.
     const int width = w % 16 == 0 ? w : ((total + 5) / 160 + 1) * 16;
+    // A text without width (an empty one) has no ink: the whole cell.
+    const bool blank = w == 0 && h > 0;
     bool ok = width > 0 && h > 0 && qint64(width) * h <= kMaxInkPixels;
     QImage image;
     if (ok) {
@@ -323,7 +326,7 @@ bool CTextBase::GetInkRect(platform::Rect& out, const QString* text)
     }
     if (text)
         SetText(saved);
-    return ok;
+    return ok || blank;
 }
 
 void CTextBase::Serialize(platform::Archive& ar)

@@ -61,7 +61,7 @@ public:
     void SetAngle(int degrees);
     // At a position, -1 at the end.
     void InsertChar(QChar c, int position = -1);
-    // At a position, -1 the last; nothing for an empty text.
+    // At a position, -1 the last; nothing for a position outside the text.
     void DeleteChar(int position = -1);
     // Every character that is not a digit removed; true when the text changed.
     bool KeepDigitsOnly();

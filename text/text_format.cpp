@@ -1,5 +1,6 @@
 #include "text_format.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -210,8 +211,12 @@ void CTextFormat::AddRun(const CLogFont& font, COLORREF colour)
 
 void CTextFormat::ShiftCommands(int delta)
 {
+    // Positions read from a file may lie anywhere: they stop at the ends of
+    // the range rather than wrap to the other side of the text.
     for (tagFORMATCMD& cmd : m_commands)
-        cmd.position += delta;
+        cmd.position = qint32(std::clamp<qint64>(qint64(cmd.position) + delta,
+                                                 std::numeric_limits<qint32>::min(),
+                                                 std::numeric_limits<qint32>::max()));
 }
 
 void CTextFormat::ClearCommands()

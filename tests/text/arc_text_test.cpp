@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using platform::Archive;
 using platform::ArchiveError;
 using platform::Rect;
@@ -218,6 +220,33 @@ TEST(ArcText, AlignmentPutsTheSpanBeforeOrAroundTheStartAngle)
     EXPECT_EQ(first(ArcAlignCentre, ArcClockwise), 268 - span / 2);
     EXPECT_EQ(first(ArcAlignEnd, ArcAnticlockwise), 268 + span);
     EXPECT_EQ(first(ArcAlignCentre, ArcAnticlockwise), 268 + span / 2);
+}
+
+TEST(ArcText, AStartAngleWholeTurnsAwayPlacesTheGlyphsAlike)
+{
+    auto layout = [](int start, int alignment, int direction) {
+        CArcText a;
+        setUp(a, QStringLiteral("HELLO"), 300, 30, start, alignment, direction);
+        return a.LayoutGlyphs();
+    };
+    const struct
+    {
+        int start, same;
+    } cases[] = {{232 + 720, 232},
+                 {std::numeric_limits<int>::min(), 232}, // 5965233 turns less 128 degrees
+                 {std::numeric_limits<int>::max(), 127}};
+    for (const auto& c : cases)
+        for (const int direction : {ArcClockwise, ArcAnticlockwise})
+            for (const int alignment : {ArcAlignStart, ArcAlignCentre, ArcAlignEnd}) {
+                SCOPED_TRACE(testing::Message() << c.start << " " << direction << alignment);
+                const auto want = layout(c.same, alignment, direction);
+                const auto got = layout(c.start, alignment, direction);
+                ASSERT_EQ(got.size(), want.size());
+                for (size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_EQ(got[i].origin, want[i].origin) << i;
+                    EXPECT_EQ((qint64(got[i].angle) - want[i].angle) % 360, 0) << i;
+                }
+            }
 }
 
 TEST(ArcText, ACopyShowsTheSourcesSample)

@@ -154,6 +154,25 @@ TEST(TextRun, ASharingRunLeavesItsFontAlone)
     EXPECT_EQ(ownCopy.GetFont(), &font);
 }
 
+TEST(TextRun, DeletesOnlyACharacterThatStandsAtThePosition)
+{
+    const struct
+    {
+        int position;
+        const char* left;
+    } cases[] = {{-1, "ab"}, {0, "bc"}, {2, "ab"}, {3, "abc"}, {9, "abc"}, {-2, "abc"}};
+    CLogFont font = arialAt(47);
+    for (const auto& c : cases) {
+        CTextBase run(&font, QStringLiteral("abc"));
+        run.DeleteChar(c.position);
+        EXPECT_EQ(run.GetText(), c.left) << c.position;
+        EXPECT_EQ(run.GetAdvances().size(), run.GetText().size()) << c.position;
+    }
+    CTextBase empty(&font);
+    empty.DeleteChar();
+    EXPECT_TRUE(empty.GetText().isEmpty());
+}
+
 TEST(TextRun, DigitOperationsOfThePriceElement)
 {
     const struct
@@ -262,6 +281,10 @@ TEST(TextRunInk, SpacesHaveNoInkAndGiveTheWholeCell)
     ASSERT_TRUE(run.GetInkRect(r));
     const int w = (run.GetTextWidth() + 5) / 10;
     EXPECT_EQ(r, Rect(0, 0, w - 1, 99));
+    // Nor has an empty text: the cell is no wider than the text.
+    const QString empty;
+    ASSERT_TRUE(run.GetInkRect(r, &empty));
+    EXPECT_EQ(r, Rect(0, 0, -1, 99));
 
     // A capital stands on the baseline, below the cell's top.
     const QString h = QStringLiteral("H");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using platform::Archive;
 using platform::ArchiveError;
 
@@ -252,6 +254,19 @@ TEST(TextFormat, RunsFromALine)
     // The copies share the runs' fonts.
     EXPECT_EQ(from[0].font.get(), format.GetRuns()[1].font.get());
     EXPECT_EQ(format.GetRunsFrom(-1).size(), 0u);
+}
+
+TEST(TextFormat, ACommandShiftedPastTheEndOfTheRangeStaysBehindTheText)
+{
+    const CLogFont base;
+    CTextFormat format;
+    QString text = QStringLiteral("<b>x");
+    format.Parse(text, std::numeric_limits<qint32>::max(), base, 0);
+    format.ShiftCommands(5);
+    format.RebuildRuns(base, 0);
+    ASSERT_EQ(format.GetCommands().size(), 1u);
+    EXPECT_EQ(format.GetCommands()[0].position, std::numeric_limits<qint32>::max());
+    EXPECT_EQ(format.GetRuns().front().font->lfWeight, base.lfWeight); // the text is not bold
 }
 
 TEST(TextFormat, CopiesOwnTheirFonts)
