@@ -59,7 +59,9 @@ int CScriptObject::ErrorAtToken(const CScriptToken* token, const QByteArray& mes
     if (m_errorLines.size() >= kMaxErrorText)
         return -1;
     const qsizetype end = qBound(qsizetype(0), qsizetype(token->GetPosition()), m_source.size());
-    const qsizetype start = m_source.lastIndexOf('\n', end - 1) + 1;
+    // The line's start: after the last LF before the token (a token at the
+    // very start has none; lastIndexOf would read -1 as "from the end").
+    const qsizetype start = end > 0 ? m_source.lastIndexOf('\n', end - 1) + 1 : 0;
     m_errorLines += m_source.mid(start, end - start) + '\n';
     return -1;
 }
@@ -237,11 +239,11 @@ bool CScriptObject::Finish()
         Error("Script must have a RETURN statement");
         return false;
     }
-    // GOTOs to labels defined after them. An ELSE jump holds no label name;
-    // its block is reported as open below.
+    // GOTOs to labels defined after them. An ELSE jump that no ENDIF closed
+    // (a block left open, or a second ELSE) holds no label name and is
+    // reported here too, rather than left to end the run.
     for (const auto& s : m_statements) {
-        if (s->GetKind() != CScriptStatement::Jump || s->GetJumpTarget() >= 0 ||
-            s->GetLabelName().isEmpty())
+        if (s->GetKind() != CScriptStatement::Jump || s->GetJumpTarget() >= 0)
             continue;
         const CScriptSymbol* label = FindSymbol(s->GetLabelName());
         if (!label || label->GetType() != Label) {
@@ -622,10 +624,12 @@ int CScriptObject::ParseOperand(CScriptExpression& e, int i, int b, int& bracket
         const int code = t->GetCode();
         if (code != IntType && code != StringType && code != FloatType)
             return -1;
-        CScriptSymbol* symbol = LookupSymbol(t->GetText(), code);
-        if (!symbol)
-            return ErrorAt(i, kWrongType);
-        t->SetSymbol(symbol);
+        // A name already used with another type (a label read as a variable)
+        // is reported, and the parse goes on: the compile fails at its end.
+        if (CScriptSymbol* symbol = LookupSymbol(t->GetText(), code))
+            t->SetSymbol(symbol);
+        else
+            ErrorAt(i, kWrongType);
         e.Add(t);
         return i + 1;
     }
@@ -644,12 +648,11 @@ CScriptToken* CScriptObject::ParseSingle(int i, int type)
         return nullptr;
     }
     if (kind == Name) {
-        CScriptSymbol* symbol = LookupSymbol(t->GetText(), type);
-        if (!symbol) {
+        // Bound as an operand is: another type is reported and the parse goes on.
+        if (CScriptSymbol* symbol = LookupSymbol(t->GetText(), type))
+            t->SetSymbol(symbol);
+        else
             ErrorAt(i, kWrongType);
-            return nullptr;
-        }
-        t->SetSymbol(symbol);
     }
     return t;
 }

@@ -106,7 +106,8 @@ private:
                                                      const char* emptyMessage,
                                                      const char* typeMessage);
     // A single variable or literal of type (a string or an integer) at i,
-    // bound; nullptr after reporting.
+    // bound; nullptr after reporting when there is none. A name used before
+    // with another type is reported and returned unbound.
     CScriptToken* ParseSingle(int i, int type = ScriptCode::StringType);
     // The closing bracket of an argument starting at from; -1 after reporting
     // when there is none.

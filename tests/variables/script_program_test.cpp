@@ -250,6 +250,9 @@ TEST_F(ScriptProgramTest, CompileErrors)
         {"RETURN L\nL:", "Label or symbol already exists"},
         {"L:\nRETURN L", "Symbol name already exists but is wrong type"},
         {"LABEL\nRETURN LABE", "Symbol name already exists but is wrong type"}, // the label LABE
+        // An ELSE jump that no ENDIF closes is a jump to no label.
+        {"IF A = 1 THEN\nR = 1\nELSE\nR = 2\nELSE\nR = 3\nENDIF\nRETURN R", "Cannot find label - "},
+        {"IF A = 1 THEN\nRETURN 1\nELSE\nRETURN 2", "Cannot find label - "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(firstError(c.text), QString::fromLatin1(c.message)) << c.text.constData();
@@ -275,6 +278,28 @@ TEST_F(ScriptProgramTest, ErrorTexts)
 
     EXPECT_FALSE(script.Compile(QByteArray("GOTO NOWHERE\nRETURN 1")));
     EXPECT_EQ(script.GetErrors(), QStringLiteral("Cannot find label - NOWHERE\n"));
+
+    struct
+    {
+        const char* text;
+        const char* errors;
+    } cases[] = {
+        // A token at the very start: its line up to it is empty.
+        {"TO\nRETURN 1", "Invalid statement\n\n\n"},
+        {"ELSE\nRETURN 1", "ELSE without IF\n\n\n"},
+        // A label read as a variable is reported once; the compile goes on
+        // and fails at its end.
+        {"L:\nRETURN L", "Symbol name already exists but is wrong type\n\nRETURN \n"},
+        {"L:\nA$ = CSUM$(L, \"1\")\nRETURN A$",
+         "Symbol name already exists but is wrong type\n\nA$ = CSUM$(\n"},
+        {"L:\nA = L + 1\nRETURN 1 2",
+         "Symbol name already exists but is wrong type\nExpected an operator\n"
+         "Invalid expression or wrong type (cannot parse)\n\nA = \nRETURN 1 \nRETURN \n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(script.Compile(QByteArray(c.text))) << c.text;
+        EXPECT_EQ(script.GetErrors(), QString::fromLatin1(c.errors)) << c.text;
+    }
 }
 
 TEST_F(ScriptProgramTest, DeepNestingFails)
