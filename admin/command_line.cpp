@@ -18,8 +18,10 @@ void CCommandLine::ParseParam(const QString& param, bool flag, bool last)
     if (letter == QLatin1Char('a')) {
         m_strProduct = param.mid(1);
     } else if (letter == QLatin1Char('p')) {
+        // Clamped before counting from 0, so that no number wraps round to
+        // the other page; text that is no number counts as 0.
         bool ok = false;
-        const int n = param.mid(1).toInt(&ok);
-        m_nPage = qBound(0, (ok ? n : 0) - 1, 1);
+        const qint64 n = param.mid(1).toLongLong(&ok);
+        m_nPage = ok ? int(qBound(qint64(1), n, qint64(2))) - 1 : 0;
     }
 }

@@ -1,9 +1,11 @@
 #include "print_history.h"
 
+#include <QDate>
 #include <QFontMetrics>
 #include <QPainter>
 
 #include <cmath>
+#include <ctime>
 
 int PrintHistoryLayout::ColumnGap(int dpiX)
 {
@@ -38,6 +40,19 @@ PrintHistoryLayout PrintHistoryLayout::Make(const QFontMetrics& metrics, int pag
         layout.widths << width;
     }
     return layout;
+}
+
+QString PrintHistoryDate(const QDate& date)
+{
+    std::tm tm{};
+    tm.tm_year = date.year() - 1900;
+    tm.tm_mon = date.month() - 1;
+    tm.tm_mday = date.day();
+    tm.tm_wday = date.dayOfWeek() % 7;
+    tm.tm_yday = date.dayOfYear() - 1;
+    char text[256];
+    const size_t size = std::strftime(text, sizeof text, "%x", &tm);
+    return QString::fromLocal8Bit(text, qsizetype(size));
 }
 
 bool PaintPrintHistory(QPainter& painter, const PrintHistoryLayout& layout,

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QDate;
 class QFontMetrics;
 class QPainter;
 
@@ -34,6 +35,10 @@ struct PrintHistoryLayout
                                    int dpiX, const QStringList& names,
                                    const QList<QStringList>& allRows);
 };
+
+// A date as the heading shows it: the C library's "%x" form under the locale
+// the program set at start-up.
+QString PrintHistoryDate(const QDate& date);
 
 // Paints the rows onto pages: each page gets the heading (centred lines 0-2,
 // the column names centred in their columns on line 4), then rows from line 5

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -264,7 +263,7 @@ bool CPrintLogPage::PrintTo(QPrinter& printer, bool selectionOnly)
         PrintHistoryLayout::Make(painter.fontMetrics(), printer.width(), printer.height(),
                                  printer.logicalDpiX(), table::kColumns, all);
     const QStringList heading = {QCoreApplication::applicationName(), title,
-                                 QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)};
+                                 PrintHistoryDate(QDate::currentDate())};
     const bool ok = PaintPrintHistory(painter, layout, heading, table::kColumns, printed,
                                       {table::Quantity, table::Copies},
                                       [&printer] { return printer.newPage(); });

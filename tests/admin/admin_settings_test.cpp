@@ -172,6 +172,9 @@ TEST_F(Settings, CommandLineFlags)
         {{QStringLiteral("-AShop")}, QStringLiteral("Shop"), 0},
         {{QStringLiteral("/aAcme"), QStringLiteral("p2")}, QStringLiteral("Acme"), 0}, // no flag
         {{QStringLiteral("/x2"), QStringLiteral("/a")}, QStringLiteral("QdXXXX"), 0},
+        // Numbers far out of range still clamp to the nearer page.
+        {{QStringLiteral("/p2"), QStringLiteral("/p-2147483648")}, QStringLiteral("QdXXXX"), 0},
+        {{QStringLiteral("/p99999999999")}, QStringLiteral("QdXXXX"), 1},
     };
     for (const Case& c : cases) {
         CCommandLine cmd;

@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -29,6 +30,9 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <clocale>
+#include <string>
 
 namespace {
 
@@ -272,6 +276,26 @@ TEST_F(PrintLogPage, GapsAndPages)
     EXPECT_EQ(PrintHistoryLayout::RowsPerPage(5, 10), QList<int>({5}));
 }
 
+TEST_F(PrintLogPage, TheHeadingDateIsTheCLibrarysDateForm)
+{
+    struct Case
+    {
+        const char* locale;
+        QString text;
+    };
+    const std::string saved = std::setlocale(LC_TIME, nullptr);
+    int tried = 0;
+    for (const Case& c : {Case{"C", "01/05/26"}, Case{"de_DE.UTF-8", "05.01.2026"},
+                          Case{"en_US.UTF-8", "01/05/2026"}}) {
+        if (!std::setlocale(LC_TIME, c.locale))
+            continue; // not installed here
+        ++tried;
+        EXPECT_EQ(PrintHistoryDate(QDate(2026, 1, 5)), c.text) << c.locale;
+    }
+    std::setlocale(LC_TIME, saved.c_str());
+    EXPECT_GE(tried, 1);
+}
+
 TEST_F(PrintLogPage, TheDialogOffersTheSelectionOnlyWhenRowsAreSelected)
 {
     fillKnown();
@@ -370,7 +394,7 @@ TEST_F(PrintLogPdf, SelectionPrintsTheHeadingAndThoseRowsOnly)
     page.show();
     selectRows(page.Grid(), {1, 3}); // dan and cid
     const QString text = pdfText(print(page, true, QStringLiteral("selection.pdf")));
-    const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QString today = PrintHistoryDate(QDate::currentDate());
     for (const QString& want :
          {QStringLiteral("Shop Administrator"), QStringLiteral("Print History"), today,
           QStringLiteral("User"), QStringLiteral("Printer"), QStringLiteral("dan"),

@@ -93,6 +93,35 @@ TEST_F(Users, BadNamesAreRefused)
     }
 }
 
+TEST_F(Users, ANameIsTakenOnlyWhenTheStoreReadsItBack)
+{
+    // 341 three-byte characters: 1023 bytes, the longest text the store reads back.
+    const QString longest(341, QChar(0x20AC));
+    MessageCapture messages;
+    for (const QString& name : {longest, longest + QLatin1Char('x')}) {
+        const bool fits = name == longest;
+        AdminSettings settings;
+        tagUSERPROFILE record;
+        CUserDialog dlg(nullptr, settings.users, record, true);
+        dlg.confirmPassword = [](QWidget*) { return QString(); };
+        dlg.NameEdit()->setText(name);
+        messages.messages.clear();
+        dlg.accept();
+        EXPECT_EQ(dlg.result() == QDialog::Accepted, fits) << name.size();
+        EXPECT_EQ(messages.ids(), fits ? QList<int>() : QList<int>{63008}) << name.size();
+        if (!fits)
+            continue;
+        settings.users.Add(std::make_unique<tagUSERPROFILE>(record));
+        AdminStore store;
+        settings.Save(store);
+        ASSERT_TRUE(store.sync());
+        AdminSettings reread;
+        reread.Load(AdminStore());
+        ASSERT_EQ(reread.users.GetSize(), 2);
+        EXPECT_EQ(reread.users.GetAt(1)->name, longest);
+    }
+}
+
 TEST_F(Users, NewUserStartsAtPrintOnlyWithTwoChoicesAndIsConfirmed)
 {
     MessageCapture messages;
