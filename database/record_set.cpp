@@ -379,9 +379,12 @@ int CDatabaseLink::Requery(const QString& statement)
         SplitStatement(statement, source, sort);
     else if (!CustomView.isEmpty())
         SplitStatement(CustomView, source, sort);
-    else
-        // The ORDER BY of a keyed default becomes the sort, as the view's.
+    else {
+        // The default's own ORDER BY is the key field's, which the steps
+        // below give; an open record set's sort stays before it.
         SplitStatement(GetDefaultStatement(), source, sort);
+        sort.clear();
+    }
     if (source.isEmpty() || (!HasTable() && CustomView.isEmpty())) {
         ShowComError(QStringLiteral("The database link has neither a table nor a view."));
         return 0;

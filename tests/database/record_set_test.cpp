@@ -191,6 +191,38 @@ TEST_F(RecordSetTest, SqliteStatementsFiltersAndTheInjectionTable)
     checkCommonStatements();
 }
 
+TEST_F(RecordSetTest, TheLinksOwnStatementKeepsTheChosenSort)
+{
+    openSqlite();
+    ASSERT_EQ(link.Requery(), 3);
+    ASSERT_TRUE(link.SortBy(QStringLiteral("Name")));
+    const auto names = [this] {
+        QStringList out;
+        for (int row = 0; row < link.RecordCount(); ++row)
+            out << link.RowValues(row).value(1).toString();
+        return out;
+    };
+    const QStringList byName = {"Bolt", "Nut", "O'Brien"};
+    // The link's own statement again, then a statement of no order of its
+    // own: the sort the user chose stays.
+    EXPECT_EQ(link.Requery(), 3);
+    EXPECT_EQ(link.GetSort(), QStringLiteral("[Name] ASC"));
+    EXPECT_EQ(names(), byName);
+    EXPECT_EQ(link.Requery(link.GetStatement(true)), 3);
+    EXPECT_EQ(link.GetSort(), QStringLiteral("[Name] ASC"));
+    EXPECT_EQ(names(), byName);
+    // The default statement given as text brings the key order.
+    EXPECT_EQ(link.RemoveFilter(), 3);
+    EXPECT_EQ(link.GetSort(), QStringLiteral("[ID] ASC"));
+    EXPECT_EQ(names(), QStringList({"Bolt", "O'Brien", "Nut"}));
+    // A record set opened afresh takes the key order.
+    ASSERT_TRUE(link.SortBy(QStringLiteral("Name")));
+    link.CloseRecordset();
+    EXPECT_EQ(link.Requery(), 3);
+    EXPECT_EQ(link.GetSort(), QStringLiteral("[ID] ASC"));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
 TEST_F(RecordSetTest, KeywordsInsideNamesAndTheTableList)
 {
     openSqlite();
