@@ -201,7 +201,8 @@ bool CDatabaseLink::WriteSchemaIni() const
     if (Path.isEmpty())
         return false;
     const QString section = QFileInfo(Path).fileName();
-    const QString delimiter = QString(QChar(uchar(TextDelimiter)));
+    // The delimiter is a byte of the legacy code page, as the file is.
+    const QString delimiter = platform::CodePage::decode(QByteArray(1, TextDelimiter));
     // The profile is line based: a line break in a name would start keys or
     // sections of its own.
     if (section.isEmpty() || !IsProfileText(section) ||

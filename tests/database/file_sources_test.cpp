@@ -182,6 +182,14 @@ TEST_F(FileSourceTest, SchemaIniOfTheOrdersExampleIsWrittenKeyByKey)
             ini.value(QStringLiteral("orders.txt"), QStringLiteral("CharacterSet"), &value));
         EXPECT_EQ(value, QLatin1String(c.charSetText));
     }
+    // A delimiter beyond ASCII is the same byte in the file and back.
+    link.TextDelimiter = '\x80';
+    ASSERT_TRUE(link.WriteSchemaIni());
+    EXPECT_TRUE(
+        readFile(folder + QStringLiteral("SCHEMA.INI")).contains("Format=Delimited(\x80)\r\n"));
+    link.TextDelimiter = ',';
+    ASSERT_TRUE(link.ReadSchemaIni());
+    EXPECT_EQ(link.TextDelimiter, '\x80');
 }
 
 TEST_F(FileSourceTest, SchemaIniUpdatesItsSectionAndKeepsTheRestByteForByte)
