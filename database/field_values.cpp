@@ -146,9 +146,14 @@ QString asciiDigits(QString text)
     return text;
 }
 
+// A date and time as the system's date conversion writes it: a value on the
+// day dates count from (30 December 1899) is a time alone, one at midnight a
+// date alone.
 QString dateText(const QDate& date, const QTime& time, bool timeOnly)
 {
     const QLocale locale;
+    if (date == QDate(1899, 12, 30))
+        return dateText({}, time.isValid() ? time : QTime(0, 0), true);
     if (timeOnly)
         return asciiDigits(locale.toString(time, QLocale::ShortFormat));
     QString text = locale.toString(date, QLocale::ShortFormat);

@@ -5,6 +5,7 @@
 #include "database/database_link.h"
 #include "database/field_types.h"
 #include "database/sql_connection.h"
+#include "database/text_source.h"
 
 #include "model/services.h"
 #include "variables/option_list.h"
@@ -161,6 +162,18 @@ TEST(FormatVariant, DatesInTheShortForm)
               l.toString(QTime(13, 5), QLocale::ShortFormat));
     EXPECT_EQ(CDatabaseLink::FormatVariant(QTime(13, 5), {}),
               l.toString(QTime(13, 5), QLocale::ShortFormat));
+    // A time alone in a date column lies on the day dates count from, and is
+    // written as the time alone.
+    EXPECT_EQ(
+        CDatabaseLink::FormatVariant(
+            ConvertTextValue(QStringLiteral("13:05"), QStringLiteral("DateTime")), {adDate, -1}),
+        l.toString(QTime(13, 5), QLocale::ShortFormat));
+    EXPECT_EQ(CDatabaseLink::FormatVariant(QDateTime(QDate(1899, 12, 30), QTime(13, 5)),
+                                           {adDBTimeStamp, -1}),
+              l.toString(QTime(13, 5), QLocale::ShortFormat));
+    EXPECT_EQ(CDatabaseLink::FormatVariant(QStringLiteral("1899-12-31 13:05:00"), {adDate, -1}),
+              l.toString(QDate(1899, 12, 31), QLocale::ShortFormat) + QLatin1Char(' ') +
+                  l.toString(QTime(13, 5), QLocale::ShortFormat));
 }
 
 // ---- types ------------------------------------------------------------------
