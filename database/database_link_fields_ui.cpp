@@ -70,7 +70,7 @@ void CDatabaseLink::FillFieldList(QTreeWidget* list)
         KeyField = GetKeyField();
     QTreeWidgetItem* select = list->topLevelItem(0);
     for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0) == KeyField) {
+        if (list->topLevelItem(i)->text(0).compare(KeyField, Qt::CaseInsensitive) == 0) {
             select = list->topLevelItem(i);
             break;
         }

@@ -94,6 +94,11 @@ TEST_F(DatabaseListsTest, FieldListsAndTheKeyRow)
     ASSERT_TRUE(list.currentItem());
     EXPECT_EQ(list.currentItem()->text(0), QStringLiteral("ID"));
     EXPECT_EQ(list.currentItem()->text(1), QStringLiteral("Long"));
+    // The key field's row is found by its name, letter case ignored.
+    link.KeyField = QStringLiteral("qty");
+    link.FillFieldList(&list);
+    ASSERT_TRUE(list.currentItem());
+    EXPECT_EQ(list.currentItem()->text(0), QStringLiteral("Qty"));
 
     QComboBox combo;
     link.FillFieldCombo(&combo, QStringLiteral("qty"));
