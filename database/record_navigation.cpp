@@ -341,10 +341,11 @@ CDatabaseLink::RecordComboWindow CDatabaseLink::RecordComboEntries(const QString
     }
     const int count = int(rs->rows.size());
     const int pos = rs->HasCurrent() ? rs->current + 1 : 1;
+    // start + window may pass the range of int for a large window.
     int start = std::max(pos - window / 2, 1);
-    if (start + window > count)
+    if (qint64(start) + window > count)
         start = std::max(count - window, 1);
-    const int last = std::min(start + window, count);
+    const int last = int(std::min(qint64(start) + window, qint64(count)));
     for (int p = start; p <= last; ++p) {
         out.values.append(FormatVariant(rs->rows.at(p - 1).value(index), rs->types.value(index)));
         out.positions.append(p);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
 using testing_support::makeFolder;
@@ -505,6 +506,13 @@ TEST_F(FieldValuesTest, RecordComboWindow)
         EXPECT_EQ(w.note, QString::fromLatin1(c.note));
         EXPECT_EQ(link.GetPosition(), c.current);
     }
+    // A window larger than any record set lists every record.
+    ASSERT_EQ(link.Requery(QStringLiteral("[ID] <= 3")), 3);
+    ASSERT_TRUE(link.MoveTo(2));
+    const CDatabaseLink::RecordComboWindow all =
+        link.RecordComboEntries(QStringLiteral("ID"), std::numeric_limits<int>::max());
+    EXPECT_EQ(all.values, QStringList({"1", "2", "3"}));
+    EXPECT_TRUE(all.note.isEmpty());
 }
 
 TEST_F(FieldValuesTest, DeletingAndAddingInADataStore)
