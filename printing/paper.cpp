@@ -281,9 +281,12 @@ QString CPaper::FormatStockLine(const tagPAPERINFO& s)
           s.CornerRadius, s.LabelWidth, s.Columns, s.HorzPitch, s.LabelHeight, s.Rows, s.VertPitch})
         f << QString::number(v);
     const bool ownSelection = s.SelectionWidth != s.PageWidth || s.SelectionHeight != s.PageHeight;
-    if (ownSelection || !s.BackgroundImage.isEmpty())
+    // An orientation is kept also while the stock has no picture, so that
+    // the line reads back as the same stock.
+    const bool background = !s.BackgroundImage.isEmpty() || s.BackgroundOrientation != 0;
+    if (ownSelection || background)
         f << QString::number(s.SelectionWidth) << QString::number(s.SelectionHeight);
-    if (!s.BackgroundImage.isEmpty())
+    if (background)
         f << s.BackgroundImage << QString::number(s.BackgroundOrientation);
     return f.join(QLatin1Char(','));
 }

@@ -165,6 +165,7 @@ TEST_F(PaperTest, StockFileLinesByFieldCount)
         {"18 fields", ",2159,2794," + pic, true, 2159, 2794, true, 0},
         {"19 fields", ",0,0," + pic + ",90", true, 0, 0, true, 90},
         {"empty selection of older files", ",,," + pic + ",270", true, 2100, 2970, true, 270},
+        {"orientation without a picture", ",2159,2794,,90", true, 2159, 2794, false, 90},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +194,10 @@ TEST_F(PaperTest, StockFileLinesByFieldCount)
         EXPECT_EQ(s->SelectionHeight, c.selectionHeight);
         EXPECT_EQ(s->BackgroundImage, c.picture ? QString::fromLocal8Bit(pic) : QString());
         EXPECT_EQ(s->BackgroundOrientation, c.orientation);
+        // Written again, the line reads as the same stock.
+        tagPAPERINFO again;
+        ASSERT_TRUE(CPaper::ParseStockLine(CPaper::FormatStockLine(*s), again));
+        EXPECT_EQ(again, *s);
     }
     EXPECT_TRUE(missing.isEmpty());
 }
