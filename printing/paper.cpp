@@ -281,33 +281,37 @@ QString CPaper::FormatStockLine(const tagPAPERINFO& s)
           s.CornerRadius, s.LabelWidth, s.Columns, s.HorzPitch, s.LabelHeight, s.Rows, s.VertPitch})
         f << QString::number(v);
     const bool ownSelection = s.SelectionWidth != s.PageWidth || s.SelectionHeight != s.PageHeight;
-    if (ownSelection || !s.BackgroundImage.isEmpty())
+    // An orientation is kept also while the stock has no picture, so that
+    // the line reads back as the same stock.
+    const bool background = !s.BackgroundImage.isEmpty() || s.BackgroundOrientation != 0;
+    if (ownSelection || background)
         f << QString::number(s.SelectionWidth) << QString::number(s.SelectionHeight);
-    if (!s.BackgroundImage.isEmpty())
+    if (background)
         f << s.BackgroundImage << QString::number(s.BackgroundOrientation);
     return f.join(QLatin1Char(','));
 }
 
-void CPaper::checkStockFilePicture(tagPAPERINFO& s, const QString& folder)
+bool CPaper::checkStockFilePicture(tagPAPERINFO& s, const QString& folder)
 {
     if (s.BackgroundImage.isEmpty())
-        return;
+        return false;
     const auto r = platform::StoredPath::resolve(s.BackgroundImage, folder);
     if (r.found) {
         s.BackgroundImage = r.path;
-        return;
+        return false;
     }
     // Abort leaves the stock without a picture.
     s.BackgroundImage = LocateMissingFile(r.path.isEmpty() ? s.BackgroundImage : r.path);
+    return true;
 }
 
-bool CPaper::readStockFile(const QString& path, int builtIn, bool& opened)
+bool CPaper::readStockFile(const QString& path, int builtIn, StockFileRead& read)
 {
-    opened = false;
+    read = StockFileRead();
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return true;
-    opened = true;
+    read.opened = true;
     const QByteArray bytes = file.readAll();
     file.close();
     const QString text = decodeStockFile(bytes);
@@ -326,14 +330,21 @@ bool CPaper::readStockFile(const QString& path, int builtIn, bool& opened)
             continue;
         }
         s.BuiltIn = builtIn;
-        checkStockFilePicture(s, folder);
+        const QString stored = s.BackgroundImage;
+        // Abort (also a run that must not ask) is not taken as an answer to
+        // keep: the path stays in the file for the next start.
+        if (checkStockFilePicture(s, folder) && !s.BackgroundImage.isEmpty())
+            read.relocated[s.Name] = stored;
+        else
+            read.relocated.erase(s.Name);
         if (!AddStock(s))
             return false;
     }
-    // The user's file is rewritten from what could be read: the damaged one
-    // is kept beside it, and the user told once.
+    // The user's file is rewritten from what could be read (LoadStockFiles):
+    // the damaged one is kept beside it, and the user told once.
+    read.damaged = damaged;
     if (damaged && builtIn == 0) {
-        platform::WriteFileAtomically(path + QStringLiteral(".bad"), bytes);
+        read.keptAside = platform::WriteFileAtomically(path + QStringLiteral(".bad"), bytes);
         platform::ShowMessageText(platform::StringTable::text(kUnexpectedFileFormat) +
                                       QLatin1Char('\n') + QDir::toNativeSeparators(path),
                                   platform::MB_ICONWARNING);
@@ -344,20 +355,27 @@ bool CPaper::readStockFile(const QString& path, int builtIn, bool& opened)
 bool CPaper::LoadStockFiles()
 {
     const StockFiles files = GetStockFiles();
-    bool anyOpened = false;
-    for (const auto& [path, builtIn] : {std::pair{files.factory, 1}, std::pair{files.user, 0}}) {
-        bool opened = false;
-        if (!readStockFile(path, builtIn, opened))
-            return false;
-        anyOpened = anyOpened || opened;
-    }
+    StockFileRead factory, user;
+    if (!readStockFile(files.factory, 1, factory) || !readStockFile(files.user, 0, user))
+        return false;
     // What the user file gave: saving writes only the changes made since.
     m_fileStocks.clear();
     for (const auto& [name, stock] : m_stocks) {
         if (stock->BuiltIn == 0)
             m_fileStocks.emplace(name, *stock);
     }
-    bool result = anyOpened;
+    // A picture found elsewhere is a change to write, so that it is not
+    // searched for again at the next start; a damaged file, once kept aside,
+    // is written back with what could be read.
+    for (const auto& [name, stored] : user.relocated) {
+        const auto it = m_fileStocks.find(name);
+        if (it != m_fileStocks.end())
+            it->second.BackgroundImage = stored;
+    }
+    bool rewriteUserFile = !user.relocated.empty() || user.keptAside;
+    if (user.damaged && !user.keptAside)
+        rewriteUserFile = false;
+    bool result = factory.opened || user.opened;
 
     if (!files.legacy.isEmpty() && QFileInfo::exists(files.legacy)) {
         QStringList refused;
@@ -373,6 +391,7 @@ bool CPaper::LoadStockFiles()
                 std::any_of(m_stocks.begin(), m_stocks.end(),
                             [](const auto& entry) { return entry.second->BuiltIn == 0; });
             saved = !anyUserStock || SaveUserStocks();
+            rewriteUserFile = rewriteUserFile && !anyUserStock;
             if (saved && refused.isEmpty())
                 QFile::remove(files.legacy);
         }
@@ -412,6 +431,8 @@ bool CPaper::LoadStockFiles()
             }
         }
     }
+    if (rewriteUserFile)
+        SaveUserStocks();
     return result;
 }
 
@@ -512,9 +533,12 @@ bool CPaper::SaveUserStocks()
                 changed.emplace(name, *stock);
         }
     }
+    // A stock that is still here but cannot be written (a comma) keeps its
+    // line.
     QStringList deleted;
     for (const auto& [name, stock] : m_fileStocks) {
-        if (!userStocks.count(name))
+        const tagPAPERINFO* now = find(name);
+        if (!now || now->BuiltIn != 0)
             deleted << name;
     }
 
@@ -527,6 +551,9 @@ bool CPaper::SaveUserStocks()
         error = QCoreApplication::translate("CPaper", "The file is locked by another program.");
     } else {
         QStringList lines;
+        // A name the file holds twice reads as its later line: a change
+        // replaces the first and the later ones go.
+        QStringList replaced;
         QFile file(path);
         if (file.open(QIODevice::ReadOnly)) {
             const QStringList fileLines = decodeStockFile(file.readAll()).split(QLatin1Char('\n'));
@@ -537,12 +564,14 @@ bool CPaper::SaveUserStocks()
                 if (line.endsWith(QLatin1Char('\r')))
                     line.chop(1);
                 tagPAPERINFO s;
-                if (!ParseStockLine(line, s) || !IsUsableStock(s) || deleted.contains(s.Name))
+                if (!ParseStockLine(line, s) || !IsUsableStock(s) || deleted.contains(s.Name) ||
+                    replaced.contains(s.Name))
                     continue;
                 const auto mine = changed.find(s.Name);
                 if (mine != changed.end()) {
                     line = FormatStockLine(mine->second);
                     changed.erase(mine);
+                    replaced << s.Name;
                 }
                 lines << line;
             }

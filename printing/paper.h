@@ -94,7 +94,9 @@ public:
     // when either stock file opened or the legacy file was imported. The
     // legacy file is deleted once all its stocks are in Stock2.qdx; a file
     // that stays (damaged, or with stocks that cannot be kept) is reported,
-    // naming it, once until it changes.
+    // naming it, once until it changes. Stock2.qdx is written back at once
+    // when a picture of it was found elsewhere, or when it was damaged (the
+    // file is kept beside it as Stock2.qdx.bad and the user told).
     bool LoadStockFiles();
     // Adds the stocks of a legacy stock file that are not known yet (not
     // those whose name has a comma); true when the whole file was read. A
@@ -204,11 +206,21 @@ private:
     // Adds a legacy file's new stocks; refused gets the names that cannot
     // be kept (a comma).
     LegacyImport importLegacy(const QString& path, QStringList& refused);
-    // Reads one stock file; false when adding failed. opened tells whether
-    // the file could be read at all.
-    bool readStockFile(const QString& path, int builtIn, bool& opened);
-    // Resolves a background path read from a stock file in folder.
-    static void checkStockFilePicture(tagPAPERINFO& stock, const QString& folder);
+    // What reading one stock file found besides its stocks.
+    struct StockFileRead
+    {
+        bool opened = false;    // the file could be read at all
+        bool damaged = false;   // it held lines that are no stock
+        bool keptAside = false; // the damaged file was copied beside it
+        // The stocks whose picture was found elsewhere, by name, with the
+        // path the file holds.
+        std::map<QString, QString> relocated;
+    };
+    // Reads one stock file; false when adding failed.
+    bool readStockFile(const QString& path, int builtIn, StockFileRead& read);
+    // Resolves a background path read from a stock file in folder; true when
+    // the missing picture was searched for.
+    static bool checkStockFilePicture(tagPAPERINFO& stock, const QString& folder);
     // Makes stock current with offsets and printer settings.
     void selectRecord(tagPAPERINFO* stock, const QString& bin);
     // Keeps a current stock after the list changed under it.

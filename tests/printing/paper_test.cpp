@@ -165,6 +165,7 @@ TEST_F(PaperTest, StockFileLinesByFieldCount)
         {"18 fields", ",2159,2794," + pic, true, 2159, 2794, true, 0},
         {"19 fields", ",0,0," + pic + ",90", true, 0, 0, true, 90},
         {"empty selection of older files", ",,," + pic + ",270", true, 2100, 2970, true, 270},
+        {"orientation without a picture", ",2159,2794,,90", true, 2159, 2794, false, 90},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +194,10 @@ TEST_F(PaperTest, StockFileLinesByFieldCount)
         EXPECT_EQ(s->SelectionHeight, c.selectionHeight);
         EXPECT_EQ(s->BackgroundImage, c.picture ? QString::fromLocal8Bit(pic) : QString());
         EXPECT_EQ(s->BackgroundOrientation, c.orientation);
+        // Written again, the line reads as the same stock.
+        tagPAPERINFO again;
+        ASSERT_TRUE(CPaper::ParseStockLine(CPaper::FormatStockLine(*s), again));
+        EXPECT_EQ(again, *s);
     }
     EXPECT_TRUE(missing.isEmpty());
 }
@@ -237,6 +242,59 @@ TEST_F(PaperTest, MissingStockPictureAsksForIt)
     EXPECT_EQ(paper.FindStock(QStringLiteral("My label"))->BackgroundImage, relocateTo);
     EXPECT_TRUE(paper.FindStock(QStringLiteral("Other"))->BackgroundImage.isEmpty());
     EXPECT_EQ(theLoadStatus, 0);
+}
+
+// A user stock's picture found elsewhere is kept in the user file, so the
+// next start does not ask again. Abort and a new path that cannot be written
+// (a comma) leave the stock's line as it was.
+TEST_F(PaperTest, AnswerToAPictureSearchIsKeptInTheUserFile)
+{
+    const QString found = folder + QStringLiteral("/found.png");
+    writeFile(found, "x");
+    struct Case
+    {
+        const char* what;
+        QString answer;
+        QString pictureNextTime;
+        int askedNextTime;
+    };
+    const Case cases[] = {
+        {"relocated", found, found, 0},
+        {"aborted", QString(), QString(), 1},
+        {"relocated to a path with a comma", folder + QStringLiteral("/a,b.png"), QString(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(files.user, kHeader + kExample + ",2100,2970,/nowhere/form.png,90\r\n");
+        int asked = 0;
+        setMissingFileHandler([&](const QString&) {
+            ++asked;
+            return c.answer;
+        });
+        CPaper first;
+        first.SetStockFiles(files);
+        ASSERT_TRUE(first.LoadStockFiles());
+        ASSERT_EQ(asked, 1);
+        EXPECT_EQ(first.FindStock(QStringLiteral("My label"))->BackgroundImage, c.answer);
+        ASSERT_TRUE(first.AddStock(exampleStock(QStringLiteral("Other"))));
+        ASSERT_TRUE(first.SaveUserStocks());
+
+        asked = 0;
+        setMissingFileHandler([&](const QString&) {
+            ++asked;
+            return QString();
+        });
+        CPaper next;
+        next.SetStockFiles(files);
+        ASSERT_TRUE(next.LoadStockFiles());
+        EXPECT_EQ(asked, c.askedNextTime);
+        const tagPAPERINFO* s = next.FindStock(QStringLiteral("My label"));
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->BackgroundImage, c.pictureNextTime);
+        EXPECT_EQ(s->SelectionWidth, 2100);
+        EXPECT_NE(next.FindStock(QStringLiteral("Other")), nullptr);
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 // ---- the user file ---------------------------------------------------------
@@ -369,6 +427,25 @@ TEST_F(PaperTest, SavingKeepsTheStocksAnotherProgramSavedMeanwhile)
     EXPECT_TRUE(messages.empty());
 }
 
+// A user file naming a stock twice gives the later line; a change saved to
+// that stock is what the file gives next time.
+TEST_F(PaperTest, ASavedChangeWinsOverEveryLineOfItsName)
+{
+    writeFile(files.user, kHeader + kExample + "\r\n" +
+                              "Custom,My label,2100,2970,0,100,50,0,30,650,3,7000,400,7,4000\r\n");
+    ASSERT_TRUE(paper.LoadStockFiles());
+    tagPAPERINFO s = *paper.FindStock(QStringLiteral("My label"));
+    EXPECT_EQ(s.LabelWidth, 650);
+    s.LabelWidth = 700;
+    ASSERT_TRUE(paper.AddStock(s));
+    ASSERT_TRUE(paper.SaveUserStocks());
+
+    CPaper reread;
+    reread.SetStockFiles({QString(), files.user, QString()});
+    ASSERT_TRUE(reread.LoadStockFiles());
+    EXPECT_EQ(*reread.FindStock(QStringLiteral("My label")), s);
+}
+
 // Programs saving at the same time: every stock each one added is in the file.
 TEST_F(PaperTest, ConcurrentSavesLoseNoStock)
 {
@@ -430,6 +507,15 @@ TEST_F(PaperTest, DamagedUserFileIsReportedAndKeptAside)
         ASSERT_EQ(messages.messages.size(), 1);
         EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Unexpected file format")));
         EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(files.user)));
+        EXPECT_EQ(readAll(files.user + QStringLiteral(".bad")), c.bytes);
+
+        // The file now holds what could be read: the next start says nothing.
+        messages.messages.clear();
+        CPaper next;
+        next.SetStockFiles(files);
+        next.LoadStockFiles();
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(next.StockCount(), c.stocks);
         EXPECT_EQ(readAll(files.user + QStringLiteral(".bad")), c.bytes);
     }
     // A sound file says nothing and leaves nothing aside.
