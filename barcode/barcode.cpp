@@ -98,6 +98,8 @@ void CBarcode::CopyMembers(const CBarcode& other)
     AddOnDigits = other.AddOnDigits;
     AddOn = other.AddOn ? std::make_unique<CEanAddOn>(*other.AddOn) : nullptr;
     Frame = other.Frame ? std::make_unique<CBox>(*other.Frame) : nullptr;
+    // The copied bitmap may be the placeholder: the copy must know it too.
+    m_placeholder = other.m_placeholder;
 }
 
 void CBarcode::InitSymbology(int id, const QString& sampleText, int generate, int human, int show)

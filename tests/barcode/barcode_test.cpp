@@ -11,6 +11,7 @@
 #include "platform/archive.h"
 #include "platform/pdf_print_backend.h"
 #include "support/print_to.h"
+#include "support/recording_driver.h"
 #include "support/test_support.h"
 #include "test_symbology.h"
 
@@ -457,6 +458,45 @@ TEST_F(BarcodeTest, CopiesOwnTheirBitmapAndRuns)
     std::unique_ptr<CElement> clone = CloneElement(a);
     ASSERT_TRUE(clone);
     EXPECT_EQ(dynamic_cast<CBarcode&>(*clone).Bitmap.Image(), a.Bitmap.Image());
+}
+
+TEST_F(BarcodeTest, PlaceholdersAndAddOnsAreNeverSentNativelyCopiesIncluded)
+{
+    RecordingDriver driver;
+    driver.symbologies = {0};
+    DriverScope installed(&driver);
+
+    CTestSymbology valid;
+    valid.NativePrint = PrintNative;
+    CTestSymbology invalid(valid);
+    invalid.Data = QStringLiteral("\u4e00"); // no byte in the code page
+    invalid.Rebuild();
+    CTestSymbology withAddOn(valid);
+    withAddOn.SetAddOnDigits(5);
+    withAddOn.Rebuild();
+    CTestSymbology invalidCopy(invalid), addOnCopy(withAddOn), assigned;
+    assigned = invalid;
+
+    struct Case
+    {
+        const char* name;
+        CBarcode* element;
+        bool sent;
+    } cases[] = {
+        {"valid", &valid, true},
+        {"invalid copy", &invalidCopy, false},
+        {"invalid assigned", &assigned, false},
+        {"copy with a 5-digit add-on", &addOnCopy, false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        driver.escapes.clear();
+        QImage page(100, 100, QImage::Format_RGB32);
+        PrinterDeviceScope mark(&page);
+        QPainter p(&page);
+        EXPECT_EQ(c.element->DrawNative(p), c.sent);
+        EXPECT_EQ(driver.escapes.size(), c.sent ? 1u : 0u);
+    }
 }
 
 TEST_F(BarcodeTest, TemplateWritesStyleLinesOnlyWithAStyle)
