@@ -531,8 +531,14 @@ void CDataNodeMap::renameVariableWith(CElement* element, const QString& oldName)
     if (code < SourceOptionList || code > SourceMacroScript || element->SourceName != oldName)
         return;
     const int kind = VariableKindOfDataSource(code);
-    DataNodeVariable* variable = services::variables().FindVariable(kind, oldName);
+    VariableService& variables = services::variables();
+    DataNodeVariable* variable = variables.FindVariable(kind, oldName);
     if (!variable)
+        return;
+    // Two variables of one kind and name would share one key: when another
+    // already has the new name, the element keeps its variable as it is.
+    const DataNodeVariable* holder = variables.FindVariable(kind, element->Name);
+    if (holder && holder != variable)
         return;
     variable->SetName(element->Name);
     // The store column follows the name even when the variable's node cannot.

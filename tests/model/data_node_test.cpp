@@ -233,6 +233,31 @@ TEST_F(DataGraph, AnElementTakesItsOwnOptionListAlongWhenRenamed)
     }
 }
 
+TEST_F(DataGraph, AnOptionListKeepsItsNameWhenAnotherListHasTheNewOne)
+{
+    // A list left behind by a deleted element still carries that name.
+    FakeVariable& left = variable(KindOptionList, "Colour");
+    FakeVariable& list = variable(KindOptionList, "Size1");
+    CGraphShape* e = element("Size1", SourceOptionList, "Size1");
+    store.linkType = 1;
+    ASSERT_TRUE(theDataNodeMap.Rebuild());
+
+    e->Name = "Colour";
+    ASSERT_NE(theDataNodeMap.UpdateElement(e, "Size1"), nullptr);
+    EXPECT_EQ(list.name, "Size1");
+    EXPECT_EQ(e->SourceName, "Size1");
+    EXPECT_TRUE(store.renames.empty());
+    const CDataNode* node = theDataNodeMap.FindNode(&list);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(namesOf(node->Dependants()), QStringList({"Colour"}));
+    EXPECT_TRUE(theDataNodeMap.FindNode(&left)->Dependants().empty());
+
+    // The list that stayed behind leaves the graph with nothing of it left.
+    theDataNodeMap.RemoveVariable(&list);
+    EXPECT_TRUE(theDataNodeMap.FindNode(e)->Sources().empty());
+    EXPECT_EQ(theDataNodeMap.GetCount(), 2);
+}
+
 TEST_F(DataGraph, ASourceSetToFixedLeavesNoNodeBehind)
 {
     CGraphShape* a = element("Entry");
