@@ -264,6 +264,36 @@ TEST(Symbol, RotationStepIsRoundedToWholeDegrees)
     EXPECT_EQ(s.Bounds.width(), s.GlyphRect.width());
 }
 
+TEST(Symbol, ATurnedSymbolTurnsItsBackgroundWithTheText)
+{
+    for (const int angle : {0, 90, 180, 270, 45}) {
+        CSymbol s;
+        s.ColouredBackground = 1;
+        s.BackgroundColour = RGB(0, 255, 0);
+        setUp(s, QStringLiteral("!#"), 300, 150, angle);
+        QImage image(600, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            s.Draw(p, Rect(0, 0, 600, 300));
+        }
+        // Background and glyphs both lie in the box around the turned glyph
+        // rectangle (a pixel of anti-aliasing aside).
+        int background = 0, glyphs = 0, outside = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (c == qRgb(255, 255, 255))
+                    continue;
+                ++(c == qRgb(0, 255, 0) ? background : glyphs);
+                outside += !s.Bounds.inflated(1, 1).contains(QPoint(x, y));
+            }
+        EXPECT_GT(background, s.GlyphRect.width() * s.GlyphRect.height() / 3) << angle;
+        EXPECT_GT(glyphs, 50) << angle;
+        EXPECT_EQ(outside, 0) << angle;
+    }
+}
+
 TEST(Symbol, SideHandlesAreRefused)
 {
     CSymbol s;

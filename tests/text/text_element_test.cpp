@@ -433,6 +433,41 @@ TEST(TextData, ACopyKeepsTheNumericFormatAndANewFontKeepsTheValue)
     EXPECT_EQ(t.DataText, QStringLiteral("$1.50"));
 }
 
+TEST(TextColours, MatchingTakesTheSourcesColoursWhereThisTextHasThePart)
+{
+    CText source;
+    source.TextColour = RGB(0, 0, 255);
+    source.ColouredBackground = 1;
+    source.BackgroundColour = RGB(0, 255, 0);
+    source.CreateBorder(nullptr);
+    source.Border->OutlineColour = RGB(255, 0, 0);
+    source.CreateBullets(nullptr);
+    source.Bullets->Colour = RGB(1, 2, 3);
+    for (const bool parts : {true, false}) {
+        CText t;
+        t.SetSampleData(nullptr, QStringLiteral("Hello"));
+        if (parts) {
+            t.ColouredBackground = 1;
+            t.CreateBorder(nullptr);
+            t.CreateBullets(nullptr);
+        }
+        const COLORREF background = t.BackgroundColour;
+        t.MatchColours(nullptr, source);
+        EXPECT_EQ(t.TextColour, RGB(0, 0, 255)) << parts;
+        for (const CTextFormat* markup : {&t.SampleMarkup, &t.DataMarkup})
+            EXPECT_EQ(markup->GetRuns().front().colour, RGB(0, 0, 255)) << parts;
+        EXPECT_EQ(t.DataText, QStringLiteral("Hello")) << parts;
+        // Without a coloured background, border or bullets of its own the
+        // text takes none of those colours.
+        EXPECT_EQ(t.BackgroundColour, parts ? RGB(0, 255, 0) : background) << parts;
+        if (parts) {
+            EXPECT_EQ(t.Border->FillColour, RGB(0, 255, 0));
+            EXPECT_EQ(t.Border->OutlineColour, RGB(255, 0, 0));
+            EXPECT_EQ(t.Bullets->Colour, RGB(1, 2, 3));
+        }
+    }
+}
+
 TEST(TextData, TheDocumentWrites609OnlyWhileANumericTextExists)
 {
     RegisterTextElementClasses();
