@@ -262,9 +262,12 @@ void CBox::DrawBody(QPainter& dc, const platform::Rect&)
         break;
     }
     case BoxCornerChamfered: {
-        const int c =
-            std::min(RoundCoord(w / 200.0 * CornerRadius), RoundCoord(h / 200.0 * CornerRadius));
         const int q = p / 2;
+        // A chamfer shorter than half the pen would turn the outline back on
+        // itself and its joins would reach outside the box: such corners
+        // are square (radius 0 among them).
+        const int c = std::max(q, std::min(RoundCoord(w / 200.0 * CornerRadius),
+                                           RoundCoord(h / 200.0 * CornerRadius)));
         const auto [tl, tr, br, bl] = pageCorners();
         const QPolygon polygon({QPoint(tl.x() + c, tl.y() + q), QPoint(tr.x() - c, tr.y() + q),
                                 QPoint(tr.x() - q, tr.y() + c), QPoint(br.x() - q, br.y() - c),

@@ -517,10 +517,15 @@ void CImage::ClampToLabel()
         return;
     const double ratio = double(r.height()) / r.width();
     int w = W - r.left;
-    int h = truncInt(w * ratio + 0.5);
-    if (r.top + h > H) {
+    // The height at the label's width may be beyond an int for a very tall
+    // picture: it is compared before it is taken as one.
+    const double heightAtWidth = std::trunc(w * ratio + 0.5);
+    int h = 0;
+    if (r.top + heightAtWidth > H) {
         h = H - r.top;
         w = truncInt(h / ratio + 0.5);
+    } else {
+        h = int(heightAtWidth);
     }
     r = {r.left, r.top, r.left + w, r.top + h};
 }
@@ -606,10 +611,14 @@ void CImage::FitToRect(LabelWindow* window, const platform::Rect& T)
         return;
     const double r = double(Bitmap.height()) / Bitmap.width();
     int w = T.width();
-    int h = truncInt(w * r + 0.5);
-    if (T.height() < h) {
+    // Compared before it is taken as an int (see ClampToLabel).
+    const double heightAtWidth = std::trunc(w * r + 0.5);
+    int h = 0;
+    if (T.height() < heightAtWidth) {
         h = T.height();
         w = truncInt(h / r + 0.5);
+    } else {
+        h = int(heightAtWidth);
     }
     const int top = (T.height() - h) / 2 + T.top;
     const int left = (T.width() - w) / 2 + T.left;

@@ -22,7 +22,7 @@ namespace {
 // The direction of a line in degrees, 0 to below 360.
 double degreesOf(QPoint start, QPoint end)
 {
-    double d = std::atan2(double(end.y() - start.y()), double(end.x() - start.x())) * 180.0 / kPi;
+    double d = std::atan2(double(end.y()) - start.y(), double(end.x()) - start.x()) * 180.0 / kPi;
     if (d < 0)
         d += 360.0;
     return d;
@@ -225,7 +225,7 @@ void CLine::Rotate(LabelWindow* window)
     Invalidate(window, true);
     const double length = GetLength();
     // Angle as the bounds update derives it, also for a line not yet measured.
-    const double angle = std::atan2(double(End.y() - Start.y()), double(End.x() - Start.x()));
+    const double angle = std::atan2(double(End.y()) - Start.y(), double(End.x()) - Start.x());
     double theta = angle + services::preferences().RotationAngle();
     if (theta > kPi)
         theta -= 2 * kPi;
@@ -279,8 +279,9 @@ void CLine::SetColour(LabelWindow* window, COLORREF colour)
 
 double CLine::GetLength() const
 {
-    const double dx = End.x() - Start.x();
-    const double dy = End.y() - Start.y();
+    // In floating point: the difference of two coordinates may not fit an int.
+    const double dx = double(End.x()) - Start.x();
+    const double dy = double(End.y()) - Start.y();
     return std::sqrt(dx * dx + dy * dy);
 }
 

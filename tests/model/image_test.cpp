@@ -163,6 +163,23 @@ TEST_F(Picture, LoadAndPlaceAtNaturalSize)
     EXPECT_EQ(e->PictureRect, platform::Rect(50, 60, 250, 193));
 }
 
+// A picture much taller than wide keeps its shape against the label's bottom
+// and in a rectangle it is fitted into, even when its height at the width
+// there would be beyond any coordinate.
+TEST_F(Picture, AVeryTallPictureEndsOnTheLabelBottom)
+{
+    paper.width = 1000;
+    paper.height = 800;
+    CImage e;
+    e.PictureRect = {10, 10, 11, 5'000'010};
+    e.ClampToLabel();
+    EXPECT_EQ(e.PictureRect, platform::Rect(10, 10, 10, 800));
+    // Fitted into a wide rectangle it takes the rectangle's height, centred.
+    e.Bitmap = QImage(1, 30'000, QImage::Format_Grayscale8);
+    e.FitToRect(nullptr, platform::Rect(0, 0, 100'000, 100));
+    EXPECT_EQ(e.PictureRect, platform::Rect(50'000, 0, 50'000, 100));
+}
+
 TEST_F(Picture, TurningWrapsAndQuarterTurnsSwapTheSides)
 {
     auto e = placed(picture(QStringLiteral("a.png"), 300, 200), 500, 400);

@@ -367,3 +367,18 @@ TEST_F(Line, ExtremeCoordinatesKeepTheirDirectionAndClampTheOutline)
     const CLine back = lineOf({hi, 0}, {lo, 0}, 10);
     EXPECT_NEAR(back.Angle, std::atan2(0.0, -1.0), 1e-9);
 }
+
+// The length and the whole-degree direction (the template's and the fitting's)
+// of lines whose ends are further apart than an int holds.
+TEST_F(Line, LengthAndDegreesOfLinesAcrossTheWholeRange)
+{
+    constexpr int lo = std::numeric_limits<int>::min();
+    constexpr int hi = std::numeric_limits<int>::max();
+    const double span = double(hi) - lo;
+    const CLine diagonal = lineOf({lo, lo}, {hi, hi});
+    EXPECT_NEAR(diagonal.GetLength(), span * std::sqrt(2.0), 1.0);
+    EXPECT_EQ(diagonal.GetAngleDegrees(), 45);
+    const CLine back = lineOf({hi, 0}, {lo, 0});
+    EXPECT_NEAR(back.GetLength(), span, 1.0);
+    EXPECT_EQ(back.GetAngleDegrees(), 180);
+}

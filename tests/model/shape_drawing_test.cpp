@@ -155,6 +155,33 @@ TEST_F(ShapeDrawing, AChamferedBoxCutsItsCorners)
         "chamfered box");
 }
 
+// A chamfer shorter than half the outline (radius 0 among them) gives square
+// corners, and nothing is drawn outside the box.
+TEST_F(ShapeDrawing, AShortChamferUnderAThickOutlineGivesSquareCorners)
+{
+    for (int radius : {0, 10}) {
+        Canvas canvas({300, 300}, 2.0);
+        auto b = redBlueShape<CBox>({20, 20, 120, 120}, 20, 0);
+        b.CornerType = BoxCornerChamfered;
+        b.CornerRadius = radius;
+        canvas.draw(b);
+        expectPixels(canvas,
+                     {{20.5, 20.5, kRed},
+                      {119.5, 20.5, kRed},
+                      {119.5, 119.5, kRed},
+                      {20.5, 119.5, kRed},
+                      {70, 70, kWhite}},
+                     "short chamfer");
+        int outside = 0;
+        for (int y = 0; y < canvas.image.height(); ++y)
+            for (int x = 0; x < canvas.image.width(); ++x)
+                if (!QRectF(20, 20, 100, 100).contains(x / 2.0, y / 2.0) &&
+                    (canvas.image.pixel(x, y) & 0xFFFFFF) != kWhite)
+                    ++outside;
+        EXPECT_EQ(outside, 0) << "radius " << radius;
+    }
+}
+
 TEST_F(ShapeDrawing, AnOutlineThickerThanHalfTheBoxFillsIt)
 {
     Canvas canvas({200, 200}, 2.0);
