@@ -53,14 +53,19 @@ constexpr int kCannotOpen = 63381;          // "Unable to open the label %1.\n\n
 constexpr int kCannotExport = 63382;        // "Unable to write the text description to %1."
 constexpr int kObjectUnreadable = 63442;    // its embedded object cannot be read here
 
-// The folder of the archive's file with a trailing separator; empty for an
-// archive in memory.
+// The folder of the archive's file with a trailing separator (for a file
+// being saved, the folder of the file it replaces); empty for an archive in
+// memory.
 QString folderOf(const platform::Archive& ar)
 {
-    const auto* file = qobject_cast<const QFileDevice*>(ar.device());
-    if (!file || file->fileName().isEmpty())
+    QString name;
+    if (const auto* file = qobject_cast<const QFileDevice*>(ar.device()))
+        name = file->fileName();
+    else if (const auto* saved = qobject_cast<const platform::AtomicFile*>(ar.device()))
+        name = saved->FileName();
+    if (name.isEmpty())
         return QString();
-    QString folder = QFileInfo(file->fileName()).absolutePath();
+    QString folder = QFileInfo(name).absolutePath();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return folder;
@@ -571,11 +576,14 @@ bool CSignData::OnOpenDocument(const QString& path)
     theLoadStatus = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        // Nothing was reset: the label open before stays.
+        // Nothing was reset: the label open before stays, shown whole as
+        // after any failed load.
         platform::ShowMessageText(
             platform::FormatString(platform::StringTable::text(kCannotOpen),
                                    {QDir::toNativeSeparators(path), file.errorString()}),
             platform::MB_ICONERROR);
+        if (ShowWholeLabel)
+            ShowWholeLabel();
         return false;
     }
     DeleteContents();
@@ -766,6 +774,9 @@ bool CLabelCopy::Read(const QString& path)
         theLabelFolder = folderOf(ar);
         theLoadStatus = 0;
         readLabel(ar, impl->label, formats, {});
+        // The copy is the label as opening it gives it: a link that could
+        // not be re-created leaves no element reading from it.
+        RepairLabelAfterLoad(impl->label.elements);
     } catch (const LoadAbandoned&) {
         return false;
     } catch (const std::bad_alloc&) {
@@ -779,12 +790,12 @@ bool CLabelCopy::Read(const QString& path)
     return true;
 }
 
-QStringList CLabelCopy::GetPictures() const
+namespace {
+
+QStringList picturesOf(const CElementList& elements)
 {
     QStringList files;
-    if (!d)
-        return files;
-    for (const CElement* e : d->label.elements)
+    for (const CElement* e : elements)
         if (const auto* linked = dynamic_cast<const CLinkedFiles*>(e))
             for (const QString& f : linked->GetLinkedFiles())
                 if (!f.isEmpty())
@@ -792,19 +803,48 @@ QStringList CLabelCopy::GetPictures() const
     return files;
 }
 
+QString backgroundOf(const CPaper* paper)
+{
+    if (!paper || !paper->CurrentStock())
+        return QString();
+    return paper->CurrentStock()->BackgroundImage;
+}
+
+QString databaseFileOf(const CDatabaseLink& link)
+{
+    // A connection string names no file.
+    if (link.LinkType == LINK_NONE || link.FileTypeId() == DBFILE_OLEDB)
+        return QString();
+    return link.Path;
+}
+
+} // namespace
+
+QStringList CLabelCopy::GetPictures() const
+{
+    return d ? picturesOf(d->label.elements) : QStringList();
+}
+
 QString CLabelCopy::GetBackground() const
 {
-    if (!d || !d->label.paper || !d->label.paper->CurrentStock())
-        return QString();
-    return d->label.paper->CurrentStock()->BackgroundImage;
+    return d ? backgroundOf(d->label.paper.get()) : QString();
 }
 
 QString CLabelCopy::GetDatabaseFile() const
 {
-    // A connection string names no file.
-    if (!d || d->label.link.LinkType == LINK_NONE || d->label.link.FileTypeId() == DBFILE_OLEDB)
-        return QString();
-    return d->label.link.Path;
+    return d ? databaseFileOf(d->label.link) : QString();
+}
+
+QStringList OpenLabelFiles(bool pictures, bool database)
+{
+    QStringList files;
+    if (pictures)
+        files << picturesOf(theElementList);
+    files << backgroundOf(&thePaper);
+    if (database)
+        files << databaseFileOf(theDatabaseLink);
+    files.removeAll(QString());
+    return files;
 }
 
 bool CLabelCopy::Write(QByteArray* bytes, const QString& folder,

@@ -179,6 +179,11 @@ private:
     QString m_path;
 };
 
+// The files the open label uses, in the order the zip export packs them:
+// the pictures of its elements (when pictures is set), the current stock's
+// background picture, the database link's file (when database is set).
+QStringList OpenLabelFiles(bool pictures, bool database);
+
 // Runs every lower library's registration (element, variable, database and printing classes)
 // and joins the variable list to the data graph: what must be in place before any label is
 // read. Calling it again changes nothing.

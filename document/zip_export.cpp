@@ -71,17 +71,8 @@ bool ZipExportEngine::queueLabels()
     // Each source is packed once, whichever label uses it.
     QHash<QString, QString> names;
     QList<tagZIPEXPORTFILE> files;
-    for (tagZIPEXPORTFILE& copy : copies) {
-        CLabelCopy label;
-        if (!label.Read(copy.sourcePath))
-            return false;
-        QStringList sources;
-        if (IncludePictures)
-            sources << label.GetPictures();
-        sources << label.GetBackground();
-        if (IncludeDatabase)
-            sources << label.GetDatabaseFile();
-        for (const QString& source : std::as_const(sources)) {
+    const auto queueSources = [&](const QStringList& sources) {
+        for (const QString& source : sources) {
             if (source.isEmpty())
                 continue;
             const QString key = zip_names::Key(source);
@@ -100,6 +91,18 @@ bool ZipExportEngine::queueLabels()
             names.insert(key, queued.nameInZip);
             files << queued;
         }
+    };
+    for (tagZIPEXPORTFILE& copy : copies) {
+        CLabelCopy label;
+        if (!label.Read(copy.sourcePath))
+            return false;
+        QStringList sources;
+        if (IncludePictures)
+            sources << label.GetPictures();
+        sources << label.GetBackground();
+        if (IncludeDatabase)
+            sources << label.GetDatabaseFile();
+        queueSources(sources);
         QString error;
         if (!label.Write(&copy.copy, copyFolder(), names, &error)) {
             platform::ShowMessageText(error, platform::MB_ICONERROR);
@@ -107,6 +110,9 @@ bool ZipExportEngine::queueLabels()
         }
         copy.size = copy.copy.size();
     }
+    // Without a label listed, the files of the open label are packed.
+    if (copies.isEmpty())
+        queueSources(OpenLabelFiles(IncludePictures, IncludeDatabase));
     Files = copies + files;
     return true;
 }

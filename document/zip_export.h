@@ -22,9 +22,10 @@ struct tagZIPEXPORTFILE
 
 // The packing of the zip export: copies of the listed labels, in which every
 // picture, background picture and database path names the file's entry, then
-// the files they use, each packed once. The open label is never touched: each
-// listed label is read into objects of its own. The archive is built whole
-// and replaces an existing one only when every entry was written.
+// the files they use, each packed once (with no label listed, the files the
+// open label uses). The open label is never touched: each listed label is
+// read into objects of its own. The archive is built whole and replaces an
+// existing one only when every entry was written.
 class ZipExportEngine
 {
 public:

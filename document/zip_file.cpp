@@ -90,6 +90,10 @@ zlib_filefunc64_def deviceFunctions(QIODevice* device)
 constexpr uLong kUtf8NameFlag = 1u << 11;
 // Made by: Unix, zip 2.0.
 constexpr uLong kVersionMadeBy = (3u << 8) | 20u;
+// A Unix host's entry carries its mode in the high half of the external
+// attributes: a regular file everyone may read (extracting tools take a mode
+// of 0 as owner-only).
+constexpr uLong kRegularFileMode = 0100644u << 16;
 
 } // namespace
 
@@ -118,6 +122,7 @@ bool ZipWriter::BeginEntry(const QString& name, const QDateTime& modified)
     if (!m_zip || m_inEntry)
         return false;
     zip_fileinfo info{};
+    info.external_fa = kRegularFileMode;
     // DOS times run from 1980 to 2107; a time outside is brought inside.
     QDateTime t = modified.isValid() ? modified.toLocalTime() : QDateTime::currentDateTime();
     const QDate date = std::clamp(t.date(), QDate(1980, 1, 1), QDate(2107, 12, 31));

@@ -261,7 +261,11 @@ TEST_F(DocumentTest, MissingFileLeavesTheLabelOpen)
 {
     ASSERT_TRUE(doc.OnOpenDocument(labelFixture(QStringLiteral("full_v609.lab"))));
     messages.messages.clear();
+    int wholeLabelShown = 0;
+    doc.ShowWholeLabel = [&] { ++wholeLabelShown; };
     EXPECT_FALSE(doc.OnOpenDocument(path(QStringLiteral("nowhere.lab"))));
+    doc.ShowWholeLabel = nullptr;
+    EXPECT_EQ(wholeLabelShown, 1);
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_TRUE(messages.messages.first().text.startsWith(tableText(
         kCannotOpen, {QDir::toNativeSeparators(path(QStringLiteral("nowhere.lab"))), QString()})));
@@ -367,6 +371,36 @@ TEST_F(DocumentTest, SaveWrites604UntilATextUsesANumericFormat)
     ASSERT_NE(element<CTestText>(QStringLiteral("Text1")), nullptr);
     EXPECT_EQ(element<CTestText>(QStringLiteral("Text1"))->numericFormat, 1);
     EXPECT_NE(element<CLine>(QStringLiteral("Line1")), nullptr);
+}
+
+// With relative paths chosen, a saved label names its files from its own
+// folder: moved together with them, it finds them in their new place.
+TEST_F(DocumentTest, RelativePathsFollowTheSavedLabel)
+{
+    const QString from = path(QStringLiteral("from"));
+    const QString to = path(QStringLiteral("to"));
+    QDir(to).removeRecursively();
+    testing_support::writeFile(from + QStringLiteral("/bg/back.png"), "background");
+    tagPAPERINFO stock;
+    ASSERT_TRUE(thePaper.GetStock(stock));
+    stock.Name = QStringLiteral("Moving background");
+    stock.BuiltIn = 0;
+    stock.BackgroundImage = from + QStringLiteral("/bg/back.png");
+    ASSERT_TRUE(thePaper.AddStock(stock));
+    ASSERT_TRUE(thePaper.SelectStock(stock.Name));
+    thePaper.StoreRelativePaths = true;
+    ASSERT_TRUE(doc.DoSave(from + QStringLiteral("/label.lab")));
+    thePaper.StoreRelativePaths = false;
+    EXPECT_EQ(theLabelFolder, from + QLatin1Char('/'));
+    thePaper.SelectStock(QStringLiteral("A4"));
+    thePaper.RemoveStock(stock.Name);
+
+    ASSERT_TRUE(QDir().rename(from, to));
+    ASSERT_TRUE(doc.OnOpenDocument(to + QStringLiteral("/label.lab")));
+    ASSERT_NE(thePaper.CurrentStock(), nullptr);
+    EXPECT_EQ(thePaper.CurrentStock()->BackgroundImage, to + QStringLiteral("/bg/back.png"));
+    thePaper.SelectStock(QStringLiteral("A4"));
+    thePaper.RemoveStock(stock.Name);
 }
 
 // A label saved and read back is saved to the same bytes again.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <unistd.h>
 
@@ -121,6 +122,18 @@ QStringList names(const QList<Unpacked>& entries)
     return out;
 }
 
+// The host system and external attributes each central-directory record of
+// an archive gives its entry, as an extracting tool reads them.
+QList<QPair<int, quint32>> entryAttributes(const QByteArray& zip)
+{
+    QList<QPair<int, quint32>> out;
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= zip.size();
+         at = zip.indexOf("PK\x01\x02", at + 46))
+        out << qMakePair(quint8(zip.at(at + 5)),
+                         qFromLittleEndian<quint32>(zip.constData() + at + 38));
+    return out;
+}
+
 // An archive string of a short path as a label file holds it.
 QByteArray archiveString(const char* text)
 {
@@ -160,18 +173,42 @@ protected:
         return e;
     }
 
-    // Saves a label holding one picture element that shows file.
-    QString saveLabel(const QString& name, const QString& file)
+    // A new label holding one picture element that shows file.
+    void newLabelWithPicture(const QString& file)
     {
         doc.OnNewDocument();
         auto picture = std::make_unique<CTestPicture>();
         picture->Name = QStringLiteral("Picture1");
         picture->file = file;
         theElementList.Append(std::move(picture));
+    }
+
+    // Saves a label holding one picture element that shows file.
+    QString saveLabel(const QString& name, const QString& file)
+    {
+        newLabelWithPicture(file);
         const QString p = path(name);
         EXPECT_TRUE(doc.OnSaveDocument(p));
         doc.OnNewDocument();
         return p;
+    }
+
+    // Selects a stock of the user's whose background picture is file;
+    // dropBackgroundStock puts the factory stock back.
+    void selectBackgroundStock(const QString& file)
+    {
+        tagPAPERINFO stock;
+        ASSERT_TRUE(thePaper.GetStock(stock));
+        stock.Name = QStringLiteral("Zip background");
+        stock.BuiltIn = 0;
+        stock.BackgroundImage = file;
+        ASSERT_TRUE(thePaper.AddStock(stock));
+        ASSERT_TRUE(thePaper.SelectStock(stock.Name));
+    }
+    void dropBackgroundStock()
+    {
+        thePaper.SelectStock(QStringLiteral("A4"));
+        thePaper.RemoveStock(QStringLiteral("Zip background"));
     }
 
     QString target;
@@ -387,17 +424,10 @@ TEST_F(ZipTest, TheBackgroundIsPackedWithoutPictures)
 {
     writeBytes(path(QStringLiteral("bg/back.png")), "background");
     writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
-    tagPAPERINFO stock;
-    ASSERT_TRUE(thePaper.GetStock(stock));
-    stock.Name = QStringLiteral("Zip background");
-    stock.BuiltIn = 0;
-    stock.BackgroundImage = path(QStringLiteral("bg/back.png"));
-    ASSERT_TRUE(thePaper.AddStock(stock));
-    ASSERT_TRUE(thePaper.SelectStock(stock.Name));
+    selectBackgroundStock(path(QStringLiteral("bg/back.png")));
     const QString first =
         saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
-    thePaper.SelectStock(QStringLiteral("A4"));
-    thePaper.RemoveStock(stock.Name);
+    dropBackgroundStock();
 
     ZipExportEngine engine;
     engine.Templates = {first};
@@ -432,6 +462,71 @@ TEST_F(ZipTest, TheDatabaseFileIsPackedWhenAsked)
         EXPECT_TRUE(entries[0].data.contains(archiveString(".\\stock.db")));
     }
     database_services::setLink(nullptr);
+}
+
+// With no label listed, the archive holds the files of the open label, which
+// was never saved: the background always, the pictures when asked.
+TEST_F(ZipTest, WithNoLabelListedTheOpenLabelsFilesArePacked)
+{
+    writeBytes(path(QStringLiteral("bg/back.png")), "background");
+    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    selectBackgroundStock(path(QStringLiteral("bg/back.png")));
+    newLabelWithPicture(path(QStringLiteral("one/pic.bmp")));
+
+    const QString zip = path(QStringLiteral("out.zip"));
+    for (bool pictures : {false, true}) {
+        ZipExportEngine engine;
+        engine.IncludePictures = pictures;
+        ASSERT_TRUE(engine.Export(zip));
+        EXPECT_EQ(messages.messages.last().text,
+                  tableText(kExported, {QDir::toNativeSeparators(zip)}));
+        const auto entries = unpack(zip);
+        EXPECT_EQ(names(entries),
+                  pictures ? (QStringList{"pic.bmp", "back.png"}) : QStringList{"back.png"});
+        EXPECT_EQ(entries.value(0).data, QByteArray(pictures ? "picture one" : "background"));
+    }
+    dropBackgroundStock();
+}
+
+// A label whose database cannot be reached is packed as opening it gives it:
+// the user goes on, and its database elements read from the keyboard.
+TEST_F(ZipTest, ACopyWithoutItsLinkHasNoDatabaseElements)
+{
+    messages.answerNext(platform::IDYES);
+    ZipExportEngine engine;
+    engine.Templates = {labelFixture(QStringLiteral("database_v609.lab"))};
+    const QString zip = path(QStringLiteral("out.zip"));
+    ASSERT_TRUE(engine.Export(zip));
+    const auto entries = unpack(zip);
+    ASSERT_EQ(names(entries), QStringList{"database_v609.lab"});
+    const QString copy = path(QStringLiteral("copy.lab"));
+    writeBytes(copy, entries[0].data);
+    ASSERT_TRUE(doc.OnOpenDocument(copy));
+    const CBox* box = element<CBox>(QStringLiteral("Box1"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->DataSource, SourceKeyboard);
+}
+
+// Entries extract as readable files with the common tools: an entry made on
+// a Unix host carries the mode of a regular file that everyone may read.
+TEST_F(ZipTest, EntriesCarryAReadableFileMode)
+{
+    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    ZipExportEngine engine;
+    engine.Templates = {
+        saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")))};
+    engine.IncludePictures = true;
+    const QString zip = path(QStringLiteral("out.zip"));
+    ASSERT_TRUE(engine.Export(zip));
+    const auto attributes = entryAttributes(readFile(zip));
+    ASSERT_EQ(attributes.size(), 2);
+    for (const auto& [host, external] : attributes) {
+        if (host != 3)
+            continue;
+        const quint32 mode = external >> 16;
+        EXPECT_EQ(mode & 0170000, 0100000u) << Qt::hex << mode;
+        EXPECT_EQ(mode & 0444, 0444u) << Qt::hex << mode;
+    }
 }
 
 TEST_F(ZipTest, AFailedExportLeavesTheOldArchive)
