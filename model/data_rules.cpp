@@ -133,11 +133,27 @@ Text titleCase(const Text& in)
     return out;
 }
 
+// Upper or lower case letter by letter, as the code page converts: a letter
+// with no single capital (such as the sharp s) stays as it is, so the length
+// never changes.
+Text upperCase(Text text)
+{
+    for (char32_t& c : text)
+        c = QChar::toUpper(c);
+    return text;
+}
+Text lowerCase(Text text)
+{
+    for (char32_t& c : text)
+        c = QChar::toLower(c);
+    return text;
+}
+
 // All lower case, then a capital for the first letter of the text and the
 // first letter after every full stop and line feed.
-Text sentenceCase(const QString& data)
+Text sentenceCase(const Text& data)
 {
-    Text out = toText(data.toLower());
+    Text out = lowerCase(data);
     bool capitalNext = true;
     for (char32_t& c : out) {
         if (capitalNext && isLetter(c)) {
@@ -161,16 +177,16 @@ void CElement::ApplyCaseCoercion(QString& data) const
 {
     switch (Coercion) {
     case CaseUpper:
-        data = data.toUpper();
+        data = fromText(upperCase(toText(data)));
         break;
     case CaseLower:
-        data = data.toLower();
+        data = fromText(lowerCase(toText(data)));
         break;
     case CaseTitle:
         data = fromText(titleCase(toText(data)));
         break;
     case CaseSentence:
-        data = fromText(sentenceCase(data));
+        data = fromText(sentenceCase(toText(data)));
         break;
     default:
         break;

@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -176,11 +177,12 @@ void CElement::Serialize(platform::Archive& ar)
             ar >> v;
             NativePrint = v;
         }
+        // A damaged code too large to move stays as it is (it names no source).
         if (theFileVersion < 330) {
-            if (DataSource >= 8)
+            if (DataSource >= 8 && DataSource <= INT_MAX - 2)
                 DataSource += 2;
         } else if (theFileVersion < 400) {
-            if (DataSource >= 9)
+            if (DataSource >= 9 && DataSource <= INT_MAX - 1)
                 DataSource += 1;
         }
     }

@@ -387,10 +387,38 @@ void CElementList::countName(const QString& name, int delta) const
     quint64 n = 0;
     if (!splitNumberedName(name, &prefix, &n) || n > kMaxIndexedNumber)
         return;
-    std::vector<int>& counts = m_numbers[prefix.toString().toCaseFolded()];
-    if (counts.size() <= n)
-        counts.resize(size_t(n) + 1, 0);
-    counts[size_t(n)] += delta;
+    const QString key = prefix.toString().toCaseFolded();
+    NumberCounts& counts = m_numbers[key];
+    if (delta > 0) {
+        counts.names += delta;
+        if (n < counts.dense.size()) {
+            counts.dense[size_t(n)] += delta;
+        } else if (n <= 2 * quint64(counts.names) + 64) {
+            counts.dense.resize(size_t(n) + 1, 0);
+            counts.dense[size_t(n)] += delta;
+        } else {
+            counts.sparse[n] += delta;
+        }
+        return;
+    }
+    // A name leaves the part it was counted in.
+    counts.names += delta;
+    const auto sparse = counts.sparse.find(n);
+    if (sparse != counts.sparse.end()) {
+        *sparse += delta;
+        if (*sparse <= 0)
+            counts.sparse.erase(sparse);
+    } else if (n < counts.dense.size()) {
+        counts.dense[size_t(n)] += delta;
+    }
+    if (counts.names <= 0)
+        m_numbers.remove(key);
+}
+
+int CElementList::NumberCounts::count(quint64 n) const
+{
+    const int low = n < dense.size() ? dense[size_t(n)] : 0;
+    return sparse.isEmpty() ? low : low + sparse.value(n, 0);
 }
 
 void CElementList::refreshNameIndex() const
@@ -422,8 +450,8 @@ quint64 CElementList::FirstFreeNumber(const QString& type, const CElement* self)
         if (self && Contains(self) && splitNumberedName(self->Name, &ownPrefix, &own) &&
             ownPrefix.compare(type, Qt::CaseInsensitive) != 0)
             own = 0;
-        const std::vector<int>& counts = *it;
-        while (n < counts.size() && counts[size_t(n)] - (n == own ? 1 : 0) > 0)
+        const NumberCounts& counts = *it;
+        while (counts.count(n) - (n == own ? 1 : 0) > 0)
             ++n;
         return n;
     }

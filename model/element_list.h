@@ -196,8 +196,18 @@ private:
     static QString foldedName(QStringView name);
     void countName(const QString& name, int delta) const;
     void refreshNameIndex() const;
+    // The numbers in use after one prefix: low numbers in a table, numbers far
+    // beyond how many names carry the prefix in a map, so that a few names
+    // with large numbers cost no more than any other names.
+    struct NumberCounts
+    {
+        std::vector<int> dense;
+        QHash<quint64, int> sparse;
+        int names = 0;
+        int count(quint64 n) const;
+    };
     mutable std::vector<QString> m_counted;
-    mutable QHash<QString, std::vector<int>> m_numbers;
+    mutable QHash<QString, NumberCounts> m_numbers;
     mutable QHash<QString, int> m_names;
 };
 

@@ -122,6 +122,8 @@ TEST_F(DataRules, RulesTable)
         {"prefix and suffix", wrapped, "x", "<x>"},
         {"nothing wrapped round empty data", wrapped, "", ""},
         {"upper", upper, QStringLiteral("caf\u00e9"), QStringLiteral("CAF\u00c9")},
+        {"upper keeps a letter with no capital of its own", upper, QStringLiteral("Stra\u00dfe"),
+         QStringLiteral("STRA\u00dfE")},
         {"lower", lower, "MiXeD", "mixed"},
         {"title case keeps capitals", title, "NEW york, mr. SMITH", "NEW York, Mr. SMITH"},
         {"title case breaks", title, QStringLiteral("one\ttwo\u00a0thREE.fOUR"),

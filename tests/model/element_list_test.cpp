@@ -10,6 +10,8 @@
 #include <QPen>
 #include <QSet>
 
+#include <malloc.h>
+
 using platform::ArchiveError;
 using platform::Rect;
 
@@ -87,11 +89,11 @@ TEST_F(ElementList, NewNamesAreTheFirstFreeNumberAfterEveryKindOfChange)
     };
     const QString types[] = {QStringLiteral("Box"), QStringLiteral("Line"), QStringLiteral("Text"),
                              QStringLiteral("Code2")};
-    const QString handNames[] = {QStringLiteral("BOX3"),  QStringLiteral("box01"),
-                                 QStringLiteral("Line"),  QStringLiteral("Text7"),
-                                 QStringLiteral("Box2x"), QStringLiteral("Code21"),
-                                 QStringLiteral("line2"), QStringLiteral("Box99999999999"),
-                                 QStringLiteral(""),      QStringLiteral("Box4")};
+    const QString handNames[] = {
+        QStringLiteral("BOX3"),  QStringLiteral("box01"),          QStringLiteral("Line"),
+        QStringLiteral("Text7"), QStringLiteral("Box2x"),          QStringLiteral("Code21"),
+        QStringLiteral("line2"), QStringLiteral("Box99999999999"), QStringLiteral(""),
+        QStringLiteral("Box4"),  QStringLiteral("Box150"),         QStringLiteral("BOX120")};
     CElementList list;
     quint32 seed = 7;
     const auto next = [&seed](quint32 below) {
@@ -110,12 +112,13 @@ TEST_F(ElementList, NewNamesAreTheFirstFreeNumberAfterEveryKindOfChange)
             ASSERT_EQ(list.FirstFreeNumber(e->GetTypeName(), e),
                       askEachName(list, e->GetTypeName(), e));
         } else if (op < 7) {
-            list.GetAt(int(next(quint32(list.GetCount()))))->Name = handNames[next(10)];
+            list.GetAt(int(next(quint32(list.GetCount()))))->Name =
+                handNames[next(quint32(std::size(handNames)))];
         } else if (op < 9) {
             list.DeleteElement(list.GetAt(int(next(quint32(list.GetCount())))));
         } else {
             auto shape = std::make_unique<CTestShape>();
-            shape->Name = handNames[next(10)];
+            shape->Name = handNames[next(quint32(std::size(handNames)))];
             std::unique_ptr<CElement> old =
                 list.SetElementAt(int(next(quint32(list.GetCount()))), shape.release());
         }
@@ -123,6 +126,28 @@ TEST_F(ElementList, NewNamesAreTheFirstFreeNumberAfterEveryKindOfChange)
             ASSERT_EQ(list.FirstFreeNumber(type, nullptr), askEachName(list, type, nullptr))
                 << "step " << step << " type " << type.toStdString();
     }
+}
+
+// A label file may number its elements anything: a few names numbered near a
+// million, each after a prefix of its own, must not cost the name index a
+// table of a million counts apiece.
+TEST_F(ElementList, NamesWithLargeNumbersCostLittle)
+{
+    CElementList list;
+    for (int i = 0; i < 64; ++i) {
+        auto shape = std::make_unique<CTestShape>();
+        shape->Name = QStringLiteral("P%1x_1000000").arg(i);
+        ASSERT_NE(list.Append(std::move(shape)), nullptr);
+    }
+    const auto heapInUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    const size_t before = heapInUse();
+    EXPECT_EQ(list.FindElement(QStringLiteral("p0X_1000000")), list.GetAt(0));
+    EXPECT_EQ(list.FirstFreeNumber(QStringLiteral("P0x_"), nullptr), 1u);
+    const size_t after = heapInUse();
+    EXPECT_LT(after > before ? after - before : 0, size_t(16) << 20);
 }
 
 TEST_F(ElementList, FactoryKnowsTheFortyOneClassNames)

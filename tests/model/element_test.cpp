@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <climits>
+
 using platform::Rect;
 
 namespace {
@@ -120,6 +122,19 @@ TEST_F(Element, DataSourceCodesOfOlderFilesAreRemapped)
         loadWith(readFixture(c.stored == 8 ? "common_source8.bin" : "common_source9.bin"),
                  [&](platform::Archive& ar) { e.CElement::Serialize(ar); });
         EXPECT_EQ(e.DataSource, c.loaded) << "stored " << c.stored << " at " << c.version;
+    }
+}
+
+TEST_F(Element, ADamagedSourceCodeTooLargeToRemapLoadsAsStored)
+{
+    CTestShape stored;
+    stored.DataSource = INT_MAX;
+    const QByteArray bytes = commonRecordOf(stored);
+    for (const int version : {300, 350}) {
+        theFileVersion = version;
+        CTestShape e;
+        loadWith(bytes, [&](platform::Archive& ar) { e.CElement::Serialize(ar); });
+        EXPECT_EQ(e.DataSource, INT_MAX) << version;
     }
 }
 

@@ -3,6 +3,11 @@
 // step.
 #include "graph_fakes.h"
 
+#include "model/image.h"
+#include "model/model_classes.h"
+
+#include <QTemporaryDir>
+
 using platform::Rect;
 
 namespace {
@@ -122,6 +127,38 @@ TEST_F(Undo, UndoLevelsZeroRecordsNothing)
     EXPECT_FALSE(theUndoCtrl.CanUndo());
     EXPECT_FALSE(theUndoCtrl.Undo(nullptr));
     EXPECT_FALSE(theUndoCtrl.Redo(nullptr));
+}
+
+TEST_F(Undo, ADeletedPictureComesBackFromItsFileAndLeavesWithoutItsBitmap)
+{
+    RegisterModelElementClasses();
+    QTemporaryDir dir;
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString path = dir.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(image.save(path));
+    auto* picture = static_cast<CImage*>(theElementList.Append(std::make_unique<CImage>()));
+    picture->Name = QStringLiteral("Picture1");
+    ASSERT_TRUE(picture->LoadFile(nullptr, path));
+    picture->PlaceAt(nullptr, 0, 0);
+
+    deleteRecorded(picture);
+    const int record = theUndoCtrl.GetCount() - 1;
+    const auto kept = [record] {
+        return dynamic_cast<const CImage*>(theUndoCtrl.GetRecord(record).saved.get());
+    };
+    ASSERT_NE(kept(), nullptr);
+    EXPECT_FALSE(kept()->HasBitmap());
+
+    ASSERT_TRUE(theUndoCtrl.Undo(nullptr));
+    const auto* back = dynamic_cast<const CImage*>(theElementList.FindElement("Picture1"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Bitmap.size(), QSize(40, 20));
+
+    ASSERT_TRUE(theUndoCtrl.Redo(nullptr));
+    EXPECT_TRUE(theElementList.IsEmpty());
+    ASSERT_NE(kept(), nullptr);
+    EXPECT_FALSE(kept()->HasBitmap());
 }
 
 TEST_F(Undo, DeleteTwoUndoTwiceRedoTwiceUndoTwice)
