@@ -509,7 +509,12 @@ QString CTextFormat::MarkupFromControl(const QTextEdit& edit, const QuilloFontDe
 {
     const CHARFORMAT2 def = DefaultFormat(d, colour);
     const ReaderState base = StateOf(def);
-    const QString raw = edit.toPlainText();
+    // The document's own characters, paragraph and line separators as line feeds; a
+    // non-breaking space stays one (the plain-text view would make it a blank).
+    QString raw = edit.document()->toRawText();
+    for (QChar& c : raw)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
 
     // Each character's format, read fragment by fragment.
     std::vector<ReaderState> wanted(size_t(raw.size()), base);

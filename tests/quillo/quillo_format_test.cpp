@@ -147,6 +147,7 @@ TEST(QuilloFormat, MarkupReadsAndWritesBack)
         {"a<b", nullptr},
         {"<b>bold <i>both</b></i> plain <sup>up</sup><sub>down</sub>", nullptr},
         {"<font face=\"Liberation Serif\">serif</font> sans", nullptr},
+        {"no\u00A0break", nullptr},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -381,6 +382,7 @@ TEST(QuilloToolbar, TypedSizesSnapToTheFace)
         {"Mono Raster", "11", 240, "12"}, {"Mono Raster", "7", 160, "8"},
         {"Mono Raster", "20", 240, "12"}, {"Arial", "13.3", 260, "13"},
         {"Arial", "2000", 20000, "1000"}, {"Arial", "abc", 20, "1"},
+        {"Arial", "+5", 100, "5"},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -398,6 +400,38 @@ TEST(QuilloToolbar, TypedSizesSnapToTheFace)
     raster.ctrl.OnFaceChange();
     EXPECT_EQ(raster.sizeCombo()->count(), 3);
     EXPECT_EQ(raster.sizeCombo()->itemText(0), QStringLiteral("8"));
+}
+
+// A new face keeps the selection's size where the face offers it, a relative size included;
+// a height the face lacks is snapped to its sizes.
+TEST(QuilloToolbar, ChangingTheFaceKeepsTheSizeTheFaceOffers)
+{
+    struct Case
+    {
+        const char* markup;
+        const char* face;
+        int height, style;
+        const char* written;
+    } const cases[] = {
+        {"<font size=\"+50\">word", "Liberation Serif", 360, 50,
+         "<font size=\"+50\"><font face=\"Liberation Serif\">word"},
+        {"<font size=\"18\">word", "Liberation Serif", 360, 0,
+         "<font size=\"18\"><font face=\"Liberation Serif\">word"},
+        {"<font size=\"-25\">word", "Mono Raster", 200, -25, nullptr},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.ctrl.SetText(QLatin1String(c.markup));
+        f.select(0, 4);
+        f.faceList()->setCurrentIndex(f.faceList()->findText(QLatin1String(c.face)));
+        f.ctrl.OnFaceChange();
+        EXPECT_EQ(f.at(1).szFaceName, QLatin1String(c.face)) << c.markup;
+        EXPECT_EQ(f.at(1).yHeight, c.height) << c.markup;
+        EXPECT_EQ(f.at(1).sStyle, c.style) << c.markup;
+        if (c.written) {
+            EXPECT_EQ(f.ctrl.GetText(), QLatin1String(c.written)) << c.markup;
+        }
+    }
 }
 
 TEST(QuilloToolbar, PercentSizesSnapWithOneFaceAndAreClamped)
