@@ -674,7 +674,9 @@ void CQuilloCtrl::OnPercentEnter()
         changed = CFontSizeList(*m_faces).Snap(f) || changed;
     }
     if (changed) {
-        p = d ? RoundHalfAway(double(f.yHeight - d) / d * 100) : 0;
+        // Held to what the size's percentage can hold: from a tiny default the snapped height
+        // can lie further off than the typed percentage did.
+        p = d ? std::clamp(RoundHalfAway(double(f.yHeight - d) / d * 100), -32768, 32767) : 0;
         f.sStyle = short(p);
     }
     ShowSize(p, true);

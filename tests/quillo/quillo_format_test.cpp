@@ -148,6 +148,7 @@ TEST(QuilloFormat, MarkupReadsAndWritesBack)
         {"<b>bold <i>both</b></i> plain <sup>up</sup><sub>down</sub>", nullptr},
         {"<font face=\"Liberation Serif\">serif</font> sans", nullptr},
         {"no\u00A0break", nullptr},
+        {"<font size=\"14\"><font colour=\"#FF0000\">a</font>b</font>c", nullptr},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -438,20 +439,24 @@ TEST(QuilloToolbar, PercentSizesSnapWithOneFaceAndAreClamped)
 {
     struct Case
     {
+        std::int16_t base; // the default size
         const char* markup;
         const char* typed;
         int height;
         const char* size;
         const char* percent;
     } const cases[] = {
-        {"word", "+10", 260, "13", "+8"},
-        {"word", "-10", 220, "11", "-8"},
-        {"wo<font face=\"Liberation Serif\">rd", "+10", 264, "13", "+10"},
-        {"wo<font face=\"Liberation Serif\">rd", "-10", 216, "11", "-10"},
-        {"wo<font face=\"Liberation Serif\">rd", "-100", 20, "1", "-92"},
+        {240, "word", "+10", 260, "13", "+8"},
+        {240, "word", "-10", 220, "11", "-8"},
+        {240, "wo<font face=\"Liberation Serif\">rd", "+10", 264, "13", "+10"},
+        {240, "wo<font face=\"Liberation Serif\">rd", "-10", 216, "11", "-10"},
+        {240, "wo<font face=\"Liberation Serif\">rd", "-100", 20, "1", "-92"},
+        // Snapped from a 1-point default, the percentage is the largest one a size holds.
+        {20, "word", "+32767", 6580, "328.5", "+32767"},
     };
     for (const Case& c : cases) {
         Fixture f;
+        f.ctrl.SetDefaultFont(QStringLiteral("Arial"), c.base, 0, false, false, false);
         f.ctrl.SetText(QLatin1String(c.markup));
         f.select(0, 4);
         static_cast<QRadioButton*>(f.ctrl.Child(111))->click();
