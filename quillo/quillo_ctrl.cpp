@@ -575,7 +575,8 @@ void CQuilloCtrl::OnFaceChange()
     FillSizes(face);
     const CHARFORMAT2 selection = GetSelectionFormat();
     if (selection.dwMask & CFM_SIZE) {
-        f.dwMask |= CFM_SIZE;
+        // Only a height the new face does not offer is changed: a height it offers stays as
+        // it is, a relative size with it.
         f.yHeight = selection.yHeight;
         if (CFontSizeList(*m_faces).Snap(f) && (selection.dwMask & CFM_STYLE)) {
             f.dwMask |= CFM_STYLE;
@@ -625,8 +626,10 @@ void CQuilloCtrl::OnSizeEnter()
     }
     CHARFORMAT2 f;
     f.dwMask = CFM_SIZE | CFM_STYLE;
+    // The number the text begins with, a sign included: a size typed here is never relative,
+    // and the blank in front keeps ParseSizeValue from reading a signed value as a percentage.
     // Text that is no number reads as 0 points; every height is kept within 1..1000 points.
-    const double points = std::clamp(ParseSizeValue(text, 0), 0.0, 1000.0);
+    const double points = std::clamp(ParseSizeValue(QLatin1Char(' ') + text, 0), 0.0, 1000.0);
     f.yHeight = std::clamp(int(points * 20), 20, 20000);
     f.sStyle = 0;
     const CHARFORMAT2 selection = GetSelectionFormat();
@@ -671,7 +674,9 @@ void CQuilloCtrl::OnPercentEnter()
         changed = CFontSizeList(*m_faces).Snap(f) || changed;
     }
     if (changed) {
-        p = d ? RoundHalfAway(double(f.yHeight - d) / d * 100) : 0;
+        // Held to what the size's percentage can hold: from a tiny default the snapped height
+        // can lie further off than the typed percentage did.
+        p = d ? std::clamp(RoundHalfAway(double(f.yHeight - d) / d * 100), -32768, 32767) : 0;
         f.sStyle = short(p);
     }
     ShowSize(p, true);

@@ -509,7 +509,12 @@ QString CTextFormat::MarkupFromControl(const QTextEdit& edit, const QuilloFontDe
 {
     const CHARFORMAT2 def = DefaultFormat(d, colour);
     const ReaderState base = StateOf(def);
-    const QString raw = edit.toPlainText();
+    // The document's own characters, paragraph and line separators as line feeds; a
+    // non-breaking space stays one (the plain-text view would make it a blank).
+    QString raw = edit.document()->toRawText();
+    for (QChar& c : raw)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
 
     // Each character's format, read fragment by fragment.
     std::vector<ReaderState> wanted(size_t(raw.size()), base);
@@ -542,7 +547,7 @@ QString CTextFormat::MarkupFromControl(const QTextEdit& edit, const QuilloFontDe
         while (m >= 1 && cmds[size_t(m - 1)].kind == closer.kind)
             m = cmds[size_t(m - 1)].match;
         const int p = cmds[size_t(m)].position;
-        return p == 0 ? &base : &written[size_t(p - 1)];
+        return p == 0 ? nullptr : &written[size_t(p - 1)];
     };
     auto closeTop = [&](int position) {
         const int opener = open.back();
@@ -551,8 +556,14 @@ QString CTextFormat::MarkupFromControl(const QTextEdit& edit, const QuilloFontDe
         closer.position = position;
         closer.kind = cmds[size_t(opener)].kind & 0x7f;
         closer.match = opener;
-        const ReaderState& from = *restoreFrom(closer);
-        own = from;
+        // With nothing to restore (the opening at the start) this control's reader takes the
+        // default format, or for a colour the default colour alone.
+        const ReaderState* restored = restoreFrom(closer);
+        const ReaderState& from = restored ? *restored : base;
+        if (restored || closer.kind != FontColour)
+            own = from;
+        else
+            own.colour = base.colour;
         if (closer.kind == FontColour) {
             label.colour = from.colour;
         } else {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform;
@@ -189,8 +190,9 @@ void CQuilloDlg::OnInitDialog()
         return;
     m_control.SetDefaultColour(Element->TextColour);
     const CLogFont& font = Element->BaseFont;
-    // Twentieths of a point, truncated.
-    const auto twips = std::int16_t(std::trunc(font.GetPointSize() * 20));
+    // Twentieths of a point, truncated, and held to what the control's 16 bits can say.
+    const auto twips =
+        std::int16_t(std::clamp(std::trunc(font.GetPointSize() * 20), -32768.0, 32767.0));
     m_control.SetDefaultFont(font.lfFaceName, twips, std::int16_t(font.lfCharSet),
                              font.lfWeight == 700, font.lfItalic != 0, font.lfUnderline != 0);
     m_control.SetText(Element->SampleText);

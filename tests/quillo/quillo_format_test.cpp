@@ -147,6 +147,8 @@ TEST(QuilloFormat, MarkupReadsAndWritesBack)
         {"a<b", nullptr},
         {"<b>bold <i>both</b></i> plain <sup>up</sup><sub>down</sub>", nullptr},
         {"<font face=\"Liberation Serif\">serif</font> sans", nullptr},
+        {"no\u00A0break", nullptr},
+        {"<font size=\"14\"><font colour=\"#FF0000\">a</font>b</font>c", nullptr},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -381,6 +383,7 @@ TEST(QuilloToolbar, TypedSizesSnapToTheFace)
         {"Mono Raster", "11", 240, "12"}, {"Mono Raster", "7", 160, "8"},
         {"Mono Raster", "20", 240, "12"}, {"Arial", "13.3", 260, "13"},
         {"Arial", "2000", 20000, "1000"}, {"Arial", "abc", 20, "1"},
+        {"Arial", "+5", 100, "5"},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -400,24 +403,60 @@ TEST(QuilloToolbar, TypedSizesSnapToTheFace)
     EXPECT_EQ(raster.sizeCombo()->itemText(0), QStringLiteral("8"));
 }
 
+// A new face keeps the selection's size where the face offers it, a relative size included;
+// a height the face lacks is snapped to its sizes.
+TEST(QuilloToolbar, ChangingTheFaceKeepsTheSizeTheFaceOffers)
+{
+    struct Case
+    {
+        const char* markup;
+        const char* face;
+        int height, style;
+        const char* written;
+    } const cases[] = {
+        {"<font size=\"+50\">word", "Liberation Serif", 360, 50,
+         "<font size=\"+50\"><font face=\"Liberation Serif\">word"},
+        {"<font size=\"18\">word", "Liberation Serif", 360, 0,
+         "<font size=\"18\"><font face=\"Liberation Serif\">word"},
+        {"<font size=\"-25\">word", "Mono Raster", 200, -25, nullptr},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.ctrl.SetText(QLatin1String(c.markup));
+        f.select(0, 4);
+        f.faceList()->setCurrentIndex(f.faceList()->findText(QLatin1String(c.face)));
+        f.ctrl.OnFaceChange();
+        EXPECT_EQ(f.at(1).szFaceName, QLatin1String(c.face)) << c.markup;
+        EXPECT_EQ(f.at(1).yHeight, c.height) << c.markup;
+        EXPECT_EQ(f.at(1).sStyle, c.style) << c.markup;
+        if (c.written) {
+            EXPECT_EQ(f.ctrl.GetText(), QLatin1String(c.written)) << c.markup;
+        }
+    }
+}
+
 TEST(QuilloToolbar, PercentSizesSnapWithOneFaceAndAreClamped)
 {
     struct Case
     {
+        std::int16_t base; // the default size
         const char* markup;
         const char* typed;
         int height;
         const char* size;
         const char* percent;
     } const cases[] = {
-        {"word", "+10", 260, "13", "+8"},
-        {"word", "-10", 220, "11", "-8"},
-        {"wo<font face=\"Liberation Serif\">rd", "+10", 264, "13", "+10"},
-        {"wo<font face=\"Liberation Serif\">rd", "-10", 216, "11", "-10"},
-        {"wo<font face=\"Liberation Serif\">rd", "-100", 20, "1", "-92"},
+        {240, "word", "+10", 260, "13", "+8"},
+        {240, "word", "-10", 220, "11", "-8"},
+        {240, "wo<font face=\"Liberation Serif\">rd", "+10", 264, "13", "+10"},
+        {240, "wo<font face=\"Liberation Serif\">rd", "-10", 216, "11", "-10"},
+        {240, "wo<font face=\"Liberation Serif\">rd", "-100", 20, "1", "-92"},
+        // Snapped from a 1-point default, the percentage is the largest one a size holds.
+        {20, "word", "+32767", 6580, "328.5", "+32767"},
     };
     for (const Case& c : cases) {
         Fixture f;
+        f.ctrl.SetDefaultFont(QStringLiteral("Arial"), c.base, 0, false, false, false);
         f.ctrl.SetText(QLatin1String(c.markup));
         f.select(0, 4);
         static_cast<QRadioButton*>(f.ctrl.Child(111))->click();

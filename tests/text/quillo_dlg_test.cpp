@@ -122,22 +122,27 @@ TEST_F(QuilloDlgTest, InitialisationHandsTheControlPrinterColourTruncatedFontAnd
     ASSERT_NEAR(text->BaseFont.GetPointSize() * 20, 202.96, 0.01);
     const int charset = text->BaseFont.lfCharSet;
     NamedPrinter named;
+    const int height = text->BaseFont.lfHeight;
     struct Case
     {
         PrinterService* printer; // null: no printer
-        int weight;
+        int height, weight;
         bool italic, underline;
         QString printerCall, fontCall;
     } const cases[] = {
-        {nullptr, 400, false, false, QStringLiteral("SelectPrinter()"),
+        {nullptr, height, 400, false, false, QStringLiteral("SelectPrinter()"),
          QStringLiteral("SetDefaultFont(Arial,202,%1,0,0,0)")},
-        {&named, 700, false, false, QStringLiteral("SelectPrinter(Label Printer 2)"),
+        {&named, height, 700, false, false, QStringLiteral("SelectPrinter(Label Printer 2)"),
          QStringLiteral("SetDefaultFont(Arial,202,%1,1,0,0)")},
-        {nullptr, 800, true, true, QStringLiteral("SelectPrinter()"),
+        {nullptr, height, 800, true, true, QStringLiteral("SelectPrinter()"),
          QStringLiteral("SetDefaultFont(Arial,202,%1,0,1,1)")},
+        // A height beyond what twentieths of a point can say in 16 bits passes the largest.
+        {nullptr, 100000, 400, false, false, QStringLiteral("SelectPrinter()"),
+         QStringLiteral("SetDefaultFont(Arial,32767,%1,0,0,0)")},
     };
     for (const Case& c : cases) {
         services::setPrinter(c.printer);
+        text->BaseFont.lfHeight = c.height;
         text->BaseFont.lfWeight = c.weight;
         text->BaseFont.lfItalic = c.italic;
         text->BaseFont.lfUnderline = c.underline;
