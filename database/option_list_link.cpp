@@ -31,6 +31,7 @@ public:
     }
     QString GetFieldValue(const QString& field) override { return m_link.GetFieldValue(field); }
     bool MoveFirst() override { return m_link.MoveFirst(); }
+    bool HasRecordset() const override { return m_link.HasRecordset(); }
     int Requery() override { return m_link.Requery(); }
     void CloseRecordset() override { m_link.CloseRecordset(); }
     QStringList FieldValues(const QString& field) override { return m_link.ValueEntries(field); }

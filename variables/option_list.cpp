@@ -116,6 +116,10 @@ void COptionList::SetSourceValue(const QString& text, int, const QString&, int)
 void COptionList::BeginPrinting()
 {
     if (IsDatabaseList()) {
+        // The end of the previous run closed the record set; the picks of
+        // this run search it.
+        if (!Link->HasRecordset())
+            Link->Requery();
         Link->MoveFirst();
         CurrentValue = Link->GetFieldValue(DataField);
     } else {

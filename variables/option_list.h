@@ -40,6 +40,8 @@ public:
     // The field of the current record; empty when it cannot be read.
     virtual QString GetFieldValue(const QString& /*field*/) { return {}; }
     virtual bool MoveFirst() { return false; }
+    // Whether the record set is open.
+    virtual bool HasRecordset() const { return false; }
     // Re-opens the record set without a filter; the number of records.
     virtual int Requery() { return 0; }
     virtual void CloseRecordset() {}

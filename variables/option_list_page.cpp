@@ -43,11 +43,22 @@ int findEntry(const CListCtrlEx* list, const QString& text)
     return -1;
 }
 
-void selectOrNone(QComboBox* list, const QStringList& names, const QString& name)
+// The entry of a field list equal to name, letter case aside, else the
+// first; -1 for an empty list.
+int fieldIndex(const QComboBox* list, const QString& name)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return list->count() > 0 ? 0 : -1;
+}
+
+// Fills a field list as the link fills its field combos.
+void fillFields(QComboBox* list, const QStringList& names, const QString& name)
 {
     list->clear();
     list->addItems(names);
-    list->setCurrentIndex(int(names.indexOf(name)));
+    list->setCurrentIndex(fieldIndex(list, name));
 }
 
 QString selectedText(const QComboBox* list)
@@ -271,8 +282,13 @@ void COptionEntryPage::OnDataChanged()
     if (m_editing)
         return;
     const int selected = m_list->GetSelectedItem();
-    if (selected >= 0)
-        m_update->setEnabled(m_data->text() != m_list->GetItemText(selected, 1));
+    if (selected < 0)
+        return;
+    // New data never renames the entry to nothing or to another entry's text.
+    const QString text = optionText();
+    const bool own = text.compare(m_list->GetItemText(selected, 0), Qt::CaseInsensitive) == 0;
+    m_update->setEnabled(m_data->text() != m_list->GetItemText(selected, 1) && !text.isEmpty() &&
+                         (own || findEntry(m_list, text) < 0));
 }
 
 void COptionEntryPage::OnSelectionChanged()
@@ -465,6 +481,15 @@ void COptionPage3::initializePage()
     m_variable->SeparateData = m_separate->isChecked() ? 1 : 0;
 }
 
+bool COptionPage3::validatePage()
+{
+    // A list printed as it is prints its entries, whatever data texts a
+    // visit to the data page left.
+    if (!m_separate->isChecked())
+        m_variable->Data = m_variable->Options;
+    return true;
+}
+
 int COptionPage3::nextId() const
 {
     return m_separate->isChecked() ? optionPageData : -1;
@@ -556,10 +581,10 @@ void COptionPage5::Refresh()
     m_table->setText(link.TableName());
     // The lists in the order of sorted lists.
     QStringList names = link.FieldNames();
-    selectOrNone(m_key, names, link.GetKeyField());
+    fillFields(m_key, names, link.GetKeyField());
     names.sort(Qt::CaseInsensitive);
-    selectOrNone(m_selection, names, m_variable->SelectionField);
-    selectOrNone(m_dataField, names, m_variable->DataField);
+    fillFields(m_selection, names, m_variable->SelectionField);
+    fillFields(m_dataField, names, m_variable->DataField);
     m_key->setEnabled(true);
     m_selection->setEnabled(true);
     OnSeparate(m_separate->isChecked());
@@ -574,7 +599,7 @@ QWidget* COptionPage5::FirstFocus() const
 void COptionPage5::OnSeparate(bool on)
 {
     m_dataField->setEnabled(on && m_variable->Link->IsConnected());
-    m_dataField->setCurrentIndex(on ? m_dataField->findText(m_variable->DataField) : -1);
+    m_dataField->setCurrentIndex(on ? fieldIndex(m_dataField, m_variable->DataField) : -1);
 }
 
 void COptionPage5::OnChange()
@@ -608,6 +633,11 @@ COptionWizard::COptionWizard(COptionList* variable, QWidget* parent) : QWizard(p
     setPage(optionPageType, new COptionPage3(variable));
     setPage(optionPageData, new COptionEntryPage(variable, true));
     setPage(optionPageDatabase, new COptionPage5(variable));
+    // Back leaves a page as Next does: an entry page keeps its entries or,
+    // with none, stays.
+    QAbstractButton* backButton = button(QWizard::BackButton);
+    disconnect(backButton, SIGNAL(clicked()), this, SLOT(back()));
+    connect(backButton, &QAbstractButton::clicked, this, [this] { OnBack(); });
     // After the wizard's own button update, so that the page's set holds.
     for (int id : pageIds())
         connect(page(id), &QWizardPage::completeChanged, this, [this] { applyPage(); });
@@ -616,6 +646,17 @@ COptionWizard::COptionWizard(COptionList* variable, QWidget* parent) : QWizard(p
         if (auto* current = qobject_cast<COptionPage*>(currentPage()))
             current->FirstFocus()->setFocus();
     });
+}
+
+void COptionWizard::OnBack()
+{
+    if (auto* entries = qobject_cast<COptionEntryPage*>(currentPage()))
+        if (!entries->OnKillActive())
+            return;
+    back();
+    // The entry page reached shows the entries as they are now.
+    if (auto* entries = qobject_cast<COptionEntryPage*>(currentPage()))
+        entries->initializePage();
 }
 
 void COptionWizard::applyPage()

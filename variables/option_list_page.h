@@ -133,6 +133,8 @@ class COptionPage3 : public COptionPage
 public:
     explicit COptionPage3(COptionList* variable, QWidget* parent = nullptr);
     void initializePage() override;
+    // Finishing the normal list makes the data texts its entries.
+    bool validatePage() override;
     int nextId() const override;
     // Back with Finish for the normal list, Back with Next for separate data.
     int OfferedButtons() const override;
@@ -193,6 +195,9 @@ class COptionWizard : public QWizard
     Q_OBJECT
 public:
     explicit COptionWizard(COptionList* variable, QWidget* parent = nullptr);
+    // The Back button: the page is left as by Next, and an entry page
+    // reached shows the working copy's entries.
+    void OnBack();
 
 private:
     void applyPage();

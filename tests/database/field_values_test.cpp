@@ -627,6 +627,68 @@ TEST_F(FieldValuesTest, LinksConnectOnceInstalledAndOptionListsUseTheirOwn)
     variable_services::setOptionListLinkMaker({});
 }
 
+// A database option list over a real table prints the data field of the
+// picked record, also in a run restarted after the previous one closed the
+// record set.
+TEST_F(FieldValuesTest, DatabaseOptionListFindsPicksAgainAfterARestart)
+{
+    InstallDatabaseServices();
+    struct Restore
+    {
+        ~Restore()
+        {
+            services::setDatabase(nullptr);
+            database_services::setLink(nullptr);
+            variable_services::setDatabaseLink(nullptr);
+            variable_services::setOptionListLinkMaker({});
+        }
+    } restore;
+    // The real connecting code, with a wizard that links the table People.
+    struct PeopleWizard : DatabaseLinkServices
+    {
+        DatabaseLinkServices* real = &database_services::link();
+        QString path;
+        bool Connect(CDatabaseLink& l, bool readOnly) override
+        {
+            return real->Connect(l, readOnly);
+        }
+        bool OpenTable(CDatabaseLink& l, const QString& t) override
+        {
+            return real->OpenTable(l, t);
+        }
+        bool RunConnectionWizard(CDatabaseLink& l, QWidget*) override
+        {
+            return l.Connect(path, true) && l.OpenTable(QStringLiteral("People"));
+        }
+    } wizard;
+    wizard.path = path;
+    database_services::setLink(&wizard);
+    exec(QStringLiteral("CREATE TABLE People (ID INTEGER PRIMARY KEY, Name TEXT, Code TEXT)"));
+    exec(QStringLiteral("INSERT INTO People VALUES (1, 'Jones', 'J-1'), (2, 'Smith', 'S-1'), "
+                        "(3, 'SMITH', 'S-2')"));
+
+    COptionList made;
+    ASSERT_TRUE(made.Link->RunConnectionWizard(nullptr));
+    made.SelectionField = QStringLiteral("Name");
+    made.DataField = QStringLiteral("Code");
+    made.SeparateData = 1;
+    // A copy, as the property sheet hands back, connects a link of its own.
+    COptionList list(made);
+    made.Link->Close();
+    ASSERT_TRUE(list.IsDatabaseList());
+    // The data-entry row is filled once, when the pane opens.
+    EXPECT_EQ(list.Entries(), QStringList({"Jones", "Smith", "SMITH"}));
+    for (const char* run : {"first run", "restarted run"}) {
+        list.BeginPrinting();
+        EXPECT_EQ(list.GetValue(), QStringLiteral("J-1")) << run;
+        list.SetSourceValue(QStringLiteral("smith"), 1, QString(), 0);
+        EXPECT_EQ(list.GetValue(), QStringLiteral("S-1")) << run;
+        EXPECT_EQ(list.GetDisplayText(), QStringLiteral("Smith")) << run;
+        list.EndPrinting();
+    }
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
 // ---- ODBC -----------------------------------------------------------------
 
 TEST_F(FieldValuesTest, OdbcTypesFromTheDriver)

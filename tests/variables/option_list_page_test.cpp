@@ -416,3 +416,120 @@ TEST(OptionPages, FocusRulesOfTheEntryPages)
     EXPECT_EQ(page.focusWidget(), page.OptionBox());
     EXPECT_EQ(page.OptionBox()->textCursor().selectedText(), QStringLiteral("Apple"));
 }
+
+// Back from the data page keeps what was typed there (with no entries the
+// page stays), an entry page reached by Back shows the entries as they are,
+// and a list finished as printed prints its entries.
+TEST(OptionPages, BackLeavesTheDataPageAsNextDoes)
+{
+    MessageCapture messages;
+    COptionList v;
+    COptionWizard wizard(&v);
+    wizard.show();
+    QAbstractButton* back = wizard.button(QWizard::BackButton);
+    const auto toDataPage = [&wizard] {
+        static_cast<COptionPage3*>(wizard.currentPage())->SeparateRadio()->click();
+        wizard.next();
+        return static_cast<COptionEntryPage*>(wizard.currentPage());
+    };
+    wizard.next();
+    typeEntry(wizard);
+    wizard.next();
+    COptionEntryPage* data = toDataPage();
+    data->List()->SelectItem(0);
+    data->DataBox()->setText(QStringLiteral("S"));
+    data->OnUpdate();
+    data->OptionLine()->setText(QStringLiteral("Large"));
+    data->DataBox()->setText(QStringLiteral("L"));
+    data->OnAdd();
+    back->click();
+    ASSERT_EQ(wizard.currentId(), optionPageType);
+    wizard.next();
+    EXPECT_EQ(column(data->List(), 0), (QStringList{"Small", "Large"}));
+    EXPECT_EQ(column(data->List(), 1), (QStringList{"S", "L"}));
+
+    back->click();
+    back->click();
+    ASSERT_EQ(wizard.currentId(), optionPageEntries);
+    const auto* entries = static_cast<COptionEntryPage*>(wizard.currentPage());
+    EXPECT_EQ(column(entries->List(), 0), (QStringList{"Small", "Large"}));
+
+    wizard.next();
+    data = toDataPage();
+    for (int i = 0; i < 2; ++i) {
+        data->List()->SelectItem(0);
+        data->OnRemove();
+    }
+    back->click();
+    EXPECT_EQ(wizard.currentId(), optionPageData);
+    EXPECT_EQ(messages.ids(), QList<int>{63094});
+
+    data->OptionLine()->setText(QStringLiteral("Medium"));
+    data->DataBox()->setText(QStringLiteral("M"));
+    data->OnAdd();
+    back->click();
+    static_cast<COptionPage3*>(wizard.currentPage())->NormalRadio()->click();
+    wizard.button(QWizard::FinishButton)->click();
+    EXPECT_EQ(wizard.result(), int(QDialog::Accepted));
+    EXPECT_EQ(v.Options, QStringList{"Medium"});
+    EXPECT_EQ(v.Data, QStringList{"Medium"});
+    EXPECT_EQ(v.SeparateData, 0);
+}
+
+// The database page's field lists select the stored field without regard to
+// letter case, else their first field; the data list only with the box ticked.
+TEST(OptionPages, DatabasePageSelectsTheStoredFieldsElseTheFirst)
+{
+    struct Case
+    {
+        const char* selection;
+        const char* data;
+        int separate;
+        const char* shownSelection;
+        const char* shownData; // empty: no selection, unavailable
+        const char* storedData;
+    };
+    const Case cases[] = {
+        {"name", "CODE", 1, "Name", "Code", "Code"},
+        {"Gone", "Gone", 1, "Code", "Code", "Code"},
+        {"", "", 0, "Code", "", "Code"},
+    };
+    for (const Case& c : cases) {
+        COptionList v;
+        v.Link = std::make_unique<ConnectedLink>();
+        v.SelectionField = QString::fromLatin1(c.selection);
+        v.DataField = QString::fromLatin1(c.data);
+        v.SeparateData = c.separate;
+        COptionPage5 page(&v);
+        EXPECT_EQ(page.KeyList()->currentText(), QStringLiteral("Name")) << c.selection;
+        EXPECT_EQ(page.SelectionList()->currentText(), QString::fromLatin1(c.shownSelection))
+            << c.selection;
+        EXPECT_EQ(page.DataList()->currentText(), QString::fromLatin1(c.shownData)) << c.selection;
+        EXPECT_EQ(page.DataList()->isEnabled(), c.separate != 0) << c.selection;
+        ASSERT_TRUE(page.validatePage());
+        EXPECT_EQ(v.SelectionField, QString::fromLatin1(c.shownSelection)) << c.selection;
+        EXPECT_EQ(v.DataField, QString::fromLatin1(c.storedData)) << c.selection;
+    }
+}
+
+// New data makes Update available, but never for a rename of the selected
+// entry to nothing or to another entry's text.
+TEST(OptionPages, NewDataUpdatesOnlyToAnOptionTextOfItsOwn)
+{
+    const struct
+    {
+        const char* option;
+        bool update;
+    } cases[] = {{"Small", true}, {"small", true}, {"Medium", true}, {"large", false}, {"", false}};
+    for (const auto& c : cases) {
+        COptionList v;
+        v.Options = {QStringLiteral("Small"), QStringLiteral("Large")};
+        v.Data = {QStringLiteral("S"), QStringLiteral("L")};
+        v.SeparateData = 1;
+        COptionEntryPage page(&v, true);
+        page.List()->SelectItem(0);
+        page.OptionLine()->setText(QString::fromLatin1(c.option));
+        page.DataBox()->setText(QStringLiteral("X"));
+        EXPECT_EQ(page.UpdateButton()->isEnabled(), c.update) << c.option;
+    }
+}
