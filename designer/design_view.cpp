@@ -183,6 +183,8 @@ void CDesignView::OnInitialUpdate()
     m_trackTimer.stop();
     m_pNewElement = nullptr;
     m_newElementId = 0;
+    if (m_nToolMode == ModeGuideDrag)
+        theGuideCtrl.EndGuideDrag(this);
     m_nToolMode = ModeSelect;
     m_bCapture = false;
     m_hCursor = QCursor(Qt::ArrowCursor);

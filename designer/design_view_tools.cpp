@@ -183,6 +183,11 @@ void CDesignView::LeaveMode()
                                                m_rcBand.right, m_rcBand.bottom));
         m_rcBand = {};
         break;
+    case ModeGuideDrag:
+        // A guide still following the pointer stays where it is; left
+        // current, it would refuse every guide drawn out of a ruler.
+        theGuideCtrl.EndGuideDrag(this);
+        break;
     default:
         break;
     }

@@ -861,11 +861,11 @@ bool CSelection::MatchTypeface(CDesignView* view)
                 continue;
             theUndoCtrl.Record(UndoModified, e);
             // The face and style travel; each element keeps its size and angle.
+            // The size is taken in points and made a height of the new face,
+            // one the face offers.
             CLogFont font(face);
-            font.lfHeight = font.PointsToHeight(own.GetPointSize());
-            const int orientation = own.lfOrientation > 0 ? own.lfOrientation : 0;
-            font.lfEscapement = orientation;
-            font.lfOrientation = orientation;
+            font.SetHeight(font.PointsToHeight(own.GetPointSize()));
+            font.SetAngle(own.lfOrientation > 0 ? 360 - own.lfOrientation / 10 : 0);
             e->SetFont(view, font);
             changed = true;
         }

@@ -597,6 +597,43 @@ TEST_F(DesignViewTest, GuidesDraggedOutOfTheRulers)
     EXPECT_GT(dots, v.DrawingArea().height() / 4);
 }
 
+// A guide released over the other ruler keeps following the pointer; when
+// the view then turns to anything else, the guide stays where it is and new
+// guides can be drawn out of the rulers again.
+TEST_F(DesignViewTest, AGuideLeftFollowingEndsWhenTheViewTurnsToSomethingElse)
+{
+    CDesignView& v = makeView();
+    CRuler* top = ruler(RulerTop);
+    const QPoint overLeftRuler(ruler(RulerLeft)->width() / 2, 300);
+    const QPoint inView(400, 300), emptyArea(600, 100);
+    const std::function<void()> routes[] = {
+        [&] {
+            v.OnLButtonDown(Qt::NoModifier, emptyArea);
+            v.RouteButtonUp(Qt::NoModifier, emptyArea);
+        },
+        [&] { v.OnSelectTool(); },
+        [&] { v.OnInitialUpdate(); },
+    };
+    for (const auto& route : routes) {
+        theGuideCtrl.Guides.clear();
+        QTest::mousePress(top, Qt::LeftButton, {}, QPoint(50, 5));
+        QTest::mouseRelease(top, Qt::LeftButton, {}, overLeftRuler - top->pos());
+        v.RouteMouseMove(Qt::NoModifier, inView);
+        ASSERT_EQ(v.ToolMode(), CDesignView::ModeGuideDrag);
+        const int y = DeviceToLogical(v.mapping(), inView.x(), inView.y()).y();
+
+        route();
+        EXPECT_EQ(v.ToolMode(), CDesignView::ModeSelect);
+        EXPECT_EQ(theGuideCtrl.CurrentGuide, nullptr);
+        ASSERT_EQ(theGuideCtrl.Guides.size(), 1u);
+        EXPECT_EQ(theGuideCtrl.Guides[0]->position, y);
+        EXPECT_EQ(top->Cursor.shape(), Qt::ArrowCursor);
+        EXPECT_TRUE(v.BeginGuideFromRuler(GuideVertical));
+        v.RouteButtonUp(Qt::NoModifier, inView);
+    }
+    theGuideCtrl.Guides.clear();
+}
+
 TEST_F(DesignViewTest, LayoutCommandsRunTheSheetAtTheirPage)
 {
     CDesignView& v = makeView();

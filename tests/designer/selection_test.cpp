@@ -57,6 +57,19 @@ public:
     QString Sample;
 };
 
+// A box that carries a font, as a text does.
+class FontBox : public CBox
+{
+public:
+    bool GetFont(CLogFont& font) const override
+    {
+        font = Font;
+        return true;
+    }
+    void SetFont(LabelWindow*, const CLogFont& font) override { Font = font; }
+    CLogFont Font;
+};
+
 // An element class the archive knows but the program never creates by name.
 class Backdrop : public CBox
 {
@@ -345,6 +358,52 @@ TEST_F(ToolsTest, SameLineThicknessAndPlainTextPaste)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->Sample, QStringLiteral("Fresh bread"));
     EXPECT_EQ(made->Name, QStringLiteral("Text1"));
+}
+
+// Same Typeface: the face and style of the primary travel; each element
+// keeps its own size in points and its own angle.
+TEST_F(ToolsTest, SameTypefaceKeepsEachElementsSizeAndAngle)
+{
+    const struct
+    {
+        int orientation;
+        QVector<int> primaryHeights; // a face with fixed sizes offers only these
+        int height;                  // 0: 12 points in the primary's face
+        int orientationAfter;
+    } cases[] = {
+        {0, {}, 0, 0},
+        {900, {}, 0, 900},
+        {4500, {}, 0, 900}, // stored past a full turn: the same quarter turn
+        {0, {60, 120}, 60, 0},
+    };
+    for (const auto& c : cases) {
+        auto* other = static_cast<FontBox*>(theElementList.Append(std::make_unique<FontBox>()));
+        auto* primary = static_cast<FontBox*>(theElementList.Append(std::make_unique<FontBox>()));
+        other->SetRect(nullptr, {10, 10, 50, 50});
+        primary->SetRect(nullptr, {100, 10, 150, 50});
+        other->Font.SetFaceName(QStringLiteral("Liberation Serif"));
+        other->Font.SetHeight(other->Font.PointsToHeight(12));
+        other->Font.lfEscapement = other->Font.lfOrientation = c.orientation;
+        primary->Font.SetFaceName(QStringLiteral("Liberation Sans"));
+        primary->Font.SetHeight(primary->Font.PointsToHeight(36));
+        primary->Font.SetBold(1);
+        primary->Font.SetAvailableHeights(c.primaryHeights);
+        v().Selection().Clear(&v());
+        v().Selection().Select(&v(), other);
+        v().Selection().Select(&v(), primary);
+
+        ASSERT_TRUE(v().OnCommand(IdSameTypeface));
+        const CLogFont& f = other->Font;
+        EXPECT_EQ(f.lfFaceName, QStringLiteral("Liberation Sans"));
+        EXPECT_EQ(f.lfWeight, 700);
+        if (c.height)
+            EXPECT_EQ(f.lfHeight, c.height);
+        else
+            EXPECT_NEAR(f.GetPointSize(), 12, 0.2);
+        EXPECT_EQ(f.lfOrientation, c.orientationAfter);
+        EXPECT_EQ(f.lfEscapement, c.orientationAfter);
+        EXPECT_NEAR(primary->Font.GetPointSize(), 36, 0.2);
+    }
 }
 
 TEST_F(ToolsTest, PlainTextPasteMakesATextElementOfItsLines)

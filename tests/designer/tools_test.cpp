@@ -212,6 +212,78 @@ TEST_F(ToolsTest, ResizingByAHandleAndTheLiveUpdate)
     EXPECT_EQ(modified->count(), 1);
 }
 
+// Over the select tool the cursor shows what a press would do: a handle
+// resizes, a selected element or an empty spot inside the selection moves
+// it, a guide is dragged; over anything else the arrow.
+TEST_F(ToolsTest, HoverCursorShowsWhatAPressWouldDo)
+{
+    CBox* left = addBox({100, 100, 150, 150});
+    CBox* right = addBox({300, 100, 350, 150});
+    addBox({200, 120, 220, 140}); // between the two, not selected
+    theGuideCtrl.Guides.push_back(std::make_unique<tagGUIDELINE>(tagGUIDELINE{0, 200}));
+    theGuideCtrl.Guides.push_back(std::make_unique<tagGUIDELINE>(tagGUIDELINE{1, 450}));
+    v().Selection().Select(&v(), left);
+    v().Selection().Select(&v(), right);
+    const struct
+    {
+        QPoint at;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {right->Handles[HandleTopRight].center(), Qt::SizeBDiagCursor},
+        {{320, 120}, Qt::SizeAllCursor}, // a selected element
+        {{250, 110}, Qt::SizeAllCursor}, // inside the selection, on no element
+        {{210, 130}, Qt::ArrowCursor},   // an element that is not selected
+        {{400, 205}, Qt::SizeVerCursor}, // 5 units from the horizontal guide
+        {{445, 40}, Qt::SizeHorCursor},  // 5 units from the vertical guide
+        {{400, 206}, Qt::ArrowCursor},
+    };
+    for (const auto& c : cases) {
+        moveTo(c.at.x(), c.at.y());
+        EXPECT_EQ(port()->cursor().shape(), c.shape) << c.at.x() << "," << c.at.y();
+    }
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
+    EXPECT_EQ(v().Selection().GetCount(), 2);
+    theGuideCtrl.Guides.clear();
+}
+
+TEST_F(ToolsTest, PressesOnAMultipleSelection)
+{
+    CBox* left = addBox({100, 100, 150, 150});
+    CBox* right = addBox({300, 100, 350, 150});
+    v().Selection().Select(&v(), left);
+    v().Selection().Select(&v(), right);
+
+    // With or without Ctrl, a press on a selected element only makes it the
+    // primary one and moves the whole selection.
+    for (Qt::KeyboardModifiers m :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+        CBox* target = v().Selection().GetPrimary() == right ? left : right;
+        press(target->Corners[0].x() + 10, 120, m);
+        EXPECT_EQ(v().ToolMode(), CDesignView::ModeMove);
+        EXPECT_EQ(v().Selection().GetCount(), 2);
+        EXPECT_EQ(v().Selection().GetPrimary(), target);
+        release(target->Corners[0].x() + 10, 120, m);
+    }
+
+    // Inside the selection's frame but on no element: the whole selection moves.
+    press(250, 110);
+    moveTo(260, 130);
+    release(260, 130);
+    EXPECT_EQ(rectOf(left), platform::Rect(110, 120, 160, 170));
+    EXPECT_EQ(rectOf(right), platform::Rect(310, 120, 360, 170));
+
+    // A handle of one of them: that element alone, resized.
+    const QPoint grip = left->Handles[HandleBottomRight].center();
+    press(grip.x(), grip.y());
+    EXPECT_EQ(v().ToolMode(), CDesignView::ModeResize);
+    EXPECT_EQ(v().Selection().GetCount(), 1);
+    EXPECT_EQ(v().Selection().GetPrimary(), left);
+    moveTo(grip.x() + 20, grip.y());
+    release(grip.x() + 20, grip.y());
+    EXPECT_EQ(rectOf(left), platform::Rect(110, 120, 180, 170));
+    EXPECT_EQ(rectOf(right), platform::Rect(310, 120, 360, 170));
+}
+
 TEST_F(ToolsTest, ArrowKeysNudgeTheSelection)
 {
     // Nothing selected: nothing changes, nothing is recorded or modified.
