@@ -278,18 +278,18 @@ bool CDatabaseLink::CreateStore(const QString& labelPath, const QString& name)
 {
     if (LinkType != LINK_NONE || labelPath.isEmpty())
         return false;
-    if (!name.isEmpty() && !IsValidStoreName(name)) {
+    const QString path = GetStorePath(labelPath, name, true);
+    // The table: the file name up to its first '.'; a label whose name
+    // begins with '.' gives none.
+    const QString table = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
+    if (path.isEmpty() || table.isEmpty()) {
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kBadStoreName), {name}),
+            platform::FormatString(platform::StringTable::text(kBadStoreName),
+                                   {name.isEmpty() ? QFileInfo(path).fileName() : name}),
             platform::MB_OK | platform::MB_ICONWARNING);
         return false;
     }
     platform::WaitCursor wait;
-    const QString path = GetStorePath(labelPath, name, true);
-    // The table: the file name up to its first '.'.
-    const QString table = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
-    if (table.isEmpty())
-        return false;
     const QStringList columns = StoreColumnNames(theElementList);
     if (!QFileInfo::exists(path)) {
         // SQLite has no table without a column.
@@ -304,12 +304,16 @@ bool CDatabaseLink::CreateStore(const QString& labelPath, const QString& name)
             return false;
         }
     }
+    // An unlinked link may still hold a connection, read-only and perhaps to
+    // this very file: the store is opened afresh for its writes.
+    if (IsConnected())
+        Close();
     SetFileType(DBFILE_ACCESS);
-    LinkType = LINK_DATA_STORE;
     if (!Connect(path, false) || !OpenTable(table)) {
         Close();
         return false;
     }
+    LinkType = LINK_DATA_STORE;
     for (const QString& column : columns)
         if (!AddStoreColumn(column)) {
             Close();

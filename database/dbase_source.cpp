@@ -9,6 +9,7 @@
 
 #include <shapefil.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -92,8 +93,12 @@ public:
         QByteArray out;
         while (!m_file.atEnd()) {
             const QByteArray chunk = m_file.read(512);
+            // Only the new bytes, with the one before them, can complete the
+            // end mark: looking from the start each time made long memos
+            // quadratic.
+            const qsizetype from = std::max<qsizetype>(out.size() - 1, 0);
             out += chunk;
-            const qsizetype end = out.indexOf("\x1A\x1A");
+            const qsizetype end = out.indexOf("\x1A\x1A", from);
             if (end >= 0) {
                 out.truncate(end);
                 return out;

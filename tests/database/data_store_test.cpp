@@ -320,6 +320,45 @@ TEST_F(DataStoreTest, TheTableIsTheFileNameUpToItsFirstDot)
     EXPECT_EQ(link.TableName(), QStringLiteral("Shop"));
 }
 
+TEST_F(DataStoreTest, AnUnlinkedLinkStillConnectedBecomesAWritableStore)
+{
+    // Connected read-only while unlinked: to another database, or to the
+    // store's own file. The store is opened afresh for writing either way.
+    makeLabel();
+    const QString other = folder + QStringLiteral("/other.sqlite");
+    {
+        Peer peer(other);
+        peer.query(QStringLiteral("CREATE TABLE Items (Code TEXT)"));
+    }
+    ASSERT_TRUE(link.CreateStore(label, QString()));
+    link.Close();
+    const QString cases[] = {other, storeFile()};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].toStdString());
+        ASSERT_TRUE(link.Connect(cases[i], true));
+        ASSERT_EQ(link.LinkType, LINK_NONE);
+        ASSERT_TRUE(link.CreateStore(label, QString())) << dialogs.errors.join(' ').toStdString();
+        EXPECT_EQ(link.LinkType, LINK_DATA_STORE);
+        EXPECT_EQ(link.Path, storeFile());
+        EXPECT_TRUE(link.AddStoreColumn(QStringLiteral("Added%1").arg(i)));
+        link.Close();
+    }
+    Peer peer(storeFile());
+    EXPECT_EQ(peer.columns(QStringLiteral("Stock")),
+              QStringList({"Code", "Desc", "Size", "Added0", "Added1"}));
+    Peer untouched(other);
+    EXPECT_EQ(untouched.columns(QStringLiteral("Items")), QStringList({"Code"}));
+}
+
+TEST_F(DataStoreTest, ALabelWhoseNameBeginsWithADotGetsNoNamelessStore)
+{
+    element(QStringLiteral("Code"));
+    EXPECT_FALSE(link.CreateStore(folder + QStringLiteral("/.hidden.lab"), QString()));
+    EXPECT_EQ(shownIds(messages), QList<int>{63472});
+    EXPECT_EQ(link.LinkType, LINK_NONE);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/.hidden.sqlite")));
+}
+
 TEST_F(DataStoreTest, StoreColumnsOnlyForADataStore)
 {
     element(QStringLiteral("Code"));

@@ -18,6 +18,7 @@
 #include "support/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -529,6 +530,34 @@ TEST_F(FileSourceTest, DbaseTableSkipsDeletedRecordsAndReadsMemos)
     EXPECT_EQ(rows[2][0], QVariant(QStringLiteral("Washer")));
     EXPECT_TRUE(rows[2][1].isNull());
     EXPECT_EQ(rows[2][5].toString(), QString(600, QLatin1Char('m')));
+}
+
+TEST_F(FileSourceTest, AMemoWithoutItsEndMarkIsReadToTheFileEndInOnePass)
+{
+    // A damaged .dbt: after its header, megabytes without the end mark. Each
+    // memo runs to the end of the file, and reading it takes one pass, not
+    // one pass per block.
+    QFile::copy(fixture(QStringLiteral("file_sources/stock.dbf")),
+                folder + QStringLiteral("stock.dbf"));
+    const qsizetype tail = qsizetype(4) << 20;
+    QByteArray memo(512, '\0');
+    memo[0] = '\x06';
+    memo += QByteArray(tail, 'x');
+    writeFile(folder + QStringLiteral("stock.dbt"), memo);
+    CapturingSink sink;
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(
+        ReadDbaseTable(folder + QStringLiteral("stock.dbf"), QStringLiteral("stock"), sink, &error))
+        << error.toStdString();
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(sink.tables.size(), 1);
+    const auto& rows = sink.tables[0].rows;
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0][5].toString().size(), tail);           // block 1
+    EXPECT_EQ(rows[1][5].toString().size(), tail - 512);     // block 2
+    EXPECT_EQ(rows[2][5].toString().size(), tail - 3 * 512); // block 4
 }
 
 TEST_F(FileSourceTest, DamagedDbaseHeadersAreRefusedBeforeReading)
