@@ -166,8 +166,11 @@ TEST_F(BrowseViewTest, SizingPlacesTreeListAndPreviewAndExplorerTogglesTheTree)
     EXPECT_TRUE(frame->OnCommand(IdViewExplorer));
     EXPECT_FALSE(view->Tree()->isVisible());
     EXPECT_EQ(view->List()->geometry(), QRect(0, 0, view->width(), 2 * (view->height() / 3)));
-    EXPECT_FALSE(frame->GetCommandState(IdTavelleFolder).enabled);
+    // Commands that start from the tree's folder go with it.
+    for (int id : {IdTavelleFolder, IdFindFiles})
+        EXPECT_FALSE(frame->GetCommandState(id).enabled) << id;
     EXPECT_TRUE(frame->OnCommand(IdViewExplorer));
+    EXPECT_TRUE(frame->GetCommandState(IdFindFiles).enabled);
     EXPECT_TRUE(view->Tree()->isVisible());
     EXPECT_EQ(view->List()->geometry(),
               QRect(view->width() / 2, 0, view->width() / 2, 2 * (view->height() / 3)));
@@ -350,4 +353,38 @@ TEST_F(BrowseViewTest, AClickOnAnEntryPreviewsIt)
     QTest::mouseClick(details->viewport(), Qt::LeftButton, {}, modified.center());
     EXPECT_EQ(view->Preview()->LoadedPath(), folder + QStringLiteral("/First.lab"));
     EXPECT_EQ(document->GetPathName(), folder + QStringLiteral("/First.lab"));
+}
+
+// Choosing the label shown again (a recent file, a dropped file, an import
+// that replaced it) reads the file again; sorting the list keeps the entry
+// selected and does not.
+TEST_F(BrowseViewTest, ALabelChosenAgainIsReadAgainButASortKeepsIt)
+{
+    const QString label = folder + QStringLiteral("/Shelf.lab");
+    const auto titled = [&label](const QString& title) {
+        writeFile(label, plainLabel());
+        CSignData doc;
+        EXPECT_TRUE(doc.OnOpenDocument(label));
+        doc.Title = title;
+        EXPECT_TRUE(doc.OnSaveDocument(label));
+        doc.DeleteContents();
+        return testing_support::readFile(label);
+    };
+    const QByteArray second = titled(QStringLiteral("Second"));
+    titled(QStringLiteral("First"));
+    writeFile(folder + QStringLiteral("/Other.lab"), plainLabel());
+    CBrowseView* view = open(folder);
+    ASSERT_TRUE(view->Navigate(label));
+    EXPECT_EQ(view->Preview()->FieldText(CPreviewPane::IdTitle), QStringLiteral("First"));
+
+    writeFile(label, second);
+    view->OnColumnClick(0);
+    EXPECT_EQ(view->SelectedPath(), label);
+    EXPECT_EQ(view->Preview()->FieldText(CPreviewPane::IdTitle), QStringLiteral("First"));
+    EXPECT_EQ(document->Title, QStringLiteral("First"));
+
+    ASSERT_TRUE(view->Navigate(label));
+    EXPECT_EQ(view->Preview()->FieldText(CPreviewPane::IdTitle), QStringLiteral("Second"));
+    EXPECT_EQ(document->Title, QStringLiteral("Second"));
+    EXPECT_TRUE(capture->empty());
 }
