@@ -4,17 +4,23 @@
 #include "print_station_fixture.h"
 #include "support/print_to.h"
 
+#include "document/data_ctrl.h"
+#include "document/data_view.h"
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_list.h"
 #include "platform/profile.h"
+#include "printing/print_ctrl.h"
 #include "printstation/browse_view.h"
 #include "printstation/main_frame.h"
 #include "printstation/preview_pane.h"
+#include "printstation/print_frames.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -387,4 +393,32 @@ TEST_F(BrowseViewTest, ALabelChosenAgainIsReadAgainButASortKeepsIt)
     EXPECT_EQ(view->Preview()->FieldText(CPreviewPane::IdTitle), QStringLiteral("Second"));
     EXPECT_EQ(document->Title, QStringLiteral("Second"));
     EXPECT_TRUE(capture->empty());
+}
+
+// In data entry each new layout of the window gives the keyboard to the
+// first entry row, wherever it was.
+TEST_F(BrowseViewTest, ANewLayoutInDataEntryFocusesTheFirstEntry)
+{
+    RegisterPrintStationDataEntry();
+    const QString label = folder + QStringLiteral("/Entered.lab");
+    writeFile(label, plainLabel());
+    open(folder);
+    ASSERT_TRUE(frame->GetBrowseView()->Navigate(label));
+    theElementList.GetAt(0)->DataSource = SourceKeyboard;
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    theDockingMode = 2;
+    ASSERT_TRUE(frame->OnCommand(IdFilePrint));
+    auto* data = qobject_cast<CDataView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->Rows(), nullptr);
+    QWidget* first = data->Rows()->Row(0)->Edit;
+    ASSERT_NE(first, nullptr);
+
+    data->PrintPanel()->PrintButton()->setFocus();
+    ASSERT_NE(frame->focusWidget(), first);
+    frame->resize(1100, 850);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->focusWidget(), first);
+    EXPECT_TRUE(frame->OnCommand(IdCancelDataEntry));
 }
