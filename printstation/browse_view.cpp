@@ -277,10 +277,7 @@ void CBrowseView::registerCommands()
            Acting([this] { setViewModeBit(kAllFiles, false); }), [this] {
                return CommandUiState{true, true, (m_nViewMode & kAllFiles) == 0};
            }});
-    t.Add({IdFindFiles, tr("&Find..."), nullptr, false, [this] { return OnFindFiles(); },
-           [this] {
-               return CommandUiState{true, !m_bPrintMode, false};
-           },
+    t.Add({IdFindFiles, tr("&Find..."), nullptr, false, [this] { return OnFindFiles(); }, treeShown,
            tr("Find Files")});
     t.Add({IdViewShadow, tr("S&hadow"), nullptr, true, Acting([this] {
                thePreferences.GeneralPreferences.Shadow =
@@ -579,8 +576,12 @@ void CBrowseView::OnColumnClick(int column)
         m_details->header()->setSortIndicator(column, (m_nSortMode & kShellSortDescending)
                                                           ? Qt::DescendingOrder
                                                           : Qt::AscendingOrder);
-    if (!selected.isEmpty())
+    // The entry stays selected through the sort; it is not chosen again.
+    if (!selected.isEmpty()) {
+        m_bResorting = true;
         selectListPath(selected);
+        m_bResorting = false;
+    }
 }
 
 QModelIndex CBrowseView::listIndex(int row) const
@@ -629,7 +630,7 @@ void CBrowseView::selectListPath(const QString& path)
 
 void CBrowseView::OnItemChanged()
 {
-    if (!m_preview)
+    if (!m_preview || m_bResorting)
         return;
     const QModelIndexList rows = m_icons->selectionModel()->selectedIndexes();
     if (rows.isEmpty())
@@ -637,9 +638,9 @@ void CBrowseView::OnItemChanged()
     const tagSHELLITEM* item = m_model->At(rows.first().row());
     if (!item)
         return;
+    // A file chosen again is read again: it may have changed since.
     if (item->fileSystem && !item->folder) {
-        if (m_preview->LoadedPath() != item->path)
-            m_preview->Load(item->path);
+        m_preview->Load(item->path);
     } else {
         m_preview->Load(QString());
     }

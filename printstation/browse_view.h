@@ -164,4 +164,6 @@ private:
     CommandTable m_commands;
     int m_colWidths[4] = {100, 100, 100, 100};
     bool m_destroyed = false;
+    // Set while a sort puts the selection back.
+    bool m_bResorting = false;
 };

@@ -4,17 +4,23 @@
 #include "print_station_fixture.h"
 #include "support/print_to.h"
 
+#include "document/data_ctrl.h"
+#include "document/data_view.h"
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_list.h"
 #include "platform/profile.h"
+#include "printing/print_ctrl.h"
 #include "printstation/browse_view.h"
 #include "printstation/main_frame.h"
 #include "printstation/preview_pane.h"
+#include "printstation/print_frames.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -166,8 +172,11 @@ TEST_F(BrowseViewTest, SizingPlacesTreeListAndPreviewAndExplorerTogglesTheTree)
     EXPECT_TRUE(frame->OnCommand(IdViewExplorer));
     EXPECT_FALSE(view->Tree()->isVisible());
     EXPECT_EQ(view->List()->geometry(), QRect(0, 0, view->width(), 2 * (view->height() / 3)));
-    EXPECT_FALSE(frame->GetCommandState(IdTavelleFolder).enabled);
+    // Commands that start from the tree's folder go with it.
+    for (int id : {IdTavelleFolder, IdFindFiles})
+        EXPECT_FALSE(frame->GetCommandState(id).enabled) << id;
     EXPECT_TRUE(frame->OnCommand(IdViewExplorer));
+    EXPECT_TRUE(frame->GetCommandState(IdFindFiles).enabled);
     EXPECT_TRUE(view->Tree()->isVisible());
     EXPECT_EQ(view->List()->geometry(),
               QRect(view->width() / 2, 0, view->width() / 2, 2 * (view->height() / 3)));
@@ -350,4 +359,66 @@ TEST_F(BrowseViewTest, AClickOnAnEntryPreviewsIt)
     QTest::mouseClick(details->viewport(), Qt::LeftButton, {}, modified.center());
     EXPECT_EQ(view->Preview()->LoadedPath(), folder + QStringLiteral("/First.lab"));
     EXPECT_EQ(document->GetPathName(), folder + QStringLiteral("/First.lab"));
+}
+
+// Choosing the label shown again (a recent file, a dropped file, an import
+// that replaced it) reads the file again; sorting the list keeps the entry
+// selected and does not.
+TEST_F(BrowseViewTest, ALabelChosenAgainIsReadAgainButASortKeepsIt)
+{
+    const QString label = folder + QStringLiteral("/Shelf.lab");
+    const auto titled = [&label](const QString& title) {
+        writeFile(label, plainLabel());
+        CSignData doc;
+        EXPECT_TRUE(doc.OnOpenDocument(label));
+        doc.Title = title;
+        EXPECT_TRUE(doc.OnSaveDocument(label));
+        doc.DeleteContents();
+        return testing_support::readFile(label);
+    };
+    const QByteArray second = titled(QStringLiteral("Second"));
+    titled(QStringLiteral("First"));
+    writeFile(folder + QStringLiteral("/Other.lab"), plainLabel());
+    CBrowseView* view = open(folder);
+    ASSERT_TRUE(view->Navigate(label));
+    EXPECT_EQ(view->Preview()->FieldText(CPreviewPane::IdTitle), QStringLiteral("First"));
+
+    writeFile(label, second);
+    view->OnColumnClick(0);
+    EXPECT_EQ(view->SelectedPath(), label);
+    EXPECT_EQ(view->Preview()->FieldText(CPreviewPane::IdTitle), QStringLiteral("First"));
+    EXPECT_EQ(document->Title, QStringLiteral("First"));
+
+    ASSERT_TRUE(view->Navigate(label));
+    EXPECT_EQ(view->Preview()->FieldText(CPreviewPane::IdTitle), QStringLiteral("Second"));
+    EXPECT_EQ(document->Title, QStringLiteral("Second"));
+    EXPECT_TRUE(capture->empty());
+}
+
+// In data entry each new layout of the window gives the keyboard to the
+// first entry row, wherever it was.
+TEST_F(BrowseViewTest, ANewLayoutInDataEntryFocusesTheFirstEntry)
+{
+    RegisterPrintStationDataEntry();
+    const QString label = folder + QStringLiteral("/Entered.lab");
+    writeFile(label, plainLabel());
+    open(folder);
+    ASSERT_TRUE(frame->GetBrowseView()->Navigate(label));
+    theElementList.GetAt(0)->DataSource = SourceKeyboard;
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    theDockingMode = 2;
+    ASSERT_TRUE(frame->OnCommand(IdFilePrint));
+    auto* data = qobject_cast<CDataView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->Rows(), nullptr);
+    QWidget* first = data->Rows()->Row(0)->Edit;
+    ASSERT_NE(first, nullptr);
+
+    data->PrintPanel()->PrintButton()->setFocus();
+    ASSERT_NE(frame->focusWidget(), first);
+    frame->resize(1100, 850);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->focusWidget(), first);
+    EXPECT_TRUE(frame->OnCommand(IdCancelDataEntry));
 }
