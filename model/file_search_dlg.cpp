@@ -72,8 +72,12 @@ void CFileSearch::setFileChooser(FileChooser c)
 
 void CFileSearch::OnBrowse()
 {
-    const QString pattern = CFilePath(Path).GetExtensionFilter(QStringLiteral("*.*"));
-    const QString filter = pattern + QStringLiteral(" (") + pattern + QStringLiteral(");;*.* (*)");
+    // "*.*" names every file; as a pattern here it would take only names with a dot, so its
+    // pattern is "*".
+    const QString pattern = CFilePath(Path).GetExtensionFilter(QString());
+    const QString filter =
+        pattern.isEmpty() ? QStringLiteral("*.* (*)")
+                          : pattern + QStringLiteral(" (") + pattern + QStringLiteral(");;*.* (*)");
     const QString initial = QString(Path).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString chosen = chooser()(this, initial, filter);
     if (chosen.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,31 @@ TEST(FileSearch, ShowsThePathAndBrowses)
     EXPECT_EQ(dlg.Path, QStringLiteral("/home/x/found.bmp"));
     EXPECT_EQ(askedFilter, QStringLiteral("*.bmp (*.bmp);;*.* (*)"));
     EXPECT_EQ(askedInitial, QStringLiteral("C:/Pics/logo.bmp"));
+}
+
+TEST(FileSearch, TheFirstFilterOffersTheMissingFilesOwnName)
+{
+    // The file dialog shows files through its first filter: a missing file without an
+    // extension must be among them.
+    for (const char* path : {"C:\\Data\\stock", "C:\\Pics\\logo.bmp"}) {
+        QString askedFilter;
+        CFileSearch::setFileChooser([&](QWidget*, const QString&, const QString& filter) {
+            askedFilter = filter;
+            return QString();
+        });
+        CFileSearch dlg(QString::fromLatin1(path));
+        runWith(dlg, [&] { dlg.browseButton()->click(); });
+        const QString first = askedFilter.section(QStringLiteral(";;"), 0, 0);
+        const QString globs = first.section(QLatin1Char('('), 1).chopped(1);
+        const QString name = QString::fromLatin1(path).section(QLatin1Char('\\'), -1);
+        bool offered = false;
+        for (const QString& glob : globs.split(QLatin1Char(' ')))
+            offered =
+                offered || QRegularExpression(QRegularExpression::wildcardToRegularExpression(glob))
+                               .match(name)
+                               .hasMatch();
+        EXPECT_TRUE(offered) << path << ": " << askedFilter.toStdString();
+    }
 }
 
 TEST(FileSearch, CancelledBrowseAndAbortEndWithAbort)
