@@ -85,7 +85,12 @@ class CDesignerDataView final : public CDataView, public PaneView
 public:
     using CDataView::CDataView;
     void OnInitialUpdate() override { CDataView::OnInitialUpdate(); }
-    void RecalcLayout() override { CDataView::RecalcLayout(); }
+    // Each new layout gives the keyboard back to the first entry row.
+    void RecalcLayout() override
+    {
+        CDataView::RecalcLayout();
+        FocusFirstEntry();
+    }
 };
 
 } // namespace

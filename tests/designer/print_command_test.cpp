@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
+#include "printing/print_ctrl.h"
 #include "printing/print_dialog.h"
 #include "printing/print_view.h"
 #include "printing/printer.h"
@@ -29,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -299,6 +301,26 @@ TEST_F(PrintCommandTest, TheDataEntryPaneStartsTheRunAndEscLeavesIt)
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->IsDataEntry());
     EXPECT_FALSE(box->State & StateDataEntry);
+}
+
+// Every layout of the window in data entry gives the keyboard back to the first entry row.
+TEST_F(PrintCommandTest, ANewLayoutInDataEntryFocusesTheFirstEntry)
+{
+    box->DataSource = SourceKeyboard;
+    RegisterDataEntryForm();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    ASSERT_TRUE(frame->OnCommand(IdFilePrint));
+    auto* pane = dynamic_cast<CDataView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(pane, nullptr);
+    QWidget* first = pane->Rows()->Row(0)->Edit;
+    ASSERT_NE(first, nullptr);
+    pane->PrintPanel()->PrintButton()->setFocus();
+    ASSERT_NE(frame->focusWidget(), first);
+    frame->resize(frame->width() + 40, frame->height() + 30);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->focusWidget(), first);
+    EXPECT_TRUE(frame->OnCommand(IdCancelDataEntry));
 }
 
 // Against the private CUPS scheduler of scripts/cups-test-server: File/Print
