@@ -265,16 +265,26 @@ bool CPaperDesign::readValues(bool validate)
     Values v = m_values;
     // In the order of the checks: the first box out of range takes the focus.
     auto read = [validate](CUnitEdit* edit, auto& member) {
-        const std::optional<double> value = edit->ReadValue(validate);
-        if (value) {
-            member = static_cast<std::remove_reference_t<decltype(member)>>(
-                edit->GetKind() == CUnitEdit::Number ? std::lround(*value) : *value);
+        std::optional<double> value = edit->ReadValue(validate);
+        // Counts are whole numbers: a fraction is refused, not rounded.
+        const bool whole =
+            !value || edit->GetKind() != CUnitEdit::Number || *value == std::trunc(*value);
+        // Without the check a value refused keeps the last one allowed: a
+        // count typed as 1000000000 would otherwise reach the preview.
+        if (value && !validate && (!whole || *value < edit->Minimum() || *value > edit->Maximum()))
+            value.reset();
+        if (value && whole) {
+            member = static_cast<std::remove_reference_t<decltype(member)>>(*value);
             return true;
         }
         if (!validate)
             return true;
-        // Empty or not a number: the box's range, and the focus.
-        if (!CUnitEdit::ParseNumber(edit->text()))
+        // A fraction in a count; or, empty or not a number, the box's range.
+        // The box takes the focus.
+        if (value)
+            platform::ShowMessageText(tr("Please enter an integer."),
+                                      platform::MB_OK | platform::MB_ICONWARNING);
+        else if (!CUnitEdit::ParseNumber(edit->text()))
             platform::ShowMessageText(CUnitEdit::RangeMessage(edit->Minimum(), edit->Maximum()),
                                       platform::MB_OK | platform::MB_ICONWARNING);
         edit->setFocus();

@@ -31,6 +31,15 @@ QString text(int id)
     return platform::StringTable::text(id);
 }
 
+// The stock list's names, sorted as the category list is: without regard to
+// case, so the first entry is the same whatever the names' case.
+QStringList stockNames(const QString& category)
+{
+    QStringList names = thePaper.GetStockNames(category);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 } // namespace
 
 // The preview area: the shown stock's sheet.
@@ -76,7 +85,6 @@ CPaperSelect::CPaperSelect(QWidget* parent)
     left->addWidget(new QLabel(tr("Stock &Name:"), this));
     m_stocks = new QListWidget(this);
     m_stocks->setObjectName(QStringLiteral("stocks"));
-    m_stocks->setSortingEnabled(true);
     left->addWidget(m_stocks);
     left->addWidget(new QLabel(tr("&Source:"), this));
     m_source = new QComboBox(this);
@@ -181,7 +189,7 @@ void CPaperSelect::refresh()
         });
     m_category->setCurrentIndex(found == categories.cend() ? 0 : int(found - categories.cbegin()));
     m_stocks->clear();
-    m_stocks->addItems(thePaper.GetStockNames(m_category->currentText()));
+    m_stocks->addItems(stockNames(m_category->currentText()));
     StockName = Stock.Name;
     const QList<QListWidgetItem*> items = m_stocks->findItems(StockName, Qt::MatchExactly);
     if (!items.isEmpty())
@@ -194,7 +202,7 @@ void CPaperSelect::OnCategoryChanged()
     {
         const QSignalBlocker block(m_stocks);
         m_stocks->clear();
-        m_stocks->addItems(thePaper.GetStockNames(m_category->currentText()));
+        m_stocks->addItems(stockNames(m_category->currentText()));
         if (m_stocks->count())
             m_stocks->setCurrentRow(0);
     }

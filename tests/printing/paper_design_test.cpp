@@ -224,3 +224,41 @@ TEST_F(PaperDesign, OkChecksTheNameTheTextsAndTheSizes)
     EXPECT_NE(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.Stock.Name, QStringLiteral("New one"));
 }
+
+TEST_F(PaperDesign, RefusedValuesNeverReachThePreviewOrTheStock)
+{
+    struct Case
+    {
+        const char* box;
+        const char* typed;
+        int across;         // kept for the preview: the last value
+        double labelHeight; // allowed while typing
+        QString message;    // on OK
+    };
+    const Case cases[] = {
+        {"across", "1000000000", 100, 30, CUnitEdit::RangeMessage(1, 100)},
+        {"across", "2.5", 2, 30, QStringLiteral("Please enter an integer.")},
+        {"labelHeight", "2000", 2, 200, CUnitEdit::RangeMessage(0, 1500)},
+    };
+    for (const Case& c : cases) {
+        CPaperDesign d;
+        d.Stock = twoAcross();
+        d.EditExisting = true;
+        d.OnInitDialog();
+        auto typeInto = [&d](const char* box, const char* text) {
+            auto* e = d.findChild<CUnitEdit*>(QLatin1String(box));
+            e->selectAll();
+            QTest::keyClicks(e, QLatin1String(text));
+        };
+        typeInto(c.box, c.typed);
+        typeInto("labelWidth", "50");
+        EXPECT_EQ(d.CurrentValues().labelWidth, 50) << c.typed;
+        EXPECT_EQ(d.CurrentValues().across, c.across) << c.typed;
+        EXPECT_EQ(d.CurrentValues().labelHeight, c.labelHeight) << c.typed;
+        messages.messages.clear();
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted) << c.typed;
+        ASSERT_EQ(messages.messages.size(), 1) << c.typed;
+        EXPECT_EQ(messages.messages[0].text, c.message) << c.typed;
+    }
+}

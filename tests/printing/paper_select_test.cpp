@@ -141,6 +141,17 @@ TEST_F(PaperSelect, EditAndDeleteAreGreyedForBuiltInStocksHoweverReached)
     EXPECT_FALSE(editable() || deletable());
 }
 
+TEST_F(PaperSelect, StockNamesAreSortedWithoutRegardToCase)
+{
+    for (const char* name : {"b roll", "C roll", "a roll"})
+        ASSERT_TRUE(thePaper.AddStock(stock("Rolls", name)));
+    dialog.OnInitDialog();
+    pickCategory("Rolls");
+    EXPECT_EQ(listed(), (QStringList{"a roll", "b roll", "C roll", "Tape"}));
+    // A category change shows its first entry.
+    EXPECT_EQ(dialog.Stock.Name, QLatin1String("a roll"));
+}
+
 TEST_F(PaperSelect, DetailsInMillimetresAndInches)
 {
     tagPAPERINFO roll = stock("Rolls", "Tape");
