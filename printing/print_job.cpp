@@ -198,9 +198,11 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
 bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QString& outputFile,
                            int skip)
 {
-    m_labelsOutput = 0;
+    // A call made from the events a running call lets through is refused
+    // and leaves that call's count alone.
     if (m_pumping)
         return false;
+    m_labelsOutput = 0;
     copies = std::max(1, copies);
     if (m_log)
         m_log->BeginPrintCall();

@@ -831,6 +831,25 @@ TEST_F(PrinterTest, CancelStopsAfterTheLabelBeingPrintedAndAbortsTheJob)
     EXPECT_TRUE(printer.EndJob());
 }
 
+// Print clicked again while labels print, then Cancel: the second request is
+// refused, and the labels the first one put on the page still count, so the
+// data set they carry is not printed a second time.
+TEST_F(PrinterTest, ARequestRefusedDuringTheLoopLeavesTheLabelsOutputCounted)
+{
+    useStock(sheet3x8());
+    prefs.EndJobWithPage = false;
+    bool refused = false;
+    QTimer::singleShot(0, [&] {
+        refused = !printer.PrintLabels(doc, 1);
+        thePrintAbortFlag = 1;
+    });
+    EXPECT_FALSE(printer.PrintLabels(doc, 10));
+    EXPECT_TRUE(refused);
+    ASSERT_FALSE(CProbe::hits.empty());
+    EXPECT_EQ(printer.LabelsOutput(), int(CProbe::hits.size()));
+    EXPECT_FALSE(printer.EndJob());
+}
+
 TEST_F(PrinterTest, TheAbortDialogShowsTheJobAndItsCancelIsHeardDuringTheLoop)
 {
     if (!CPrintAbortDlg::Available())
