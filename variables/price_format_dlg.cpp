@@ -60,6 +60,15 @@ void setCheck(QCheckBox* box, bool ticked)
 
 } // namespace
 
+QStringList SortedFormatNames(const CPriceFormatList& list, bool withStandard)
+{
+    QStringList names = list.Names(withStandard);
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
 // ---- CPriceSampleArea ---------------------------------------------------
 
 CPriceSampleArea::CPriceSampleArea(QWidget* parent) : QWidget(parent)
@@ -471,16 +480,7 @@ CFormatSelect::CFormatSelect(const CPriceFormatList* list, const QString& initia
 
     m_area->Attach(m_sample.get());
     m_sample->SetData(kSampleData, SourceKeyboard, QString(), 1);
-    // The names sorted as a list box sorts them: letter case aside.
-    list->FillList(m_list, withStandard);
-    QStringList names;
-    for (int i = 0; i < m_list->count(); ++i)
-        names << m_list->item(i)->text();
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    m_list->clear();
-    m_list->addItems(names);
+    m_list->addItems(SortedFormatNames(*list, withStandard));
 
     int row0 = 0;
     if (!initialName.isEmpty()) {

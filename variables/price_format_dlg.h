@@ -17,6 +17,10 @@ class QListWidget;
 class QRadioButton;
 class QToolButton;
 
+// The format names in the order a sorted list or combo box shows them:
+// letter case aside.
+QStringList SortedFormatNames(const CPriceFormatList& list, bool withStandard);
+
 // The control a price sample draws itself into.
 class CPriceSampleArea : public QWidget
 {

@@ -4,6 +4,7 @@
 #include "model/unit_edit.h"
 #include "variables/price_field.h"
 #include "variables/price_format.h"
+#include "variables/price_format_dlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,13 @@ void addRow(QGridLayout* grid, int row, const QString& caption, QWidget* field)
     label->setBuddy(field);
     grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1);
+}
+
+// Every format, the standard one too, sorted as the combo box shows them.
+void fillFormatCombo(QComboBox* combo)
+{
+    combo->clear();
+    combo->addItems(SortedFormatNames(thePriceFormatList, true));
 }
 
 } // namespace
@@ -143,7 +151,7 @@ void CPriceTab2::SetElement(CPriceField* element)
     m_crossOut->setChecked(e.crossOut != 0);
     SetIndex(m_pattern, e.crossOutPattern);
     SetIndex(m_endType, e.crossOutLines[0].EndStyle);
-    thePriceFormatList.FillCombo(m_format, true);
+    fillFormatCombo(m_format);
     m_format->setCurrentIndex(m_format->findText(e.PriceFormatName()));
     m_view->setEnabled(m_format->count() > 1);
     --m_filling;
@@ -264,7 +272,7 @@ void CPriceTab2::onView()
         return;
     ++m_filling;
     // The dialog may have added formats.
-    thePriceFormatList.FillCombo(m_format, true);
+    fillFormatCombo(m_format);
     m_format->setCurrentIndex(m_format->findText(f->name));
     m_view->setEnabled(m_format->count() > 1);
     --m_filling;

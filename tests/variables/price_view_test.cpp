@@ -432,6 +432,24 @@ TEST_F(PriceView, FormatComboAndView)
     EXPECT_EQ(price->parts[CPriceField::partDecimalSeparator].GetText(), QStringLiteral(":"));
 }
 
+TEST_F(PriceView, FormatComboIsSortedWithoutRegardToCase)
+{
+    for (const char* name : {"beta", "Alpha", "Zed"}) {
+        tagPRICEFORMAT f = CPriceFormatList::MakeStandardFormat();
+        f.name = QString::fromLatin1(name);
+        thePriceFormatList.Add(f);
+    }
+    auto v = view();
+    const QComboBox* combo = v->FormattingPage()->FormatCombo();
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    const QString standard = thePriceFormatList.standardFormat()->name;
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), standard,
+                                  QStringLiteral("Zed")}));
+    EXPECT_EQ(combo->currentText(), price->PriceFormatName());
+}
+
 TEST_F(PriceView, AdvancedGivesThePartFacesOnOkOnly)
 {
     price->angle = 90;
