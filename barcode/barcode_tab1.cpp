@@ -99,6 +99,7 @@ CBarcodeTab1::CBarcodeTab1(QWidget* parent) : QWidget(parent)
     CDataSourcePanel::Options panelOptions;
     panelOptions.Types = CDataSourcePanel::TextTypes();
     panelOptions.PromptLimit = 20;
+    panelOptions.SortedNames = true;
     // A date/time source shows its current time in the data field.
     panelOptions.ShowCurrentTime = [this](const QString& now) { showData(now); };
     m_panel = new CDataSourcePanel(panelOptions, this);

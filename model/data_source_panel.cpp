@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The value of a source code's variable kind (codes 3 to 9).
@@ -219,10 +221,15 @@ QStringList CDataSourcePanel::namesFor(int code) const
 
 void CDataSourcePanel::fillNames(const QStringList& names, const QString& select)
 {
+    QStringList listed = names;
+    if (m_options.SortedNames)
+        std::stable_sort(listed.begin(), listed.end(), [](const QString& a, const QString& b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
     ++m_filling;
     m_name->clear();
-    m_name->addItems(names);
-    m_name->setCurrentIndex(CElementList::FindNameEntry(names, select));
+    m_name->addItems(listed);
+    m_name->setCurrentIndex(CElementList::FindNameEntry(listed, select));
     --m_filling;
 }
 
@@ -590,9 +597,17 @@ void CDataSourcePanel::onNew()
     DataNodeVariable* v = createVariable(VariableKindOfDataSource(m_sourceType));
     if (!v)
         return;
+    const QString name = v->GetName();
+    int at = m_name->count();
+    if (m_options.SortedNames)
+        for (int i = 0; i < m_name->count(); ++i)
+            if (QString::compare(m_name->itemText(i), name, Qt::CaseInsensitive) > 0) {
+                at = i;
+                break;
+            }
     ++m_filling;
-    m_name->addItem(v->GetName());
-    m_name->setCurrentIndex(m_name->count() - 1);
+    m_name->insertItem(at, name);
+    m_name->setCurrentIndex(at);
     --m_filling;
     onNameChosen(m_name->currentIndex());
     if (m_sourceType != SourceMacroScript)

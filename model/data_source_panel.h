@@ -56,6 +56,9 @@ public:
         int PromptLimit = 0;
         // A new option list gets its column in the data store.
         bool StoreColumnForNewOptionList = false;
+        // The Name list keeps its entries in alphabetical order, letter case
+        // aside.
+        bool SortedNames = false;
         // Shows a date/time source's current value in the host's text; the
         // Data box shows it when this is empty.
         std::function<void(const QString&)> ShowCurrentTime;

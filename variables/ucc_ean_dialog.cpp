@@ -358,8 +358,9 @@ void CUccEanDialog::OnTypeChanged()
     if (!m_current)
         return;
     if (m_type->currentData().toInt() != tagUCCSUBSTRING::kElement) {
+        // The prompt box is emptied, the part keeps its element's prompt;
+        // only prefix and suffix, which fixed data takes too, go.
         m_current->SourceKind = tagUCCSUBSTRING::kFixed;
-        m_current->Prompt.clear();
         m_current->Prefix.clear();
         m_current->Suffix.clear();
         m_filling = true;

@@ -501,3 +501,27 @@ TEST_F(BarcodeView, NewStyleIsAddedAndSelectedAndEditedStyleRebuildsItsBarcodes)
     EXPECT_EQ(decoded(*b, BarcodeFormat::Code128), QByteArray("ABC123"));
     EXPECT_EQ(decoded(*other, BarcodeFormat::Code128), QByteArray("XYZ"));
 }
+
+TEST_F(BarcodeView, TheSourceNameListIsSortedAndANewVariableTakesItsPlace)
+{
+    for (const char* name : {"Zeta", "alpha", "Mid"})
+        addVariable(CVariable::kindOptionList, QLatin1String(name));
+    CBarcode* b = addBarcode(7, QStringLiteral("Barcode1"), QStringLiteral("ABC"));
+    auto v = view(b);
+    CDataSourcePanel* p = v->BarcodePage()->SourcePanel();
+    const auto listed = [p] {
+        QStringList names;
+        for (int i = 0; i < p->NameCombo()->count(); ++i)
+            names << p->NameCombo()->itemText(i);
+        return names;
+    };
+    choose(p->TypeCombo(), 63121);
+    EXPECT_EQ(listed(), QStringList({"alpha", "Mid", "Zeta"}));
+    EXPECT_EQ(b->SourceName, QStringLiteral("alpha"));
+
+    ASSERT_TRUE(p->NewButton()->isVisibleTo(p));
+    p->NewButton()->click();
+    EXPECT_EQ(listed(), QStringList({"alpha", "Barcode1", "Mid", "Zeta"}));
+    EXPECT_EQ(p->NameCombo()->currentText(), QStringLiteral("Barcode1"));
+    EXPECT_EQ(b->SourceName, QStringLiteral("Barcode1"));
+}

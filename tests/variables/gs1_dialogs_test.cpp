@@ -219,6 +219,9 @@ TEST_F(GS1DialogTest, SwitchingTypeKeepsTheChosenElement)
     EXPECT_EQ(dialog.NameCombo()->count(), 2);
     EXPECT_TRUE(part(0).Prefix.isEmpty());
     EXPECT_TRUE(dialog.SuffixEdit()->text().isEmpty());
+    // The box is emptied; the part's prompt stays.
+    EXPECT_TRUE(dialog.PromptEdit()->text().isEmpty());
+    EXPECT_EQ(part(0).Prompt, QStringLiteral("Serial?"));
     dialog.TypeCombo()->setCurrentIndex(1);
     EXPECT_EQ(dialog.NameCombo()->currentText(), QStringLiteral("Serial"));
     EXPECT_EQ(part(0).ElementName, QStringLiteral("Serial"));
