@@ -58,6 +58,7 @@ CPriceTab1::CPriceTab1(QWidget* parent) : CFontPage(parent)
     // The text forms' sources: Combination, no price calculation or GS1 data.
     CDataSourcePanel::Options panelOptions;
     panelOptions.Types = CDataSourcePanel::TextTypes();
+    panelOptions.SortedNames = true;
     m_panel = new CDataSourcePanel(panelOptions, this);
     form->addWidget(m_panel);
     form->addStretch();

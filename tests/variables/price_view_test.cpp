@@ -358,6 +358,20 @@ TEST_F(PriceView, NameAndSourceNames)
               QStringLiteral("Qty"));
 }
 
+TEST_F(PriceView, TheSourceNameListIsSorted)
+{
+    for (const char* name : {"Zeta", "alpha", "Mid"})
+        addVariable(CVariable::kindOptionList, QLatin1String(name));
+    CPriceField* fed = addPrice(QStringLiteral("Fed"), SourceOptionList, QStringLiteral("Mid"));
+    auto v = view(fed);
+    const QComboBox* names = v->TextPage()->SourcePanel()->NameCombo();
+    QStringList listed;
+    for (int i = 0; i < names->count(); ++i)
+        listed << names->itemText(i);
+    EXPECT_EQ(listed, QStringList({"alpha", "Mid", "Zeta"}));
+    EXPECT_EQ(names->currentText(), QStringLiteral("Mid"));
+}
+
 TEST_F(PriceView, FormattingPageWritesTheElement)
 {
     price->colouredBackground = 0;
