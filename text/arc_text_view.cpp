@@ -6,6 +6,7 @@
 #include "model/helpers.h"
 #include "model/unit_edit.h"
 #include "text/arc_text.h"
+#include "text/text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -293,7 +294,8 @@ void CArcTextView::onPointSize(const QString& text)
 {
     if (!Element || m_loading)
         return;
-    const double points = text.trimmed().toDouble();
+    // The number the text starts with, as "12pt" means 12.
+    const double points = CText::ReadNumber(text);
     if (points <= 0)
         return;
     Element->Font.SetHeight(Element->Font.PointsToHeight(points));

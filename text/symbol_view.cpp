@@ -9,6 +9,7 @@
 #include "model/unit_edit.h"
 #include "text/symbol.h"
 #include "text/symbol_select.h"
+#include "text/text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -230,7 +231,8 @@ void CSymbolView::OnPointSize(const QString& text)
 {
     if (!Element || m_loading)
         return;
-    const double points = text.trimmed().toDouble();
+    // The number the text starts with, as "12pt" means 12.
+    const double points = CText::ReadNumber(text);
     if (points <= 0)
         return;
     Element->Run.SetPointSize(points);

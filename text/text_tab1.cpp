@@ -155,8 +155,9 @@ void CTextTab1::RefreshPage(int flag)
     if (!flag || !Element)
         return;
     if (Element->CopyFitOn) {
-        // The size the copy-fit search chose.
+        // The size the copy-fit search chose; the sample stays upright.
         SampleFont = Element->BaseFont;
+        SampleFont.SetAngle(0);
         ++m_filling;
         FillFontControls(SampleFont, nullptr, nullptr, m_size, nullptr, nullptr);
         --m_filling;

@@ -134,6 +134,13 @@ TEST_F(ArcTextView, FontTextAndLayoutGoIntoTheElement)
     EXPECT_EQ(arc->ForceSpellCheck, 0);
 }
 
+TEST_F(ArcTextView, APointSizeIsTheNumberTheTextStartsWith)
+{
+    auto v = view();
+    v->PointSizeCombo()->setEditText(QStringLiteral("24pt"));
+    EXPECT_EQ(arc->Font.lfHeight, arc->Font.PointsToHeight(24));
+}
+
 TEST_F(ArcTextView, TheSourcePanelWorksOnTheArcText)
 {
     theDatabaseLink.LinkType = LINK_DATA_STORE;

@@ -189,6 +189,13 @@ TEST_F(SymbolView, PointSizeOnlyClampsOnAnOutlineFace)
     }
 }
 
+TEST_F(SymbolView, APointSizeIsTheNumberTheTextStartsWith)
+{
+    auto v = view();
+    v->PointSizeCombo()->setEditText(QStringLiteral("24pt"));
+    EXPECT_EQ(symbol->Run.GetFont()->lfHeight, symbol->Run.GetFont()->PointsToHeight(24));
+}
+
 TEST_F(SymbolView, InchesConvertTheOrigin)
 {
     display_units::SetSource([] { return 1; });

@@ -168,6 +168,23 @@ TEST_F(TextView, CopyFitDisablesTheSizeAndShowsItsSizeOnReturning)
     EXPECT_EQ(text->BaseFont.FormatPointSize(), QStringLiteral("20"));
 }
 
+TEST_F(TextView, ATurnedCopyFitTextKeepsItsSampleUpright)
+{
+    text->CopyFitOn = 1;
+    text->BaseFont.SetAngle(90);
+    text->Refresh();
+    auto v = view();
+    CTextTab1* page = v->TextPage();
+    v->Tabs()->setCurrentIndex(1);
+    v->Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(page->SampleFont.lfOrientation, 0);
+    choose(page->StyleCombo(), QStringLiteral("Bold"));
+    ASSERT_NE(page->Sample(), nullptr);
+    EXPECT_EQ(page->Sample()->BaseFont.lfOrientation, 0);
+    EXPECT_EQ(page->Sample()->BaseFont.lfWeight, 700);
+    EXPECT_EQ(text->GetAngle(), 90);
+}
+
 TEST_F(TextView, TypedLinesRaiseTheLineLimitAndLeaveTheLengthLimit)
 {
     text->MaxLines = 3;
