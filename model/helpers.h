@@ -8,6 +8,7 @@
 #include <QTransform>
 
 #include <array>
+#include <climits>
 
 // Conversions, rotation and text helpers shared by every part of the label
 // programs. Lengths on a label are integers in tenths of a millimetre.
@@ -43,10 +44,16 @@ QString NormaliseLineBreaks(const QString& text);
 // LF becomes CR LF (an existing CR LF becomes CR CR LF).
 QString ExpandLineBreaks(const QString& text);
 
-// Ascending order of list items by their item data.
+// Ascending order of list items by their item data: data1 minus data2, held
+// to the range of int so that values far apart keep their order.
 inline int CompareItemData(qintptr data1, qintptr data2)
 {
-    return int(data1 - data2);
+    if (data1 < data2) {
+        const quintptr d = quintptr(data2) - quintptr(data1);
+        return d > quintptr(INT_MAX) ? INT_MIN : -int(d);
+    }
+    const quintptr d = quintptr(data1) - quintptr(data2);
+    return d > quintptr(INT_MAX) ? INT_MAX : int(d);
 }
 
 // Locale values the price and number formatting read.

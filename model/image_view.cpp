@@ -88,8 +88,10 @@ CImageView::CImageView(QWidget* parent, CImage* element)
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1)
             OnActivateFormatting();
-        else
+        else {
             m_panel->SetUp(m_panel->SourceType());
+            forceQualityWhenTransparent();
+        }
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 TEST(Helpers, LengthConversions)
 {
     struct Case
@@ -105,6 +107,31 @@ TEST(Helpers, LocaleStringsAreAvailable)
     EXPECT_GE(pos, 0);
     EXPECT_LE(pos, 3);
     EXPECT_LT(CompareItemData(1, 5), 0);
+}
+
+// Item data 1 minus item data 2; values too far apart for an int still sort
+// in their order.
+TEST(Helpers, CompareItemDataOrdersByItemData)
+{
+    struct Case
+    {
+        qintptr first, second;
+        int expected; // exact for near values; for far ones only the sign counts
+        bool exact;
+    };
+    const qintptr big = qintptr(1) << 40;
+    const Case cases[] = {
+        {1, 5, -4, true},   {5, 1, 4, true},         {7, 7, 0, true},
+        {-3, 2, -5, true},  {INT_MAX, -2, 1, false}, {-2, INT_MAX, -1, false},
+        {big, 1, 1, false}, {-big, big, -1, false},
+    };
+    for (const Case& c : cases) {
+        const int r = CompareItemData(c.first, c.second);
+        if (c.exact)
+            EXPECT_EQ(r, c.expected) << c.first << " " << c.second;
+        else
+            EXPECT_EQ((r > 0) - (r < 0), c.expected) << c.first << " " << c.second;
+    }
 }
 
 // The money values are the pinned locale's LC_MONETARY ones.

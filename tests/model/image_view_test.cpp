@@ -178,6 +178,20 @@ TEST_F(PictureView, TransparencyForcesQuality)
     EXPECT_FALSE(v->SwatchControl()->isHidden());
 }
 
+// Coming back to the Picture tab shows Quality again for a transparent
+// picture.
+TEST_F(PictureView, ThePictureTabShowsQualityForATransparentPicture)
+{
+    picture->Transparent = 1;
+    auto v = view();
+    EXPECT_TRUE(v->QualityRadio()->isChecked());
+    QTest::mouseClick(v->SpeedRadio(), Qt::LeftButton);
+    ASSERT_TRUE(v->SpeedRadio()->isChecked());
+    v->Tabs()->setCurrentIndex(1);
+    v->Tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(v->QualityRadio()->isChecked());
+}
+
 TEST_F(PictureView, SelectReplacesThePicture)
 {
     QImage other(50, 40, QImage::Format_RGB32);
