@@ -247,9 +247,10 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
             // The skip describes the part-used sheet the run starts on.
             ok = thePrinter.PrintLabels(job, copies, outputFile, i == 0 ? skip : 0);
             output = ok || thePrinter.LabelsOutput() > 0;
-            // A cancelled job is discarded now: left open with the flag set,
-            // the next Print would put one label into it and stop again.
-            if (!ok && thePrintAbortFlag && thePrinter.JobOpen())
+            // A cancelled or failed job is ended now (a failed one says why):
+            // left open, the next Print would put one label into it and stop
+            // again, or put nothing into it at all.
+            if (!ok && thePrinter.JobOpen())
                 thePrinter.EndJob();
             // 3.
             if (ok)

@@ -481,6 +481,26 @@ TEST_F(DataViewTest, AJobThatCannotStartStepsNothing)
     EXPECT_EQ(printedTexts(), (QStringList{"1", "2"}));
 }
 
+TEST_F(DataViewTest, APageThatFailsEndsItsJobAndTheNextPrintStartsAfresh)
+{
+    useStock(stockOf(1, 1)); // a page per set
+    CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
+    addSerial();
+    addProbe();
+    CProbe::watched = number;
+    start();
+    backend.failOn(FakeOp::EndPage);
+    EXPECT_FALSE(view->PrintDataSets(1, 1, DestinationToPrinter, {}, 0));
+    // The failed job is over and said so.
+    EXPECT_FALSE(thePrinter.JobOpen());
+    EXPECT_EQ(messages.messages.size(), 1u);
+    // The next Print makes a job of its own and prints.
+    EXPECT_TRUE(view->PrintDataSets(1, 1, DestinationToPrinter, {}, 0));
+    thePrinter.EndJob();
+    ASSERT_EQ(backend.jobs().size(), 2u);
+    EXPECT_EQ(backend.jobs()[1].pages.size(), 1u);
+}
+
 TEST_F(DataViewTest, FileDestinationPassesTheFileWithEverySet)
 {
     useStock(stockOf(1, 1)); // a page per set
