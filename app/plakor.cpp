@@ -651,8 +651,13 @@ bool CPlakor::OpenDocumentFile(const QString& path)
     if (m_pMainWnd && !m_pMainWnd->SaveModified())
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    // A file that cannot be read at all leaves the label open before as it
+    // was, with its selection and undo history; a file that could not be
+    // loaded has left a new label, which the window takes up.
+    const QFileInfo file(absolute);
+    const bool readable = file.isReadable() && !file.isDir();
     const bool opened = m_pDocument->OnOpenDocument(absolute);
-    if (m_pMainWnd)
+    if (m_pMainWnd && (opened || readable))
         m_pMainWnd->OnInitialUpdate();
     if (!opened)
         return false;

@@ -526,8 +526,13 @@ bool CMainFrame::ShowPropertyView(CElement* element)
     if (!m_bPanesCreated)
         return false;
     platform::WaitCursor wait;
-    if (m_pCurrentElement && !theElementList.Contains(m_pCurrentElement))
+    // An element that has left the label (or whose place another now has)
+    // is forgotten, and the form that still shows it goes.
+    if (m_pCurrentElement && (!theElementList.Contains(m_pCurrentElement) ||
+                              m_pCurrentElement->Id() != m_currentElementId)) {
         m_pCurrentElement = nullptr;
+        m_propertyPaneStale = true;
+    }
     if (element == m_pCurrentElement && !m_propertyPaneStale)
         return true;
 
@@ -560,6 +565,7 @@ bool CMainFrame::ShowPropertyView(CElement* element)
     if (PaneView* p = paneViewOf(view))
         p->OnInitialUpdate();
     m_pCurrentElement = element;
+    m_currentElementId = element ? element->Id() : 0;
     return true;
 }
 
@@ -568,7 +574,7 @@ void CMainFrame::RefreshPropertyView()
     CElement* element = m_pCurrentElement;
     m_pCurrentElement = nullptr;
     m_propertyPaneStale = true;
-    if (element && !theElementList.Contains(element))
+    if (element && (!theElementList.Contains(element) || element->Id() != m_currentElementId))
         element = nullptr;
     ShowPropertyView(element);
 }
@@ -590,7 +596,9 @@ CFrameShell::PaneSizes CMainFrame::sidePaneSizes(QSize area) const
             form ? form->sizeHint().expandedTo(form->minimumSizeHint()) : FormSize(FormDataEntry);
     PaneSizes sizes;
     sizes.right = size.width();
-    if (size.height() > area.height())
+    // The data-entry pane always keeps room for its scroll bar; a property
+    // form only when it is taller than the window.
+    if (m_bDataEntryMode || size.height() > area.height())
         sizes.right += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
     sizes.left = std::max(0, area.width() - m_topRow->handleWidth() - sizes.right);
     return sizes;

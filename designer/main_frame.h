@@ -176,8 +176,8 @@ protected:
     const CommandRow* commandRow(int id) const override;
     const FormViews& formViews() const override;
     // The property pane (or the data-entry pane) at the right is as wide as
-    // its form asks, with room for a scroll bar when it is taller than the
-    // window.
+    // its form asks, with room for a scroll bar: always for the data-entry
+    // pane, for a property form when it is taller than the window.
     PaneSizes sidePaneSizes(QSize area) const override;
     void dataPaneSized(QWidget* data) override;
     QWidget* createEmptyView(CPane* pane) override;
@@ -214,4 +214,6 @@ private:
     // The property pane shows something other than the form of
     // m_pCurrentElement (the data-entry pane did replace it).
     bool m_propertyPaneStale = false;
+    // The id of m_pCurrentElement when its form was made.
+    quint64 m_currentElementId = 0;
 };

@@ -19,10 +19,12 @@
 #include "designer/main_frame.h"
 #include "document/command_print.h"
 #include "document/sign_data.h"
+#include "model/box.h"
 #include "model/element.h"
 #include "model/element_kinds.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/undo.h"
 #include "platform/admin_store.h"
 #include "platform/archive.h"
 #include "platform/data_locations.h"
@@ -538,6 +540,36 @@ TEST_F(AppStartTest, OpeningALabelRemembersItsFolder)
     ASSERT_TRUE(theApp.OpenDocumentFile(path));
     EXPECT_EQ(theLastTemplatePath, folder + QLatin1Char('/'));
     EXPECT_EQ(app_testing::mainFrame()->windowTitle(), QStringLiteral("Labels.lab[*] - Tavelle"));
+}
+
+// An open that fails stops there. A file that cannot be read leaves the
+// label open before as it was, its undo history included; a file that cannot
+// be loaded leaves a new label.
+TEST_F(AppStartTest, AnOpenThatFailsStopsThere)
+{
+    ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+    const QString folder = makeFolder(QStringLiteral("failing"));
+    const QString damaged = folder + QStringLiteral("/damaged.lab");
+    writeFile(damaged, QByteArray("not a label at all"));
+    struct Case
+    {
+        QString path;
+        bool labelKept;
+    };
+    const Case cases[] = {
+        {folder + QStringLiteral("/missing.lab"), true},
+        {damaged, false},
+    };
+    for (const Case& c : cases) {
+        auto box = std::make_unique<CBox>();
+        box->SetRect(nullptr, {100, 100, 300, 200});
+        CElement* added = theElementList.Append(std::move(box));
+        theUndoCtrl.Record(UndoModified, added);
+        theApp.Document()->SetModifiedFlag(false);
+        EXPECT_FALSE(theApp.OpenDocumentFile(c.path));
+        EXPECT_EQ(theElementList.Contains(added), c.labelKept) << c.path.toStdString();
+        EXPECT_EQ(theUndoCtrl.CanUndo(), c.labelKept) << c.path.toStdString();
+    }
 }
 
 TEST_F(AppStartTest, ALabelDroppedOnTheWindowOpens)

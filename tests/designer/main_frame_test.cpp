@@ -34,6 +34,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -342,6 +343,36 @@ TEST_F(MainFrameTest, PropertyPaneShowsTheElementsForm)
     EXPECT_EQ(frame->m_nFormId, 361);
     EXPECT_EQ(frame->m_pCurrentElement, nullptr);
     EXPECT_NE(frame->PaneWidget(0, 1), nullptr);
+}
+
+// The form of an element that has left the label goes: selecting nothing
+// then shows the paper settings, though the pane last showed that element.
+TEST_F(MainFrameTest, AFormWhoseElementLeftTheLabelGivesWayToThePaperSettings)
+{
+    CMainFrame::RegisterFormView(CMainFrame::FormBox, probeFactory());
+    CBox* box = addBox();
+    ASSERT_TRUE(frame->ShowPropertyView(box));
+    ASSERT_NE(dynamic_cast<ProbeView*>(frame->PaneWidget(0, 1)), nullptr);
+    theElementList.DeleteElement(box);
+    ASSERT_TRUE(frame->ShowPropertyView(nullptr));
+    EXPECT_EQ(frame->m_nFormId, 361);
+    EXPECT_EQ(frame->m_pCurrentElement, nullptr);
+    EXPECT_EQ(dynamic_cast<ProbeView*>(frame->PaneWidget(0, 1)), nullptr);
+    EXPECT_EQ(ProbeView::destroyed, 1);
+}
+
+// At the right the data-entry pane is as wide as its form with room for a
+// scroll bar; at the bottom, with no database link, the bottom row is as
+// high as the print panel's form.
+TEST_F(MainFrameTest, TheDataEntryPaneTakesTheSizeOfItsForms)
+{
+    CMainFrame::RegisterFormView(CMainFrame::FormDataEntry, probeFactory());
+    ASSERT_TRUE(frame->SetDataEntryMode(true));
+    const int scrollBar = frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+    EXPECT_EQ(frame->TopRow()->sizes().at(1), 300 + scrollBar);
+    ASSERT_TRUE(frame->OnSwitchDocking());
+    EXPECT_EQ(frame->RowSplitter()->sizes().at(1),
+              CMainFrame::FormSize(CMainFrame::FormPrintPanel).height());
 }
 
 TEST_F(MainFrameTest, DataEntryModeSwapsToolbarsAndRestoresThem)
