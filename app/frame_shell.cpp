@@ -4,6 +4,7 @@
 #include "app/form_views.h"
 #include "app/splash.h"
 #include "database/database_link.h"
+#include "document/data_view.h"
 #include "model/globals.h"
 #include "platform/messages.h"
 
@@ -379,8 +380,13 @@ void CFrameShell::recalcPanes()
     m_topRow->setSizes({sizes.left, sizes.right});
     m_bottomRow->setSizes({sizes.left, sizes.right});
     m_rows->setSizes({sizes.top, sizes.bottom});
-    if (m_bDataEntryMode)
-        dataPaneSized(theDockingMode == 3 ? PaneWidget(1, 0) : PaneWidget(0, 1));
+    if (m_bDataEntryMode) {
+        QWidget* data = theDockingMode == 3 ? PaneWidget(1, 0) : PaneWidget(0, 1);
+        dataPaneSized(data);
+        // Each new layout gives the keyboard back to the first entry row.
+        if (auto* entry = qobject_cast<CDataView*>(data))
+            entry->FocusFirstEntry();
+    }
     m_sizing = false;
 }
 

@@ -85,12 +85,7 @@ class CDesignerDataView final : public CDataView, public PaneView
 public:
     using CDataView::CDataView;
     void OnInitialUpdate() override { CDataView::OnInitialUpdate(); }
-    // Each new layout gives the keyboard back to the first entry row.
-    void RecalcLayout() override
-    {
-        CDataView::RecalcLayout();
-        FocusFirstEntry();
-    }
+    void RecalcLayout() override { CDataView::RecalcLayout(); }
 };
 
 } // namespace

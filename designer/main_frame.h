@@ -23,8 +23,8 @@ public:
     virtual ~PaneView() = default;
     // The view was put into its pane and may fill itself.
     virtual void OnInitialUpdate() {}
-    // The data-entry pane lays out its parts and gives the keyboard focus to
-    // its first entry row.
+    // The data-entry pane lays out its parts (the frame then gives the
+    // keyboard focus to its first entry row).
     virtual void RecalcLayout() {}
     // The element's position or size changed: the form reloads them.
     virtual void UpdateGeometry() {}

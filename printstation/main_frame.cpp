@@ -1,6 +1,5 @@
 #include "printstation/main_frame.h"
 
-#include "document/data_view.h"
 #include "document/sign_data.h"
 #include "model/globals.h"
 #include "printstation/browse_view.h"
@@ -297,9 +296,6 @@ QWidget* CMainFrame::createEmptyView(CPane* pane)
 void CMainFrame::dataPaneSized(QWidget* data)
 {
     invokeIfPresent(data, "RecalcLayout");
-    // Each new layout puts the keyboard back on the first entry.
-    if (auto* entry = qobject_cast<CDataView*>(data))
-        entry->FocusFirstEntry();
     if (m_view)
         m_view->OnSize(m_view->width(), m_view->height());
 }
