@@ -18,8 +18,6 @@ constexpr int kDuplicateUserName = 63009;
 constexpr int kNewUser = 63010;
 constexpr int kUserEdit = 63011;
 constexpr int kPasswordsDiffer = 63012;
-// The store reads a longer text back as empty, so a longer name would be lost.
-constexpr int kMaxNameBytes = 1023;
 } // namespace
 
 CUserDialog::CUserDialog(QWidget* parent, const CUserList& list, tagUSERPROFILE& record, bool isNew)
@@ -96,7 +94,7 @@ void CUserDialog::accept()
     QString name = m_record.name;
     if (m_isNew) {
         name = m_name->text().trimmed();
-        if (name.isEmpty() || name.toUtf8().size() > kMaxNameBytes) {
+        if (name.isEmpty() || name.toUtf8().size() > platform::AdminStore::kMaxTextBytes) {
             platform::ShowMessage(kInvalidUserName, platform::MB_ICONWARNING);
             m_name->setFocus();
             return;

@@ -17,10 +17,6 @@ const QString kMode = QStringLiteral("mode");
 const QString kDuration = QStringLiteral("duration");
 const QString kDatabase = QStringLiteral("Database");
 
-// Texts longer than the 1024-byte buffer the programs have always read into
-// (terminator included) read as empty.
-constexpr int kMaxTextBytes = 1023;
-
 // Argon2id with 2 passes over 19 MiB: the widely recommended minimum for
 // password storage, quick enough for a log-on dialog. The parameters travel
 // in each hash, so raising them later keeps older hashes valid.
@@ -89,7 +85,7 @@ QString columnName(int n)
 
 QString boundedText(const QString& text)
 {
-    return text.toUtf8().size() > kMaxTextBytes ? QString() : text;
+    return text.toUtf8().size() > AdminStore::kMaxTextBytes ? QString() : text;
 }
 
 } // namespace

@@ -92,6 +92,11 @@ public:
     // Exact check of `typed` against a stored form (hash or legacy plain text).
     static bool verifyPassword(const QString& stored, const QString& typed);
 
+    // The longest text (in UTF-8 bytes) the store reads back: the programs
+    // have always read into a 1024-byte buffer, terminator included. A
+    // longer one reads as empty.
+    static constexpr int kMaxTextBytes = 1023;
+
     static const QString kUsers;        // "Users"
     static const QString kPrintLogging; // "Print Logging"
 
