@@ -26,6 +26,9 @@ public:
     virtual void DragAcceptFiles(bool accept) = 0;
     // A second start of the program brings this window forward.
     virtual void ActivateFromOtherInstance() = 0;
+    // A second start of the program named a file: it is opened as a dropped
+    // file is (the designer asks to save the open label first).
+    virtual void OpenFromOtherInstance(const QString& path) = 0;
     // Asks to save a changed label; false when the user cancels.
     virtual bool SaveModified() = 0;
     // A label was opened or made new: the views fill themselves.
@@ -64,6 +67,10 @@ public:
     void SetDocument(CSignData* document) override { m_frame->SetDocument(document); }
     void DragAcceptFiles(bool accept) override { m_frame->DragAcceptFiles(accept); }
     void ActivateFromOtherInstance() override { m_frame->ActivateFromOtherInstance(); }
+    void OpenFromOtherInstance(const QString& path) override
+    {
+        m_frame->OpenFromOtherInstance(path);
+    }
     void OnInitialUpdate() override { m_frame->OnInitialUpdate(); }
 
 protected:

@@ -8,8 +8,10 @@
 #include "model/globals.h"
 #include "platform/messages.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -60,6 +62,8 @@ CPane::CPane(bool scrolling, QWidget* parent) : QWidget(parent)
         m_scroll->setWidgetResizable(true);
         m_scroll->setFrameShape(QFrame::NoFrame);
         layout->addWidget(m_scroll);
+        // Forms add their pages late: the wheel is looked at as it comes.
+        qApp->installEventFilter(this);
     }
 }
 
@@ -86,6 +90,26 @@ void CPane::SetView(QWidget* view)
     else
         layout()->addWidget(view);
     view->show();
+}
+
+bool CPane::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel || !m_scroll)
+        return QWidget::eventFilter(watched, event);
+    // The controls that take the wheel for themselves: lists (through their
+    // viewport), combo boxes and spin boxes of this pane's view.
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (control && !qobject_cast<QComboBox*>(control) &&
+        !qobject_cast<QAbstractSpinBox*>(control)) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(control->parentWidget());
+        control = area && area->viewport() == watched ? area : nullptr;
+    }
+    // A pop-up's list (an open combo box) keeps its wheel.
+    if (!control || !m_view || !m_view->isAncestorOf(control) || control->hasFocus() ||
+        control->window() != window())
+        return QWidget::eventFilter(watched, event);
+    QCoreApplication::sendEvent(m_scroll->viewport(), event);
+    return true;
 }
 
 // --- The frame ---------------------------------------------------------------------
@@ -146,8 +170,15 @@ QAction* CFrameShell::action(int id)
     }
     a->setToolTip(tip);
     a->setStatusTip(tip);
-    if (!row->keys.isEmpty())
-        a->setShortcut(row->keys);
+    if (!row->keys.isEmpty()) {
+        QList<QKeySequence> keys{row->keys};
+        // Redo keeps Ctrl+Y and also answers the desktop's own key (Ctrl+Shift+Z).
+        if (row->id == IdEditRedo)
+            for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Redo))
+                if (!keys.contains(k))
+                    keys << k;
+        a->setShortcuts(keys);
+    }
     return a;
 }
 
@@ -288,6 +319,14 @@ void CFrameShell::dropEvent(QDropEvent* event)
             this, [this, path] { openDroppedFile(path); }, Qt::QueuedConnection);
         return;
     }
+}
+
+void CFrameShell::OpenFromOtherInstance(const QString& path)
+{
+    if (!acceptsDroppedFiles())
+        return;
+    QMetaObject::invokeMethod(
+        this, [this, path] { openDroppedFile(path); }, Qt::QueuedConnection);
 }
 
 void CFrameShell::ActivateFromOtherInstance()

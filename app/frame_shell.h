@@ -37,6 +37,11 @@ public:
     // The parent a view of this pane is made with.
     QWidget* ViewParent() const;
 
+protected:
+    // The wheel over a list or box of a scrolling pane scrolls the pane unless
+    // that control has the keyboard.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QScrollArea* m_scroll = nullptr;
     QPointer<QWidget> m_view;
@@ -93,6 +98,9 @@ public:
     // Restores a minimised window and brings it (or its open dialog) to the
     // front: a second start of the program asked for it.
     void ActivateFromOtherInstance();
+    // Opens a file another start of the program was given, as a dropped file
+    // is, once the request that brought it has been answered.
+    void OpenFromOtherInstance(const QString& path);
     QAction* Action(int id) const { return m_actions.value(id); }
 
     // --- What tests and other parts read --------------------------------------

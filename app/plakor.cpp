@@ -315,12 +315,15 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     QCoreApplication::setOrganizationName(QStringLiteral("Brennock"));
     QCoreApplication::setApplicationName(ApplicationTitle());
 
-    // One program per user and display: a second start brings the first
-    // forward and ends. The file it was given is not passed on.
+    // One program per user and display: a second start hands the file it
+    // was given to the first, brings the first forward and ends.
     if (!m_cmdInfo.IsPrintCommand()) {
         m_instance = std::make_unique<CInstanceChannel>(ApplicationTitle());
         QString error;
-        switch (m_instance->Claim(&error)) {
+        const QString handOver = m_cmdInfo.m_nShellCommand == CCommandLine::FileOpen
+                                     ? QFileInfo(m_cmdInfo.m_strFileName).absoluteFilePath()
+                                     : QString();
+        switch (m_instance->Claim(&error, handOver)) {
         case CInstanceChannel::Outcome::Activated:
             m_instance.reset();
             return false;
@@ -333,6 +336,11 @@ bool CPlakor::InitInstance(const QStringList& arguments)
         case CInstanceChannel::Outcome::First:
             QObject::connect(m_instance.get(), &CInstanceChannel::activateRequested,
                              [this] { activateMainWindow(); });
+            QObject::connect(m_instance.get(), &CInstanceChannel::openRequested,
+                             [this](const QString& path) {
+                                 if (m_pMainWnd)
+                                     m_pMainWnd->OpenFromOtherInstance(path);
+                             });
             break;
         }
     }
@@ -385,13 +393,11 @@ bool CPlakor::InitInstance(const QStringList& arguments)
         m_frames->LoadViewSettings();
 
     const auto p = profile();
-    const QString programFolder = GetProgramFolder(false);
-    theLastTemplatePath =
-        p->readString(QStringLiteral("paths"), QStringLiteral("LastTemplate"), programFolder);
-    theLastImagePath =
-        p->readString(QStringLiteral("paths"), QStringLiteral("LastImage"), programFolder);
-    theLastDatabasePath =
-        p->readString(QStringLiteral("paths"), QStringLiteral("LastDatabase"), programFolder);
+    // No default: the dialogs start where DialogStartFolder says, never in the
+    // program's own (read-only) data folder.
+    theLastTemplatePath = p->readString(QStringLiteral("paths"), QStringLiteral("LastTemplate"));
+    theLastImagePath = p->readString(QStringLiteral("paths"), QStringLiteral("LastImage"));
+    theLastDatabasePath = p->readString(QStringLiteral("paths"), QStringLiteral("LastDatabase"));
 
     connectPrinter();
     const QString defaultPaper =

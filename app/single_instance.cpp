@@ -13,6 +13,10 @@ namespace {
 
 const QByteArray kActivate = "activate\n";
 const QByteArray kActivated = "ok\n";
+// "open <percent-encoded absolute path>\n" comes before "activate".
+const QByteArray kOpen = "open ";
+// The longest line a peer may send: a path of PATH_MAX bytes, percent-encoded.
+constexpr qint64 kMaxLine = 3 * 4096 + 16;
 
 QString sanitised(QString text)
 {
@@ -59,12 +63,17 @@ QString CInstanceChannel::ServerName(const QString& program)
         QStringLiteral("tavelle-%1%2-%3").arg(sanitised(program.toLower()), user, displayKey()));
 }
 
-bool CInstanceChannel::ActivateRunning(const QString& serverName, int timeoutMs)
+bool CInstanceChannel::ActivateRunning(const QString& serverName, int timeoutMs,
+                                       const QString& fileToOpen)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    if (!fileToOpen.isEmpty())
+        socket.write(kOpen +
+                     QFileInfo(fileToOpen).absoluteFilePath().toUtf8().toPercentEncoding("/") +
+                     '\n');
     socket.write(kActivate);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
@@ -78,7 +87,7 @@ bool CInstanceChannel::ActivateRunning(const QString& serverName, int timeoutMs)
     return true;
 }
 
-CInstanceChannel::Outcome CInstanceChannel::Claim(QString* error)
+CInstanceChannel::Outcome CInstanceChannel::Claim(QString* error, const QString& fileToOpen)
 {
     // Two programs started at once must not both find no one and listen.
     QLockFile lock(m_serverName + QStringLiteral(".lock"));
@@ -88,7 +97,7 @@ CInstanceChannel::Outcome CInstanceChannel::Claim(QString* error)
             *error = QStringLiteral("cannot lock %1").arg(lock.fileName());
         return Outcome::Failed;
     }
-    if (ActivateRunning(m_serverName, 3000))
+    if (ActivateRunning(m_serverName, 3000, fileToOpen))
         return Outcome::Activated;
     // Nobody answers: a socket left by a program that ended abnormally goes.
     QLocalServer::removeServer(m_serverName);
@@ -126,8 +135,13 @@ void CInstanceChannel::onNewConnection()
             if (!guard)
                 return;
             while (guard && guard->canReadLine()) {
-                const QByteArray line = guard->readLine(256);
-                if (line == kActivate) {
+                const QByteArray line = guard->readLine(kMaxLine);
+                if (line.startsWith(kOpen) && line.endsWith('\n')) {
+                    const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(
+                        line.mid(kOpen.size(), line.size() - kOpen.size() - 1)));
+                    if (QFileInfo(path).isAbsolute())
+                        emit openRequested(path);
+                } else if (line == kActivate) {
                     emit activateRequested();
                     if (guard) {
                         guard->write(kActivated);
@@ -136,7 +150,7 @@ void CInstanceChannel::onNewConnection()
                 }
             }
             // A peer that sends a long line without an end is dropped.
-            if (guard && guard->bytesAvailable() > 256)
+            if (guard && guard->bytesAvailable() > kMaxLine)
                 guard->abort();
         });
     }

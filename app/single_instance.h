@@ -9,9 +9,9 @@ class QLocalServer;
 
 // One running label program per user and display. The first instance
 // answers on a local socket in the user's runtime folder, named after the
-// program and the display; a later start asks it to bring its window to the
-// front and ends. A lock file around the check keeps two programs started at
-// once from both becoming the first.
+// program and the display; a later start hands it the file it was given (if
+// any), asks it to bring its window to the front and ends. A lock file around
+// the check keeps two programs started at once from both becoming the first.
 class CInstanceChannel : public QObject
 {
     Q_OBJECT
@@ -31,10 +31,13 @@ public:
     // user's name) / tavelle-<program>-<display>.
     static QString ServerName(const QString& program);
 
-    // Asks a running instance to come forward, or starts answering.
-    Outcome Claim(QString* error = nullptr);
-    // Asks a running instance to come forward; true when one answered.
-    static bool ActivateRunning(const QString& serverName, int timeoutMs = 5000);
+    // Asks a running instance to open fileToOpen (when not empty) and come
+    // forward, or starts answering.
+    Outcome Claim(QString* error = nullptr, const QString& fileToOpen = {});
+    // Asks a running instance to open fileToOpen (when not empty) and come
+    // forward; true when one answered.
+    static bool ActivateRunning(const QString& serverName, int timeoutMs = 5000,
+                                const QString& fileToOpen = {});
     // Stops answering and removes the socket.
     void Close();
     bool IsListening() const;
@@ -43,6 +46,8 @@ public:
 signals:
     // A later start asked this instance to bring its window forward.
     void activateRequested();
+    // A later start asked this instance to open a file (an absolute path).
+    void openRequested(const QString& path);
 
 private:
     void onNewConnection();

@@ -4,6 +4,7 @@
 #include "database/database_link.h"
 #include "database/odbc_sources.h"
 #include "database/sql_connection.h"
+#include "model/globals.h"
 #include "platform/messages.h"
 
 #include <QComboBox>
@@ -152,8 +153,10 @@ void CDataLinkDlg::showKind()
 
 void CDataLinkDlg::browseFile()
 {
-    const QString file =
-        QFileDialog::getOpenFileName(this, tr("Select the database file"), m_databaseFile->text());
+    const QString file = QFileDialog::getOpenFileName(this, tr("Select the database file"),
+                                                      m_databaseFile->text().isEmpty()
+                                                          ? DialogStartFolder(theLastDatabasePath)
+                                                          : m_databaseFile->text());
     if (!file.isEmpty())
         m_databaseFile->setText(file);
 }

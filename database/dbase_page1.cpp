@@ -2,6 +2,7 @@
 
 #include "database/database_link.h"
 #include "database/wizard_pages.h"
+#include "model/globals.h"
 #include "platform/messages.h"
 
 #include <QFileDialog>
@@ -16,7 +17,7 @@ constexpr int kInvalidSelection = 63005;
 
 QString chooseWithDialog(QWidget* parent, const QString& title, const QString& filter)
 {
-    QFileDialog dialog(parent, title, QString(), filter);
+    QFileDialog dialog(parent, title, DialogStartFolder(theLastDatabasePath), filter);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ReadOnly, false);

@@ -382,6 +382,29 @@ void CDesignView::OnViewWholeLabel()
     afterZoom();
 }
 
+bool CDesignView::labelFits() const
+{
+    const QRect area = DrawingArea();
+    const QTransform m = mapping();
+    const QPoint topLeft = LogicalToDevice(m, -theLabelOffset.x(), -theLabelOffset.y());
+    const QPoint corner = LogicalToDevice(m, thePaper.GetLabelWidth() + theShadowOffset.x(),
+                                          thePaper.GetLabelHeight() + theShadowOffset.y());
+    return area.contains(topLeft) && corner.x() <= area.left() + area.width() &&
+           corner.y() <= area.top() + area.height();
+}
+
+void CDesignView::refitAroundPointer()
+{
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    const bool over = DrawingArea().contains(pointer);
+    const QPoint held = DeviceToLogical(mapping(), pointer.x(), pointer.y());
+    OnViewWholeLabel();
+    if (!over)
+        return;
+    m_viewportOrigin += pointer - LogicalToDevice(mapping(), held.x(), held.y());
+    afterZoom();
+}
+
 void CDesignView::OnViewFullSize()
 {
     m_nZoomMode = ZoomFullSize;
@@ -483,9 +506,18 @@ void CDesignView::OnSize()
     }
     const bool barsOnly = size() == m_lastAreaSize;
     m_lastAreaSize = size();
+    const QSize windowSize = window()->size();
+    const bool paneOnly = windowSize == m_lastWindowSize;
+    m_lastWindowSize = windowSize;
     if (m_nZoomMode == ZoomWholeLabel && !(barsOnly && m_refitForBars)) {
         m_refitForBars = barsOnly;
-        OnViewWholeLabel();
+        // The side pane changed width (another element's form): the zoom
+        // stays while the label fits, and a new fit keeps the point under
+        // the pointer where it is, so that the label does not jump under it.
+        if (!paneOnly)
+            OnViewWholeLabel();
+        else if (!labelFits())
+            refitAroundPointer();
     } else {
         m_refitForBars = false;
     }

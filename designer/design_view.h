@@ -386,6 +386,10 @@ protected:
 
     // The window resized: refit in Whole Label mode, rulers, scroll bars.
     void OnSize();
+    // Whether the whole label, shadow included, lies in the drawing area.
+    bool labelFits() const;
+    // Fits the whole label again, keeping the label point under the pointer.
+    void refitAroundPointer();
     // Step 8 of every zoom: scroll bars, zoom pane, bounds, grid steps, repaint.
     void afterZoom();
     void setExtentForZoom(int zoom);
@@ -459,6 +463,9 @@ private:
     // that needs a bar by a pixel cannot make the bars flicker.
     QSize m_lastAreaSize;
     bool m_refitForBars = false;
+    // The window's size at the last fit: a view resized by its neighbour pane
+    // alone keeps its zoom while the label still fits.
+    QSize m_lastWindowSize;
     CRuler* m_rulers[3] = {nullptr, nullptr, nullptr};
     std::unique_ptr<CPrintView> m_printView;
     CSignData* m_document = nullptr;

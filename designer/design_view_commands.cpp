@@ -342,10 +342,11 @@ void CDesignView::useStock(const tagPAPERINFO& stock, const QString& bin)
 {
     m_selection.Clear(this);
     theElementList.ScaleToStock(this, stock.LabelWidth, stock.LabelHeight);
-    emit settingsChanged();
     thePaper.SelectStock(stock.Name, bin);
     ReloadBackground();
     OnViewWholeLabel();
+    // The label pane shows the stock now selected.
+    emit settingsChanged();
     emit modified();
 }
 
@@ -362,9 +363,7 @@ bool CDesignView::OnTextExport()
     if (!doc || !ChooseExportFile)
         return false;
     const QString proposed =
-        theLastTemplatePath.isEmpty()
-            ? ExportFileName(doc->GetPathName())
-            : QDir(theLastTemplatePath).filePath(ExportFileName(doc->GetPathName()));
+        QDir(DialogStartFolder(theLastTemplatePath)).filePath(ExportFileName(doc->GetPathName()));
     const QString path = ChooseExportFile(this, proposed);
     if (path.isEmpty())
         return false;

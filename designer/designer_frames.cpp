@@ -15,9 +15,11 @@
 #include "model/image_select.h"
 #include "printing/paper_design.h"
 #include "printing/paper_select.h"
+#include "text/quillo_dlg.h"
 #include "text/symbol_select.h"
 #include "text/table.h"
 #include "text/text_classes.h"
+#include "text/text_tab1.h"
 #include "variables/price_format.h"
 #include "variables/ucc_ean_data.h"
 
@@ -51,6 +53,9 @@ class DesignerFrameFactory final : public FrameFactory
 public:
     std::unique_ptr<ProgramFrame> CreateMainFrame(FrameHost& host) override
     {
+        // The rich-text editor's control, installed beside the program, is
+        // registered for this user the first time the designer opens.
+        CQuilloDlg::RegisterIfMissing(CTextTab1::EditorHost());
         return std::make_unique<DesignerFrame>(host);
     }
     QString ChooseLabelFile(QWidget* parent, bool open, const QString& name) override

@@ -158,10 +158,8 @@ CSignSelect::CSignSelect(QWidget* parent, bool open, const QString& fileName) : 
     setOption(ReadOnly, false);
     const QString native = QDir::fromNativeSeparators(fileName);
     const QFileInfo info(native);
-    if (native.contains(QLatin1Char('/')))
-        setDirectory(info.absolutePath());
-    else if (!theLastTemplatePath.isEmpty())
-        setDirectory(theLastTemplatePath);
+    setDirectory(native.contains(QLatin1Char('/')) ? DialogStartFolder(info.absoluteFilePath())
+                                                   : DialogStartFolder(theLastTemplatePath));
     if (!fileName.isEmpty())
         selectFile(info.fileName());
 }

@@ -561,9 +561,10 @@ bool CMainFrame::ShowPropertyView(CElement* element)
     m_nFormId = formId;
     m_propertyPaneStale = false;
     highlightCellOf(m_view, element, true);
-    RecalcPaneSizes();
+    // The form fills its pages first: the pane is sized to what it then holds.
     if (PaneView* p = paneViewOf(view))
         p->OnInitialUpdate();
+    RecalcPaneSizes();
     m_pCurrentElement = element;
     m_currentElementId = element ? element->Id() : 0;
     return true;
@@ -594,14 +595,29 @@ CFrameShell::PaneSizes CMainFrame::sidePaneSizes(QSize area) const
     else
         size =
             form ? form->sizeHint().expandedTo(form->minimumSizeHint()) : FormSize(FormDataEntry);
+    // One width for the column whatever it shows, the larger of the form's and
+    // the data-entry pane's, so that the label's view keeps its size while the
+    // user selects; at most half the window, beyond which the pane scrolls.
     PaneSizes sizes;
-    sizes.right = size.width();
-    // The data-entry pane always keeps room for its scroll bar; a property
-    // form only when it is taller than the window.
-    if (m_bDataEntryMode || size.height() > area.height())
-        sizes.right += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+    // Room for a scroll bar is always kept, as forms differ in height.
+    sizes.right = std::max(size.width(), dataEntryWidth()) +
+                  style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
+    sizes.right = std::min(sizes.right, area.width() / 2);
     sizes.left = std::max(0, area.width() - m_topRow->handleWidth() - sizes.right);
     return sizes;
+}
+
+int CMainFrame::dataEntryWidth() const
+{
+    // Measured once the forms are there: the pane's form with the record
+    // navigator below it.
+    if (m_dataEntryWidth <= 0) {
+        const QSize data = FormSize(FormDataEntry);
+        const QSize navigator = FormSize(FormRecordNavigator);
+        m_dataEntryWidth = std::max(data == kMissingFormSize ? 0 : data.width(),
+                                    navigator == kMissingFormSize ? 0 : navigator.width());
+    }
+    return m_dataEntryWidth;
 }
 
 QWidget* CMainFrame::createEmptyView(CPane* pane)

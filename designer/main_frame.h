@@ -179,6 +179,10 @@ protected:
     // its form asks, with room for a scroll bar: always for the data-entry
     // pane, for a property form when it is taller than the window.
     PaneSizes sidePaneSizes(QSize area) const override;
+    // The data-entry pane's width with its record navigator, so that the side
+    // column keeps one width in both modes.
+    int dataEntryWidth() const;
+    mutable int m_dataEntryWidth = 0;
     void dataPaneSized(QWidget* data) override;
     QWidget* createEmptyView(CPane* pane) override;
     // One label is open at a time: the first file dropped is opened.

@@ -117,7 +117,14 @@ QSize CDataView::sizeHint() const
     // Dialog units: a quarter of the average character width, an eighth of
     // the character height.
     const QFontMetrics fm(font());
-    return {kFormUnits.width() * fm.averageCharWidth() / 4, kFormUnits.height() * fm.height() / 8};
+    QSize size(kFormUnits.width() * fm.averageCharWidth() / 4,
+               kFormUnits.height() * fm.height() / 8);
+    // At least as wide as the panels it holds side by side with nothing.
+    if (m_navigator)
+        size.setWidth(std::max(size.width(), m_navigator->PanelSize().width()));
+    if (m_print)
+        size.setWidth(std::max(size.width(), m_print->PanelRect().width()));
+    return size;
 }
 
 QWidget* CDataView::MakePrintPanelForm(QWidget* parent)

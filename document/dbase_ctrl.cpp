@@ -140,13 +140,23 @@ CDbaseCtrl::CDbaseCtrl(CDatabaseLink& link, RecordNavigatorHost& host, const CEl
     layout->addWidget(label(tr("&Data :"), m_dataCombo), 1, 2);
     layout->addWidget(m_dataCombo, 1, 3);
     layout->addWidget(label(tr("&Filter:"), m_filterCombo), 2, 0);
-    layout->addWidget(m_filterCombo, 2, 1);
+    layout->addWidget(m_filterCombo, 2, 1, 1, 3);
+    // The commands have a row of their own, so that the navigator fits a side
+    // pane of a small screen.
     auto* commands = new QHBoxLayout;
     commands->addWidget(advanced);
     commands->addWidget(save);
     commands->addWidget(remove);
+    commands->addStretch(1);
     commands->addWidget(printAll);
-    layout->addLayout(commands, 2, 2, 1, 2);
+    layout->addLayout(commands, 3, 0, 1, 4);
+    layout->setColumnStretch(1, 1);
+    layout->setColumnStretch(3, 1);
+    // Long field names or values widen the lists' pop-ups, not the navigator.
+    for (QComboBox* combo : {m_fieldCombo, static_cast<QComboBox*>(m_dataCombo), m_filterCombo}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(8);
+    }
 }
 
 CDbaseCtrl::~CDbaseCtrl() = default;

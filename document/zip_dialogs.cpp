@@ -38,7 +38,7 @@ const char* const kLabelFilter = "Tavelle Files (*.lab)|*.lab|All Files (*.*)|*.
 
 QString folderForDialogs()
 {
-    return theLastTemplatePath.isEmpty() ? QDir::homePath() : theLastTemplatePath;
+    return DialogStartFolder(theLastTemplatePath);
 }
 
 } // namespace
@@ -220,8 +220,9 @@ CZipImport::CZipImport(QWidget* parent, const QString& zipPath) : QDialog(parent
                     m_target->setText(QDir::toNativeSeparators(m_model->filePath(current)));
             });
 
-    if (!theLastTemplatePath.isEmpty() && !SelectFolder(theLastTemplatePath))
-        m_target->setText(QDir::toNativeSeparators(theLastTemplatePath));
+    const QString start = DialogStartFolder(theLastTemplatePath);
+    if (!SelectFolder(start))
+        m_target->setText(QDir::toNativeSeparators(start));
 }
 
 CZipImport::~CZipImport() = default;

@@ -16,6 +16,12 @@ extern QString theLabelFolder;
 extern QString theLastTemplatePath;
 extern QString theLastImagePath;
 extern QString theLastDatabasePath;
+
+// The folder a file dialog starts in: that of lastPath (a folder with its
+// trailing "/", or a file) when it exists outside the program's read-only data
+// folder; else that of the label last opened or saved; else the user's
+// documents folder, or home when there is none.
+QString DialogStartFolder(const QString& lastPath = {});
 extern QString theZipPictureFolder;
 extern QString theZipDatabaseFolder;
 extern QString theTextWarningFields;

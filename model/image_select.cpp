@@ -54,8 +54,7 @@ CPictureFileDialog::CPictureFileDialog(QWidget* parent, int titleId,
     setAcceptMode(QFileDialog::AcceptOpen);
     setWindowTitle(platform::StringTable::text(titleId));
     setNameFilters(PictureFilters());
-    if (!theLastImagePath.isEmpty() && QFileInfo(theLastImagePath).isDir())
-        setDirectory(theLastImagePath);
+    setDirectory(DialogStartFolder(theLastImagePath));
     m_area = new PreviewWidget(this, *m_preview, areaWidth);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(m_area, 0, grid->columnCount(), grid->rowCount(), 1);

@@ -88,14 +88,30 @@ const QList<QPair<QString, QString>>& FontCatalogue::aliases()
     return table;
 }
 
+QString FontCatalogue::withoutFoundry(const QString& family)
+{
+    // Qt names a family that several foundries make "Family [Foundry]".
+    if (!family.endsWith(QLatin1Char(']')))
+        return family;
+    const qsizetype open = family.lastIndexOf(QLatin1String(" ["));
+    return open > 0 ? family.left(open) : family;
+}
+
 QString FontCatalogue::installedFamily(const QString& storedName)
 {
     const QStringList families = QFontDatabase::families();
+    // The family of that name, whatever its foundry; a name stored with a
+    // foundry prefers that foundry's face.
     auto installed = [&](const QString& name) -> QString {
-        for (const QString& f : families)
+        QString sameName;
+        for (const QString& f : families) {
             if (f.compare(name, Qt::CaseInsensitive) == 0)
                 return f;
-        return {};
+            if (sameName.isEmpty() &&
+                withoutFoundry(f).compare(withoutFoundry(name), Qt::CaseInsensitive) == 0)
+                sameName = f;
+        }
+        return sameName;
     };
     for (const auto& [windowsFace, family] : aliases()) {
         if (windowsFace.compare(storedName, Qt::CaseInsensitive) == 0) {
@@ -127,7 +143,7 @@ QStringList FontCatalogue::faces()
         if (f.startsWith(QLatin1Char('@')) || QFontDatabase::isPrivateFamily(f) ||
             !QFontDatabase::isSmoothlyScalable(f))
             continue;
-        out << f;
+        out << withoutFoundry(f);
     }
     for (const auto& alias : aliases())
         if (!installedFamily(alias.first).isEmpty())

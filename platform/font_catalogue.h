@@ -22,12 +22,15 @@ public:
     };
 
     // The installed family that draws storedName: the alias table first, then
-    // the family of that name (any letter case). Empty when neither exists.
+    // the family of that name (any letter case, any foundry). Empty when
+    // neither exists.
     static QString installedFamily(const QString& storedName);
+    // A family name as users see it: Qt's "Family [Foundry]" without the foundry.
+    static QString withoutFoundry(const QString& family);
     static FaceInfo info(const QString& storedName);
     // Every face a user can choose: installed families with outlines, plus the
     // Windows names of the alias table whose stand-in is installed; sorted, no
-    // vertical ("@") faces, each once.
+    // vertical ("@") faces, each once, without foundries.
     static QStringList faces();
     // A font for drawing storedName (its family replaced by the stand-in).
     static QFont font(const QString& storedName, int pixelSize = 0);

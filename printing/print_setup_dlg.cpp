@@ -1,5 +1,6 @@
 #include "printing/print_setup_dlg.h"
 
+#include "model/globals.h"
 #include "platform/messages.h"
 #include "printing/abort_dlg.h"
 #include "printing/printer.h"
@@ -117,7 +118,7 @@ QString AskPrintFileName(QWidget* parent)
     QString title = platform::StringTable::text(kPrintToFileTitle);
     if (title.isEmpty())
         title = QStringLiteral("Print to File");
-    QFileDialog dialog(parent, title);
+    QFileDialog dialog(parent, title, DialogStartFolder(theLastTemplatePath));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QString::fromLatin1(kPdfExtension));

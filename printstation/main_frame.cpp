@@ -282,7 +282,12 @@ CFrameShell::PaneSizes CMainFrame::sidePaneSizes(QSize area) const
     sizes.left = area.width();
     if (m_bDataEntryMode) {
         const int scroll = style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1;
-        sizes.right = FormSize(FormDataEntry).width() + scroll;
+        // The pane as wide as what it holds (the record navigator too), at
+        // most half the window; beyond that it scrolls.
+        const QWidget* data = PaneWidget(0, 1);
+        const int width = data ? data->sizeHint().expandedTo(data->minimumSizeHint()).width()
+                               : FormSize(FormDataEntry).width();
+        sizes.right = std::min(width + scroll, area.width() / 2);
         sizes.left = std::max(0, area.width() - m_topRow->handleWidth() - sizes.right);
     }
     return sizes;

@@ -4,6 +4,7 @@
 #include "document/data_view.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
+#include "model/globals.h"
 #include "printing/printer.h"
 #include "printstation/browse_view.h"
 #include "printstation/main_frame.h"
@@ -47,7 +48,8 @@ public:
     {
         if (!open)
             return {};
-        return QFileDialog::getOpenFileName(parent, QString(), QString(),
+        return QFileDialog::getOpenFileName(parent, QString(),
+                                            DialogStartFolder(theLastTemplatePath),
                                             QObject::tr("Labels (*.lab *.LAB)"));
     }
 };

@@ -5,6 +5,7 @@
 #include "platform/wait_cursor.h"
 #include "text/text.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -125,6 +126,19 @@ CQuilloDlg::~CQuilloDlg() = default;
 bool CQuilloDlg::IsAvailable(const ComponentHost& host)
 {
     return host.IsClassAvailable(quillo::CLSID_Quillo.ToString());
+}
+
+bool CQuilloDlg::RegisterIfMissing(const ComponentHost& host)
+{
+    if (IsAvailable(host))
+        return true;
+    const QString module = host.PluginFolder() + QStringLiteral("/libquillo.so");
+    if (!QFileInfo::exists(module))
+        return false;
+    HRESULT hr = S_OK;
+    const auto reg =
+        reinterpret_cast<DllRegisterServerFn>(host.ResolveEntry(module, "DllRegisterServer", &hr));
+    return reg && reg() == S_OK && IsAvailable(host);
 }
 
 QRect CQuilloDlg::MapDialogRect(int x, int y, int cx, int cy) const

@@ -61,6 +61,10 @@ public:
     // True when the host can create the control: its class registered with a module inside the
     // host's plugin folder.
     static bool IsAvailable(const platform::ComponentHost& host);
+    // Registers the control for this user when its module is in the host's plugin folder but
+    // its class is not registered (an installed program started for the first time); true when
+    // the control is available afterwards.
+    static bool RegisterIfMissing(const platform::ComponentHost& host);
 
     // Creates the controls and fills the control; false, after a message saying why, when the
     // control cannot be created (the element is not touched then).

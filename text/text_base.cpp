@@ -7,9 +7,12 @@
 
 #include <QGlyphRun>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRawFont>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <new>
 
@@ -260,12 +263,20 @@ void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>
         positions[i] = QPointF(x, baseline);
         x += advances[i];
     }
+    const bool underline = m_font->lfUnderline != 0;
+    const bool strikeOut = m_font->lfStrikeOut != 0;
+    // Qt's raster engine places the decorations of a glyph run drawn through a
+    // translated painter at the translation twice over (the screen had them
+    // centimetres below the text); there they are drawn here, where Qt's other
+    // engines put them. The PDF and print engines draw their own, which are right.
+    const bool ownDecorations = (underline || strikeOut) && dc.paintEngine() &&
+                                dc.paintEngine()->type() == QPaintEngine::Raster;
     QGlyphRun run;
     run.setRawFont(raw);
     run.setGlyphIndexes(glyphs);
     run.setPositions(positions);
-    run.setUnderline(m_font->lfUnderline != 0);
-    run.setStrikeOut(m_font->lfStrikeOut != 0);
+    run.setUnderline(underline && !ownDecorations);
+    run.setStrikeOut(strikeOut && !ownDecorations);
 
     dc.save();
     dc.setPen(colour);
@@ -275,6 +286,28 @@ void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>
     if (m_font->lfEscapement % 3600 != 0)
         dc.rotate(-m_font->lfEscapement / 10.0);
     dc.drawGlyphRun(QPointF(0, 0), run);
+    if (ownDecorations) {
+        // As Qt lays them out: the underline at the font's underline position
+        // (rounded away from the text, within the descent), the strike-out a
+        // third of the ascent above the baseline, both one line thick.
+        QPen pen(colour);
+        pen.setWidthF(raw.lineThickness());
+        pen.setCapStyle(Qt::FlatCap);
+        dc.setPen(pen);
+        dc.setBrush(Qt::NoBrush);
+        const double right = std::floor(x);
+        if (underline) {
+            const double offset = raw.underlinePosition();
+            double y = std::ceil(offset) + 0.5;
+            if (offset <= raw.descent())
+                y = std::min(y, raw.descent() - 0.5);
+            dc.drawLine(QLineF(0, baseline + y, right, baseline + y));
+        }
+        if (strikeOut) {
+            const double y = baseline - raw.ascent() / 3;
+            dc.drawLine(QLineF(0, y, right, y));
+        }
+    }
     dc.restore();
 }
 

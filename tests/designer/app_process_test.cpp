@@ -102,8 +102,16 @@ TEST_F(AppProcessTest, ASecondStartHandsOverAndEnds)
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(activations, 1);
     EXPECT_FALSE(app_testing::mainFrame()->isMinimized());
-    // The first keeps its label; the file named is not passed on.
-    EXPECT_TRUE(theApp.Document()->GetPathName().isEmpty());
+    // The file named is opened by the running program.
+    EXPECT_TRUE(waitFor([&] { return theApp.Document()->GetPathName() == label; }, 10000))
+        << theApp.Document()->GetPathName().toStdString();
+
+    // A second start without a file only brings the window forward.
+    const RunResult bare =
+        runProgram({QStringLiteral("-nosplash")}, QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(bare.exitCode, 0) << bare.err.toStdString();
+    EXPECT_EQ(activations, 2);
+    EXPECT_EQ(theApp.Document()->GetPathName(), label);
 }
 
 TEST_F(AppProcessTest, TheSocketFollowsTheRuntimeFolderAndDisplay)
@@ -397,4 +405,31 @@ TEST(AppProgram, TheDesignerShowsTheSampleLabel)
         }
     EXPECT_GT(blue, 500);
     EXPECT_GT(white, 5000);
+}
+
+// On a 1366x768 screen the controls of the property pane of a text and of
+// the data-entry pane of a label fed from a table all lie in the visible part
+// of the window (once they were past its right edge).
+TEST(AppProgram, ThePanesShowTheirControlsOnASmallScreen)
+{
+    for (const char* tool : {"Xvfb", "xauth"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    const QString folder = makeFolder(QStringLiteral("pane-fit"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    testing_support::startUnderX(
+        p, folder, QStringLiteral("1366x768x24"),
+        {QStringLiteral(PANE_FIT_PROBE), folder + QStringLiteral("/articles.db")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << out.toStdString();
+    for (const char* control : {"size", "style", "print-all", "delete", "data"})
+        EXPECT_TRUE(out.contains(QLatin1String(control) + QStringLiteral(" 1")))
+            << control << "\n"
+            << out.toStdString();
 }

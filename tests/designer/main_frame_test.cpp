@@ -2,6 +2,7 @@
 #include "app_fixture.h"
 
 #include "designer/design_view.h"
+#include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
 #include "designer/main_frame.h"
 #include "document/sign_data.h"
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -328,8 +330,9 @@ TEST_F(MainFrameTest, PropertyPaneShowsTheElementsForm)
     // The same element again: the form stays.
     ASSERT_TRUE(frame->ShowPropertyView(box));
     EXPECT_EQ(ProbeView::made, 1);
-    // The pane is as wide as the form.
-    EXPECT_EQ(frame->TopRow()->sizes().at(1), 300);
+    // The pane is as wide as the form, with room for a scroll bar.
+    EXPECT_EQ(frame->TopRow()->sizes().at(1),
+              300 + frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1);
 
     // A form that cannot be made leaves the pane empty.
     CMainFrame::RegisterFormView(CMainFrame::FormBox, failingFactory());
@@ -661,8 +664,9 @@ TEST_F(MainFrameTest, InsertSymbolPlacesWhatTheSelectSymbolDialogChose)
     EXPECT_EQ(placed->Run.GetFont()->lfHeight, 47);
     // Where the click was, within the tenth of a millimetre a screen pixel
     // spans at this zoom.
-    EXPECT_NEAR(placed->Run.X, 40, 1);
-    EXPECT_NEAR(placed->Run.Y, 30, 1);
+    const QSize span = DeviceToLogicalSize(view->mapping(), 1, 1);
+    EXPECT_NEAR(placed->Run.X, 40, std::max(1, span.width()));
+    EXPECT_NEAR(placed->Run.Y, 30, std::max(1, span.height()));
     EXPECT_EQ(view->Selection().GetPrimary(), placed);
 }
 
@@ -794,4 +798,75 @@ TEST_F(MainFrameTest, PriceFormatCommandsRunTheFormatDialogs)
 
     theElementList.DeleteAll();
     thePriceFormatList.RemoveFormat(thePriceFormatList.Find(QStringLiteral("Shelf")));
+}
+
+// Paper > Select: the label pane shows the stock just selected, not the one before.
+TEST_F(MainFrameTest, TheLabelPaneShowsTheStockSelected)
+{
+    tagPAPERINFO larger = *thePaper.CurrentStock();
+    larger.Name = QStringLiteral("Twice as large");
+    larger.LabelWidth *= 2, larger.LabelHeight *= 2, larger.PageWidth *= 2, larger.PageHeight *= 2;
+    ASSERT_TRUE(thePaper.AddStock(larger));
+    CDesignView::Services().SelectPaper = [&larger](QWidget*, QString& stock, QString& bin) {
+        stock = larger.Name;
+        bin.clear();
+        return true;
+    };
+    ASSERT_TRUE(frame->ShowPropertyView(nullptr));
+    ASSERT_TRUE(frame->OnCommand(IdPaperSelect));
+    ASSERT_EQ(thePaper.CurrentStock()->Name, larger.Name);
+    QWidget* pane = frame->PaneWidget(0, 1);
+    ASSERT_NE(pane, nullptr);
+    const auto* stock = pane->findChild<QLineEdit*>(QStringLiteral("field1528"));
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock->text(), larger.Name);
+    const auto* width = pane->findChild<QLineEdit*>(QStringLiteral("field1144"));
+    ASSERT_NE(width, nullptr);
+    EXPECT_EQ(width->text(), thePaper.FormatLabelWidth(0));
+    CDesignView::Services().SelectPaper = nullptr;
+}
+
+// Selecting elements whose forms differ in width leaves the label where it
+// is: the side column keeps one width and the view its zoom; only a change of
+// the window fits the label again.
+TEST_F(MainFrameTest, TheViewKeepsItsZoomWhileTheSelectionChanges)
+{
+    RegisterDataEntryForm(); // as the designer's main does
+    frame->showNormal();
+    frame->resize(1366, 768);
+    ASSERT_TRUE(app_testing::waitFor([&] { return frame->size() == QSize(1366, 768); }));
+    CBox* box = addBox();
+    auto line = std::make_unique<CLine>();
+    CLine* drawn = static_cast<CLine*>(theElementList.Append(std::move(line)));
+    CDesignView* view = frame->GetDesignView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(frame->ShowPropertyView(nullptr));
+    QApplication::processEvents();
+    view->OnViewWholeLabel();
+    const int zoom = view->Zoom();
+    const QList<int> sizes = frame->TopRow()->sizes();
+    for (CElement* e : std::initializer_list<CElement*>{box, drawn, nullptr, box}) {
+        ASSERT_TRUE(frame->ShowPropertyView(e));
+        QApplication::processEvents();
+        EXPECT_EQ(view->Zoom(), zoom);
+        EXPECT_EQ(frame->TopRow()->sizes(), sizes);
+    }
+    // The pane alone made narrower: the label still fits, nothing moves.
+    frame->TopRow()->setSizes({sizes.at(0) + 60, sizes.at(1) - 60});
+    QApplication::processEvents();
+    EXPECT_EQ(view->Zoom(), zoom);
+    // The window made smaller: the label is fitted again.
+    frame->resize(900, 600);
+    ASSERT_TRUE(app_testing::waitFor([&] { return frame->size() == QSize(900, 600); }));
+    QApplication::processEvents();
+    EXPECT_LT(view->Zoom(), zoom);
+}
+
+// Redo answers Ctrl+Y and the desktop's own key.
+TEST_F(MainFrameTest, RedoAnswersBothKeys)
+{
+    QAction* redo = frame->Action(IdEditRedo);
+    ASSERT_NE(redo, nullptr);
+    EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+    EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
 }

@@ -1,5 +1,6 @@
 #include "platform/font_catalogue.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 
 #include <gtest/gtest.h>
@@ -44,4 +45,28 @@ TEST(FontCatalogue, FaceListHoldsAliasesOnceAndNoVerticalFaces)
 TEST(FontCatalogue, UnknownFaceIsNotFound)
 {
     EXPECT_FALSE(FontCatalogue::info(QStringLiteral("No Such Face 123")).found);
+}
+
+// A family several foundries make ("C059 [UKWN]", "C059 [URW ]" to Qt) is
+// listed once by its name, and a label naming it, with or without a foundry
+// this machine lacks, finds one of them.
+TEST(FontCatalogue, FamiliesAreNamedWithoutTheirFoundry)
+{
+    EXPECT_EQ(FontCatalogue::withoutFoundry(QStringLiteral("C059 [UKWN]")), QStringLiteral("C059"));
+    EXPECT_EQ(FontCatalogue::withoutFoundry(QStringLiteral("Liberation Sans")),
+              QStringLiteral("Liberation Sans"));
+    const QStringList faces = FontCatalogue::faces();
+    for (const QString& f : faces)
+        EXPECT_FALSE(f.endsWith(QLatin1Char(']'))) << f.toStdString();
+    for (const QString& family : QFontDatabase::families()) {
+        if (!family.endsWith(QLatin1Char(']')) || !QFontDatabase::isSmoothlyScalable(family))
+            continue;
+        const QString name = FontCatalogue::withoutFoundry(family);
+        EXPECT_EQ(faces.count(name), 1) << family.toStdString();
+        for (const QString& stored : {name, name + QStringLiteral(" [NONE]"), family}) {
+            const QString found = FontCatalogue::installedFamily(stored);
+            EXPECT_EQ(FontCatalogue::withoutFoundry(found), name) << stored.toStdString();
+        }
+        EXPECT_EQ(FontCatalogue::installedFamily(family), family);
+    }
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 
 #include <gtest/gtest.h>
 
@@ -383,4 +384,62 @@ TEST(TextRunDrawing, TheEscapementTurnsTheRunAboutItsStart)
             }
     EXPECT_NEAR(lowest, 20 + width, 25);
     EXPECT_LE(rightmost, 200);
+}
+
+// Underline and strike-out are drawn where the font's metrics put them, also
+// through a translated and scaled painter, as the design view draws (a run of
+// spaces: the decorations are its only ink). Small text on screen is drawn
+// from cached glyphs, the case that once put the lines far below the text.
+TEST(TextRunDrawing, DecorationsStayWithTheTextThroughTheViewsTransform)
+{
+    for (const bool strikeOut : {false, true})
+        for (const int height : {40, 200}) {
+            LOGFONT lf = CLogFont::theDefaultLogFont();
+            lf.lfHeight = height;
+            lf.lfUnderline = strikeOut ? 0 : 1;
+            lf.lfStrikeOut = strikeOut ? 1 : 0;
+            CTextBase run;
+            run.SetLogFont(lf);
+            run.SetText(QStringLiteral("    "));
+            run.X = 20;
+            run.Y = 10;
+            const QRawFont raw = run.GetFont()->GetRawFont();
+            ASSERT_TRUE(raw.isValid());
+            const double ascent = run.GetFont()->GetTextMetrics().tmAscent;
+            // Where the line's middle lies below the run's top, in the run's units.
+            const double line =
+                strikeOut ? ascent - raw.ascent() / 3 : ascent + raw.underlinePosition();
+            struct View
+            {
+                QPointF offset;
+                double scale;
+            };
+            for (const View view : {View{{0, 0}, 1}, View{{300, 400}, 1}, View{{300, 400}, 0.5},
+                                    View{{-5, 250}, 2}}) {
+                SCOPED_TRACE(testing::Message() << "strike-out " << strikeOut << " height "
+                                                << height << " offset " << view.offset.x() << ","
+                                                << view.offset.y() << " scale " << view.scale);
+                QImage image = whiteImage(1400, 1200);
+                {
+                    QPainter p(&image);
+                    p.setPen(Qt::black);
+                    p.translate(view.offset);
+                    p.scale(view.scale, view.scale);
+                    run.Draw(p, Rect());
+                }
+                int top = -1, bottom = -1;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                            top = top < 0 ? y : top;
+                            bottom = y;
+                            break;
+                        }
+                ASSERT_GE(top, 0) << "no line drawn";
+                const double expected = view.offset.y() + (run.Y + line) * view.scale;
+                const double thickness = std::max(1.0, raw.lineThickness() * view.scale);
+                EXPECT_NEAR((top + bottom) / 2.0, expected, thickness + 2);
+                EXPECT_LE(bottom - top, thickness + 3);
+            }
+        }
 }
