@@ -19,6 +19,7 @@
 #include "printing/paper.h"
 #include "printing/printer.h"
 #include "text/symbol.h"
+#include "text/text.h"
 #include "text/symbol_select.h"
 #include "variables/price_field.h"
 #include "variables/price_format.h"
@@ -35,6 +36,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -42,6 +45,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWizard>
 
 #include <functional>
@@ -851,15 +855,20 @@ TEST_F(MainFrameTest, TheViewKeepsItsZoomWhileTheSelectionChanges)
         EXPECT_EQ(view->Zoom(), zoom);
         EXPECT_EQ(frame->TopRow()->sizes(), sizes);
     }
-    // The pane alone made narrower: the label still fits, nothing moves.
-    frame->TopRow()->setSizes({sizes.at(0) + 60, sizes.at(1) - 60});
+    // The pane alone made much wider: the label no longer fits and is fitted
+    // again; made narrow again, the label fits at that zoom, which stays.
+    frame->TopRow()->setSizes({300, sizes.at(0) + sizes.at(1) - 300});
     QApplication::processEvents();
-    EXPECT_EQ(view->Zoom(), zoom);
-    // The window made smaller: the label is fitted again.
+    const int narrow = view->Zoom();
+    EXPECT_LT(narrow, zoom);
+    frame->TopRow()->setSizes(sizes);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Zoom(), narrow);
+    // A change of the window fits the label again.
     frame->resize(900, 600);
     ASSERT_TRUE(app_testing::waitFor([&] { return frame->size() == QSize(900, 600); }));
     QApplication::processEvents();
-    EXPECT_LT(view->Zoom(), zoom);
+    EXPECT_NE(view->Zoom(), narrow);
 }
 
 // Redo answers Ctrl+Y and the desktop's own key.
@@ -869,4 +878,49 @@ TEST_F(MainFrameTest, RedoAnswersBothKeys)
     ASSERT_NE(redo, nullptr);
     EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
     EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+}
+
+// The wheel over the face list of a text's form scrolls the pane, as over
+// the rest of the form; once the list has the keyboard, the list.
+TEST_F(MainFrameTest, TheWheelOverAListScrollsThePaneUnlessTheListHasTheKeyboard)
+{
+    frame->showNormal();
+    frame->resize(1000, 300);
+    ASSERT_TRUE(app_testing::waitFor([&] { return frame->size() == QSize(1000, 300); }));
+    auto* text = static_cast<CText*>(theElementList.Append(std::make_unique<CText>()));
+    ASSERT_TRUE(frame->ShowPropertyView(text));
+    QApplication::processEvents();
+    QWidget* form = frame->PaneWidget(0, 1);
+    ASSERT_NE(form, nullptr);
+    QScrollArea* area = nullptr;
+    for (QWidget* w = form->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    CFaceList* list = nullptr; // the face list of the page shown
+    for (CFaceList* l : form->findChildren<CFaceList*>())
+        if (l->isVisible() && l->isEnabled())
+            list = l;
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(area->verticalScrollBar()->maximum(), 0) << "the form fits: nothing to scroll";
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    const auto wheel = [&] {
+        const QPointF at(5, 5);
+        QWheelEvent event(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &event);
+    };
+    area->verticalScrollBar()->setValue(0);
+    list->verticalScrollBar()->setValue(0);
+    wheel();
+    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    area->verticalScrollBar()->setValue(0);
+    wheel();
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    EXPECT_GT(list->verticalScrollBar()->value(), 0);
 }
