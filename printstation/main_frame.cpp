@@ -203,9 +203,11 @@ void CMainFrame::createStatusBar()
     m_paperPane = pane(IdIndicatorPaper, 200);
     m_pane78 = pane(32878, 80);
     m_pane82 = pane(32882, 40);
-    // The message pane first; the paper pane takes what room is left.
+    // The message area first, taking what room is left (the reason a label
+    // cannot be read, the menus' and buttons' hints); the panes keep their
+    // widths at the right.
     bar->addPermanentWidget(m_printerPane);
-    bar->addPermanentWidget(m_paperPane, 1);
+    bar->addPermanentWidget(m_paperPane);
     bar->addPermanentWidget(m_pane78);
     bar->addPermanentWidget(m_pane82);
 }
