@@ -17,6 +17,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "support/command_crawl.h"
+#include "support/label_crawl.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,14 +39,12 @@ int failures = 0;
 
 void fail(const QString& what)
 {
-    std::printf("FAIL %s\n", what.toLocal8Bit().constData());
-    std::fflush(stdout);
-    ++failures;
+    failures += crawl::Fail(what);
 }
 
-void report(const crawl::Outcome& outcome, int maxDialogs = 1)
+void report(const crawl::Outcome& outcome)
 {
-    if (!crawl::Report(outcome, maxDialogs))
+    if (!crawl::Report(outcome))
         ++failures;
 }
 
@@ -54,55 +53,13 @@ CMainFrame* frame()
     return theApp.MainFrame() ? qobject_cast<CMainFrame*>(theApp.MainFrame()->Window()) : nullptr;
 }
 
-// Commands that end or replace the session or leave the program; help and
-// the home page open a browser. Their own tests try them.
-bool leftOut(int id)
-{
-    switch (id) {
-    case IdAppExit:
-    case IdFileClose:
-    case IdFileNew:
-    case IdFileOpen:
-    case IdLogOff:
-    case IdHelp:
-    case IdHelpTopics:
-    case IdHelpContext:
-    case IdHelpDefault:
-    case IdHomePage:
-        return true;
-    default:
-        return id >= IdFileMruFirst && id <= IdFileMruLast;
-    }
-}
-
 // Back to designing after a command that started data entry.
-void leaveDataEntry(CMainFrame* f)
+void leaveDataEntry()
 {
-    if (f->m_bDataEntryMode)
+    CMainFrame* f = frame();
+    if (f && f->m_bDataEntryMode)
         report(crawl::Run(QStringLiteral("Cancel Data Entry"),
                           [f] { f->OnCommand(IdCancelDataEntry); }));
-}
-
-void crawlMenus(CMainFrame* f)
-{
-    for (const QString& clash : crawl::DuplicateMnemonics(f->Menus()))
-        fail(QStringLiteral("mnemonic ") + clash);
-    for (QAction* a : crawl::MenuCommands(f->Menus())) {
-        const QPointer<QAction> action(a);
-        f->UpdateCommandUI();
-        const int id = a->data().toInt();
-        if (!a->isEnabled() || leftOut(id))
-            continue;
-        report(crawl::Run(crawl::Plain(a->text()), [action] {
-            if (action)
-                action->trigger();
-        }));
-        if (!frame()) {
-            fail(QStringLiteral("the main window went away"));
-            return;
-        }
-        leaveDataEntry(f);
-    }
 }
 
 // A device point of the view on the label where no element is, or a point
@@ -178,7 +135,7 @@ void crawlContextMenu(CDesignView* view, const QString& place, const std::functi
             if (QMenu* m = openMenuAt(view, at()))
                 choose(m, entry);
         }));
-        leaveDataEntry(frame());
+        leaveDataEntry();
     }
 }
 
@@ -241,40 +198,21 @@ void printFromLabelMenu(CMainFrame* f)
     }
 }
 
-void crawlDesigner()
+int crawlDesigner()
 {
     CMainFrame* f = frame();
-    if (!f) {
-        fail(QStringLiteral("no main window"));
-        QCoreApplication::exit(1);
-        return;
-    }
-    // Whatever the start showed first is closed.
-    crawl::Run(QStringLiteral("start"), [] {});
     if (theElementList.GetCount() == 0)
         fail(QStringLiteral("the sample label has no elements"));
     printFromLabelMenu(f);
     crawlContextMenus(f);
-    crawlMenus(f);
-    std::printf("%s\n", failures ? "the crawl FAILED" : "the crawl passed");
-    std::fflush(stdout);
-    QCoreApplication::exit(failures ? 1 : 0);
+    failures += crawl::CrawlMenus(
+        f->Menus(), crawl::LeftOutOfLabelCrawl, [f] { f->UpdateCommandUI(); }, leaveDataEntry);
+    return failures;
 }
 
-// Waits for the main window the program's start makes, then crawls.
 void startCrawl()
 {
-    auto* wait = new QTimer;
-    wait->setInterval(100);
-    QObject::connect(wait, &QTimer::timeout, [wait] {
-        CMainFrame* f = frame();
-        if (!f || !f->isVisible() || QApplication::activeModalWidget())
-            return;
-        wait->stop();
-        wait->deleteLater();
-        QTimer::singleShot(500, [] { crawlDesigner(); });
-    });
-    wait->start();
+    crawl::StartWhen([] { return frame() && frame()->isVisible(); }, crawlDesigner);
 }
 
 } // namespace
@@ -294,5 +232,5 @@ int main(int argc, char** argv)
     char* args[] = {program.data(), nosplash.data(), file.data(), nullptr};
     RegisterDataEntryForm();
     const int code = RunLabelProgram(3, args, {"tavelle", "the designer", DesignerFrames()});
-    return failures ? 1 : code;
+    return crawl::Status() != 0 ? crawl::Status() : code;
 }

@@ -182,6 +182,66 @@ bool Report(const Outcome& outcome, int maxDialogs, FILE* out)
     return fine;
 }
 
+int CrawlMenus(const QMenuBar* bar, const std::function<bool(const QAction*)>& leftOut,
+               const std::function<void()>& refresh, const std::function<void()>& after)
+{
+    int failures = 0;
+    for (const QString& clash : DuplicateMnemonics(bar))
+        failures += Fail(QStringLiteral("mnemonic ") + clash);
+    for (QAction* a : MenuCommands(bar)) {
+        const QPointer<QAction> action(a);
+        refresh();
+        if (!action || !action->isEnabled() || leftOut(action))
+            continue;
+        const Outcome outcome = Run(Plain(action->text()), [action] {
+            if (action)
+                action->trigger();
+        });
+        if (!Report(outcome))
+            ++failures;
+        after();
+    }
+    return failures;
+}
+
+int Fail(const QString& what)
+{
+    std::printf("FAIL %s\n", what.toLocal8Bit().constData());
+    std::fflush(stdout);
+    return 1;
+}
+
+namespace {
+int status = 2;
+} // namespace
+
+int Status()
+{
+    return status;
+}
+
+void StartWhen(std::function<bool()> ready, std::function<int()> crawl)
+{
+    auto* wait = new QTimer;
+    wait->setInterval(100);
+    QObject::connect(wait, &QTimer::timeout, [wait, ready = std::move(ready), crawl] {
+        if (!ready())
+            return;
+        wait->stop();
+        wait->deleteLater();
+        QTimer::singleShot(300, [crawl] {
+            // Whatever the start showed first is closed.
+            Run(QStringLiteral("start"), [] {});
+            const int failures = crawl();
+            std::printf("%s\n", failures ? "the crawl FAILED" : "the crawl passed");
+            std::fflush(stdout);
+            status = failures ? 1 : 0;
+            QCoreApplication::exit(status);
+        });
+    });
+    wait->start();
+}
+
 QList<QAction*> MenuCommands(const QMenuBar* bar)
 {
     QList<QAction*> commands;

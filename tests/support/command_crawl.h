@@ -50,6 +50,23 @@ Outcome Run(const QString& name, const std::function<void()>& activate,
 // maxDialogs dialogs, found no problem and left the program answering.
 bool Report(const Outcome& outcome, int maxDialogs = 1, FILE* out = stdout);
 
+// Every enabled entry of the menu bar's menus, in menu order, through Run and
+// Report, except those leftOut names. refresh runs before each entry (the
+// window brings its command states up to date), after after each one. The
+// number of commands that failed, and of menus whose mnemonics clash.
+int CrawlMenus(const QMenuBar* bar, const std::function<bool(const QAction*)>& leftOut,
+               const std::function<void()>& refresh, const std::function<void()>& after);
+
+// Prints a failure line; 1, to be added to a count of failures.
+int Fail(const QString& what);
+
+// Calls crawl once ready() holds (polled from the event loop; a dialog
+// the start showed first is closed with Escape), then ends the event loops
+// with the exit status 1 when crawl returned failures, else 0.
+void StartWhen(std::function<bool()> ready, std::function<int()> crawl);
+// That status: 0 passed, 1 failed, 2 before the crawl ended.
+int Status();
+
 // The command entries of a menu bar's menus and of their submenus, in menu
 // order: no separators, no entries that open a submenu.
 QList<QAction*> MenuCommands(const QMenuBar* bar);
