@@ -684,8 +684,8 @@ bool CDesignView::ShowContextMenu(int menuId, QPoint devicePoint)
     }
     connect(menu, &QMenu::triggered, this, [this](QAction* action) {
         const int id = action->data().toInt();
-        QMetaObject::invokeMethod(this, [this, id] { runContextCommand(id); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { runContextCommand(id); }, Qt::QueuedConnection);
     });
     emit contextMenuShown(menuId);
     menu->popup(viewport()->mapToGlobal(devicePoint));

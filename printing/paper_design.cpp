@@ -167,8 +167,7 @@ CPaperDesign::CPaperDesign(QWidget* parent)
     form_parts::AddOkCancelRow(this, outer);
 
     for (CUnitEdit* e : {m_cornerRadius, m_pageHeight, m_leftMargin, m_topMargin, m_horzGap,
-                         m_across, m_labelWidth, m_labelHeight, m_down, m_vertGap, m_pageWidth})
-    {
+                         m_across, m_labelWidth, m_labelHeight, m_down, m_vertGap, m_pageWidth}) {
         // The dialog checks the ranges itself (leastOf, mostOf): a size
         // passes through 0 while it is typed.
         e->SetRange(-HUGE_VAL, HUGE_VAL);
@@ -277,11 +276,10 @@ bool CPaperDesign::readValues(bool validate)
         // Counts are whole numbers: a fraction is refused, not rounded.
         const bool whole =
             !value || edit->GetKind() != CUnitEdit::Number || *value == std::trunc(*value);
-        // While typing a size may pass through 0; without the check a value
-        // refused keeps the last one allowed (a count typed as 1000000000
-        // would otherwise reach the preview).
-        const double least = validate ? leastOf(edit) : floorOf(edit);
-        if (value && whole && *value >= least && *value <= mostOf(edit)) {
+        // Without the check a value refused keeps the last one allowed (a
+        // count typed as 1000000000 would otherwise reach the preview, a size
+        // typed through 0 the stock).
+        if (value && whole && *value >= leastOf(edit) && *value <= mostOf(edit)) {
             member = static_cast<std::remove_reference_t<decltype(member)>>(*value);
             return true;
         }
@@ -389,8 +387,8 @@ void CPaperDesign::onLeft(CUnitEdit* edit)
     if (!isVisible() || !edit->isEnabled())
         return;
     const std::optional<double> value = CUnitEdit::ParseNumber(edit->text());
-    const bool whole = !value || edit->GetKind() != CUnitEdit::Number ||
-                       *value == std::trunc(*value);
+    const bool whole =
+        !value || edit->GetKind() != CUnitEdit::Number || *value == std::trunc(*value);
     if (value && whole && *value >= leastOf(edit) && *value <= mostOf(edit))
         return;
     platform::ShowMessageText(value && !whole

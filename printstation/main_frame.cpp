@@ -28,8 +28,8 @@ FormViews& forms()
     return views;
 }
 
-// The browser's commands show the platform's file-dialog pictures; the
-// others have pictures of their own.
+// The browser's folder commands show the platform's file-dialog pictures;
+// the others, the four list styles among them, have pictures of their own.
 QIcon standardIcon(const CommandRow& row, const QStyle* style)
 {
     switch (row.id) {
@@ -39,13 +39,6 @@ QIcon standardIcon(const CommandRow& row, const QStyle* style)
         return style->standardIcon(QStyle::SP_DirHomeIcon);
     case IdFindFiles:
         return style->standardIcon(QStyle::SP_FileDialogContentsView);
-    case IdViewLargeIcons:
-        return style->standardIcon(QStyle::SP_FileDialogInfoView);
-    case IdViewSmallIcons:
-    case IdViewList:
-        return style->standardIcon(QStyle::SP_FileDialogListView);
-    case IdViewDetails:
-        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
     default:
         break;
     }

@@ -51,8 +51,7 @@ int crawlSheet()
             // A row chosen, for the buttons that act on one.
             for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>())
                 if (view->model() && view->model()->rowCount() > 0 && view->selectionModel()) {
-                    const QModelIndex last =
-                        view->model()->index(view->model()->rowCount() - 1, 0);
+                    const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
                     view->selectionModel()->select(last, QItemSelectionModel::ClearAndSelect |
                                                              QItemSelectionModel::Rows);
                 }

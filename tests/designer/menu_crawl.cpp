@@ -128,8 +128,9 @@ void crawlContextMenu(CDesignView* view, const QString& place, const std::functi
     QTest::keyClick(menu, Qt::Key_Escape);
     QApplication::processEvents();
     // Delete last: the element's other entries first.
-    std::stable_partition(entries.begin(), entries.end(),
-                          [](const QString& t) { return crawl::Plain(t) != QLatin1String("Delete"); });
+    std::stable_partition(entries.begin(), entries.end(), [](const QString& t) {
+        return crawl::Plain(t) != QLatin1String("Delete");
+    });
     for (const QString& entry : std::as_const(entries)) {
         report(crawl::Run(place + QStringLiteral(" > ") + crawl::Plain(entry), [&] {
             if (QMenu* m = openMenuAt(view, at()))
@@ -155,9 +156,8 @@ void crawlContextMenus(CMainFrame* f)
         menus.insert(menuId);
         const int index = i;
         crawlContextMenu(view, QStringLiteral("element menu %1").arg(menuId), [view, index] {
-            return index < theElementList.GetCount()
-                       ? centreOf(view, theElementList.GetAt(index))
-                       : emptyPlace(view);
+            return index < theElementList.GetCount() ? centreOf(view, theElementList.GetAt(index))
+                                                     : emptyPlace(view);
         });
     }
 }

@@ -70,9 +70,9 @@ void printButton(CMainFrame* f, crawl::Answer answer)
         return;
     }
     const qsizetype jobs = capture.entryList({QStringLiteral("job-*.pdf")}).size();
-    const crawl::Outcome outcome =
-        crawl::Run(QStringLiteral("preview > Print with %1").arg(ok ? "OK" : "Cancel"),
-                   [button] { button->click(); }, answer);
+    const crawl::Outcome outcome = crawl::Run(
+        QStringLiteral("preview > Print with %1").arg(ok ? "OK" : "Cancel"),
+        [button] { button->click(); }, answer);
     report(outcome);
     leaveDataEntry();
     if (!ok)
@@ -109,7 +109,8 @@ int crawlPrintStation()
             leaveDataEntry();
         }
     }
-    failures += crawl::CrawlMenus(f->menuBar(), crawl::LeftOutOfLabelCrawl, refresh, leaveDataEntry);
+    failures +=
+        crawl::CrawlMenus(f->menuBar(), crawl::LeftOutOfLabelCrawl, refresh, leaveDataEntry);
     // Explorer hid the folder tree, and with it Find: shown again, Find runs.
     if (QAction* explorer = f->Action(IdViewExplorer); explorer && !explorer->isChecked()) {
         explorer->trigger();
@@ -150,6 +151,7 @@ int main(int argc, char** argv)
     QByteArray program(argv[0]), nosplash("-nosplash"), file(QFile::encodeName(label));
     char* args[] = {program.data(), nosplash.data(), file.data(), nullptr};
     RegisterPrintStationDataEntry();
-    const int code = RunLabelProgram(3, args, {"tavelle-print", "the print station", PrintStationFrames()});
+    const int code =
+        RunLabelProgram(3, args, {"tavelle-print", "the print station", PrintStationFrames()});
     return crawl::Status() != 0 ? crawl::Status() : code;
 }

@@ -165,14 +165,14 @@ Outcome Run(const QString& name, const std::function<void()>& activate, Answer a
 
 bool Report(const Outcome& outcome, int maxDialogs, FILE* out)
 {
-    const bool fine = outcome.dialogs.size() <= maxDialogs && outcome.problems.isEmpty() &&
-                      outcome.answering;
+    const bool fine =
+        outcome.dialogs.size() <= maxDialogs && outcome.problems.isEmpty() && outcome.answering;
     QString line = QStringLiteral("%1 %2: %3 dialog(s)")
                        .arg(fine ? QStringLiteral("ok  ") : QStringLiteral("FAIL"), outcome.name)
                        .arg(outcome.dialogs.size());
     if (!outcome.dialogs.isEmpty())
-        line += QStringLiteral(" [") + outcome.dialogs.join(QStringLiteral(", ")) +
-                QStringLiteral("]");
+        line +=
+            QStringLiteral(" [") + outcome.dialogs.join(QStringLiteral(", ")) + QStringLiteral("]");
     if (!outcome.answering)
         line += QStringLiteral("; the program stopped answering");
     for (const QString& p : outcome.problems)
