@@ -198,6 +198,30 @@ void printFromLabelMenu(CMainFrame* f)
     }
 }
 
+// Every element selected as a user does: the Select tool, a click on the
+// first element and Ctrl+click on the others. Elements a command took away
+// (Cut, Delete) come back by Undo first.
+void selectAll(CMainFrame* f)
+{
+    f->UpdateCommandUI();
+    if (QAction* undo = f->Action(IdEditUndo);
+        theElementList.GetCount() == 0 && undo && undo->isEnabled())
+        undo->trigger();
+    if (QAction* select = f->Action(IdSelect);
+        select && select->isEnabled() && !select->isChecked())
+        select->trigger();
+    CDesignView* view = f->GetDesignView();
+    for (int i = 0; i < theElementList.GetCount(); ++i) {
+        const CElement* e = theElementList.GetAt(i);
+        if (!e->IsChild && !view->Selection().Contains(e))
+            QTest::mouseClick(view->viewport(), Qt::LeftButton,
+                              view->Selection().GetCount() ? Qt::ControlModifier
+                                                           : Qt::KeyboardModifiers(),
+                              centreOf(view, e));
+    }
+    QApplication::processEvents();
+}
+
 int crawlDesigner()
 {
     CMainFrame* f = frame();
@@ -205,8 +229,19 @@ int crawlDesigner()
         fail(QStringLiteral("the sample label has no elements"));
     printFromLabelMenu(f);
     crawlContextMenus(f);
+    // Once as the label opened, then the commands that were grey, with every
+    // element selected by the mouse before each (none of them runs twice).
+    QList<const QAction*> done;
     failures += crawl::CrawlMenus(
-        f->Menus(), crawl::LeftOutOfLabelCrawl, [f] { f->UpdateCommandUI(); }, leaveDataEntry);
+        f->Menus(), crawl::LeftOutOfLabelCrawl, [f] { f->UpdateCommandUI(); }, leaveDataEntry,
+        &done);
+    failures += crawl::CrawlMenus(
+        f->Menus(), crawl::LeftOutOfLabelCrawl,
+        [f] {
+            selectAll(f);
+            f->UpdateCommandUI();
+        },
+        leaveDataEntry, &done);
     return failures;
 }
 

@@ -183,16 +183,22 @@ bool Report(const Outcome& outcome, int maxDialogs, FILE* out)
 }
 
 int CrawlMenus(const QMenuBar* bar, const std::function<bool(const QAction*)>& leftOut,
-               const std::function<void()>& refresh, const std::function<void()>& after)
+               const std::function<void()>& refresh, const std::function<void()>& after,
+               QList<const QAction*>* done)
 {
     int failures = 0;
-    for (const QString& clash : DuplicateMnemonics(bar))
-        failures += Fail(QStringLiteral("mnemonic ") + clash);
+    if (!done)
+        for (const QString& clash : DuplicateMnemonics(bar))
+            failures += Fail(QStringLiteral("mnemonic ") + clash);
     for (QAction* a : MenuCommands(bar)) {
         const QPointer<QAction> action(a);
+        if (done && done->contains(a))
+            continue;
         refresh();
         if (!action || !action->isEnabled() || leftOut(action))
             continue;
+        if (done)
+            *done << a;
         const Outcome outcome = Run(Plain(action->text()), [action] {
             if (action)
                 action->trigger();

@@ -53,9 +53,11 @@ bool Report(const Outcome& outcome, int maxDialogs = 1, FILE* out = stdout);
 // Every enabled entry of the menu bar's menus, in menu order, through Run and
 // Report, except those leftOut names. refresh runs before each entry (the
 // window brings its command states up to date), after after each one. The
-// number of commands that failed, and of menus whose mnemonics clash.
+// number of commands that failed, and of menus whose mnemonics clash. With
+// done, the entries it holds are passed over and those run are added.
 int CrawlMenus(const QMenuBar* bar, const std::function<bool(const QAction*)>& leftOut,
-               const std::function<void()>& refresh, const std::function<void()>& after);
+               const std::function<void()>& refresh, const std::function<void()>& after,
+               QList<const QAction*>* done = nullptr);
 
 // Prints a failure line; 1, to be added to a count of failures.
 int Fail(const QString& what);
