@@ -50,16 +50,13 @@ void report(const crawl::Outcome& outcome)
 
 CMainFrame* frame()
 {
-    return theApp.MainFrame() ? qobject_cast<CMainFrame*>(theApp.MainFrame()->Window()) : nullptr;
+    return crawl::MainFrameOf<CMainFrame>();
 }
 
 // Back to designing after a command that started data entry.
 void leaveDataEntry()
 {
-    CMainFrame* f = frame();
-    if (f && f->m_bDataEntryMode)
-        report(crawl::Run(QStringLiteral("Cancel Data Entry"),
-                          [f] { f->OnCommand(IdCancelDataEntry); }));
+    failures += crawl::LeaveDataEntry(frame());
 }
 
 // A device point of the view on the label where no element is, or a point
@@ -167,7 +164,6 @@ void crawlContextMenus(CMainFrame* f)
 void printFromLabelMenu(CMainFrame* f)
 {
     CDesignView* view = f->GetDesignView();
-    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
     const bool queue = !qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE");
     for (const crawl::Answer answer : {crawl::Answer::Escape, crawl::Answer::Return}) {
         const bool ok = answer == crawl::Answer::Return;
@@ -176,7 +172,7 @@ void printFromLabelMenu(CMainFrame* f)
             std::printf("skipped label > Print with OK: no private print queue\n");
             continue;
         }
-        const qsizetype jobs = capture.entryList({QStringLiteral("job-*.pdf")}).size();
+        const qsizetype jobs = crawl::QueuedJobs();
         const crawl::Outcome outcome = crawl::Run(
             QStringLiteral("label > Print with %1").arg(ok ? "OK" : "Cancel"),
             [view] {
@@ -187,14 +183,8 @@ void printFromLabelMenu(CMainFrame* f)
         report(outcome);
         if (outcome.dialogs.size() != 1)
             fail(outcome.name + QStringLiteral(": the print dialog did not open once"));
-        if (ok && queue) {
-            QDeadlineTimer deadline(30000);
-            while (capture.entryList({QStringLiteral("job-*.pdf")}).size() == jobs &&
-                   !deadline.hasExpired())
-                QApplication::processEvents(QEventLoop::AllEvents, 50);
-            if (capture.entryList({QStringLiteral("job-*.pdf")}).size() == jobs)
-                fail(outcome.name + QStringLiteral(": no job reached the print queue"));
-        }
+        if (ok && !crawl::NewJobQueued(jobs))
+            fail(outcome.name + QStringLiteral(": no job reached the print queue"));
     }
 }
 

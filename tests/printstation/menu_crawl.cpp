@@ -42,16 +42,13 @@ void report(const crawl::Outcome& outcome)
 
 CMainFrame* frame()
 {
-    return theApp.MainFrame() ? qobject_cast<CMainFrame*>(theApp.MainFrame()->Window()) : nullptr;
+    return crawl::MainFrameOf<CMainFrame>();
 }
 
 // Back to the browser after a command that started data entry.
 void leaveDataEntry()
 {
-    CMainFrame* f = frame();
-    if (f && f->m_bDataEntryMode)
-        report(crawl::Run(QStringLiteral("Cancel Data Entry"),
-                          [f] { f->OnCommand(IdCancelDataEntry); }));
+    failures += crawl::LeaveDataEntry(frame());
 }
 
 // The preview's Print button, answered with the key; with OK, a job in the
@@ -59,7 +56,6 @@ void leaveDataEntry()
 void printButton(CMainFrame* f, crawl::Answer answer)
 {
     const bool ok = answer == crawl::Answer::Return;
-    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
     if (ok && qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE")) {
         std::printf("skipped Print with OK: no private print queue\n");
         return;
@@ -69,19 +65,13 @@ void printButton(CMainFrame* f, crawl::Answer answer)
         failures += crawl::Fail(QStringLiteral("the sample label cannot be printed"));
         return;
     }
-    const qsizetype jobs = capture.entryList({QStringLiteral("job-*.pdf")}).size();
+    const qsizetype jobs = crawl::QueuedJobs();
     const crawl::Outcome outcome = crawl::Run(
         QStringLiteral("preview > Print with %1").arg(ok ? "OK" : "Cancel"),
         [button] { button->click(); }, answer);
     report(outcome);
     leaveDataEntry();
-    if (!ok)
-        return;
-    QDeadlineTimer deadline(30000);
-    while (capture.entryList({QStringLiteral("job-*.pdf")}).size() == jobs &&
-           !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (capture.entryList({QStringLiteral("job-*.pdf")}).size() == jobs)
+    if (ok && !crawl::NewJobQueued(jobs))
         failures += crawl::Fail(outcome.name + QStringLiteral(": no job reached the print queue"));
 }
 

@@ -31,6 +31,15 @@ namespace {
 class PreviewPaneTest : public PrintStationFixture
 {
 protected:
+    // Shows the print station's window with the browser made.
+    void showBrowser(CMainFrame& frame)
+    {
+        frame.resize(1000, 800);
+        frame.SetDocument(&document);
+        frame.show();
+        frame.OnInitialUpdate();
+        QApplication::processEvents();
+    }
     void SetUp() override
     {
         PrintStationFixture::SetUp();
@@ -219,11 +228,7 @@ TEST_F(PreviewPaneTest, TheBrowserShowsTheReasonInTheMessagePane)
     writeFile(folder + QStringLiteral("/good.lab"), plainLabel());
     theLastTemplatePath = folder;
     CMainFrame frame;
-    frame.resize(1000, 800);
-    frame.SetDocument(&document);
-    frame.show();
-    frame.OnInitialUpdate();
-    QApplication::processEvents();
+    showBrowser(frame);
     CBrowseView* view = frame.GetBrowseView();
     ASSERT_TRUE(view->Navigate(folder + QStringLiteral("/cut.lab")));
     EXPECT_TRUE(view->Preview()->LoadedPath().isEmpty());
@@ -264,11 +269,7 @@ TEST_F(PreviewPaneTest, TheBrowserShowsANoteAboutALabelThatLoaded)
 
     theLastTemplatePath = folder;
     CMainFrame frame;
-    frame.resize(1000, 800);
-    frame.SetDocument(&document);
-    frame.show();
-    frame.OnInitialUpdate();
-    QApplication::processEvents();
+    showBrowser(frame);
     capture->messages.clear();
     CBrowseView* view = frame.GetBrowseView();
     ASSERT_TRUE(view->Navigate(path));
@@ -286,11 +287,7 @@ TEST_F(PreviewPaneTest, ShadowChangesTheLabelShownAndEachListStyleHasItsPicture)
     writeFile(folder + QStringLiteral("/good.lab"), plainLabel());
     theLastTemplatePath = folder;
     CMainFrame frame;
-    frame.resize(1000, 800);
-    frame.SetDocument(&document);
-    frame.show();
-    frame.OnInitialUpdate();
-    QApplication::processEvents();
+    showBrowser(frame);
     CBrowseView* view = frame.GetBrowseView();
     ASSERT_TRUE(view->Navigate(folder + QStringLiteral("/good.lab")));
     CSignWnd* label = view->Preview()->LabelWnd();

@@ -1,5 +1,7 @@
 #include "support/command_crawl.h"
 
+#include "support/private_home.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -345,21 +347,7 @@ QString PrivateHome()
     static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tavelle-crawl-XXXXXX"));
     if (!home.isValid())
         return {};
-    const QByteArray h = QFile::encodeName(home.path());
-    auto setFolder = [&](const char* var, const char* sub) {
-        const QByteArray path = h + sub;
-        QDir().mkpath(QString::fromLocal8Bit(path));
-        qputenv(var, path);
-    };
-    qputenv("HOME", h);
-    setFolder("XDG_CONFIG_HOME", "/.config");
-    setFolder("XDG_DATA_HOME", "/.local/share");
-    setFolder("XDG_CACHE_HOME", "/.cache");
-    setFolder("XDG_RUNTIME_DIR", "/.runtime");
-    QFile::setPermissions(QString::fromLocal8Bit(h + "/.runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("BRENNOCK_ADMIN_FILE", h + "/.config/Brennock/Admin.conf");
-    qunsetenv("TAVELLE_DATA_DIR");
+    testing_support::UsePrivateFolders(QFile::encodeName(home.path()));
     return home.path();
 }
 
