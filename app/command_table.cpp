@@ -50,6 +50,12 @@ bool CommandTable::Run(int id) const
     return row && row->handler && row->handler();
 }
 
+bool CommandTable::Handles(int id) const
+{
+    const CommandRow* row = ownRow(id);
+    return row && row->handler;
+}
+
 CommandUiState CommandTable::State(int id) const
 {
     const CommandRow* row = ownRow(id);

@@ -70,6 +70,8 @@ public:
     // Runs a command of this table's own rows; false when none of them has a
     // handler for it or the handler did not act.
     bool Run(int id) const;
+    // Whether one of this table's own rows has a handler for the command.
+    bool Handles(int id) const;
     // Whether a handler answers the command, and its state.
     CommandUiState State(int id) const;
     // The ids of this table's own rows, in the order they were added.

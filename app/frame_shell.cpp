@@ -37,6 +37,7 @@
 namespace {
 
 constexpr int kHelpMissing = 63400;  // "The help file %1 cannot be found."
+constexpr int kNoBrowser = 63402;    // "No web browser was found to open %1. ..."
 constexpr int kNoResource = 63001;   // "Unable to allocate resource"
 constexpr int kUpdateInterval = 250; // ms between updates of the toolbar states
 
@@ -237,14 +238,24 @@ void CFrameShell::showHelp(int context)
     QUrl url = QUrl::fromLocalFile(m_helpPath);
     if (context)
         url.setFragment(QStringLiteral("context-%1").arg(context, 0, 16));
-    openUrl(url);
+    openOrSay(url, m_helpPath);
 }
 
 void CFrameShell::OnHomePage()
 {
     const QString address =
         m_homePageUrl.isEmpty() ? QStringLiteral(TAVELLE_HOME_PAGE) : m_homePageUrl;
-    openUrl(QUrl(address));
+    openOrSay(QUrl(address), address);
+}
+
+bool CFrameShell::openOrSay(const QUrl& url, const QString& shown)
+{
+    if (openUrl(url))
+        return true;
+    platform::ShowMessageText(
+        platform::FormatString(platform::StringTable::text(kNoBrowser), {shown}),
+        platform::MB_ICONWARNING);
+    return false;
 }
 
 void CFrameShell::SetRecentFiles(const QStringList& paths)

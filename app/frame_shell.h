@@ -183,6 +183,9 @@ protected:
     // file is missing.
     void showHelp(int context = 0);
     static bool openUrl(const QUrl& url);
+    // Opens the address; when nothing can show it, says so, naming what the
+    // user can open himself (the help file's path, the home page's address).
+    static bool openOrSay(const QUrl& url, const QString& shown);
 
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& text)
@@ -151,10 +153,11 @@ void CBarcodeTab2::LoadElement(CBarcode* element)
     m_calculate->setEnabled(row.checkOptional != 0);
     m_calculate->setChecked(row.checkOptional ? e.GenerateCheck != 0 : row.checkAlways != 0);
     m_height->setEnabled(row.heightAdjustable != 0);
-    // The edit takes 0 up: a height is typed through "0." on its way to
-    // "0.5". Below the least height nothing is applied; leaving the edit
-    // there names the range.
-    m_height->SetRange(0, display_units::MaxLength());
+    // Applied as typed: a height is typed through "0." on its way to "0.5",
+    // so the edit itself refuses nothing; a height out of range is not
+    // applied, and leaving the edit with it, or with no number, names the
+    // range and shows the element's height again.
+    m_height->SetRange(-HUGE_VAL, HUGE_VAL);
 
     FillDataRules(e);
 
@@ -294,7 +297,7 @@ double CBarcodeTab2::MinimumHeight()
 
 void CBarcodeTab2::onHeight(double value)
 {
-    if (m_filling || !Element || value < MinimumHeight())
+    if (m_filling || !Element || value < MinimumHeight() || value > display_units::MaxLength())
         return;
     Element->BarHeight = display_units::ToTenths(value);
     Element->Refresh();
@@ -305,7 +308,7 @@ void CBarcodeTab2::onHeightDone()
     if (m_filling || !Element)
         return;
     const std::optional<double> value = m_height->ReadValue(false);
-    if (!value || *value >= MinimumHeight())
+    if (value && *value >= MinimumHeight() && *value <= display_units::MaxLength())
         return;
     platform::ShowMessageText(CUnitEdit::RangeMessage(MinimumHeight(), display_units::MaxLength()),
                               platform::MB_OK | platform::MB_ICONWARNING);

@@ -342,8 +342,9 @@ public:
     // The property pane refreshes its geometry fields.
     void UpdateGeometry();
     // Shows a context menu (121, 128, 189 or 202) at a device point; false
-    // for menus the program does not have. A chosen command runs as a view
-    // command, or goes to the main window when the view does not answer it.
+    // for menus the program does not have. A chosen command runs once, after
+    // the menu closed: as a view command, or in the main window when the
+    // view does not answer it.
     bool ShowContextMenu(int menuId, QPoint devicePoint);
     // The menu's commands, in order; empty for menus the program does not
     // have (those of UPC-A barcodes, OLE objects and tables).
@@ -450,6 +451,7 @@ protected:
     QTimer m_trackTimer;
 
 private:
+    void runContextCommand(int id);
     // A stock made current: elements scaled to it, the bin and background
     // taken, the whole label shown, the document modified.
     void useStock(const tagPAPERINFO& stock, const QString& bin);

@@ -181,7 +181,7 @@ void CDesignView::registerLabelCommands()
                const tagPAPERINFO* stock = thePaper.CurrentStock();
                return Services().DesignPaper && stock && !stock->BuiltIn;
            })});
-    t.Add({IdTextExport, tr("&Text Export..."), nullptr, false,
+    t.Add({IdTextExport, tr("Text &Export..."), nullptr, false,
            [this] {
                OnTextExport();
                return true;
@@ -241,7 +241,7 @@ void CDesignView::registerLabelCommands()
            })});
     // A store keeps what is typed at print time: offered for a label without
     // a link that asks for something then.
-    t.Add({IdDatabaseCreate, tr("&Create Data Store..."), nullptr, false,
+    t.Add({IdDatabaseCreate, tr("Create Data &Store..."), nullptr, false,
            [this] {
                OnDatabaseCreate();
                return true;
@@ -251,7 +251,7 @@ void CDesignView::registerLabelCommands()
                       (theElementList.HasKeyboardData() || theVariableList.HasOptionList() ||
                        theVariableList.HasPromptedDateTime());
            })});
-    t.Add({IdDataTree, tr("Data &Tree..."), nullptr, false,
+    t.Add({IdDataTree, tr("Data T&ree..."), nullptr, false,
            [this] {
                OnDataTree();
                return true;

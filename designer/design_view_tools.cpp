@@ -665,9 +665,13 @@ bool CDesignView::ShowContextMenu(int menuId, QPoint devicePoint)
     const QList<int> commands = ContextMenuCommands(menuId);
     if (commands.isEmpty())
         return false;
+    // Not deleted on close: a command it starts can pump events (printing),
+    // and the menu must outlive the signal that started it. It goes once it
+    // is hidden and its command, run after the menu's signal returned, is
+    // never on the menu's stack.
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("ContextMenu%1").arg(menuId));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
     for (int id : commands) {
         const CommandRow* row = m_commands.Find(id);
         QAction* action = menu->addAction(!row                         ? QString()
@@ -680,13 +684,22 @@ bool CDesignView::ShowContextMenu(int menuId, QPoint devicePoint)
     }
     connect(menu, &QMenu::triggered, this, [this](QAction* action) {
         const int id = action->data().toInt();
-        // The view's own commands run here, the rest in the main window.
-        if (!OnCommand(id))
-            emit commandSent(id);
+        QMetaObject::invokeMethod(
+            this, [this, id] { runContextCommand(id); }, Qt::QueuedConnection);
     });
     emit contextMenuShown(menuId);
     menu->popup(viewport()->mapToGlobal(devicePoint));
     return true;
+}
+
+void CDesignView::runContextCommand(int id)
+{
+    // Once, whatever it returns: the view's own commands run here, the rest
+    // in the main window.
+    if (m_commands.Handles(id))
+        OnCommand(id);
+    else
+        emit commandSent(id);
 }
 
 // ---- commands -------------------------------------------------------------------
@@ -804,7 +817,7 @@ void CDesignView::registerToolCommands()
                return CommandUiState{true, theUndoCtrl.CanRedo(), false};
            },
            tr("Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    t.Add({IdDuplicate, tr("D&uplicate"), "duplicate", false, change(&CSelection::Duplicate),
+    t.Add({IdDuplicate, tr("Du&plicate"), "duplicate", false, change(&CSelection::Duplicate),
            selected(1), tr("Duplicate"), QKeySequence(Qt::CTRL | Qt::Key_D)});
     t.Add({IdRotate, tr("&Rotate"), "rotate", false, change(&CSelection::Rotate),
            [this] {

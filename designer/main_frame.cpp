@@ -241,7 +241,7 @@ void CMainFrame::registerCommands()
         QKeySequence keys = {};
     };
     const Declared declared[] = {
-        {IdExportZip, QT_TR_NOOP("&Export As Zip..."), "zip_export", QT_TR_NOOP("Zip Export"), {}},
+        {IdExportZip, QT_TR_NOOP("Export As &Zip..."), "zip_export", QT_TR_NOOP("Zip Export"), {}},
         {IdImportZip,
          QT_TR_NOOP("&Import From Zip..."),
          "zip_import",
@@ -255,8 +255,8 @@ void CMainFrame::registerCommands()
         {IdPaperNew, QT_TR_NOOP("&New..."), nullptr, nullptr, {}},
         {IdPaperEdit, QT_TR_NOOP("&Edit..."), nullptr, nullptr, {}},
         {IdDatabaseProperties, QT_TR_NOOP("Proper&ties..."), nullptr, nullptr, {}},
-        {IdDatabaseCreate, QT_TR_NOOP("&Create Data Store..."), nullptr, nullptr, {}},
-        {IdDataTree, QT_TR_NOOP("Data &Tree..."), nullptr, nullptr, {}},
+        {IdDatabaseCreate, QT_TR_NOOP("Create Data &Store..."), nullptr, nullptr, {}},
+        {IdDataTree, QT_TR_NOOP("Data T&ree..."), nullptr, nullptr, {}},
     };
     for (const Declared& d : declared) {
         CommandRow row{d.id, tr(d.text), d.icon};
@@ -312,7 +312,7 @@ void CMainFrame::createMenus()
     addMenu(layout, tr("&Centre"), {IdCentreHorizontal, IdCentreVertical});
     addMenu(layout, tr("&Size"), {IdSameWidth, IdSameHeight, IdSameSize});
     addMenu(layout, tr("S&pace"), {IdSpaceHorizontal, IdSpaceVertical});
-    addMenu(layout, tr("Sa&me"), {IdSameTypeface, IdSameThickness, IdSameColours});
+    addMenu(layout, tr("Sam&e"), {IdSameTypeface, IdSameThickness, IdSameColours});
     QMenu* paper =
         addMenu(bar, tr("&Paper"),
                 {IdPaperSelect, IdPaperNew, IdPaperEdit, IdPaperRotate, 0, IdHeaderFooter});

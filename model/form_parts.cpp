@@ -102,6 +102,8 @@ ColourRow AddColourRow(QGridLayout* grid, int row, const QString& caption, CColo
     r.select = new QPushButton(QObject::tr("Select..."), parent);
     r.select->setObjectName(objectName + QStringLiteral("Select"));
     r.select->setAutoDefault(false);
+    // The caption's mnemonic presses Select.
+    r.caption->setBuddy(r.select);
     grid->addWidget(r.caption, row, 0);
     grid->addWidget(r.swatch, row, 1);
     grid->addWidget(r.select, row, 2);

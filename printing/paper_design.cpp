@@ -94,9 +94,13 @@ CPaperDesign::CPaperDesign(QWidget* parent)
     m_category->setObjectName(QStringLiteral("category"));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("name"));
-    names->addWidget(new QLabel(tr("&Category:"), this), 0, 0);
+    auto* categoryCaption = new QLabel(tr("&Category:"), this);
+    auto* nameCaption = new QLabel(tr("&Name:"), this);
+    categoryCaption->setBuddy(m_category);
+    nameCaption->setBuddy(m_name);
+    names->addWidget(categoryCaption, 0, 0);
     names->addWidget(m_category, 0, 1);
-    names->addWidget(new QLabel(tr("&Name:"), this), 1, 0);
+    names->addWidget(nameCaption, 1, 0);
     names->addWidget(m_name, 1, 1);
     left->addLayout(names);
 
@@ -121,8 +125,6 @@ CPaperDesign::CPaperDesign(QWidget* parent)
     m_down = length(3, 3, tr("Number &Down:"), CUnitEdit::Number, "down");
     m_horzGap = length(4, 0, tr("Hori&zontal Gap:"), CUnitEdit::Size, "horzGap");
     m_vertGap = length(4, 3, tr("&Vertical Gap:"), CUnitEdit::Size, "vertGap");
-    for (CUnitEdit* count : {m_across, m_down})
-        count->SetRange(1, 100);
     left->addWidget(dims);
 
     auto* shape = new QGroupBox(text(kShapeCaption), this);
@@ -165,8 +167,13 @@ CPaperDesign::CPaperDesign(QWidget* parent)
     form_parts::AddOkCancelRow(this, outer);
 
     for (CUnitEdit* e : {m_cornerRadius, m_pageHeight, m_leftMargin, m_topMargin, m_horzGap,
-                         m_across, m_labelWidth, m_labelHeight, m_down, m_vertGap, m_pageWidth})
+                         m_across, m_labelWidth, m_labelHeight, m_down, m_vertGap, m_pageWidth}) {
+        // The dialog checks the ranges itself (leastOf, mostOf): a size
+        // passes through 0 while it is typed.
+        e->SetRange(-HUGE_VAL, HUGE_VAL);
         connect(e, &CUnitEdit::valueEdited, this, [this, e] { onEdited(e); });
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { onLeft(e); });
+    }
     connect(m_sheet, &QRadioButton::clicked, this, [this] { onStockKind(); });
     connect(m_roll, &QRadioButton::clicked, this, [this] { onStockKind(); });
     connect(m_rectangular, &QRadioButton::clicked, this, [this] { onShape(); });
@@ -264,29 +271,26 @@ bool CPaperDesign::readValues(bool validate)
 {
     Values v = m_values;
     // In the order of the checks: the first box out of range takes the focus.
-    auto read = [validate](CUnitEdit* edit, auto& member) {
-        std::optional<double> value = edit->ReadValue(validate);
+    auto read = [this, validate](CUnitEdit* edit, auto& member) {
+        const std::optional<double> value = CUnitEdit::ParseNumber(edit->text());
         // Counts are whole numbers: a fraction is refused, not rounded.
         const bool whole =
             !value || edit->GetKind() != CUnitEdit::Number || *value == std::trunc(*value);
-        // Without the check a value refused keeps the last one allowed: a
-        // count typed as 1000000000 would otherwise reach the preview.
-        if (value && !validate && (!whole || *value < edit->Minimum() || *value > edit->Maximum()))
-            value.reset();
-        if (value && whole) {
+        // Without the check a value refused keeps the last one allowed (a
+        // count typed as 1000000000 would otherwise reach the preview, a size
+        // typed through 0 the stock).
+        if (value && whole && *value >= leastOf(edit) && *value <= mostOf(edit)) {
             member = static_cast<std::remove_reference_t<decltype(member)>>(*value);
             return true;
         }
         if (!validate)
             return true;
-        // A fraction in a count; or, empty or not a number, the box's range.
-        // The box takes the focus.
-        if (value)
-            platform::ShowMessageText(tr("Please enter an integer."),
-                                      platform::MB_OK | platform::MB_ICONWARNING);
-        else if (!CUnitEdit::ParseNumber(edit->text()))
-            platform::ShowMessageText(CUnitEdit::RangeMessage(edit->Minimum(), edit->Maximum()),
-                                      platform::MB_OK | platform::MB_ICONWARNING);
+        // A fraction in a count; else the box's range. The box takes the
+        // focus.
+        platform::ShowMessageText(value && !whole
+                                      ? tr("Please enter an integer.")
+                                      : CUnitEdit::RangeMessage(leastOf(edit), mostOf(edit)),
+                                  platform::MB_OK | platform::MB_ICONWARNING);
         edit->setFocus();
         edit->selectAll();
         return false;
@@ -319,6 +323,18 @@ void CPaperDesign::onEdited(CUnitEdit* edit)
 {
     if (edit->text().isEmpty())
         return;
+    // Checked as typed: a number no further typing can bring into range is
+    // refused at once and the last value comes back, selected. Below the
+    // least size, or a fraction in a count, waits for the box to be left.
+    const std::optional<double> value = CUnitEdit::ParseNumber(edit->text());
+    if (value && (*value > mostOf(edit) || *value < floorOf(edit))) {
+        platform::ShowMessageText(CUnitEdit::RangeMessage(leastOf(edit), mostOf(edit)),
+                                  platform::MB_OK | platform::MB_ICONWARNING);
+        showLast(edit);
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
     readValues(false);
     if (m_values.continuous) {
         if (edit == m_leftMargin || edit == m_horzGap || edit == m_across || edit == m_labelWidth)
@@ -329,6 +345,57 @@ void CPaperDesign::onEdited(CUnitEdit* edit)
         }
     }
     m_preview->update();
+}
+
+double CPaperDesign::leastOf(const CUnitEdit* edit) const
+{
+    // A stock without a label or page size cannot be printed or read back.
+    if (edit == m_pageWidth || edit == m_pageHeight || edit == m_labelWidth ||
+        edit == m_labelHeight)
+        return display_units::IsInches() ? 0.01 : 0.1;
+    return floorOf(edit);
+}
+
+double CPaperDesign::floorOf(const CUnitEdit* edit)
+{
+    return edit->GetKind() == CUnitEdit::Number ? 1 : 0;
+}
+
+double CPaperDesign::mostOf(const CUnitEdit* edit)
+{
+    return edit->GetKind() == CUnitEdit::Number ? 100 : display_units::MaxLength();
+}
+
+void CPaperDesign::showLast(CUnitEdit* edit)
+{
+    const Values& v = m_values;
+    const std::pair<CUnitEdit*, double> values[] = {
+        {m_pageWidth, v.pageWidth},       {m_pageHeight, v.pageHeight},
+        {m_topMargin, v.topMargin},       {m_leftMargin, v.leftMargin},
+        {m_cornerRadius, v.cornerRadius}, {m_labelWidth, v.labelWidth},
+        {m_labelHeight, v.labelHeight},   {m_horzGap, v.horzGap},
+        {m_vertGap, v.vertGap},           {m_across, double(v.across)},
+        {m_down, double(v.down)}};
+    for (const auto& [box, value] : values)
+        if (box == edit)
+            box->GetKind() == CUnitEdit::Number ? box->SetValue(value) : showLength(box, value);
+}
+
+void CPaperDesign::onLeft(CUnitEdit* edit)
+{
+    // Closing the dialog checks every box itself.
+    if (!isVisible() || !edit->isEnabled())
+        return;
+    const std::optional<double> value = CUnitEdit::ParseNumber(edit->text());
+    const bool whole =
+        !value || edit->GetKind() != CUnitEdit::Number || *value == std::trunc(*value);
+    if (value && whole && *value >= leastOf(edit) && *value <= mostOf(edit))
+        return;
+    platform::ShowMessageText(value && !whole
+                                  ? tr("Please enter an integer.")
+                                  : CUnitEdit::RangeMessage(leastOf(edit), mostOf(edit)),
+                              platform::MB_OK | platform::MB_ICONWARNING);
+    showLast(edit);
 }
 
 void CPaperDesign::onStockKind()
@@ -383,20 +450,6 @@ void CPaperDesign::accept()
     if (!readValues(true))
         return;
     Values v = m_values;
-    // A stock without a label or page size cannot be printed or read back.
-    for (auto [edit, value] : {std::pair{m_pageWidth, v.pageWidth},
-                               {m_pageHeight, v.pageHeight},
-                               {m_labelWidth, v.labelWidth},
-                               {m_labelHeight, v.labelHeight}}) {
-        if (value > 0)
-            continue;
-        const double step = display_units::IsInches() ? 0.01 : 0.1;
-        platform::ShowMessageText(CUnitEdit::RangeMessage(step, edit->Maximum()),
-                                  platform::MB_OK | platform::MB_ICONWARNING);
-        edit->setFocus();
-        edit->selectAll();
-        return;
-    }
     if (display_units::IsInches())
         for (double* length :
              {&v.pageWidth, &v.pageHeight, &v.topMargin, &v.leftMargin, &v.cornerRadius,

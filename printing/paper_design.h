@@ -66,6 +66,16 @@ private:
     bool readValues(bool validate);
     void showLength(CUnitEdit* edit, double value);
     void onEdited(CUnitEdit* edit);
+    // Leaving a box: a text that is not a number, or a number out of the
+    // box's range, is refused with the range and the last value comes back.
+    void onLeft(CUnitEdit* edit);
+    // The least value a box takes: a size of the label or page above 0.
+    double leastOf(const CUnitEdit* edit) const;
+    // The least value a box shows while typed, and the most it takes.
+    static double floorOf(const CUnitEdit* edit);
+    static double mostOf(const CUnitEdit* edit);
+    // The box's last value taken, as the dialog shows it.
+    void showLast(CUnitEdit* edit);
     void onStockKind();
     void onShape();
     void updateRollPageWidth();

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -78,18 +79,21 @@ CPaperSelect::CPaperSelect(QWidget* parent)
 
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(tr("Stock &Category:"), this));
     m_category = new QComboBox(this);
     m_category->setObjectName(QStringLiteral("category"));
-    left->addWidget(m_category);
-    left->addWidget(new QLabel(tr("Stock &Name:"), this));
     m_stocks = new QListWidget(this);
     m_stocks->setObjectName(QStringLiteral("stocks"));
-    left->addWidget(m_stocks);
-    left->addWidget(new QLabel(tr("&Source:"), this));
     m_source = new QComboBox(this);
     m_source->setObjectName(QStringLiteral("source"));
-    left->addWidget(m_source);
+    // Each caption's mnemonic goes to the box below it.
+    for (auto [caption, box] : {std::pair<QString, QWidget*>{tr("Stock &Category:"), m_category},
+                                {tr("Stock &Name:"), m_stocks},
+                                {tr("&Source:"), m_source}}) {
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(box);
+        left->addWidget(label);
+        left->addWidget(box);
+    }
 
     auto* buttons = new QHBoxLayout;
     auto* add = new QPushButton(tr("Ne&w..."), this);

@@ -107,6 +107,7 @@ bool CPrintCtrl::Create(QWidget* parent)
     m_sheetsFilled = new QLineEdit(m_sheetsRow);
     m_sheetsFilled->setReadOnly(true);
     m_sheetsFilled->setObjectName(QStringLiteral("sheetsFilled"));
+    m_sheetsBase = thePrinter.SheetsEnded();
     sheetsLayout->addWidget(new QLabel(tr("Total Sheets Filled :"), m_sheetsRow));
     sheetsLayout->addWidget(m_sheetsFilled);
     grid->addWidget(m_sheetsRow, row++, 0, 1, 4);
@@ -350,7 +351,9 @@ bool CPrintCtrl::OnPrint()
     // 6.
     if (perSheet > 1) {
         m_usage->setText(QString::number(thePrinter.LabelPosition() % perSheet));
-        m_sheetsFilled->setText(QString::number(thePrinter.PagesEnded()));
+        // Every sheet this panel's runs filled, also of jobs that ended with
+        // their sheet (Print All prints through here record by record).
+        m_sheetsFilled->setText(QString::number(thePrinter.SheetsEnded() - m_sheetsBase));
     }
     // 7.
     if (thePrinter.IsPagePartial()) {
@@ -400,13 +403,14 @@ void CPrintCtrl::OnRestart()
     UpdateControls();
     stopBlinking();
     m_return->setText(text(kReturnToDesign));
+    m_sheetsBase = thePrinter.SheetsEnded();
+    m_sheetsFilled->setText(QStringLiteral("0"));
 }
 
 void CPrintCtrl::OnReturn()
 {
     if (thePrinter.IsPagePartial()) {
         OnRestart();
-        m_sheetsFilled->setText(QStringLiteral("0"));
         return;
     }
     m_session.RequestExit();

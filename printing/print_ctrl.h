@@ -106,6 +106,8 @@ private:
     QLabel* m_perSheet = nullptr;
     QWidget* m_sheetsRow = nullptr;
     QLineEdit* m_sheetsFilled = nullptr;
+    // The printer's count of sheets ended when this panel began counting.
+    int m_sheetsBase = 0;
     QPushButton* m_print = nullptr;
     QPushButton* m_return = nullptr;
     QPushButton* m_restart = nullptr;

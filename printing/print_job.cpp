@@ -279,6 +279,7 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
             if (!endPage())
                 return fail();
             ++m_pagesEnded;
+            ++m_sheetsEnded;
             m_pageEnded = true;
         }
         if (!pumpEvents() || thePrintAbortFlag)

@@ -280,6 +280,9 @@ public:
     void SetCopyBase(int position) { m_copyBase = position; }
     int JobId() const { return m_jobId; }
     int PagesEnded() const { return m_pagesEnded; }
+    // Full sheets ended by every job so far: PagesEnded starts again with
+    // each job, and a job may end with each sheet.
+    int SheetsEnded() const { return m_sheetsEnded; }
     // The labels the last PrintLabels call put on pages, also when it then
     // failed or was aborted.
     int LabelsOutput() const { return m_labelsOutput; }
@@ -362,6 +365,7 @@ private:
     int m_copyBase = 0;
     int m_jobId = 0;
     int m_pagesEnded = 0;
+    int m_sheetsEnded = 0;
     int m_labelsOutput = 0;
     bool m_pageEnded = false;
     bool m_printToFile = false;

@@ -145,7 +145,10 @@ void CPreviewWnd::fitExtent(QSize extent)
 
 // --- CSignWnd --------------------------------------------------------------------------
 
-CSignWnd::CSignWnd(QWidget* parent, bool shadow) : CPreviewWnd(parent), m_shadow(shadow) {}
+CSignWnd::CSignWnd(QWidget* parent, bool shadow)
+    : CPreviewWnd(parent), m_shadowAllowed(shadow), m_shadow(shadow)
+{
+}
 
 CSignWnd::~CSignWnd()
 {
@@ -155,10 +158,16 @@ CSignWnd::~CSignWnd()
 
 bool CSignWnd::Create(QWidget* parent)
 {
-    // The shadow follows the preference as it is now; later changes leave
-    // this window as it is.
+    // The shadow follows the preference as it is now; a later change comes
+    // through SetShadow.
     m_shadow = m_shadow && CurrentPreviewPreferences().Shadow;
     return CreateWindow(parent);
+}
+
+void CSignWnd::SetShadow(bool on)
+{
+    m_shadow = m_shadowAllowed && on;
+    FitLabel();
 }
 
 void CSignWnd::SetPlacement(const QRect& rect)

@@ -62,7 +62,8 @@ private:
 };
 
 // The label preview: one label with its elements, scaled to fill the window,
-// with a drop shadow when the Shadow preference was on at its creation.
+// with a drop shadow when the Shadow preference was on at its creation or
+// SetShadow turned it on.
 class CSignWnd : public CPreviewWnd, public LabelWindow
 {
     Q_OBJECT
@@ -80,6 +81,9 @@ public:
     // window, repaint.
     void FitLabel();
     bool HasShadow() const { return m_shadow; }
+    // Draws the shadow from now on (when the window may have one) or not,
+    // and repaints: the Shadow preference changed.
+    void SetShadow(bool on);
 
     // LabelWindow.
     QTransform mapping() const override { return Mapping(); }
@@ -93,6 +97,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool m_shadowAllowed;
     bool m_shadow;
 };
 

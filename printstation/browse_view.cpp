@@ -16,6 +16,7 @@
 #include "printing/paper.h"
 #include "printing/print_view.h"
 #include "printing/printer.h"
+#include "printing/sign_wnd.h"
 #include "printstation/file_find_dlg.h"
 #include "printstation/main_frame.h"
 #include "printstation/preview_pane.h"
@@ -256,13 +257,14 @@ void CBrowseView::registerCommands()
         int id;
         const char* text;
         int style;
-    } styles[] = {{IdViewLargeIcons, QT_TR_NOOP("Lar&ge Icons"), 0},
-                  {IdViewSmallIcons, QT_TR_NOOP("S&mall Icons"), 1},
-                  {IdViewList, QT_TR_NOOP("&List"), 2},
-                  {IdViewDetails, QT_TR_NOOP("&Details"), 3}};
+        const char* icon;
+    } styles[] = {{IdViewLargeIcons, QT_TR_NOOP("Lar&ge Icons"), 0, "large_icons"},
+                  {IdViewSmallIcons, QT_TR_NOOP("S&mall Icons"), 1, "small_icons"},
+                  {IdViewList, QT_TR_NOOP("&List"), 2, "list_view"},
+                  {IdViewDetails, QT_TR_NOOP("&Details"), 3, "details_view"}};
     for (const auto& s : styles) {
         const int style = s.style;
-        t.Add({s.id, tr(s.text), nullptr, true, Acting([this, style] { setListStyle(style); }),
+        t.Add({s.id, tr(s.text), s.icon, true, Acting([this, style] { setListStyle(style); }),
                [this, style] {
                    return CommandUiState{true, true, (m_nViewMode & kStyleMask) == style};
                }});
@@ -282,8 +284,9 @@ void CBrowseView::registerCommands()
     t.Add({IdViewShadow, tr("S&hadow"), nullptr, true, Acting([this] {
                thePreferences.GeneralPreferences.Shadow =
                    thePreferences.GeneralPreferences.Shadow ? 0 : 1;
-               if (m_preview)
-                   m_preview->update();
+               // The label shown takes the change at once.
+               if (m_preview && m_preview->LabelWnd())
+                   m_preview->LabelWnd()->SetShadow(thePreferences.GeneralPreferences.Shadow != 0);
            }),
            [] {
                return CommandUiState{true, true, thePreferences.GeneralPreferences.Shadow != 0};

@@ -28,8 +28,8 @@ FormViews& forms()
     return views;
 }
 
-// The browser's commands show the platform's file-dialog pictures; the
-// others have pictures of their own.
+// The browser's folder commands show the platform's file-dialog pictures;
+// the others, the four list styles among them, have pictures of their own.
 QIcon standardIcon(const CommandRow& row, const QStyle* style)
 {
     switch (row.id) {
@@ -39,13 +39,6 @@ QIcon standardIcon(const CommandRow& row, const QStyle* style)
         return style->standardIcon(QStyle::SP_DirHomeIcon);
     case IdFindFiles:
         return style->standardIcon(QStyle::SP_FileDialogContentsView);
-    case IdViewLargeIcons:
-        return style->standardIcon(QStyle::SP_FileDialogInfoView);
-    case IdViewSmallIcons:
-    case IdViewList:
-        return style->standardIcon(QStyle::SP_FileDialogListView);
-    case IdViewDetails:
-        return style->standardIcon(QStyle::SP_FileDialogDetailedView);
     default:
         break;
     }
@@ -203,9 +196,11 @@ void CMainFrame::createStatusBar()
     m_paperPane = pane(IdIndicatorPaper, 200);
     m_pane78 = pane(32878, 80);
     m_pane82 = pane(32882, 40);
-    // The message pane first; the paper pane takes what room is left.
+    // The message area first, taking what room is left (the reason a label
+    // cannot be read, the menus' and buttons' hints); the panes keep their
+    // widths at the right.
     bar->addPermanentWidget(m_printerPane);
-    bar->addPermanentWidget(m_paperPane, 1);
+    bar->addPermanentWidget(m_paperPane);
     bar->addPermanentWidget(m_pane78);
     bar->addPermanentWidget(m_pane82);
 }

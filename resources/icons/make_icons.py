@@ -164,6 +164,18 @@ ICONS["filter_remove"] = FUNNEL + line(12.5, 11.5, 17.5, 16.5, RED, 2.2) + line(
 ICONS["toggle_fields"] = rect(2, 3, 16, 14, fill=PAPER) + rect(2, 3, 16, 4, fill=LIGHT) + \
     line(7.5, 3, 7.5, 17) + rect(13, 7, 5, 10, fill=GREY, stroke="none", sw=0) + line(13, 3, 13, 17)
 
+# The print station's file list: large icons, small icons, a list, details.
+ICONS["large_icons"] = "".join(
+    rect(2 + 9 * c, 2 + 9 * r, 7, 7, fill=LIGHT, rx=1) for r in range(2) for c in range(2))
+ICONS["small_icons"] = "".join(
+    rect(2 + 6 * c, 2 + 6 * r, 4, 4, fill=LIGHT, sw=1) for r in range(3) for c in range(3))
+ICONS["list_view"] = "".join(
+    rect(2, 3 + 5 * r, 3.5, 3.5, fill=LIGHT, sw=1) + line(8, 4.8 + 5 * r, 17, 4.8 + 5 * r)
+    for r in range(3))
+ICONS["details_view"] = rect(2, 2, 16, 16, fill=PAPER) + line(2, 6, 18, 6) + line(8, 2, 8, 18, GREY, 1) + \
+    "".join(line(4, 9.5 + 3.5 * r, 6.5, 9.5 + 3.5 * r, BLUE, 1.2) +
+            line(10, 9.5 + 3.5 * r, 16, 9.5 + 3.5 * r, INK, 1) for r in range(3))
+
 BIG = {}
 
 

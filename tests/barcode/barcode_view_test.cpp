@@ -255,16 +255,19 @@ TEST_F(BarcodeView, OriginAndOrientationInDisplayUnits)
     type(formatting->HeightEdit(), QStringLiteral("0.5"));
     EXPECT_EQ(b->BarHeight, 127);
     EXPECT_TRUE(messages.empty());
-    // Outside 0.01 to 60 inches: refused, the height stays.
-    for (const char* refused : {"61", "0.001"}) {
+    // Outside 0.01 to 60 inches, or not a number: refused when the box is
+    // left, naming the range it takes; the height stays and shows again.
+    for (const char* refused : {"61", "0.001", "0", "abc", ""}) {
         SCOPED_TRACE(refused);
         messages.messages.clear();
         paste(formatting->HeightEdit(), QLatin1String(refused));
+        EXPECT_TRUE(messages.messages.isEmpty());
         emit formatting->HeightEdit()->editingFinished();
         EXPECT_EQ(b->BarHeight, 127);
-        EXPECT_EQ(messages.ids().size(), 1);
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(messages.messages[0].text, CUnitEdit::RangeMessage(0.01, 60));
+        EXPECT_EQ(formatting->HeightEdit()->text(), QStringLiteral("0.50"));
     }
-    EXPECT_EQ(formatting->HeightEdit()->text(), QStringLiteral("0.50"));
 }
 
 TEST_F(BarcodeView, SourceChangesAndTheirRefusals)

@@ -49,7 +49,7 @@ sleep 0.3
 menu alt+l a l # Layout/Align/Left
 menu alt+l p v # Layout/Space/Vertical
 import -window root "$pictures/spaced.png"
-# Edit/Undo by its shortcut: in the Edit menu "u" also marks Duplicate.
+# Edit/Undo by its shortcut.
 xdotool key ctrl+z
 sleep 0.5
 import -window root "$pictures/aligned.png"

@@ -468,6 +468,42 @@ TEST_F(MainFrameTest, HelpAndHomePage)
     EXPECT_EQ(opened.last(), QUrl(QStringLiteral("https://acme.example/")));
 }
 
+// Nothing could show the help file or the home page: a message says so,
+// naming the file or the address, with Qt's own opener (no launcher on the
+// PATH, none named by the environment) as with a replaced one.
+TEST_F(MainFrameTest, HelpAndHomePageSayWhyWhenNoBrowserOpensThem)
+{
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray browser = qgetenv("BROWSER");
+    const QByteArray defaultBrowser = qgetenv("DEFAULT_BROWSER");
+    const QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    qunsetenv("BROWSER");
+    qunsetenv("DEFAULT_BROWSER");
+    CMainFrame::SetUrlOpener(nullptr);
+    frame->OnCommand(IdHelpTopics);
+    frame->SetHomePageUrl(QStringLiteral("https://acme.example/"));
+    frame->OnCommand(IdHomePage);
+    qputenv("PATH", path);
+    if (!browser.isNull())
+        qputenv("BROWSER", browser);
+    if (!defaultBrowser.isNull())
+        qputenv("DEFAULT_BROWSER", defaultBrowser);
+    ASSERT_EQ(capture->messages.size(), 2);
+    EXPECT_TRUE(capture->messages[0].text.contains(QStringLiteral("/Tavelle.html")))
+        << capture->messages[0].text.toStdString();
+    EXPECT_TRUE(capture->messages[1].text.contains(QStringLiteral("https://acme.example/")))
+        << capture->messages[1].text.toStdString();
+
+    CMainFrame::SetUrlOpener([](const QUrl&) { return false; });
+    frame->OnCommand(IdHelp);
+    ASSERT_EQ(capture->messages.size(), 3);
+    EXPECT_TRUE(capture->messages[2].text.startsWith(QStringLiteral("No web browser")));
+    CMainFrame::SetUrlOpener([](const QUrl&) { return true; });
+    frame->OnCommand(IdHelp);
+    EXPECT_EQ(capture->messages.size(), 3);
+}
+
 TEST_F(MainFrameTest, ASecondStartRestoresTheWindow)
 {
     frame->showMinimized();

@@ -431,7 +431,7 @@ TEST_F(ToolsTest, RightClickShowsTheElementsMenu)
     EXPECT_EQ(v().Selection().GetPrimary(), box);
     QMenu* menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(actionTexts(menu), QStringList({"De&lete", "&Rotate", "D&uplicate", "&Bring to Front",
+    EXPECT_EQ(actionTexts(menu), QStringList({"De&lete", "&Rotate", "Du&plicate", "&Bring to Front",
                                               "Send to Bac&k", "Properties..."}));
     // Choosing Delete runs the view's command.
     menu->actions().at(0)->trigger();

@@ -225,40 +225,54 @@ TEST_F(PaperDesign, OkChecksTheNameTheTextsAndTheSizes)
     EXPECT_EQ(d.Stock.Name, QStringLiteral("New one"));
 }
 
+// Checked as typed: a number no further typing brings into range is refused
+// at once; a text that is not a number, a size of 0 or a fraction in a count
+// when the box is left. The message names the range the box takes, and the
+// box shows its last value again, which the preview and OK keep.
 TEST_F(PaperDesign, RefusedValuesNeverReachThePreviewOrTheStock)
 {
     struct Case
     {
         const char* box;
         const char* typed;
-        int across;         // kept for the preview: the last value
-        double labelHeight; // allowed while typing
-        QString message;    // on OK
+        bool left;       // the box is left after typing
+        QString shown;   // the box's text after
+        QString message; // the one message
+        int across;      // the preview's values
+        double labelWidth;
     };
+    const QString sizes = CUnitEdit::RangeMessage(0.1, 1500);
     const Case cases[] = {
-        {"across", "1000000000", 100, 30, CUnitEdit::RangeMessage(1, 100)},
-        {"across", "2.5", 2, 30, QStringLiteral("Please enter an integer.")},
-        {"labelHeight", "2000", 2, 200, CUnitEdit::RangeMessage(0, 1500)},
+        {"across", "1000", false, "100", CUnitEdit::RangeMessage(1, 100), 100, 60},
+        {"across", "2.5", true, "2", QStringLiteral("Please enter an integer."), 2, 60},
+        {"across", "abc", true, "2", CUnitEdit::RangeMessage(1, 100), 2, 60},
+        {"labelWidth", "2000", false, "200.0", sizes, 2, 200},
+        {"labelWidth", "abc", true, "60.0", sizes, 2, 60},
+        {"labelWidth", "0", true, "60.0", sizes, 2, 60},
+        {"leftMargin", "-1", false, "5.0", CUnitEdit::RangeMessage(0, 1500), 2, 60},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         CPaperDesign d;
         d.Stock = twoAcross();
         d.EditExisting = true;
         d.OnInitDialog();
-        auto typeInto = [&d](const char* box, const char* text) {
-            auto* e = d.findChild<CUnitEdit*>(QLatin1String(box));
-            e->selectAll();
-            QTest::keyClicks(e, QLatin1String(text));
-        };
-        typeInto(c.box, c.typed);
-        typeInto("labelWidth", "50");
-        EXPECT_EQ(d.CurrentValues().labelWidth, 50) << c.typed;
-        EXPECT_EQ(d.CurrentValues().across, c.across) << c.typed;
-        EXPECT_EQ(d.CurrentValues().labelHeight, c.labelHeight) << c.typed;
+        d.show();
+        auto* e = d.findChild<CUnitEdit*>(QLatin1String(c.box));
+        messages.messages.clear();
+        e->selectAll();
+        QTest::keyClicks(e, QLatin1String(c.typed));
+        if (c.left)
+            emit e->editingFinished();
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(messages.messages[0].text, c.message);
+        EXPECT_EQ(e->text(), c.shown);
+        EXPECT_EQ(d.CurrentValues().across, c.across);
+        EXPECT_EQ(d.CurrentValues().labelWidth, c.labelWidth);
+        // What the box shows again is taken.
         messages.messages.clear();
         d.accept();
-        EXPECT_NE(d.result(), QDialog::Accepted) << c.typed;
-        ASSERT_EQ(messages.messages.size(), 1) << c.typed;
-        EXPECT_EQ(messages.messages[0].text, c.message) << c.typed;
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_TRUE(messages.messages.isEmpty());
     }
 }

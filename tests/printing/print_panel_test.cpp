@@ -551,3 +551,24 @@ TEST_F(PanelTest, SettingsFormShowsStockAndPrinter)
     form.OnSettingsChanged();
     EXPECT_EQ(form.Field(1138)->text(), "10");
 }
+
+// Each full sheet ends its job (the default), so the job's own count starts
+// again with every sheet: the panel counts every sheet its runs filled, as
+// Print All's records print through it one by one.
+TEST_F(PanelTest, SheetsFilledCountsEverySheetOfEveryRun)
+{
+    useStock(stockOf(2, 1));
+    makeView();
+    auto panel = makePanel();
+    panel->SetCopiesText("2");
+    ASSERT_TRUE(panel->OnPrint());
+    EXPECT_FALSE(thePrinter.JobOpen());
+    EXPECT_EQ(panel->SheetsFilledEdit()->text(), "1");
+    panel->SetCopiesText("5");
+    ASSERT_TRUE(panel->OnPrint());
+    EXPECT_EQ(panel->SheetsFilledEdit()->text(), "3");
+    EXPECT_EQ(panel->UsageEdit()->text(), "1");
+    // Restart begins the count again.
+    panel->OnRestart();
+    EXPECT_EQ(panel->SheetsFilledEdit()->text(), "0");
+}

@@ -11,10 +11,14 @@
 #include "printstation/main_frame.h"
 #include "printstation/preview_pane.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtEndian>
+
+#include <algorithm>
 
 using printstation_testing::plainLabel;
 using printstation_testing::PrintStationFixture;
@@ -27,6 +31,15 @@ namespace {
 class PreviewPaneTest : public PrintStationFixture
 {
 protected:
+    // Shows the print station's window with the browser made.
+    void showBrowser(CMainFrame& frame)
+    {
+        frame.resize(1000, 800);
+        frame.SetDocument(&document);
+        frame.show();
+        frame.OnInitialUpdate();
+        QApplication::processEvents();
+    }
     void SetUp() override
     {
         PrintStationFixture::SetUp();
@@ -181,6 +194,32 @@ TEST_F(PreviewPaneTest, PlacementKeepsTheButtonInTheCornerAndTheLabelBetween)
     EXPECT_EQ(pane->PrintButton()->geometry().bottomRight(), QPoint(894, 195));
 }
 
+namespace {
+
+// How much of the status bar's message is painted: the pixels left of its
+// panes that differ from the bar painted without the message.
+int paintedMessage(QStatusBar* bar)
+{
+    QApplication::processEvents();
+    const QString message = bar->currentMessage();
+    const QImage with = bar->grab().toImage();
+    bar->clearMessage();
+    QApplication::processEvents();
+    const QImage without = bar->grab().toImage();
+    bar->showMessage(message);
+    int left = bar->width();
+    for (const QLabel* pane : bar->findChildren<QLabel*>())
+        if (pane->isVisible())
+            left = std::min(left, pane->x());
+    int ink = 0;
+    for (int y = 0; y < std::min(with.height(), without.height()); ++y)
+        for (int x = 0; x < std::min({left, with.width(), without.width()}); ++x)
+            ink += with.pixel(x, y) != without.pixel(x, y);
+    return ink;
+}
+
+} // namespace
+
 // In the browser, the reason goes to the status bar's message pane.
 TEST_F(PreviewPaneTest, TheBrowserShowsTheReasonInTheMessagePane)
 {
@@ -189,15 +228,13 @@ TEST_F(PreviewPaneTest, TheBrowserShowsTheReasonInTheMessagePane)
     writeFile(folder + QStringLiteral("/good.lab"), plainLabel());
     theLastTemplatePath = folder;
     CMainFrame frame;
-    frame.resize(1000, 800);
-    frame.SetDocument(&document);
-    frame.show();
-    frame.OnInitialUpdate();
-    QApplication::processEvents();
+    showBrowser(frame);
     CBrowseView* view = frame.GetBrowseView();
     ASSERT_TRUE(view->Navigate(folder + QStringLiteral("/cut.lab")));
     EXPECT_TRUE(view->Preview()->LoadedPath().isEmpty());
     EXPECT_FALSE(frame.statusBar()->currentMessage().isEmpty());
+    // Shown, not only set: the message area has the room the panes leave.
+    EXPECT_GT(paintedMessage(frame.statusBar()), 50);
     EXPECT_TRUE(capture->messages.isEmpty());
     ASSERT_TRUE(view->Navigate(folder + QStringLiteral("/good.lab")));
     EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty());
@@ -232,11 +269,7 @@ TEST_F(PreviewPaneTest, TheBrowserShowsANoteAboutALabelThatLoaded)
 
     theLastTemplatePath = folder;
     CMainFrame frame;
-    frame.resize(1000, 800);
-    frame.SetDocument(&document);
-    frame.show();
-    frame.OnInitialUpdate();
-    QApplication::processEvents();
+    showBrowser(frame);
     capture->messages.clear();
     CBrowseView* view = frame.GetBrowseView();
     ASSERT_TRUE(view->Navigate(path));
@@ -245,4 +278,34 @@ TEST_F(PreviewPaneTest, TheBrowserShowsANoteAboutALabelThatLoaded)
     EXPECT_TRUE(frame.statusBar()->currentMessage().contains(QStringLiteral("Fake")))
         << frame.statusBar()->currentMessage().toStdString();
     EXPECT_TRUE(capture->messages.isEmpty());
+}
+
+// View > Shadow shows or hides the shadow of the label shown at once; the
+// four list styles each have a picture of their own.
+TEST_F(PreviewPaneTest, ShadowChangesTheLabelShownAndEachListStyleHasItsPicture)
+{
+    writeFile(folder + QStringLiteral("/good.lab"), plainLabel());
+    theLastTemplatePath = folder;
+    CMainFrame frame;
+    showBrowser(frame);
+    CBrowseView* view = frame.GetBrowseView();
+    ASSERT_TRUE(view->Navigate(folder + QStringLiteral("/good.lab")));
+    CSignWnd* label = view->Preview()->LabelWnd();
+    ASSERT_NE(label, nullptr);
+    const bool before = label->HasShadow();
+    const QImage first = label->grab().toImage();
+    ASSERT_TRUE(frame.OnCommand(IdViewShadow));
+    EXPECT_NE(label->HasShadow(), before);
+    EXPECT_NE(label->grab().toImage(), first);
+    ASSERT_TRUE(frame.OnCommand(IdViewShadow));
+    EXPECT_EQ(label->HasShadow(), before);
+    EXPECT_EQ(label->grab().toImage(), first);
+
+    QList<QImage> pictures;
+    for (int id : {IdViewLargeIcons, IdViewSmallIcons, IdViewList, IdViewDetails}) {
+        const QImage picture = frame.Action(id)->icon().pixmap(20, 20).toImage();
+        EXPECT_FALSE(picture.isNull()) << id;
+        EXPECT_FALSE(pictures.contains(picture)) << id;
+        pictures << picture;
+    }
 }

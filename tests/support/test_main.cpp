@@ -3,6 +3,7 @@
 // QGuiApplication; suites of dialogs and windows (TAVELLE_TEST_WIDGETS) a
 // QApplication with the programs' dialogs installed.
 #include "platform/messages.h"
+#include "support/private_home.h"
 
 #ifdef TAVELLE_TEST_WIDGETS
 #ifndef TAVELLE_TEST_NO_LABEL_UI
@@ -26,22 +27,8 @@ int main(int argc, char** argv)
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tavelle-test-XXXXXX"));
     if (!home.isValid())
         return 2;
-    const QByteArray h = QFile::encodeName(home.path());
-    auto setFolder = [&](const char* var, const char* sub) {
-        const QByteArray path = h + sub;
-        QDir().mkpath(QString::fromLocal8Bit(path));
-        qputenv(var, path);
-    };
-    qputenv("HOME", h);
-    setFolder("XDG_CONFIG_HOME", "/.config");
-    setFolder("XDG_DATA_HOME", "/.local/share");
-    setFolder("XDG_CACHE_HOME", "/.cache");
-    setFolder("XDG_RUNTIME_DIR", "/.runtime");
-    QFile::setPermissions(QString::fromLocal8Bit(h + "/.runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("BRENNOCK_ADMIN_FILE", h + "/.config/Brennock/Admin.conf");
+    testing_support::UsePrivateFolders(QFile::encodeName(home.path()));
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qunsetenv("TAVELLE_DATA_DIR");
 
 #ifdef TAVELLE_TEST_WIDGETS
     QApplication app(argc, argv);

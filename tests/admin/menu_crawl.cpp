@@ -1,0 +1,117 @@
+// The administration program under an X server of its own
+// (tests/support/under_x.sh), started as its main() starts it, on a store
+// with two users and a print log of one row: on each page every enabled
+// button is pressed once (a row chosen first), and About; each dialog is
+// closed with Escape, and after each the program must answer and have
+// opened at most one dialog. OK and Cancel, which end the program, are left
+// out. Prints one line a command; exits 0 when every one passed.
+#include "admin/gatrix.h"
+#include "admin/main_sheet.h"
+#include "platform/admin_store.h"
+#include "platform/data_locations.h"
+#include "platform/message_box.h"
+#include "platform/messages.h"
+#include "platform/print_log_table.h"
+#include "support/command_crawl.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+
+namespace {
+
+CMainSheet* sheet()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* s = qobject_cast<CMainSheet*>(w); s && s->isVisible())
+            return s;
+    return nullptr;
+}
+
+int crawlSheet()
+{
+    int failures = 0;
+    CMainSheet* s = sheet();
+    const auto press = [&](QPushButton* button) {
+        const QPointer<QPushButton> b(button);
+        if (!crawl::Report(crawl::Run(crawl::Plain(button->text()), [b] {
+                if (b)
+                    b->click();
+            })))
+            ++failures;
+    };
+    for (int page = 0; page < s->Tabs()->count(); ++page) {
+        s->Tabs()->setCurrentIndex(page);
+        QWidget* w = s->Tabs()->widget(page);
+        for (QPushButton* button : w->findChildren<QPushButton*>()) {
+            // A row chosen, for the buttons that act on one.
+            for (QAbstractItemView* view : w->findChildren<QAbstractItemView*>())
+                if (view->model() && view->model()->rowCount() > 0 && view->selectionModel()) {
+                    const QModelIndex last = view->model()->index(view->model()->rowCount() - 1, 0);
+                    view->selectionModel()->select(last, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+                }
+            QApplication::processEvents();
+            if (button->isVisible() && button->isEnabled())
+                press(button);
+        }
+    }
+    press(s->AboutButton());
+    return failures;
+}
+
+void startCrawl()
+{
+    crawl::StartWhen([] { return sheet() != nullptr; }, crawlSheet);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startCrawl)
+
+int main(int argc, char** argv)
+{
+    const QString home = crawl::PrivateHome();
+    if (home.isEmpty())
+        return 2;
+    const QString log = home + QStringLiteral("/PrintLog.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "crawl-log");
+        db.setDatabaseName(log);
+        if (!db.open())
+            return 2;
+        QSqlQuery q(db);
+        if (!q.exec(platform::PrintLogTable::CreateStatement()) ||
+            !q.exec(QStringLiteral("INSERT INTO \"PrintLog\" VALUES "
+                                   "('ann', '2026-01-01 10:00:00', 'Sample', 1, 1, 'P')")))
+            return 2;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("crawl-log"));
+    {
+        platform::AdminStore store(qEnvironmentVariable("BRENNOCK_ADMIN_FILE"));
+        platform::AdminUser manager, packer;
+        manager.name = QStringLiteral("Manager");
+        manager.access = 0;
+        packer.name = QStringLiteral("Packer");
+        packer.access = 2;
+        store.setUsers({manager, packer});
+        store.setAccessFlag(0);
+        store.setPrintLogDatabase(log);
+        if (!store.sync())
+            return 2;
+    }
+    // As the program's main() starts its window.
+    QApplication app(argc, argv);
+    platform::InstallMessageBox();
+    QGuiApplication::setDesktopFileName(QStringLiteral("gatrix"));
+    platform::StringTable::load(
+        platform::DataLocations::factoryFile(QStringLiteral("strings/gatrix.txt")));
+    CGatrix gatrix;
+    gatrix.InitInstance({});
+    return crawl::Status();
+}

@@ -1,0 +1,354 @@
+#include "support/command_crawl.h"
+
+#include "support/private_home.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace crawl {
+
+namespace {
+
+// How long the command's dialogs may take to appear after it returned.
+constexpr int kSettleMs = 120;
+// Ticks (of kTickMs) between two keys to one dialog, and before giving up.
+constexpr int kTickMs = 25;
+constexpr int kTicksBetweenKeys = 6;
+constexpr int kTicksBeforeClosing = 200;
+
+bool isDialog(const QWidget* w)
+{
+    if (!w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    if (type == Qt::SplashScreen || type == Qt::ToolTip || type == Qt::Popup)
+        return false;
+    // A print job's progress window closes itself; a key to it would cancel
+    // the job.
+    if (w->inherits("CPrintAbortDlg"))
+        return false;
+    return qobject_cast<const QDialog*>(w) || type == Qt::Dialog || type == Qt::Sheet;
+}
+
+QString describe(const QWidget* w)
+{
+    QString title = w->windowTitle();
+    if (title.isEmpty())
+        title = QString::fromLatin1(w->metaObject()->className());
+    return title;
+}
+
+// The mnemonic of a text: the character after a single '&', lower case;
+// none for a text without one.
+QChar mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text.at(i + 1).toLower();
+    }
+    return {};
+}
+
+} // namespace
+
+Outcome Run(const QString& name, const std::function<void()>& activate, Answer answer)
+{
+    Outcome outcome;
+    outcome.name = name;
+    QSet<const QWidget*> before;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (isDialog(w) && w->isVisible())
+            before.insert(w);
+
+    struct Seen
+    {
+        QPointer<QWidget> widget;
+        bool shown = false;
+        int ticks = 0;
+    };
+    std::vector<Seen> seen;
+    const Qt::Key key = answer == Answer::Return ? Qt::Key_Return : Qt::Key_Escape;
+    QObject context;
+    QTimer poll;
+    poll.setInterval(kTickMs);
+    QObject::connect(&poll, &QTimer::timeout, &context, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!isDialog(w) || before.contains(w))
+                continue;
+            auto it = std::find_if(seen.begin(), seen.end(),
+                                   [w](const Seen& s) { return s.widget == w; });
+            if (!w->isVisible()) {
+                if (it != seen.end())
+                    it->shown = false;
+                continue;
+            }
+            if (it == seen.end()) {
+                seen.push_back({w, false, 0});
+                it = seen.end() - 1;
+            }
+            if (!it->shown) {
+                it->shown = true;
+                it->ticks = 0;
+                outcome.dialogs << describe(w);
+                outcome.problems << CaptionProblems(w);
+            }
+            const int tick = it->ticks++;
+            if (tick >= kTicksBeforeClosing) {
+                outcome.problems << QStringLiteral("\"%1\" did not close").arg(describe(w));
+                if (auto* dialog = qobject_cast<QDialog*>(w))
+                    dialog->reject();
+                else
+                    w->close();
+                continue;
+            }
+            // The key goes in an event of its own: this tick may run inside the
+            // dialog's own loop, and a dialog the key opens has its loop too.
+            if (tick % kTicksBetweenKeys == kTicksBetweenKeys / 2) {
+                QTimer::singleShot(0, w, [w, key] {
+                    if (!w->isVisible())
+                        return;
+                    QWidget* target = QApplication::focusWidget();
+                    if (!target || target->window() != w)
+                        target = w;
+                    QTest::keyClick(target, key);
+                });
+            }
+        }
+    });
+    poll.start();
+    activate();
+    // The command's dialogs are answered; then a short quiet time for those
+    // that show later (queued commands, timers).
+    QElapsedTimer quiet;
+    quiet.start();
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        const bool open = std::any_of(seen.begin(), seen.end(), [](const Seen& s) {
+            return s.widget && s.widget->isVisible();
+        });
+        if (open)
+            quiet.restart();
+        else if (quiet.elapsed() > kSettleMs)
+            break;
+    }
+    poll.stop();
+    // Answering: a posted call runs.
+    bool answered = false;
+    QTimer::singleShot(0, &context, [&answered] { answered = true; });
+    QDeadlineTimer wait(5000);
+    while (!answered && !wait.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    outcome.answering = answered;
+    return outcome;
+}
+
+bool Report(const Outcome& outcome, int maxDialogs, FILE* out)
+{
+    const bool fine =
+        outcome.dialogs.size() <= maxDialogs && outcome.problems.isEmpty() && outcome.answering;
+    QString line = QStringLiteral("%1 %2: %3 dialog(s)")
+                       .arg(fine ? QStringLiteral("ok  ") : QStringLiteral("FAIL"), outcome.name)
+                       .arg(outcome.dialogs.size());
+    if (!outcome.dialogs.isEmpty())
+        line +=
+            QStringLiteral(" [") + outcome.dialogs.join(QStringLiteral(", ")) + QStringLiteral("]");
+    if (!outcome.answering)
+        line += QStringLiteral("; the program stopped answering");
+    for (const QString& p : outcome.problems)
+        line += QStringLiteral("; ") + p;
+    std::fprintf(out, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(out);
+    return fine;
+}
+
+int CrawlMenus(const QMenuBar* bar, const std::function<bool(const QAction*)>& leftOut,
+               const std::function<void()>& refresh, const std::function<void()>& after,
+               QList<const QAction*>* done)
+{
+    int failures = 0;
+    if (!done)
+        for (const QString& clash : DuplicateMnemonics(bar))
+            failures += Fail(QStringLiteral("mnemonic ") + clash);
+    for (QAction* a : MenuCommands(bar)) {
+        const QPointer<QAction> action(a);
+        if (done && done->contains(a))
+            continue;
+        refresh();
+        if (!action || !action->isEnabled() || leftOut(action))
+            continue;
+        if (done)
+            *done << a;
+        const Outcome outcome = Run(Plain(action->text()), [action] {
+            if (action)
+                action->trigger();
+        });
+        if (!Report(outcome))
+            ++failures;
+        after();
+    }
+    return failures;
+}
+
+int Fail(const QString& what)
+{
+    std::printf("FAIL %s\n", what.toLocal8Bit().constData());
+    std::fflush(stdout);
+    return 1;
+}
+
+namespace {
+int status = 2;
+} // namespace
+
+int Status()
+{
+    return status;
+}
+
+void StartWhen(std::function<bool()> ready, std::function<int()> crawl)
+{
+    auto* wait = new QTimer;
+    wait->setInterval(100);
+    QObject::connect(wait, &QTimer::timeout, [wait, ready = std::move(ready), crawl] {
+        if (!ready())
+            return;
+        wait->stop();
+        wait->deleteLater();
+        QTimer::singleShot(300, [crawl] {
+            // Whatever the start showed first is closed.
+            Run(QStringLiteral("start"), [] {});
+            const int failures = crawl();
+            std::printf("%s\n", failures ? "the crawl FAILED" : "the crawl passed");
+            std::fflush(stdout);
+            status = failures ? 1 : 0;
+            QCoreApplication::exit(status);
+        });
+    });
+    wait->start();
+}
+
+QList<QAction*> MenuCommands(const QMenuBar* bar)
+{
+    QList<QAction*> commands;
+    std::function<void(const QMenu*)> walk = [&](const QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            if (a->menu())
+                walk(a->menu());
+            else
+                commands << a;
+        }
+    };
+    for (QAction* top : bar->actions())
+        if (top->menu())
+            walk(top->menu());
+    return commands;
+}
+
+QStringList DuplicateMnemonics(const QMenu* menu)
+{
+    QMap<QChar, QStringList> byKey;
+    QStringList all;
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible())
+            continue;
+        all << a->text();
+        const QChar c = mnemonicOf(a->text());
+        if (!c.isNull())
+            byKey[c] << Plain(a->text());
+    }
+    QStringList clashes;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        if (it.value().size() > 1)
+            clashes << QStringLiteral("%1: %2 for %3 (the menu: %4)")
+                           .arg(Plain(menu->title()), it.key().toUpper(),
+                                it.value().join(QStringLiteral(", ")),
+                                all.join(QStringLiteral(" | ")));
+    return clashes;
+}
+
+QStringList DuplicateMnemonics(const QMenuBar* bar)
+{
+    QStringList clashes;
+    // The menu bar's titles share the Alt key.
+    QMap<QChar, QStringList> titles;
+    std::function<void(const QMenu*)> walk = [&](const QMenu* menu) {
+        clashes << DuplicateMnemonics(menu);
+        for (const QAction* a : menu->actions())
+            if (a->menu())
+                walk(a->menu());
+    };
+    for (const QAction* top : bar->actions()) {
+        if (!top->menu() || !top->isVisible())
+            continue;
+        const QChar c = mnemonicOf(top->text());
+        if (!c.isNull())
+            titles[c] << Plain(top->text());
+        walk(top->menu());
+    }
+    for (auto it = titles.cbegin(); it != titles.cend(); ++it)
+        if (it.value().size() > 1)
+            clashes << QStringLiteral("menu bar: %1 for %2")
+                           .arg(it.key().toUpper(), it.value().join(QStringLiteral(", ")));
+    return clashes;
+}
+
+QStringList CaptionProblems(const QWidget* root)
+{
+    QStringList problems;
+    for (const QLabel* label : root->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (label->textFormat() == Qt::RichText || Qt::mightBeRichText(text))
+            continue;
+        if (!mnemonicOf(text).isNull() && !label->buddy())
+            problems << QStringLiteral("caption \"%1\" of \"%2\" shows its '&'")
+                            .arg(text, describe(root));
+    }
+    return problems;
+}
+
+QString Plain(const QString& text)
+{
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        plain += text.at(i);
+    }
+    return plain;
+}
+
+QString PrivateHome()
+{
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tavelle-crawl-XXXXXX"));
+    if (!home.isValid())
+        return {};
+    testing_support::UsePrivateFolders(QFile::encodeName(home.path()));
+    return home.path();
+}
+
+} // namespace crawl

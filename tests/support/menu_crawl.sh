@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a menu crawl executable under an X server of its own:
+#   menu_crawl.sh CRAWL-PROGRAM
+# Skips (exit 0 with a note) where the X server or its tools are missing.
+set -u
+for tool in Xvfb xauth xdpyinfo mcookie; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "menu_crawl: $tool is not installed; skipped"
+    exit 0
+  fi
+done
+folder=$(mktemp -d "${TMPDIR:-/tmp}/tavelle-crawl-x-XXXXXX") || exit 1
+trap 'rm -rf "$folder"' EXIT
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+shift
+# Files a command writes where it stands go to the temporary folder.
+cd "$folder" || exit 1
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+"$here/under_x.sh" "$folder/Xauthority" 1280x900x24 "$program" "$@"
