@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWizardPage>
 
 class CDatabaseLink;
@@ -49,6 +50,11 @@ private:
     QPushButton* m_customViews;
     QCheckBox* m_header;
 };
+
+// The character sets a text link offers, in TextCharSet order, and the row
+// of a link's set (ANSI for a value outside them).
+QStringList TextCharacterSetNames();
+int TextCharacterSetIndex(int textCharSet);
 
 // The text-format page: the delimiter (Tab, Semicolon, Comma, Space or one
 // Other character), the file's character set and its header flag, read from

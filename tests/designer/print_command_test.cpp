@@ -3,6 +3,7 @@
 // variable data.
 #include "app_fixture.h"
 
+#include "database/database_link.h"
 #include "designer/design_view.h"
 #include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
@@ -320,6 +321,65 @@ TEST_F(PrintCommandTest, ANewLayoutInDataEntryFocusesTheFirstEntry)
     frame->resize(frame->width() + 40, frame->height() + 30);
     QApplication::processEvents();
     EXPECT_EQ(frame->focusWidget(), first);
+    EXPECT_TRUE(frame->OnCommand(IdCancelDataEntry));
+}
+
+// A label whose database lacks a field or the key field it uses is not
+// printed: one message names what is missing, data entry does not start.
+TEST_F(PrintCommandTest, AMissingFieldOrKeyRefusesThePrintWithOneMessage)
+{
+    struct Unlink
+    {
+        ~Unlink()
+        {
+            theDatabaseLink.Close();
+            theDatabaseLink.LinkType = LINK_NONE;
+            theDatabaseLink.KeyField.clear();
+        }
+    } unlink;
+    const QString csv =
+        testing_support::makeFolder(QStringLiteral("fields")) + QStringLiteral("/items.csv");
+    testing_support::writeFile(csv, "Name,Article\r\nBolt,00123\r\nNut,00124\r\n");
+    CDatabaseLink& link = theDatabaseLink;
+    link.JetPresent = true;
+    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+    link.TextHeader = 1;
+    link.TextDelimiter = ',';
+    link.TextColumns.clear();
+    ASSERT_TRUE(link.Connect(csv, true));
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("items#csv")));
+    link.LinkType = LINK_DATA_SOURCE;
+    RegisterDataEntryForm();
+    box->Name = QStringLiteral("Code");
+    box->DataSource = SourceDatabase;
+
+    struct Case
+    {
+        const char* field;
+        const char* key;
+        const char* named;
+    };
+    const Case cases[] = {{"Code", "", "\"Code\""},
+                          {"Article", "Number", "\"Number\""},
+                          {"", "", "Code names no database field"}};
+    for (const Case& c : cases) {
+        box->SourceName = QLatin1String(c.field);
+        link.KeyField = QLatin1String(c.key);
+        capture->messages.clear();
+        EXPECT_FALSE(frame->OnCommand(IdFilePrint)) << c.named;
+        ASSERT_EQ(capture->messages.size(), 1) << c.named;
+        EXPECT_TRUE(capture->messages[0].text.contains(QLatin1String(c.named)))
+            << capture->messages[0].text.toStdString();
+        EXPECT_FALSE(view->IsDataEntry());
+        EXPECT_TRUE(fake->jobs().empty());
+    }
+    // Every field there: data entry starts.
+    box->SourceName = QStringLiteral("Article");
+    link.KeyField.clear();
+    capture->messages.clear();
+    EXPECT_TRUE(frame->OnCommand(IdFilePrint));
+    EXPECT_TRUE(view->IsDataEntry());
+    EXPECT_TRUE(capture->empty());
     EXPECT_TRUE(frame->OnCommand(IdCancelDataEntry));
 }
 
