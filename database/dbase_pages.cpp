@@ -221,10 +221,13 @@ void CDbasePage4::initializePage()
 {
     // A missing or foreign section leaves the link's own format; without a
     // declared set a file in UTF-8 shows as such.
-    bool charSetNamed = false;
-    m_link.ReadSchemaIni(&charSetNamed);
-    if (!charSetNamed && m_link.TextCharSet == TEXT_CHARSET_ANSI && fileLooksUtf8(m_link.Path))
-        m_link.TextCharSet = TEXT_CHARSET_UTF8;
+    if (m_schemaRead != m_link.Path) {
+        m_schemaRead = m_link.Path;
+        bool charSetNamed = false;
+        m_link.ReadSchemaIni(&charSetNamed);
+        if (!charSetNamed && m_link.TextCharSet == TEXT_CHARSET_ANSI && fileLooksUtf8(m_link.Path))
+            m_link.TextCharSet = TEXT_CHARSET_UTF8;
+    }
     const char c = m_link.TextDelimiter;
     const Delimiter d = c == '\t'  ? Tab
                         : c == ';' ? Semicolon
