@@ -420,11 +420,8 @@ TEST_F(PrintCommandTest, FieldsChosenInThePanelPrintEveryRecordWithPrintAll)
         }
     } unlink;
     const QString folder = testing_support::makeFolder(QStringLiteral("articles"));
-    QByteArray csv = "Name,Code\r\n";
-    for (int i = 1; i <= 30; ++i)
-        csv += QByteArray("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65 ") + QByteArray::number(i) + ',' +
-               QByteArray::number(i).rightJustified(5, '0') + "\r\n";
-    testing_support::writeFile(folder + QStringLiteral("/articles.csv"), csv);
+    testing_support::writeFile(folder + QStringLiteral("/articles.csv"),
+                               barcode_check::ArticlesCsv(30));
     testing_support::writeFile(folder + QStringLiteral("/SCHEMA.INI"),
                                "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
                                "Col1=\"Name\" Text\r\nCol2=\"Code\" Text\r\n");
@@ -447,16 +444,10 @@ TEST_F(PrintCommandTest, FieldsChosenInThePanelPrintEveryRecordWithPrintAll)
     text->SampleText = QStringLiteral("SAMPLE");
     text->Refresh();
     CElement* name = theElementList.Append(std::move(text));
-    std::unique_ptr<CElement> made = ElementFactory::create("CCode128Auto");
-    auto* code = dynamic_cast<CBarcode*>(made.get());
-    ASSERT_NE(code, nullptr);
-    code->Name = QStringLiteral("Barcode");
-    code->Data = QStringLiteral("12345");
-    code->BeginMove(nullptr);
-    code->TrackMove(nullptr, 60, 120);
-    code->EndMove(nullptr);
-    code->Rebuild();
-    theElementList.Append(std::move(made));
+    std::unique_ptr<CBarcode> made =
+        barcode_check::MakeCode128(QStringLiteral("Barcode"), QStringLiteral("12345"), 60, 120);
+    ASSERT_NE(made, nullptr);
+    CElement* code = theElementList.Append(std::move(made));
 
     // Database, then the field, in each element's panel.
     for (const auto& [element, field] : {std::pair<CElement*, QString>{name, "Name"},

@@ -153,11 +153,8 @@ protected:
     {
         const QString folder = path(QStringLiteral("data"));
         QDir().mkpath(folder);
-        QByteArray csv = header;
-        for (int i = 1; i <= count; ++i)
-            csv += QByteArray("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65 ") + QByteArray::number(i) +
-                   ',' + QByteArray::number(i).rightJustified(5, '0') + "\r\n";
-        testing_support::writeFile(folder + QStringLiteral("/articles.csv"), csv);
+        testing_support::writeFile(folder + QStringLiteral("/articles.csv"),
+                                   barcode_check::ArticlesCsv(count, header));
         testing_support::writeFile(folder + QStringLiteral("/SCHEMA.INI"),
                                    "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
                                    "CharacterSet=65001\r\nCol1=\"Name\" Text\r\n"
@@ -205,18 +202,12 @@ TEST_F(HeadlessDataPrintTest, EveryRecordPrintsWithItsNameAndCode)
 {
     linkArticles(30);
     addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50, 50);
-    std::unique_ptr<CElement> made = ElementFactory::create("CCode128Auto");
-    auto* code = dynamic_cast<CBarcode*>(made.get());
+    std::unique_ptr<CBarcode> code =
+        barcode_check::MakeCode128(QStringLiteral("Code"), QStringLiteral("00000"), 200, 250);
     ASSERT_NE(code, nullptr);
-    code->Name = QStringLiteral("Code");
     code->DataSource = SourceDatabase;
     code->SourceName = QStringLiteral("Code");
-    code->Data = QStringLiteral("00000");
-    code->BeginMove(nullptr);
-    code->TrackMove(nullptr, 200, 250);
-    code->EndMove(nullptr);
-    code->Rebuild();
-    theElementList.Append(std::move(made));
+    theElementList.Append(std::move(code));
     const QString file = save(QStringLiteral("articles.lab"));
 
     const QStringList before = jobs();
