@@ -74,7 +74,8 @@ bool parseColumn(const QString& value, tagFIELDSCHEMA* column)
         rest = rest.mid(blank);
     }
     const QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (name.trimmed().isEmpty() || words.isEmpty())
+    // A quote inside a name could not be written back as one name.
+    if (name.trimmed().isEmpty() || name.contains(QLatin1Char('"')) || words.isEmpty())
         return false;
     const QString type = SchemaTypeWord(words[0]);
     if (type.isEmpty())
@@ -286,7 +287,7 @@ bool CDatabaseLink::WriteSchemaIni() const
         (TextDelimiter != '\t' && !IsProfileText(delimiter)))
         return false;
     for (const tagFIELDSCHEMA& c : TextColumns)
-        if (!IsProfileText(c.name) || !IsProfileText(c.type))
+        if (!IsProfileText(c.name) || !IsProfileText(c.type) || c.name.contains(QLatin1Char('"')))
             return false;
 
     const QString path = SchemaIniPath(Path);
