@@ -17,6 +17,7 @@
 #include "database/connection_wizard.h"
 #include "database/database_dialogs_ui.h"
 #include "database/database_link.h"
+#include "database/source_reader.h"
 #include "database/statement_list.h"
 #include "document/command_print.h"
 #include "document/dbase_ctrl.h"
@@ -27,6 +28,7 @@
 #include "platform/data_locations.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "platform/termination.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
 #include "printing/print_log.h"
@@ -348,6 +350,11 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     // Links connect from here on; their dialogs hide the splash screen too.
     InstallDatabaseServices();
     InstallConnectionWizard(StandardConnectionWizardParts());
+    // The staged copies of the user's data go with the program, also when
+    // it is ended by a signal; those of programs that were killed go a day
+    // later.
+    platform::QuitOnTerminationSignals();
+    RemoveStaleStagingFolders();
     // A headless print asks nobody (HeadlessRun keeps the database layer's own
     // stderr reports and no password question).
     if (!m_headless)

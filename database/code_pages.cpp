@@ -61,3 +61,56 @@ QString DecodeDataText(const QByteArray& bytes, DataCodePage page)
     }
     return out;
 }
+
+bool LooksLikeUtf8(const QByteArray& bytes, bool cut)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return true;
+    bool nonAscii = false;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        int follow = 0;
+        char32_t min = 0;
+        char32_t c = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            follow = 1;
+            min = 0x80;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            follow = 2;
+            min = 0x800;
+            c = b & 0x0F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            follow = 3;
+            min = 0x10000;
+            c = b & 0x07;
+        } else {
+            return false;
+        }
+        if (i + follow >= n) {
+            // The character runs past the end.
+            if (!cut)
+                return false;
+            for (qsizetype k = i + 1; k < n; ++k)
+                if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80)
+                    return false;
+            return true;
+        }
+        for (int k = 1; k <= follow; ++k) {
+            const auto f = static_cast<unsigned char>(bytes[i + k]);
+            if ((f & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (f & 0x3F);
+        }
+        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        nonAscii = true;
+        i += follow + 1;
+    }
+    return nonAscii;
+}

@@ -13,3 +13,9 @@ enum class DataCodePage
 };
 
 QString DecodeDataText(const QByteArray& bytes, DataCodePage page);
+
+// Whether bytes are UTF-8 text that only UTF-8 reads right: they hold a
+// byte-order mark, or are valid UTF-8 with at least one non-ASCII
+// character. cut: the bytes may end inside a character (a file's first
+// part), which then still counts as valid.
+bool LooksLikeUtf8(const QByteArray& bytes, bool cut = false);

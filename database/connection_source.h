@@ -26,8 +26,12 @@ enum class SourceReaderKind
 struct TextFileFormat
 {
     char delimiter = ',';
-    // 0 Windows (ANSI, the legacy code page), 1 DOS (OEM, code page 437).
+    // 0 Windows (ANSI, the legacy code page), 1 DOS (OEM, code page 437),
+    // 2 UTF-8.
     int characterSet = 0;
+    // No character set was declared for the file: bytes that are UTF-8 with
+    // non-ASCII text are read as UTF-8 instead of the set above.
+    bool detectUtf8 = false;
     bool header = false;
     // Name and SCHEMA.INI type word of each column; empty: names from the
     // header or F1, F2, ..., types guessed.

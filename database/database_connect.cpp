@@ -7,6 +7,7 @@
 #include "file_readers.h"
 #include "link_services.h"
 #include "option_list_link.h"
+#include "schema_ini.h"
 #include "source_reader.h"
 #include "sql_connection.h"
 
@@ -146,6 +147,9 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
     if (source.reader == SourceReaderKind::Text) {
         source.text.delimiter = link.TextDelimiter;
         source.text.characterSet = link.TextCharSet;
+        // A file whose section names no set is read as UTF-8 when it is.
+        source.text.detectUtf8 =
+            link.TextCharSet == TEXT_CHARSET_ANSI && !SchemaIniNamesCharacterSet(path);
         source.text.header = link.TextHeader != 0;
         for (const tagFIELDSCHEMA& c : link.TextColumns)
             source.text.columns.push_back({c.name, c.type});
@@ -259,6 +263,13 @@ bool LinkServices::OpenTable(CDatabaseLink& link, const QString& table)
 bool LinkServices::OpenRecordSet(CDatabaseLink& link)
 {
     return link.Requery() > 0;
+}
+
+// The panel, the variables' pages and the option-list wizard list the fields
+// of a connected link whether or not its record set is open.
+QStringList LinkServices::FieldNames(CDatabaseLink& link) const
+{
+    return link.IsConnected() ? link.FieldListEntries() : QStringList();
 }
 
 bool LinkServices::AddStoreColumn(CDatabaseLink& link, const QString& name)

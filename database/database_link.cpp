@@ -535,18 +535,21 @@ void CDatabaseLink::load(platform::Archive& ar)
     FirstRowHasNames = firstRowHasNames;
     SqlFormat = sql;
 
-    // A named custom view joins the application's views.
+    // A named custom view joins the application's views, once the link
+    // accepted it: a view that cannot be opened stays out of the list that
+    // every later label is checked against.
+    bool addView = false;
     if (!view.isEmpty() && !viewName.isEmpty()) {
         ViewListAccess& views = database_services::views();
         QString known;
         if (!views.Lookup(viewName, &known)) {
-            views.SetView(viewName, view);
+            addView = true;
         } else if (known.compare(view, Qt::CaseInsensitive) != 0) {
             const int answer = platform::ShowMessageText(
                 platform::FormatString(platform::StringTable::text(kViewNameClash), {viewName}),
                 platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
             if (answer == platform::IDYES)
-                views.SetView(viewName, view);
+                addView = true;
             else if (answer == platform::IDNO)
                 CustomView = known;
             else
@@ -556,6 +559,8 @@ void CDatabaseLink::load(platform::Archive& ar)
     // The text reader takes the format from the link: loading a label
     // writes nothing into the data's folder.
     reconnectAfterLoad(table);
+    if (addView && IsConnected() && CustomView == view)
+        database_services::views().SetView(viewName, view);
 }
 
 void CDatabaseLink::locateMissingFile()

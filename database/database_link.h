@@ -67,12 +67,22 @@ extern const tagDBFILETYPE theDatabaseFileTypes[DBFILE_COUNT];
 // for OLE DB.
 QString FileDialogFilter(const tagDBFILETYPE& type);
 
-// A text-file column: its name and its SCHEMA.INI type word.
+// A text-file column: its name, its SCHEMA.INI type word and the width
+// SCHEMA.INI declares (0 none; kept for SCHEMA.INI only, not in label files).
 struct tagFIELDSCHEMA
 {
     QString name;
     QString type;
+    int width = 0;
     bool operator==(const tagFIELDSCHEMA&) const = default;
+};
+
+// The character sets of a text-file link (TextCharSet).
+enum
+{
+    TEXT_CHARSET_ANSI = 0,
+    TEXT_CHARSET_OEM = 1,
+    TEXT_CHARSET_UTF8 = 2,
 };
 
 // The seven SQL format characters of a link.
@@ -131,8 +141,9 @@ public:
     // The properties dialog of a data-source link over parent: true when it
     // ended with OK.
     virtual bool ShowProperties(CDatabaseLink&, QWidget* /*parent*/) { return false; }
-    // The field names of the link's table or view.
-    virtual QStringList FieldNames(const CDatabaseLink&) const { return {}; }
+    // The field names of the link's table or view, in field order; a record
+    // set opened for the call is closed again.
+    virtual QStringList FieldNames(CDatabaseLink&) const { return {}; }
     // Keeps an element's data-store column in step after the element was
     // renamed (previousName) or its data source changed; validates and
     // quotes the names itself.
@@ -196,8 +207,8 @@ public:
     QString Path;
     QString KeyField;
     char TextDelimiter = ',';
-    // 0 Windows (ANSI), 1 DOS (OEM).
-    int TextCharSet = 0;
+    // 0 Windows (ANSI), 1 DOS (OEM), 2 Unicode (UTF-8).
+    int TextCharSet = TEXT_CHARSET_ANSI;
     int TextHeader = 0;
     QVector<tagFIELDSCHEMA> TextColumns;
     int FirstFieldIsCopyQty = 0;
@@ -284,15 +295,18 @@ public:
     bool UpdateStoreColumn(const CElement& element, const QString& oldName);
 
     // The text file's section of SCHEMA.INI in the file's folder: the
-    // header, format, scan rows and character set, then one Col key per
-    // column; Col keys beyond the list are removed, other keys and sections
-    // kept. False when the file cannot be written or a name holds a line
-    // break. Only the connection wizard writes it. Code: schema_ini.cpp.
+    // header, format, scan rows and character set (ANSI, OEM or 65001), then
+    // one Col key per column; Col keys beyond the list are removed, other
+    // keys and sections kept. False when the file cannot be written or a
+    // name holds a line break. Only the connection wizard's Finish writes
+    // it. Code: schema_ini.cpp.
     bool WriteSchemaIni() const;
-    // Takes the header, delimiter and character set from the section and
-    // empties the column list; false, the link unchanged, when the section
-    // is missing or holds a value the program does not write.
-    bool ReadSchemaIni();
+    // Takes the header, delimiter, character set and the Col keys (name,
+    // type, width) from the section; a section without Col keys empties the
+    // column list (the types are guessed), one without CharacterSet keeps
+    // the link's set and says so in charSetNamed. False, the link unchanged,
+    // when the section is missing or holds a value the program cannot read.
+    bool ReadSchemaIni(bool* charSetNamed = nullptr);
 
     // Connects to path (the file, or an OLE DB link's connection string):
     // false at once without JetPresent; true without re-opening when already

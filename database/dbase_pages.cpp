@@ -1,16 +1,20 @@
 #include "dbase_pages.h"
 
+#include "database/code_pages.h"
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
+#include "database/schema_ini.h"
 #include "database/statement_list.h"
 #include "database/view_list_dlg.h"
 #include "database/wizard_pages.h"
+#include "platform/atomic_file.h"
 #include "platform/messages.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,7 +50,32 @@ bool writeSchema(const CDatabaseLink& link)
     return false;
 }
 
+// How much of a text file the format page looks at to tell its character set.
+constexpr qint64 kCharSetSampleBytes = 1 << 20;
+
+// A text file no section declares a set for: UTF-8 when its bytes are.
+bool fileLooksUtf8(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(kCharSetSampleBytes);
+    return LooksLikeUtf8(head, file.size() > head.size());
+}
+
 } // namespace
+
+QStringList TextCharacterSetNames()
+{
+    return {QStringLiteral("Windows (ANSI)"), QStringLiteral("DOS (ASCII)"),
+            QStringLiteral("Unicode (UTF-8)")};
+}
+
+int TextCharacterSetIndex(int textCharSet)
+{
+    return textCharSet == TEXT_CHARSET_OEM || textCharSet == TEXT_CHARSET_UTF8 ? textCharSet
+                                                                               : TEXT_CHARSET_ANSI;
+}
 
 // ---- the table page --------------------------------------------------------
 
@@ -163,7 +192,7 @@ CDbasePage4::CDbasePage4(CDatabaseLink& workingCopy, QWidget* parent)
 
     m_fileType = new QComboBox(this);
     m_fileType->setObjectName(QStringLiteral("fileType"));
-    m_fileType->addItems({QStringLiteral("Windows (ANSI)"), QStringLiteral("DOS (ASCII)")});
+    m_fileType->addItems(TextCharacterSetNames());
     m_header = new QCheckBox(headerText(), this);
     m_header->setObjectName(QStringLiteral("header"));
 
@@ -190,8 +219,15 @@ QRadioButton* CDbasePage4::DelimiterButton(Delimiter d) const
 
 void CDbasePage4::initializePage()
 {
-    // A missing or foreign section leaves the link's own format.
-    m_link.ReadSchemaIni();
+    // A missing or foreign section leaves the link's own format; without a
+    // declared set a file in UTF-8 shows as such.
+    if (m_schemaRead != m_link.Path) {
+        m_schemaRead = m_link.Path;
+        bool charSetNamed = false;
+        m_link.ReadSchemaIni(&charSetNamed);
+        if (!charSetNamed && m_link.TextCharSet == TEXT_CHARSET_ANSI && fileLooksUtf8(m_link.Path))
+            m_link.TextCharSet = TEXT_CHARSET_UTF8;
+    }
     const char c = m_link.TextDelimiter;
     const Delimiter d = c == '\t'  ? Tab
                         : c == ';' ? Semicolon
@@ -201,7 +237,7 @@ void CDbasePage4::initializePage()
     SelectDelimiter(d);
     if (d == Other)
         m_other->setText(QString::asprintf("%c", c));
-    m_fileType->setCurrentIndex(m_link.TextCharSet == 1 ? 1 : 0);
+    m_fileType->setCurrentIndex(TextCharacterSetIndex(m_link.TextCharSet));
     m_header->setChecked(m_link.TextHeader != 0);
 }
 
@@ -238,9 +274,11 @@ bool CDbasePage4::validatePage()
         return false;
     }
     m_link.TextDelimiter = delimiter;
-    m_link.TextCharSet = m_fileType->currentIndex() == 1 ? 1 : 0;
+    m_link.TextCharSet = TextCharacterSetIndex(m_fileType->currentIndex());
     m_link.TextHeader = m_header->isChecked() ? 1 : 0;
-    return writeSchema(m_link) && m_link.Reconnect();
+    // SCHEMA.INI is shared by every program reading the folder: it is
+    // written at Finish only, so that Cancel leaves it as it was.
+    return m_link.Reconnect();
 }
 
 // ---- the sort-field page ---------------------------------------------------
@@ -351,11 +389,36 @@ bool CDbasePage5::validatePage()
     m_link.KeyField = item ? item->text(0) : QString();
     if (!isText())
         return true;
-    // The columns in list order; the file is read again with them.
+    // The columns in list order, declared widths kept; the file is read
+    // again with them.
+    const QVector<tagFIELDSCHEMA> before = m_link.TextColumns;
     m_link.TextColumns.clear();
     for (int i = 0; i < m_fields->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = m_fields->topLevelItem(i);
-        m_link.TextColumns.push_back({row->text(0), row->text(1)});
+        const int width = i < before.size() ? before[i].width : 0;
+        m_link.TextColumns.push_back({row->text(0), row->text(1), width});
     }
-    return writeSchema(m_link) && m_link.Reconnect();
+    // Finish: SCHEMA.INI takes the format, and is put back as it was when the
+    // file cannot be read with it (the wizard stays open and may be cancelled).
+    const QString schema = SchemaIniPath(m_link.Path);
+    QFile previous(schema);
+    const bool existed = previous.exists();
+    QByteArray previousBytes;
+    if (existed) {
+        if (!previous.open(QIODevice::ReadOnly)) {
+            ShowComError(QStringLiteral("%1 cannot be read.").arg(schema));
+            return false;
+        }
+        previousBytes = previous.readAll();
+        previous.close();
+    }
+    if (!writeSchema(m_link))
+        return false;
+    if (m_link.Reconnect())
+        return true;
+    if (existed)
+        platform::WriteFileAtomically(schema, previousBytes);
+    else
+        QFile::remove(schema);
+    return false;
 }

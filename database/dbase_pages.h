@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWizardPage>
 
 class CDatabaseLink;
@@ -50,9 +51,15 @@ private:
     QCheckBox* m_header;
 };
 
+// The character sets a text link offers, in TextCharSet order, and the row
+// of a link's set (ANSI for a value outside them).
+QStringList TextCharacterSetNames();
+int TextCharacterSetIndex(int textCharSet);
+
 // The text-format page: the delimiter (Tab, Semicolon, Comma, Space or one
 // Other character), the file's character set and its header flag, read from
-// SCHEMA.INI and written back to it.
+// SCHEMA.INI when the page first shows a file (with its declared columns) and
+// written back to it at Finish.
 class CDbasePage4 : public QWizardPage
 {
     Q_OBJECT
@@ -87,6 +94,9 @@ private:
     QLineEdit* m_other;
     QComboBox* m_fileType;
     QCheckBox* m_header;
+    // The file whose SCHEMA.INI section the link took; coming back to the
+    // page keeps what was chosen for it since.
+    QString m_schemaRead;
 };
 
 // The sort-field page: the fields of the table or view, the selected one

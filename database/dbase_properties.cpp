@@ -1,6 +1,7 @@
 #include "database/dbase_properties.h"
 
 #include "database/database_link.h"
+#include "database/dbase_pages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +49,7 @@ CDbaseProperties::CDbaseProperties(CDatabaseLink& link, const ConnectionWizardPa
     m_other->setMaxLength(1);
     grid->addWidget(m_other, kOther, 1);
     m_charSet = new QComboBox(m_schema);
-    m_charSet->addItems({QStringLiteral("Windows (ANSI)"), QStringLiteral("DOS (ASCII)")});
+    m_charSet->addItems(TextCharacterSetNames());
     grid->addWidget(new QLabel(tr("File Type:"), m_schema), 5, 0);
     grid->addWidget(m_charSet, 5, 1);
     m_header = new QCheckBox(tr("First &Row Contains Field Names"), m_schema);
@@ -94,7 +95,7 @@ void CDbaseProperties::showTextSchema()
     m_delimiters[index]->setChecked(true);
     if (index == kOther)
         m_other->setText(QString(QLatin1Char(m_link.TextDelimiter)));
-    m_charSet->setCurrentIndex(m_link.TextCharSet == 1 ? 1 : 0);
+    m_charSet->setCurrentIndex(TextCharacterSetIndex(m_link.TextCharSet));
     m_header->setChecked(m_link.TextHeader != 0);
 }
 

@@ -13,6 +13,7 @@ public:
     bool OpenTable(CDatabaseLink& link, const QString& table) override;
     bool OpenRecordSet(CDatabaseLink& link) override;
     bool AddStoreColumn(CDatabaseLink& link, const QString& name) override;
+    QStringList FieldNames(CDatabaseLink& link) const override;
     StoreReopen ReopenStore(CDatabaseLink& link, const QString& table) override;
     void UpdateStoreColumn(CDatabaseLink& link, const CElement& element,
                            const QString& previousName) override;

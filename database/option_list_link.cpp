@@ -36,7 +36,10 @@ public:
     void CloseRecordset() override { m_link.CloseRecordset(); }
     QStringList FieldValues(const QString& field) override { return m_link.ValueEntries(field); }
 
-    QStringList FieldNames() const override { return m_link.FieldNames(); }
+    QStringList FieldNames() const override
+    {
+        return m_link.IsConnected() ? m_link.FieldListEntries() : QStringList();
+    }
     QString GetKeyField() const override { return m_link.GetKeyField(); }
     void SetKeyField(const QString& field) override { m_link.KeyField = field; }
     QString DisplayPath() const override { return m_link.GetDisplayPath(); }
@@ -51,18 +54,27 @@ public:
     }
 
 private:
-    CDatabaseLink m_link;
+    // Mutable: listing the fields may open the record set for the call.
+    mutable CDatabaseLink m_link;
 };
 
 // The label's link as the variables' pages see it: the field choice is
-// offered when links can connect at all. The connection wizard is not
-// reachable from here yet, so an unconnected link stays unconnected.
+// offered when links can connect at all, an unconnected link is connected
+// through the program's connection wizard.
 class LabelLinkForVariables : public VariableDatabaseLink
 {
 public:
     bool CanConnect() const override { return database_services::link().CanConnect(); }
     bool IsConnected() const override { return theDatabaseLink.IsConnected(); }
-    QStringList FieldNames() const override { return theDatabaseLink.FieldNames(); }
+    bool RunConnectionWizard(QWidget* parent) override
+    {
+        return database_services::link().RunConnectionWizard(theDatabaseLink, parent) &&
+               theDatabaseLink.IsConnected();
+    }
+    QStringList FieldNames() const override
+    {
+        return database_services::link().FieldNames(theDatabaseLink);
+    }
 };
 
 } // namespace

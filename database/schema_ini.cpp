@@ -39,7 +39,85 @@ bool keyOf(const QByteArray& line, QString* key, QString* value)
     return !key->isEmpty();
 }
 
+QString sectionName(const QString& textFile)
+{
+    return QFileInfo(textFile).fileName();
+}
+
+// The file's SCHEMA.INI, read whole; false when missing or too large.
+bool readSchemaFile(const QString& textFile, IniFile* ini)
+{
+    QFile file(SchemaIniPath(textFile));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSchemaIniBytes)
+        return false;
+    *ini = IniFile(file.readAll());
+    return file.error() == QFileDevice::NoError;
+}
+
+// One Col key's value: a name (quoted, or up to the first blank), a type
+// word and an optional "Width n".
+bool parseColumn(const QString& value, tagFIELDSCHEMA* column)
+{
+    QString rest = value.trimmed();
+    QString name;
+    if (rest.startsWith(QLatin1Char('"'))) {
+        const qsizetype close = rest.indexOf(QLatin1Char('"'), 1);
+        if (close < 0)
+            return false;
+        name = rest.mid(1, close - 1);
+        rest = rest.mid(close + 1);
+    } else {
+        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+        if (blank < 0)
+            return false;
+        name = rest.left(blank);
+        rest = rest.mid(blank);
+    }
+    const QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A quote inside a name could not be written back as one name.
+    if (name.trimmed().isEmpty() || name.contains(QLatin1Char('"')) || words.isEmpty())
+        return false;
+    const QString type = SchemaTypeWord(words[0]);
+    if (type.isEmpty())
+        return false;
+    int width = 0;
+    if (words.size() == 3 && words[1].compare(QLatin1String("Width"), Qt::CaseInsensitive) == 0) {
+        bool ok = false;
+        width = words[2].toInt(&ok);
+        if (!ok || width <= 0 || width > 65535)
+            return false;
+    } else if (words.size() != 1) {
+        return false;
+    }
+    column->name = name;
+    column->type = type;
+    column->width = width;
+    return true;
+}
+
 } // namespace
+
+QString SchemaTypeWord(const QString& word)
+{
+    static const char* const kSynonyms[][2] = {
+        {"Bit", "Bit"},      {"Byte", "Byte"},         {"Short", "Short"},   {"Integer", "Short"},
+        {"Long", "Long"},    {"Currency", "Currency"}, {"Single", "Single"}, {"Double", "Double"},
+        {"Float", "Double"}, {"DateTime", "DateTime"}, {"Date", "DateTime"}, {"Text", "Text"},
+        {"Char", "Text"},    {"Memo", "Memo"},         {"LongChar", "Memo"},
+    };
+    for (const auto& s : kSynonyms)
+        if (word.compare(QLatin1String(s[0]), Qt::CaseInsensitive) == 0)
+            return QLatin1String(s[1]);
+    return QString();
+}
+
+bool SchemaIniNamesCharacterSet(const QString& textFile)
+{
+    IniFile ini;
+    QString value;
+    return !textFile.isEmpty() && readSchemaFile(textFile, &ini) &&
+           ini.value(sectionName(textFile), QStringLiteral("CharacterSet"), &value);
+}
 
 IniFile::IniFile(const QByteArray& bytes)
 {
@@ -209,7 +287,7 @@ bool CDatabaseLink::WriteSchemaIni() const
         (TextDelimiter != '\t' && !IsProfileText(delimiter)))
         return false;
     for (const tagFIELDSCHEMA& c : TextColumns)
-        if (!IsProfileText(c.name) || !IsProfileText(c.type))
+        if (!IsProfileText(c.name) || !IsProfileText(c.type) || c.name.contains(QLatin1Char('"')))
             return false;
 
     const QString path = SchemaIniPath(Path);
@@ -234,10 +312,16 @@ bool CDatabaseLink::WriteSchemaIni() const
     ini.setValue(section, QStringLiteral("Format"), format);
     ini.setValue(section, QStringLiteral("MaxScanRows"), QStringLiteral("25"));
     ini.setValue(section, QStringLiteral("CharacterSet"),
-                 TextCharSet == 1 ? QStringLiteral("OEM") : QStringLiteral("ANSI"));
-    for (int i = 0; i < TextColumns.size(); ++i)
-        ini.setValue(section, QStringLiteral("Col%1").arg(i + 1),
-                     QStringLiteral("\"%1\" %2").arg(TextColumns[i].name, TextColumns[i].type));
+                 TextCharSet == TEXT_CHARSET_OEM    ? QStringLiteral("OEM")
+                 : TextCharSet == TEXT_CHARSET_UTF8 ? QStringLiteral("65001")
+                                                    : QStringLiteral("ANSI"));
+    for (int i = 0; i < TextColumns.size(); ++i) {
+        const tagFIELDSCHEMA& c = TextColumns[i];
+        QString text = QStringLiteral("\"%1\" %2").arg(c.name, c.type);
+        if (c.width > 0)
+            text += QStringLiteral(" Width %1").arg(c.width);
+        ini.setValue(section, QStringLiteral("Col%1").arg(i + 1), text);
+    }
     // Columns of an earlier, longer list would still be read by a driver.
     const qsizetype count = TextColumns.size();
     ini.removeKeys(section, [count](const QString& key) {
@@ -253,27 +337,24 @@ bool CDatabaseLink::WriteSchemaIni() const
     return platform::WriteFileAtomically(path, bytes);
 }
 
-bool CDatabaseLink::ReadSchemaIni()
+bool CDatabaseLink::ReadSchemaIni(bool* charSetNamed)
 {
-    if (Path.isEmpty())
+    if (charSetNamed)
+        *charSetNamed = false;
+    IniFile ini;
+    if (Path.isEmpty() || !readSchemaFile(Path, &ini))
         return false;
-    QFile file(SchemaIniPath(Path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSchemaIniBytes)
-        return false;
-    const IniFile ini(file.readAll());
-    const QString section = QFileInfo(Path).fileName();
+    const QString section = sectionName(Path);
     // The system reads into 256-character buffers.
-    auto read = [&](const char* key, QString* value) {
-        if (!ini.value(section, QLatin1String(key), value))
+    auto read = [&](const QString& key, QString* value) {
+        if (!ini.value(section, key, value))
             return false;
         value->truncate(255);
         return true;
     };
     QString header;
     QString format;
-    QString charset;
-    if (!read("ColNameHeader", &header) || !read("Format", &format) ||
-        !read("CharacterSet", &charset))
+    if (!read(QStringLiteral("ColNameHeader"), &header) || !read(QStringLiteral("Format"), &format))
         return false;
     int newHeader = 0;
     if (header == QLatin1String("True"))
@@ -292,16 +373,35 @@ bool CDatabaseLink::ReadSchemaIni()
         return false;
     if (delimiter == 0)
         return false;
-    int newCharSet = 0;
-    if (charset == QLatin1String("ANSI"))
-        newCharSet = 0;
-    else if (charset == QLatin1String("OEM") || charset == QLatin1String("ASCII"))
-        newCharSet = 1;
-    else
-        return false;
+    int newCharSet = TextCharSet;
+    QString charset;
+    const bool named = read(QStringLiteral("CharacterSet"), &charset);
+    if (named) {
+        if (charset == QLatin1String("ANSI"))
+            newCharSet = TEXT_CHARSET_ANSI;
+        else if (charset == QLatin1String("OEM") || charset == QLatin1String("ASCII"))
+            newCharSet = TEXT_CHARSET_OEM;
+        else if (charset == QLatin1String("65001"))
+            newCharSet = TEXT_CHARSET_UTF8;
+        else
+            return false;
+    }
+    // The declared columns, Col1 onwards without a gap.
+    QVector<tagFIELDSCHEMA> columns;
+    for (int i = 1;; ++i) {
+        QString value;
+        if (!read(QStringLiteral("Col%1").arg(i), &value))
+            break;
+        tagFIELDSCHEMA column;
+        if (!parseColumn(value, &column))
+            return false;
+        columns.push_back(column);
+    }
     TextCharSet = newCharSet;
     TextDelimiter = delimiter;
     TextHeader = newHeader;
-    TextColumns.clear();
+    TextColumns = columns;
+    if (charSetNamed)
+        *charSetNamed = named;
     return true;
 }

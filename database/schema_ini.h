@@ -49,3 +49,12 @@ bool IsProfileText(const QString& text);
 // The SCHEMA.INI of a text file's folder: the existing one whatever its
 // letter case, else the folder's "SCHEMA.INI".
 QString SchemaIniPath(const QString& textFile);
+
+// Whether the text file's section of SCHEMA.INI names a character set; false
+// when there is no such file or section.
+bool SchemaIniNamesCharacterSet(const QString& textFile);
+
+// The program's word for a SCHEMA.INI column type word, letter case
+// ignored ("Date" is "DateTime", "Integer" "Short", "Char" "Text", ...);
+// empty for a word the text driver does not know.
+QString SchemaTypeWord(const QString& word);

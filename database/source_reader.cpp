@@ -2,13 +2,21 @@
 
 #include "database/field_types.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -124,9 +132,18 @@ QString QuoteSqliteName(const QString& name)
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
+namespace {
+
+constexpr char kStagingPrefix[] = "tavelle-staging-";
+
+} // namespace
+
+// The folder's name carries the process id, so that a later start can tell
+// the leftovers of a program that was killed from those of one still running.
 StagingArea::StagingArea()
-    : m_folder(std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                               QStringLiteral("/tavelle-staging-XXXXXX")))
+    : m_folder(std::make_unique<QTemporaryDir>(
+          QDir::tempPath() + QLatin1Char('/') + QLatin1String(kStagingPrefix) +
+          QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX")))
 {
     // mkdtemp makes the folder for its owner only; say so in case the umask
     // or the platform thinks otherwise.
@@ -186,4 +203,32 @@ bool StagingArea::Import(SourceFileReader& reader, const ConnectionSource& sourc
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+int RemoveStaleStagingFolders(const QString& folder, const QDateTime& now)
+{
+    const QDir temp(folder.isEmpty() ? QDir::tempPath() : folder);
+    const QString prefix = QLatin1String(kStagingPrefix);
+    const QDateTime dayAgo = now.addDays(-1);
+    const uint user = ::getuid();
+    int removed = 0;
+    const QFileInfoList entries =
+        temp.entryInfoList({prefix + QLatin1Char('*')},
+                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        // "<prefix><pid>-XXXXXX": a folder of another form is not ours to judge.
+        const QString rest = entry.fileName().mid(prefix.size());
+        const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+        bool ok = false;
+        const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&ok) : 0;
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || entry.isSymLink() ||
+            entry.ownerId() != user || entry.lastModified() > dayAgo)
+            continue;
+        // A process of that number that still exists (whoever runs it) keeps it.
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        if (QDir(entry.filePath()).removeRecursively())
+            ++removed;
+    }
+    return removed;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+
 #include "connection_source.h"
 
 #include <QSqlDatabase>
@@ -82,6 +84,13 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
 };
+
+// Removes the staging folders in folder (the temporary folder when empty)
+// that a program of this user left behind when it was killed: folders of
+// this user, not changed for a day, whose process no longer exists. Returns
+// how many were removed.
+int RemoveStaleStagingFolders(const QString& folder = QString(),
+                              const QDateTime& now = QDateTime::currentDateTime());
 
 // An SQLite identifier in double quotes, inner quotes doubled (the Qt driver
 // would split names at a '.').

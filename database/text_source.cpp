@@ -122,10 +122,12 @@ bool parseDateTime(const QString& t, QDateTime* value)
     return true;
 }
 
-QString decodeText(const QByteArray& bytes, int characterSet)
+QString decodeText(const QByteArray& bytes, int characterSet, bool detectUtf8)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (characterSet == 2 || (detectUtf8 && LooksLikeUtf8(bytes)))
+        return QString::fromUtf8(bytes);
     if (characterSet == 1)
         return DecodeDataText(bytes, DataCodePage::Oem437);
     return platform::CodePage::decode(bytes);
@@ -278,7 +280,8 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
     if (delimiter.isNull() || delimiter == QLatin1Char('"') || delimiter == QLatin1Char('\r') ||
         delimiter == QLatin1Char('\n'))
         return fail(QStringLiteral("%1: the delimiter cannot separate fields.").arg(table), error);
-    QVector<QStringList> records = splitRecords(decodeText(bytes, format.characterSet), delimiter);
+    QVector<QStringList> records =
+        splitRecords(decodeText(bytes, format.characterSet, format.detectUtf8), delimiter);
 
     QStringList header;
     if (format.header && !records.isEmpty())

@@ -47,6 +47,9 @@ bool CDesignView::OnFilePrint()
     // Elements that cannot be put on paper here stay blank: asked first.
     if (!ConfirmPrintingUnprintable(theElementList))
         return false;
+    // A label whose data cannot be read is not printed: one message says why.
+    if (!ConfirmDatabaseFields())
+        return false;
     if (theElementList.HasVariableData())
         return enterDataEntry();
     return printWithDialog();

@@ -1,14 +1,20 @@
 #include "document/command_print.h"
 
 #include "database/database_dialogs.h"
+#include "database/database_link.h"
 #include "document/print_check.h"
 #include "document/sign_data.h"
+#include "model/data_node.h"
+#include "model/element.h"
 #include "model/element_list.h"
 #include "model/file_search.h"
 #include "platform/print_backend.h"
+#include "platform/termination.h"
 #include "printing/paper.h"
 #include "printing/print_dialogs.h"
 #include "printing/printer.h"
+#include "variables/inc_number.h"
+#include "variables/variable.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -186,7 +192,159 @@ bool useTargetPrinter(const QString& name, QString* why)
     return printer.EnsureDC();
 }
 
+// The data-entry pane's Print All with nobody there: the variables' print
+// run and the elements' data entry around a label for every data set (every
+// record of the link's selection, else one).
+class HeadlessPrintRun
+{
+public:
+    HeadlessPrintRun()
+    {
+        theElementList.BeginDataEntry();
+        theVariableList.BeginPrinting();
+        takeDefaultStartValues();
+        thePrinter.SetCopyBase(thePrinter.LabelPosition());
+    }
+    ~HeadlessPrintRun()
+    {
+        // A job not ended by the run is dropped.
+        if (thePrinter.JobOpen())
+            thePrinter.EndJob();
+        theElementList.EndDataEntry();
+        theVariableList.EndPrinting();
+    }
+    HeadlessPrintRun(const HeadlessPrintRun&) = delete;
+    HeadlessPrintRun& operator=(const HeadlessPrintRun&) = delete;
+
+    bool PrintAll(const PrintDocument& job, QString* why)
+    {
+        CDatabaseLink& link = theDatabaseLink;
+        const bool records = link.LinkType != LINK_NONE && link.IsConnected() && readsRecords();
+        if (records) {
+            if (link.Requery() <= 0 || !link.MoveFirst()) {
+                *why = QStringLiteral("the database holds no record to print");
+                return false;
+            }
+        }
+        for (;;) {
+            int copies = 1;
+            if (records) {
+                deliverRecord();
+                if (link.FirstFieldIsCopyQty) {
+                    bool ok = false;
+                    copies = link.GetFieldValueByIndex(0).trimmed().toInt(&ok);
+                    if (!ok || copies < 0) {
+                        *why = QStringLiteral("record %1 gives no number of copies")
+                                   .arg(link.GetPosition());
+                        return false;
+                    }
+                }
+            }
+            // An entry refused says why (on stderr) and prints nothing more.
+            if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel())
+                return false;
+            if (copies > 0) {
+                if (!thePrinter.PrintLabels(job, copies))
+                    return false;
+                theElementList.OnLabelPrinted();
+                theVariableList.AdvanceLabel();
+            }
+            if (!records || !link.MoveNext())
+                break;
+            if (const int signo = platform::TerminationSignal()) {
+                *why = QStringLiteral("ended by signal %1 after %2 of the records")
+                           .arg(signo)
+                           .arg(link.GetPosition() - 1);
+                return false;
+            }
+        }
+        // The job goes to the printer now, or is dropped after a failure.
+        return thePrinter.EndJob();
+    }
+
+private:
+    // The label takes something from the current record.
+    static bool readsRecords()
+    {
+        if (theElementList.HasDatabaseField() || theDatabaseLink.LinkType == LINK_DATA_STORE)
+            return true;
+        for (int i = 0; i < theVariableList.GetCount(); ++i)
+            if (!databaseSources(theVariableList.GetAt(i)).isEmpty())
+                return true;
+        return theDatabaseLink.FirstFieldIsCopyQty != 0;
+    }
+
+    static QStringList databaseSources(const CVariable* v)
+    {
+        QList<int> codes;
+        QStringList names;
+        v->GetSources(codes, names);
+        QStringList fields;
+        for (int k = 0; k < codes.size() && k < names.size(); ++k)
+            if (codes[k] == SourceDatabase)
+                fields << names[k];
+        return fields;
+    }
+
+    // Incrementing numbers typed in at print time start from their last
+    // start value, as the pane's row offers it.
+    static void takeDefaultStartValues()
+    {
+        for (int i = 0; i < theVariableList.GetCount(); ++i) {
+            auto* inc = dynamic_cast<CIncNumber*>(theVariableList.GetAt(i));
+            if (!inc || inc->StartSource != CIncNumber::sourceKeyboard)
+                continue;
+            inc->CurrentValue = inc->StartValue;
+            theDataNodeMap.PropagateVariable(inc);
+        }
+    }
+
+    // The current record's values into what reads them, as the pane's rows
+    // load them: database elements, and for a data store the entries kept
+    // in it; variables reading fields.
+    static void deliverRecord()
+    {
+        CDatabaseLink& link = theDatabaseLink;
+        const bool store = link.LinkType == LINK_DATA_STORE;
+        for (CElement* e : theElementList) {
+            QString field;
+            if (e->DataSource == SourceDatabase)
+                field = store ? e->Name : e->SourceName;
+            else if (store && e->DataSource == SourceKeyboard)
+                field = e->Name;
+            else
+                continue;
+            theDataNodeMap.SetData(e, link.GetFieldValue(field), SourceDatabase, e->SourceName, 1);
+        }
+        for (int i = 0; i < theVariableList.GetCount(); ++i) {
+            CVariable* v = theVariableList.GetAt(i);
+            if (!theDataNodeMap.IsVariableUsed(v))
+                continue;
+            if (store && v->GetKind() == CVariable::kindOptionList)
+                theDataNodeMap.SetData(v, link.GetFieldValue(v->Name), SourceDatabase, QString(),
+                                       1);
+            for (const QString& field : databaseSources(v))
+                theDataNodeMap.SetData(v, link.GetFieldValue(field), SourceDatabase, field, 1);
+        }
+    }
+};
+
 } // namespace
+
+QString EntryNeedingTypedData()
+{
+    for (const CElement* e : theElementList)
+        if (e->DataSource == SourceKeyboard && e->MustEnterData &&
+            e->GetInitialData(false).isEmpty())
+            return e->Name;
+    for (int i = 0; i < theVariableList.GetCount(); ++i) {
+        const auto* inc = dynamic_cast<const CIncNumber*>(theVariableList.GetAt(i));
+        if (inc && theDataNodeMap.IsVariableUsed(inc) &&
+            inc->StartSource == CIncNumber::sourceKeyboard && inc->StartValue.trimmed().isEmpty())
+            return inc->Name;
+    }
+    return {};
+}
 
 int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrinter,
                    CSignData& document)
@@ -235,25 +393,25 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     if (!useTargetPrinter(printerName, &why))
         return fail(file, why);
 
-    // Nobody is there to type data in.
-    if (theElementList.HasKeyboardData())
-        return fail(file, QStringLiteral("the label asks for data when it is printed; print it "
-                                         "from the designer"));
+    // Nobody is there to type data in: prompted entries take their defaults,
+    // an entry that must be typed and has none refuses the label.
+    if (const QString entry = EntryNeedingTypedData(); !entry.isEmpty())
+        return fail(file, QStringLiteral("\"%1\" must be typed in when the label is printed; print "
+                                         "it from the designer")
+                              .arg(entry));
+    // Never print a label whose data could not be read.
+    if (const QString missing =
+            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+        !missing.isEmpty())
+        return fail(file, missing);
 
     PrintDocument job;
     job.Title = document.Title.isEmpty() ? info.fileName() : document.Title;
     job.LabelPath = document.GetPathName();
-    theElementList.BeginDataEntry();
-    bool printed = false;
-    if (theElementList.ValidateAllData()) {
-        printed = thePrinter.PrintLabels(job, 1);
-        if (printed)
-            theElementList.OnLabelPrinted();
-        // The job goes to the printer now, or is dropped after a failure.
-        printed = thePrinter.EndJob() && printed;
-    }
-    theElementList.EndDataEntry();
-    if (!printed)
-        return fail(file, QStringLiteral("printing on \"%1\" failed").arg(printerName));
+    HeadlessPrintRun run;
+    if (!run.PrintAll(job, &why))
+        return fail(file, why.isEmpty()
+                              ? QStringLiteral("printing on \"%1\" failed").arg(printerName)
+                              : why);
     return 0;
 }

@@ -16,13 +16,23 @@ class DatabaseDialogs;
 class PrinterDialogs;
 
 // Opens a label and prints it without a window, as "/p file" and "/pt file
-// printer" and the print station do: one copy on the named printer (the
-// default printer when none is given; an empty name is an error), with the label's own settings
-// (orientation, paper, bin) and through the printer object like any job, so
-// the print log records it. Messages go to stderr. Returns the process's exit
-// status: 0 when the label was printed, 1 when it was not.
+// printer" and the print station do, on the named printer (the default
+// printer when none is given; an empty name is an error), with the label's
+// own settings (orientation, paper, bin) and through the printer object like
+// any job, so the print log records it. It prints what the data-entry pane's
+// Print All prints with nobody there: variables take their values at print
+// time (incrementing numbers advance and are saved, dates are today's),
+// prompted entries their defaults, and a label with a data source prints
+// one label (or the record's copies) per record of the link's selection, in
+// order, in one run. A label whose fields are missing from its data, or that needs an
+// entry typed in, prints nothing. Messages go to stderr. Returns the
+// process's exit status: 0 when the label was printed, 1 when it was not.
 int PrintLabelFile(const QString& file, const std::optional<QString>& printerName,
                    CSignData& document);
+
+// The first element or variable of the open label that must be typed in at
+// print time and has no default value; empty when none.
+QString EntryNeedingTypedData();
 
 // Writes every message to stderr instead of showing it, and answers with
 // the choice that goes on least: OK for a notice, No or Cancel for a question.

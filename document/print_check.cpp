@@ -1,8 +1,11 @@
 #include "document/print_check.h"
 
+#include "database/database_link.h"
+#include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
 #include "platform/messages.h"
+#include "variables/variable.h"
 
 namespace {
 
@@ -24,4 +27,65 @@ bool ConfirmPrintingUnprintable(const CElementList& list)
         return true;
     return platform::ShowMessage(kPrintAnyway, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
            platform::IDYES;
+}
+
+QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
+                              const CVariableList& variables)
+{
+    if (link.LinkType != LINK_DATA_SOURCE)
+        return {};
+    // (field, what reads it)
+    QVector<std::pair<QString, QString>> used;
+    for (const CElement* e : elements)
+        if (e->DataSource == SourceDatabase)
+            used.push_back({e->SourceName, e->Name});
+    for (int i = 0; i < variables.GetCount(); ++i) {
+        const CVariable* v = variables.GetAt(i);
+        if (!theDataNodeMap.IsVariableUsed(v))
+            continue;
+        QList<int> codes;
+        QStringList names;
+        v->GetSources(codes, names);
+        for (int k = 0; k < codes.size() && k < names.size(); ++k)
+            if (codes[k] == SourceDatabase)
+                used.push_back({names[k], v->Name});
+    }
+    if (!link.KeyField.isEmpty())
+        used.push_back({link.KeyField, QStringLiteral("the key field")});
+    if (used.isEmpty())
+        return {};
+    if (!link.IsConnected())
+        return QStringLiteral("The label's data cannot be read: the database %1 is not connected.")
+            .arg(link.GetDisplayPath());
+    // Listed without the key field's order: a key field the data lacks
+    // would fail the statement and be reported on its own.
+    const QString key = link.KeyField;
+    link.KeyField.clear();
+    const QStringList fields = link.FieldListEntries();
+    link.KeyField = key;
+    QStringList missing;
+    for (const auto& [field, reader] : used) {
+        const bool found = !field.isEmpty() && fields.contains(field, Qt::CaseInsensitive);
+        if (found)
+            continue;
+        const QString entry = field.isEmpty()
+                                  ? QStringLiteral("%1 names no database field").arg(reader)
+                                  : QStringLiteral("the database has no field \"%1\" (used by %2)")
+                                        .arg(field, reader);
+        if (!missing.contains(entry))
+            missing << entry;
+    }
+    if (missing.isEmpty())
+        return {};
+    return QStringLiteral("The label's data cannot be read: %1.")
+        .arg(missing.join(QStringLiteral("; ")));
+}
+
+bool ConfirmDatabaseFields()
+{
+    const QString missing = MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+    if (missing.isEmpty())
+        return true;
+    platform::ShowMessageText(missing, platform::MB_OK | platform::MB_ICONERROR);
+    return false;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+class CDatabaseLink;
 class CElementList;
+class CVariableList;
 
 // True when every element of the list that is printed at all can be put on
 // paper here (CElement::IsPrintable).
@@ -11,3 +16,16 @@ bool AllElementsPrintable(const CElementList& list);
 // whether to print anyway. True to go on: there are none, or the user chose
 // Yes. A print without a window refuses such a label instead.
 bool ConfirmPrintingUnprintable(const CElementList& list);
+
+// Why the label's data cannot be read from its data source link: the
+// fields the label reads (elements, variables, the key field) that the
+// link's record set does not hold, each named with what reads it, or the
+// link not being connected. Empty for a label without a data source link or
+// when every field is there.
+QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
+                              const CVariableList& variables);
+
+// Asked by the designer before a print starts: true when the label's fields
+// are all in its data; otherwise one message names the missing ones and the
+// print does not start.
+bool ConfirmDatabaseFields();

@@ -682,3 +682,104 @@ TEST_F(StandardWizardTest, SqliteFileThroughTableAndFieldPages)
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
     EXPECT_TRUE(messages.empty());
 }
+
+// The column types SCHEMA.INI declares survive the wizard: page 156 shows
+// them, Finish writes them back as declared, the code keeps its leading
+// zeros. Cancel at any page leaves SCHEMA.INI byte for byte.
+TEST_F(StandardWizardTest, DeclaredColumnTypesSurviveAndCancelLeavesSchemaIni)
+{
+    const QString folder = makeFolder(QStringLiteral("declared"));
+    chosen = folder + QStringLiteral("/items.csv");
+    writeFile(chosen, "Name,Code,Qty,Born\r\nCr\xC3\xA8me,00123,5,2020-01-02\r\n"
+                      "Nut,00007,12,2021-03-04\r\n");
+    const QString schema = folder + QStringLiteral("/SCHEMA.INI");
+    const QByteArray declared =
+        "[other.csv]\r\nFormat=TabDelimited\r\n\r\n[items.csv]\r\nColNameHeader=True\r\n"
+        "Format=CSVDelimited\r\nMaxScanRows=25\r\nCharacterSet=65001\r\n"
+        "Col1=\"Name\" Text Width 40\r\nCol2=\"Code\" Text\r\nCol3=\"Qty\" Long\r\n"
+        "Col4=\"Born\" DateTime\r\n";
+    writeFile(schema, declared);
+
+    // Cancelled on the type page, the format page and the field page.
+    for (int stop = 0; stop < 3; ++stop) {
+        EXPECT_FALSE(run([this, stop](CConnectionWizard& wizard) {
+            if (stop == 0)
+                return;
+            chooseType(wizard, DBFILE_TEXT);
+            ASSERT_EQ(wizard.currentId(), WizardPageText);
+            if (stop == 2) {
+                wizard.next();
+                ASSERT_EQ(wizard.currentId(), WizardPageFields);
+            }
+        })) << stop;
+        EXPECT_EQ(testing_support::readFile(schema), declared) << stop;
+    }
+
+    QStringList types;
+    QString shownSet;
+    ASSERT_TRUE(run([&](CConnectionWizard& wizard) {
+        chooseType(wizard, DBFILE_TEXT);
+        auto* format = qobject_cast<CDbasePage4*>(wizard.currentPage());
+        ASSERT_NE(format, nullptr);
+        shownSet = format->FileTypeBox()->currentText();
+        wizard.next();
+        auto* fields = qobject_cast<CDbasePage5*>(wizard.currentPage());
+        ASSERT_NE(fields, nullptr);
+        for (int i = 0; i < fields->FieldList()->topLevelItemCount(); ++i)
+            types << fields->FieldList()->topLevelItem(i)->text(0) + QLatin1Char(' ') +
+                         fields->FieldList()->topLevelItem(i)->text(1);
+        fields->OnClickFieldList(1);
+        wizard.button(QWizard::FinishButton)->click();
+    }));
+    EXPECT_EQ(shownSet, QStringLiteral("Unicode (UTF-8)"));
+    EXPECT_EQ(types, (QStringList{"Name Text", "Code Text", "Qty Long", "Born DateTime"}));
+    EXPECT_EQ(testing_support::readFile(schema), declared);
+    ASSERT_TRUE(link.IsConnected());
+    EXPECT_EQ(link.Requery(), 2);
+    // Ordered by the key field chosen, Code.
+    EXPECT_EQ(link.ValueEntries(QStringLiteral("Code")), (QStringList{"00007", "00123"}));
+    EXPECT_EQ(link.ValueEntries(QStringLiteral("Name")),
+              (QStringList{"Nut", QStringLiteral("Cr\u00E8me")}));
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
+// A UTF-8 file without a declared set shows the detected choice; a section
+// that declares ANSI keeps it.
+TEST_F(StandardWizardTest, TheFormatPageShowsTheDetectedCharacterSet)
+{
+    const QString folder = makeFolder(QStringLiteral("detect"));
+    struct Case
+    {
+        QByteArray bytes;
+        QByteArray schema;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Name\r\nCr\xC3\xA8me\r\n", "", "Unicode (UTF-8)"},
+        {"\xEF\xBB\xBFName\r\nBolt\r\n", "", "Unicode (UTF-8)"},
+        {"Name\r\nCr\xE8me\r\n", "", "Windows (ANSI)"},
+        {"Name\r\nCr\xC3\xA8me\r\n",
+         "[t.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\nCharacterSet=ANSI\r\n",
+         "Windows (ANSI)"},
+        {"Name\r\nM\x81ller\r\n",
+         "[t.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\nCharacterSet=OEM\r\n",
+         "DOS (ASCII)"},
+    };
+    for (const Case& c : cases) {
+        chosen = folder + QStringLiteral("/t.csv");
+        writeFile(chosen, c.bytes);
+        QFile::remove(folder + QStringLiteral("/SCHEMA.INI"));
+        if (!c.schema.isEmpty())
+            writeFile(folder + QStringLiteral("/SCHEMA.INI"), c.schema);
+        link.Close();
+        link.TextCharSet = TEXT_CHARSET_ANSI;
+        QString shown;
+        run([&](CConnectionWizard& wizard) {
+            chooseType(wizard, DBFILE_TEXT);
+            auto* format = qobject_cast<CDbasePage4*>(wizard.currentPage());
+            ASSERT_NE(format, nullptr);
+            shown = format->FileTypeBox()->currentText();
+        });
+        EXPECT_EQ(shown, QLatin1String(c.shown)) << c.bytes.toStdString();
+    }
+}

@@ -641,6 +641,32 @@ TEST_F(DatabaseLinkTest, CustomViewsJoinTheViewList)
     }
 }
 
+// A view whose record set cannot be opened stays out of the shared list
+// (the question the refusal asks says so); a label that then names the view
+// with its own statement loads without a clash.
+TEST_F(DatabaseLinkTest, ARefusedCustomViewDoesNotJoinTheViewList)
+{
+    useFakeServices();
+    database_services::setViews(&views);
+    CDatabaseLink::StoreRelativePaths = true;
+    writeFile(labelFolder + QStringLiteral("shop.mdb"), "x");
+    const QString name = QStringLiteral("In stock");
+    services.opens = false;
+    messages.answerNext(platform::IDYES); // go on without the link
+    load("link_v609_view.bin", 609);
+    QString known;
+    EXPECT_FALSE(views.Lookup(name, &known)) << known.toStdString();
+    EXPECT_FALSE(link.IsConnected());
+    EXPECT_EQ(messages.messages.size(), 1);
+
+    // Accepted later: then it joins.
+    services.opens = true;
+    messages.messages.clear();
+    load("link_v609_view.bin", 609);
+    EXPECT_TRUE(views.Lookup(name, &known));
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(DatabaseLinkTest, DamagedRecordsAreArchiveErrors)
 {
     for (const char* name : {"link_v609_bad_type.bin", "link_v609_bad_columns.bin"}) {

@@ -335,17 +335,16 @@ TEST_F(TextPagesTest, FormatPageReadsSchemaIniAndRefusesBadDelimiters)
     page->HeaderBox()->setChecked(true);
     w.wizard.next();
     ASSERT_EQ(w.index(), 2);
-    const QByteArray written = schema();
-    EXPECT_TRUE(written.contains("[export.csv]\r\nColNameHeader=True\r\nFormat=Delimited(|)\r\n") ||
-                written.contains("[export.csv]\nColNameHeader=True\nFormat=Delimited(|)\n"))
-        << written.constData();
-    EXPECT_TRUE(written.contains("CharacterSet=ANSI")) << written.constData();
-    EXPECT_TRUE(written.contains("[other.csv]")) << written.constData();
+    // SCHEMA.INI waits for Finish; the link took the format.
+    EXPECT_EQ(schema(), before);
+    EXPECT_EQ(link.TextDelimiter, '|');
+    EXPECT_EQ(link.TextCharSet, TEXT_CHARSET_ANSI);
+    EXPECT_EQ(link.TextHeader, 1);
     // Reconnected with the new format: three named fields, two records.
     EXPECT_EQ(link.Requery(), 2);
     EXPECT_EQ(link.FieldNames(), (QStringList{"Code", "Label", "Qty"}));
 
-    // Coming back shows the file's format again: Other with its character.
+    // Coming back shows the format chosen: Other with its character.
     w.wizard.back();
     w.wizard.back();
     w.wizard.next();

@@ -214,15 +214,70 @@ TEST_F(FileSourceTest, SchemaIniUpdatesItsSectionAndKeepsTheRestByteForByte)
                          "Col2=\"Qty\" Long\nColNameHeader=False\nFormat=Delimited(;)\n"
                          "MaxScanRows=25\nCharacterSet=ANSI\n"));
 
-    // Reading: a valid section takes the three keys and empties the columns.
+    // Reading: a valid section takes the format keys and the declared
+    // columns, as declared.
     link.TextDelimiter = ',';
     link.TextHeader = 1;
     link.TextCharSet = 1;
+    link.TextColumns.clear();
     EXPECT_TRUE(link.ReadSchemaIni());
     EXPECT_EQ(link.TextDelimiter, ';');
     EXPECT_EQ(link.TextHeader, 0);
     EXPECT_EQ(link.TextCharSet, 0);
-    EXPECT_TRUE(link.TextColumns.isEmpty());
+    EXPECT_EQ(link.TextColumns,
+              (QVector<tagFIELDSCHEMA>{{QStringLiteral("Name"), QStringLiteral("Text")},
+                                       {QStringLiteral("Qty"), QStringLiteral("Long")}}));
+}
+
+// Col keys as the text driver reads them: quoted or bare names, its type
+// words and their synonyms, widths; a section without them leaves the
+// types to be guessed, an unreadable one changes nothing.
+TEST_F(FileSourceTest, SchemaIniColumnsAreTakenAsDeclared)
+{
+    using Columns = QVector<tagFIELDSCHEMA>;
+    struct Case
+    {
+        const char* keys;
+        bool read;
+        Columns columns;
+    };
+    const Columns before = {{QStringLiteral("Old"), QStringLiteral("Long")}};
+    const Case cases[] = {
+        {"Col1=\"Code\" Text\r\nCol2=\"Qty\" Long\r\nCol3=\"Born\" Date\r\n",
+         true,
+         {{"Code", "Text"}, {"Qty", "Long"}, {"Born", "DateTime"}}},
+        {"Col1=\"Part Name\" Text Width 30\r\nCol2=Price Currency\r\n",
+         true,
+         {{"Part Name", "Text", 30}, {"Price", "Currency"}}},
+        {"Col1=A char\r\nCol2=B Integer\r\nCol3=C LongChar\r\nCol4=D Float\r\n",
+         true,
+         {{"A", "Text"}, {"B", "Short"}, {"C", "Memo"}, {"D", "Double"}}},
+        {"Col1=\"A\" Text\r\nCol3=\"C\" Text\r\n", true, {{"A", "Text"}}},
+        {"", true, {}},
+        {"Col1=\"A\" Picture\r\n", false, before},
+        {"Col1=\"A\r\n", false, before},
+        {"Col1=\"A\" Text Width x\r\n", false, before},
+    };
+    link.SetFileType(DBFILE_TEXT);
+    link.Path = folder + QStringLiteral("data.csv");
+    for (const Case& c : cases) {
+        writeFile(folder + QStringLiteral("SCHEMA.INI"),
+                  QByteArray("[data.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
+                             "CharacterSet=ANSI\r\n") +
+                      c.keys);
+        link.TextColumns = before;
+        EXPECT_EQ(link.ReadSchemaIni(), c.read) << c.keys;
+        EXPECT_EQ(link.TextColumns, c.columns) << c.keys;
+    }
+    // Written back as read: widths too.
+    writeFile(folder + QStringLiteral("SCHEMA.INI"),
+              "[data.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\nMaxScanRows=25\r\n"
+              "CharacterSet=65001\r\nCol1=\"Code\" Text Width 13\r\nCol2=\"Qty\" Long\r\n");
+    const QByteArray declared = readFile(folder + QStringLiteral("SCHEMA.INI"));
+    ASSERT_TRUE(link.ReadSchemaIni());
+    EXPECT_EQ(link.TextCharSet, TEXT_CHARSET_UTF8);
+    ASSERT_TRUE(link.WriteSchemaIni());
+    EXPECT_EQ(readFile(folder + QStringLiteral("SCHEMA.INI")), declared);
 }
 
 TEST_F(FileSourceTest, SchemaIniReadsOnlyTheValuesItWrites)
@@ -243,7 +298,10 @@ TEST_F(FileSourceTest, SchemaIniReadsOnlyTheValuesItWrites)
         {"ColNameHeader=True\r\nFormat=Delimited(||)\r\nCharacterSet=ANSI\r\n", false, 0, 0, 0},
         {"ColNameHeader=True\r\nFormat=FixedLength\r\nCharacterSet=ANSI\r\n", false, 0, 0, 0},
         {"ColNameHeader=True\r\nFormat=CSVDelimited\r\nCharacterSet=Unicode\r\n", false, 0, 0, 0},
-        {"ColNameHeader=True\r\nFormat=CSVDelimited\r\n", false, 0, 0, 0},
+        {"ColNameHeader=True\r\nFormat=CSVDelimited\r\nCharacterSet=65001\r\n", true, ',', 1, 2},
+        // No character set named: the link keeps its own.
+        {"ColNameHeader=True\r\nFormat=CSVDelimited\r\n", true, ',', 1, 3},
+        {"Format=CSVDelimited\r\nCharacterSet=ANSI\r\n", false, 0, 0, 0},
     };
     link.SetFileType(DBFILE_TEXT);
     link.Path = folder + QStringLiteral("data.csv");
@@ -258,7 +316,9 @@ TEST_F(FileSourceTest, SchemaIniReadsOnlyTheValuesItWrites)
         EXPECT_EQ(link.TextDelimiter, c.read ? c.delimiter : '#') << c.section;
         EXPECT_EQ(link.TextHeader, c.read ? c.header : 2) << c.section;
         EXPECT_EQ(link.TextCharSet, c.read ? c.charSet : 3) << c.section;
-        EXPECT_EQ(link.TextColumns.size(), c.read ? 0 : 1) << c.section;
+        EXPECT_EQ(link.TextColumns.value(0).name,
+                  c.read ? QStringLiteral("X") : QStringLiteral("Id"))
+            << c.section;
     }
 }
 
@@ -327,6 +387,54 @@ TEST_F(FileSourceTest, TextRecordsWithQuotesHeadersAndCharacterSets)
         ASSERT_EQ(sink.tables[0].rows.size(), 1) << c.bytes.toStdString();
         EXPECT_EQ(sink.tables[0].rows[0][0].toString(), c.expected);
     }
+}
+
+// A text file's character set: what SCHEMA.INI declares holds; without a
+// declaration a byte-order mark or valid UTF-8 with non-ASCII text reads as
+// UTF-8, other bytes as the legacy code page.
+TEST_F(FileSourceTest, TextCharacterSetFromTheDeclarationOrTheBytes)
+{
+    const QByteArray utf8 = "Name\r\nCr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65\r\n";
+    const QString creme = QStringLiteral("Cr\u00E8me br\u00FBl\u00E9\x65");
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* declared; // the CharacterSet key; nullptr: none
+        int linkSet;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"BOM", "\xEF\xBB\xBF" + utf8, nullptr, 0, creme},
+        {"valid UTF-8", utf8, nullptr, 0, creme},
+        {"declared 65001", utf8, "65001", 2, creme},
+        {"Latin-1 bytes", "Name\r\nCr\xE8me br\xFBl\xE9\x65\r\n", nullptr, 0, creme},
+        {"declared ANSI", utf8, "ANSI", 0,
+         QStringLiteral("Cr\u00C3\u00A8me br\u00C3\u00BBl\u00C3\u00A9\x65")},
+        {"declared OEM", "Name\r\nM\x81ller\r\n", "OEM", 1, QStringLiteral("M\u00FCller")},
+        {"ASCII", "Name\r\nBolt\r\n", nullptr, 0, QStringLiteral("Bolt")},
+    };
+    const QString path = folder + QStringLiteral("names.csv");
+    for (const Case& c : cases) {
+        writeFile(path, c.bytes);
+        QFile::remove(folder + QStringLiteral("SCHEMA.INI"));
+        if (c.declared)
+            writeFile(folder + QStringLiteral("SCHEMA.INI"),
+                      QByteArray("[names.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
+                                 "CharacterSet=") +
+                          c.declared + "\r\n");
+        link.Close();
+        link.SetFileType(DBFILE_TEXT);
+        link.TextHeader = 1;
+        link.TextDelimiter = ',';
+        link.TextCharSet = c.linkSet;
+        link.TextColumns.clear();
+        ASSERT_TRUE(link.Connect(path, true)) << c.what;
+        ASSERT_TRUE(link.OpenTable(QStringLiteral("names#csv"))) << c.what;
+        ASSERT_EQ(link.Requery(), 1) << c.what;
+        EXPECT_EQ(link.GetFieldValue(QStringLiteral("Name")), c.expected) << c.what;
+    }
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 }
 
 TEST_F(FileSourceTest, TextTypesAreGuessedOrTakenFromTheLinkAndBadValuesAreNull)

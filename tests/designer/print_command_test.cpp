@@ -3,14 +3,18 @@
 // variable data.
 #include "app_fixture.h"
 
+#include "barcode/barcode.h"
+#include "database/database_link.h"
 #include "designer/design_view.h"
 #include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
 #include "designer/main_frame.h"
 #include "designer/ruler.h"
 #include "document/data_view.h"
+#include "document/dbase_ctrl.h"
 #include "document/sign_data.h"
 #include "model/box.h"
+#include "model/data_source_panel.h"
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "platform/cups_print_backend.h"
@@ -23,13 +27,17 @@
 #include "printing/printer.h"
 #include "printing/sign_wnd.h"
 #include "printing/spin_edit.h"
+#include "support/barcode_check.h"
 #include "support/paper_stocks.h"
 #include "support/pdf_info.h"
 #include "support/test_support.h"
+#include "text/text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPicture>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -321,6 +329,183 @@ TEST_F(PrintCommandTest, ANewLayoutInDataEntryFocusesTheFirstEntry)
     QApplication::processEvents();
     EXPECT_EQ(frame->focusWidget(), first);
     EXPECT_TRUE(frame->OnCommand(IdCancelDataEntry));
+}
+
+// A label whose database lacks a field or the key field it uses is not
+// printed: one message names what is missing, data entry does not start.
+TEST_F(PrintCommandTest, AMissingFieldOrKeyRefusesThePrintWithOneMessage)
+{
+    struct Unlink
+    {
+        ~Unlink()
+        {
+            theDatabaseLink.Close();
+            theDatabaseLink.LinkType = LINK_NONE;
+            theDatabaseLink.KeyField.clear();
+        }
+    } unlink;
+    const QString csv =
+        testing_support::makeFolder(QStringLiteral("fields")) + QStringLiteral("/items.csv");
+    testing_support::writeFile(csv, "Name,Article\r\nBolt,00123\r\nNut,00124\r\n");
+    CDatabaseLink& link = theDatabaseLink;
+    link.JetPresent = true;
+    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+    link.TextHeader = 1;
+    link.TextDelimiter = ',';
+    link.TextColumns.clear();
+    ASSERT_TRUE(link.Connect(csv, true));
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("items#csv")));
+    link.LinkType = LINK_DATA_SOURCE;
+    RegisterDataEntryForm();
+    box->Name = QStringLiteral("Code");
+    box->DataSource = SourceDatabase;
+
+    struct Case
+    {
+        const char* field;
+        const char* key;
+        const char* named;
+    };
+    const Case cases[] = {{"Code", "", "\"Code\""},
+                          {"Article", "Number", "\"Number\""},
+                          {"", "", "Code names no database field"}};
+    for (const Case& c : cases) {
+        box->SourceName = QLatin1String(c.field);
+        link.KeyField = QLatin1String(c.key);
+        capture->messages.clear();
+        EXPECT_FALSE(frame->OnCommand(IdFilePrint)) << c.named;
+        ASSERT_EQ(capture->messages.size(), 1) << c.named;
+        EXPECT_TRUE(capture->messages[0].text.contains(QLatin1String(c.named)))
+            << capture->messages[0].text.toStdString();
+        EXPECT_FALSE(view->IsDataEntry());
+        EXPECT_TRUE(fake->jobs().empty());
+    }
+    // Every field there: data entry starts.
+    box->SourceName = QStringLiteral("Article");
+    link.KeyField.clear();
+    capture->messages.clear();
+    EXPECT_TRUE(frame->OnCommand(IdFilePrint));
+    EXPECT_TRUE(view->IsDataEntry());
+    EXPECT_TRUE(capture->empty());
+    EXPECT_TRUE(frame->OnCommand(IdCancelDataEntry));
+}
+
+namespace {
+
+// Chooses the entry of that text in a combo as the user does.
+void chooseEntry(QComboBox* combo, const QString& text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+}
+
+} // namespace
+
+// The designer's whole data path with the program's own services: a UTF-8
+// text file whose SCHEMA.INI declares the code a text, a text and a Code 128
+// bound to its fields through the data-source panel's Field list, and Print
+// All of the record navigator: 30 labels on two sheets, the barcodes of the
+// first and the last decode with the codes' zeros. (The names' accents are
+// read back from the printed PDF by the command-line print's suite.)
+TEST_F(PrintCommandTest, FieldsChosenInThePanelPrintEveryRecordWithPrintAll)
+{
+    struct Unlink
+    {
+        ~Unlink()
+        {
+            theDatabaseLink.Close();
+            theDatabaseLink.LinkType = LINK_NONE;
+        }
+    } unlink;
+    const QString folder = testing_support::makeFolder(QStringLiteral("articles"));
+    testing_support::writeFile(folder + QStringLiteral("/articles.csv"),
+                               barcode_check::ArticlesCsv(30));
+    testing_support::writeFile(folder + QStringLiteral("/SCHEMA.INI"),
+                               "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
+                               "Col1=\"Name\" Text\r\nCol2=\"Code\" Text\r\n");
+    CDatabaseLink& link = theDatabaseLink;
+    link.JetPresent = true;
+    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+    link.Path = folder + QStringLiteral("/articles.csv");
+    ASSERT_TRUE(link.ReadSchemaIni());
+    ASSERT_TRUE(link.Connect(link.Path, true));
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("articles#csv")));
+    link.LinkType = LINK_DATA_SOURCE;
+    link.CloseRecordset();
+
+    theElementList.DeleteAll();
+    box = nullptr;
+    auto text = std::make_unique<CText>();
+    text->Name = QStringLiteral("Article");
+    text->Origin = QPoint(30, 30);
+    text->FormatRect = platform::Rect(30, 30, 600, 90);
+    text->SampleText = QStringLiteral("SAMPLE");
+    text->Refresh();
+    CElement* name = theElementList.Append(std::move(text));
+    std::unique_ptr<CBarcode> made =
+        barcode_check::MakeCode128(QStringLiteral("Barcode"), QStringLiteral("12345"), 60, 120);
+    ASSERT_NE(made, nullptr);
+    CElement* code = theElementList.Append(std::move(made));
+
+    // Database, then the field, in each element's panel.
+    for (const auto& [element, field] : {std::pair<CElement*, QString>{name, "Name"},
+                                         std::pair<CElement*, QString>{code, "Code"}}) {
+        CDataSourcePanel::Options o;
+        o.Types = CDataSourcePanel::TextTypes();
+        CDataSourcePanel panel(o);
+        panel.SetElement(element);
+        panel.Fill();
+        chooseEntry(panel.TypeCombo(), platform::StringTable::text(63086));
+        QStringList offered;
+        for (int i = 0; i < panel.NameCombo()->count(); ++i)
+            offered << panel.NameCombo()->itemText(i);
+        ASSERT_EQ(offered, (QStringList{"Name", "Code"}));
+        chooseEntry(panel.NameCombo(), field);
+        EXPECT_EQ(element->DataSource, SourceDatabase);
+        EXPECT_EQ(element->SourceName, field);
+    }
+
+    RegisterDataEntryForm();
+    capture->messages.clear();
+    ASSERT_TRUE(frame->OnCommand(IdFilePrint));
+    auto* pane = dynamic_cast<CDataView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(pane, nullptr);
+    auto* navigator = dynamic_cast<CDbaseCtrl*>(pane->Navigator());
+    ASSERT_NE(navigator, nullptr);
+    capture->answerNext(platform::IDYES);
+    navigator->Button(CDbaseCtrl::IdPrintAll)->click();
+    ASSERT_EQ(capture->messages.size(), 1);
+    EXPECT_EQ(capture->messages[0].text, QStringLiteral("Print 30 labels ?"));
+    ASSERT_TRUE(frame->OnCommand(IdCancelDataEntry));
+
+    std::vector<QPicture> pages;
+    for (const platform::FakeJob& j : fake->jobs())
+        pages.insert(pages.end(), j.pages.begin(), j.pages.end());
+    ASSERT_EQ(pages.size(), 2u); // 24 labels a sheet
+    // The first label of the first sheet and the last label printed (the
+    // sixth of the second sheet, third row, third column), each drawn alone
+    // at 300 dpi: the sheet's cells are a third of the width and an eighth
+    // of the height of the page.
+    const int cellW = 2480 / 3;
+    const int cellH = 3508 / 8;
+    const auto cell = [&](const QPicture& page, int column, int row) {
+        QImage image(cellW, cellH, QImage::Format_Grayscale8);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(-column * cellW, -row * cellH);
+        painter.drawPicture(0, 0, page);
+        return image;
+    };
+    const std::tuple<int, int, int, const char*> labels[] = {{0, 0, 0, "00001"},
+                                                             {1, 2, 1, "00030"}};
+    for (const auto& [page, column, row, expected] : labels) {
+        const barcode_check::Decoded d = barcode_check::Decode(
+            cell(pages[size_t(page)], column, row), ZXing::BarcodeFormat::Code128);
+        EXPECT_TRUE(d.ok) << expected << ": " << d.error;
+        EXPECT_EQ(d.bytes, QByteArray(expected));
+    }
 }
 
 // Against the private CUPS scheduler of scripts/cups-test-server: File/Print

@@ -1,7 +1,12 @@
 // SCHEMA.INI files found beside text data: any bytes parse, write back
 // unchanged, and a value set in a section reads back while the bytes before
-// the section stay as they were.
+// the section stay as they were; a section the link reads (format and Col
+// keys) is written back by the link and read again to the same settings.
+#include "database/database_link.h"
 #include "database/schema_ini.h"
+#include "temp_file.h"
+
+#include <QFileInfo>
 
 #include <cstdlib>
 
@@ -29,5 +34,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!again.value(section, QStringLiteral("Format"), &value) ||
         value != QLatin1String("Delimited(;)"))
         std::abort();
+
+    // The link's reading of the file as a data.csv's SCHEMA.INI.
+    const QString schema = WriteFuzzInput(data, size, QStringLiteral("SCHEMA.INI"));
+    if (schema.isEmpty())
+        return 0;
+    CDatabaseLink link;
+    link.SetFileType(DBFILE_TEXT);
+    link.Path = QFileInfo(schema).absolutePath() + QStringLiteral("/data.csv");
+    if (link.ReadSchemaIni() && link.WriteSchemaIni()) {
+        CDatabaseLink back;
+        back.SetFileType(DBFILE_TEXT);
+        back.Path = link.Path;
+        back.TextCharSet = link.TextCharSet;
+        if (!back.ReadSchemaIni() || back.TextColumns != link.TextColumns ||
+            back.TextDelimiter != link.TextDelimiter || back.TextCharSet != link.TextCharSet ||
+            back.TextHeader != link.TextHeader)
+            std::abort();
+    }
     return 0;
 }

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TextFileFormat format;
     format.delimiter = char(data[0]);
     format.header = data[1] & 1;
-    format.characterSet = (data[1] >> 1) & 1;
+    format.characterSet = ((data[1] >> 1) & 1) | ((data[1] >> 2) & 2);
+    format.detectUtf8 = data[1] & 16;
     if (data[1] & 4)
         format.columns = {{QStringLiteral("A"), QStringLiteral("Long")},
                           {QStringLiteral("B"), QStringLiteral("DateTime")},

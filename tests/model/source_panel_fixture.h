@@ -68,7 +68,7 @@ public:
         ++wizards;
         return wizardAnswer;
     }
-    QStringList FieldNames(const CDatabaseLink&) const override { return fields; }
+    QStringList FieldNames(CDatabaseLink&) const override { return fields; }
     void UpdateStoreColumn(CDatabaseLink&, const CElement& e, const QString& previous) override
     {
         storeColumns.push_back({e.Name, previous});

@@ -3,6 +3,9 @@
 // data-entry boxes and the constraints.
 #include "source_panel_fixture.h"
 
+#include "support/test_support.h"
+#include "variables/variable_database.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -166,6 +169,42 @@ TEST_F(SourcePanel, DatabaseAfterTheWizardListsTheFields)
     // The data store follows the new source.
     ASSERT_FALSE(link.storeColumns.empty());
     EXPECT_EQ(link.storeColumns.back().first, QStringLiteral("Text1"));
+}
+
+// The program's own database service, no stand-in: the label's link
+// connected to a text file lists the file's columns as the Field choices.
+TEST_F(SourcePanel, TheProgramsServiceListsTheFieldsOfAConnectedTextFile)
+{
+    InstallDatabaseServices();
+    const QString path =
+        testing_support::makeFolder(QStringLiteral("panel")) + QStringLiteral("/articles.csv");
+    testing_support::writeFile(path, "Name,Code,Price\r\nBolt,00123,1.50\r\nNut,00124,0.20\r\n");
+    CDatabaseLink& link = theDatabaseLink;
+    link.JetPresent = true;
+    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+    link.TextDelimiter = ',';
+    link.TextHeader = 1;
+    ASSERT_TRUE(link.Connect(path, true));
+    QString table;
+    ASSERT_TRUE(link.GetTableNameFromFile(table));
+    ASSERT_TRUE(link.OpenTable(table));
+    link.LinkType = LINK_DATA_SOURCE;
+    link.CloseRecordset();
+
+    auto p = host();
+    choose(p->TypeCombo(), 63086);
+    EXPECT_EQ(element->DataSource, SourceDatabase);
+    QStringList offered;
+    for (int i = 0; i < p->NameCombo()->count(); ++i)
+        offered << p->NameCombo()->itemText(i);
+    EXPECT_EQ(offered, QStringList({"Name", "Code", "Price"}));
+    choose(p->NameCombo(), QStringLiteral("Code"));
+    EXPECT_EQ(element->SourceName, QStringLiteral("Code"));
+    // The variables' pages ask the same service.
+    EXPECT_EQ(variable_services::databaseLink().FieldNames(), offered);
+    EXPECT_TRUE(messages.empty());
+    link.Close();
+    link.JetPresent = false;
 }
 
 TEST_F(SourcePanel, AnotherElementWhileEveryOtherIsFixedShows63082)

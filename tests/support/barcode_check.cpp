@@ -2,6 +2,7 @@
 
 #include "barcode/barcode.h"
 #include "model/element.h"
+#include "model/element_list.h"
 #include "platform/pdf_print_backend.h"
 
 #include <ZXing/DecodeHints.h>
@@ -220,6 +221,32 @@ QImage PrintAndRaster(CElement& element, int dpi, const QString& folder, QString
     if (page.isNull())
         return fail(QStringLiteral("pdftoppm wrote no page"));
     return page.convertToFormat(QImage::Format_Grayscale8);
+}
+
+std::unique_ptr<CBarcode> MakeCode128(const QString& name, const QString& data, int dx, int dy)
+{
+    std::unique_ptr<CElement> made = ElementFactory::create("CCode128Auto");
+    auto* code = dynamic_cast<CBarcode*>(made.get());
+    if (!code)
+        return nullptr;
+    made.release();
+    std::unique_ptr<CBarcode> owned(code);
+    owned->Name = name;
+    owned->Data = data;
+    owned->BeginMove(nullptr);
+    owned->TrackMove(nullptr, dx, dy);
+    owned->EndMove(nullptr);
+    owned->Rebuild();
+    return owned;
+}
+
+QByteArray ArticlesCsv(int count, const QByteArray& header)
+{
+    QByteArray csv = header;
+    for (int i = 1; i <= count; ++i)
+        csv += QByteArray("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65 ") + QByteArray::number(i) + ',' +
+               QByteArray::number(i).rightJustified(5, '0') + "\r\n";
+    return csv;
 }
 
 } // namespace barcode_check

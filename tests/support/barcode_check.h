@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,14 @@ Decoded DecodeElement(const CBarcode& element, ZXing::BarcodeFormat format,
 // DecodeElement does; the element is left at its first orientation.
 std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::BarcodeFormat format,
                                                 const HintsTweak& tweak = {});
+
+// A Code 128 element (automatic code sets) holding data, its corner moved
+// by (dx, dy) in 0.1 mm, rebuilt; null when the class is not registered.
+std::unique_ptr<CBarcode> MakeCode128(const QString& name, const QString& data, int dx, int dy);
+
+// The bytes of a UTF-8 text file of count articles under header: "Crème
+// brûlée <n>" and the code <n> in five digits with its leading zeros.
+QByteArray ArticlesCsv(int count, const QByteArray& header = "Name,Code\r\n");
 
 // --- The libzint oracle ---------------------------------------------------
 

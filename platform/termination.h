@@ -1,0 +1,18 @@
+#pragma once
+
+// Ending on a termination signal (SIGTERM at logout, SIGINT, SIGHUP) the way
+// a program ends when asked: the signal only asks Qt's event loops to end, so
+// the program leaves through its own exit path and removes its temporary
+// files (the staged copies of the user's data) on the way. A second signal of
+// the same kind ends the program at once.
+namespace platform {
+
+// Installs the handlers; call once the application object exists. Returns
+// false when they cannot be installed (the program then ends as before).
+bool QuitOnTerminationSignals();
+
+// The signal that asked the program to end; 0 when none did. Work that runs
+// outside the event loop (a command-line print) stops on it between labels.
+int TerminationSignal();
+
+} // namespace platform

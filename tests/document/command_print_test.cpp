@@ -1,0 +1,429 @@
+// Headless /p and /pt of labels fed from data, through the real programs
+// (tavelle and tavelle-print) on the private CUPS scheduler's capturing
+// queue: every record of a UTF-8 text file with its declared text code, the
+// serial-number store's counter over two runs, today's date, and the labels
+// that are refused (a field or key field missing, an entry that must be
+// typed) with status 1, the reason on stderr and no job. The labels are made
+// here with the real element classes and saved as the designer saves them.
+#include "document_fixture.h"
+
+#include "barcode/barcode.h"
+#include "barcode/barcode_classes.h"
+#include "database/database_link.h"
+#include "database/source_reader.h"
+#include "platform/data_locations.h"
+#include "support/barcode_check.h"
+#include "text/text.h"
+#include "variables/date_time.h"
+#include "variables/inc_number.h"
+#include "variables/serial_num_store.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+
+#include <csignal>
+
+namespace {
+
+struct RunResult
+{
+    int exitCode = -1;
+    QString err;
+};
+
+RunResult runProgram(const QString& program, const QStringList& args)
+{
+    RunResult r;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QStringList pdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+class HeadlessDataPrintTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+            qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
+            GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+        for (const char* tool : {"pdftotext", "pdftoppm"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
+        DocumentTest::SetUp();
+        RegisterBarcodeElementClasses();
+        InstallDatabaseServices();
+        theDatabaseLink.JetPresent = true;
+        queue = qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+        capture.setPath(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
+    }
+    void TearDown() override
+    {
+        if (!capture.path().isEmpty()) {
+            doc.OnNewDocument();
+            theDatabaseLink.Close();
+            theDatabaseLink.LinkType = LINK_NONE;
+            theDatabaseLink.KeyField.clear();
+            services::setDatabase(nullptr);
+            database_services::setLink(nullptr);
+            DocumentTest::TearDown();
+        }
+    }
+
+    QStringList jobs() const
+    {
+        return capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name);
+    }
+    // The PDFs of the jobs that arrived after before, in job order, once
+    // count of them are there and written whole; fewer when they do not come.
+    QStringList newJobs(const QStringList& before, int count) const
+    {
+        QElapsedTimer t;
+        t.start();
+        QStringList now;
+        while (t.elapsed() < 30000) {
+            now = jobs();
+            for (const QString& f : before)
+                now.removeAll(f);
+            if (now.size() >= count)
+                break;
+            QThread::msleep(100);
+        }
+        // The scheduler writes each file before the next job starts; the last
+        // is whole once its size stays.
+        QThread::msleep(500);
+        std::sort(now.begin(), now.end(), [](const QString& a, const QString& b) {
+            return a.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0).toInt() <
+                   b.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0).toInt();
+        });
+        QStringList paths;
+        for (const QString& f : now)
+            paths << capture.filePath(f);
+        return paths;
+    }
+
+    // A text of the label fed from source, at (x, y) in 0.1 mm.
+    CText* addText(const QString& name, int source, const QString& sourceName, int x, int y)
+    {
+        auto t = std::make_unique<CText>();
+        t->Name = name;
+        t->Origin = QPoint(x, y);
+        t->FormatRect = platform::Rect(x, y, x + 800, y + 80);
+        t->SampleText = QStringLiteral("SAMPLE");
+        t->DataSource = source;
+        t->SourceName = sourceName;
+        t->UseSampleData = 0;
+        t->Refresh();
+        return static_cast<CText*>(theElementList.Append(std::move(t)));
+    }
+
+    // A text file of count articles, UTF-8 without a byte-order mark, and a
+    // SCHEMA.INI that declares the code a text; the link connected to it.
+    void linkArticles(int count, const QByteArray& header = "Name,Code\r\n")
+    {
+        const QString folder = path(QStringLiteral("data"));
+        QDir().mkpath(folder);
+        testing_support::writeFile(folder + QStringLiteral("/articles.csv"),
+                                   barcode_check::ArticlesCsv(count, header));
+        testing_support::writeFile(folder + QStringLiteral("/SCHEMA.INI"),
+                                   "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
+                                   "CharacterSet=65001\r\nCol1=\"Name\" Text\r\n"
+                                   "Col2=\"Code\" Text\r\n");
+        CDatabaseLink& link = theDatabaseLink;
+        ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+        link.Path = folder + QStringLiteral("/articles.csv");
+        ASSERT_TRUE(link.ReadSchemaIni());
+        ASSERT_TRUE(link.Connect(link.Path, true));
+        ASSERT_TRUE(link.OpenTable(QStringLiteral("articles#csv")));
+        link.LinkType = LINK_DATA_SOURCE;
+    }
+
+    QString save(const QString& name)
+    {
+        const QString file = path(name);
+        EXPECT_TRUE(doc.DoSave(file));
+        return file;
+    }
+
+    // A run that must be refused: status 1, the words on stderr, no job.
+    void expectRefused(const QString& file, const QStringList& words)
+    {
+        const QStringList before = jobs();
+        for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
+            const RunResult r =
+                runProgram(QLatin1String(program), {QStringLiteral("/pt"), file, queue});
+            EXPECT_EQ(r.exitCode, 1) << program << ": " << r.err.toStdString();
+            for (const QString& w : words)
+                EXPECT_TRUE(r.err.contains(w)) << program << ": " << r.err.toStdString();
+        }
+        QThread::msleep(1500);
+        EXPECT_EQ(jobs(), before);
+    }
+
+    QString queue;
+    QDir capture;
+};
+
+} // namespace
+
+// Every record of the text file, in order, in one run: names with their
+// accents, codes with their zeros, the barcodes decode.
+TEST_F(HeadlessDataPrintTest, EveryRecordPrintsWithItsNameAndCode)
+{
+    linkArticles(30);
+    addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50, 50);
+    std::unique_ptr<CBarcode> code =
+        barcode_check::MakeCode128(QStringLiteral("Code"), QStringLiteral("00000"), 200, 250);
+    ASSERT_NE(code, nullptr);
+    code->DataSource = SourceDatabase;
+    code->SourceName = QStringLiteral("Code");
+    theElementList.Append(std::move(code));
+    const QString file = save(QStringLiteral("articles.lab"));
+
+    const QStringList before = jobs();
+    const RunResult r =
+        runProgram(QStringLiteral(TAVELLE_PROGRAM), {QStringLiteral("/pt"), file, queue});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // A page a job, as the designer's preference has it.
+    const QStringList pdfs = newJobs(before, 30);
+    ASSERT_EQ(pdfs.size(), 30);
+    QStringList pages;
+    for (const QString& pdf : pdfs)
+        pages += pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 30);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(
+            pages[i].contains(QStringLiteral("Cr\u00E8me br\u00FBl\u00E9\x65 %1").arg(i + 1)))
+            << pages[i].toStdString();
+
+    // The barcodes, rendered back (the label's corner of the page): the
+    // first, one between and the last.
+    const QString out = testing_support::makeFolder(QStringLiteral("pages")) + QStringLiteral("/p");
+    for (int i : {0, 8, 29}) {
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
+                 QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"),
+                 QStringLiteral("0"), QStringLiteral("-W"), QStringLiteral("2000"),
+                 QStringLiteral("-H"), QStringLiteral("1200"), QStringLiteral("-png"),
+                 QStringLiteral("-singlefile"), pdfs[i], out});
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QImage page(out + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        const barcode_check::Decoded d = barcode_check::Decode(page, ZXing::BarcodeFormat::Code128);
+        ASSERT_TRUE(d.ok) << d.error;
+        EXPECT_EQ(d.bytes, QByteArray::number(i + 1).rightJustified(5, '0'));
+    }
+}
+
+// The counter of the serial-number store: 1000 in the first run, 1001 in
+// the second, the store then at 1002; a date stamp prints today's date.
+TEST_F(HeadlessDataPrintTest, CountersContinueOverRunsAndDatesAreToday)
+{
+    theSerialNumStore.SetFilePath(platform::DataLocations::userFile(QStringLiteral("Tavelle.sns")));
+    theSerialNumStore.SetAt(QStringLiteral("Counter"), QStringLiteral("1000"));
+    ASSERT_TRUE(theSerialNumStore.Save());
+    auto inc = std::make_unique<CIncNumber>();
+    inc->Name = QStringLiteral("Serial");
+    inc->StartSource = CIncNumber::sourceSerialNumber;
+    inc->StartName = QStringLiteral("Counter");
+    theVariableList.Add(std::move(inc));
+    auto stamp = std::make_unique<CDateTime>();
+    stamp->Name = QStringLiteral("Today");
+    CDateTime* today = stamp.get();
+    theVariableList.Add(std::move(stamp));
+    addText(QStringLiteral("Number"), SourceIncrementingNumber, QStringLiteral("Serial"), 50, 50);
+    addText(QStringLiteral("Date"), SourceDateTime, QStringLiteral("Today"), 50, 200);
+    theDataNodeMap.Rebuild();
+    today->BeginPrinting();
+    const QString date = today->GetValue();
+    ASSERT_FALSE(date.isEmpty());
+    const QString file = save(QStringLiteral("counter.lab"));
+
+    // One run of each label program: they share the store.
+    const std::pair<const char*, const char*> runs[] = {{TAVELLE_PROGRAM, "1000"},
+                                                        {TAVELLE_PRINT_PROGRAM, "1001"}};
+    for (const auto& [program, number] : runs) {
+        const QStringList before = jobs();
+        const RunResult r =
+            runProgram(QLatin1String(program), {QStringLiteral("/pt"), file, queue});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList pdfs = newJobs(before, 1);
+        ASSERT_EQ(pdfs.size(), 1);
+        const QStringList pages = pdfPages(pdfs.front());
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(pages[0].contains(QLatin1String(number))) << pages[0].toStdString();
+        EXPECT_FALSE(pages[0].contains(QStringLiteral("SAMPLE"))) << pages[0].toStdString();
+        EXPECT_TRUE(pages[0].contains(date))
+            << date.toStdString() << " / " << pages[0].toStdString();
+    }
+    EXPECT_EQ(theSerialNumStore.Refresh(QStringLiteral("Counter")), QStringLiteral("1002"));
+}
+
+// A field the file does not have, a key field it does not have, and an
+// entry that must be typed without a default: refused by both programs.
+TEST_F(HeadlessDataPrintTest, MissingFieldsAndTypedEntriesAreRefused)
+{
+    linkArticles(3, "Name,Article\r\n");
+    addText(QStringLiteral("Code"), SourceDatabase, QStringLiteral("Code"), 50, 50);
+    // SCHEMA.INI still names Code; the file's header renamed it: the link
+    // read the header's names.
+    theDatabaseLink.TextColumns.clear();
+    ASSERT_TRUE(theDatabaseLink.Reconnect());
+    expectRefused(save(QStringLiteral("field.lab")), {QStringLiteral("\"Code\"")});
+
+    CText* code = dynamic_cast<CText*>(theElementList.FindElement(QStringLiteral("Code")));
+    ASSERT_NE(code, nullptr);
+    code->SourceName = QStringLiteral("Article");
+    theDatabaseLink.KeyField = QStringLiteral("Number");
+    expectRefused(save(QStringLiteral("key.lab")), {QStringLiteral("\"Number\"")});
+
+    doc.OnNewDocument();
+    CText* batch = addText(QStringLiteral("Batch"), SourceKeyboard, QString(), 50, 50);
+    batch->MustEnterData = 1;
+    expectRefused(save(QStringLiteral("typed.lab")), {QStringLiteral("Batch")});
+}
+
+// --- The staged copies of the data ----------------------------------------------------------
+
+namespace {
+
+class StagingTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        temp = testing_support::makeFolder(QStringLiteral("tmp"));
+    }
+    QStringList staged() const
+    {
+        return QDir(temp).entryList({QStringLiteral("tavelle-staging-*")},
+                                    QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+    QString temp;
+};
+
+// The pid of a process that has ended.
+qint64 endedProcess()
+{
+    QProcess p;
+    p.start(QStringLiteral("true"), {});
+    p.waitForFinished(10000);
+    return p.processId() > 0 ? p.processId() : 999999;
+}
+
+} // namespace
+
+// Only folders of ended processes not changed for a day go.
+TEST_F(StagingTest, LeftoversOfEndedProgramsAreRemovedAfterADay)
+{
+    QProcess child;
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted());
+    const qint64 ended = endedProcess();
+    const QStringList names = {
+        QStringLiteral("tavelle-staging-%1-AbCdEf").arg(ended),
+        QStringLiteral("tavelle-staging-%1-GhIjKl").arg(child.processId()),
+        QStringLiteral("tavelle-staging-%1-MnOpQr").arg(QCoreApplication::applicationPid()),
+        QStringLiteral("tavelle-staging-StUvWx"),
+    };
+    for (const QString& n : names) {
+        ASSERT_TRUE(QDir(temp).mkpath(n + QStringLiteral("/inner")));
+        testing_support::writeFile(temp + QLatin1Char('/') + n + QStringLiteral("/source.db"), "x");
+    }
+    // Not a day old yet: all stay.
+    EXPECT_EQ(RemoveStaleStagingFolders(temp), 0);
+    EXPECT_EQ(staged().size(), 4);
+    const QDateTime later = QDateTime::currentDateTime().addSecs(25 * 3600);
+    EXPECT_EQ(RemoveStaleStagingFolders(temp, later), 1);
+    QStringList left = staged();
+    left.sort();
+    QStringList kept{names[1], names[2], names[3]};
+    kept.sort();
+    EXPECT_EQ(left, kept);
+    child.kill();
+    child.waitForFinished();
+}
+
+// The designer ended by SIGTERM (a logout) removes the staged copy of the
+// data of the label it has open.
+TEST_F(StagingTest, TheDesignerEndedBySigtermRemovesItsStagedCopy)
+{
+    const QString folder = path(QStringLiteral("data"));
+    QDir().mkpath(folder);
+    testing_support::writeFile(folder + QStringLiteral("/items.csv"),
+                               "Name,Code\r\nBolt,00123\r\n");
+    InstallDatabaseServices();
+    CDatabaseLink& link = theDatabaseLink;
+    link.JetPresent = true;
+    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+    link.TextHeader = 1;
+    ASSERT_TRUE(link.Connect(folder + QStringLiteral("/items.csv"), true));
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("items#csv")));
+    link.LinkType = LINK_DATA_SOURCE;
+    auto box = std::make_unique<CBox>();
+    box->Name = QStringLiteral("Name");
+    box->DataSource = SourceDatabase;
+    box->SourceName = QStringLiteral("Name");
+    theElementList.Append(std::move(box));
+    const QString file = path(QStringLiteral("items.lab"));
+    ASSERT_TRUE(doc.DoSave(file));
+    doc.OnNewDocument();
+    link.Close();
+    link.LinkType = LINK_NONE;
+    services::setDatabase(nullptr);
+    database_services::setLink(nullptr);
+
+    for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temp);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TAVELLE_PROGRAM), {QStringLiteral("-nosplash"), file});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        QElapsedTimer t;
+        t.start();
+        while (staged().isEmpty() && t.elapsed() < 30000 && p.state() == QProcess::Running)
+            QThread::msleep(50);
+        ASSERT_EQ(staged().size(), 1) << signo << ": " << p.readAllStandardError().toStdString();
+        // Let the window come up.
+        QThread::msleep(500);
+        ::kill(pid_t(p.processId()), signo);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << signo;
+        EXPECT_EQ(p.exitCode(), 128 + signo);
+        EXPECT_TRUE(staged().isEmpty()) << signo << ": " << staged().join(' ').toStdString();
+    }
+}
