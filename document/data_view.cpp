@@ -230,10 +230,16 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
 {
     const PrintDocument job = printDocument();
     bool ok = true;
+    // Serial numbers are taken once for the batch, at the first data set's
+    // PrepareLabel; what the batch leaves unused goes back at its end.
+    theVariableList.BeginBatch(count);
     for (int i = 0; i < count && ok; ++i) {
-        // 1. An entry refused (its message shown) ends the run here.
-        if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel())
+        // 1. An entry refused (its message shown, a serial-number store that
+        // cannot be had among them) ends the run here, before any output.
+        if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel()) {
+            theVariableList.EndBatch();
             return false;
+        }
         // 2. Labels that exist only when something was output: a queue record
         // written, or a print that put at least one label on a page.
         bool output = false;
@@ -268,6 +274,7 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
         if (m_rows)
             m_rows->PrepareNextDataSet();
     }
+    theVariableList.EndBatch();
     if (m_rows)
         m_rows->FocusFirstEntry(false);
     return ok;

@@ -319,9 +319,13 @@ void CVariableList::BeginPrinting()
 
 bool CVariableList::PrepareLabel()
 {
-    for (const auto& v : m_items)
-        if (variable_services::graph().IsVariableUsed(*v) > 0 && !v->PrepareLabel())
-            return false;
+    // Incrementing numbers last: a serial number is taken from its store
+    // only once every other variable has accepted the data set.
+    for (const bool numbers : {false, true})
+        for (const auto& v : m_items)
+            if ((v->GetKind() == CVariable::kindIncNumber) == numbers &&
+                variable_services::graph().IsVariableUsed(*v) > 0 && !v->PrepareLabel())
+                return false;
     return true;
 }
 
@@ -335,6 +339,18 @@ void CVariableList::EndPrinting()
 {
     for (const auto& v : m_items)
         v->EndPrinting();
+}
+
+void CVariableList::BeginBatch(int dataSets)
+{
+    for (const auto& v : m_items)
+        v->BeginBatch(dataSets);
+}
+
+void CVariableList::EndBatch()
+{
+    for (const auto& v : m_items)
+        v->EndBatch();
 }
 
 void CVariableList::WriteTemplate(TemplateWriter& out) const
