@@ -18,6 +18,8 @@
 #include <QFontMetrics>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
@@ -286,6 +288,10 @@ void CDataView::LockExit(bool release)
         ++m_exitLock;
     else if (m_exitLock > 0)
         --m_exitLock;
+    if (m_exitLock == 0 && m_recordBatch) {
+        m_recordBatch = false;
+        theVariableList.EndBatch();
+    }
 }
 
 void CDataView::RequestExit()
@@ -346,6 +352,14 @@ void CDataView::ClearKeyboardEntries()
 
 bool CDataView::PrintRecord()
 {
+    // Print All holds the exit lock over its records: their serial numbers
+    // are taken once, for the records from here to the last, and what is left
+    // unprinted goes back when it releases the lock.
+    if (m_exitLock > 0 && !m_recordBatch && theDatabaseLink.LinkType != LINK_NONE) {
+        const int position = std::max(1, theDatabaseLink.GetPosition());
+        theVariableList.BeginBatch(std::max(1, theDatabaseLink.RecordCount() - position + 1));
+        m_recordBatch = true;
+    }
     return m_print && m_print->Created() && m_print->OnPrint();
 }
 

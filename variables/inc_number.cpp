@@ -772,8 +772,8 @@ Digits subtractDigits(const Digits& a, const Digits& b, std::uint32_t base, size
     Digits out(n, 0);
     std::int64_t borrow = 0;
     for (size_t i = 0; i < n; ++i) {
-        std::int64_t v = std::int64_t(i < a.size() ? a[i] : 0) -
-                         std::int64_t(i < b.size() ? b[i] : 0) - borrow;
+        std::int64_t v =
+            std::int64_t(i < a.size() ? a[i] : 0) - std::int64_t(i < b.size() ? b[i] : 0) - borrow;
         borrow = v < 0 ? 1 : 0;
         out[i] = std::uint32_t(v + borrow * std::int64_t(base));
     }
@@ -788,8 +788,8 @@ Digits addDigitsTo(const Digits& a, const Digits& b, std::uint32_t base)
     Digits out(n, 0);
     std::uint64_t carry = 0;
     for (size_t i = 0; i < n; ++i) {
-        const std::uint64_t v = std::uint64_t(i < a.size() ? a[i] : 0) +
-                                std::uint64_t(i < b.size() ? b[i] : 0) + carry;
+        const std::uint64_t v =
+            std::uint64_t(i < a.size() ? a[i] : 0) + std::uint64_t(i < b.size() ? b[i] : 0) + carry;
         out[i] = std::uint32_t(v % base);
         carry = v / base;
     }
@@ -838,7 +838,8 @@ bool CIncNumber::IsFurtherOn(const QString& value, const QString& than) const
             const int c = compareDigits(v, start.digits);
             if (up ? c < 0 : c > 0)
                 return false;
-            *out = up ? subtractDigits(v, start.digits, base) : subtractDigits(start.digits, v, base);
+            *out =
+                up ? subtractDigits(v, start.digits, base) : subtractDigits(start.digits, v, base);
             return true;
         };
         Digits pa, pb, pl;
@@ -1052,7 +1053,7 @@ void CIncNumber::BeginBatch(int dataSets)
 {
     // The print panel's Serialised Batch goes up to 9999.
     if (StartSource == sourceSerialNumber)
-        m_batch = std::clamp(dataSets, 1, 9999);
+        m_batch = std::max(m_batch, std::clamp(dataSets, 1, 9999));
 }
 
 void CIncNumber::EndBatch()

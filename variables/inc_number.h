@@ -125,7 +125,7 @@ private:
     QString m_takenUpTo;
     // Data sets the numbers held still cover.
     int m_takenLeft = 0;
-    // Data sets the next take covers (BeginBatch).
+    // Data sets the next take covers (the largest BeginBatch since a take).
     int m_batch = 0;
     // The current value was output and is printed again (its N labels are
     // not done, or a limit stops it).

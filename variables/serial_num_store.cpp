@@ -5,10 +5,13 @@
 #include "platform/messages.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
+#include <QThread>
 
 CSerialNumStore theSerialNumStore;
 
@@ -28,7 +31,29 @@ void report(const QString& path, const QString& why)
         platform::MB_OK | platform::MB_ICONERROR);
 }
 
-const QString kInUse = QStringLiteral("The file is in use.");
+// Takes the store's lock within the wait; false with *why set otherwise.
+// Tried every few milliseconds: the lock is held only while the file is read
+// and written, and a program printing without pause must not keep another
+// out for the whole wait.
+bool acquire(QLockFile& lock, QString* why = nullptr)
+{
+    QDeadlineTimer deadline(lockWaitMs);
+    for (;;) {
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError) {
+            if (why)
+                *why = QStringLiteral("Its lock file cannot be made.");
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            if (why)
+                *why = QStringLiteral("The file is in use.");
+            return false;
+        }
+        QThread::msleep(1 + QRandomGenerator::global()->bounded(4));
+    }
+}
 
 // Writes the map, or deletes the file when the map is empty.
 bool writeMap(const QString& path, const QMap<QString, QString>& map, bool exists, QString* error)
@@ -125,8 +150,8 @@ bool CSerialNumStore::Save()
     if (m_path.isEmpty())
         return true;
     QLockFile lock(lockPath(m_path));
-    if (!lock.tryLock(lockWaitMs)) {
-        report(m_path, kInUse);
+    if (QString why; !acquire(lock, &why)) {
+        report(m_path, why);
         return false;
     }
     // The file as the other program may have left it, with this program's
@@ -162,8 +187,8 @@ QString CSerialNumStore::mergedValue(const QString& name, const QMap<QString, QS
 {
     const Change change = m_changed.value(name);
     const auto it = file.constFind(name);
-    return Merged(it == file.cend() ? QString() : it.value(), m_map.value(name),
-                  change.deliberate, change.order);
+    return Merged(it == file.cend() ? QString() : it.value(), m_map.value(name), change.deliberate,
+                  change.order);
 }
 
 bool CSerialNumStore::Take(const QString& name, const QString& fallback, const Next& next,
@@ -181,15 +206,16 @@ bool CSerialNumStore::Take(const QString& name, const QString& fallback, const N
         return true;
     }
     QLockFile lock(lockPath(m_path));
-    if (!lock.tryLock(lockWaitMs)) {
-        report(m_path, kInUse + QStringLiteral("\nNothing was printed."));
+    if (QString why; !acquire(lock, &why)) {
+        report(m_path, why + QStringLiteral("\nNothing was printed."));
         return false;
     }
     QMap<QString, QString> file;
     bool exists = false;
     QString error;
     if (!readFile(m_path, file, &exists, &error)) {
-        report(m_path, error + QStringLiteral("\nThe file was left as it is; nothing was printed."));
+        report(m_path,
+               error + QStringLiteral("\nThe file was left as it is; nothing was printed."));
         return false;
     }
     const auto found = file.constFind(name);
@@ -222,7 +248,7 @@ bool CSerialNumStore::GiveBack(const QString& name, const QString& expected, con
         return true;
     }
     QLockFile lock(lockPath(m_path));
-    if (!lock.tryLock(lockWaitMs))
+    if (!acquire(lock))
         return false;
     QMap<QString, QString> file;
     bool exists = false;
@@ -245,7 +271,7 @@ QString CSerialNumStore::Refresh(const QString& name)
 {
     if (!m_path.isEmpty() && !m_changed.contains(name)) {
         QLockFile lock(lockPath(m_path));
-        if (lock.tryLock(lockWaitMs)) {
+        if (acquire(lock)) {
             QMap<QString, QString> read;
             bool exists = false;
             QString error;

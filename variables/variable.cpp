@@ -319,13 +319,9 @@ void CVariableList::BeginPrinting()
 
 bool CVariableList::PrepareLabel()
 {
-    // Incrementing numbers last: a serial number is taken from its store
-    // only once every other variable has accepted the data set.
-    for (const bool numbers : {false, true})
-        for (const auto& v : m_items)
-            if ((v->GetKind() == CVariable::kindIncNumber) == numbers &&
-                variable_services::graph().IsVariableUsed(*v) > 0 && !v->PrepareLabel())
-                return false;
+    for (const auto& v : m_items)
+        if (variable_services::graph().IsVariableUsed(*v) > 0 && !v->PrepareLabel())
+            return false;
     return true;
 }
 
@@ -337,18 +333,22 @@ void CVariableList::AdvanceLabel()
 
 void CVariableList::EndPrinting()
 {
+    m_batchDepth = 0;
     for (const auto& v : m_items)
         v->EndPrinting();
 }
 
 void CVariableList::BeginBatch(int dataSets)
 {
+    ++m_batchDepth;
     for (const auto& v : m_items)
         v->BeginBatch(dataSets);
 }
 
 void CVariableList::EndBatch()
 {
+    if (m_batchDepth > 0 && --m_batchDepth > 0)
+        return;
     for (const auto& v : m_items)
         v->EndBatch();
 }

@@ -236,6 +236,8 @@ public:
     // Optional, around dataSets data sets printed together: serial numbers
     // are then taken once for the batch instead of once per data set. Every
     // data set is still asked for with PrepareLabel before it is output.
+    // Batches nest (Print All over records, each record a Print): the
+    // largest count opened counts, and the outermost EndBatch ends them.
     void BeginBatch(int dataSets);
     void EndBatch();
 
@@ -253,6 +255,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<CVariable>> m_items;
+    int m_batchDepth = 0;
 };
 
 extern CVariableList theVariableList;

@@ -411,8 +411,7 @@ public:
     QString stored() const
     {
         QMap<QString, QString> map;
-        EXPECT_TRUE(
-            CSerialNumStore::Decode(testing_support::readFile(path), map, nullptr));
+        EXPECT_TRUE(CSerialNumStore::Decode(testing_support::readFile(path), map, nullptr));
         return map.value(QStringLiteral("Batch"));
     }
     // Another program takes numbers up to (not including) value.

@@ -563,10 +563,9 @@ TEST_F(IncNumberRun, NLabelsOfOneNumberStayTogetherAndTheNextIsTaken)
         n.AdvanceLabel();
         n.EndBatch();
         // The number being repeated is this program's: the file is past it.
-        EXPECT_EQ(storedValue(path, QStringLiteral("Batch")),
-                  i < 3    ? QStringLiteral("2")
-                  : i == 3 ? QStringLiteral("3")
-                           : QStringLiteral("5"));
+        EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), i < 3    ? QStringLiteral("2")
+                                                              : i == 3 ? QStringLiteral("3")
+                                                                       : QStringLiteral("5"));
         if (i == 3)
             otherProgramTakes(path, QStringLiteral("Batch"), QStringLiteral("3"),
                               QStringLiteral("5"));
@@ -634,28 +633,28 @@ TEST(SerialNumberOrder, ASaveNeverMovesACounterBackInItsOwnOrder)
          "0046", false, "0047"},
         {"decimal up, ours further", N::styleDecimal, "", 1, N::limitNone, "1", "999", "0046",
          "0047", false, "0047"},
-        {"decimal up, longer", N::styleDecimal, "", 1, N::limitNone, "1", "999", "99", "100",
-         false, "100"},
+        {"decimal up, longer", N::styleDecimal, "", 1, N::limitNone, "1", "999", "99", "100", false,
+         "100"},
         {"decimal up, padding aside", N::styleDecimal, "", 1, N::limitNone, "1", "999", "0100",
          "99", false, "0100"},
         {"decimal down, file further", N::styleDecimal, "", -1, N::limitNone, "1", "999", "40",
          "41", false, "40"},
         {"decimal down, ours further", N::styleDecimal, "", -2, N::limitNone, "1", "999", "41",
          "39", false, "39"},
-        {"hexadecimal up", N::styleHexadecimal, "", 1, N::limitNone, "1", "999", "FF", "100",
-         false, "100"},
+        {"hexadecimal up", N::styleHexadecimal, "", 1, N::limitNone, "1", "999", "FF", "100", false,
+         "100"},
         {"alphanumeric up, file further", N::styleAlphanumeric, "", 1, N::limitNone, "1", "999",
          "B0", "AZ", false, "B0"},
         {"alphanumeric up, ours further", N::styleAlphanumeric, "", 1, N::limitNone, "1", "999",
          "AZ", "B0", false, "B0"},
-        {"alpha wraps: aa is after zz", N::styleAlpha, "", 1, N::limitNone, "a", "999", "aa",
-         "zz", false, "aa"},
+        {"alpha wraps: aa is after zz", N::styleAlpha, "", 1, N::limitNone, "a", "999", "aa", "zz",
+         false, "aa"},
         {"alpha wraps: ours after the wrap", N::styleAlpha, "", 1, N::limitNone, "a", "999", "zy",
          "ab", false, "ab"},
         {"prefix wraps like alpha", N::styleDecimal, "", 1, N::limitNone, "A-0", "999", "A-0",
          "A-9", false, "A-0"},
-        {"custom sequence", N::styleCustom, "XYZ", 1, N::limitNone, "XX", "999", "XZ", "YX",
-         false, "YX"},
+        {"custom sequence", N::styleCustom, "XYZ", 1, N::limitNone, "XX", "999", "XZ", "YX", false,
+         "YX"},
         {"stop at the limit", N::styleDecimal, "", 1, N::limitStop, "1", "50", "50", "49", false,
          "50"},
         {"restart: the file wrapped past the limit", N::styleDecimal, "", 1, N::limitRestart, "1",
@@ -664,8 +663,8 @@ TEST(SerialNumberOrder, ASaveNeverMovesACounterBackInItsOwnOrder)
          "999", "999", "1", false, "1"},
         {"restart: before the wrap", N::styleDecimal, "", 1, N::limitRestart, "1", "999", "500",
          "400", false, "500"},
-        {"another prefix is not compared", N::styleDecimal, "", 1, N::limitNone, "1", "999",
-         "A-5", "B-9", false, "A-5"},
+        {"another prefix is not compared", N::styleDecimal, "", 1, N::limitNone, "1", "999", "A-5",
+         "B-9", false, "A-5"},
         {"the file lacks the counter", N::styleDecimal, "", 1, N::limitNone, "1", "999", nullptr,
          "12", false, "12"},
         {"a deliberate reset writes", N::styleDecimal, "", 1, N::limitNone, "1", "999", "0047",
@@ -698,8 +697,7 @@ TEST(SerialNumberOrder, ASaveNeverMovesACounterBackInItsOwnOrder)
         else
             store.Offer(QStringLiteral("C"), QString::fromLatin1(c.ours), byOrder);
         ASSERT_TRUE(store.Save());
-        EXPECT_EQ(storedValue(path, QStringLiteral("C")), QString::fromLatin1(c.written))
-            << c.what;
+        EXPECT_EQ(storedValue(path, QStringLiteral("C")), QString::fromLatin1(c.written)) << c.what;
     }
 }
 
