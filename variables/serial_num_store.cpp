@@ -9,9 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 CSerialNumStore theSerialNumStore;
 
@@ -19,40 +23,11 @@ namespace {
 
 int lockWaitMs = 5000;
 
-QString lockPath(const QString& path)
-{
-    return path + QStringLiteral(".lock");
-}
-
 void report(const QString& path, const QString& why)
 {
     platform::ShowMessageText(
         QStringLiteral("Serial number file %1:\n%2").arg(QDir::toNativeSeparators(path), why),
         platform::MB_OK | platform::MB_ICONERROR);
-}
-
-// Takes the store's lock within the wait; false with *why set otherwise.
-// Tried every few milliseconds: the lock is held only while the file is read
-// and written, and a program printing without pause must not keep another
-// out for the whole wait.
-bool acquire(QLockFile& lock, QString* why = nullptr)
-{
-    QDeadlineTimer deadline(lockWaitMs);
-    for (;;) {
-        if (lock.tryLock(0))
-            return true;
-        if (lock.error() != QLockFile::LockFailedError) {
-            if (why)
-                *why = QStringLiteral("Its lock file cannot be made.");
-            return false;
-        }
-        if (deadline.hasExpired()) {
-            if (why)
-                *why = QStringLiteral("The file is in use.");
-            return false;
-        }
-        QThread::msleep(1 + QRandomGenerator::global()->bounded(4));
-    }
 }
 
 // Writes the map, or deletes the file when the map is empty.
@@ -68,6 +43,47 @@ bool writeMap(const QString& path, const QMap<QString, QString>& map, bool exist
 }
 
 } // namespace
+
+CSerialNumStore::Lock::Lock(const QString& storePath)
+    : m_fd(::open(QFile::encodeName(storePath + QStringLiteral(".lock")).constData(),
+                  O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+{
+}
+
+CSerialNumStore::Lock::~Lock()
+{
+    // Closing the descriptor releases the lock.
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CSerialNumStore::Lock::Acquire(int waitMs, QString* why)
+{
+    if (m_fd < 0) {
+        if (why)
+            *why = QStringLiteral("Its lock file cannot be made.");
+        return false;
+    }
+    // Tried every few milliseconds: the lock is held only while the file is
+    // read and written, and a program printing without pause must not keep
+    // another out for the whole wait.
+    QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            if (why)
+                *why = QStringLiteral("It cannot be locked.");
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            if (why)
+                *why = QStringLiteral("The file is in use.");
+            return false;
+        }
+        QThread::msleep(1 + QRandomGenerator::global()->bounded(4));
+    }
+}
 
 QByteArray CSerialNumStore::Encode(const QMap<QString, QString>& map)
 {
@@ -149,8 +165,8 @@ bool CSerialNumStore::Save()
 {
     if (m_path.isEmpty())
         return true;
-    QLockFile lock(lockPath(m_path));
-    if (QString why; !acquire(lock, &why)) {
+    Lock lock(m_path);
+    if (QString why; !lock.Acquire(lockWaitMs, &why)) {
         report(m_path, why);
         return false;
     }
@@ -205,8 +221,8 @@ bool CSerialNumStore::Take(const QString& name, const QString& fallback, const N
         m_changed.remove(name);
         return true;
     }
-    QLockFile lock(lockPath(m_path));
-    if (QString why; !acquire(lock, &why)) {
+    Lock lock(m_path);
+    if (QString why; !lock.Acquire(lockWaitMs, &why)) {
         report(m_path, why + QStringLiteral("\nNothing was printed."));
         return false;
     }
@@ -247,8 +263,8 @@ bool CSerialNumStore::GiveBack(const QString& name, const QString& expected, con
             m_map.insert(name, value);
         return true;
     }
-    QLockFile lock(lockPath(m_path));
-    if (!acquire(lock))
+    Lock lock(m_path);
+    if (!lock.Acquire(lockWaitMs))
         return false;
     QMap<QString, QString> file;
     bool exists = false;
@@ -270,8 +286,8 @@ void CSerialNumStore::SetLockWait(int ms)
 QString CSerialNumStore::Refresh(const QString& name)
 {
     if (!m_path.isEmpty() && !m_changed.contains(name)) {
-        QLockFile lock(lockPath(m_path));
-        if (acquire(lock)) {
+        Lock lock(m_path);
+        if (lock.Acquire(lockWaitMs)) {
             QMap<QString, QString> read;
             bool exists = false;
             QString error;

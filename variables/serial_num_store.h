@@ -80,8 +80,27 @@ public:
     // in its place. False when it could not be done; the numbers are then a
     // gap, which is harmless.
     bool GiveBack(const QString& name, const QString& expected, const QString& value);
-    // How long Take, GiveBack and Save wait for the lock (ms); tests shorten it.
+    // How long Take, GiveBack, Save and Refresh wait for the lock (ms); tests
+    // shorten it.
     static void SetLockWait(int ms);
+
+    // The lock every program takes around a read-modify-write of the store
+    // file: an advisory lock on "<file>.lock" that the system releases when
+    // its holder ends, however it ends, so a crashed program never leaves the
+    // store locked. Held from Acquire until destroyed.
+    class Lock
+    {
+    public:
+        explicit Lock(const QString& storePath);
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+        // Waits up to waitMs; false with *why set when the lock is not had.
+        bool Acquire(int waitMs, QString* why = nullptr);
+
+    private:
+        int m_fd = -1;
+    };
     // Reads the counter afresh from the file under the lock (the other label
     // program may have moved it) unless this program changed it since.
     QString Refresh(const QString& name);

@@ -41,7 +41,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -230,6 +229,18 @@ protected:
         return p;
     }
     void addProbe() { theElementList.Append(std::make_unique<CProbe>()); }
+    // A text showing an incrementing number that takes its numbers from the
+    // counter "Batch", watched on paper.
+    CText* addSerialNumberLabel()
+    {
+        CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
+        CIncNumber* serial = addSerial();
+        serial->StartSource = CIncNumber::sourceSerialNumber;
+        serial->StartName = QStringLiteral("Batch");
+        addProbe();
+        CProbe::watched = number;
+        return number;
+    }
     // Points the print queue at a fresh folder of that name; the folder.
     QString useQueueFolder(const QString& name)
     {
@@ -428,12 +439,7 @@ public:
 TEST_F(DataViewTest, SerialNumbersAreTakenFromTheStoreForEverySetPrintedOrQueued)
 {
     SerialStoreScope store(QStringLiteral("0044"));
-    CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
-    CIncNumber* serial = addSerial();
-    serial->StartSource = CIncNumber::sourceSerialNumber;
-    serial->StartName = QStringLiteral("Batch");
-    addProbe();
-    CProbe::watched = number;
+    CText* number = addSerialNumberLabel();
     start();
     EXPECT_TRUE(view->PrintDataSets(3, 1, DestinationToPrinter, {}, 0));
     EXPECT_EQ(printedTexts(), (QStringList{"0044", "0045", "0046"}));
@@ -466,17 +472,12 @@ TEST_F(DataViewTest, SerialNumbersAreTakenFromTheStoreForEverySetPrintedOrQueued
 TEST_F(DataViewTest, AStoreThatStaysLockedStopsThePrintBeforeAnythingIsOutput)
 {
     SerialStoreScope store(QStringLiteral("7"));
-    CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
-    CIncNumber* serial = addSerial();
-    serial->StartSource = CIncNumber::sourceSerialNumber;
-    serial->StartName = QStringLiteral("Batch");
-    addProbe();
-    CProbe::watched = number;
+    addSerialNumberLabel();
     start();
     CSerialNumStore::SetLockWait(100);
     {
-        QLockFile held(store.path + QStringLiteral(".lock"));
-        ASSERT_TRUE(held.tryLock(0));
+        CSerialNumStore::Lock held(store.path);
+        ASSERT_TRUE(held.Acquire(0));
         EXPECT_FALSE(view->PrintDataSets(2, 1, DestinationToPrinter, {}, 0));
     }
     EXPECT_TRUE(backend.jobs().empty());

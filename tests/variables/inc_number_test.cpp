@@ -9,9 +9,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -361,6 +361,15 @@ protected:
         return printed;
     }
 
+    // The store file with the one counter "Batch"; its path.
+    QString seedStore(const char* value)
+    {
+        const QString path = theSerialNumStore.FilePath();
+        writeFile(path,
+                  CSerialNumStore::Encode({{QStringLiteral("Batch"), QString::fromLatin1(value)}}));
+        return path;
+    }
+
     QTemporaryDir dir;
     FakePrinterService printer;
     FakePaperService paper;
@@ -485,8 +494,7 @@ void otherProgramTakes(const QString& path, const QString& name, const QString& 
 
 TEST_F(IncNumberRun, EachDataSetTakesItsNumberFromTheFileBeforeItIsOutput)
 {
-    const QString path = theSerialNumStore.FilePath();
-    writeFile(path, CSerialNumStore::Encode({{QStringLiteral("Batch"), QStringLiteral("0044")}}));
+    const QString path = seedStore("0044");
     CIncNumber n = serialNumber();
     n.BeginPrinting();
     ASSERT_TRUE(n.PrepareLabel());
@@ -520,8 +528,7 @@ TEST_F(IncNumberRun, EachDataSetTakesItsNumberFromTheFileBeforeItIsOutput)
 
 TEST_F(IncNumberRun, ABatchTakesOnceAndGivesBackWhatItDidNotPrint)
 {
-    const QString path = theSerialNumStore.FilePath();
-    writeFile(path, CSerialNumStore::Encode({{QStringLiteral("Batch"), QStringLiteral("7")}}));
+    const QString path = seedStore("7");
     CIncNumber n = serialNumber();
     n.BeginPrinting();
     n.BeginBatch(5);
@@ -549,8 +556,7 @@ TEST_F(IncNumberRun, ABatchTakesOnceAndGivesBackWhatItDidNotPrint)
 
 TEST_F(IncNumberRun, NLabelsOfOneNumberStayTogetherAndTheNextIsTaken)
 {
-    const QString path = theSerialNumStore.FilePath();
-    writeFile(path, CSerialNumStore::Encode({{QStringLiteral("Batch"), QStringLiteral("1")}}));
+    const QString path = seedStore("1");
     CIncNumber n = serialNumber();
     n.Frequency = 3;
     QStringList printed;
@@ -581,15 +587,14 @@ TEST_F(IncNumberRun, NLabelsOfOneNumberStayTogetherAndTheNextIsTaken)
 
 TEST_F(IncNumberRun, AStoreThatStaysLockedOrCannotBeWrittenStopsThePrint)
 {
-    const QString path = theSerialNumStore.FilePath();
-    writeFile(path, CSerialNumStore::Encode({{QStringLiteral("Batch"), QStringLiteral("44")}}));
+    const QString path = seedStore("44");
     CSerialNumStore::SetLockWait(100);
     MessageCapture messages;
     CIncNumber n = serialNumber();
     n.BeginPrinting();
     {
-        QLockFile held(path + QStringLiteral(".lock"));
-        ASSERT_TRUE(held.tryLock(0));
+        CSerialNumStore::Lock held(path);
+        ASSERT_TRUE(held.Acquire(0));
         EXPECT_FALSE(n.PrepareLabel());
     }
     ASSERT_EQ(messages.messages.size(), 1);
@@ -781,7 +786,14 @@ TEST(SerialNumbersBetweenPrograms, AProgramKilledAtRandomNeverLeavesANumberToPri
         p.start(QStringLiteral(SERIAL_PRINT_HELPER),
                 {store, log, QStringLiteral("0"), QString::number(round)});
         ASSERT_TRUE(p.waitForStarted());
-        QThread::msleep(20 + random() % 120);
+        // Killed while it prints: once its next number is out, at a random
+        // moment within the next few data sets.
+        const qint64 before = QFileInfo(log).size();
+        QElapsedTimer waited;
+        waited.start();
+        while (QFileInfo(log).size() == before && waited.elapsed() < 10000)
+            QThread::msleep(1);
+        QThread::msleep(random() % 60);
         p.kill(); // SIGKILL
         ASSERT_TRUE(p.waitForFinished(10000));
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);

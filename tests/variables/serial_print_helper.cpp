@@ -8,8 +8,9 @@
 //
 //   serial_print_helper STORE LOG MILLISECONDS SEED
 //
-// MILLISECONDS 0 prints until killed. Exit 0 when done, 2 when the store
-// refused numbers (its message on stderr).
+// MILLISECONDS 0 prints until killed; at least one batch is printed. Exit 0 when done, 2 when the
+// store refused numbers (its message on stderr).
+#include "platform/messages.h"
 #include "variables/inc_number.h"
 #include "variables/serial_num_store.h"
 #include "variables/variable.h"
@@ -25,8 +26,25 @@
 #include <random>
 #include <unistd.h>
 
+namespace {
+
+// Messages go to stderr: the test shows them when the program fails.
+class StderrSink : public platform::MessageSink
+{
+public:
+    int show(const platform::Message& m) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(m.text));
+        return platform::IDOK;
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    StderrSink sink;
+    platform::setMessageSink(&sink);
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s STORE LOG MILLISECONDS SEED\n", argv[0]);
         return 1;
@@ -50,7 +68,8 @@ int main(int argc, char** argv)
     QElapsedTimer clock;
     clock.start();
     theVariableList.BeginPrinting();
-    while (duration == 0 || clock.elapsed() < duration) {
+    // At least one batch, however slowly the program started.
+    do {
         const int sets = 1 + int(random() % 4);
         theVariableList.BeginBatch(sets);
         // Now and then a batch stops early, as after a refused entry.
@@ -69,7 +88,7 @@ int main(int argc, char** argv)
             theVariableList.EndPrinting();
             theVariableList.BeginPrinting();
         }
-    }
+    } while (duration == 0 || clock.elapsed() < duration);
     theVariableList.EndPrinting();
     ::close(log);
     return 0;
