@@ -18,6 +18,8 @@
 #include <QFontMetrics>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
@@ -237,10 +239,16 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
 {
     const PrintDocument job = printDocument();
     bool ok = true;
+    // Serial numbers are taken once for the batch, at the first data set's
+    // PrepareLabel; what the batch leaves unused goes back at its end.
+    theVariableList.BeginBatch(count);
     for (int i = 0; i < count && ok; ++i) {
-        // 1. An entry refused (its message shown) ends the run here.
-        if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel())
+        // 1. An entry refused (its message shown, a serial-number store that
+        // cannot be had among them) ends the run here, before any output.
+        if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel()) {
+            theVariableList.EndBatch();
             return false;
+        }
         // 2. Labels that exist only when something was output: a queue record
         // written, or a print that put at least one label on a page.
         bool output = false;
@@ -275,6 +283,7 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
         if (m_rows)
             m_rows->PrepareNextDataSet();
     }
+    theVariableList.EndBatch();
     if (m_rows)
         m_rows->FocusFirstEntry(false);
     return ok;
@@ -286,6 +295,10 @@ void CDataView::LockExit(bool release)
         ++m_exitLock;
     else if (m_exitLock > 0)
         --m_exitLock;
+    if (m_exitLock == 0 && m_recordBatch) {
+        m_recordBatch = false;
+        theVariableList.EndBatch();
+    }
 }
 
 void CDataView::RequestExit()
@@ -346,6 +359,14 @@ void CDataView::ClearKeyboardEntries()
 
 bool CDataView::PrintRecord()
 {
+    // Print All holds the exit lock over its records: their serial numbers
+    // are taken once, for the records from here to the last, and what is left
+    // unprinted goes back when it releases the lock.
+    if (m_exitLock > 0 && !m_recordBatch && theDatabaseLink.LinkType != LINK_NONE) {
+        const int position = std::max(1, theDatabaseLink.GetPosition());
+        theVariableList.BeginBatch(std::max(1, theDatabaseLink.RecordCount() - position + 1));
+        m_recordBatch = true;
+    }
     return m_print && m_print->Created() && m_print->OnPrint();
 }
 

@@ -115,4 +115,6 @@ private:
     std::unique_ptr<CPrintCtrl> m_print;
     int m_firstUpdate = 1;
     int m_exitLock = 0;
+    // Print All's records are one batch of serial numbers (PrintRecord).
+    bool m_recordBatch = false;
 };

@@ -10,6 +10,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -739,6 +740,132 @@ QString CIncNumber::StepWithLimit(const QString& text, int style, const QString&
     return StepBy(text, style, sequence, count, up);
 }
 
+// ---- the counter's order ----------------------------------------------------
+
+namespace {
+
+// Whole numbers as digits of a base, least significant first.
+using Digits = std::vector<std::uint32_t>;
+
+Digits trimmed(Digits d)
+{
+    while (!d.empty() && d.back() == 0)
+        d.pop_back();
+    return d;
+}
+
+int compareDigits(const Digits& a, const Digits& b)
+{
+    const Digits x = trimmed(a), y = trimmed(b);
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    for (size_t i = x.size(); i-- > 0;)
+        if (x[i] != y[i])
+            return x[i] < y[i] ? -1 : 1;
+    return 0;
+}
+
+// a - b modulo base^width (width: the longer of the two when 0).
+Digits subtractDigits(const Digits& a, const Digits& b, std::uint32_t base, size_t width = 0)
+{
+    const size_t n = std::max({a.size(), b.size(), width});
+    Digits out(n, 0);
+    std::int64_t borrow = 0;
+    for (size_t i = 0; i < n; ++i) {
+        std::int64_t v =
+            std::int64_t(i < a.size() ? a[i] : 0) - std::int64_t(i < b.size() ? b[i] : 0) - borrow;
+        borrow = v < 0 ? 1 : 0;
+        out[i] = std::uint32_t(v + borrow * std::int64_t(base));
+    }
+    if (width)
+        out.resize(width);
+    return out;
+}
+
+Digits addDigitsTo(const Digits& a, const Digits& b, std::uint32_t base)
+{
+    const size_t n = std::max(a.size(), b.size());
+    Digits out(n, 0);
+    std::uint64_t carry = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const std::uint64_t v =
+            std::uint64_t(i < a.size() ? a[i] : 0) + std::uint64_t(i < b.size() ? b[i] : 0) + carry;
+        out[i] = std::uint32_t(v % base);
+        carry = v / base;
+    }
+    if (carry)
+        out.push_back(std::uint32_t(carry));
+    return out;
+}
+
+// The step d forward is the nearer way round a circle of length: 2d < length.
+bool nearerWayRound(const Digits& d, const Digits& length, std::uint32_t base)
+{
+    return !trimmed(d).empty() && compareDigits(addDigitsTo(d, d, base), length) < 0;
+}
+
+} // namespace
+
+bool CIncNumber::IsFurtherOn(const QString& value, const QString& than) const
+{
+    if (value == than || value.isEmpty() || than.isEmpty() || Amount == 0 ||
+        StyleType < styleDecimal || StyleType > styleCustom)
+        return false;
+    if (StyleType == styleCustom && (Sequence.isEmpty() || !hasUniqueCharacters(Sequence)))
+        return false;
+    Positional a, b;
+    if (!toPositional(value, StyleType, Sequence, a) || !toPositional(than, StyleType, Sequence, b))
+        return false;
+    if (a.digits.empty() || b.digits.empty() || a.nulBefore || b.nulBefore ||
+        value.left(a.prefixLength) != than.left(b.prefixLength))
+        return false;
+    const bool up = Amount > 0;
+    const auto base = std::uint32_t(a.base);
+    // Decimal, hexadecimal and alphanumeric texts without a prefix grow;
+    // others keep their length and wrap.
+    const bool keepsLength = !(a.growing && b.growing);
+    if (keepsLength && a.digits.size() != b.digits.size())
+        return false;
+    if (Action == limitRestart) {
+        // The circle from the start value to the limit, in counting order.
+        Positional start, limit;
+        if (!toPositional(StartValue, StyleType, Sequence, start) ||
+            !toPositional(LimitValue, StyleType, Sequence, limit) ||
+            StartValue.left(start.prefixLength) != value.left(a.prefixLength) ||
+            LimitValue.left(limit.prefixLength) != value.left(a.prefixLength))
+            return false;
+        const auto position = [&](const Digits& v, Digits* out) {
+            const int c = compareDigits(v, start.digits);
+            if (up ? c < 0 : c > 0)
+                return false;
+            *out =
+                up ? subtractDigits(v, start.digits, base) : subtractDigits(start.digits, v, base);
+            return true;
+        };
+        Digits pa, pb, pl;
+        if (!position(a.digits, &pa) || !position(b.digits, &pb) || !position(limit.digits, &pl))
+            return false;
+        const Digits length = addDigitsTo(pl, Digits{1}, base);
+        if (compareDigits(pa, length) >= 0 || compareDigits(pb, length) >= 0)
+            return false;
+        const Digits d = compareDigits(pa, pb) >= 0
+                             ? subtractDigits(pa, pb, base)
+                             : subtractDigits(length, subtractDigits(pb, pa, base), base);
+        return nearerWayRound(d, length, base);
+    }
+    if (keepsLength && Action != limitStop) {
+        // base^n texts round the circle.
+        const size_t n = a.digits.size();
+        const Digits d = up ? subtractDigits(a.digits, b.digits, base, n)
+                            : subtractDigits(b.digits, a.digits, base, n);
+        Digits length(n, 0);
+        length.push_back(1);
+        return nearerWayRound(d, length, base);
+    }
+    const int c = compareDigits(a.digits, b.digits);
+    return up ? c > 0 : c < 0;
+}
+
 // ---- the variable -----------------------------------------------------------
 
 QString CIncNumber::StyleName(int style)
@@ -782,6 +909,11 @@ void CIncNumber::SetSourceValue(const QString& text, int code, const QString& so
 
 void CIncNumber::BeginPrinting()
 {
+    m_takenUpTo.clear();
+    m_takenLeft = 0;
+    m_batch = 0;
+    m_repeating = false;
+    m_nextTaken.clear();
     bool propagate = true;
     switch (StartSource) {
     case sourceFixed:
@@ -792,7 +924,8 @@ void CIncNumber::BeginPrinting()
         CurrentValue = StartValue;
         break;
     case sourceSerialNumber:
-        // The other label program may have moved the counter since.
+        // What the store holds now, for the preview; each data set takes its
+        // number again when it is printed (PrepareLabel).
         StartValue = theSerialNumStore.Refresh(StartName);
         CurrentValue = StartValue;
         break;
@@ -811,8 +944,80 @@ void CIncNumber::BeginPrinting()
         Frequency = paper.LabelsAcross();
 }
 
+QString CIncNumber::NextValue(const QString& value) const
+{
+    if (value.isEmpty())
+        return value;
+    if (Action != limitNone && EqualsLimit(value, LimitValue))
+        return Action == limitRestart ? StartValue : value;
+    const std::uint64_t count = Amount < 0 ? std::uint64_t(-qint64(Amount)) : std::uint64_t(Amount);
+    return StepWithLimit(value, StyleType, Sequence, count, Amount > 0,
+                         Action != limitNone ? &LimitValue : nullptr);
+}
+
+QString CIncNumber::advanceTimes(QString value, std::uint64_t times) const
+{
+    if (times == 0 || value.isEmpty())
+        return value;
+    if (Action == limitNone) {
+        const std::uint64_t amount =
+            Amount < 0 ? std::uint64_t(-qint64(Amount)) : std::uint64_t(Amount);
+        return StepBy(value, StyleType, Sequence, times * amount, Amount > 0);
+    }
+    for (std::uint64_t i = 0; i < times; ++i) {
+        QString next = NextValue(value);
+        if (next == value)
+            break;
+        value = std::move(next);
+    }
+    return value;
+}
+
+// A serial number is taken, not read: before the data set is output the
+// store's own value is taken under its lock and the value after it written
+// back, so two programs never print the same number and a crash leaves a
+// gap at worst. One take covers a whole batch (BeginBatch) by the most
+// advances its data sets can make, one each; EndBatch gives back what the
+// batch did not use while nobody else has taken numbers since.
+bool CIncNumber::PrepareLabel()
+{
+    if (StartSource != sourceSerialNumber)
+        return true;
+    if (m_takenLeft > 0) {
+        --m_takenLeft;
+        return true;
+    }
+    const int sets = std::max(1, m_batch);
+    m_batch = 0;
+    // A value already output whose labels are not done is printed again
+    // first: the take is for the values after it.
+    const bool repeating = m_repeating;
+    const QString after = repeating ? NextValue(CurrentValue) : QString();
+    const std::uint64_t advances = std::uint64_t(repeating ? sets - 1 : sets);
+    QString taken, left;
+    if (!theSerialNumStore.Take(
+            StartName, repeating ? after : CurrentValue,
+            [this, advances](const QString& from) { return advanceTimes(from, advances); }, &taken,
+            &left))
+        return false;
+    if (repeating) {
+        m_nextTaken = taken == after ? QString() : taken;
+    } else if (taken != CurrentValue) {
+        // Another program took numbers meanwhile: this one prints the next.
+        CurrentValue = taken;
+        theDataNodeMap.PropagateVariable(this);
+    }
+    m_takenUpTo = left;
+    m_takenLeft = sets - 1;
+    return true;
+}
+
 void CIncNumber::AdvanceLabel()
 {
+    const bool serial = StartSource == sourceSerialNumber;
+    // The value was output: unless it moves on below, it is printed again.
+    if (serial)
+        m_repeating = true;
     const PrinterService& printer = services::printer();
     const qint64 divisor = qint64(Frequency) * qint64(printer.Copies());
     // A damaged label or no copies: nothing to count by.
@@ -823,25 +1028,65 @@ void CIncNumber::AdvanceLabel()
         return;
     if (CurrentValue.isEmpty())
         return;
+    if (serial && !m_nextTaken.isNull()) {
+        CurrentValue = m_nextTaken;
+        m_nextTaken.clear();
+        m_repeating = false;
+        theDataNodeMap.PropagateVariable(this);
+        return;
+    }
     if (Action != limitNone && EqualsLimit(CurrentValue, LimitValue)) {
         if (Action == limitRestart) {
             CurrentValue = StartValue;
+            m_repeating = false;
             theDataNodeMap.PropagateVariable(this);
         }
         return;
     }
-    const std::uint64_t count = Amount < 0 ? std::uint64_t(-qint64(Amount)) : std::uint64_t(Amount);
-    CurrentValue = StepWithLimit(CurrentValue, StyleType, Sequence, count, Amount > 0,
-                                 Action != limitNone ? &LimitValue : nullptr);
+    const QString before = CurrentValue;
+    CurrentValue = NextValue(CurrentValue);
+    m_repeating = serial && CurrentValue == before;
     theDataNodeMap.PropagateVariable(this);
+}
+
+void CIncNumber::BeginBatch(int dataSets)
+{
+    // The print panel's Serialised Batch goes up to 9999.
+    if (StartSource == sourceSerialNumber)
+        m_batch = std::max(m_batch, std::clamp(dataSets, 1, 9999));
+}
+
+void CIncNumber::EndBatch()
+{
+    releaseNumbers();
+}
+
+void CIncNumber::releaseNumbers()
+{
+    m_batch = 0;
+    if (StartSource == sourceSerialNumber && !m_takenUpTo.isEmpty()) {
+        const QString next = !m_repeating           ? CurrentValue
+                             : m_nextTaken.isNull() ? NextValue(CurrentValue)
+                                                    : m_nextTaken;
+        if (!next.isEmpty() && next != m_takenUpTo)
+            theSerialNumStore.GiveBack(StartName, m_takenUpTo, next);
+    }
+    m_takenUpTo.clear();
+    m_takenLeft = 0;
 }
 
 void CIncNumber::EndPrinting()
 {
     if (StartSource != sourceSerialNumber)
         return;
-    theSerialNumStore.SetAt(StartName, CurrentValue);
-    theSerialNumStore.Save();
+    // The store already holds the next number (each take wrote it); only
+    // what was taken and not printed goes back, and a counter reset on the
+    // Start Value page and not yet printed is written.
+    releaseNumbers();
+    m_repeating = false;
+    m_nextTaken.clear();
+    if (theSerialNumStore.IsModified())
+        theSerialNumStore.Save();
 }
 
 void CIncNumber::Serialize(platform::Archive& ar)

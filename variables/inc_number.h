@@ -76,8 +76,14 @@ public:
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
     void BeginPrinting() override;
+    // With a serial-number start: takes the number(s) for the data set about
+    // to be output from the store (see PrepareLabel in the .cpp); false, after
+    // the store's message, when they cannot be taken.
+    bool PrepareLabel() override;
     void AdvanceLabel() override;
     void EndPrinting() override;
+    void BeginBatch(int dataSets) override;
+    void EndBatch() override;
     void WriteTemplate(TemplateWriter& out) const override;
     bool RunWizard(QWidget* parent) override;
     bool EditProperties(QWidget* parent) override;
@@ -97,6 +103,36 @@ public:
     // step whose value equals limit (when limit is not null).
     static QString StepWithLimit(const QString& text, int style, const QString& sequence,
                                  std::uint64_t count, bool up, const QString* limit);
+
+    // The value one advance makes of value (the gate aside): the step by the
+    // amount, or the limit's restart or stop.
+    QString NextValue(const QString& value) const;
+    // Whether value is further on than the other in this number's own order:
+    // up or down by the amount's sign, by the counted characters' value in
+    // the style (a prefix must match); texts that keep their length wrap, so
+    // they compare on the circle (the nearer way round); a restarting limit
+    // makes the circle from the start value to the limit. Texts that cannot
+    // be compared (another prefix, another length where the length is kept)
+    // are not further on.
+    bool IsFurtherOn(const QString& value, const QString& than) const;
+
+private:
+    QString advanceTimes(QString value, std::uint64_t times) const;
+    void releaseNumbers();
+
+    // The print run's hold on serial numbers (not copied into the file).
+    // The value the last take left in the store; null when none is held.
+    QString m_takenUpTo;
+    // Data sets the numbers held still cover.
+    int m_takenLeft = 0;
+    // Data sets the next take covers (the largest BeginBatch since a take).
+    int m_batch = 0;
+    // The current value was output and is printed again (its N labels are
+    // not done, or a limit stops it).
+    bool m_repeating = false;
+    // Where the number goes at its next advance when that is not the next
+    // step: the store's value when other programs took numbers meanwhile.
+    QString m_nextTaken;
 };
 
 // Registers CIncNumber for kind 12 with the variable factory and archives;

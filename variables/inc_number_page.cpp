@@ -295,7 +295,7 @@ CIncPage1::CIncPage1(CIncNumber* variable, QWidget* parent)
 void CIncPage1::ShowCounter(const QString& name)
 {
     // Exactly that name, letter case included; none clears the box.
-    m_next->setText(theSerialNumStore.Value(name));
+    m_next->setText(theSerialNumStore.Refresh(name));
 }
 
 void CIncPage1::FillFields()
@@ -372,8 +372,22 @@ bool CIncPage1::OnKillActive()
 
 void CIncPage1::CommitCounter() const
 {
-    if (!m_counterName.isEmpty())
+    if (m_counterName.isEmpty())
+        return;
+    // A new counter, or a Next Number the user changed, is a reset on
+    // purpose and written as it stands. A Next Number left as shown was read
+    // earlier and may be behind the store by now: it never moves the counter
+    // back.
+    if (!theSerialNumStore.Contains(m_counterName) ||
+        theSerialNumStore.Value(m_counterName) != m_counterValue) {
         theSerialNumStore.SetAt(m_counterName, m_counterValue);
+        return;
+    }
+    const CIncNumber order(*m_variable);
+    theSerialNumStore.Offer(m_counterName, m_counterValue,
+                            [order](const QString& value, const QString& than) {
+                                return order.IsFurtherOn(value, than);
+                            });
 }
 
 // ---- CIncPage2 ----------------------------------------------------------------

@@ -5,21 +5,23 @@
 #include "platform/messages.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 CSerialNumStore theSerialNumStore;
 
 namespace {
 
-constexpr int kLockWaitMs = 5000;
-
-QString lockPath(const QString& path)
-{
-    return path + QStringLiteral(".lock");
-}
+int lockWaitMs = 5000;
 
 void report(const QString& path, const QString& why)
 {
@@ -28,7 +30,60 @@ void report(const QString& path, const QString& why)
         platform::MB_OK | platform::MB_ICONERROR);
 }
 
+// Writes the map, or deletes the file when the map is empty.
+bool writeMap(const QString& path, const QMap<QString, QString>& map, bool exists, QString* error)
+{
+    if (!map.isEmpty())
+        return platform::WriteFileAtomically(path, CSerialNumStore::Encode(map), error);
+    if (exists && !QFile::remove(path)) {
+        *error = QStringLiteral("The file cannot be deleted.");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+CSerialNumStore::Lock::Lock(const QString& storePath)
+    : m_fd(::open(QFile::encodeName(storePath + QStringLiteral(".lock")).constData(),
+                  O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+{
+}
+
+CSerialNumStore::Lock::~Lock()
+{
+    // Closing the descriptor releases the lock.
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CSerialNumStore::Lock::Acquire(int waitMs, QString* why)
+{
+    if (m_fd < 0) {
+        if (why)
+            *why = QStringLiteral("Its lock file cannot be made.");
+        return false;
+    }
+    // Tried every few milliseconds: the lock is held only while the file is
+    // read and written, and a program printing without pause must not keep
+    // another out for the whole wait.
+    QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            if (why)
+                *why = QStringLiteral("It cannot be locked.");
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            if (why)
+                *why = QStringLiteral("The file is in use.");
+            return false;
+        }
+        QThread::msleep(1 + QRandomGenerator::global()->bounded(4));
+    }
+}
 
 QByteArray CSerialNumStore::Encode(const QMap<QString, QString>& map)
 {
@@ -110,13 +165,13 @@ bool CSerialNumStore::Save()
 {
     if (m_path.isEmpty())
         return true;
-    QLockFile lock(lockPath(m_path));
-    if (!lock.tryLock(kLockWaitMs)) {
-        report(m_path, QStringLiteral("The file is in use."));
+    Lock lock(m_path);
+    if (QString why; !lock.Acquire(lockWaitMs, &why)) {
+        report(m_path, why);
         return false;
     }
     // The file as the other program may have left it, with this program's
-    // own changes over it.
+    // own changes merged into it.
     QMap<QString, QString> merged;
     bool exists = false;
     QString error;
@@ -124,15 +179,10 @@ bool CSerialNumStore::Save()
         report(m_path, error + QStringLiteral("\nThe file was left as it is."));
         return false;
     }
-    for (const QString& name : std::as_const(m_changed))
-        if (m_map.contains(name))
-            merged.insert(name, m_map.value(name));
-    if (merged.isEmpty()) {
-        if (exists && !QFile::remove(m_path)) {
-            report(m_path, QStringLiteral("The file cannot be deleted."));
-            return false;
-        }
-    } else if (!platform::WriteFileAtomically(m_path, Encode(merged), &error)) {
+    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
+        if (m_map.contains(it.key()))
+            merged.insert(it.key(), mergedValue(it.key(), merged));
+    if (!writeMap(m_path, merged, exists, &error)) {
         report(m_path, error);
         return false;
     }
@@ -141,11 +191,103 @@ bool CSerialNumStore::Save()
     return true;
 }
 
+QString CSerialNumStore::Merged(const QString& fileValue, const QString& ours, bool deliberate,
+                                const Order& order)
+{
+    if (deliberate || fileValue.isNull())
+        return ours;
+    return order && order(ours, fileValue) ? ours : fileValue;
+}
+
+QString CSerialNumStore::mergedValue(const QString& name, const QMap<QString, QString>& file) const
+{
+    const Change change = m_changed.value(name);
+    const auto it = file.constFind(name);
+    return Merged(it == file.cend() ? QString() : it.value(), m_map.value(name), change.deliberate,
+                  change.order);
+}
+
+bool CSerialNumStore::Take(const QString& name, const QString& fallback, const Next& next,
+                           QString* taken, QString* left)
+{
+    taken->clear();
+    left->clear();
+    if (m_path.isEmpty()) {
+        // No store file (a program without data folder): the numbers are
+        // this program's alone.
+        *taken = m_changed.contains(name) ? m_map.value(name) : fallback;
+        *left = taken->isEmpty() ? *taken : next(*taken);
+        m_map.insert(name, *left);
+        m_changed.remove(name);
+        return true;
+    }
+    Lock lock(m_path);
+    if (QString why; !lock.Acquire(lockWaitMs, &why)) {
+        report(m_path, why + QStringLiteral("\nNothing was printed."));
+        return false;
+    }
+    QMap<QString, QString> file;
+    bool exists = false;
+    QString error;
+    if (!readFile(m_path, file, &exists, &error)) {
+        report(m_path,
+               error + QStringLiteral("\nThe file was left as it is; nothing was printed."));
+        return false;
+    }
+    const auto found = file.constFind(name);
+    if (m_changed.contains(name))
+        *taken = mergedValue(name, file);
+    else
+        *taken = found != file.cend() ? found.value() : fallback;
+    if (taken->isEmpty())
+        return true;
+    *left = next(*taken);
+    if (found == file.cend() || found.value() != *left) {
+        file.insert(name, *left);
+        if (!writeMap(m_path, file, exists, &error)) {
+            report(m_path, error + QStringLiteral("\nNothing was printed."));
+            taken->clear();
+            left->clear();
+            return false;
+        }
+    }
+    m_map.insert(name, *left);
+    m_changed.remove(name);
+    return true;
+}
+
+bool CSerialNumStore::GiveBack(const QString& name, const QString& expected, const QString& value)
+{
+    if (m_path.isEmpty()) {
+        if (m_map.value(name) == expected)
+            m_map.insert(name, value);
+        return true;
+    }
+    Lock lock(m_path);
+    if (!lock.Acquire(lockWaitMs))
+        return false;
+    QMap<QString, QString> file;
+    bool exists = false;
+    QString error;
+    if (!readFile(m_path, file, &exists, &error) || file.value(name) != expected)
+        return false;
+    file.insert(name, value);
+    if (!writeMap(m_path, file, exists, &error))
+        return false;
+    m_map.insert(name, value);
+    return true;
+}
+
+void CSerialNumStore::SetLockWait(int ms)
+{
+    lockWaitMs = ms;
+}
+
 QString CSerialNumStore::Refresh(const QString& name)
 {
     if (!m_path.isEmpty() && !m_changed.contains(name)) {
-        QLockFile lock(lockPath(m_path));
-        if (lock.tryLock(kLockWaitMs)) {
+        Lock lock(m_path);
+        if (lock.Acquire(lockWaitMs)) {
             QMap<QString, QString> read;
             bool exists = false;
             QString error;
@@ -160,7 +302,7 @@ void CSerialNumStore::Merge(const CSerialNumStore& other)
 {
     for (auto it = other.m_map.cbegin(); it != other.m_map.cend(); ++it) {
         if (!m_map.contains(it.key()))
-            SetAt(it.key(), it.value());
+            Offer(it.key(), it.value());
     }
 }
 
@@ -176,7 +318,13 @@ bool CSerialNumStore::Lookup(const QString& name, QString& value) const
 void CSerialNumStore::SetAt(const QString& name, const QString& value)
 {
     m_map.insert(name, value);
-    m_changed.insert(name);
+    m_changed.insert(name, Change{true, {}});
+}
+
+void CSerialNumStore::Offer(const QString& name, const QString& value, Order order)
+{
+    m_map.insert(name, value);
+    m_changed.insert(name, Change{false, std::move(order)});
 }
 
 void CSerialNumStore::RemoveAll()

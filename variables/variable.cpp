@@ -333,8 +333,24 @@ void CVariableList::AdvanceLabel()
 
 void CVariableList::EndPrinting()
 {
+    m_batchDepth = 0;
     for (const auto& v : m_items)
         v->EndPrinting();
+}
+
+void CVariableList::BeginBatch(int dataSets)
+{
+    ++m_batchDepth;
+    for (const auto& v : m_items)
+        v->BeginBatch(dataSets);
+}
+
+void CVariableList::EndBatch()
+{
+    if (m_batchDepth > 0 && --m_batchDepth > 0)
+        return;
+    for (const auto& v : m_items)
+        v->EndBatch();
 }
 
 void CVariableList::WriteTemplate(TemplateWriter& out) const

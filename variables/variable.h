@@ -77,6 +77,11 @@ public:
     virtual bool PrepareLabel() { return true; }
     virtual void AdvanceLabel() {}
     virtual void EndPrinting() {}
+    // Around a batch of data sets printed at once: what a variable takes per
+    // data set from outside (serial numbers) it may take for the whole batch
+    // at its first PrepareLabel, and give back at the end what was not used.
+    virtual void BeginBatch(int) {}
+    virtual void EndBatch() {}
     // The variable's block of the template export. Kinds write their opening
     // tag, call the base for the three common lines, then their own lines.
     virtual void WriteTemplate(TemplateWriter& out) const;
@@ -228,6 +233,13 @@ public:
     bool PrepareLabel();
     void AdvanceLabel();
     void EndPrinting();
+    // Optional, around dataSets data sets printed together: serial numbers
+    // are then taken once for the batch instead of once per data set. Every
+    // data set is still asked for with PrepareLabel before it is output.
+    // Batches nest (Print All over records, each record a Print): the
+    // largest count opened counts, and the outermost EndBatch ends them.
+    void BeginBatch(int dataSets);
+    void EndBatch();
 
     // "<variables>", every variable's block, "</variables>".
     void WriteTemplate(TemplateWriter& out) const;
@@ -243,6 +255,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<CVariable>> m_items;
+    int m_batchDepth = 0;
 };
 
 extern CVariableList theVariableList;

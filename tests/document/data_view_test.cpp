@@ -35,6 +35,7 @@
 #include "text/text.h"
 #include "variables/inc_number.h"
 #include "variables/option_list.h"
+#include "variables/serial_num_store.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -48,6 +49,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,18 @@ protected:
         return p;
     }
     void addProbe() { theElementList.Append(std::make_unique<CProbe>()); }
+    // A text showing an incrementing number that takes its numbers from the
+    // counter "Batch", watched on paper.
+    CText* addSerialNumberLabel()
+    {
+        CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
+        CIncNumber* serial = addSerial();
+        serial->StartSource = CIncNumber::sourceSerialNumber;
+        serial->StartName = QStringLiteral("Batch");
+        addProbe();
+        CProbe::watched = number;
+        return number;
+    }
     // Points the print queue at a fresh folder of that name; the folder.
     QString useQueueFolder(const QString& name)
     {
@@ -384,6 +398,97 @@ TEST_F(DataViewTest, SerialisedBatchStepsTheNumberAndStopsAtAnEmptyMustEnterEntr
     EXPECT_TRUE(row->Edit->text().isEmpty());
     EXPECT_TRUE(name->GetData().isEmpty());
     Q_UNUSED(kMustEnter);
+}
+
+// The serial-number store of the test, with one counter; emptied again after.
+class SerialStoreScope
+{
+public:
+    explicit SerialStoreScope(const QString& value)
+    {
+        path = dir.filePath(QStringLiteral("Tavelle.sns"));
+        testing_support::writeFile(path,
+                                   CSerialNumStore::Encode({{QStringLiteral("Batch"), value}}));
+        theSerialNumStore.RemoveAll();
+        theSerialNumStore.SetFilePath(path);
+        theSerialNumStore.Load();
+    }
+    ~SerialStoreScope()
+    {
+        CSerialNumStore::SetLockWait(5000);
+        theSerialNumStore.RemoveAll();
+        theSerialNumStore.SetFilePath(QString());
+    }
+    QString stored() const
+    {
+        QMap<QString, QString> map;
+        EXPECT_TRUE(CSerialNumStore::Decode(testing_support::readFile(path), map, nullptr));
+        return map.value(QStringLiteral("Batch"));
+    }
+    // Another program takes numbers up to (not including) value.
+    void takenElsewhereUpTo(const QString& value) const
+    {
+        testing_support::writeFile(path,
+                                   CSerialNumStore::Encode({{QStringLiteral("Batch"), value}}));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(DataViewTest, SerialNumbersAreTakenFromTheStoreForEverySetPrintedOrQueued)
+{
+    SerialStoreScope store(QStringLiteral("0044"));
+    CText* number = addSerialNumberLabel();
+    start();
+    EXPECT_TRUE(view->PrintDataSets(3, 1, DestinationToPrinter, {}, 0));
+    EXPECT_EQ(printedTexts(), (QStringList{"0044", "0045", "0046"}));
+    EXPECT_EQ(store.stored(), "0047");
+    // Another program printed 0047 to 0099 while the pane stayed open: the
+    // next set prints the number taken, 0100.
+    store.takenElsewhereUpTo(QStringLiteral("0100"));
+    EXPECT_TRUE(view->PrintDataSets(2, 1, DestinationToPrinter, {}, 0));
+    EXPECT_EQ(printedTexts().mid(3), (QStringList{"0100", "0101"}));
+    EXPECT_EQ(store.stored(), "0102");
+
+    // The print queue takes its numbers the same way.
+    useQueueFolder(QStringLiteral("queue-serial"));
+    QueueHost host;
+    host.field = number;
+    CPrintQueue queue(host);
+    thePrinter.SetPrintQueue(&queue);
+    store.takenElsewhereUpTo(QStringLiteral("0200"));
+    EXPECT_TRUE(view->PrintDataSets(2, 1, DestinationToQueue, {}, 0));
+    EXPECT_EQ(queue.Records(), (QStringList{"1,\"0200\"", "1,\"0201\""}));
+    EXPECT_EQ(store.stored(), "0202");
+    // Leaving the pane writes nothing back over the store.
+    store.takenElsewhereUpTo(QStringLiteral("0300"));
+    view.reset();
+    thePrinter.SetPrintQueue(nullptr);
+    EXPECT_EQ(store.stored(), "0300");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DataViewTest, AStoreThatStaysLockedStopsThePrintBeforeAnythingIsOutput)
+{
+    SerialStoreScope store(QStringLiteral("7"));
+    addSerialNumberLabel();
+    start();
+    CSerialNumStore::SetLockWait(100);
+    {
+        CSerialNumStore::Lock held(store.path);
+        ASSERT_TRUE(held.Acquire(0));
+        EXPECT_FALSE(view->PrintDataSets(2, 1, DestinationToPrinter, {}, 0));
+    }
+    EXPECT_TRUE(backend.jobs().empty());
+    EXPECT_TRUE(CProbe::printed.empty());
+    EXPECT_EQ(sheet()->Position(), 0);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].text.contains(QDir::toNativeSeparators(store.path)));
+    EXPECT_EQ(store.stored(), "7");
+    // Free again: the same sets print with the numbers the store holds.
+    EXPECT_TRUE(view->PrintDataSets(2, 1, DestinationToPrinter, {}, 0));
+    EXPECT_EQ(printedTexts(), (QStringList{"7", "8"}));
 }
 
 TEST_F(DataViewTest, AStartDataOnlyEntryIsGreyedAfterTheFirstSet)

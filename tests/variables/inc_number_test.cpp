@@ -9,8 +9,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,7 @@ QByteArray readFixture(const QString& name)
 }
 
 using testing_support::readFile;
+using testing_support::writeFile;
 
 // ---- unit steps -------------------------------------------------------------
 
@@ -343,6 +349,8 @@ protected:
         printer.position = 0;
         n.BeginPrinting();
         for (int s = 0; s < sets; ++s) {
+            // As the data-entry pane: the data set's numbers are taken first.
+            EXPECT_TRUE(n.PrepareLabel());
             for (int c = 0; c < printer.copies; ++c) {
                 printed << n.GetValue();
                 ++printer.position;
@@ -351,6 +359,15 @@ protected:
         }
         n.EndPrinting();
         return printed;
+    }
+
+    // The store file with the one counter "Batch"; its path.
+    QString seedStore(const char* value)
+    {
+        const QString path = theSerialNumStore.FilePath();
+        writeFile(path,
+                  CSerialNumStore::Encode({{QStringLiteral("Batch"), QString::fromLatin1(value)}}));
+        return path;
     }
 
     QTemporaryDir dir;
@@ -446,6 +463,348 @@ TEST_F(IncNumberRun, SerialNumberRunLeavesTheNextNumber)
     EXPECT_EQ(readFile(theSerialNumStore.FilePath()), readFixture(QStringLiteral("batch.sns")));
     // The next run starts where this one ended.
     EXPECT_EQ(run(n, 1).join(u','), QStringLiteral("0044"));
+}
+
+CIncNumber serialNumber(const char* counter = "Batch")
+{
+    CIncNumber n;
+    n.StartSource = CIncNumber::sourceSerialNumber;
+    n.StartName = QString::fromLatin1(counter);
+    return n;
+}
+
+QString storedValue(const QString& path, const QString& name)
+{
+    QMap<QString, QString> map;
+    EXPECT_TRUE(CSerialNumStore::Decode(readFile(path), map, nullptr));
+    return map.value(name);
+}
+
+// What another program does to the file: its own store, its own take.
+void otherProgramTakes(const QString& path, const QString& name, const QString& value,
+                       const QString& left)
+{
+    CSerialNumStore other;
+    other.SetFilePath(path);
+    QString taken, next;
+    ASSERT_TRUE(other.Take(
+        name, QString(), [&](const QString&) { return left; }, &taken, &next));
+    EXPECT_EQ(taken, value);
+}
+
+TEST_F(IncNumberRun, EachDataSetTakesItsNumberFromTheFileBeforeItIsOutput)
+{
+    const QString path = seedStore("0044");
+    CIncNumber n = serialNumber();
+    n.BeginPrinting();
+    ASSERT_TRUE(n.PrepareLabel());
+    EXPECT_EQ(n.GetValue(), QStringLiteral("0044"));
+    // Taken: the file holds the next number before the label is output.
+    EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("0045"));
+    ++printer.position;
+    n.AdvanceLabel();
+    // Another program takes 0045 to 0099 meanwhile: this one jumps.
+    otherProgramTakes(path, QStringLiteral("Batch"), QStringLiteral("0045"),
+                      QStringLiteral("0100"));
+    ASSERT_TRUE(n.PrepareLabel());
+    EXPECT_EQ(n.GetValue(), QStringLiteral("0100"));
+    EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("0101"));
+    ++printer.position;
+    n.AdvanceLabel();
+    // A crash here leaves the file at the next number: a new program run
+    // starts there, never at a number output.
+    CIncNumber restarted = serialNumber();
+    theSerialNumStore.RemoveAll();
+    ASSERT_TRUE(theSerialNumStore.Load());
+    restarted.BeginPrinting();
+    ASSERT_TRUE(restarted.PrepareLabel());
+    EXPECT_EQ(restarted.GetValue(), QStringLiteral("0101"));
+    EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("0102"));
+    // Taken but never output (no advance followed): the end of the run gives
+    // it back while nobody took numbers since.
+    restarted.EndPrinting();
+    EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("0101"));
+}
+
+TEST_F(IncNumberRun, ABatchTakesOnceAndGivesBackWhatItDidNotPrint)
+{
+    const QString path = seedStore("7");
+    CIncNumber n = serialNumber();
+    n.BeginPrinting();
+    n.BeginBatch(5);
+    QStringList printed;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(n.PrepareLabel());
+        // The whole batch is taken at its first data set.
+        EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("12"));
+        printed << n.GetValue();
+        ++printer.position;
+        n.AdvanceLabel();
+    }
+    n.EndBatch();
+    EXPECT_EQ(printed.join(u','), QStringLiteral("7,8"));
+    EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("9"));
+
+    // Numbers another program took after the batch's are never given back.
+    n.BeginBatch(3);
+    ASSERT_TRUE(n.PrepareLabel());
+    EXPECT_EQ(n.GetValue(), QStringLiteral("9"));
+    otherProgramTakes(path, QStringLiteral("Batch"), QStringLiteral("12"), QStringLiteral("13"));
+    n.EndBatch();
+    EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("13"));
+}
+
+TEST_F(IncNumberRun, NLabelsOfOneNumberStayTogetherAndTheNextIsTaken)
+{
+    const QString path = seedStore("1");
+    CIncNumber n = serialNumber();
+    n.Frequency = 3;
+    QStringList printed;
+    n.BeginPrinting();
+    for (int i = 0; i < 6; ++i) {
+        n.BeginBatch(1);
+        ASSERT_TRUE(n.PrepareLabel());
+        printed << n.GetValue();
+        ++printer.position;
+        n.AdvanceLabel();
+        n.EndBatch();
+        // The number being repeated is this program's: the file is past it.
+        EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), i < 3    ? QStringLiteral("2")
+                                                              : i == 3 ? QStringLiteral("3")
+                                                                       : QStringLiteral("5"));
+        if (i == 3)
+            otherProgramTakes(path, QStringLiteral("Batch"), QStringLiteral("3"),
+                              QStringLiteral("5"));
+    }
+    n.EndPrinting();
+    EXPECT_EQ(printed.join(u','), QStringLiteral("1,1,1,2,2,2"));
+    EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("5"));
+    // The group after it starts where the other program left the counter.
+    n.BeginPrinting();
+    ASSERT_TRUE(n.PrepareLabel());
+    EXPECT_EQ(n.GetValue(), QStringLiteral("5"));
+}
+
+TEST_F(IncNumberRun, AStoreThatStaysLockedOrCannotBeWrittenStopsThePrint)
+{
+    const QString path = seedStore("44");
+    CSerialNumStore::SetLockWait(100);
+    MessageCapture messages;
+    CIncNumber n = serialNumber();
+    n.BeginPrinting();
+    {
+        CSerialNumStore::Lock held(path);
+        ASSERT_TRUE(held.Acquire(0));
+        EXPECT_FALSE(n.PrepareLabel());
+    }
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages.at(0).text.contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("44"));
+
+    // A folder that cannot be written: the same.
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    if (!QFileInfo(dir.path()).isWritable()) {
+        EXPECT_FALSE(n.PrepareLabel());
+        EXPECT_EQ(messages.messages.size(), 2);
+        EXPECT_TRUE(messages.messages.last().text.contains(QDir::toNativeSeparators(path)));
+    }
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    CSerialNumStore::SetLockWait(5000);
+    ASSERT_TRUE(n.PrepareLabel());
+    EXPECT_EQ(n.GetValue(), QStringLiteral("44"));
+}
+
+// ---- never backwards ---------------------------------------------------------
+
+TEST(SerialNumberOrder, ASaveNeverMovesACounterBackInItsOwnOrder)
+{
+    using N = CIncNumber;
+    struct Case
+    {
+        const char* what;
+        int style;
+        const char* sequence;
+        int amount;
+        int action;
+        const char* start;
+        const char* limit;
+        const char* file;
+        const char* ours;
+        bool deliberate;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"decimal up, file further", N::styleDecimal, "", 1, N::limitNone, "1", "999", "0047",
+         "0046", false, "0047"},
+        {"decimal up, ours further", N::styleDecimal, "", 1, N::limitNone, "1", "999", "0046",
+         "0047", false, "0047"},
+        {"decimal up, longer", N::styleDecimal, "", 1, N::limitNone, "1", "999", "99", "100", false,
+         "100"},
+        {"decimal up, padding aside", N::styleDecimal, "", 1, N::limitNone, "1", "999", "0100",
+         "99", false, "0100"},
+        {"decimal down, file further", N::styleDecimal, "", -1, N::limitNone, "1", "999", "40",
+         "41", false, "40"},
+        {"decimal down, ours further", N::styleDecimal, "", -2, N::limitNone, "1", "999", "41",
+         "39", false, "39"},
+        {"hexadecimal up", N::styleHexadecimal, "", 1, N::limitNone, "1", "999", "FF", "100", false,
+         "100"},
+        {"alphanumeric up, file further", N::styleAlphanumeric, "", 1, N::limitNone, "1", "999",
+         "B0", "AZ", false, "B0"},
+        {"alphanumeric up, ours further", N::styleAlphanumeric, "", 1, N::limitNone, "1", "999",
+         "AZ", "B0", false, "B0"},
+        {"alpha wraps: aa is after zz", N::styleAlpha, "", 1, N::limitNone, "a", "999", "aa", "zz",
+         false, "aa"},
+        {"alpha wraps: ours after the wrap", N::styleAlpha, "", 1, N::limitNone, "a", "999", "zy",
+         "ab", false, "ab"},
+        {"prefix wraps like alpha", N::styleDecimal, "", 1, N::limitNone, "A-0", "999", "A-0",
+         "A-9", false, "A-0"},
+        {"custom sequence", N::styleCustom, "XYZ", 1, N::limitNone, "XX", "999", "XZ", "YX", false,
+         "YX"},
+        {"stop at the limit", N::styleDecimal, "", 1, N::limitStop, "1", "50", "50", "49", false,
+         "50"},
+        {"restart: the file wrapped past the limit", N::styleDecimal, "", 1, N::limitRestart, "1",
+         "999", "2", "998", false, "2"},
+        {"restart: ours wrapped past the limit", N::styleDecimal, "", 1, N::limitRestart, "1",
+         "999", "999", "1", false, "1"},
+        {"restart: before the wrap", N::styleDecimal, "", 1, N::limitRestart, "1", "999", "500",
+         "400", false, "500"},
+        {"another prefix is not compared", N::styleDecimal, "", 1, N::limitNone, "1", "999", "A-5",
+         "B-9", false, "A-5"},
+        {"the file lacks the counter", N::styleDecimal, "", 1, N::limitNone, "1", "999", nullptr,
+         "12", false, "12"},
+        {"a deliberate reset writes", N::styleDecimal, "", 1, N::limitNone, "1", "999", "0047",
+         "0001", true, "0001"},
+    };
+    for (const Case& c : cases) {
+        N order;
+        order.StyleType = c.style;
+        order.Sequence = QString::fromLatin1(c.sequence);
+        order.Amount = c.amount;
+        order.Action = c.action;
+        order.StartValue = QString::fromLatin1(c.start);
+        order.LimitValue = QString::fromLatin1(c.limit);
+        const CSerialNumStore::Order byOrder = [&order](const QString& a, const QString& b) {
+            return order.IsFurtherOn(a, b);
+        };
+        const QString file = c.file ? QString::fromLatin1(c.file) : QString();
+        EXPECT_EQ(CSerialNumStore::Merged(file, QString::fromLatin1(c.ours), c.deliberate, byOrder),
+                  QString::fromLatin1(c.written))
+            << c.what;
+        // The same through the file.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tavelle.sns"));
+        if (c.file)
+            writeFile(path, CSerialNumStore::Encode({{QStringLiteral("C"), file}}));
+        CSerialNumStore store;
+        store.SetFilePath(path);
+        if (c.deliberate)
+            store.SetAt(QStringLiteral("C"), QString::fromLatin1(c.ours));
+        else
+            store.Offer(QStringLiteral("C"), QString::fromLatin1(c.ours), byOrder);
+        ASSERT_TRUE(store.Save());
+        EXPECT_EQ(storedValue(path, QStringLiteral("C")), QString::fromLatin1(c.written)) << c.what;
+    }
+}
+
+TEST(SerialNumberOrder, AnOfferWithoutOrderNeverReplacesTheFilesValue)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Tavelle.sns"));
+    writeFile(path, CSerialNumStore::Encode({{QStringLiteral("Batch"), QStringLiteral("50")}}));
+    CSerialNumStore imported;
+    imported.SetAt(QStringLiteral("Batch"), QStringLiteral("3"));
+    imported.SetAt(QStringLiteral("Lot"), QStringLiteral("9"));
+    CSerialNumStore store;
+    store.SetFilePath(path);
+    store.Merge(imported);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("50"));
+    EXPECT_EQ(storedValue(path, QStringLiteral("Lot")), QStringLiteral("9"));
+}
+
+// ---- between programs ----------------------------------------------------------
+
+QStringList readLog(const QString& path)
+{
+    return QString::fromLatin1(readFile(path)).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Every number once.
+void expectDistinct(const QStringList& numbers)
+{
+    QSet<QString> seen;
+    for (const QString& n : numbers) {
+        if (seen.contains(n))
+            ADD_FAILURE() << n.toStdString() << " printed twice";
+        seen.insert(n);
+    }
+}
+
+QString highest(const QStringList& numbers)
+{
+    QString best;
+    for (const QString& n : numbers)
+        if (best.isEmpty() || n.toLongLong() > best.toLongLong())
+            best = n;
+    return best;
+}
+
+TEST(SerialNumbersBetweenPrograms, TwoProgramsPrintingAtOnceNeverShareANumber)
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("Tavelle.sns"));
+    writeFile(store, CSerialNumStore::Encode({{QStringLiteral("Batch"), QStringLiteral("0001")}}));
+    QProcess a, b;
+    const QString logA = dir.filePath(QStringLiteral("a.log")),
+                  logB = dir.filePath(QStringLiteral("b.log"));
+    a.start(QStringLiteral(SERIAL_PRINT_HELPER), {store, logA, QStringLiteral("2000"), "1"});
+    b.start(QStringLiteral(SERIAL_PRINT_HELPER), {store, logB, QStringLiteral("2000"), "2"});
+    for (QProcess* p : {&a, &b}) {
+        ASSERT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+    const QStringList printedA = readLog(logA), printedB = readLog(logB);
+    ASSERT_FALSE(printedA.isEmpty());
+    ASSERT_FALSE(printedB.isEmpty());
+    const QStringList all = printedA + printedB;
+    expectDistinct(all);
+    // The store ends at the next number after the highest printed.
+    QString next = highest(all);
+    CIncNumber::IncrementOnce(next, CIncNumber::styleDecimal, QString());
+    EXPECT_EQ(storedValue(store, QStringLiteral("Batch")), next);
+}
+
+TEST(SerialNumbersBetweenPrograms, AProgramKilledAtRandomNeverLeavesANumberToPrintAgain)
+{
+    QTemporaryDir dir;
+    const QString store = dir.filePath(QStringLiteral("Tavelle.sns"));
+    const QString log = dir.filePath(QStringLiteral("printed.log"));
+    writeFile(store, CSerialNumStore::Encode({{QStringLiteral("Batch"), QStringLiteral("1")}}));
+    std::mt19937 random(89);
+    for (int round = 0; round < 12; ++round) {
+        QProcess p;
+        p.start(QStringLiteral(SERIAL_PRINT_HELPER),
+                {store, log, QStringLiteral("0"), QString::number(round)});
+        ASSERT_TRUE(p.waitForStarted());
+        // Killed while it prints: once its next number is out, at a random
+        // moment within the next few data sets.
+        const qint64 before = QFileInfo(log).size();
+        QElapsedTimer waited;
+        waited.start();
+        while (QFileInfo(log).size() == before && waited.elapsed() < 10000)
+            QThread::msleep(1);
+        QThread::msleep(random() % 60);
+        p.kill(); // SIGKILL
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    }
+    QProcess last;
+    last.start(QStringLiteral(SERIAL_PRINT_HELPER), {store, log, QStringLiteral("200"), "99"});
+    ASSERT_TRUE(last.waitForFinished(30000));
+    EXPECT_EQ(last.exitCode(), 0) << last.readAllStandardError().toStdString();
+    const QStringList printed = readLog(log);
+    EXPECT_GT(printed.size(), 12);
+    expectDistinct(printed);
 }
 
 // ---- record and template ---------------------------------------------------
