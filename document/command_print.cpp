@@ -220,12 +220,21 @@ public:
     {
         CDatabaseLink& link = theDatabaseLink;
         const bool records = link.LinkType != LINK_NONE && link.IsConnected() && readsRecords();
+        int dataSets = 1;
         if (records) {
-            if (link.Requery() <= 0 || !link.MoveFirst()) {
+            dataSets = link.Requery();
+            if (dataSets <= 0 || !link.MoveFirst()) {
                 *why = QStringLiteral("the database holds no record to print");
                 return false;
             }
         }
+        // Serial numbers are taken once for the whole run, as by Print All;
+        // the numbers a run ended early did not print are given back.
+        theVariableList.BeginBatch(dataSets);
+        struct BatchEnd
+        {
+            ~BatchEnd() { theVariableList.EndBatch(); }
+        } batchEnd;
         for (;;) {
             int copies = 1;
             if (records) {
