@@ -112,7 +112,7 @@ bool CSerialNumStore::Save()
         return true;
     QLockFile lock(lockPath(m_path));
     if (!lock.tryLock(kLockWaitMs)) {
-        report(m_path, QStringLiteral("The file is in use."));
+        report(m_path, platform::LockFailureReason(lock, lockPath(m_path)));
         return false;
     }
     // The file as the other program may have left it, with this program's
