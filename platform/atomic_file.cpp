@@ -146,7 +146,7 @@ bool AtomicFile::Open()
 {
     m_error.clear();
     m_written = 0;
-    m_target = followLinks(m_path);
+    m_target = m_followLinks ? followLinks(m_path) : m_path;
     const QFileInfo target(m_target);
     if (target.isDir()) {
         Fail(QStringLiteral("%1 is a folder").arg(QDir::toNativeSeparators(m_target)));
@@ -229,7 +229,9 @@ bool AtomicFile::applyOwnership()
     {
     };
     mode_t mode = m_newFileMode;
-    if (::stat(encoded(m_target).constData(), &st) == 0) {
+    if ((m_followLinks ? ::stat(encoded(m_target).constData(), &st)
+                       : ::lstat(encoded(m_target).constData(), &st)) == 0 &&
+        !S_ISLNK(st.st_mode)) {
         mode = st.st_mode & 07777;
         struct stat mine
         {

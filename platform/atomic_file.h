@@ -43,6 +43,9 @@ public:
     void Cancel();
 
     QString FileName() const { return m_path; }
+    // Replaces a symbolic link at the path itself instead of the file it points at: for
+    // writers of files from outside (an imported archive), whose links must not lead out.
+    void SetReplaceLinks() { m_followLinks = false; }
     // The file actually replaced: the path with its symbolic links followed.
     QString TargetName() const { return m_target; }
     QString ErrorString() const;
@@ -73,6 +76,7 @@ private:
     int m_fd = -1;
     mode_t m_newFileMode = 0;
     bool m_haveNewFileMode = false;
+    bool m_followLinks = true;
     qint64 m_written = 0;
     QString m_error;
     int m_writes = 0;
