@@ -32,8 +32,31 @@ bool CGatrix::InitInstance(const QStringList& arguments)
         platform::FormatString(platform::StringTable::text(kAppName), {m_cmdInfo.m_strProduct});
     QCoreApplication::setApplicationName(m_strAppName);
 
-    if (m_settings.access != 0) {
-        CLoginDlg login(m_strAppName, m_settings.users.GetAt(0)->password,
+    bool repairing = false;
+    if (!m_store->isReadable()) {
+        // Nobody logs on through a store that cannot be read; only its owner, who could
+        // edit the file anyway, may open what was read and write it anew.
+        if (!m_store->ownedByUser()) {
+            platform::ShowMessageText(m_store->unreadableMessage(),
+                                      platform::MB_OK | platform::MB_ICONERROR);
+            m_exitCode = 1;
+            return false; // nothing saved, nothing compacted
+        }
+        platform::ShowMessageText(
+            m_store->unreadableMessage() +
+                QStringLiteral("\n\nYou own the file: it opens with what could be read, and "
+                               "OK writes it anew."),
+            platform::MB_OK | platform::MB_ICONWARNING);
+        m_store->allowRepair();
+        repairing = true;
+    }
+
+    if (m_settings.access != 0 && !repairing) {
+        // Only the manager logs on here, and only through a complete entry.
+        const tagUSERPROFILE* manager = m_settings.users.GetAt(0);
+        CLoginDlg login(m_strAppName,
+                        manager->access == AccessAll ? manager->password
+                                                     : platform::AdminStore::unusablePassword(),
                         m_store->masterPassword(), loginClock);
         if (runLogin(login) != QDialog::Accepted)
             return false; // nothing saved, nothing compacted

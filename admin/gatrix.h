@@ -28,8 +28,11 @@ public:
     CGatrix(const CGatrix&) = delete;
     CGatrix& operator=(const CGatrix&) = delete;
 
-    // Runs the whole program; returns false, as the program then ends.
+    // Runs the whole program; returns false, as the program then ends. A store
+    // that exists but cannot be read ends it at once (ExitCode() 1) unless this
+    // user owns the file: the owner may open what could be read to repair it.
     bool InitInstance(const QStringList& arguments);
+    int ExitCode() const { return m_exitCode; }
 
     void LoadSettings();
     // Writes every setting; false with the file and the reason when the store
@@ -58,4 +61,5 @@ private:
     QString m_storePath;
     std::unique_ptr<platform::AdminStore> m_store;
     CMainSheet* m_sheet = nullptr;
+    int m_exitCode = 0;
 };

@@ -84,8 +84,9 @@ void CLoginDlg::accept()
         QDialog::accept();
         return;
     }
-    m_backoff.failed();
+    // The pause runs from when the message is closed, so reading it gains no time.
     platform::ShowMessage(kInvalidPassword, platform::MB_OK);
+    m_backoff.failed();
     m_password->clear();
     m_password->setFocus();
     UpdateOk();

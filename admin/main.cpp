@@ -87,5 +87,5 @@ int main(int argc, char** argv)
         arguments.removeFirst();
     CGatrix gatrix;
     gatrix.InitInstance(arguments);
-    return 0;
+    return gatrix.ExitCode();
 }

@@ -2,6 +2,7 @@
 
 #include "app/access_dlg.h"
 #include "platform/admin_store.h"
+#include "platform/messages.h"
 
 CAccessControl theAccessControl;
 
@@ -18,7 +19,12 @@ void CAccessControl::LoadUsers(const platform::AdminStore& store)
 {
     m_currentUser = nullptr;
     m_users.clear();
+    m_storeError.clear();
     m_accessControl = store.accessFlag();
+    if (!store.isReadable()) {
+        m_storeError = store.unreadableMessage();
+        return; // on, with nobody who can log on
+    }
     for (const platform::AdminUser& u : store.users()) {
         auto user = std::make_unique<tagUSERPROFILE>();
         user->name = u.name;
@@ -34,6 +40,10 @@ bool CAccessControl::LogOn(bool shutDown, QWidget* parent)
 {
     if (m_accessControl == 0)
         return true;
+    if (!m_storeError.isEmpty()) {
+        platform::ShowMessageText(m_storeError, platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
     CAccessDlg dlg(m_users, m_allowPrintOnly, parent);
     dlg.m_bShutDown = shutDown;
     if (dlg.exec() != QDialog::Accepted || !dlg.m_pUser)

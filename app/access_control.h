@@ -50,7 +50,9 @@ public:
 
     // Reads the access-control flag and User0, User1, ... up to the first
     // missing one. With no user at all, access control is off whatever the
-    // flag says. The first form reads the store at Profile::adminFile().
+    // flag says. A store that exists but cannot be read turns access control
+    // on with nobody able to log on (StoreError() says why). The first form
+    // reads the store at Profile::adminFile().
     void LoadUsers();
     void LoadUsers(const platform::AdminStore& store);
 
@@ -64,6 +66,9 @@ public:
     QString GetUserName() const;
 
     bool IsAccessControlOn() const { return m_accessControl != 0; }
+    // The message naming the administration store and why it cannot be read;
+    // empty when it was read.
+    const QString& StoreError() const { return m_storeError; }
     const UserArray& Users() const { return m_users; }
     const tagUSERPROFILE* CurrentUser() const { return m_currentUser; }
 
@@ -83,6 +88,7 @@ private:
     UserArray m_users;
     const tagUSERPROFILE* m_currentUser = nullptr;
     bool m_allowPrintOnly = false;
+    QString m_storeError;
 };
 
 extern CAccessControl theAccessControl;

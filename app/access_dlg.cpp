@@ -93,8 +93,9 @@ void CAccessDlg::accept()
         m_userName->setFocus();
         return;
     case CAccessControl::Check::InvalidPassword:
-        m_backoff.failed();
+        // The pause runs from when the message is closed, so reading it gains no time.
         platform::ShowMessage(kInvalidPassword, platform::MB_OK);
+        m_backoff.failed();
         m_password->clear();
         m_password->setFocus();
         m_ok->setEnabled(m_backoff.ready());

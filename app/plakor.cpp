@@ -374,6 +374,13 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     CSplashScreen::SetOfferWelcome(true);
 #endif
     theAccessControl.LoadUsers();
+    if (!theAccessControl.StoreError().isEmpty()) {
+        // Nobody can log on: said once (on stderr for a print command), nothing saved.
+        platform::ShowMessageText(theAccessControl.StoreError(),
+                                  platform::MB_OK | platform::MB_ICONERROR);
+        m_nExitCode = 1;
+        return false;
+    }
     if (theAccessControl.IsAccessControlOn()) {
         if (m_cmdInfo.IsPrintCommand() && !hasDisplay()) {
             StderrMessageSink::Report(

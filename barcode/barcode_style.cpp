@@ -341,9 +341,7 @@ bool CBarcodeStyleList::SaveCustomStyles(const QString& path)
     QLockFile lock(target + QStringLiteral(".lock"));
     lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(kLockWaitMs))
-        return fail(lock.error() == QLockFile::LockFailedError
-                        ? QStringLiteral("The file is in use by another program.")
-                        : QStringLiteral("The lock file cannot be created."));
+        return fail(platform::LockFailureReason(lock, target + QStringLiteral(".lock")));
 
     std::vector<tagBARCODESTYLE> merged;
     QFile current(target);

@@ -64,6 +64,7 @@ bool ZipImportEngine::prepareFolder()
 bool ZipImportEngine::extractEntry(ZipReader& zip, const QString& target)
 {
     platform::AtomicFile out(target);
+    out.SetReplaceLinks(); // a link in the target folder is replaced, never followed out of it
     if (!out.Open())
         return false;
     QByteArray buffer(kBlock, Qt::Uninitialized);

@@ -2,8 +2,12 @@
 
 #include "profile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <sodium.h>
 
@@ -107,6 +111,48 @@ AdminStore::AdminStore(const QString& path)
     : m_profile(std::make_unique<Profile>(path.isEmpty() ? Profile::adminFile() : path,
                                           Profile::Mode::Staged))
 {
+    m_readError = m_profile->isReadable() ? checkLogOnValues() : m_profile->readError();
+}
+
+bool AdminStore::isNumberOrMissing(const QString& section, const QString& name) const
+{
+    // A number reads the same whatever the default; anything else reads as the default.
+    return m_profile->kind(section, name) == Profile::ValueKind::Missing ||
+           m_profile->readInt(section, name, 0) == m_profile->readInt(section, name, 1);
+}
+
+QString AdminStore::checkLogOnValues() const
+{
+    if (!isNumberOrMissing(kUsers, kAccess))
+        return QStringLiteral("the value \"access\" under [Users] is not a number");
+    const QStringList present = m_profile->sections(kUsers);
+    for (int n = 0;
+         present.contains(QStringLiteral("User") + QString::number(n), Qt::CaseInsensitive); ++n) {
+        if (!isNumberOrMissing(userSection(n), kAccess))
+            return QStringLiteral("the value \"access\" under [%1] is not a number")
+                .arg(userSection(n));
+    }
+    return {};
+}
+
+QString AdminStore::unreadableMessage() const
+{
+    return QStringLiteral("The administration store %1 cannot be read: %2.\n\nAccess control "
+                          "stays on and nobody can log on until the file is repaired.")
+        .arg(QDir::toNativeSeparators(path()), m_readError);
+}
+
+bool AdminStore::ownedByUser() const
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path()).constData(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
+void AdminStore::allowRepair()
+{
+    m_profile->setReplaceUnreadable(true);
 }
 
 AdminStore::~AdminStore() = default;
@@ -118,7 +164,10 @@ QString AdminStore::path() const
 
 int AdminStore::accessFlag() const
 {
-    // A flag that is there but cannot be read as a number keeps access control on.
+    // A store that cannot be read, or a flag that is there but is not a number, keeps
+    // access control on.
+    if (!isReadable())
+        return 1;
     const int flag = m_profile->readInt(kUsers, kAccess, 0);
     if (flag == 0 && m_profile->readInt(kUsers, kAccess, 1) != 0 &&
         m_profile->kind(kUsers, kAccess) != Profile::ValueKind::Missing)
@@ -135,7 +184,8 @@ QList<AdminUser> AdminStore::users() const
 {
     QList<AdminUser> list;
     const QStringList present = m_profile->sections(kUsers);
-    for (int n = 0; present.contains(QStringLiteral("User") + QString::number(n)); ++n) {
+    for (int n = 0;
+         present.contains(QStringLiteral("User") + QString::number(n), Qt::CaseInsensitive); ++n) {
         const QString section = userSection(n);
         AdminUser user;
         user.name = boundedText(m_profile->readString(section, kName));
@@ -153,7 +203,8 @@ QList<AdminUser> AdminStore::users() const
             user.password = unusableHash();
             break;
         }
-        user.access = m_profile->readInt(section, kAccess, n == 0 ? 0 : 2);
+        // An entry without its level is incomplete (a store cut short): nobody logs on as it.
+        user.access = m_profile->readInt(section, kAccess, AdminUser::kNoLevel);
         list.append(user);
     }
     return list;
@@ -174,7 +225,7 @@ void AdminStore::setUsers(const QList<AdminUser>& users)
     // Keys of removed users go, so the numbering stays without gaps.
     const QStringList present = m_profile->sections(kUsers);
     for (const QString& name : present) {
-        if (!name.startsWith(QStringLiteral("User")))
+        if (!name.startsWith(QStringLiteral("User"), Qt::CaseInsensitive))
             continue;
         bool ok = false;
         const int n = name.mid(4).toInt(&ok);
@@ -290,6 +341,11 @@ QString AdminStore::hashPassword(const QString& plain)
     if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), kOpsLimit, kMemLimit) != 0)
         return unusable;
     return QString::fromLatin1(out);
+}
+
+QString AdminStore::unusablePassword()
+{
+    return unusableHash();
 }
 
 bool AdminStore::isPasswordHash(const QString& stored)

@@ -17,7 +17,10 @@ struct AdminUser
 {
     QString name;
     QString password;
-    int access = 0; // 0 all (the manager, user 0), 1 design and print, 2 print only
+    // 0 all (the manager, user 0), 1 design and print, 2 print only; kNoLevel when the
+    // entry has none (an incomplete entry: that user cannot log on).
+    int access = 0;
+    static constexpr int kNoLevel = -1;
 
     // Replaces the stored form with a fresh hash of `plain`.
     void setPassword(const QString& plain);
@@ -46,14 +49,27 @@ public:
 
     QString path() const;
 
+    // Whether the store can say who may log on. False when the file exists
+    // but cannot be opened, read or parsed, or when the access flag or a
+    // user's level is there but not a number: access control is then on and
+    // nobody logs on. readError() says why; what could be read stays readable.
+    bool isReadable() const { return m_readError.isEmpty(); }
+    QString readError() const { return m_readError; }
+    // "<file> cannot be read: <reason>. ..." for the programs to show.
+    QString unreadableMessage() const;
+    // Whether this process's user owns the file (may repair it).
+    bool ownedByUser() const;
+    // Lets sync() replace a file that could not be read (its owner repairing it).
+    void allowRepair();
+
     // --- Users ---
-    // The raw "access" value under Users (0 when missing).
+    // The raw "access" value under Users (0 when missing); nonzero whenever
+    // the store is not readable.
     int accessFlag() const;
     void setAccessFlag(int value);
 
     // User0, User1, ... up to the first missing one. A missing "name" or
-    // "password" reads as empty; a missing "access" as 0 for user 0 and as 2
-    // (print only) for the others.
+    // "password" reads as empty; a missing "access" as AdminUser::kNoLevel.
     QList<AdminUser> users() const;
     // Writes the list as User0.. in order and removes the keys of users beyond
     // it. Any password still in plain form is hashed first, so the file never
@@ -91,6 +107,8 @@ public:
     static bool isPasswordHash(const QString& stored);
     // Exact check of `typed` against a stored form (hash or legacy plain text).
     static bool verifyPassword(const QString& stored, const QString& typed);
+    // A stored form no password matches.
+    static QString unusablePassword();
 
     // The longest text (in UTF-8 bytes) the store reads back: the programs
     // have always read into a 1024-byte buffer, terminator included. A
@@ -103,8 +121,12 @@ public:
 private:
     QList<int> readColumns(const QString& section) const;
     void writeColumns(const QString& section, const QList<int>& widths);
+    // The reason the values deciding log-ons cannot be trusted, or empty.
+    QString checkLogOnValues() const;
+    bool isNumberOrMissing(const QString& section, const QString& name) const;
 
     std::unique_ptr<Profile> m_profile;
+    QString m_readError;
 };
 
 } // namespace platform

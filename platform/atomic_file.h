@@ -6,20 +6,33 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
+
+#include <sys/types.h>
+
+class QLockFile;
 
 namespace platform {
 
-// Writes a file whole or not at all. Bytes go to a temporary file in the target's folder;
-// Commit() checks every write and the flush, syncs the file to disk, checks its size, renames
-// it over the target and syncs the folder. On any failure the temporary file is removed, the
-// previous file stays byte-identical and ErrorString() says why. Every file the programs
-// write goes through this class.
+// Writes a file whole or not at all. Bytes go to a private temporary file ".NAME.XXXXXXXX.tmp"
+// in the target's folder; Commit() checks every write, syncs the file to disk, checks its size,
+// gives it the replaced file's mode, owner and group (or the new-file mode), renames it over
+// the target and syncs the folder. A symbolic link is followed: its target is replaced and the
+// link stays. On any failure the temporary file is removed, the previous file stays
+// byte-identical and ErrorString() says why ("the disk is full", or the system's reason). After
+// a commit, temporary files of this user left in the folder for over an hour by writes that
+// never finished are removed. Every file the programs write goes through this class.
 class AtomicFile : public QIODevice
 {
     Q_OBJECT
 public:
     explicit AtomicFile(const QString& path, QObject* parent = nullptr);
+    // The mode a file that did not exist is created with; by default 0666 less the umask.
+    // Stores that may hold secrets ask for 0600.
+    void SetNewFileMode(mode_t mode)
+    {
+        m_newFileMode = mode;
+        m_haveNewFileMode = true;
+    }
     ~AtomicFile() override;
 
     // Opens the temporary file for writing; false with ErrorString() set when it cannot.
@@ -30,6 +43,11 @@ public:
     void Cancel();
 
     QString FileName() const { return m_path; }
+    // Replaces a symbolic link at the path itself instead of the file it points at: for
+    // writers of files from outside (an imported archive), whose links must not lead out.
+    void SetReplaceLinks() { m_followLinks = false; }
+    // The file actually replaced: the path with its symbolic links followed.
+    QString TargetName() const { return m_target; }
     QString ErrorString() const;
 
     bool isSequential() const override { return true; }
@@ -38,6 +56,9 @@ public:
     // "rename") with the step's ordinal (1-based per step kind); returning false fails it.
     using FailureHook = std::function<bool(const char* step, int ordinal)>;
     static void SetFailureHookForTesting(FailureHook hook);
+    // Test seam: replaces write(2) for the temporary file (a full disk, short writes).
+    using Writer = std::function<ssize_t(int fd, const char* data, size_t size)>;
+    static void SetWriterForTesting(Writer writer);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -46,9 +67,16 @@ protected:
 private:
     bool Step(const char* step, int& counter);
     void Fail(const QString& reason);
+    void closeTemp(bool remove);
+    bool applyOwnership();
 
     QString m_path;
-    std::unique_ptr<QFile> m_temp;
+    QString m_target;
+    QString m_tempName;
+    int m_fd = -1;
+    mode_t m_newFileMode = 0;
+    bool m_haveNewFileMode = false;
+    bool m_followLinks = true;
     qint64 m_written = 0;
     QString m_error;
     int m_writes = 0;
@@ -60,7 +88,16 @@ private:
 // Makes the names in a folder (files created or renamed there) survive a crash.
 bool SyncFolder(const QString& folder);
 
-// Writes bytes to path through AtomicFile; false with *error set on failure.
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// Writes bytes to path through AtomicFile; false with *error set on failure. newFileMode, when
+// not 0, is the mode a file that did not exist is created with.
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                         mode_t newFileMode = 0);
+
+// The system's reason for an error number, with ENOSPC and EDQUOT said plainly.
+QString WriteErrorText(int error);
+
+// Why a lock file could not be taken: another program holding it, or the system's reason the
+// lock file could not be created (a full disk, a folder closed to this user).
+QString LockFailureReason(const QLockFile& lock, const QString& lockPath);
 
 } // namespace platform

@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -18,21 +21,12 @@ const QString kDword = QStringLiteral("dword:");
 const QString kString = QStringLiteral("sz:");
 const QString kBinary = QStringLiteral("hex:");
 
+// A store is a few kilobytes; a file far beyond that is not one.
+constexpr qint64 kMaxStoreBytes = 16 * 1024 * 1024;
+
 QString key(const QString& section, const QString& name)
 {
     return section.isEmpty() ? name : section + QLatin1Char('/') + name;
-}
-
-// QSettings parses the sections of an INI file lazily and can miss a key of "[Users]" when
-// "[Users/User0]" sections follow it; a miss is asked again once every section is parsed.
-QVariant lookUp(QSettings& settings, const QString& key)
-{
-    QVariant v = settings.value(key);
-    if (!v.isValid()) {
-        settings.allKeys();
-        v = settings.value(key);
-    }
-    return v;
 }
 
 bool isTyped(const QString& v)
@@ -40,13 +34,34 @@ bool isTyped(const QString& v)
     return v.startsWith(kDword) || v.startsWith(kString) || v.startsWith(kBinary);
 }
 
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Whether something is at path, counting a path that cannot be looked at
+// (a folder on the way that is closed to this user) as there.
+bool present(const QString& path, int* error = nullptr)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        return true;
+    if (error)
+        *error = errno;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
 } // namespace
+
+const char* const Profile::kSystemAdminFile = "/etc/xdg/Brennock/Admin.conf";
 
 Profile::Profile(const QString& iniPath, Mode mode) : m_path(iniPath), m_mode(mode)
 {
-    if (!stage(&m_stage, &m_settings)) {
+    if (!load(&m_values, &m_exists, &m_readError)) {
         m_unreadable = true;
-        m_error = QStringLiteral("%1 could not be read").arg(iniPath);
+        m_error = QStringLiteral("%1 cannot be read: %2").arg(iniPath, m_readError);
     }
 }
 
@@ -56,21 +71,36 @@ Profile::~Profile()
         qWarning("%s", qPrintable(m_error));
 }
 
-bool Profile::stage(std::unique_ptr<QTemporaryDir>* folder,
-                    std::unique_ptr<QSettings>* settings) const
+bool Profile::load(ProfileIni::Values* values, bool* exists, QString* why) const
 {
-    *folder = std::make_unique<QTemporaryDir>(QDir::tempPath() +
-                                              QStringLiteral("/brennock-store-XXXXXX"));
-    const QString copyPath = (*folder)->filePath(QStringLiteral("store.conf"));
-    bool ok = (*folder)->isValid();
-    QFile source(m_path);
-    if (ok && source.exists()) {
-        QFile copy(copyPath);
-        ok = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly) &&
-             copy.write(source.readAll()) == source.size();
+    values->clear();
+    int error = 0;
+    *exists = present(m_path, &error);
+    if (!*exists)
+        return true;
+    if (error != 0) {
+        *why = systemReason(error);
+        return false;
     }
-    *settings = std::make_unique<QSettings>(copyPath, QSettings::IniFormat);
-    return ok;
+    if (QFileInfo(m_path).isDir()) {
+        *why = QStringLiteral("it is a folder");
+        return false;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxStoreBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *why = file.errorString();
+        return false;
+    }
+    if (bytes.size() > kMaxStoreBytes) {
+        *why = QStringLiteral("it is larger than %1 bytes").arg(kMaxStoreBytes);
+        return false;
+    }
+    return ProfileIni::parse(bytes, values, why);
 }
 
 QString Profile::programFile(const QString& program)
@@ -81,12 +111,17 @@ QString Profile::programFile(const QString& program)
 
 QString Profile::adminFile()
 {
+    return adminFile(QString::fromLatin1(kSystemAdminFile));
+}
+
+QString Profile::adminFile(const QString& systemStore)
+{
+    // The administrator's store binds every user: no environment can move it.
+    if (!systemStore.isEmpty() && present(systemStore))
+        return systemStore;
     const QByteArray env = qgetenv("BRENNOCK_ADMIN_FILE");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    const QString system = QStringLiteral("/etc/xdg/Brennock/Admin.conf");
-    if (QFileInfo::exists(system))
-        return system;
     return programFile(QStringLiteral("Admin"));
 }
 
@@ -95,19 +130,24 @@ QString Profile::path() const
     return m_path;
 }
 
+const ProfileIni::Value* Profile::find(const QString& section, const QString& name) const
+{
+    const auto it = m_values.find(ProfileIni::fold(key(section, name)));
+    return it == m_values.end() ? nullptr : &it->second;
+}
+
 QString Profile::raw(const QString& section, const QString& name, bool* found) const
 {
-    const QVariant v = lookUp(*m_settings, key(section, name));
-    *found = v.isValid();
-    if (v.userType() == QMetaType::QStringList) // an unquoted comma in a hand-written value
-        return v.toStringList().join(QLatin1Char(','));
-    return v.toString();
+    const ProfileIni::Value* v = find(section, name);
+    *found = v && !v->other;
+    return *found ? v->text : QString();
 }
 
 void Profile::setRaw(const QString& section, const QString& name, const QString& value)
 {
-    m_settings->setValue(key(section, name), value);
-    m_changes.push_back({key(section, name), value, false});
+    const QString k = key(section, name);
+    m_values[ProfileIni::fold(k)] = ProfileIni::Value{k, value, false};
+    m_changes.push_back({k, value, false});
 }
 
 quint32 Profile::readDword(const QString& section, const QString& name, quint32 def) const
@@ -163,59 +203,79 @@ void Profile::writeBinary(const QString& section, const QString& name, const QBy
 
 Profile::ValueKind Profile::kind(const QString& section, const QString& name) const
 {
-    const QVariant v = lookUp(*m_settings, key(section, name));
-    if (!v.isValid())
+    const ProfileIni::Value* v = find(section, name);
+    if (!v)
         return ValueKind::Missing;
-    if (v.userType() != QMetaType::QString && v.userType() != QMetaType::QStringList)
+    if (v->other)
         return ValueKind::Other;
-    bool found = false;
-    const QString text = raw(section, name, &found);
-    if (text.startsWith(kDword))
+    if (v->text.startsWith(kDword))
         return ValueKind::Dword;
-    if (text.startsWith(kBinary))
+    if (v->text.startsWith(kBinary))
         return ValueKind::Binary;
     return ValueKind::String;
 }
 
 bool Profile::contains(const QString& section, const QString& name) const
 {
-    return lookUp(*m_settings, key(section, name)).isValid();
+    return find(section, name) != nullptr;
 }
+
+namespace {
+
+// Removes a value, or a section with everything under it.
+void erase(ProfileIni::Values& values, const QString& k, bool whole)
+{
+    const QString folded = ProfileIni::fold(k);
+    values.erase(folded);
+    if (!whole)
+        return;
+    const QString prefix = folded + QLatin1Char('/');
+    for (auto it = values.lower_bound(prefix); it != values.end() && it->first.startsWith(prefix);)
+        it = values.erase(it);
+}
+
+} // namespace
 
 void Profile::remove(const QString& section, const QString& name)
 {
-    m_settings->remove(key(section, name));
+    erase(m_values, key(section, name), false);
     m_changes.push_back({key(section, name), {}, true});
 }
 
 void Profile::removeSection(const QString& section)
 {
-    m_settings->remove(section);
+    erase(m_values, section, true);
     m_changes.push_back({section, {}, true});
 }
 
 QStringList Profile::valueNames(const QString& section) const
 {
-    m_settings->beginGroup(section);
-    QStringList names = m_settings->childKeys();
-    m_settings->endGroup();
+    const QString prefix =
+        section.isEmpty() ? QString() : ProfileIni::fold(section) + QLatin1Char('/');
+    QStringList names;
+    for (auto it = m_values.lower_bound(prefix);
+         it != m_values.end() && it->first.startsWith(prefix); ++it) {
+        if (it->first.indexOf(QLatin1Char('/'), prefix.size()) < 0)
+            names << it->second.key.mid(prefix.size());
+    }
     return names;
 }
 
 QStringList Profile::sections(const QString& parent) const
 {
-    // Taken from the keys: childGroups() misses sections written as "[Parent/Child]", the
-    // layout a store written by hand has.
-    const QString prefix = parent.isEmpty() ? QString() : parent + QLatin1Char('/');
+    const QString prefix =
+        parent.isEmpty() ? QString() : ProfileIni::fold(parent) + QLatin1Char('/');
     QStringList groups;
-    for (const QString& k : m_settings->allKeys()) {
-        if (!k.startsWith(prefix))
+    QStringList folded;
+    for (auto it = m_values.lower_bound(prefix);
+         it != m_values.end() && it->first.startsWith(prefix); ++it) {
+        const qsizetype slash = it->first.indexOf(QLatin1Char('/'), prefix.size());
+        if (slash <= prefix.size())
             continue;
-        const qsizetype slash = k.indexOf(QLatin1Char('/'), prefix.size());
-        if (slash > prefix.size()) {
-            const QString group = k.mid(prefix.size(), slash - prefix.size());
-            if (!groups.contains(group))
-                groups << group;
+        const QString group = it->first.mid(prefix.size(), slash - prefix.size());
+        if (!folded.contains(group)) {
+            folded << group;
+            groups << it->second.key.mid(prefix.size(), slash - prefix.size());
         }
     }
     return groups;
@@ -223,48 +283,48 @@ QStringList Profile::sections(const QString& parent) const
 
 bool Profile::sync()
 {
-    if (m_unreadable) {
-        m_error = QStringLiteral("%1 could not be read and is left as it was").arg(m_path);
+    m_error.clear();
+    if (m_unreadable && !m_replaceUnreadable) {
+        m_error =
+            QStringLiteral("%1 cannot be read (%2) and is left as it was").arg(m_path, m_readError);
         return false;
     }
-    m_error.clear();
     if (m_changes.empty())
         return true;
-    // The file as it is now, with this profile's changes on top.
-    std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<QSettings> fresh;
-    if (!stage(&folder, &fresh)) {
-        m_error = QStringLiteral("%1 could not be read and is left as it was").arg(m_path);
-        return false;
+    // The file as it is now, with this profile's changes on top; a file that cannot be
+    // read is replaced by this profile's content only when its owner repairs it.
+    ProfileIni::Values fresh;
+    bool exists = false;
+    QString why;
+    if (!load(&fresh, &exists, &why)) {
+        if (!m_replaceUnreadable) {
+            m_error =
+                QStringLiteral("%1 cannot be read (%2) and is left as it was").arg(m_path, why);
+            return false;
+        }
+        fresh = m_values;
+    } else {
+        for (const Change& c : m_changes) {
+            if (c.remove)
+                erase(fresh, c.key, true);
+            else
+                fresh[ProfileIni::fold(c.key)] = ProfileIni::Value{c.key, c.value, false};
+        }
     }
-    for (const Change& c : m_changes) {
-        if (c.remove)
-            fresh->remove(c.key);
-        else
-            fresh->setValue(c.key, c.value);
-    }
-    fresh->sync();
-    QFile staged(fresh->fileName());
-    if (fresh->status() != QSettings::NoError ||
-        (staged.exists() && !staged.open(QIODevice::ReadOnly))) {
-        m_error = QStringLiteral("the settings could not be prepared for %1").arg(m_path);
-        return false;
-    }
-    if (!staged.isOpen() && !QFileInfo::exists(m_path)) {
+    if (fresh.empty() && !exists) {
         m_changes.clear(); // only removals from a store that never existed
         return true;
     }
-    const QByteArray bytes = staged.isOpen() ? staged.readAll() : QByteArray();
-    staged.close();
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QString why;
-    if (!WriteFileAtomically(m_path, bytes, &why)) {
+    if (!WriteFileAtomically(m_path, ProfileIni::serialise(fresh), &why, kNewFileMode)) {
         m_error = why;
         return false;
     }
     m_changes.clear();
-    m_settings = std::move(fresh);
-    m_stage = std::move(folder);
+    m_values = std::move(fresh);
+    m_unreadable = false;
+    m_readError.clear();
+    m_exists = true;
     return true;
 }
 

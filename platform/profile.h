@@ -1,14 +1,12 @@
 #pragma once
 
+#include "platform/profile_ini.h"
+
 #include <QByteArray>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <vector>
-
-class QTemporaryDir;
 
 namespace platform {
 
@@ -19,13 +17,12 @@ namespace platform {
 class Profile
 {
 public:
-    // Either way the file is read into a private copy that takes every change.
-    // sync() reads the file afresh, applies this profile's own changes to it and
-    // replaces it whole through WriteFileAtomically, so what another profile
-    // wrote meanwhile stays and a failed write leaves the file as it was (and is
-    // reported). Direct also writes pending changes back when the profile is
-    // dropped (the program stores are short-lived objects); Staged drops them.
-    // A file that exists but cannot be read is never written over.
+    // Either way the file is read into memory, where every change is made; nothing
+    // else is written anywhere. sync() reads the file afresh, applies this profile's own changes to
+    // it and replaces it whole through WriteFileAtomically, so what another profile wrote meanwhile
+    // stays and a failed write leaves the file as it was (and is reported). Direct also writes
+    // pending changes back when the profile is dropped (the program stores are short-lived
+    // objects); Staged drops them. A file that exists but cannot be read is never written over.
     enum class Mode
     {
         Direct,
@@ -37,12 +34,30 @@ public:
 
     // The store of a program: $XDG_CONFIG_HOME/Brennock/<program>.conf.
     static QString programFile(const QString& program);
-    // The administration store shared by the label programs and gatrix:
-    // $BRENNOCK_ADMIN_FILE, else /etc/xdg/Brennock/Admin.conf when it exists,
-    // else $XDG_CONFIG_HOME/Brennock/Admin.conf.
+    // The administration store shared by the label programs and gatrix: the
+    // system store when it exists (or cannot be looked at), whatever the
+    // environment says; else $BRENNOCK_ADMIN_FILE; else
+    // $XDG_CONFIG_HOME/Brennock/Admin.conf. The second form names the system
+    // store (tests).
     static QString adminFile();
+    static QString adminFile(const QString& systemStore);
+    static const char* const kSystemAdminFile; // "/etc/xdg/Brennock/Admin.conf"
+
+    // Files this class creates are private to their owner: they may hold hashes.
+    static constexpr unsigned kNewFileMode = 0600;
 
     QString path() const;
+
+    // Whether the file exists (or cannot be looked at), and whether it was
+    // read whole: false when it exists but cannot be opened, read or parsed;
+    // readError() then says why, and the profile reads as what came before
+    // the fault.
+    bool exists() const { return m_exists; }
+    bool isReadable() const { return !m_unreadable; }
+    QString readError() const { return m_readError; }
+    // Lets sync() replace a file that could not be read with this profile's
+    // content (its owner repairing it); otherwise such a file is never written.
+    void setReplaceUnreadable(bool replace) { m_replaceUnreadable = replace; }
 
     quint32 readDword(const QString& section, const QString& name, quint32 def) const;
     int readInt(const QString& section, const QString& name, int def) const
@@ -63,8 +78,8 @@ public:
 
     bool contains(const QString& section, const QString& name) const;
     // What a stored value holds, for readers that must tell a missing value from one they
-    // cannot use. A bare (hand-written) value is a String; Other is anything QSettings
-    // read as neither text nor a list of texts.
+    // cannot use. A bare (hand-written) value is a String; Other is a value written in
+    // QSettings' form for something other than text ("@Variant(...)").
     enum class ValueKind
     {
         Missing,
@@ -86,7 +101,10 @@ public:
 
 private:
     QString raw(const QString& section, const QString& name, bool* found) const;
+    const ProfileIni::Value* find(const QString& section, const QString& name) const;
     void setRaw(const QString& section, const QString& name, const QString& value);
+    // Reads the file into *values; false when it exists and cannot be read whole.
+    bool load(ProfileIni::Values* values, bool* exists, QString* why) const;
 
     // A change made through this profile, replayed onto the file at sync().
     struct Change
@@ -95,16 +113,15 @@ private:
         QString value;
         bool remove = false;
     };
-    // Copies the file into a new private folder; false when it exists and cannot be read.
-    bool stage(std::unique_ptr<QTemporaryDir>* folder, std::unique_ptr<QSettings>* settings) const;
-
     QString m_path;
     Mode m_mode;
+    bool m_exists = false;
     bool m_unreadable = false;
+    bool m_replaceUnreadable = false;
+    QString m_readError;
     std::vector<Change> m_changes;
-    std::unique_ptr<QTemporaryDir> m_stage; // the private copy's folder
     QString m_error;
-    std::unique_ptr<QSettings> m_settings;
+    ProfileIni::Values m_values;
 };
 
 } // namespace platform

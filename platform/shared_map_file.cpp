@@ -84,7 +84,7 @@ bool SharedMapFile::SaveFile(const QString& path, QString* reason)
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(kLockTimeoutMs)) {
-        *reason = QStringLiteral("Another program holds the file.");
+        *reason = LockFailureReason(lock, m_path + QStringLiteral(".lock"));
         return false;
     }
     // What the other program saved meanwhile, then this program's changes.

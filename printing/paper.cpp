@@ -548,7 +548,7 @@ bool CPaper::SaveUserStocks()
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(10000)) {
-        error = QCoreApplication::translate("CPaper", "The file is locked by another program.");
+        error = platform::LockFailureReason(lock, path + QStringLiteral(".lock"));
     } else {
         QStringList lines;
         // A name the file holds twice reads as its later line: a change

@@ -92,6 +92,16 @@ void CPrintLog::ReadSettings()
 
 void CPrintLog::ReadSettings(const platform::AdminStore& store)
 {
+    m_cannotLog.clear();
+    if (!store.isReadable()) {
+        m_mode = LogAll;
+        m_duration = 7;
+        m_databasePath.clear();
+        m_cannotLog = QStringLiteral("Nothing was printed: the print log cannot be written, as "
+                                     "its settings in %1 cannot be read: %2.")
+                          .arg(QDir::toNativeSeparators(store.path()), store.readError());
+        return;
+    }
     m_mode = std::clamp(store.printLogMode(), int(LogOff), int(LogAndPurge));
     m_duration = std::clamp(store.printLogDuration(), 1, 999);
     m_databasePath = store.printLogDatabase();

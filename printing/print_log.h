@@ -50,9 +50,14 @@ public:
 
     // Reads "mode", "duration" and the database location from the
     // administration store (Profile::adminFile() by default); mode is clamped
-    // to 0..2 and duration to 1..999.
+    // to 0..2 and duration to 1..999. A store that cannot be read counts as
+    // logging on, with nowhere known to log to: CannotLog() then says why.
     void ReadSettings();
     void ReadSettings(const platform::AdminStore& store);
+    // Why a job cannot be logged now (the settings could not be read), or
+    // empty. The printer and the queue start no job while it says something:
+    // nothing is printed unlogged.
+    const QString& CannotLog() const { return m_cannotLog; }
 
     // Remembers a job when logging is on. deviceName is used for
     // DestinationPrinter; the other destinations log "File" and "Queue".
@@ -105,6 +110,7 @@ private:
     int m_mode = LogOff;
     int m_duration = 7;
     QString m_databasePath;
+    QString m_cannotLog;
 
     QString m_user;
     QDateTime m_time;

@@ -132,6 +132,12 @@ bool CPrintQueue::AddRecord(int copies)
     }
     if (!checkLabel())
         return false;
+    if (!m_jobOpen && m_log && !m_log->CannotLog().isEmpty()) {
+        // A job that cannot be logged is not queued.
+        platform::ShowMessageText(m_log->CannotLog(), platform::MB_OK | platform::MB_ICONERROR);
+        m_lastError = Error::FileError;
+        return false;
+    }
     if (!m_jobOpen) {
         m_jobOpen = true;
         m_total = 0;

@@ -11,10 +11,15 @@
 #include "support/test_support.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::AdminStore;
 using platform::AdminUser;
@@ -325,4 +330,117 @@ TEST_F(Settings, UsersColumnWidthsAreAppliedRecordedAndStoredOnResize)
     ASSERT_EQ(widths.size(), 2);
     EXPECT_EQ(widths[0], 70000 & 0xFFFF);
     EXPECT_EQ(widths[1], recorded);
+}
+
+namespace {
+
+struct stat statOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+} // namespace
+
+// A store that exists but cannot be read: the program says so and ends, unless it runs as
+// the file's owner, who may open what was read and write the file anew.
+TEST_F(Settings, AStoreThatCannotBeReadEndsTheRunUnlessTheUserOwnsIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: no file of another owner can be made for the refusal";
+    const QByteArray damaged = QByteArray("[Users]\naccess=dword:00000001\n[Users/User0]\n"
+                                          "name=sz:Boss\naccess=dword:00000000\npassword=sz:") +
+                               AdminStore::hashPassword(QStringLiteral("pw")).toLatin1() +
+                               QByteArray("\n\0\x13garbage", 10);
+    testing_support::writeFile(storePath, damaged);
+    ASSERT_EQ(::chown(QFile::encodeName(storePath).constData(), 65534, 65534), 0);
+    int logins = 0, sheets = 0, compactions = 0;
+    const auto run = [&](CGatrix& app) {
+        app.runLogin = [&](CLoginDlg&) { return ++logins, int(QDialog::Accepted); };
+        app.compactHook = [&] { ++compactions; };
+        app.runSheet = sheetDoing(
+            [&](CMainSheet&) {
+                ++sheets;
+                // What could be read before the damage is there to repair.
+                EXPECT_EQ(app.m_settings.users.GetAt(0)->name, QStringLiteral("Boss"));
+            },
+            true);
+        return app.InitInstance({});
+    };
+    {
+        MessageCapture messages;
+        CGatrix app;
+        EXPECT_FALSE(run(app));
+        EXPECT_EQ(app.ExitCode(), 1);
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_TRUE(messages.messages[0].text.contains(storePath));
+        EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("NUL byte")));
+        EXPECT_EQ(messages.messages[0].style & 0xF0, unsigned(platform::MB_ICONERROR));
+        EXPECT_EQ(logins + sheets + compactions, 0);
+        EXPECT_EQ(storeBytes(), damaged);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(storePath).constData(), 0, 0), 0);
+    {
+        MessageCapture messages;
+        CGatrix app;
+        run(app);
+        EXPECT_EQ(app.ExitCode(), 0);
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_TRUE(messages.messages[0].text.contains(storePath));
+        EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("You own the file")));
+        EXPECT_EQ(logins, 0);
+        EXPECT_EQ(sheets, 1);
+    }
+    const AdminStore repaired;
+    EXPECT_TRUE(repaired.isReadable()) << repaired.readError().toStdString();
+    ASSERT_EQ(repaired.users().size(), 1);
+    EXPECT_EQ(repaired.users()[0].name, QStringLiteral("Boss"));
+    EXPECT_EQ(repaired.accessFlag(), 1);
+}
+
+// The store gatrix creates is private (it holds hashes); a rewrite keeps an administrator's
+// mode and group; nothing of the store is written anywhere else.
+TEST_F(Settings, AStoreWrittenIsPrivateAndARewriteKeepsModeAndGroup)
+{
+    const QString tmp = testing_support::makeFolder(QStringLiteral("gatrix_tmp"));
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    const auto save = [] {
+        CGatrix app;
+        app.runSheet = sheetDoing({}, true);
+        app.InitInstance({});
+    };
+    save();
+    EXPECT_EQ(statOf(storePath).st_mode & 07777, 0600u);
+    const gid_t group = ::geteuid() == 0 ? 65534 : ::getegid();
+    ASSERT_EQ(::chown(QFile::encodeName(storePath).constData(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(storePath).constData(), 0640), 0);
+    save();
+    EXPECT_EQ(statOf(storePath).st_mode & 07777, 0640u);
+    EXPECT_EQ(statOf(storePath).st_gid, group);
+    EXPECT_TRUE(QDir(tmp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    qputenv("TMPDIR", savedTmp);
+}
+
+// A manager entry without its level cannot log on, whatever is typed.
+TEST_F(Settings, AManagerEntryWithoutItsLevelCannotLogOn)
+{
+    testing_support::writeFile(storePath, "[Users]\naccess=1\n[Users/User0]\nname=Manager\n");
+    CGatrix app;
+    bool accepted = true;
+    app.runLogin = [&](CLoginDlg& dlg) {
+        MessageCapture messages;
+        dlg.PasswordEdit()->setText(QString());
+        dlg.accept();
+        accepted = dlg.result() == QDialog::Accepted;
+        return dlg.result();
+    };
+    int sheets = 0;
+    app.runSheet = [&](CMainSheet&) { return ++sheets, int(QDialog::Accepted); };
+    app.InitInstance({});
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(sheets, 0);
 }

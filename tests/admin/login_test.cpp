@@ -78,6 +78,19 @@ TEST_F(Login, PasswordIsExactAndWrongOnesArePausedOneTwoFourSeconds)
     EXPECT_TRUE(tryPassword(dlg, QStringLiteral("Secret")));
 }
 
+// The pause runs from when "Invalid password." is closed: reading it gains no time.
+TEST_F(Login, ThePauseStartsWhenTheMessageIsClosed)
+{
+    SlowMessageCapture reader(now, 5000); // each message stays open five seconds
+    CLoginDlg dlg(QStringLiteral("A"), AdminStore::hashPassword(QStringLiteral("Secret")),
+                  QString(), clock());
+    dlg.show();
+    EXPECT_FALSE(tryPassword(dlg, QStringLiteral("wrong")));
+    EXPECT_EQ(reader.ids(), QList<int>{63014});
+    EXPECT_EQ(dlg.Backoff().remainingMs(), LogonBackoff::kFirstDelayMs);
+    EXPECT_FALSE(tryPassword(dlg, QStringLiteral("Secret")));
+}
+
 TEST_F(Login, PauseDoublesUpToThirtySeconds)
 {
     const qint64 want[] = {0, 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};

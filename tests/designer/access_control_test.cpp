@@ -3,9 +3,12 @@
 
 #include "platform/admin_store.h"
 #include "platform/profile.h"
+#include "support/full_disk.h"
 #include "support/message_capture.h"
+#include "support/test_support.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,6 +176,7 @@ TEST(AccessControl, PlainPasswordOfAnOldStoreIsAcceptedOnlyExactly)
                       QStringLiteral("Manager"));
         p.writeString(QStringLiteral("Users/User0"), QStringLiteral("password"),
                       QStringLiteral("Tulip"));
+        p.writeDword(QStringLiteral("Users/User0"), QStringLiteral("access"), 0);
         ASSERT_TRUE(p.sync());
     }
     CAccessControl ac;
@@ -296,4 +300,135 @@ TEST(AccessDialog, LogOnThroughTheModalDialog)
     EXPECT_EQ(ac.GetUserName(), QStringLiteral("Ann Smith"));
 
     EXPECT_EQ(fileBytes(Profile::adminFile()), before);
+}
+
+// The log-on at start-up for each state of the store: no log-on, the log-on asked, or the
+// program refused with one message naming the file and the reason. A store that exists is
+// never passed unasked. (Unreadable by permission: AppProgram.AStoreThatCannotBeReadEndsTheRun,
+// run as another user.)
+TEST(AccessControl, StatesOfTheStore)
+{
+    const QString hash = AdminStore::hashPassword(QStringLiteral("pw"));
+    const QByteArray valid = "[Users]\naccess=dword:00000001\n[Users/User0]\nname=sz:Boss\n"
+                             "password=sz:" +
+                             hash.toLatin1() +
+                             "\naccess=dword:00000000\n[Users/User1]\nname=sz:Ann\n"
+                             "access=dword:00000001\n";
+    enum Outcome
+    {
+        Open,
+        Asked,
+        Refused
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes; // "<missing>", "<folder>"; "<full tmp>" is the valid store
+        Outcome outcome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", "<missing>", Open, ""},
+        {"empty", "", Open, ""},
+        {"valid, on", valid, Asked, ""},
+        {"valid, off",
+         QByteArray(valid).replace("access=dword:00000001\n[Users/User0]",
+                                   "access=dword:00000000\n[Users/User0]"),
+         Open, ""},
+        {"[users] in lower case", QByteArray(valid).replace("[Users", "[users"), Asked, ""},
+        {"a folder", "<folder>", Refused, "it is a folder"},
+        {"binary garbage", QByteArray("\x13\xe2\x00\xff\x7f\x01[Users]", 13), Refused, "NUL byte"},
+        {"random bytes", "\x8f\x13\xe2\xff\x7f\x01", Refused, "not UTF-8"},
+        {"NUL before [Users]", QByteArray("\n\0\n", 3) + valid, Refused, "NUL byte"},
+        {"cut after a user's name=", valid + "[Users/User2]\nname=sz:Cid", Asked, ""},
+        {"flag of the wrong kind",
+         QByteArray(valid).replace("access=dword:00000001\n[Users/User0]",
+                                   "access=sz:on\n[Users/User0]"),
+         Refused, "not a number"},
+        {"$TMPDIR full", "<full tmp>", Asked, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = freshAdminFile();
+        QDir(path).removeRecursively();
+        std::unique_ptr<testing_support::SmallDisk> disk;
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        if (c.bytes == "<full tmp>") {
+            disk = std::make_unique<testing_support::SmallDisk>();
+            if (disk->path().isEmpty()) {
+                std::printf("[ SKIPPED ] the $TMPDIR full row: %s\n", disk->skipReason());
+                continue;
+            }
+            ASSERT_TRUE(disk->fill());
+            qputenv("TMPDIR", disk->path().toLocal8Bit());
+            testing_support::writeFile(path, valid);
+        } else if (c.bytes == "<folder>") {
+            QDir().mkpath(path);
+        } else if (c.bytes != "<missing>") {
+            testing_support::writeFile(path, c.bytes);
+        }
+
+        CAccessControl ac;
+        ac.LoadUsers();
+        MessageCapture capture;
+        bool dialog = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = qobject_cast<CAccessDlg*>(QApplication::activeModalWidget())) {
+                dialog = true;
+                dlg->reject();
+            }
+        });
+        const bool in = ac.LogOn(false);
+        qputenv("TMPDIR", savedTmp);
+        switch (c.outcome) {
+        case Open:
+            EXPECT_FALSE(ac.IsAccessControlOn());
+            EXPECT_TRUE(in);
+            EXPECT_TRUE(capture.empty());
+            break;
+        case Asked:
+            EXPECT_TRUE(ac.IsAccessControlOn());
+            EXPECT_TRUE(ac.StoreError().isEmpty()) << ac.StoreError().toStdString();
+            EXPECT_TRUE(dialog);
+            EXPECT_FALSE(in);
+            break;
+        case Refused:
+            EXPECT_TRUE(ac.IsAccessControlOn());
+            EXPECT_FALSE(dialog);
+            EXPECT_FALSE(in);
+            ASSERT_EQ(capture.messages.size(), 1);
+            EXPECT_EQ(capture.messages.at(0).text, ac.StoreError());
+            EXPECT_TRUE(ac.StoreError().contains(path)) << ac.StoreError().toStdString();
+            EXPECT_TRUE(ac.StoreError().contains(QLatin1String(c.reason)))
+                << ac.StoreError().toStdString();
+            EXPECT_TRUE(ac.Users().empty());
+            break;
+        }
+        if (QByteArray(c.what) == "cut after a user's name=") {
+            // The user whose entry was cut short cannot log on, not even with no password.
+            ASSERT_EQ(ac.Users().size(), 3u);
+            EXPECT_EQ(CAccessControl::CheckUser(ac.Users(), QStringLiteral("Cid"), QString(), true),
+                      CAccessControl::Check::NoAccessRights);
+            EXPECT_EQ(CAccessControl::CheckUser(ac.Users(), QStringLiteral("Boss"),
+                                                QStringLiteral("pw"), false),
+                      CAccessControl::Check::Accepted);
+        }
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+    }
+}
+
+// The pause after a wrong password starts when "Invalid password." is closed: time spent
+// reading the message does not count.
+TEST(AccessDialog, ThePauseStartsWhenTheMessageIsClosed)
+{
+    const UserArray users = makeUsers({user(QStringLiteral("Manager"), QStringLiteral("pw"), 0)});
+    qint64 now = 0;
+    SlowMessageCapture reader(now, 5000); // each message stays open five seconds
+    CAccessDlg dlg(users, false, nullptr, [&now] { return now; });
+    dlg.show();
+    logOnWith(dlg, QStringLiteral("manager"), QStringLiteral("wrong"));
+    EXPECT_EQ(reader.ids(), QList<int>{63160});
+    EXPECT_EQ(dlg.Backoff().remainingMs(), platform::LogonBackoff::kFirstDelayMs);
+    EXPECT_FALSE(dlg.OkButton()->isEnabled());
 }

@@ -18,6 +18,11 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -432,4 +437,94 @@ TEST(AppProgram, ThePanesShowTheirControlsOnASmallScreen)
         EXPECT_TRUE(out.contains(QLatin1String(control) + QStringLiteral(" 1")))
             << control << "\n"
             << out.toStdString();
+}
+
+// A print command with a store that exists but cannot be read: one line on stderr naming the
+// file and the reason, exit 1, nothing printed, nothing saved, no copy of the store anywhere.
+// The permission case runs the program as another user (nobody) when the tests run as root.
+TEST(AppProgram, AStoreThatCannotBeReadEndsTheRun)
+{
+    const QByteArray valid = "[Users]\naccess=dword:00000001\n[Users/User0]\nname=sz:Boss\n"
+                             "access=dword:00000000\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes; // "<folder>": a folder; "<permission>": the valid store, 0600 root's
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a folder", "<folder>", "it is a folder"},
+        {"binary garbage", QByteArray("\x8f\x00\x13[Users]\xe2", 11), "NUL byte"},
+        {"NUL before [Users]", QByteArray("\n\0", 2) + valid, "NUL byte"},
+        {"flag of the wrong kind",
+         QByteArray(valid).replace("access=dword:00000001", "access=sz:on"), "not a number"},
+        {"unreadable by permission", "<permission>", std::strerror(EACCES)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Everything the run may touch is open to the user it runs as.
+        QTemporaryDir own(QDir::tempPath() + QStringLiteral("/locked-store-XXXXXX"));
+        ASSERT_TRUE(own.isValid());
+        QFile::setPermissions(own.path(), QFile::Permissions(0x7777));
+        const QString store = own.path() + QStringLiteral("/etc/Admin.conf");
+        QDir().mkpath(QFileInfo(store).absolutePath());
+        const QString tmp = own.path() + QStringLiteral("/tmp");
+        QDir().mkpath(tmp);
+        QFile::setPermissions(tmp, QFile::Permissions(0x7777));
+        QProcessEnvironment env = withoutDisplay();
+        env.insert(QStringLiteral("BRENNOCK_ADMIN_FILE"), store);
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        QString program = kProgram;
+        QStringList args{QStringLiteral("/p"), sampleLabel()};
+        if (c.bytes == "<permission>") {
+            if (::geteuid() != 0) {
+                std::printf("[ SKIPPED ] the permission row: the tests do not run as root, so "
+                            "no store can be closed to them\n");
+                continue;
+            }
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+                std::printf("[ SKIPPED ] the permission row: setpriv is not installed\n");
+                continue;
+            }
+            testing_support::writeFile(store, valid);
+            QFile::setPermissions(store, QFile::ReadOwner | QFile::WriteOwner);
+            const QString home = own.path() + QStringLiteral("/home");
+            for (const char* sub : {"", "/.config", "/.local/share", "/.cache", "/.runtime"})
+                QDir().mkpath(home + QString::fromLatin1(sub));
+            QProcess::execute(QStringLiteral("chown"),
+                              {QStringLiteral("-R"), QStringLiteral("65534:65534"), home});
+            QFile::setPermissions(home + QStringLiteral("/.runtime"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            env.insert(QStringLiteral("HOME"), home);
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+            env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.runtime"));
+            args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups"), kProgram} +
+                   args;
+            program = QStringLiteral("setpriv");
+        } else if (c.bytes == "<folder>") {
+            QDir().mkpath(store);
+        } else {
+            testing_support::writeFile(store, c.bytes);
+        }
+        const QByteArray before = testing_support::readFile(store);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return p.state() == QProcess::NotRunning; }, 60000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(store)) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromLocal8Bit(c.reason))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("nobody can log on"))) << err.toStdString();
+        EXPECT_EQ(testing_support::readFile(store), before);
+        EXPECT_TRUE(QDir(tmp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            << QDir(tmp)
+                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                   .join(QLatin1Char(' '))
+                   .toStdString();
+    }
 }

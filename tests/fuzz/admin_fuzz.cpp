@@ -1,16 +1,19 @@
 // Reads what the administration program reads from outside: the first byte
 // chooses the administration store (even) or the print-log database (odd);
 // the rest is the file. Any input reads or fails cleanly; every row read
-// gives its field texts.
+// gives its field texts. A store that cannot be read keeps access control on,
+// and the INI text of what was read reads back as the same values.
 #include "admin/admin_settings.h"
 #include "admin/print_log_model.h"
 #include "platform/admin_store.h"
 #include "platform/messages.h"
+#include "platform/profile_ini.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -85,6 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             settings.PrintLogMode > 2 || settings.duration < 1 || settings.duration > 999)
             std::abort();
         (void)store.masterPassword();
+        if (!store.isReadable() && store.accessFlag() == 0)
+            std::abort();
+        platform::ProfileIni::Values values;
+        if (platform::ProfileIni::parse(
+                QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), &values,
+                nullptr)) {
+            platform::ProfileIni::Values again;
+            QString why;
+            if (!platform::ProfileIni::parse(platform::ProfileIni::serialise(values), &again,
+                                             &why) ||
+                again.size() != values.size())
+                std::abort();
+            for (auto a = values.begin(), b = again.begin(); a != values.end(); ++a, ++b)
+                if (a->first != b->first || a->second.text != b->second.text ||
+                    a->second.other != b->second.other)
+                    std::abort();
+        }
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/profile.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ TEST(AdminStore, UserKeysAreReadUpToTheFirstGap)
         p.writeDword(QStringLiteral("Users"), QStringLiteral("access"), 1);
         p.writeString(QStringLiteral("Users/User0"), QStringLiteral("name"),
                       QStringLiteral("Manager"));
+        p.writeDword(QStringLiteral("Users/User0"), QStringLiteral("access"), 0);
         p.writeString(QStringLiteral("Users/User1"), QStringLiteral("name"), QStringLiteral("Ann"));
         p.writeDword(QStringLiteral("Users/User1"), QStringLiteral("access"), 1);
         p.writeString(QStringLiteral("Users/User3"), QStringLiteral("name"),
@@ -80,7 +82,9 @@ TEST(AdminStore, UserKeysAreReadUpToTheFirstGap)
     EXPECT_EQ(users[1].access, 1);
 }
 
-TEST(AdminStore, MissingLevelGivesTheLeastRightsExceptToTheManager)
+// An entry without its level (a store cut short after "name=") is incomplete: nobody, the
+// manager included, logs on as it.
+TEST(AdminStore, AnEntryWithoutItsLevelHasNone)
 {
     const QString path = freshAdminFile();
     {
@@ -92,8 +96,8 @@ TEST(AdminStore, MissingLevelGivesTheLeastRightsExceptToTheManager)
     }
     const QList<AdminUser> users = AdminStore().users();
     ASSERT_EQ(users.size(), 2);
-    EXPECT_EQ(users[0].access, 0);
-    EXPECT_EQ(users[1].access, 2);
+    EXPECT_EQ(users[0].access, AdminUser::kNoLevel);
+    EXPECT_EQ(users[1].access, AdminUser::kNoLevel);
 }
 
 TEST(AdminStore, PasswordsAreStoredOnlyAsHashesAndComparedExactly)
@@ -286,4 +290,71 @@ TEST(AdminStore, HashesCostingMoreThanTheCeilingAreRefused)
     // Within the ceiling a hash still checks.
     const QString hash = AdminStore::hashPassword(QStringLiteral("x"));
     EXPECT_TRUE(AdminStore::verifyPassword(hash, QStringLiteral("x")));
+}
+
+// What the store says about log-ons for each state the file can be in. A store that exists
+// but cannot be read, or whose access flag or a user's level is not a number, is unreadable:
+// access control on, nobody may log on. (Permission: tests/designer, run as another user.)
+TEST(AdminStore, StatesOfTheFile)
+{
+    const QByteArray valid = "[Users]\naccess=dword:00000001\n[Users/User0]\nname=sz:Boss\n"
+                             "access=dword:00000000\n[Users/User1]\nname=sz:Ann\n"
+                             "access=dword:00000001\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes; // "<missing>" and "<folder>" stand for themselves
+        bool readable;
+        int access;
+        int users;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing", "<missing>", true, 0, 0, ""},
+        {"empty", "", true, 0, 0, ""},
+        {"valid, on", valid, true, 1, 2, ""},
+        {"valid, off",
+         QByteArray(valid).replace("dword:00000001\n[Users/User0]", "0\n[Users/User0]"), true, 0, 2,
+         ""},
+        {"lower-case sections", QByteArray(valid).toLower(), true, 1, 2, ""},
+        {"a folder", "<folder>", false, 1, 0, "folder"},
+        {"binary garbage", QByteArray("\x8f\x13\xe2\x00\xff\x7f[Users]\x93", 14), false, 1, 0,
+         "NUL"},
+        {"random text", "\x8f\x13\xe2\xff\x7f", false, 1, 0, "UTF-8"},
+        {"NUL before [Users]", QByteArray("; x\0\n", 5) + valid, false, 1, 0, "NUL"},
+        {"cut after a name", valid + "[Users/User2]\nname=sz:Bob", true, 1, 3, ""},
+        {"flag of the wrong kind",
+         QByteArray(valid).replace("access=dword:00000001\n[Users/User0]",
+                                   "access=sz:yes\n[Users/User0]"),
+         false, 1, 2, "\"access\" under [Users]"},
+        {"level of the wrong kind",
+         QByteArray(valid).replace("name=sz:Ann\naccess=dword:00000001",
+                                   "name=sz:Ann\naccess=hex:01"),
+         false, 1, 2, "Users/User1"},
+        {"[Users] and [users]", valid + "[users]\nACCESS=0\n", false, 1, 2, "second time"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = freshAdminFile();
+        QDir(path).removeRecursively();
+        if (c.bytes == "<folder>")
+            QDir().mkpath(path);
+        else if (c.bytes != "<missing>")
+            testing_support::writeFile(path, c.bytes);
+        const AdminStore store(path);
+        EXPECT_EQ(store.isReadable(), c.readable) << store.readError().toStdString();
+        EXPECT_EQ(store.accessFlag(), c.access);
+        EXPECT_EQ(store.users().size(), c.users);
+        EXPECT_TRUE(store.readError().contains(QString::fromUtf8(c.reason)))
+            << store.readError().toStdString();
+        if (!c.readable) {
+            EXPECT_TRUE(store.unreadableMessage().contains(path));
+            EXPECT_TRUE(store.unreadableMessage().contains(store.readError()));
+        }
+        if (QByteArray(c.what) == "cut after a name") {
+            EXPECT_EQ(store.users().at(2).access, AdminUser::kNoLevel);
+        }
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+    }
 }

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -140,4 +146,168 @@ TEST(AtomicFile, AFullDiskKeepsTheOldFile)
     // With room again the file is replaced.
     ASSERT_TRUE(platform::WriteFileAtomically(path, QByteArray(20000, 'n')));
     EXPECT_EQ(readAll(path), QByteArray(20000, 'n'));
+}
+
+namespace {
+
+struct WriterGuard
+{
+    ~WriterGuard() { platform::AtomicFile::SetWriterForTesting({}); }
+};
+
+struct stat statOf(const QString& path)
+{
+    struct stat st
+    {
+    };
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+} // namespace
+
+// A replaced file keeps its mode, owner and group: an administrator's 0640 file of another
+// group stays so; a file that did not exist gets the mode asked for.
+TEST(AtomicFile, KeepsModeOwnerAndGroupAndGivesNewFilesTheirMode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Admin.conf");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "1", nullptr, 0600));
+    EXPECT_EQ(statOf(path).st_mode & 07777, 0600u);
+
+    const bool root = ::geteuid() == 0;
+    const gid_t group = root ? 65534 : ::getegid();
+    const uid_t owner = root ? 65534 : ::geteuid();
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    QString error;
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "2", &error, 0600)) << error.toStdString();
+    const struct stat after = statOf(path);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(readAll(path), QByteArray("2"));
+    if (!root)
+        GTEST_SKIP() << "not root: the file of another owner and group was not tried";
+}
+
+// Saving through a symbolic link replaces the file it points at; the link stays a link.
+TEST(AtomicFile, WritesThroughASymbolicLinkToItsTarget)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("real"));
+    const QString target = dir.filePath("real/label.lab");
+    ASSERT_TRUE(platform::WriteFileAtomically(target, "old"));
+    const QString link = dir.filePath("label.lab");
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/label.lab"), link)); // relative
+    const QString chain = dir.filePath("chain.lab");
+    ASSERT_TRUE(QFile::link(link, chain));
+    ASSERT_TRUE(platform::WriteFileAtomically(chain, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo(chain).isSymLink());
+    EXPECT_EQ(readAll(target), QByteArray("new"));
+    EXPECT_EQ(folderEntries(dir.filePath("real")), QStringList{QStringLiteral("label.lab")});
+}
+
+// Temporary files of writes that never finished go when the folder is next written, once they
+// are an hour old and only when they are this user's.
+TEST(AtomicFile, OldLeftoversOfThisUserAreRemovedWhenTheFolderIsWritten)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const char* name, qint64 ageSeconds) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        const QDateTime when = QDateTime::currentDateTime().addSecs(-ageSeconds);
+        QFile touched(path);
+        EXPECT_TRUE(touched.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(touched.setFileTime(when, QFileDevice::FileModificationTime));
+        return path;
+    };
+    make(".a.lab.0badcafe.tmp", 7200); // old: goes
+    make(".b.conf.12345678.tmp", 600); // a write that may still run: stays
+    make(".c.lab.notatemp.tmp", 7200); // not one of ours: stays
+    make("d.lab", 7200);               // a file: stays
+    const QString foreign = make(".e.lab.abcdef01.tmp", 7200);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(platform::WriteFileAtomically(dir.filePath("new.lab"), "n"));
+    QStringList expected{QStringLiteral(".b.conf.12345678.tmp"),
+                         QStringLiteral(".c.lab.notatemp.tmp"), QStringLiteral("d.lab"),
+                         QStringLiteral("new.lab")};
+    if (root)
+        expected << QStringLiteral(".e.lab.abcdef01.tmp");
+    expected.sort();
+    QStringList found = folderEntries(dir.path());
+    found.sort();
+    EXPECT_EQ(found, expected);
+}
+
+// A write the disk cuts short is reported with its cause, and the old file stays.
+TEST(AtomicFile, AShortWriteNamesTheCause)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Stock2.qdx");
+    ASSERT_TRUE(platform::WriteFileAtomically(path, "old"));
+    const WriterGuard guard;
+    struct Case
+    {
+        const char* what;
+        int error; // errno of the failing call; 0: the call writes nothing and gives no reason
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"disk full", ENOSPC, "the disk is full"}, Case{"quota", EDQUOT, "the disk is full"},
+          Case{"no reason", 0, "the disk is full"}, Case{"I/O error", EIO, std::strerror(EIO)}}) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        platform::AtomicFile::SetWriterForTesting(
+            [&calls, &c](int fd, const char* data, size_t size) -> ssize_t {
+                if (++calls == 1) // the first call goes half way
+                    return ::write(fd, data, size / 2);
+                errno = c.error;
+                return c.error ? -1 : 0;
+            });
+        QString error;
+        EXPECT_FALSE(platform::WriteFileAtomically(path, QByteArray(1000, 'n'), &error));
+        EXPECT_EQ(error, QString::fromLocal8Bit(c.reason));
+        EXPECT_EQ(readAll(path), QByteArray("old"));
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("Stock2.qdx")});
+    }
+}
+
+// A lock that cannot be taken names its cause: another program's lock, or the system's reason
+// the lock file cannot be created.
+TEST(AtomicFile, ALockThatCannotBeTakenNamesItsCause)
+{
+    QTemporaryDir dir;
+    const QString lockPath = dir.filePath("Stock2.qdx.lock");
+    QLockFile held(lockPath);
+    ASSERT_TRUE(held.tryLock(0));
+    QLockFile mine(lockPath);
+    EXPECT_FALSE(mine.tryLock(0));
+    EXPECT_EQ(platform::LockFailureReason(mine, lockPath),
+              QStringLiteral("The file is in use by another program."));
+    held.unlock();
+
+    const QString nowhere = dir.filePath("gone/Stock2.qdx.lock");
+    QLockFile lost(nowhere);
+    EXPECT_FALSE(lost.tryLock(0));
+    EXPECT_TRUE(platform::LockFailureReason(lost, nowhere)
+                    .endsWith(QString::fromLocal8Bit(std::strerror(ENOENT)) + QLatin1Char('.')))
+        << platform::LockFailureReason(lost, nowhere).toStdString();
+
+    const testing_support::SmallDisk disk;
+    if (disk.path().isEmpty())
+        GTEST_SKIP() << "the full-disk case: " << disk.skipReason();
+    ASSERT_TRUE(disk.fill());
+    const QString full = disk.path() + QStringLiteral("/Stock2.qdx.lock");
+    QLockFile none(full);
+    EXPECT_FALSE(none.tryLock(0));
+    EXPECT_EQ(platform::LockFailureReason(none, full),
+              QStringLiteral("The lock file %1 cannot be created: the disk is full.").arg(full));
 }

@@ -2,7 +2,9 @@
 
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -107,14 +109,141 @@ TEST(Profile, NestedSectionsListAndRemove)
     EXPECT_FALSE(p.contains(QStringLiteral("Users"), QStringLiteral("access")));
 }
 
-TEST(Profile, AdminStoreFollowsTheEnvironment)
+// The system store binds every user: the environment names a store only when there is none.
+TEST(Profile, TheSystemAdminStoreOutranksTheEnvironment)
 {
+    const QString system =
+        testing_support::makeFolder(QStringLiteral("etc_xdg")) + QStringLiteral("/Admin.conf");
     const QByteArray saved = qgetenv("BRENNOCK_ADMIN_FILE");
-    qputenv("BRENNOCK_ADMIN_FILE", "/tmp/some/Admin.conf");
-    EXPECT_EQ(Profile::adminFile(), QStringLiteral("/tmp/some/Admin.conf"));
+    qputenv("BRENNOCK_ADMIN_FILE", "/dev/null");
+    EXPECT_EQ(Profile::adminFile(system), QStringLiteral("/dev/null"));
+    testing_support::writeFile(system, "[Users]\naccess=1\n");
+    EXPECT_EQ(Profile::adminFile(system), system);
+    // A system store this user may not even look at is still the store (and reads as locked).
+    QFile::remove(system);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nowhere/Admin.conf"), system));
+    EXPECT_EQ(Profile::adminFile(system), system);
     qunsetenv("BRENNOCK_ADMIN_FILE");
-    if (!QFile::exists(QStringLiteral("/etc/xdg/Brennock/Admin.conf"))) {
-        EXPECT_EQ(Profile::adminFile(), Profile::programFile(QStringLiteral("Admin")));
-    }
+    QFile::remove(system);
+    EXPECT_EQ(Profile::adminFile(system), Profile::programFile(QStringLiteral("Admin")));
     qputenv("BRENNOCK_ADMIN_FILE", saved);
+    EXPECT_STREQ(Profile::kSystemAdminFile, "/etc/xdg/Brennock/Admin.conf");
+}
+
+// Stores written by Qt's own INI writer read the same, and Qt reads what the profile writes.
+TEST(Profile, QtIniFilesReadBothWays)
+{
+    const QString folder = testing_support::makeFolder(QStringLiteral("qt_ini"));
+    const QString awkward = QStringLiteral("sz:a, b; \"c\" = d\\e\n\t\x01"
+                                           "1 \u00E9\u4e2d @x %1 [x] ");
+    const QString qtFile = folder + QStringLiteral("/qt.conf");
+    {
+        QSettings qt(qtFile, QSettings::IniFormat);
+        qt.setValue(QStringLiteral("Users/access"), QStringLiteral("dword:00000001"));
+        qt.setValue(QStringLiteral("Users/User0/name"), QStringLiteral("sz:Ann"));
+        qt.setValue(QStringLiteral("Print Logging/mode"), QStringLiteral("dword:00000002"));
+        qt.setValue(QStringLiteral("top"), QStringLiteral("@at"));
+        qt.setValue(QStringLiteral("s/awkward"), awkward);
+        qt.sync();
+        ASSERT_EQ(qt.status(), QSettings::NoError);
+    }
+    Profile fromQt(qtFile);
+    ASSERT_TRUE(fromQt.isReadable()) << fromQt.readError().toStdString();
+    EXPECT_EQ(fromQt.readDword(QStringLiteral("Users"), QStringLiteral("access"), 0), 1u);
+    EXPECT_EQ(fromQt.readString(QStringLiteral("Users/User0"), QStringLiteral("name")),
+              QStringLiteral("Ann"));
+    EXPECT_EQ(fromQt.readDword(QStringLiteral("Print Logging"), QStringLiteral("mode"), 0), 2u);
+    EXPECT_EQ(fromQt.readString({}, QStringLiteral("top")), QStringLiteral("@at"));
+    EXPECT_EQ(fromQt.readString(QStringLiteral("s"), QStringLiteral("awkward"), {}),
+              awkward.mid(3));
+
+    const QString ours = folder + QStringLiteral("/ours.conf");
+    {
+        Profile p(ours);
+        p.writeDword(QStringLiteral("Users"), QStringLiteral("access"), 1);
+        p.writeString(QStringLiteral("Users/User0"), QStringLiteral("name"), QStringLiteral("Ann"));
+        p.writeString({}, QStringLiteral("top"), QStringLiteral("@at"));
+        p.writeString(QStringLiteral("s"), QStringLiteral("awkward"), awkward.mid(3));
+        p.writeDword(QStringLiteral("General"), QStringLiteral("g"), 3);
+        ASSERT_TRUE(p.sync());
+    }
+    QSettings qt(ours, QSettings::IniFormat);
+    EXPECT_EQ(qt.status(), QSettings::NoError);
+    EXPECT_EQ(qt.value(QStringLiteral("Users/access")).toString(),
+              QStringLiteral("dword:00000001"));
+    EXPECT_EQ(qt.value(QStringLiteral("Users/User0/name")).toString(), QStringLiteral("sz:Ann"));
+    EXPECT_EQ(qt.value(QStringLiteral("top")).toString(), QStringLiteral("sz:@at"));
+    EXPECT_EQ(qt.value(QStringLiteral("s/awkward")).toString(), awkward);
+    EXPECT_EQ(qt.value(QStringLiteral("General/g")).toString(), QStringLiteral("dword:00000003"));
+}
+
+// Strict where QSettings is lenient: a file that is not a store is unreadable as a whole, and
+// is never written over.
+TEST(Profile, AFileThatIsNotAStoreIsUnreadable)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"NUL byte", QByteArray("[S]\nv=1\n\0[Users]\naccess=1\n", 26), "NUL byte at byte 9"},
+        {"not UTF-8", QByteArray("[S]\nv=\xff\xfe\n"), "not UTF-8"},
+        {"garbage line", QByteArray("[S]\nv=1\nrandom words\n"), "line 3"},
+        {"open section", QByteArray("[Users\naccess=1\n"), "line 1"},
+        {"name given twice", QByteArray("[Users]\naccess=1\n[users]\nACCESS=0\n"), "second time"},
+        {"no name", QByteArray("[S]\n=1\n"), "line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = freshStore();
+        testing_support::writeFile(path, c.bytes);
+        Profile p(path);
+        EXPECT_TRUE(p.exists());
+        EXPECT_FALSE(p.isReadable());
+        EXPECT_TRUE(p.readError().contains(QLatin1String(c.reason))) << p.readError().toStdString();
+        p.writeInt(QStringLiteral("S"), QStringLiteral("v"), 2);
+        EXPECT_FALSE(p.sync());
+        EXPECT_EQ(testing_support::readFile(path), c.bytes);
+    }
+    // Comments, blank lines, a byte-order mark and Windows line ends are fine.
+    const QString path = freshStore();
+    testing_support::writeFile(path, "\xEF\xBB\xBF; note\r\n# note\r\n\r\n[S]\r\nv = 5 \r\n");
+    Profile p(path);
+    EXPECT_TRUE(p.isReadable()) << p.readError().toStdString();
+    EXPECT_EQ(p.readInt(QStringLiteral("S"), QStringLiteral("v"), 0), 5);
+}
+
+// As in the registry, names ignore letter case.
+TEST(Profile, NamesIgnoreLetterCase)
+{
+    const QString path = freshStore();
+    testing_support::writeFile(path, "[users]\nAccess=1\n[USERS/user0]\nname=Ann\n");
+    Profile p(path);
+    EXPECT_EQ(p.readInt(QStringLiteral("Users"), QStringLiteral("access"), 0), 1);
+    EXPECT_EQ(p.sections(QStringLiteral("Users")), QStringList{QStringLiteral("user0")});
+    EXPECT_EQ(p.readString(QStringLiteral("Users/User0"), QStringLiteral("name")),
+              QStringLiteral("Ann"));
+}
+
+// Stores are read in memory: nothing goes to the temporary folder, and a full one is no
+// obstacle; a store the profile creates is private to its owner.
+TEST(Profile, NoCopyIsWrittenAndNewStoresArePrivate)
+{
+    const QString tmp = testing_support::makeFolder(QStringLiteral("tmpdir"));
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.toLocal8Bit());
+    const QString path = freshStore();
+    {
+        Profile p(path);
+        p.writeString(QStringLiteral("S"), QStringLiteral("secret"), QStringLiteral("hash"));
+        ASSERT_TRUE(p.sync());
+        EXPECT_EQ(Profile(path).readString(QStringLiteral("S"), QStringLiteral("secret")),
+                  QStringLiteral("hash"));
+    }
+    EXPECT_TRUE(QDir(tmp).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    qputenv("TMPDIR", savedTmp);
+    EXPECT_EQ(QFile::permissions(path),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }

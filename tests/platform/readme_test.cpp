@@ -75,15 +75,21 @@ TEST(Readme, TheTableNamesThePathsTheProgramsUse)
     EXPECT_EQ(Profile::programFile(QStringLiteral("Tavelle")),
               QString(prefs[0]).replace(QStringLiteral("<program>"), QStringLiteral("Tavelle")));
 
-    // BRENNOCK_ADMIN_FILE, else the system file when it exists, else the user's.
+    // The system file when it exists, else BRENNOCK_ADMIN_FILE, else the user's.
     const QStringList admin = paths(where(section, QStringLiteral("users, access levels")));
     ASSERT_EQ(admin.size(), 3);
-    EXPECT_EQ(admin[0], QStringLiteral("BRENNOCK_ADMIN_FILE"));
+    EXPECT_EQ(admin[0], QString::fromLatin1(Profile::kSystemAdminFile));
+    EXPECT_EQ(admin[1], QStringLiteral("BRENNOCK_ADMIN_FILE"));
+    const QString system =
+        testing_support::makeFolder(QStringLiteral("readme_etc")) + QStringLiteral("/Admin.conf");
     const QByteArray saved = qgetenv("BRENNOCK_ADMIN_FILE");
     qputenv("BRENNOCK_ADMIN_FILE", "/somewhere/Admin.conf");
-    EXPECT_EQ(Profile::adminFile(), QStringLiteral("/somewhere/Admin.conf"));
+    EXPECT_EQ(Profile::adminFile(system), QStringLiteral("/somewhere/Admin.conf"));
+    testing_support::writeFile(system, "");
+    EXPECT_EQ(Profile::adminFile(system), system);
     qunsetenv("BRENNOCK_ADMIN_FILE");
-    EXPECT_EQ(Profile::adminFile(), QFile::exists(admin[1]) ? admin[1] : admin[2]);
+    QFile::remove(system);
+    EXPECT_EQ(Profile::adminFile(system), admin[2]);
     qputenv("BRENNOCK_ADMIN_FILE", saved);
 
     const QStringList data =

@@ -349,3 +349,25 @@ TEST_F(QueueTest, QueueJobsAreLoggedWithTheirRecordCount)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("queue-reader"));
 }
+
+// A queue job whose log settings cannot be read is refused with the reason: nothing is queued
+// unlogged.
+TEST_F(QueueTest, AJobThatCannotBeLoggedIsNotQueued)
+{
+    const QString store = platform::Profile::adminFile();
+    writeFile(store, "[Print Logging]\nmode=dword:00000000\nthis is no setting\n");
+    CPrintLog log;
+    log.ReadSettings();
+    QFile::remove(store);
+    MessageCapture messages;
+    CPrintQueue queue(host, &log);
+    queue.SetComputerName(QStringLiteral("PC7"));
+    EXPECT_FALSE(queue.AddRecord(2));
+    EXPECT_EQ(queue.LastError(), CPrintQueue::Error::FileError);
+    EXPECT_FALSE(queue.JobOpen());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].text.contains(store))
+        << messages.messages[0].text.toStdString();
+    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("line 3")));
+    EXPECT_TRUE(filesIn(folder).isEmpty());
+}

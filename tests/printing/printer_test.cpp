@@ -1161,3 +1161,29 @@ TEST_F(PrinterTest, ExtremeMarginsClampTheLabelPlace)
     EXPECT_GT(origin.x(), 0);
     EXPECT_EQ(origin.y(), std::numeric_limits<int>::min());
 }
+
+// Print logging counts as on when its settings cannot be read; as the log has nowhere to go,
+// the print is refused and says why instead of printing unlogged.
+TEST_F(PrinterTest, APrintThatCannotBeLoggedIsNotPrinted)
+{
+    const QString store = platform::Profile::adminFile();
+    testing_support::writeFile(store, QByteArray("[Print Logging]\nmode=0\n\0", 24));
+    CPrintLog log;
+    log.ReadSettings();
+    EXPECT_EQ(log.Mode(), CPrintLog::LogAll);
+    EXPECT_TRUE(log.CannotLog().contains(store)) << log.CannotLog().toStdString();
+    printer.SetPrintLog(&log);
+    useStock(sheet3x8());
+    EXPECT_FALSE(printer.PrintLabels(doc, 2));
+    printer.SetPrintLog(nullptr);
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_TRUE(backend.jobs().empty());
+    EXPECT_TRUE(CProbe::hits.empty());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text, log.CannotLog());
+    QFile::remove(store);
+
+    // Readable settings print and log as before.
+    log.ReadSettings();
+    EXPECT_TRUE(log.CannotLog().isEmpty());
+}

@@ -47,3 +47,19 @@ private:
     std::deque<int> m_answers;
     int m_default;
 };
+
+// A capture whose every message stays open for a while: showing one moves a test clock on.
+class SlowMessageCapture : public MessageCapture
+{
+public:
+    SlowMessageCapture(qint64& clock, qint64 openMs) : m_clock(clock), m_openMs(openMs) {}
+    int show(const platform::Message& m) override
+    {
+        m_clock += m_openMs;
+        return MessageCapture::show(m);
+    }
+
+private:
+    qint64& m_clock;
+    qint64 m_openMs;
+};
