@@ -18,6 +18,9 @@
 #include <QFontMetrics>
 #include <QMetaObject>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
@@ -230,10 +233,19 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
 {
     const PrintDocument job = printDocument();
     bool ok = true;
+    // The data sets and their copies are one request: one job on a printer
+    // that is not to end it with every page.
+    const bool toPrinter = destination != DestinationToQueue;
+    if (toPrinter)
+        thePrinter.BeginRequest(int(std::min<qint64>(qint64(count) * std::max(1, copies),
+                                                     std::numeric_limits<int>::max())));
     for (int i = 0; i < count && ok; ++i) {
         // 1. An entry refused (its message shown) ends the run here.
-        if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel())
+        if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel()) {
+            if (toPrinter)
+                thePrinter.EndRequest();
             return false;
+        }
         // 2. Labels that exist only when something was output: a queue record
         // written, or a print that put at least one label on a page.
         bool output = false;
@@ -267,6 +279,12 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
         theVariableList.AdvanceLabel();
         if (m_rows)
             m_rows->PrepareNextDataSet();
+    }
+    if (toPrinter) {
+        // A failed run's job was ended above; a good one is handed over now
+        // when its pages are to go out at once.
+        const bool ended = thePrinter.EndRequest();
+        ok = ok && ended;
     }
     if (m_rows)
         m_rows->FocusFirstEntry(false);

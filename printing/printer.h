@@ -270,6 +270,12 @@ public:
     // After a label: ends the job now when its page just completed and the
     // job is to be handed over page by page. TRUE when nothing failed.
     bool CheckEndJob();
+    // A print request of `labels` labels (data sets times copies) begins and
+    // ends: with "End Print Job Each Page" off its pages stay in one job,
+    // which EndRequest hands over by CheckEndJob's rule. A PrintLabels call
+    // outside a request is a request of its copies. TRUE when nothing failed.
+    void BeginRequest(int labels);
+    bool EndRequest();
     // A printer job is open and its page holds labels.
     bool IsPagePartial() const;
 
@@ -344,6 +350,8 @@ private:
     QString m_driverName;
     QString m_deviceName;
     QString m_portName;
+    // Said when a job starts: the printer lacks the stock's paper and has another in its place.
+    QString m_paperNote;
     std::optional<platform::DeviceMetrics> m_metrics;
     int m_pixelsPerInchX = 0;
     int m_pixelsPerInchY = 0;
@@ -364,6 +372,8 @@ private:
     int m_pagesEnded = 0;
     int m_labelsOutput = 0;
     bool m_pageEnded = false;
+    // The labels of the print request under way; 0 between requests.
+    int m_requestLabels = 0;
     bool m_printToFile = false;
     bool m_jobFailed = false; // a page could not be ended or begun
     QString m_failure;        // what the backend said about it
