@@ -360,6 +360,19 @@ bool CDataView::PrintRecord()
     return m_print && m_print->Created() && m_print->OnPrint();
 }
 
+// Print All is one request: with "End Print Job Each Page" off, its labels
+// go out as one job, ended when the run ends.
+void CDataView::BeginPrintRun(int records)
+{
+    thePrinter.BeginRequest(records);
+}
+
+void CDataView::EndPrintRun()
+{
+    // A failure ending the job has been reported by the printer.
+    thePrinter.EndRequest();
+}
+
 bool CDataView::PrintAborted() const
 {
     return thePrinter.JobOpen() && thePrintAbortFlag;

@@ -221,7 +221,8 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
     {
         int& labels;
         const bool own;
-        OwnRequest(int& requestLabels, int copies) : labels(requestLabels), own(labels == 0)
+        OwnRequest(int& requestLabels, int depth, int copies)
+            : labels(requestLabels), own(depth == 0)
         {
             if (own)
                 labels = copies;
@@ -233,7 +234,7 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
             if (own)
                 labels = 0;
         }
-    } request(m_requestLabels, copies);
+    } request(m_requestLabels, m_requestDepth, copies);
     if (!m_jobOpen) {
         if (!StartJob(document, copies, outputFile))
             return fail();
@@ -361,11 +362,14 @@ bool CPrinter::CheckEndJob()
 
 void CPrinter::BeginRequest(int labels)
 {
-    m_requestLabels = std::max(1, labels);
+    m_requestLabels = std::max({1, labels, m_requestDepth > 0 ? m_requestLabels : 0});
+    ++m_requestDepth;
 }
 
 bool CPrinter::EndRequest()
 {
+    if (m_requestDepth > 0 && --m_requestDepth > 0)
+        return true;
     m_requestLabels = 0;
     return CheckEndJob();
 }

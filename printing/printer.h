@@ -272,8 +272,9 @@ public:
     bool CheckEndJob();
     // A print request of `labels` labels (data sets times copies) begins and
     // ends: with "End Print Job Each Page" off its pages stay in one job,
-    // which EndRequest hands over by CheckEndJob's rule. A PrintLabels call
-    // outside a request is a request of its copies. TRUE when nothing failed.
+    // which EndRequest hands over by CheckEndJob's rule. A request inside
+    // another is part of it. A PrintLabels call outside a request is a
+    // request of its copies. TRUE when nothing failed.
     void BeginRequest(int labels);
     bool EndRequest();
     // A printer job is open and its page holds labels.
@@ -372,8 +373,10 @@ private:
     int m_pagesEnded = 0;
     int m_labelsOutput = 0;
     bool m_pageEnded = false;
-    // The labels of the print request under way; 0 between requests.
+    // The labels of the print request under way (0 between requests) and how
+    // many requests it holds (Print All's run around each record's print).
     int m_requestLabels = 0;
+    int m_requestDepth = 0;
     bool m_printToFile = false;
     bool m_jobFailed = false; // a page could not be ended or begun
     QString m_failure;        // what the backend said about it
