@@ -1,13 +1,20 @@
 // The main of the benchmarks that draw or measure text: a Qt application on
-// the offscreen platform, then Google Benchmark.
+// the offscreen platform (a widget application for those that make widgets),
+// then Google Benchmark.
+#ifdef TAVELLE_BENCH_WIDGETS
+#include <QApplication>
+using BenchApplication = QApplication;
+#else
 #include <QGuiApplication>
+using BenchApplication = QGuiApplication;
+#endif
 
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

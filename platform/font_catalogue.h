@@ -23,7 +23,10 @@ public:
 
     // The installed family that draws storedName: the alias table first, then
     // the family of that name (any letter case). Empty when neither exists.
+    // Cached per stored name until the font database changes.
     static QString installedFamily(const QString& storedName);
+    // Forgets the cached stand-ins (after fonts were installed while running).
+    static void forgetFamilies();
     static FaceInfo info(const QString& storedName);
     // Every face a user can choose: installed families with outlines, plus the
     // Windows names of the alias table whose stand-in is installed; sorted, no
