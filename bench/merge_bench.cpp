@@ -91,8 +91,8 @@ QString writeCsv(const QString& folder, int records)
     const QString path = folder + QStringLiteral("/items.csv");
     QByteArray bytes = "ID,Code,Name\n";
     for (int i = 0; i < records; ++i)
-        bytes += idOf(i).toLatin1() + ',' + codeOf(i).toLatin1() + ",\"" + nameOf(i).toLatin1() +
-                 "\"\n";
+        bytes +=
+            idOf(i).toLatin1() + ',' + codeOf(i).toLatin1() + ",\"" + nameOf(i).toLatin1() + "\"\n";
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return {};
