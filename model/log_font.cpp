@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 using platform::FontCatalogue;
 using platform::FontMetrics;
@@ -94,6 +96,29 @@ struct CodePageMetrics
     QString storedName;
     std::array<int, 256> advances{};
     QHash<quint32, qint16> kerning; // (first << 16 | second) -> amount
+
+    // The kerning scaled to an em (hundredths of a millimetre), made on
+    // first use and kept: a line measures many pairs at few heights.
+    std::shared_ptr<const QHash<quint32, int>> kerningAt(int em) const
+    {
+        std::lock_guard<std::mutex> guard(scaledLock);
+        for (const auto& [at, pairs] : scaled)
+            if (at == em)
+                return pairs;
+        auto pairs = std::make_shared<QHash<quint32, int>>();
+        pairs->reserve(kerning.size());
+        for (auto it = kerning.cbegin(); it != kerning.cend(); ++it)
+            pairs->insert(it.key(), face->scale(it.value(), em));
+        // A handful of heights at a time; the oldest goes first.
+        if (scaled.size() >= 16)
+            scaled.erase(scaled.begin());
+        scaled.emplace_back(em, pairs);
+        return pairs;
+    }
+
+private:
+    mutable std::mutex scaledLock;
+    mutable std::vector<std::pair<int, std::shared_ptr<const QHash<quint32, int>>>> scaled;
 };
 
 namespace {
@@ -440,8 +465,8 @@ int CLogFont::GetKerning(QChar first, QChar second) const
     if (ByteOf(first) >= 0 && ByteOf(second) >= 0) {
         if (!m_face || !m_table)
             return 0;
-        return m_face->scale(
-            m_table->kerning.value(quint32(first.unicode()) << 16 | second.unicode(), 0), m_em10);
+        return m_table->kerningAt(m_em10)->value(quint32(first.unicode()) << 16 | second.unicode(),
+                                                 0);
     }
     if (!m_face)
         return 0;
@@ -471,6 +496,7 @@ int CLogFont::GetTextWidth(const QString& text) const
     EnsureMeasured();
     const qsizetype n = text.size();
     const bool kerned = n >= 2 && LoadKerningPairs() != 0;
+    const auto pairs = kerned ? m_table->kerningAt(m_em10) : nullptr;
     int width = 0;
     int previous = -1;
     for (qsizetype i = 0; i < n; ++i) {
@@ -478,10 +504,7 @@ int CLogFont::GetTextWidth(const QString& text) const
         width += b >= 0 ? m_widths[size_t(b)] : OutsideWidth(text[i]);
         if (kerned && i > 0) {
             if (b >= 0 && previous >= 0)
-                width +=
-                    m_face->scale(m_table->kerning.value(
-                                      quint32(text[i - 1].unicode()) << 16 | text[i].unicode(), 0),
-                                  m_em10);
+                width += pairs->value(quint32(text[i - 1].unicode()) << 16 | text[i].unicode(), 0);
             else
                 width += GetKerning(text[i - 1], text[i]);
         }
