@@ -9,7 +9,7 @@
 namespace {
 
 // Pixel access on the two formats, by row pointer; 1-bit rows hold the
-// leftmost pixel in the highest bit.
+// leftmost pixel in the highest bit, a set bit white.
 struct OneBitPixels
 {
     static int get(const uchar* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
@@ -53,8 +53,7 @@ template <class Pixels> void turn(const QImage& src, QImage& dst, int quarters)
 // Every byte white, the row padding included, so equal pixels are equal bytes.
 void whiten(QImage& image)
 {
-    std::memset(image.bits(), image.format() == QImage::Format_Mono ? 0x00 : 0xFF,
-                size_t(image.sizeInBytes()));
+    std::memset(image.bits(), 0xFF, size_t(image.sizeInBytes()));
 }
 
 } // namespace
@@ -78,8 +77,10 @@ bool BarBitmap::Create(int width, int height, Depth depth)
     // A size beyond what can be allocated gives a null image.
     if (image.isNull())
         return false;
+    // Index 0 black: a PDF engine keeps such a 1-bit image as a bitmap (one
+    // bit a pixel in the file); with index 0 white it writes RGB instead.
     if (depth == Depth::OneBit)
-        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
     whiten(image);
     m_image = std::move(image);
     return true;
@@ -118,13 +119,13 @@ void BarBitmap::FillRect(int x, int y, int width, int height)
         for (int row = y0; row < y1; ++row) {
             uchar* line = bits + row * stride;
             if (first == last) {
-                line[first] |= uchar(head & tail);
+                line[first] &= uchar(~(head & tail));
                 continue;
             }
-            line[first] |= head;
+            line[first] &= uchar(~head);
             if (last > first + 1)
-                std::memset(line + first + 1, 0xFF, size_t(last - first - 1));
-            line[last] |= tail;
+                std::memset(line + first + 1, 0x00, size_t(last - first - 1));
+            line[last] &= uchar(~tail);
         }
         return;
     }
@@ -152,7 +153,7 @@ int BarBitmap::Grey(int x, int y) const
     if (!m_image.valid(x, y))
         return 255;
     if (GetDepth() == Depth::OneBit)
-        return OneBitPixels::get(m_image.constScanLine(y), x) ? 0 : 255;
+        return OneBitPixels::get(m_image.constScanLine(y), x) ? 255 : 0;
     return BytePixels::get(m_image.constScanLine(y), x);
 }
 
@@ -187,7 +188,7 @@ void BarBitmap::Paint(QPainter& painter, const QRectF& target, const QRectF* cli
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
     if (clip)
         painter.setClipRect(*clip, Qt::IntersectClip);
-    painter.drawImage(target, m_image, QRectF(m_image.rect()));
+    draw(painter, target);
     painter.restore();
 }
 
@@ -208,9 +209,23 @@ void BarBitmap::PaintUnscaled(QPainter& painter, const QPoint& topLeft) const
         constexpr double kHair = 1.0 / 1024;
         const QRectF target(QPointF(topLeft) + QPointF(kHair, kHair),
                             QSizeF(m_image.width() - 2 * kHair, m_image.height() - 2 * kHair));
-        painter.drawImage(target, m_image, QRectF(m_image.rect()));
+        draw(painter, target);
     } else {
         painter.drawImage(topLeft, m_image);
     }
     painter.restore();
+}
+
+void BarBitmap::draw(QPainter& painter, const QRectF& target) const
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    if (GetDepth() == Depth::OneBit && engine && engine->type() == QPaintEngine::Pdf) {
+        // A PDF keeps a 1-bit image whose index 0 is black as a stencil: its
+        // black pixels are painted in the pen's colour and its white ones
+        // left clear. White underneath and a black pen give the pixels the
+        // opaque image has.
+        painter.fillRect(target, Qt::white);
+        painter.setPen(Qt::black);
+    }
+    painter.drawImage(target, m_image, QRectF(m_image.rect()));
 }

@@ -9,7 +9,7 @@ class QPainter;
 
 // The raster a barcode symbol is built in at the output device's resolution
 // and then painted onto the label: 1 bit per pixel for the bars (index 0
-// white, 1 black), 8-bit grey where a symbol needs a shade (the ITF-14
+// black, 1 white), 8-bit grey where a symbol needs a shade (the ITF-14
 // bearer frame). A new bitmap is not allocated; Create allocates it filled
 // with white. Painting is never smoothed: every bar edge stays a pixel edge.
 class BarBitmap
@@ -80,5 +80,8 @@ public:
     const QImage& Image() const { return m_image; }
 
 private:
+    // Draws the whole bitmap into target (the painter's coordinates).
+    void draw(QPainter& painter, const QRectF& target) const;
+
     QImage m_image;
 };

@@ -9,6 +9,7 @@
 // sample label beside `lp` of the PDF it sent, with the number of scheduler
 // connections the program opened (counted with strace when it is installed).
 #include "bench/bench_printer.h"
+#include "bench/cups_raw_jobs.h"
 #include "model/box.h"
 #include "platform/cups_print_backend.h"
 #include "tests/support/paper_stocks.h"
@@ -22,9 +23,6 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
-#include <cups/cups.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -109,54 +107,6 @@ Anchors measureAnchors(QTemporaryDir& dir)
     return a;
 }
 
-// Seconds for `jobs` jobs of the PDF, each a Create-Job and a Send-Document
-// on one connection, nothing else; negative on failure.
-double rawJobs(const QString& pdf, int jobs)
-{
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                30000, nullptr);
-    if (!http)
-        return -1;
-    const QByteArray queue = Station::queue().toUtf8();
-    const QByteArray uri = "ipp://localhost/printers/" + queue;
-    const QByteArray resource = "/printers/" + queue;
-    const int fd = ::open(QFile::encodeName(pdf).constData(), O_RDONLY);
-    bool ok = fd >= 0;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; ok && i < jobs; ++i) {
-        ipp_t* create = ippNewRequest(IPP_OP_CREATE_JOB);
-        ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                     uri.constData());
-        ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                     cupsUser());
-        ipp_t* created = cupsDoRequest(http, create, resource.constData());
-        ipp_attribute_t* id =
-            created ? ippFindAttribute(created, "job-id", IPP_TAG_INTEGER) : nullptr;
-        const int job = id ? ippGetInteger(id, 0) : 0;
-        ippDelete(created);
-        ipp_t* send = ippNewRequest(IPP_OP_SEND_DOCUMENT);
-        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
-        ippAddInteger(send, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                     cupsUser());
-        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
-                     CUPS_FORMAT_PDF);
-        ippAddBoolean(send, IPP_TAG_OPERATION, "last-document", 1);
-        ok = job > 0 && ::lseek(fd, 0, SEEK_SET) == 0;
-        ipp_t* sent = ok ? cupsDoIORequest(http, send, resource.constData(), fd, -1) : nullptr;
-        if (!ok)
-            ippDelete(send);
-        ok = sent && ippGetStatusCode(sent) <= IPP_STATUS_OK_CONFLICTING;
-        ippDelete(sent);
-    }
-    const double s = timer.nsecsElapsed() / 1e9;
-    if (fd >= 0)
-        ::close(fd);
-    httpClose(http);
-    return ok ? s : -1;
-}
-
 void BM_SheetsAsJobs(benchmark::State& state)
 {
     if (!haveScheduler(state))
@@ -183,7 +133,7 @@ void BM_SheetsAsJobs(benchmark::State& state)
         double raw = 0;
         if (Station(false).run(sheet, 1) >= 0) {
             for (int i = 0; i < 3; ++i) {
-                const double s = rawJobs(sheet, kSheets);
+                const double s = rawJobs(sheet, kSheets, Station::queue());
                 if (s < 0) {
                     raw = 0;
                     break;

@@ -6,6 +6,7 @@
 // at the same places on the same pages. Reports labels per second and the
 // ratio to the anchor.
 #include "bench/bench_printer.h"
+#include "bench/silent_dialogs.h"
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/file_readers.h"
@@ -23,7 +24,6 @@
 #include "tests/support/paper_stocks.h"
 #include "text/text.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPageLayout>
@@ -40,16 +40,6 @@
 namespace {
 
 constexpr int kRecords = 10000;
-
-class SilentDialogs : public DatabaseDialogs
-{
-public:
-    int ShowComError(const QString& description) override
-    {
-        std::fprintf(stderr, "database: %s\n", qPrintable(description));
-        return 1;
-    }
-};
 
 // Where the three texts stand on the label, in 0.1 mm.
 const QPoint kOrigins[] = {{40, 40}, {40, 140}, {40, 240}};
@@ -209,15 +199,3 @@ void BM_PrintAllThroughThePane(benchmark::State& state)
 BENCHMARK(BM_PrintAllThroughThePane)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <zint.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,31 @@ QByteArray zintData(const Kind& k, int i)
     return platform::CodePage::encode(elementData(k, i));
 }
 
+// libzint's encode and raster of every element's data once; false on an error.
+bool zintEncodeAndBuffer(const Kind& k, const std::vector<QByteArray>& data, zint_symbol* symbol)
+{
+    for (const QByteArray& d : data) {
+        ZBarcode_Clear(symbol);
+        symbol->symbology = k.zint;
+        symbol->input_mode = k.gs1 ? GS1_MODE : DATA_MODE;
+        symbol->scale = k.scale;
+        const int error = ZBarcode_Encode_and_Buffer(
+            symbol, reinterpret_cast<const unsigned char*>(d.constData()), int(d.size()), 0);
+        if (error >= ZINT_ERROR)
+            return false;
+        benchmark::DoNotOptimize(symbol->bitmap);
+    }
+    return true;
+}
+
+std::vector<QByteArray> allZintData(const Kind& k)
+{
+    std::vector<QByteArray> data;
+    for (int i = 0; i < kElements; ++i)
+        data.push_back(zintData(k, i));
+    return data;
+}
+
 void BM_Rebuild1000(benchmark::State& state)
 {
     BenchPrinter printer;
@@ -85,28 +112,41 @@ void BM_Rebuild1000(benchmark::State& state)
     state.counters["elements_per_second"] = benchmark::Counter(
         double(kElements) * double(state.iterations()), benchmark::Counter::kIsRate);
     services::setPrinter(nullptr);
+    // The anchor in the same run: libzint on the same data, best of five;
+    // and the rebuild timed the same way.
+    const std::vector<QByteArray> data = allZintData(k);
+    zint_symbol* symbol = ZBarcode_Create();
+    double zint = 0, ours = 0;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        zintEncodeAndBuffer(k, data, symbol);
+        const auto t1 = std::chrono::steady_clock::now();
+        for (auto& e : elements) {
+            auto* b = static_cast<CMatrixSymbol*>(e.get());
+            b->Data = b->Sample;
+            b->Rebuild();
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        const double z = std::chrono::duration<double>(t1 - t0).count();
+        const double o = std::chrono::duration<double>(t2 - t1).count();
+        zint = i == 0 ? z : std::min(zint, z);
+        ours = i == 0 ? o : std::min(ours, o);
+    }
+    ZBarcode_Delete(symbol);
+    state.counters["ms_per_1000"] = ours * 1e3;
+    state.counters["zint_ms_per_1000"] = zint * 1e3;
+    state.counters["ratio_to_zint"] = zint > 0 ? ours / zint : 0;
 }
 
 void BM_ZintEncodeAndBuffer1000(benchmark::State& state)
 {
     const Kind& k = kKinds[state.range(0)];
     state.SetLabel(k.className);
-    std::vector<QByteArray> data;
-    for (int i = 0; i < kElements; ++i)
-        data.push_back(zintData(k, i));
+    const std::vector<QByteArray> data = allZintData(k);
     zint_symbol* symbol = ZBarcode_Create();
     for (auto _ : state) {
-        for (const QByteArray& d : data) {
-            ZBarcode_Clear(symbol);
-            symbol->symbology = k.zint;
-            symbol->input_mode = k.gs1 ? GS1_MODE : DATA_MODE;
-            symbol->scale = k.scale;
-            const int error = ZBarcode_Encode_and_Buffer(
-                symbol, reinterpret_cast<const unsigned char*>(d.constData()), int(d.size()), 0);
-            if (error >= ZINT_ERROR)
-                state.SkipWithError(symbol->errtxt);
-            benchmark::DoNotOptimize(symbol->bitmap);
-        }
+        if (!zintEncodeAndBuffer(k, data, symbol))
+            state.SkipWithError(symbol->errtxt);
     }
     ZBarcode_Delete(symbol);
     state.counters["elements_per_second"] = benchmark::Counter(

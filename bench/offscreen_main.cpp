@@ -1,6 +1,6 @@
 // The main of the benchmarks that draw or measure text: a Qt application on
-// the offscreen platform, then Google Benchmark. Built with
-// TAVELLE_BENCH_WIDGETS for benchmarks of panes and views.
+// the offscreen platform (a widget application for those that make widgets),
+// then Google Benchmark.
 #ifdef TAVELLE_BENCH_WIDGETS
 #include <QApplication>
 using BenchApplication = QApplication;

@@ -5,9 +5,15 @@
 
 #include "model/box.h"
 #include "model/helpers.h"
+#include "platform/font_catalogue.h"
 #include "text/bullet_array.h"
 #include "text/text.h"
 #include "text/text_classes.h"
+
+#include <QElapsedTimer>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +26,48 @@ const char* const kData[] = {
     "Sea salt crisps\nNo artificial colours\n150 g",
     "Wholemeal loaf\nBaked today\nContains wheat gluten",
 };
+
+// The anchor: the same fit done with Qt alone, a binary search over the
+// height (0.1 mm a pixel, 3 to 3527) whose every step lays the paragraphs
+// out with QTextLayout in the 40 mm width and checks they stay within
+// 20 mm; seconds for n layouts.
+double qtLayoutSearchSeconds(int n)
+{
+    const QFont base = platform::FontCatalogue::font(QStringLiteral("Arial"));
+    QElapsedTimer timer;
+    timer.start();
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+        const QStringList paragraphs = QString::fromLatin1(kData[i % 3]).split(QLatin1Char('\n'));
+        const auto fits = [&](int height) {
+            QFont f(base);
+            f.setPixelSize(height);
+            qreal used = 0;
+            for (const QString& p : paragraphs) {
+                QTextLayout layout(p, f);
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid();
+                     line = layout.createLine()) {
+                    line.setLineWidth(400);
+                    used += line.height();
+                }
+                layout.endLayout();
+            }
+            return used <= 200;
+        };
+        int lo = 3, hi = 3527;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (fits(mid))
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        total += lo;
+    }
+    benchmark::DoNotOptimize(total);
+    return timer.nsecsElapsed() / 1e9;
+}
 
 void BM_CopyFitThreeLines(benchmark::State& state)
 {
@@ -41,6 +89,21 @@ void BM_CopyFitThreeLines(benchmark::State& state)
     state.counters["lines"] = double(lines) / (state.iterations() * kLayouts);
     state.counters["height"] = double(heights) / (state.iterations() * kLayouts);
     state.SetItemsProcessed(state.iterations() * kLayouts);
+    // Ours and the anchor timed alike in the same run, best of three.
+    double ours = 0, anchor = 0;
+    for (int r = 0; r < 3; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kLayouts; ++i)
+            t.SetSampleData(nullptr, QString::fromLatin1(kData[i % 3]));
+        const double o = timer.nsecsElapsed() / 1e9;
+        const double a = qtLayoutSearchSeconds(kLayouts);
+        ours = r == 0 ? o : std::min(ours, o);
+        anchor = r == 0 ? a : std::min(anchor, a);
+    }
+    state.counters["us_per_layout"] = ours * 1e6 / kLayouts;
+    state.counters["qt_search_us_per_layout"] = anchor * 1e6 / kLayouts;
+    state.counters["ratio_to_qt_search"] = anchor > 0 ? ours / anchor : 0;
 }
 BENCHMARK(BM_CopyFitThreeLines)->Unit(benchmark::kMillisecond);
 

@@ -157,6 +157,7 @@ bool RecordNavigator::PrintAll()
     if (!m_link.MoveFirst())
         return false;
     m_host.LockExit(false);
+    m_host.BeginPrintRun(count);
     bool complete = false;
     for (;;) {
         m_host.RefreshFromRecord();
@@ -171,6 +172,7 @@ bool RecordNavigator::PrintAll()
             break;
         }
     }
+    m_host.EndPrintRun();
     m_host.LockExit(true);
     return complete;
 }

@@ -24,6 +24,9 @@ public:
     virtual bool PrintAborted() const = 0;
     // Keeps the pane open while Print All runs (false), releases it (true).
     virtual void LockExit(bool unlock) = 0;
+    // Print All of `records` records begins and ends: one print request.
+    virtual void BeginPrintRun(int records) { (void)records; }
+    virtual void EndPrintRun() {}
     // The operator leaves data entry (Esc in the navigator).
     virtual void RequestExit() {}
     // The first entry row takes the focus (after Add To Data Store).

@@ -19,6 +19,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -242,11 +243,19 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
     // Serial numbers are taken once for the batch, at the first data set's
     // PrepareLabel; what the batch leaves unused goes back at its end.
     theVariableList.BeginBatch(count);
+    // The data sets and their copies are one request: one job on a printer
+    // that is not to end it with every page.
+    const bool toPrinter = destination != DestinationToQueue;
+    if (toPrinter)
+        thePrinter.BeginRequest(int(std::min<qint64>(qint64(count) * std::max(1, copies),
+                                                     std::numeric_limits<int>::max())));
     for (int i = 0; i < count && ok; ++i) {
         // 1. An entry refused (its message shown, a serial-number store that
         // cannot be had among them) ends the run here, before any output.
         if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel()) {
             theVariableList.EndBatch();
+            if (toPrinter)
+                thePrinter.EndRequest();
             return false;
         }
         // 2. Labels that exist only when something was output: a queue record
@@ -284,6 +293,12 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
             m_rows->PrepareNextDataSet();
     }
     theVariableList.EndBatch();
+    if (toPrinter) {
+        // A failed run's job was ended above; a good one is handed over now
+        // when its pages are to go out at once.
+        const bool ended = thePrinter.EndRequest();
+        ok = ok && ended;
+    }
     if (m_rows)
         m_rows->FocusFirstEntry(false);
     return ok;
@@ -368,6 +383,19 @@ bool CDataView::PrintRecord()
         m_recordBatch = true;
     }
     return m_print && m_print->Created() && m_print->OnPrint();
+}
+
+// Print All is one request: with "End Print Job Each Page" off, its labels
+// go out as one job, ended when the run ends.
+void CDataView::BeginPrintRun(int records)
+{
+    thePrinter.BeginRequest(records);
+}
+
+void CDataView::EndPrintRun()
+{
+    // A failure ending the job has been reported by the printer.
+    thePrinter.EndRequest();
 }
 
 bool CDataView::PrintAborted() const

@@ -79,6 +79,8 @@ public:
     bool PrintRecord() override;
     bool PrintAborted() const override;
     void FocusFirstEntry() override;
+    void BeginPrintRun(int records) override;
+    void EndPrintRun() override;
 
     // --- DataEntrySession (the print panel) ---
     bool PrintDataSets(int count, int copies, int destination, const QString& outputFile,

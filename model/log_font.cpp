@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 using platform::FontCatalogue;
 using platform::FontMetrics;
@@ -83,6 +85,102 @@ char32_t measuredCharacter(const QString& face, const FontMetrics& m,
 
 } // namespace
 
+// The 256 bytes of a code page as one face file in one style measures them
+// under a stored face name, in design units: each byte's advance and the
+// kerning of each pair of characters. Outline advances scale linearly, so
+// one table serves every height; it never changes once built.
+struct CodePageMetrics
+{
+    std::shared_ptr<const FontMetrics> face;
+    std::shared_ptr<const std::array<char16_t, 256>> codePage;
+    QString storedName;
+    std::array<int, 256> advances{};
+    QHash<quint32, qint16> kerning; // (first << 16 | second) -> amount
+
+    // The kerning scaled to an em (hundredths of a millimetre), made on
+    // first use and kept: a line measures many pairs at few heights.
+    std::shared_ptr<const QHash<quint32, int>> kerningAt(int em) const
+    {
+        std::lock_guard<std::mutex> guard(scaledLock);
+        for (const auto& [at, pairs] : scaled)
+            if (at == em)
+                return pairs;
+        auto pairs = std::make_shared<QHash<quint32, int>>();
+        pairs->reserve(kerning.size());
+        for (auto it = kerning.cbegin(); it != kerning.cend(); ++it)
+            pairs->insert(it.key(), face->scale(it.value(), em));
+        // A handful of heights at a time; the oldest goes first.
+        if (scaled.size() >= 16)
+            scaled.erase(scaled.begin());
+        scaled.emplace_back(em, pairs);
+        return pairs;
+    }
+
+private:
+    mutable std::mutex scaledLock;
+    mutable std::vector<std::pair<int, std::shared_ptr<const QHash<quint32, int>>>> scaled;
+};
+
+namespace {
+
+std::shared_ptr<const CodePageMetrics>
+buildCodePageMetrics(const std::shared_ptr<const FontMetrics>& face,
+                     const std::shared_ptr<const std::array<char16_t, 256>>& codePage,
+                     const QString& storedName)
+{
+    auto t = std::make_shared<CodePageMetrics>();
+    t->face = face;
+    t->codePage = codePage;
+    t->storedName = storedName;
+    // The code-page characters of each glyph.
+    QHash<quint16, QVector<char16_t>> chars;
+    for (int b = 0; b < 256; ++b) {
+        const quint16 g = face->glyph(measuredCharacter(storedName, *face, *codePage, b));
+        t->advances[size_t(b)] = face->advance(g);
+        const char16_t c = b < 0x80 ? char16_t(b) : (*codePage)[size_t(b)];
+        if (g != 0 && c != 0)
+            chars[g].append(c);
+    }
+    const auto& pairs = face->kerningPairs();
+    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
+        const auto left = chars.constFind(quint16(it.key() >> 16));
+        const auto right = chars.constFind(quint16(it.key() & 0xFFFF));
+        if (left == chars.cend() || right == chars.cend())
+            continue;
+        for (const char16_t l : *left)
+            for (const char16_t r : *right) {
+                const quint32 key = quint32(l) << 16 | r;
+                if (!t->kerning.contains(key))
+                    t->kerning.insert(key, it.value());
+            }
+    }
+    return t;
+}
+
+// The shared table of a face, code page and stored name, built on first use.
+std::shared_ptr<const CodePageMetrics>
+codePageMetrics(const std::shared_ptr<const FontMetrics>& face,
+                const std::shared_ptr<const std::array<char16_t, 256>>& codePage,
+                const QString& storedName)
+{
+    static QMutex lock;
+    static std::vector<std::shared_ptr<const CodePageMetrics>> tables;
+    QMutexLocker guard(&lock);
+    for (const auto& t : tables)
+        if (t->face == face && t->codePage == codePage && t->storedName == storedName)
+            return t;
+    // Faces or code pages replaced since (a cleared cache) are not asked for again.
+    tables.erase(std::remove_if(tables.begin(), tables.end(),
+                                [](const auto& t) {
+                                    return t->face.use_count() == 1 || t->codePage.use_count() == 1;
+                                }),
+                 tables.end());
+    tables.push_back(buildCodePageMetrics(face, codePage, storedName));
+    return tables.back();
+}
+
+} // namespace
+
 const LOGFONT& CLogFont::theDefaultLogFont()
 {
     static const LOGFONT font = [] {
@@ -119,8 +217,6 @@ CLogFont::CLogFont(const CLogFont& other) : platform::Serializable(), LOGFONT(ot
 CLogFont& CLogFont::operator=(const CLogFont& other)
 {
     if (this != &other) {
-        m_kerning.clear();
-        m_kerningLoaded = false;
         static_cast<LOGFONT&>(*this) = other;
         CopyMeasured(other);
     }
@@ -137,6 +233,7 @@ void CLogFont::CopyMeasured(const CLogFont& other)
     m_face = other.m_face;
     m_em10 = other.m_em10;
     m_codePage = other.m_codePage;
+    m_table = other.m_table;
     m_measuredHeight = other.m_measuredHeight;
     m_measuredBold = other.m_measuredBold;
     m_measuredItalic = other.m_measuredItalic;
@@ -153,8 +250,6 @@ void CLogFont::EnsureMeasured() const
 
 CLogFont& CLogFont::SetLogFont(const LOGFONT& font)
 {
-    m_kerning.clear();
-    m_kerningLoaded = false;
     static_cast<LOGFONT&>(*this) = font;
     lfFaceName.truncate(LOGFONT::kFaceNameMax);
     Measure();
@@ -306,12 +401,13 @@ int CLogFont::SnapHeight(int height) const
 
 void CLogFont::Measure()
 {
-    m_kerning.clear();
-    m_kerningLoaded = false;
     m_face = faceOf(*this);
     if (!m_face)
         return; // nothing to measure with: metrics stay as they were
     m_codePage = codePageTable();
+    if (!m_table || m_table->face != m_face || m_table->codePage != m_codePage ||
+        m_table->storedName != lfFaceName)
+        m_table = codePageMetrics(m_face, m_codePage, lfFaceName);
     m_measuredHeight = lfHeight;
     m_measuredBold = lfWeight >= 600;
     m_measuredItalic = lfItalic != 0;
@@ -326,10 +422,8 @@ void CLogFont::Measure()
     m_tm.tmCharSet = lfCharSet;
     // Widths at ten times the height: hundredths of a millimetre.
     m_em10 = m_face->emOf(cell * 10);
-    for (int b = 0; b < 256; ++b) {
-        const char32_t c = measuredCharacter(lfFaceName, *m_face, *m_codePage, b);
-        m_widths[size_t(b)] = m_face->scale(m_face->advance(m_face->glyph(c)), m_em10);
-    }
+    for (int b = 0; b < 256; ++b)
+        m_widths[size_t(b)] = m_face->scale(m_table->advances[size_t(b)], m_em10);
 }
 
 void CLogFont::BuildSizeList()
@@ -362,42 +456,17 @@ int CLogFont::OutsideWidth(QChar ch) const
 int CLogFont::LoadKerningPairs() const
 {
     EnsureMeasured();
-    if (m_kerningLoaded || !m_face || !m_codePage)
-        return int(m_kerning.size());
-    m_kerningLoaded = true; // a face without pairs is not asked again
-    const auto& pairs = m_face->kerningPairs();
-    if (pairs.isEmpty())
-        return 0;
-    // The code-page characters of each glyph.
-    QHash<quint16, QVector<char16_t>> chars;
-    for (int b = 0; b < 256; ++b) {
-        const quint16 g = m_face->glyph(measuredCharacter(lfFaceName, *m_face, *m_codePage, b));
-        const char16_t c = b < 0x80 ? char16_t(b) : (*m_codePage)[size_t(b)];
-        if (g != 0 && c != 0)
-            chars[g].append(c);
-    }
-    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) {
-        const auto left = chars.constFind(quint16(it.key() >> 16));
-        const auto right = chars.constFind(quint16(it.key() & 0xFFFF));
-        if (left == chars.cend() || right == chars.cend())
-            continue;
-        const int amount = m_face->scale(it.value(), m_em10);
-        for (const char16_t l : *left)
-            for (const char16_t r : *right) {
-                const quint32 key = quint32(l) << 16 | r;
-                if (!m_kerning.contains(key))
-                    m_kerning.insert(key, amount);
-            }
-    }
-    return int(m_kerning.size());
+    return m_face && m_table ? int(m_table->kerning.size()) : 0;
 }
 
 int CLogFont::GetKerning(QChar first, QChar second) const
 {
     EnsureMeasured();
     if (ByteOf(first) >= 0 && ByteOf(second) >= 0) {
-        LoadKerningPairs();
-        return m_kerning.value(quint32(first.unicode()) << 16 | second.unicode(), 0);
+        if (!m_face || !m_table)
+            return 0;
+        return m_table->kerningAt(m_em10)->value(quint32(first.unicode()) << 16 | second.unicode(),
+                                                 0);
     }
     if (!m_face)
         return 0;
@@ -427,6 +496,7 @@ int CLogFont::GetTextWidth(const QString& text) const
     EnsureMeasured();
     const qsizetype n = text.size();
     const bool kerned = n >= 2 && LoadKerningPairs() != 0;
+    const auto pairs = kerned ? m_table->kerningAt(m_em10) : nullptr;
     int width = 0;
     int previous = -1;
     for (qsizetype i = 0; i < n; ++i) {
@@ -434,8 +504,7 @@ int CLogFont::GetTextWidth(const QString& text) const
         width += b >= 0 ? m_widths[size_t(b)] : OutsideWidth(text[i]);
         if (kerned && i > 0) {
             if (b >= 0 && previous >= 0)
-                width +=
-                    m_kerning.value(quint32(text[i - 1].unicode()) << 16 | text[i].unicode(), 0);
+                width += pairs->value(quint32(text[i - 1].unicode()) << 16 | text[i].unicode(), 0);
             else
                 width += GetKerning(text[i - 1], text[i]);
         }

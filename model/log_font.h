@@ -46,14 +46,14 @@ public:
 
     CLogFont();
     explicit CLogFont(const LOGFONT& font);
-    // Copies the LOGFONT and what was measured; the kerning pairs are loaded
-    // again on first use; nothing is measured.
+    // Copies the LOGFONT and what was measured, the shared kerning and
+    // advance table included; nothing is measured.
     CLogFont(const CLogFont& other);
     CLogFont& operator=(const CLogFont& other);
     ~CLogFont() override;
 
     const LOGFONT& GetLogFont() const { return *this; }
-    // Kerning pairs forgotten, LOGFONT := font, measured; returns this.
+    // LOGFONT := font, measured; returns this.
     CLogFont& SetLogFont(const LOGFONT& font);
 
     // --- Attribute setters (each measures again) ---
@@ -123,7 +123,8 @@ public:
     static int AdvanceTenths(int hundredths) { return (hundredths + 4) / 10; }
     // Width of the text in hundredths of a millimetre, kerning included.
     int GetTextWidth(const QString& text) const;
-    // Loads the kerning pairs once; the number of pairs.
+    // The number of kerning pairs of the face's code-page characters (the
+    // shared table is built once per face file, style and code page).
     int LoadKerningPairs() const;
     // The kerning amount of a character pair, hundredths of a millimetre.
     int GetKerning(QChar first, QChar second) const;
@@ -177,6 +178,7 @@ private:
     bool m_measuredBold = false;
     bool m_measuredItalic = false;
     QString m_measuredFace;
-    mutable QHash<quint32, int> m_kerning; // (first << 16 | second) -> amount
-    mutable bool m_kerningLoaded = false;
+    // What the face measures for the code page in design units, shared by
+    // every font of that face file, style and code page and scaled to m_em10.
+    std::shared_ptr<const struct CodePageMetrics> m_table;
 };

@@ -821,6 +821,21 @@ std::vector<PaperForm> CupsPrintBackend::forms(const QString& printer)
     return info ? formsOf(*info) : std::vector<PaperForm>{};
 }
 
+bool CupsPrintBackend::takesCustomSize(const QString& printer, int width, int length)
+{
+    const auto info = findPrinter(printer);
+    if (!info || !info->supportsCustomPageSizes() || width <= 0 || length <= 0)
+        return false;
+    // Within the driver's range, either way round.
+    const QSizeF least = info->minimumPhysicalPageSize().size(QPageSize::Millimeter) * 10;
+    const QSizeF most = info->maximumPhysicalPageSize().size(QPageSize::Millimeter) * 10;
+    const auto fits = [&](int w, int l) {
+        return (least.isEmpty() || (w + 1 >= least.width() && l + 1 >= least.height())) &&
+               (most.isEmpty() || (w <= most.width() + 1 && l <= most.height() + 1));
+    };
+    return fits(width, length) || fits(length, width);
+}
+
 std::vector<PaperBin> CupsPrintBackend::bins(const QString& printer)
 {
     if (!findPrinter(printer))
@@ -945,6 +960,11 @@ std::unique_ptr<PrintJob> CupsPrintBackend::startDoc(const DeviceSettings& setti
     std::vector<std::pair<QByteArray, QByteArray>> options;
     if (!r->paper.key.isEmpty())
         options.emplace_back("media", r->paper.key.toUtf8());
+    else if (r->paper.width > 0 && r->paper.length > 0)
+        options.emplace_back("media", QStringLiteral("Custom.%1x%2mm")
+                                          .arg(r->paper.width / 10.0)
+                                          .arg(r->paper.length / 10.0)
+                                          .toUtf8());
     if (settings.defaultSource != 0) {
         for (const PaperBin& bin : makeBins(r->attributes))
             if (bin.id == settings.defaultSource)

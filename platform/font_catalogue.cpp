@@ -3,8 +3,11 @@
 #include "platform/codepage.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
 
 #include <algorithm>
+#include <mutex>
 
 namespace platform {
 
@@ -97,7 +100,62 @@ QString FontCatalogue::withoutFoundry(const QString& family)
     return open > 0 ? family.left(open) : family;
 }
 
+namespace {
+
+// The stand-in found for each stored name (case-folded), forgotten when the
+// font database changes: listing the families costs more than laying out a
+// line of text.
+struct FamilyCache
+{
+    std::mutex lock;
+    QHash<QString, QString> byName;
+    bool watching = false;
+};
+
+FamilyCache& familyCache()
+{
+    static FamilyCache cache;
+    return cache;
+}
+
+QString lookUpFamily(const QString& storedName);
+
+} // namespace
+
 QString FontCatalogue::installedFamily(const QString& storedName)
+{
+    // Without an application there is no database to watch.
+    if (!qGuiApp)
+        return lookUpFamily(storedName);
+    FamilyCache& c = familyCache();
+    const QString key = storedName.toCaseFolded();
+    {
+        std::lock_guard<std::mutex> guard(c.lock);
+        if (!c.watching) {
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp,
+                             [] { forgetFamilies(); });
+            c.watching = true;
+        }
+        const auto it = c.byName.constFind(key);
+        if (it != c.byName.constEnd())
+            return *it;
+    }
+    const QString family = lookUpFamily(storedName);
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.byName.insert(key, family);
+    return family;
+}
+
+void FontCatalogue::forgetFamilies()
+{
+    FamilyCache& c = familyCache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    c.byName.clear();
+}
+
+namespace {
+
+QString lookUpFamily(const QString& storedName)
 {
     const QStringList families = QFontDatabase::families();
     // The family of that name, whatever its foundry; a name stored with a
@@ -113,7 +171,7 @@ QString FontCatalogue::installedFamily(const QString& storedName)
         }
         return sameName;
     };
-    for (const auto& [windowsFace, family] : aliases()) {
+    for (const auto& [windowsFace, family] : FontCatalogue::aliases()) {
         if (windowsFace.compare(storedName, Qt::CaseInsensitive) == 0) {
             const QString f = installed(family);
             if (!f.isEmpty())
@@ -122,6 +180,8 @@ QString FontCatalogue::installedFamily(const QString& storedName)
     }
     return installed(storedName);
 }
+
+} // namespace
 
 FontCatalogue::FaceInfo FontCatalogue::info(const QString& storedName)
 {

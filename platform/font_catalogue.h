@@ -23,10 +23,12 @@ public:
 
     // The installed family that draws storedName: the alias table first, then
     // the family of that name (any letter case, any foundry). Empty when
-    // neither exists.
+    // neither exists. Cached per stored name until the font database changes.
     static QString installedFamily(const QString& storedName);
     // A family name as users see it: Qt's "Family [Foundry]" without the foundry.
     static QString withoutFoundry(const QString& family);
+    // Forgets the cached stand-ins (after fonts were installed while running).
+    static void forgetFamilies();
     static FaceInfo info(const QString& storedName);
     // Every face a user can choose: installed families with outlines, plus the
     // Windows names of the alias table whose stand-in is installed; sorted, no

@@ -249,6 +249,7 @@ void FontMetrics::clearCache()
     std::lock_guard<std::mutex> guard(c.lock);
     c.families.clear();
     c.faces.clear();
+    FontCatalogue::forgetFamilies();
 }
 
 QString FontMetrics::fallbackFamily()

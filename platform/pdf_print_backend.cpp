@@ -158,6 +158,12 @@ std::vector<PaperForm> PdfPrintBackend::forms(const QString& printer)
     return result;
 }
 
+// A PDF page can have any size.
+bool PdfPrintBackend::takesCustomSize(const QString& printer, int width, int length)
+{
+    return checkPrinter(printer) && width > 0 && length > 0;
+}
+
 std::vector<PaperBin> PdfPrintBackend::bins(const QString& printer)
 {
     checkPrinter(printer);

@@ -74,6 +74,7 @@ public:
     std::optional<DeviceSettings> defaultSettings(const QString& printer) override;
     bool mergeSettings(DeviceSettings& settings) override;
     std::vector<PaperForm> forms(const QString& printer) override;
+    bool takesCustomSize(const QString& printer, int width, int length) override;
     std::vector<PaperBin> bins(const QString& printer) override;
     std::optional<DeviceMetrics> deviceMetrics(const DeviceSettings& settings) override;
     std::unique_ptr<PrintJob> startDoc(const DeviceSettings& settings, const DocInfo& doc) override;

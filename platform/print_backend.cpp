@@ -124,6 +124,11 @@ std::optional<PaperForm> resolvePaper(const DeviceSettings& settings,
     return fallback;
 }
 
+bool PrintBackend::takesCustomSize(const QString&, int, int)
+{
+    return false;
+}
+
 // --- PrintJob
 
 PrintJob::PrintJob(int jobId, const DeviceSettings& settings, const DeviceMetrics& metrics)

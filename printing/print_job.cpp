@@ -176,6 +176,8 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
                                   platform::MB_OK);
         return false;
     }
+    if (!m_paperNote.isEmpty() && !m_printToFile)
+        qWarning("%s", qUtf8Printable(m_paperNote));
     // The job's own measurements are the device context from now on.
     m_metrics = job->metrics();
     m_pixelsPerInchX = m_metrics->dpiX;
@@ -219,6 +221,25 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
     };
 
     m_pageEnded = false;
+    // A call outside a request is a request of its own copies.
+    struct OwnRequest
+    {
+        int& labels;
+        const bool own;
+        OwnRequest(int& requestLabels, int depth, int copies)
+            : labels(requestLabels), own(depth == 0)
+        {
+            if (own)
+                labels = copies;
+        }
+        OwnRequest(const OwnRequest&) = delete;
+        OwnRequest& operator=(const OwnRequest&) = delete;
+        ~OwnRequest()
+        {
+            if (own)
+                labels = 0;
+        }
+    } request(m_requestLabels, m_requestDepth, copies);
     if (!m_jobOpen) {
         if (!StartJob(document, copies, outputFile))
             return fail();
@@ -326,8 +347,13 @@ bool CPrinter::CheckEndJob()
         return false;
     if (!m_pageEnded)
         return true;
-    // Pages of a file stay together in the one file.
-    const bool endNow = (Preferences().EndJobWithPage && !m_printToFile) || isSpoolingPageJob();
+    // Pages of a file stay together in the one file. With the preference
+    // off, a one-up page ends its job early only when the request was of a
+    // single label, so that it comes out at once: a job waiting for its
+    // document always reads as spooling on CUPS, and ending it after every
+    // label of a longer request would make each label a job of its own.
+    const bool endNow = (Preferences().EndJobWithPage && !m_printToFile) ||
+                        (m_requestLabels <= 1 && isSpoolingPageJob());
     if (!endNow)
         return true;
     bool ok = true;
@@ -338,6 +364,20 @@ bool CPrinter::CheckEndJob()
     if (ok)
         m_pageEnded = false;
     return ok;
+}
+
+void CPrinter::BeginRequest(int labels)
+{
+    m_requestLabels = std::max({1, labels, m_requestDepth > 0 ? m_requestLabels : 0});
+    ++m_requestDepth;
+}
+
+bool CPrinter::EndRequest()
+{
+    if (m_requestDepth > 0 && --m_requestDepth > 0)
+        return true;
+    m_requestLabels = 0;
+    return CheckEndJob();
 }
 
 bool CPrinter::IsPagePartial() const

@@ -186,6 +186,7 @@ void CPrinter::ResetPrinter()
     m_driverName.clear();
     m_deviceName.clear();
     m_portName.clear();
+    m_paperNote.clear();
     dropDC();
     m_driverCopies = false;
     m_hasNativeDriver = false;
@@ -453,10 +454,39 @@ bool CPrinter::SelectBin(const QString& name)
     return true;
 }
 
+namespace {
+
+// The form closest to width x length (0.1 mm): one that holds it, held either way round, before
+// one that does not, then the least difference of the sides.
+const platform::PaperForm* nearestForm(const std::vector<platform::PaperForm>& forms, int width,
+                                       int length)
+{
+    const platform::PaperForm* best = nullptr;
+    std::pair<int, qint64> bestScore;
+    for (const platform::PaperForm& f : forms) {
+        if (f.width <= 0 || f.length <= 0)
+            continue;
+        const auto score = [&](int w, int l) {
+            return std::pair<int, qint64>(w >= width && l >= length ? 0 : 1,
+                                          std::abs(qint64(w) - width) +
+                                              std::abs(qint64(l) - length));
+        };
+        const auto s = std::min(score(f.width, f.length), score(f.length, f.width));
+        if (!best || s < bestScore) {
+            best = &f;
+            bestScore = s;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 bool CPrinter::SelectPaperForm(const tagPAPERINFO& stock)
 {
     if (!EnsureDC())
         return false;
+    m_paperNote.clear();
     platform::PrintBackend& backend = device();
     const std::vector<platform::PaperForm> forms = backend.forms(m_deviceName);
     if (forms.empty() && backend.lastError())
@@ -477,6 +507,22 @@ bool CPrinter::SelectPaperForm(const tagPAPERINFO& stock)
         dm.dmPaperLength = qint16(e->length);
         dm.dmPaperWidth = qint16(e->width);
         dm.dmFormName = QString::fromLatin1(e->name);
+    } else if (backend.takesCustomSize(m_deviceName, width, length)) {
+        // The stock's own page: a label printer fed A4 would feed the wrong length.
+        dm.dmPaperSize = qint16(platform::PaperUser);
+        dm.dmPaperLength = qint16(std::clamp(length, 1, 32767));
+        dm.dmPaperWidth = qint16(std::clamp(width, 1, 32767));
+        dm.dmFormName = QStringLiteral("Custom");
+    } else if (const platform::PaperForm* nearest = nearestForm(forms, width, length)) {
+        dm.dmPaperSize = qint16(nearest->code ? nearest->code : platform::PaperUser);
+        dm.dmPaperLength = qint16(nearest->length);
+        dm.dmPaperWidth = qint16(nearest->width);
+        dm.dmFormName = nearest->name;
+        m_paperNote = QStringLiteral("%1 offers no %2 x %3 mm paper; printing on %4")
+                          .arg(m_deviceName)
+                          .arg(width / 10.0)
+                          .arg(length / 10.0)
+                          .arg(nearest->name);
     } else {
         return false;
     }

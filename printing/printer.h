@@ -270,6 +270,13 @@ public:
     // After a label: ends the job now when its page just completed and the
     // job is to be handed over page by page. TRUE when nothing failed.
     bool CheckEndJob();
+    // A print request of `labels` labels (data sets times copies) begins and
+    // ends: with "End Print Job Each Page" off its pages stay in one job,
+    // which EndRequest hands over by CheckEndJob's rule. A request inside
+    // another is part of it. A PrintLabels call outside a request is a
+    // request of its copies. TRUE when nothing failed.
+    void BeginRequest(int labels);
+    bool EndRequest();
     // A printer job is open and its page holds labels.
     bool IsPagePartial() const;
 
@@ -347,6 +354,8 @@ private:
     QString m_driverName;
     QString m_deviceName;
     QString m_portName;
+    // Said when a job starts: the printer lacks the stock's paper and has another in its place.
+    QString m_paperNote;
     std::optional<platform::DeviceMetrics> m_metrics;
     int m_pixelsPerInchX = 0;
     int m_pixelsPerInchY = 0;
@@ -368,6 +377,10 @@ private:
     int m_sheetsEnded = 0;
     int m_labelsOutput = 0;
     bool m_pageEnded = false;
+    // The labels of the print request under way (0 between requests) and how
+    // many requests it holds (Print All's run around each record's print).
+    int m_requestLabels = 0;
+    int m_requestDepth = 0;
     bool m_printToFile = false;
     bool m_jobFailed = false; // a page could not be ended or begun
     QString m_failure;        // what the backend said about it

@@ -70,11 +70,21 @@ void CMatrixSymbol::RenderBitRows(const std::vector<unsigned char>& bits, int co
         return;
     }
     const int h = m * factor;
+    // Each run of dark modules as one rectangle.
     for (int r = 0; r < rows; ++r) {
         const unsigned char* row = bits.data() + size_t(r) * size_t(stride);
-        for (int c = 0; c < columns; ++c)
-            if ((row[c / 8] >> (7 - c % 8)) & 1)
-                Bitmap.FillRect(c * m, r * h, m, h);
+        const auto dark = [row](int c) { return (row[c / 8] >> (7 - c % 8)) & 1; };
+        for (int c = 0; c < columns;) {
+            if (!dark(c)) {
+                ++c;
+                continue;
+            }
+            int end = c + 1;
+            while (end < columns && dark(end))
+                ++end;
+            Bitmap.FillRect(c * m, r * h, (end - c) * m, h);
+            c = end;
+        }
     }
     RotateBitmap();
     CalcBarRect();

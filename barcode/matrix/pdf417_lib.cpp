@@ -54,9 +54,93 @@ int levelOf(const tagPDF417PARAMS& p, const QByteArray& data)
     return LevelForPercentage(p.eccPercent, n);
 }
 
+// Type 0's shape by encoding at every column count: the reference that the
+// arithmetic choice below must match, and its fallback.
+matrix::ModuleRows searchByAspect(const tagPDF417PARAMS& p, const QByteArray& data, int level)
+{
+    int h = p.aspectRatio / 100, w = p.aspectRatio % 100;
+    if (h <= 0 || w <= 0)
+        h = 1, w = 2;
+    const double target = double(h) / w;
+    const int rowHeight = std::clamp(p.moduleAspect, 1, 100);
+    matrix::ModuleRows best;
+    double bestDistance = 0;
+    for (int c = 1; c <= kMaxColumns; ++c) {
+        matrix::ModuleRows s = run(p, data, level, c, 0);
+        if (!s.ok || s.warning)
+            continue;
+        const double ratio = double(s.rows) * rowHeight / s.columns;
+        const double distance = std::abs(std::log(ratio / target));
+        if (!best.ok || distance < bestDistance) {
+            best = std::move(s);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The symbol's width in modules at c data columns.
+int widthOf(const tagPDF417PARAMS& p, int c)
+{
+    return 17 * (c + (p.truncate ? 2 : 4)) + 1;
+}
+
+// Type 0 encoded once: the data's codewords counted from the one-column
+// symbol at level 0 (its rows are the codewords, the length descriptor and
+// the two of error correction), each column count's rows worked out from
+// them (at least 3, at most 90, rows filled whole), the closest to the
+// aspect ratio encoded. A symbol that does not come out as worked out, or
+// data too long for one column, goes back to encoding every column count.
+matrix::ModuleRows chooseByAspect(const tagPDF417PARAMS& p, const QByteArray& data, int level,
+                                  const matrix::ModuleRows& oneColumn)
+{
+    if (!oneColumn.ok || oneColumn.warning || dataColumns(p, oneColumn.columns) != 1)
+        return searchByAspect(p, data, level);
+    const int codewords = oneColumn.rows - 3; // without the length descriptor
+    const int check = 2 << level;
+    if (codewords < 1 || codewords + check > 928)
+        return searchByAspect(p, data, level);
+    int h = p.aspectRatio / 100, w = p.aspectRatio % 100;
+    if (h <= 0 || w <= 0)
+        h = 1, w = 2;
+    const double target = double(h) / w;
+    const int rowHeight = std::clamp(p.moduleAspect, 1, 100);
+    int bestColumns = 0, bestRows = 0;
+    double bestDistance = 0;
+    for (int c = 1; c <= kMaxColumns; ++c) {
+        const int rows = std::max(kMinRows, (codewords + 1 + check + c - 1) / c);
+        if (rows > kMaxRows)
+            continue;
+        const double ratio = double(rows) * rowHeight / widthOf(p, c);
+        const double distance = std::abs(std::log(ratio / target));
+        if (bestColumns == 0 || distance < bestDistance) {
+            bestColumns = c;
+            bestRows = rows;
+            bestDistance = distance;
+        }
+    }
+    if (bestColumns == 0)
+        return searchByAspect(p, data, level);
+    matrix::ModuleRows s = run(p, data, level, bestColumns, 0);
+    if (!s.ok || s.warning || s.rows != bestRows || s.columns != widthOf(p, bestColumns))
+        return searchByAspect(p, data, level);
+    return s;
+}
+
 matrix::ModuleRows encodeUncached(const tagPDF417PARAMS& p, const QByteArray& data)
 {
-    const int level = levelOf(p, data);
+    // The one-column symbol at level 0 counts the data's codewords for the
+    // percentage and for the shape.
+    matrix::ModuleRows oneColumn;
+    if (p.eccType != 1 || p.symbolType == 0)
+        oneColumn = run(p, data, 0, 1, 0);
+    int level = -1;
+    if (p.eccType == 1)
+        level = p.eccLevel >= 0 && p.eccLevel <= kMaxLevel ? p.eccLevel : -1;
+    else if (oneColumn.ok && !oneColumn.warning)
+        level = LevelForPercentage(p.eccPercent, std::max(1, oneColumn.rows - 2));
+    else
+        level = levelOf(p, data);
     if (level < 0)
         return {};
     switch (p.symbolType) {
@@ -76,27 +160,8 @@ matrix::ModuleRows encodeUncached(const tagPDF417PARAMS& p, const QByteArray& da
             return {};
         return s;
     }
-    case 0: {
-        int h = p.aspectRatio / 100, w = p.aspectRatio % 100;
-        if (h <= 0 || w <= 0)
-            h = 1, w = 2;
-        const double target = double(h) / w;
-        const int rowHeight = std::clamp(p.moduleAspect, 1, 100);
-        matrix::ModuleRows best;
-        double bestDistance = 0;
-        for (int c = 1; c <= kMaxColumns; ++c) {
-            matrix::ModuleRows s = run(p, data, level, c, 0);
-            if (!s.ok || s.warning)
-                continue;
-            const double ratio = double(s.rows) * rowHeight / s.columns;
-            const double distance = std::abs(std::log(ratio / target));
-            if (!best.ok || distance < bestDistance) {
-                best = std::move(s);
-                bestDistance = distance;
-            }
-        }
-        return best;
-    }
+    case 0:
+        return chooseByAspect(p, data, level, oneColumn);
     default:
         return {};
     }

@@ -6,9 +6,12 @@
 #include "barcode/matrix/gs1_split.h"
 #include "barcode/matrix/pdf417_lib.h"
 #include "barcode/matrix/qr_generator.h"
+#include "barcode/matrix/zint_symbol.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -160,6 +163,109 @@ TEST(GS1Split, IdentifierAndPredefinedLengths)
     EXPECT_EQ(gs1::AILength('A', '0'), 0);
     // An identifier of the wrong length has no predefined data length.
     EXPECT_EQ(gs1::PredefinedDataLength("310"), -1);
+}
+
+namespace {
+
+// The shape search as it was: a full encode at every column count, the one
+// closest to the aspect ratio kept; the data codewords for a percentage
+// from the narrowest symbol at level 0. The reference for the arithmetic
+// choice, which must give the very same symbol.
+matrix::ModuleRows searchedPdf417(const tagPDF417PARAMS& p, const QByteArray& data)
+{
+    const auto run = [&](int level, int columns) {
+        matrix::ZintRequest request;
+        request.symbology =
+            p.truncate ? matrix::ZintRequest::CompactPDF417 : matrix::ZintRequest::PDF417;
+        request.option1 = level;
+        request.option2 = columns;
+        return matrix::EncodeZint(request, data);
+    };
+    int level = p.eccLevel;
+    if (p.eccType != 1) {
+        int n = -1;
+        for (int c = 1; c <= 30 && n < 0; ++c) {
+            const matrix::ModuleRows s = run(0, c);
+            if (s.ok && !s.warning)
+                n = std::max(1, s.rows * c - 2);
+        }
+        if (n < 0)
+            return {};
+        level = pdf417::LevelForPercentage(p.eccPercent, n);
+    }
+    int h = p.aspectRatio / 100, w = p.aspectRatio % 100;
+    if (h <= 0 || w <= 0)
+        h = 1, w = 2;
+    const double target = double(h) / w;
+    const int rowHeight = std::clamp(p.moduleAspect, 1, 100);
+    matrix::ModuleRows best;
+    double bestDistance = 0;
+    for (int c = 1; c <= 30; ++c) {
+        matrix::ModuleRows s = run(level, c);
+        if (!s.ok || s.warning)
+            continue;
+        const double distance = std::abs(std::log(double(s.rows) * rowHeight / s.columns / target));
+        if (!best.ok || distance < bestDistance) {
+            best = std::move(s);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// Shaped by the aspect ratio, the symbol is encoded once at a column count
+// worked out from the codewords: over data lengths, kinds of data, aspect
+// ratios, row heights, levels and the truncated form, the same symbol as
+// the search over every column count.
+TEST(PDF417Generator, TheArithmeticShapeIsTheSearchedOne)
+{
+    const QByteArray kinds[] = {"AbcD12345xyz-./ Q", "0123456789", "\x01\xfe\x80zZ\x7f"};
+    int compared = 0;
+    struct Shape
+    {
+        int aspect;
+        int moduleAspect;
+    };
+    const Shape shapes[] = {{102, 3}, {201, 5}, {1001, 3}, {310, 2}};
+    for (int length : {1, 9, 30, 96, 120, 700}) {
+        for (const QByteArray& kind : kinds) {
+            QByteArray data;
+            for (int i = 0; i < length; ++i)
+                data += kind[(i * 7) % kind.size()];
+            for (const Shape& shape : shapes) {
+                for (int ecc : {-1, 8}) {
+                    for (int truncate : {0, 1}) {
+                        tagPDF417PARAMS p;
+                        p.symbolType = 0;
+                        p.aspectRatio = shape.aspect;
+                        p.moduleAspect = shape.moduleAspect;
+                        p.eccType = ecc < 0 ? 0 : 1;
+                        p.eccLevel = std::max(ecc, 0);
+                        p.truncate = truncate;
+                        SCOPED_TRACE(testing::Message()
+                                     << "length " << length << " kind " << kind.toHex().constData()
+                                     << " aspect " << shape.aspect << " ecc " << ecc << " truncate "
+                                     << truncate);
+                        const matrix::ModuleRows expected = searchedPdf417(p, data);
+                        int columns = 0, rows = 0;
+                        const int made = pdf417::GetSymbolSize(p, data, &columns, &rows);
+                        ASSERT_EQ(made != 0, expected.ok);
+                        if (!expected.ok)
+                            continue;
+                        ASSERT_EQ(columns, expected.columns);
+                        ASSERT_EQ(rows, expected.rows);
+                        std::vector<unsigned char> bits;
+                        ASSERT_NE(pdf417::MakeSymbolBits(p, data, columns, rows, bits), 0);
+                        ASSERT_EQ(bits, expected.bits);
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 200);
 }
 
 TEST(PDF417Generator, ShapesByTypeAndLimits)

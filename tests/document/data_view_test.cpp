@@ -606,6 +606,44 @@ TEST_F(DataViewTest, APageThatFailsEndsItsJobAndTheNextPrintStartsAfresh)
     EXPECT_EQ(backend.jobs()[1].pages.size(), 1u);
 }
 
+// With "End Print Job Each Page" off, on a one-up stock whose open jobs read
+// as spooling (as on CUPS), a single data set goes out at once, and a batch
+// or a Print All run is one job ended when it ends.
+TEST_F(DataViewTest, WithEndJobEachPageOffARunOfDataSetsIsOneJob)
+{
+    useStock(stockOf(1, 1));
+    addProbe();
+    start();
+    thePrinter.SetPreferenceSource([] {
+        PrinterPreferences p;
+        p.EndJobWithPage = false;
+        return p;
+    });
+    struct Restore
+    {
+        ~Restore() { thePrinter.SetPreferenceSource({}); }
+    } restore;
+
+    EXPECT_TRUE(view->PrintDataSets(1, 1, DestinationToPrinter, {}, 0));
+    EXPECT_FALSE(thePrinter.JobOpen());
+
+    EXPECT_TRUE(view->PrintDataSets(3, 1, DestinationToPrinter, {}, 0));
+    EXPECT_FALSE(thePrinter.JobOpen());
+
+    view->BeginPrintRun(2);
+    EXPECT_TRUE(view->PrintDataSets(1, 1, DestinationToPrinter, {}, 0));
+    EXPECT_TRUE(thePrinter.JobOpen());
+    EXPECT_TRUE(view->PrintDataSets(1, 1, DestinationToPrinter, {}, 0));
+    EXPECT_TRUE(thePrinter.JobOpen());
+    view->EndPrintRun();
+    EXPECT_FALSE(thePrinter.JobOpen());
+
+    ASSERT_EQ(backend.jobs().size(), 3u);
+    EXPECT_EQ(backend.jobs()[0].pages.size(), 1u);
+    EXPECT_EQ(backend.jobs()[1].pages.size(), 3u);
+    EXPECT_EQ(backend.jobs()[2].pages.size(), 2u);
+}
+
 TEST_F(DataViewTest, FileDestinationPassesTheFileWithEverySet)
 {
     useStock(stockOf(1, 1)); // a page per set

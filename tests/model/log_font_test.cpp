@@ -171,7 +171,7 @@ TEST(FontMetrics, WidthsAndKerning)
               m->scale(m->advance(m->glyph(U'\u0394')), em10));
 }
 
-TEST(FontMetrics, CopiesKeepTheMeasureAndLoadTheirOwnPairs)
+TEST(FontMetrics, CopiesKeepTheMeasureAndShareThePairs)
 {
     CLogFont font;
     font.SetHeight(120);
@@ -185,6 +185,12 @@ TEST(FontMetrics, CopiesKeepTheMeasureAndLoadTheirOwnPairs)
     other = font;
     EXPECT_EQ(other.GetCharWidth('i'), font.GetCharWidth('i'));
     EXPECT_EQ(other.GetTextWidth(QStringLiteral("AV")), font.GetTextWidth(QStringLiteral("AV")));
+    // The pairs of the face, measured once, serve every height scaled.
+    CLogFont taller(font);
+    taller.SetHeight(240);
+    EXPECT_EQ(taller.LoadKerningPairs(), font.LoadKerningPairs());
+    EXPECT_NEAR(taller.GetKerning(QLatin1Char('A'), QLatin1Char('V')),
+                2 * font.GetKerning(QLatin1Char('A'), QLatin1Char('V')), 2);
 }
 
 TEST(FontMetrics, PitchAndFamilyFromTheFaceFiles)

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <set>
 
 using platform::JobState;
@@ -124,6 +125,129 @@ TEST_F(PrinterCupsTest, ThreeSheetsAreThreeJobsWithEndJobWithPageOn)
     EXPECT_EQ(std::set<int>(ids.begin(), ids.end()).size(), 3u);
     expectJobs(ids, 1);
     EXPECT_TRUE(messages.empty());
+}
+
+// A driver that takes any paper from 1 to 8 inches wide and up to 50 inches
+// long, besides a 4 x 6 inch one: a thermal label printer's.
+constexpr char kLabelPrinterPpd[] = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "TAVLABEL.PPD"
+*Manufacturer: "Tavelle"
+*Product: "(Tavelle Labels)"
+*ModelName: "Tavelle Labels"
+*ShortNickName: "Tavelle Labels"
+*NickName: "Tavelle Labels"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsFilter2: "application/pdf application/pdf 0 -"
+*VariablePaperSize: True
+*MaxMediaWidth: "576"
+*MaxMediaHeight: "3600"
+*HWMargins: 0 0 0 0
+*CustomPageSize True: "pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice"
+*ParamCustomPageSize Width: 1 points 72 576
+*ParamCustomPageSize Height: 2 points 36 3600
+*ParamCustomPageSize WidthOffset: 3 points 0 0
+*ParamCustomPageSize HeightOffset: 4 points 0 0
+*ParamCustomPageSize Orientation: 5 int 0 0
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: w288h432
+*PageSize w288h432/4 x 6 in: "<</PageSize[288 432]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: w288h432
+*PageRegion w288h432/4 x 6 in: "<</PageSize[288 432]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: w288h432
+*ImageableArea w288h432/4 x 6 in: "0 0 288 432"
+*DefaultPaperDimension: w288h432
+*PaperDimension w288h432/4 x 6 in: "288 432"
+*DefaultResolution: 203dpi
+*DefaultFont: Courier
+*Font Courier: Standard "(002.004S)" Standard ROM
+)ppd";
+
+// With "End Print Job Each Page" off, the labels of one request on a one-up
+// stock are one job (a waiting CUPS job always reads as spooling, which
+// made each label a job of its own); on a queue that takes custom sizes
+// each page is the stock's, 100 x 50 mm.
+TEST_F(PrinterCupsTest, AOneUpRequestIsOneJobOfTheStocksOwnPages)
+{
+    const QString labelQueue = QStringLiteral("tavelle-labels");
+    const QString ppd =
+        testing_support::makeFolder(QStringLiteral("label_ppd")) + QStringLiteral("/labels.ppd");
+    {
+        QFile f(ppd);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kLabelPrinterPpd);
+    }
+    const auto lpadmin = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("lpadmin"), args);
+        return p.waitForFinished(30000) && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(
+        lpadmin({QStringLiteral("-p"), labelQueue, QStringLiteral("-E"), QStringLiteral("-v"),
+                 queue + QLatin1Char(':') + capture, QStringLiteral("-P"), ppd}));
+    struct RemoveQueue
+    {
+        std::function<void()> run;
+        ~RemoveQueue() { run(); }
+    } removeQueue{[&] { lpadmin({QStringLiteral("-x"), labelQueue}); }};
+
+    platform::CupsPrintBackend fresh; // one that has not met the new queue
+    wire(&fresh);
+    ASSERT_TRUE(printer.SelectPrinterByName(labelQueue));
+    printer.ResetPrinter();
+    ASSERT_TRUE(printer.EnsureDC());
+    useStock(oneUp());
+    EXPECT_EQ(printer.DevMode()->dmPaperSize, platform::PaperUser);
+    prefs.EndJobWithPage = false;
+    CProbe::hits.clear();
+    printer.BeginRequest(3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(printer.PrintLabels(doc, 1)) << messages.messages.value(0).text.toStdString();
+        ASSERT_TRUE(printer.CheckEndJob());
+        EXPECT_TRUE(printer.JobOpen());
+    }
+    ASSERT_TRUE(printer.EndRequest());
+    EXPECT_FALSE(printer.JobOpen());
+    const std::vector<int> ids = jobIds();
+    ASSERT_EQ(ids.size(), 1u);
+    QDeadlineTimer deadline(30000);
+    const QString pdf = capture + QStringLiteral("/job-%1.pdf").arg(ids[0]);
+    while (!QFileInfo::exists(pdf) && !deadline.hasExpired())
+        QThread::msleep(100);
+    QThread::msleep(200);
+    const PdfInfo info = pdfInfo(pdf);
+    ASSERT_EQ(info.pages, 3) << pdf.toStdString();
+    for (const QSizeF& size : info.sizes) {
+        EXPECT_NEAR(size.width(), 100 * MmToPt, 1.0);
+        EXPECT_NEAR(size.height(), 50 * MmToPt, 1.0);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// A queue without custom sizes gets the nearest paper it offers (A6 of A4,
+// Letter and A6) for the 100 x 50 mm stock.
+TEST_F(PrinterCupsTest, AQueueWithoutTheStocksSizeGetsTheNearestPaper)
+{
+    useStock(oneUp());
+    EXPECT_EQ(printer.DevMode()->dmPaperSize, 70);
+    ASSERT_NE(printer.PrinterDC(), nullptr);
+    EXPECT_EQ(printer.PrinterDC()->pageWidth, 1050);
+    EXPECT_EQ(printer.PrinterDC()->pageHeight, 1480);
 }
 
 TEST_F(PrinterCupsTest, PrintSetupRunsThePrintDialogOnTheQueue)

@@ -14,6 +14,7 @@
 #include "printing/print_log.h"
 #include "printing/print_setup_dlg.h"
 #include "support/fake_print_backend.h"
+#include "support/pdf_info.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -225,6 +226,28 @@ TEST_F(PrinterTest, TheBuiltInPdfPrinterPrintsToTheFileAskedFor)
     EXPECT_TRUE(messages.empty());
 }
 
+// A stock of a size of its own gives the built-in PDF printer pages of that
+// size, not A4 with the label in the corner.
+TEST_F(PrinterTest, TheBuiltInPdfPrinterTakesTheStocksPageSize)
+{
+    for (const auto& p : backend.printers())
+        backend.removePrinter(p.name);
+    const CPrinter unset;
+    printer.CopySettingsFrom(unset);
+    useStock(oneUp()); // 100 x 50 mm
+    const QString target =
+        testing_support::makeFolder(QStringLiteral("builtin-pdf-1up")) + QStringLiteral("/l.pdf");
+    ASSERT_TRUE(printer.PrintLabels(doc, 2, target));
+    ASSERT_TRUE(printer.EndJob());
+    const testing_support::PdfInfo info = testing_support::pdfInfo(target);
+    ASSERT_EQ(info.pages, 2);
+    for (const QSizeF& size : info.sizes) {
+        EXPECT_NEAR(size.width(), 100 * testing_support::MmToPt, 0.5);
+        EXPECT_NEAR(size.height(), 50 * testing_support::MmToPt, 0.5);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(PrinterTest, SetOrientationTurnsThePageAndRebuildsTheDeviceContext)
 {
     ASSERT_TRUE(printer.SetOrientation(2));
@@ -288,11 +311,24 @@ TEST_F(PrinterTest, PaperFormsAreChosenByTheStocksSelectionSize)
     EXPECT_EQ(printer.DevMode()->dmPaperWidth, 2100);
     EXPECT_EQ(printer.DevMode()->dmPaperLength, 2970);
 
-    // A size no form and no table entry has: no match, nothing changes.
+    // A size no form and no table entry has, on a printer that takes no
+    // other size: the nearest form that holds it.
     tagPAPERINFO odd = oneUp();
     odd.SelectionWidth = 1234;
-    EXPECT_FALSE(printer.SelectPaperForm(odd));
-    EXPECT_EQ(printer.DevMode()->dmPaperSize, 9);
+    EXPECT_TRUE(printer.SelectPaperForm(odd));
+    EXPECT_EQ(printer.DevMode()->dmPaperSize, 70); // A6, 105 x 148 mm
+    EXPECT_EQ(printer.PrinterDC()->pageWidth, 1050);
+
+    // On a printer that takes any size, the stock's own page.
+    platform::FakePrinter labels = FakePrintBackend::makePrinter(QStringLiteral("Labels"));
+    labels.customSizes = true;
+    backend.addPrinter(labels);
+    ASSERT_TRUE(printer.SelectPrinterByName(QStringLiteral("Labels")));
+    printer.ResetPrinter();
+    ASSERT_TRUE(printer.SelectPaperForm(odd));
+    EXPECT_EQ(printer.DevMode()->dmPaperSize, platform::PaperUser);
+    EXPECT_EQ(printer.PrinterDC()->pageWidth, 1234);
+    EXPECT_EQ(printer.PrinterDC()->pageHeight, 500);
 
     // A printer form without a paper code is taken by its size.
     platform::FakePrinter roll = FakePrintBackend::makePrinter(QStringLiteral("Roll"));
@@ -611,7 +647,7 @@ TEST_F(PrinterTest, ADriverThatMakesCopiesDrawsAOneUpLabelOnce)
     EXPECT_EQ(backend.jobs()[0].pages.size(), 1u);
 }
 
-TEST_F(PrinterTest, AOneUpPageIsHandedOverWhileTheJobIsSpooling)
+TEST_F(PrinterTest, AOneUpPageEndsItsJobEarlyOnlyWhenTheRequestWasOneLabel)
 {
     platform::FakePrinter plain = FakePrintBackend::makePrinter(QStringLiteral("No copies"));
     plain.copies = false;
@@ -621,18 +657,40 @@ TEST_F(PrinterTest, AOneUpPageIsHandedOverWhileTheJobIsSpooling)
     useStock(oneUp());
     prefs.EndJobWithPage = false;
 
-    // The fake reports its jobs as spooling while open: each page is a job.
-    ASSERT_TRUE(printer.PrintLabels(doc, 3));
-    EXPECT_EQ(CProbe::hits.size(), 3u);
-    EXPECT_EQ(pagesPerJob(), (std::vector<int>{1, 1, 1}));
+    // The fake reports its open jobs as spooling, as CUPS does while it
+    // waits for the document. One label comes out at once.
+    ASSERT_TRUE(printer.PrintLabels(doc, 1));
+    ASSERT_TRUE(printer.CheckEndJob());
     EXPECT_FALSE(printer.JobOpen());
+    EXPECT_EQ(pagesPerJob(), (std::vector<int>{1}));
 
-    // Another state, and the pages stay in one job.
-    backend.setJobState(4, JobState::Printing);
+    // Copies are one request: one job, handed over when the request ends.
     ASSERT_TRUE(printer.PrintLabels(doc, 3));
+    EXPECT_EQ(CProbe::hits.size(), 4u);
     EXPECT_TRUE(printer.JobOpen());
+    ASSERT_TRUE(printer.CheckEndJob());
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_EQ(pagesPerJob(), (std::vector<int>{1, 3}));
+
+    // So are the data sets of one request (Print All, a batch).
+    printer.BeginRequest(3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(printer.PrintLabels(doc, 1));
+        ASSERT_TRUE(printer.CheckEndJob());
+        EXPECT_TRUE(printer.JobOpen());
+    }
+    ASSERT_TRUE(printer.EndRequest());
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_EQ(pagesPerJob(), (std::vector<int>{1, 3, 3}));
+
+    // Another state, and even a single label stays in the open job.
+    backend.setJobState(4, JobState::Printing);
+    ASSERT_TRUE(printer.PrintLabels(doc, 1));
+    ASSERT_TRUE(printer.CheckEndJob());
+    EXPECT_TRUE(printer.JobOpen());
+    ASSERT_TRUE(printer.PrintLabels(doc, 1));
     ASSERT_TRUE(printer.EndJob());
-    EXPECT_EQ(pagesPerJob(), (std::vector<int>{1, 1, 1, 3}));
+    EXPECT_EQ(pagesPerJob(), (std::vector<int>{1, 3, 3, 2}));
 
     // Printing to a file never ends a job early.
     const QString file =

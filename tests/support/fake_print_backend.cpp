@@ -309,6 +309,12 @@ std::optional<PaperForm> defaultPaperOf(const FakePrinter& p)
 
 } // namespace
 
+bool FakePrintBackend::takesCustomSize(const QString& printer, int width, int length)
+{
+    const FakePrinter* p = find(printer);
+    return p && p->customSizes && width > 0 && length > 0;
+}
+
 std::vector<PaperForm> FakePrintBackend::forms(const QString& printer)
 {
     m_state->calls.push_back({FakeOp::Forms, printer, 0, {}});

@@ -17,7 +17,8 @@ struct FakePrinter
     std::vector<PaperBin> bins;
     QString defaultForm = QStringLiteral("A4");
     int defaultSource = 0;
-    bool copies = true; // the printer makes copies itself
+    bool copies = true;       // the printer makes copies itself
+    bool customSizes = false; // it takes a paper of any size
     int dpiX = 300;
     int dpiY = 300;
     QMargins margins; // unprintable margins in portrait, 0.1 mm
@@ -95,6 +96,7 @@ public:
     std::optional<DeviceSettings> defaultSettings(const QString& printer) override;
     bool mergeSettings(DeviceSettings& settings) override;
     std::vector<PaperForm> forms(const QString& printer) override;
+    bool takesCustomSize(const QString& printer, int width, int length) override;
     std::vector<PaperBin> bins(const QString& printer) override;
     std::optional<DeviceMetrics> deviceMetrics(const DeviceSettings& settings) override;
     std::unique_ptr<PrintJob> startDoc(const DeviceSettings& settings, const DocInfo& doc) override;

@@ -1,0 +1,60 @@
+#pragma once
+
+// The scheduler's own floor for a run of jobs: each job a bare Create-Job and
+// Send-Document on one connection, as the printing benchmarks compare with.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+// Seconds for `jobs` jobs of the PDF, each a Create-Job and a Send-Document
+// on one connection, nothing else; negative on failure.
+inline double rawJobs(const QString& pdf, int jobs, const QString& queueName)
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                30000, nullptr);
+    if (!http)
+        return -1;
+    const QByteArray queue = queueName.toUtf8();
+    const QByteArray uri = "ipp://localhost/printers/" + queue;
+    const QByteArray resource = "/printers/" + queue;
+    const int fd = ::open(QFile::encodeName(pdf).constData(), O_RDONLY);
+    bool ok = fd >= 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; ok && i < jobs; ++i) {
+        ipp_t* create = ippNewRequest(IPP_OP_CREATE_JOB);
+        ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     uri.constData());
+        ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     cupsUser());
+        ipp_t* created = cupsDoRequest(http, create, resource.constData());
+        ipp_attribute_t* id =
+            created ? ippFindAttribute(created, "job-id", IPP_TAG_INTEGER) : nullptr;
+        const int job = id ? ippGetInteger(id, 0) : 0;
+        ippDelete(created);
+        ipp_t* send = ippNewRequest(IPP_OP_SEND_DOCUMENT);
+        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
+        ippAddInteger(send, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     cupsUser());
+        ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                     CUPS_FORMAT_PDF);
+        ippAddBoolean(send, IPP_TAG_OPERATION, "last-document", 1);
+        ok = job > 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+        ipp_t* sent = ok ? cupsDoIORequest(http, send, resource.constData(), fd, -1) : nullptr;
+        if (!ok)
+            ippDelete(send);
+        ok = sent && ippGetStatusCode(sent) <= IPP_STATUS_OK_CONFLICTING;
+        ippDelete(sent);
+    }
+    const double s = timer.nsecsElapsed() / 1e9;
+    if (fd >= 0)
+        ::close(fd);
+    httpClose(http);
+    return ok ? s : -1;
+}

@@ -1,0 +1,381 @@
+// A merge of records into labels, the way the table measures it: a
+// 100 x 50 mm one-up label with two texts (ID, Name) and a Code 128 (Code)
+// fed from a CSV file, one data set per record through the data-entry pane.
+//   BM_MergeToPdf/N: N records printed to a PDF file; the anchor, in the same
+//     run, is a raw loop that draws the same texts and libzint's Code 128
+//     straight into a QPdfWriter. Reports the ratio, the file size and the
+//     growth of the peak memory.
+//   BM_PrintAllToCups/E: Print All of 1,000 records through the record
+//     navigator to the private CUPS queue, "End Print Job Each Page" on (E=1)
+//     or off (E=0); anchors in the same run: the PDF merge of the same
+//     records, and the scheduler's floor, 1,000 bare one-page jobs. Needs
+//     scripts/cups-test-server (skipped without it).
+#include "bench/bench_printer.h"
+#include "bench/cups_raw_jobs.h"
+#include "bench/silent_dialogs.h"
+#include "database/database_dialogs.h"
+#include "database/database_link.h"
+#include "database/file_readers.h"
+#include "database/record_navigator.h"
+#include "document/data_view.h"
+#include "document/sign_data.h"
+#include "model/data_node.h"
+#include "model/element_list.h"
+#include "platform/cups_print_backend.h"
+#include "platform/font_catalogue.h"
+#include "platform/messages.h"
+#include "platform/pdf_print_backend.h"
+#include "printing/paper.h"
+#include "printing/print_dialog.h"
+#include "printing/printer.h"
+#include "tests/support/paper_stocks.h"
+#include "text/text.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <zint.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kDpi = 600;
+
+// Messages on the console; Print All's question is answered yes.
+class YesSink : public platform::MessageSink
+{
+public:
+    int show(const platform::Message& m) override
+    {
+        if ((m.style & 0xF) == platform::MB_YESNO)
+            return platform::IDYES;
+        std::fprintf(stderr, "message %d: %s\n", m.id, qPrintable(m.text));
+        return platform::IDOK;
+    }
+};
+
+double peakResidentMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+QString idOf(int r)
+{
+    return QString::number(100000 + r);
+}
+QString codeOf(int r)
+{
+    return QStringLiteral("TV%1").arg(r * 7919 % 1000000, 8, 10, QLatin1Char('0'));
+}
+QString nameOf(int r)
+{
+    return QStringLiteral("Article %1 blue").arg(r);
+}
+
+QString writeCsv(const QString& folder, int records)
+{
+    const QString path = folder + QStringLiteral("/items.csv");
+    QByteArray bytes = "ID,Code,Name\n";
+    for (int i = 0; i < records; ++i)
+        bytes +=
+            idOf(i).toLatin1() + ',' + codeOf(i).toLatin1() + ",\"" + nameOf(i).toLatin1() + "\"\n";
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+const QPoint kIdAt(40, 30);
+const QPoint kNameAt(40, 110);
+const QPoint kBarsAt(40, 200);
+constexpr int kBarHeight = 220; // 0.1 mm
+
+// The label, its data source and the data-entry pane, wired to the program's
+// globals for one benchmark and taken back afterwards.
+struct MergeRig
+{
+    MergeRig(platform::PrintBackend& backend, int records, bool endJobWithPage)
+    {
+        platform::setMessageSink(&sink);
+        database_services::setDialogs(&dialogs);
+        InitialiseLabelModel();
+        InstallDatabaseServices();
+        InstallFileReaders();
+        thePrinter.SetBackend(&backend);
+        thePrinter.ResetPrinter();
+        ConnectPrinter();
+        PrinterPreferences prefs;
+        prefs.EndJobWithPage = endJobWithPage;
+        thePrinter.SetPreferenceSource([prefs] { return prefs; });
+        const QString queue = qEnvironmentVariable("TAVELLE_CUPS_PRINTER");
+        if (!queue.isEmpty() && dynamic_cast<platform::CupsPrintBackend*>(&backend))
+            thePrinter.SelectPrinterByName(queue);
+        thePrinter.EnsureDC();
+        thePaper.SetStockFiles({QString(), QString(), QString()});
+        thePaper.AddStock(oneUp());
+        thePaper.SelectStock(QStringLiteral("1up"));
+
+        const QString csv = writeCsv(dir.path(), records);
+        theDatabaseLink.JetPresent = true;
+        theDatabaseLink.SetFileType(DBFILE_TEXT);
+        theDatabaseLink.TextHeader = 1;
+        theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+        if (csv.isEmpty() || !theDatabaseLink.Connect(csv, true) ||
+            !theDatabaseLink.OpenTable(QStringLiteral("items#csv")) ||
+            theDatabaseLink.Requery() != records)
+            return;
+        const auto addText = [](const char* field, QPoint at) {
+            auto text = std::make_unique<CText>();
+            text->Name = QString::fromLatin1(field);
+            text->DataSource = SourceDatabase;
+            text->SourceName = QString::fromLatin1(field);
+            text->MaxLines = 1;
+            text->Origin = at;
+            text->FormatRect = platform::Rect(at.x(), at.y(), at.x() + 900, at.y() + 70);
+            theElementList.Append(std::move(text));
+        };
+        addText("ID", kIdAt);
+        addText("Name", kNameAt);
+        CElement* bars = theElementList.CreateElement("CCode128Auto");
+        if (!bars)
+            return;
+        bars->Name = QStringLiteral("Code");
+        bars->DataSource = SourceDatabase;
+        bars->SourceName = QStringLiteral("Code");
+        bars->PlaceAt(nullptr, kBarsAt.x(), kBarsAt.y());
+        font = platform::FontCatalogue::font(
+            static_cast<CText*>(theElementList.GetAt(0))->BaseFont.lfFaceName);
+        font.setPixelSize(
+            std::max(1, std::abs(static_cast<CText*>(theElementList.GetAt(0))->BaseFont.lfHeight)));
+        theDataNodeMap.Rebuild();
+        host.resize(400, 600);
+        ok = true;
+    }
+    ~MergeRig()
+    {
+        view.reset();
+        theElementList.DeleteAll();
+        theDataNodeMap.RemoveAll();
+        theDatabaseLink.Close();
+        thePrinter.EndJob();
+        thePrinter.SetPreferenceSource({});
+        thePrinter.SetBackend(nullptr);
+        database_services::setDialogs(nullptr);
+        platform::setMessageSink(nullptr);
+    }
+    MergeRig(const MergeRig&) = delete;
+    MergeRig& operator=(const MergeRig&) = delete;
+
+    CDataView& freshView()
+    {
+        view.reset();
+        view = std::make_unique<CDataView>(&document, &host);
+        view->setGeometry(0, 0, 400, 600);
+        view->OnInitialUpdate();
+        return *view;
+    }
+
+    // Seconds to print every record, one data set each, to the file; negative on failure.
+    double mergeToFile(const QString& file, int records)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        CDataView& v = freshView();
+        theDatabaseLink.MoveFirst();
+        for (int r = 0; r < records; ++r) {
+            v.RefreshFromRecord();
+            if (!v.PrintDataSets(1, 1, DestinationToFile, file, 0))
+                return -1;
+            theDatabaseLink.MoveNext();
+        }
+        if (!thePrinter.EndJob())
+            return -1;
+        return timer.nsecsElapsed() / 1e9;
+    }
+
+    YesSink sink;
+    SilentDialogs dialogs;
+    QTemporaryDir dir;
+    CSignData document;
+    QWidget host;
+    std::unique_ptr<CDataView> view;
+    QFont font;
+    bool ok = false;
+};
+
+// The anchor: the same two texts and libzint's Code 128 of the same data, at
+// the same places on 100 x 50 mm pages at 600 dpi, drawn straight into a
+// QPdfWriter (the bars as filled rectangles, 0.254 mm a module); seconds.
+double rawMergeSeconds(const QString& file, int records, const QFont& font)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QPdfWriter writer(file);
+    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(100, 50), QPageSize::Millimeter),
+                                     QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    writer.setResolution(kDpi);
+    QPainter painter(&writer);
+    const double scale = kDpi / 254.0;
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    zint_symbol* symbol = ZBarcode_Create();
+    for (int r = 0; r < records; ++r) {
+        if (r > 0)
+            writer.newPage();
+        painter.setTransform(QTransform::fromScale(scale, scale));
+        painter.drawText(QRect(kIdAt, QSize(900, 70)), Qt::AlignLeft | Qt::AlignTop, idOf(r));
+        painter.drawText(QRect(kNameAt, QSize(900, 70)), Qt::AlignLeft | Qt::AlignTop, nameOf(r));
+        ZBarcode_Clear(symbol);
+        symbol->symbology = BARCODE_CODE128;
+        const QByteArray data = codeOf(r).toLatin1();
+        if (ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
+                            int(data.size())) >= ZINT_ERROR)
+            break;
+        painter.resetTransform();
+        const int module = 6; // dots
+        const QPoint at(qRound(kBarsAt.x() * scale), qRound(kBarsAt.y() * scale));
+        const int height = qRound(kBarHeight * scale);
+        const auto set = [&](int m) { return (symbol->encoded_data[0][m / 8] >> (m % 8)) & 1; };
+        for (int x = 0; x < symbol->width;) {
+            if (!set(x)) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < symbol->width && set(end))
+                ++end;
+            painter.fillRect(at.x() + x * module, at.y(), (end - x) * module, height, Qt::black);
+            x = end;
+        }
+    }
+    ZBarcode_Delete(symbol);
+    painter.end();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double bestOf(int n, const std::function<double()>& run)
+{
+    double best = 0;
+    for (int i = 0; i < n; ++i) {
+        const double s = run();
+        if (s < 0)
+            return -1;
+        best = i == 0 ? s : std::min(best, s);
+    }
+    return best;
+}
+
+void BM_MergeToPdf(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    platform::PdfPrintBackend backend;
+    MergeRig rig(backend, records, true);
+    if (!rig.ok) {
+        state.SkipWithError("the label or its CSV source cannot be set up");
+        return;
+    }
+    const QString file = rig.dir.filePath(QStringLiteral("merge.pdf"));
+    const double rssBefore = peakResidentMb();
+    double best = 0;
+    for (auto _ : state) {
+        const double s = rig.mergeToFile(file, records);
+        if (s < 0) {
+            state.SkipWithError("printing failed");
+            return;
+        }
+        best = best == 0 ? s : std::min(best, s);
+    }
+    const double rssGrowth = peakResidentMb() - rssBefore;
+    const qint64 bytes = QFileInfo(file).size();
+    const QString raw = rig.dir.filePath(QStringLiteral("raw.pdf"));
+    const double anchor = bestOf(3, [&] { return rawMergeSeconds(raw, records, rig.font); });
+    state.counters["run_s"] = best;
+    state.counters["raw_s"] = anchor;
+    state.counters["ratio_to_raw"] = anchor > 0 ? best / anchor : 0;
+    state.counters["file_mb"] = bytes / 1e6;
+    state.counters["raw_file_mb"] = QFileInfo(raw).size() / 1e6;
+    state.counters["peak_rss_growth_mb"] = rssGrowth;
+}
+BENCHMARK(BM_MergeToPdf)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_PrintAllToCups(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+        qEnvironmentVariableIsEmpty("TAVELLE_CUPS_PRINTER")) {
+        state.SkipWithError("no test scheduler (scripts/cups-test-server start)");
+        return;
+    }
+    constexpr int records = 1000;
+    const bool endJobWithPage = state.range(0) != 0;
+    // The anchors first, on a printer object that has not met the queue:
+    // the PDF merge of the same records, and the floor's document, one
+    // label's page.
+    QTemporaryDir dir;
+    const QString one = dir.filePath(QStringLiteral("one.pdf"));
+    double merge = -1;
+    {
+        platform::PdfPrintBackend pdf;
+        MergeRig rig(pdf, records, true);
+        const QString file = dir.filePath(QStringLiteral("merge.pdf"));
+        merge = rig.ok ? bestOf(2, [&] { return rig.mergeToFile(file, records); }) : -1;
+        if (rig.mergeToFile(one, 1) < 0)
+            merge = -1;
+    }
+    const QString queue = qEnvironmentVariable("TAVELLE_CUPS_PRINTER");
+    const double raw = merge < 0 ? -1 : bestOf(2, [&] { return rawJobs(one, records, queue); });
+    double best = 0;
+    {
+        platform::CupsPrintBackend backend;
+        MergeRig rig(backend, records, endJobWithPage);
+        if (!rig.ok) {
+            state.SkipWithError("the label or its CSV source cannot be set up");
+            return;
+        }
+        for (auto _ : state) {
+            QElapsedTimer timer;
+            timer.start();
+            CDataView& v = rig.freshView();
+            RecordNavigator navigator(theDatabaseLink, v);
+            if (!navigator.PrintAll()) {
+                state.SkipWithError("Print All failed");
+                return;
+            }
+            thePrinter.EndJob();
+            const double s = timer.nsecsElapsed() / 1e9;
+            best = best == 0 ? s : std::min(best, s);
+        }
+    }
+    state.counters["run_s"] = best;
+    state.counters["pdf_merge_s"] = merge;
+    state.counters["raw_jobs_s"] = raw;
+    state.counters["ratio_to_pdf_merge"] = merge > 0 ? best / merge : 0;
+    state.counters["ratio_to_raw_jobs"] = raw > 0 ? best / raw : 0;
+}
+// 1: "End Print Job Each Page" on; 0: off.
+BENCHMARK(BM_PrintAllToCups)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
