@@ -166,7 +166,8 @@ QString lookUpFamily(const QString& storedName)
             if (f.compare(name, Qt::CaseInsensitive) == 0)
                 return f;
             if (sameName.isEmpty() &&
-                withoutFoundry(f).compare(withoutFoundry(name), Qt::CaseInsensitive) == 0)
+                FontCatalogue::withoutFoundry(f).compare(FontCatalogue::withoutFoundry(name),
+                                                         Qt::CaseInsensitive) == 0)
                 sameName = f;
         }
         return sameName;
