@@ -6,8 +6,10 @@
 #include "designer/main_frame.h"
 #include "document/sign_data.h"
 #include "platform/data_locations.h"
+#include "support/barcode_check.h"
 #include "support/cups_scheduler.h"
 #include "support/full_disk.h"
+#include "support/pdf_info.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -526,5 +529,80 @@ TEST(AppProgram, AStoreThatCannotBeReadEndsTheRun)
                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                    .join(QLatin1Char(' '))
                    .toStdString();
+    }
+}
+
+// The designer as a user works a label fed from data, under a virtual display
+// with the private CUPS scheduler's capturing queue as the default printer
+// and nothing faked (see data_print_probe.cpp): a UTF-8 text file of 30
+// articles whose SCHEMA.INI declares the code a text, connected through the
+// wizard; a text and a Code 128 bound to Name and Code in the data-source
+// panel's Field list; Print All. The 30 printed labels carry the names with
+// their accents and barcodes that decode to the codes with their zeros.
+TEST(AppProgram, FieldsChosenInThePanelPrintAllRecordsToTheQueue)
+{
+    for (const char* tool : {"Xvfb", "xauth", "pdftotext", "pdftoppm"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+        qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
+        GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
+    const auto jobs = [&] { return capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files); };
+    const QStringList before = jobs();
+
+    const QString folder = makeFolder(QStringLiteral("data-print"));
+    QProcess p;
+    p.setProcessEnvironment(withoutDisplay());
+    testing_support::startUnderX(p, folder, QStringLiteral("1280x800x24"),
+                                 {QStringLiteral(DATA_PRINT_PROBE), folder});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString() << out.toStdString();
+    // The wizard showed the declared types and the detected character set;
+    // the panel offered the file's fields.
+    for (const char* line :
+         {"character set Unicode (UTF-8)", "columns Name Text,Code Text", "fields Name,Code",
+          "bound Article 1 Name", "bound Barcode 1 Code", "asked Print 30 labels ?"})
+        EXPECT_TRUE(out.contains(QLatin1String(line))) << line << "\n" << out.toStdString();
+
+    // The jobs that came, in job order, once their pages make 30 labels
+    // (each file is whole before the next job starts; the last once its
+    // pages are all there).
+    QStringList pdfs;
+    QStringList pages;
+    app_testing::waitFor(
+        [&] {
+            QStringList now = jobs();
+            for (const QString& f : before)
+                now.removeAll(f);
+            std::sort(now.begin(), now.end(), [](const QString& a, const QString& b) {
+                return a.mid(4).section(QLatin1Char('.'), 0, 0).toInt() <
+                       b.mid(4).section(QLatin1Char('.'), 0, 0).toInt();
+            });
+            pdfs.clear();
+            pages.clear();
+            for (const QString& f : now) {
+                pdfs << capture.filePath(f);
+                pages += testing_support::pdfTextPages(pdfs.last());
+            }
+            return pages.size() >= 30;
+        },
+        30000);
+    ASSERT_EQ(pages.size(), 30) << pdfs.size() << " jobs";
+    ASSERT_EQ(pdfs.size(), 30); // a page a job, as the designer's preference has it
+    const QString shots = makeFolder(QStringLiteral("data-print-pages")) + QStringLiteral("/p");
+    for (int i = 0; i < 30; ++i) {
+        const QString name = QStringLiteral("Cr\u00E8me br\u00FBl\u00E9\x65 %1").arg(i + 1);
+        EXPECT_TRUE(pages[i].contains(name))
+            << name.toStdString() << ": " << pages[i].toStdString();
+        // The label's corner, where the barcode stands.
+        const QImage corner = testing_support::pdfCorner(pdfs[i], 300, 1000, 600, shots);
+        ASSERT_FALSE(corner.isNull()) << pdfs[i].toStdString();
+        const barcode_check::Decoded d =
+            barcode_check::Decode(corner, ZXing::BarcodeFormat::Code128);
+        EXPECT_TRUE(d.ok) << i << ": " << d.error;
+        EXPECT_EQ(d.bytes, QByteArray::number(i + 1).rightJustified(5, '0'));
     }
 }

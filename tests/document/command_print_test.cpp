@@ -13,6 +13,7 @@
 #include "database/source_reader.h"
 #include "platform/data_locations.h"
 #include "support/barcode_check.h"
+#include "support/pdf_info.h"
 #include "text/text.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
@@ -56,17 +57,6 @@ RunResult runProgram(const QString& program, const QStringList& args)
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
-}
-
-QStringList pdfPages(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 class HeadlessDataPrintTest : public DocumentTest
@@ -219,7 +209,7 @@ TEST_F(HeadlessDataPrintTest, EveryRecordPrintsWithItsNameAndCode)
     ASSERT_EQ(pdfs.size(), 30);
     QStringList pages;
     for (const QString& pdf : pdfs)
-        pages += pdfPages(pdf);
+        pages += testing_support::pdfTextPages(pdf);
     ASSERT_EQ(pages.size(), 30);
     for (int i = 0; i < 30; ++i)
         EXPECT_TRUE(
@@ -230,15 +220,7 @@ TEST_F(HeadlessDataPrintTest, EveryRecordPrintsWithItsNameAndCode)
     // first, one between and the last.
     const QString out = testing_support::makeFolder(QStringLiteral("pages")) + QStringLiteral("/p");
     for (int i : {0, 8, 29}) {
-        QProcess p;
-        p.start(QStringLiteral("pdftoppm"),
-                {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-gray"),
-                 QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"),
-                 QStringLiteral("0"), QStringLiteral("-W"), QStringLiteral("2000"),
-                 QStringLiteral("-H"), QStringLiteral("1200"), QStringLiteral("-png"),
-                 QStringLiteral("-singlefile"), pdfs[i], out});
-        ASSERT_TRUE(p.waitForFinished(120000));
-        const QImage page(out + QStringLiteral(".png"));
+        const QImage page = testing_support::pdfCorner(pdfs[i], 600, 2000, 1200, out);
         ASSERT_FALSE(page.isNull());
         const barcode_check::Decoded d = barcode_check::Decode(page, ZXing::BarcodeFormat::Code128);
         ASSERT_TRUE(d.ok) << d.error;
@@ -280,7 +262,7 @@ TEST_F(HeadlessDataPrintTest, CountersContinueOverRunsAndDatesAreToday)
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QStringList pdfs = newJobs(before, 1);
         ASSERT_EQ(pdfs.size(), 1);
-        const QStringList pages = pdfPages(pdfs.front());
+        const QStringList pages = testing_support::pdfTextPages(pdfs.front());
         ASSERT_EQ(pages.size(), 1);
         EXPECT_TRUE(pages[0].contains(QLatin1String(number))) << pages[0].toStdString();
         EXPECT_FALSE(pages[0].contains(QStringLiteral("SAMPLE"))) << pages[0].toStdString();

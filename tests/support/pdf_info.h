@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -40,6 +42,35 @@ inline PdfInfo pdfInfo(const QString& file)
         result.sizes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
     }
     return result;
+}
+
+// The text of each page of a PDF, by pdftotext -layout (poppler-utils).
+inline QStringList pdfTextPages(const QString& file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The top left corner (width x height pixels) of a PDF's first page at dpi,
+// in grey, by pdftoppm (poppler-utils); out names the PNG it writes (without
+// the extension). Null when it cannot be rendered.
+inline QImage pdfCorner(const QString& file, int dpi, int width, int height, const QString& out)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+             QStringLiteral("-x"), QStringLiteral("0"), QStringLiteral("-y"), QStringLiteral("0"),
+             QStringLiteral("-W"), QString::number(width), QStringLiteral("-H"),
+             QString::number(height), QStringLiteral("-png"), QStringLiteral("-singlefile"), file,
+             out});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    return QImage(out + QStringLiteral(".png"));
 }
 
 } // namespace testing_support
