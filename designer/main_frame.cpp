@@ -8,6 +8,7 @@
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_list.h"
+#include "model/element_record.h"
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/services.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDragEnterEvent>
@@ -55,18 +55,7 @@ PaneView* paneViewOf(QWidget* widget)
 // The bytes the label file would hold for the element.
 QByteArray storedBytes(CElement& element)
 {
-    const int version = theFileVersion;
-    theFileVersion = CSignData::SaveVersion();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        platform::Archive ar(&buffer, platform::Archive::Store);
-        element.Serialize(ar);
-        ar.Flush();
-    }
-    theFileVersion = version;
-    return bytes;
+    return StoredRecord(element, CSignData::SaveVersion());
 }
 
 // The user's own input, which may edit what the widget shows.
@@ -672,8 +661,7 @@ void CMainFrame::CommitPaneEdit()
     CElement* target = paneTarget();
     // A copy the element left, or one another change made stale, is no
     // state to go back to.
-    if (!target || target->Id() != m_paneBeforeId ||
-        m_paneBeforeAt != theUndoCtrl.ChangeCount()) {
+    if (!target || target->Id() != m_paneBeforeId || m_paneBeforeAt != theUndoCtrl.ChangeCount()) {
         forgetPaneEdit();
         return;
     }

@@ -107,8 +107,7 @@ void CUndoCtrl::Record(UndoEvent kind, CElement* element)
         element = element->Owner;
     }
     std::unique_ptr<CElement> copy;
-    if ((kind == UndoDeleted || kind == UndoModified) &&
-        services::preferences().UndoLevels() > 0) {
+    if ((kind == UndoDeleted || kind == UndoModified) && services::preferences().UndoLevels() > 0) {
         copy = CloneElement(*element);
         if (!copy) {
             changed(); // not kept, but the label changes

@@ -3,24 +3,26 @@
 // label had; a click records nothing; element copies keep every field.
 #include "app_fixture.h"
 
-#include "designer/design_view.h"
-#include "designer/main_frame.h"
-#include "designer/selection.h"
-#include "document/sign_data.h"
-#include "model/element.h"
-#include "model/element_kinds.h"
-#include "model/element_list.h"
-#include "model/globals.h"
-#include "model/helpers.h"
-#include "model/undo.h"
 #include "barcode/barcode.h"
 #include "barcode/matrix/data_matrix.h"
 #include "barcode/matrix/gs1_databar.h"
 #include "barcode/matrix/pdf417.h"
 #include "barcode/matrix/qr_code.h"
+#include "designer/design_view.h"
+#include "designer/main_frame.h"
+#include "designer/selection.h"
+#include "document/sign_data.h"
 #include "model/box.h"
+#include "model/element.h"
+#include "model/element_kinds.h"
+#include "model/element_list.h"
+#include "model/element_record.h"
+#include "model/globals.h"
+#include "model/helpers.h"
 #include "model/image.h"
 #include "model/line.h"
+#include "model/text_preferences.h"
+#include "model/undo.h"
 #include "platform/archive.h"
 #include "support/test_support.h"
 #include "text/arc_text.h"
@@ -28,7 +30,6 @@
 #include "text/symbol.h"
 #include "text/table.h"
 #include "text/text.h"
-#include "model/text_preferences.h"
 #include "variables/price_field.h"
 #include "variables/price_preferences.h"
 
@@ -37,8 +38,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -63,9 +64,9 @@ namespace {
 
 // One element of each form the pane shows (boxes and ellipses share one).
 const char* const kFormKinds[] = {
-    "CLine",       "CBox",          "CEllipse",   "CText",       "CPriceField", "CImage",
-    "CCode39",     "CEan13",        "CPDF417",    "CDataMatrix", "CUccEan128",  "CGS1DMatrix",
-    "CGS1DataBar", "CQRCode",       "CSymbol",    "CTable",      "CArcText",
+    "CLine",       "CBox",    "CEllipse", "CText",       "CPriceField", "CImage",
+    "CCode39",     "CEan13",  "CPDF417",  "CDataMatrix", "CUccEan128",  "CGS1DMatrix",
+    "CGS1DataBar", "CQRCode", "CSymbol",  "CTable",      "CArcText",
 };
 
 class LabelEditsTest : public AppFixture
@@ -90,8 +91,7 @@ protected:
                 if (d && acceptDialogs && !qobject_cast<QFileDialog*>(d) && accepted != d) {
                     accepted = d;
                     d->accept();
-                }
-                else if (d)
+                } else if (d)
                     d->reject();
                 else
                     w->close();
@@ -208,8 +208,8 @@ testing::AssertionResult sameBytes(const QByteArray& a, const QByteArray& b)
         ++at;
     const qsizetype from = std::max<qsizetype>(0, at - 8);
     return testing::AssertionFailure()
-           << "sizes " << a.size() << " and " << b.size() << ", first difference at " << at
-           << ": " << a.mid(from, 32).toHex(' ').constData() << " / "
+           << "sizes " << a.size() << " and " << b.size() << ", first difference at " << at << ": "
+           << a.mid(from, 32).toHex(' ').constData() << " / "
            << b.mid(from, 32).toHex(' ').constData();
 }
 
@@ -251,18 +251,12 @@ bool drive(QWidget* w, const QString& text)
         QTest::keyClick(edit, Qt::Key_Return);
         return true;
     }
-    if (auto* rich = qobject_cast<QTextEdit*>(w)) {
-        if (rich->isReadOnly())
-            return false;
-        QTest::mouseClick(rich->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
-        QTest::keyClicks(rich->viewport(), text);
-        return true;
-    }
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        if (plain->isReadOnly())
-            return false;
-        QTest::mouseClick(plain->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
-        QTest::keyClicks(plain->viewport(), text);
+    auto* rich = qobject_cast<QTextEdit*>(w);
+    auto* plain = qobject_cast<QPlainTextEdit*>(w);
+    QWidget* page = rich ? rich->viewport() : plain ? plain->viewport() : nullptr;
+    if (page && !(rich ? rich->isReadOnly() : plain->isReadOnly())) {
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::keyClicks(page, text);
         return true;
     }
     return false;
@@ -354,9 +348,9 @@ TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
             continue;
         const QByteArray before = recordOf(*e);
         // Names take letters; other fields a number.
-        const bool driven = drive(field, field->objectName() == QLatin1String("name")
-                                             ? QStringLiteral("Edited")
-                                             : QStringLiteral("7"));
+        const bool driven =
+            drive(field, field->objectName() == QLatin1String("name") ? QStringLiteral("Edited")
+                                                                      : QStringLiteral("7"));
         QApplication::processEvents();
         frame->UpdateCommandUI();
         if (!driven)
@@ -392,14 +386,7 @@ namespace {
 
 QByteArray recordOf(CElement& element)
 {
-    theFileVersion = CSignData::kNumericFormatVersion;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    platform::Archive ar(&buffer, platform::Archive::Store);
-    element.Serialize(ar);
-    ar.Flush();
-    return bytes;
+    return StoredRecord(element, CSignData::kNumericFormatVersion);
 }
 
 CLogFont otherFont(int height)
@@ -566,9 +553,9 @@ void setOwnFields(CElement& e)
     } else if (auto* table = dynamic_cast<CTable*>(&e)) {
         table->TableRect = {10, 10, 410, 210};
         CTable shape(*table);
-        EXPECT_TRUE(shape.ParseLayout(QStringLiteral(
-            "<table><tr><td type=\"3\"></td><td type=\"1\"></td></tr>"
-            "<tr><td type=\"0\"></td><td type=\"8\"></td></tr></table>")));
+        EXPECT_TRUE(shape.ParseLayout(
+            QStringLiteral("<table><tr><td type=\"3\"></td><td type=\"1\"></td></tr>"
+                           "<tr><td type=\"0\"></td><td type=\"8\"></td></tr></table>")));
         table->AssignLayout(shape);
         table->LayoutCells(nullptr);
         int n = 0;
@@ -666,9 +653,10 @@ namespace {
 // Commands that end or replace the session, write files, print, show help,
 // arm a tool or change only what the window shows: not label changes.
 const std::set<int> kNotLabelCommands = {
-    IdFileNew, IdFileOpen, IdFileClose, IdFileSave, IdFileSaveAs, IdAppExit, IdAppAbout,
-    IdHelpTopics, IdHelp, IdHelpContext, IdHelpDefault, IdHomePage, IdFilePrint,
-    IdFilePrintSetup, IdExportZip, IdImportZip, IdEditCopy, IdEditUndo, IdEditRedo,
+    IdFileNew,     IdFileOpen, IdFileClose,  IdFileSave,       IdFileSaveAs,
+    IdAppExit,     IdAppAbout, IdHelpTopics, IdHelp,           IdHelpContext,
+    IdHelpDefault, IdHomePage, IdFilePrint,  IdFilePrintSetup, IdExportZip,
+    IdImportZip,   IdEditCopy, IdEditUndo,   IdEditRedo,
 };
 
 // The database wizards need a data source to finish; their OK is tested
@@ -796,7 +784,8 @@ TEST_F(LabelEditsTest, LayoutFontCommandsSurviveSaveAndPrintInTheNewFace)
     int typefaced = 0;
     for (const char* kind : {"CText", "CSymbol", "CArcText", "CTable", "CPriceField"}) {
         for (const int command : {int(IdSameTypeface), int(IdSameSize)}) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(command).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(command).toStdString());
             newLabel();
             CElement* target = place(kind);
             ASSERT_NE(target, nullptr);
