@@ -8,6 +8,7 @@
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_list.h"
+#include "model/element_record.h"
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/services.h"
@@ -49,6 +50,32 @@ FormViews& forms()
 PaneView* paneViewOf(QWidget* widget)
 {
     return dynamic_cast<PaneView*>(widget);
+}
+
+// The bytes the label file would hold for the element.
+QByteArray storedBytes(CElement& element)
+{
+    return StoredRecord(element, CSignData::SaveVersion());
+}
+
+// The user's own input, which may edit what the widget shows.
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -158,10 +185,17 @@ CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), 
 
     UpdateTitle();
     finishCreation();
+
+    // Every change the undo history sees marks the label; the pane's edits
+    // are watched on their way to its controls.
+    theUndoCtrl.Changed = [this] { OnLabelChanged(); };
+    qApp->installEventFilter(this);
 }
 
 CMainFrame::~CMainFrame()
 {
+    qApp->removeEventFilter(this);
+    theUndoCtrl.Changed = nullptr;
     m_updateTimer.stop();
     // The property views may refer to elements; they go before the label.
     for (auto& row : m_panes)
@@ -384,11 +418,7 @@ bool CMainFrame::createClient()
         if (PaneView* p = paneViewOf(PaneWidget(0, 1)))
             p->UpdateGeometry();
     });
-    connect(m_view, &CDesignView::modified, this, [this] {
-        if (m_document)
-            m_document->SetModifiedFlag(true);
-        UpdateTitle();
-    });
+    connect(m_view, &CDesignView::modified, this, &CMainFrame::OnLabelChanged);
 
     m_nFormId = FormSettings;
     m_bPanesCreated = 1;
@@ -458,6 +488,8 @@ void CMainFrame::SetDocument(CSignData* document)
 
 void CMainFrame::OnInitialUpdate()
 {
+    forgetPaneEdit();
+    m_paneStepId = 0;
     m_pCurrentElement = nullptr;
     m_propertyPaneStale = true;
     m_view->OnInitialUpdate();
@@ -479,8 +511,16 @@ void CMainFrame::UpdateTitle()
     setWindowModified(m_document && m_document->IsModified());
 }
 
+void CMainFrame::OnLabelChanged()
+{
+    if (m_document)
+        m_document->SetModifiedFlag(true);
+    UpdateTitle();
+}
+
 bool CMainFrame::SaveModified()
 {
+    CommitPaneEdit();
     if (!m_document || !m_document->IsModified())
         return true;
     QString name = m_document->GetPathName().isEmpty()
@@ -535,6 +575,9 @@ bool CMainFrame::ShowPropertyView(CElement* element)
     }
     if (element == m_pCurrentElement && !m_propertyPaneStale)
         return true;
+    // What the pane changed in the element it leaves is kept first.
+    CommitPaneEdit();
+    forgetPaneEdit();
 
     // The cells of a table element the pane leaves are no longer marked.
     highlightCellOf(m_view, m_pCurrentElement, false);
@@ -543,7 +586,8 @@ bool CMainFrame::ShowPropertyView(CElement* element)
     int formId = FormSettings;
     CElement* viewElement = nullptr;
     if (element) {
-        theUndoCtrl.Record(UndoModified, element);
+        // Showing an element records nothing: its first edit in the pane
+        // does (see eventFilter).
         formId = FormIdForElement(element);
         // The paper settings shown for an OLE object or an unknown type get
         // no element.
@@ -568,6 +612,95 @@ bool CMainFrame::ShowPropertyView(CElement* element)
     m_pCurrentElement = element;
     m_currentElementId = element ? element->Id() : 0;
     return true;
+}
+
+CElement* CMainFrame::paneTarget() const
+{
+    CElement* e = m_pCurrentElement;
+    if (!e || m_bDataEntryMode || m_propertyPaneStale || e->Id() != m_currentElementId)
+        return nullptr;
+    if (e->IsChild)
+        e = e->Owner;
+    return e && theElementList.Contains(e) ? e : nullptr;
+}
+
+bool CMainFrame::paneStepOpen(const CElement* target) const
+{
+    return target && m_paneStepId == target->Id() && theUndoCtrl.ChangeCount() == m_paneStepAt &&
+           m_document && m_document->IsModified();
+}
+
+void CMainFrame::forgetPaneEdit()
+{
+    m_paneBefore.reset();
+    m_paneBeforeBytes.clear();
+    m_paneBeforeId = 0;
+}
+
+void CMainFrame::preparePaneEdit()
+{
+    CElement* target = paneTarget();
+    if (!target || paneStepOpen(target))
+        return;
+    // A copy taken before is the element's state while nothing else changed it.
+    if (m_paneBefore && m_paneBeforeId == target->Id() &&
+        m_paneBeforeAt == theUndoCtrl.ChangeCount())
+        return;
+    forgetPaneEdit();
+    m_paneBefore = CloneElement(*target);
+    if (!m_paneBefore)
+        return;
+    m_paneBeforeBytes = storedBytes(*target);
+    m_paneBeforeId = target->Id();
+    m_paneBeforeAt = theUndoCtrl.ChangeCount();
+}
+
+void CMainFrame::CommitPaneEdit()
+{
+    if (!m_paneBefore)
+        return;
+    CElement* target = paneTarget();
+    // A copy the element left, or one another change made stale, is no
+    // state to go back to.
+    if (!target || target->Id() != m_paneBeforeId || m_paneBeforeAt != theUndoCtrl.ChangeCount()) {
+        forgetPaneEdit();
+        return;
+    }
+    if (storedBytes(*target) == m_paneBeforeBytes)
+        return; // kept for the edit still to come
+    std::unique_ptr<CElement> before = std::move(m_paneBefore);
+    forgetPaneEdit();
+    // The step marks the label (through the history's Changed); the edits
+    // that follow join it.
+    theUndoCtrl.RecordModified(target, std::move(before));
+    m_paneStepId = target->Id();
+    m_paneStepAt = theUndoCtrl.ChangeCount();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!isUserInput(event->type()) || !m_bPanesCreated)
+        return CFrameShell::eventFilter(watched, event);
+    // An edit made by the input before (also one a dialog of the pane made
+    // after its own loop) is seen before this input is handled.
+    CommitPaneEdit();
+    auto* widget = qobject_cast<QWidget*>(watched);
+    QWidget* form = PaneWidget(0, 1);
+    if (widget && form && (widget == form || form->isAncestorOf(widget))) {
+        preparePaneEdit();
+        // And this input's own edit once it is handled.
+        if (m_paneBefore && !m_paneCheckQueued) {
+            m_paneCheckQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_paneCheckQueued = false;
+                    CommitPaneEdit();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return CFrameShell::eventFilter(watched, event);
 }
 
 void CMainFrame::RefreshPropertyView()
@@ -684,10 +817,7 @@ bool CMainFrame::OnSwitchDocking()
     if (PaneView* p = paneViewOf(data))
         p->OnInitialUpdate();
     RecalcPaneSizes();
-    if (m_document) {
-        m_document->SetModifiedFlag(true);
-        UpdateTitle();
-    }
+    OnLabelChanged(); // the docking mode is stored with the label
     return true;
 }
 
@@ -745,6 +875,8 @@ void CMainFrame::OnViewLayoutToolbar()
 
 bool CMainFrame::OnCommand(int id)
 {
+    // A command (Undo among them) sees the pane's edits as steps of their own.
+    CommitPaneEdit();
     bool done = m_view ? m_view->Commands().Run(id) : false;
     if (!done)
         done = m_commands.Run(id);
@@ -786,6 +918,7 @@ CommandUiState CMainFrame::GetCommandState(int id) const
 
 void CMainFrame::UpdateCommandUI()
 {
+    CommitPaneEdit();
     CFrameShell::UpdateCommandUI();
     UpdateTitle();
 }

@@ -4,7 +4,10 @@
 #include "app/frame_shell.h"
 #include "model/element_kinds.h"
 
+#include <QByteArray>
+
 #include <functional>
+#include <memory>
 
 class CDesignView;
 class CElement;
@@ -112,6 +115,9 @@ public:
     // cancelled or the save failed.
     bool SaveModified();
     void UpdateTitle();
+    // The label changed (the undo history or the design view says so): it is
+    // marked modified.
+    void OnLabelChanged();
 
     // --- The property pane -------------------------------------------------
     // Puts the form of the element (or the paper settings for none) into the
@@ -122,6 +128,10 @@ public:
     void RefreshPropertyView();
     // Sizes the splitter's rows and columns to the forms they show.
     void RecalcPaneSizes();
+    // An edit the property pane made to its element since the last look
+    // becomes an undo step and marks the label; run after each input to the
+    // pane and before anything reads the label's state.
+    void CommitPaneEdit();
 
     // --- Data entry --------------------------------------------------------
     // Switches data-entry mode on or off; false (nothing changed) when the
@@ -172,6 +182,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Watches the user's input to the property pane: before it, the pane's
+    // element is copied (the state its first edit is undone to); after it,
+    // the copy becomes an undo step when the element changed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The row of a command: the view's, the frame's or the application's.
     const CommandRow* commandRow(int id) const override;
     const FormViews& formViews() const override;
@@ -198,6 +212,13 @@ private:
     // A view of a form for the pane; null when the form's factory failed.
     // A form without a factory gives an empty view.
     QWidget* createFormView(int formId, CElement* element, QWidget* parent, bool* failed);
+    // The element the pane's edits change as the undo history keeps it (a
+    // cell's table); null when the pane shows none.
+    CElement* paneTarget() const;
+    // Whether the pane's edits of target since its step are part of that step.
+    bool paneStepOpen(const CElement* target) const;
+    void preparePaneEdit();
+    void forgetPaneEdit();
 
     FrameHost* m_host;
     CSignData* m_document = nullptr;
@@ -220,4 +241,18 @@ private:
     bool m_propertyPaneStale = false;
     // The id of m_pCurrentElement when its form was made.
     quint64 m_currentElementId = 0;
+
+    // --- The property pane's edits ---
+    // The pane's element as it was before the user's input to the pane, its
+    // stored bytes, its id and the history's change count then.
+    std::unique_ptr<CElement> m_paneBefore;
+    QByteArray m_paneBeforeBytes;
+    quint64 m_paneBeforeId = 0;
+    quint64 m_paneBeforeAt = 0;
+    // The element whose pane edits make the step recorded last, and the
+    // history's change count right after it: later edits join that step
+    // while nothing else changed and the label was not saved.
+    quint64 m_paneStepId = 0;
+    quint64 m_paneStepAt = 0;
+    bool m_paneCheckQueued = false;
 };

@@ -97,25 +97,9 @@ CBox::CBox()
     NativePrint = CanPrintNativeBoxes() && theShapePreferences.NativePrint ? PrintNative : 0;
 }
 
-CBox::CBox(const CBox& other) : CElement(other)
-{
-    *this = other;
-}
-
-CBox& CBox::operator=(const CBox& other)
-{
-    if (this == &other)
-        return *this;
-    CElement::operator=(other);
-    Corners = other.Corners;
-    Thickness = other.Thickness;
-    OutlineColour = other.OutlineColour;
-    Fill = other.Fill;
-    FillColour = other.FillColour;
-    CornerType = other.CornerType;
-    CornerRadius = other.CornerRadius;
-    return *this;
-}
+// Every member as a whole (the id excepted, see ElementId).
+CBox::CBox(const CBox& other) = default;
+CBox& CBox::operator=(const CBox& other) = default;
 
 CBox::~CBox() = default;
 

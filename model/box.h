@@ -82,9 +82,26 @@ public:
     int CornerType = BoxCornerSquare;
     // Corner size in per cent of the shorter side.
     int CornerRadius = 40;
-    // The designed colours, kept while a print run changes them.
-    COLORREF SavedOutlineColour = 0;
-    COLORREF SavedFillColour = 0;
+    // The designed colours, kept while a print run changes them; a copy
+    // starts without them and an assignment leaves the target's.
+    class RunColour
+    {
+    public:
+        RunColour() = default;
+        RunColour(const RunColour&) {}
+        RunColour& operator=(const RunColour&) { return *this; }
+        RunColour& operator=(COLORREF c)
+        {
+            m_colour = c;
+            return *this;
+        }
+        operator COLORREF() const { return m_colour; }
+
+    private:
+        COLORREF m_colour = 0;
+    };
+    RunColour SavedOutlineColour;
+    RunColour SavedFillColour;
 
 protected:
     // The rectangle GDI would draw from corner 0 to one past corner 2.

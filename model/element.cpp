@@ -81,53 +81,11 @@ PrinterDeviceScope::~PrinterDeviceScope()
     printerDevices().remove(m_device);
 }
 
-CElement::CElement() : m_id(nextElementId()) {}
+ElementId::ElementId() : m_value(nextElementId()) {}
 
-CElement::CElement(const CElement& other) : platform::Serializable(other), m_id(nextElementId())
-{
-    *this = other;
-}
-
-CElement& CElement::operator=(const CElement& other)
-{
-    if (this == &other)
-        return *this;
-    Name = other.Name;
-    NotPrinted = other.NotPrinted;
-    Bounds = other.Bounds;
-    Orientation = other.Orientation;
-    Handles = other.Handles;
-    State = other.State;
-    OutlineRect = other.OutlineRect;
-    StartRect = other.StartRect;
-    TrackRect = other.TrackRect;
-    DragOrigin = other.DragOrigin;
-    ResizeAnchor = other.ResizeAnchor;
-    ActiveHandle = other.ActiveHandle;
-    DataSource = other.DataSource;
-    SourceName = other.SourceName;
-    Prompt = other.Prompt;
-    DatabaseReadOnly = other.DatabaseReadOnly;
-    StartDataOnly = other.StartDataOnly;
-    MustEnterData = other.MustEnterData;
-    UseSampleData = other.UseSampleData;
-    DataEntryIndex = other.DataEntryIndex;
-    Filter = other.Filter;
-    FilterList = other.FilterList;
-    Coercion = other.Coercion;
-    Prefix = other.Prefix;
-    Suffix = other.Suffix;
-    LengthRule = other.LengthRule;
-    LengthLimit = other.LengthLimit;
-    Truncation = other.Truncation;
-    Padding = other.Padding;
-    PadChar = other.PadChar;
-    NativePrint = other.NativePrint;
-    IsChild = other.IsChild;
-    Owner = other.Owner;
-    return *this;
-}
-
+CElement::CElement() = default;
+CElement::CElement(const CElement& other) = default;
+CElement& CElement::operator=(const CElement& other) = default;
 CElement::~CElement() = default;
 
 // The common record. Storing writes every field; loading reads by the

@@ -149,6 +149,21 @@ private:
     QPaintDevice* m_device;
 };
 
+// The run-time identity of an element: every element made, a copy included,
+// takes a value never used before; an assignment leaves the target's. So the
+// copy operations of an element can copy every other member as a whole.
+class ElementId
+{
+public:
+    ElementId();
+    ElementId(const ElementId&) : ElementId() {}
+    ElementId& operator=(const ElementId&) { return *this; }
+    quint64 value() const { return m_value; }
+
+private:
+    quint64 m_value;
+};
+
 // The base of every object placed on a label: its name, geometry, selection
 // handles and state, its data source and data rules, its print options, and
 // the virtual operations the design view, the print loop, the data graph,
@@ -159,7 +174,8 @@ class CElement : public platform::Serializable
 public:
     CElement();
     // Copies every member, geometry, state, child flag and owner included;
-    // the copy gets an id of its own.
+    // the copy gets an id of its own. Both are the compiler's: a member added
+    // is copied without a word more.
     CElement(const CElement& other);
     // Copies every member but the id.
     CElement& operator=(const CElement& other);
@@ -167,7 +183,7 @@ public:
 
     // Identity of the element for as long as the program runs: assigned at
     // construction and on every copy, never reused, never stored.
-    quint64 Id() const { return m_id; }
+    quint64 Id() const { return m_id.value(); }
 
     // --- Run-time class and file record ---
     QByteArray className() const override { return QByteArrayLiteral("CElement"); }
@@ -350,5 +366,5 @@ protected:
     void TellOwner(LabelWindow* window);
 
 private:
-    quint64 m_id;
+    ElementId m_id;
 };

@@ -1,12 +1,15 @@
 #include "model/element_list.h"
+#include "model/element_record.h"
 
 #include "model/element_kinds.h"
+#include "model/globals.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 #include "platform/wait_cursor.h"
 
 #include <QBrush>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -869,6 +872,22 @@ std::unique_ptr<CElement> CloneElement(const CElement& element)
     std::unique_ptr<CElement> copy;
     platform::tryRun([&] { copy = ElementFactory::copy(name, element); });
     return copy;
+}
+
+QByteArray StoredRecord(CElement& element, int fileVersion)
+{
+    const int saved = theFileVersion;
+    theFileVersion = fileVersion;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        platform::Archive ar(&buffer, platform::Archive::Store);
+        element.Serialize(ar);
+        ar.Flush();
+    }
+    theFileVersion = saved;
+    return bytes;
 }
 
 std::unique_ptr<quint8[]> AllocBytes(size_t n)

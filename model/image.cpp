@@ -341,39 +341,9 @@ CImage::CImage()
     MaintainAspect = services::preferences().ConstrainStretching();
 }
 
-CImage::CImage(const CImage& other) : CElement(other)
-{
-    *this = other;
-}
-
-CImage& CImage::operator=(const CImage& other)
-{
-    if (this == &other)
-        return *this;
-    CElement::operator=(other);
-    CurrentFile = other.CurrentFile;
-    SampleFile = other.SampleFile;
-    Bitmap = other.Bitmap;
-    Origin = other.Origin;
-    PictureRect = other.PictureRect;
-    Angle = other.Angle;
-    Resampled = other.Resampled;
-    Inverted = other.Inverted;
-    GreyScaled = other.GreyScaled;
-    Transparent = other.Transparent;
-    TransparentColour = other.TransparentColour;
-    FrameRect = other.FrameRect;
-    SizeConstraint = other.SizeConstraint;
-    HorzJustify = other.HorzJustify;
-    VertJustify = other.VertJustify;
-    MaintainAspect = other.MaintainAspect;
-    FastPrint = other.FastPrint;
-    Brightness = other.Brightness;
-    Contrast = other.Contrast;
-    Gamma = other.Gamma;
-    Undecodable = other.Undecodable;
-    return *this;
-}
+// Every member as a whole (the id excepted, see ElementId).
+CImage::CImage(const CImage& other) = default;
+CImage& CImage::operator=(const CImage& other) = default;
 
 CImage::~CImage() = default;
 

@@ -87,16 +87,18 @@ void CUndoCtrl::trimToLevels(int levels)
     }
 }
 
+void CUndoCtrl::changed()
+{
+    ++m_changes;
+    if (Changed)
+        Changed();
+}
+
 void CUndoCtrl::Record(UndoEvent kind, CElement* element)
 {
     const bool marker = kind == UndoGroupStart || kind == UndoGroupEnd;
     if (!marker && !element)
         return;
-    const int levels = services::preferences().UndoLevels();
-    if (levels <= 0) {
-        Clear(); // no history is kept
-        return;
-    }
     if (!marker && element->IsChild) {
         // A cell joins and leaves with its table; a change to it is a change
         // to the table, which copies its cells.
@@ -105,12 +107,44 @@ void CUndoCtrl::Record(UndoEvent kind, CElement* element)
         element = element->Owner;
     }
     std::unique_ptr<CElement> copy;
-    if (kind == UndoDeleted || kind == UndoModified) {
+    if ((kind == UndoDeleted || kind == UndoModified) && services::preferences().UndoLevels() > 0) {
         copy = CloneElement(*element);
-        if (!copy)
+        if (!copy) {
+            changed(); // not kept, but the label changes
             return;
+        }
         copy->ReleaseResources();
     }
+    push(kind, element, std::move(copy));
+}
+
+void CUndoCtrl::RecordModified(CElement* element, std::unique_ptr<CElement> before)
+{
+    if (!element || element->IsChild)
+        return;
+    if (before)
+        before->ReleaseResources();
+    push(UndoModified, element, std::move(before));
+}
+
+void CUndoCtrl::push(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy)
+{
+    keep(kind, element, std::move(copy));
+    // Every change marks the label, whether the history keeps it or not.
+    if (kind != UndoGroupStart && kind != UndoGroupEnd)
+        changed();
+}
+
+void CUndoCtrl::keep(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy)
+{
+    const bool marker = kind == UndoGroupStart || kind == UndoGroupEnd;
+    const int levels = services::preferences().UndoLevels();
+    if (levels <= 0) {
+        Clear(); // no history is kept
+        return;
+    }
+    if ((kind == UndoDeleted || kind == UndoModified) && !copy)
+        return;
     // A group start waits for the group's first record, so that an empty
     // group, or an end with no group open, leaves the history (and its redo
     // part) alone.
@@ -176,6 +210,7 @@ bool CUndoCtrl::Undo(LabelWindow* view)
         process(*Records[size_t(i)], true, view);
     }
     Current = std::max(i - 1, -1);
+    changed();
     return true;
 }
 
@@ -203,6 +238,7 @@ bool CUndoCtrl::Redo(LabelWindow* view)
         process(*Records[size_t(i)], false, view);
     }
     Current = i;
+    changed();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/services.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
     // it joined the label; markers take no element. A change to a table's
     // cell is recorded as a change to its table.
     void Record(UndoEvent kind, CElement* element) override;
+    // A modify record whose copy the caller took before the change (the
+    // property pane copies its element before the user's first edit).
+    void RecordModified(CElement* element, std::unique_ptr<CElement> before);
     // Undoes the current step; false when there is nothing to undo.
     bool Undo(LabelWindow* view);
     // Redoes the next step; false when there is nothing to redo.
@@ -48,6 +52,15 @@ public:
     void RepointRecords(quint64 oldId, quint64 newId);
     void RepointRecords(const CElement* oldElement, const CElement* newElement);
 
+    // Called after every change of the label the history sees: a record of
+    // kinds 0 to 2 (kept or not: with no levels nothing is kept, and the
+    // label is changed all the same), an undo and a redo. The designer marks
+    // the label modified here.
+    std::function<void()> Changed;
+    // The number of changes the history has seen; a copy of an element taken
+    // at one count is its state for as long as the count stays.
+    quint64 ChangeCount() const { return m_changes; }
+
     bool CanUndo() const { return Current >= 0; }
     bool CanRedo() const { return Current < int(Records.size()) - 1; }
     int GetCount() const { return int(Records.size()); }
@@ -57,6 +70,11 @@ public:
     int GetStepCount() const;
 
 private:
+    // Adds a record (with its copy for kinds 1 and 2) to the history, and
+    // tells of the change.
+    void push(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy);
+    void keep(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy);
+    void changed();
     void dropRedo();
     // One past the last record of the step that starts at index.
     int stepEnd(int index) const;
@@ -77,6 +95,7 @@ private:
     // Group starts not recorded yet: they join the history with the group's
     // first record.
     int m_pendingGroups = 0;
+    quint64 m_changes = 0;
 };
 
 // The designer's undo history; installed as the undo service.

@@ -128,8 +128,7 @@ CArcTextView::CArcTextView(QWidget* parent, CArcText* element)
     };
     m_panel = new CDataSourcePanel(panelOptions, this);
     form->addWidget(m_panel);
-    // Shown as on the other text forms but not connected: the element keeps
-    // its own spell-check flag.
+    // The element's spell-check flag, stored with the label.
     m_spellCheck = new QCheckBox(tr("Spell check prior to print"), this);
     m_spellCheck->setObjectName(QStringLiteral("spellCheck"));
     form->addWidget(m_spellCheck);
@@ -149,6 +148,10 @@ CArcTextView::CArcTextView(QWidget* parent, CArcText* element)
     connect(m_startAngle, &CUnitEdit::valueEdited, this, &CArcTextView::onStartAngleEdited);
     connect(m_name, &QLineEdit::textEdited, this, &CArcTextView::onNameEdited);
     connect(m_doNotPrint, &QCheckBox::clicked, this, &CArcTextView::onDoNotPrint);
+    connect(m_spellCheck, &QCheckBox::clicked, this, [this](bool on) {
+        if (!m_loading && Element)
+            Element->ForceSpellCheck = on ? 1 : 0;
+    });
     connect(m_alignment, &QComboBox::activated, this, &CArcTextView::onLayoutChosen);
     connect(m_direction, &QComboBox::activated, this, &CArcTextView::onLayoutChosen);
     connect(m_text, &QPlainTextEdit::textChanged, this, &CArcTextView::onTextChanged);
@@ -169,6 +172,7 @@ void CArcTextView::OnInitialUpdate()
     m_loading = true;
     m_name->setText(Element->Name);
     m_doNotPrint->setChecked(Element->NotPrinted != 0);
+    m_spellCheck->setChecked(Element->ForceSpellCheck != 0);
     StartAngle = Element->StartAngle;
     m_startAngle->SetValue(StartAngle);
     m_alignment->setCurrentIndex(Element->Alignment);

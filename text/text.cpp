@@ -430,7 +430,9 @@ void CText::SetFont(LabelWindow* window, const CLogFont& font)
 {
     Invalidate(window, true);
     BaseFont = font;
+    // The sample's runs are the ones the record stores: both take the font.
     DataMarkup.RebuildRuns(BaseFont, TextColour);
+    SampleMarkup.RebuildRuns(BaseFont, TextColour);
     MinHeight = BaseFont.SnapHeight(MinHeight);
     MaxHeight = BaseFont.SnapHeight(MaxHeight);
     ApplyData(SampleText);

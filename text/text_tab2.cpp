@@ -187,6 +187,7 @@ CTextTab2::CTextTab2(QWidget* parent) : QWidget(parent)
     connect(m_truncate, &QComboBox::activated, this, [this] { OnTruncate(); });
     connect(m_pad, &QComboBox::activated, this, [this] { OnPad(); });
     connect(m_using, &QLineEdit::textEdited, this, [this] { OnChangePadChar(); });
+    connect(m_spellCheck, &QCheckBox::clicked, this, [this] { OnSpellCheck(); });
 }
 
 CTextTab2::~CTextTab2() = default;
@@ -259,6 +260,7 @@ void CTextTab2::loadRules()
     PrimarySymbol = e.PrimarySymbol;
     SecondarySymbol = e.SecondarySymbol;
     UseSecondary = e.UseSecondarySymbol != 0;
+    SpellCheck = e.ForceSpellCheck != 0;
 }
 
 void CTextTab2::loadFrame()
@@ -747,6 +749,13 @@ void CTextTab2::OnChangePadChar()
     const QByteArray bytes = platform::CodePage::encode(Using.left(1));
     Element->PadChar = bytes.isEmpty() ? 0 : bytes.at(0);
     Element->Refresh();
+}
+
+void CTextTab2::OnSpellCheck()
+{
+    if (!Element || !UpdateData(true))
+        return;
+    Element->ForceSpellCheck = SpellCheck ? 1 : 0;
 }
 
 void CTextTab2::OnManageAllergens()

@@ -119,6 +119,7 @@ private:
     void OnTruncate();
     void OnPad();
     void OnChangePadChar();
+    void OnSpellCheck();
     void OnManageAllergens();
     // Restrict lines and lines from the element (step shared by loading and
     // entering the tab), then both point-size texts.

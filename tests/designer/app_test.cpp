@@ -23,6 +23,7 @@
 #include "model/element.h"
 #include "model/element_kinds.h"
 #include "model/element_list.h"
+#include "model/element_record.h"
 #include "model/globals.h"
 #include "model/undo.h"
 #include "platform/admin_store.h"
@@ -764,14 +765,7 @@ namespace {
 
 QByteArray elementBytes(CElement& element)
 {
-    theFileVersion = 609;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    platform::Archive ar(&buffer, platform::Archive::Store);
-    element.Serialize(ar);
-    ar.Flush();
-    return bytes;
+    return StoredRecord(element, 609);
 }
 
 } // namespace

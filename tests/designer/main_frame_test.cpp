@@ -295,8 +295,8 @@ TEST_F(MainFrameTest, ADrawnLineKeepsItsPlaceWhenItsFirstEditIsUndone)
     ASSERT_EQ(theElementList.GetCount(), 1);
     const QPoint drawnEnd = static_cast<CLine*>(theElementList.GetAt(0))->End;
 
-    // Selecting the new line opened its form, which records the line as it
-    // stands; undoing the edit made there must not take the line away.
+    // Selecting the new line opened its form; its first edit records the
+    // line as it stands, and undoing that edit must not take the line away.
     auto* form = dynamic_cast<CLineView*>(frame->PaneWidget(0, 1));
     ASSERT_NE(form, nullptr);
     form->ThicknessEdit()->setFocus();
@@ -323,7 +323,8 @@ TEST_F(MainFrameTest, PropertyPaneShowsTheElementsForm)
     EXPECT_EQ(boxForm->Element, box);
     EXPECT_EQ(boxForm->WidthEdit()->text(), "20.0");
     EXPECT_EQ(frame->m_pCurrentElement, box);
-    EXPECT_TRUE(theUndoCtrl.CanUndo());
+    // Showing the form is no change: nothing to undo.
+    EXPECT_FALSE(theUndoCtrl.CanUndo());
 
     CMainFrame::RegisterFormView(CMainFrame::FormBox, probeFactory());
     frame->RefreshPropertyView();

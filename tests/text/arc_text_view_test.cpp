@@ -129,7 +129,9 @@ TEST_F(ArcTextView, FontTextAndLayoutGoIntoTheElement)
     EXPECT_EQ(v->FaceList()->GetSelectedItem(), other);
     EXPECT_EQ(arc->Font.lfFaceName, QStringLiteral("BKS bullets"));
 
-    // The spell-check box changes nothing.
+    // The spell-check box sets the element's flag, which the label stores.
+    v->SpellCheckBox()->click();
+    EXPECT_EQ(arc->ForceSpellCheck, 1);
     v->SpellCheckBox()->click();
     EXPECT_EQ(arc->ForceSpellCheck, 0);
 }

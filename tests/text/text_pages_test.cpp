@@ -400,7 +400,7 @@ TEST_F(TextPages, CustomFilterShowsAllowAndPadCharacterIsTheFirstTyped)
     EXPECT_EQ(text->PadChar, 0);
 }
 
-TEST_F(TextPages, TheSpellCheckBoxAndTheHiddenButtonChangeNothing)
+TEST_F(TextPages, TheSpellCheckBoxSetsTheFlagAndTheHiddenButtonStillWorks)
 {
     keyboardSource();
     auto v = view(1);
@@ -410,7 +410,7 @@ TEST_F(TextPages, TheSpellCheckBoxAndTheHiddenButtonChangeNothing)
     EXPECT_TRUE(page->SpellCheckBox()->isVisible());
     EXPECT_FALSE(page->SpellCheckBox()->isChecked());
     page->SpellCheckBox()->click();
-    EXPECT_EQ(text->ForceSpellCheck, 0);
+    EXPECT_EQ(text->ForceSpellCheck, 1);
     // Clicked all the same, the hidden button opens the allergen dialog.
     QString shown;
     QTimer::singleShot(0, [&shown] {
