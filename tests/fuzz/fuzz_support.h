@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 // Takes every table and checks that each row holds one value per column.
 class RowCheckingSink : public StagingSink
@@ -34,7 +33,9 @@ private:
     qsizetype m_columns = -1;
 };
 
-// The run's application object (Qt SQL needs one) and private folder.
+// The run's application object (Qt SQL needs one) and private folder. The
+// application object is never destroyed: at exit Qt SQL's connection list
+// is gone before a static one would end, and its clean-up would crash.
 struct FuzzRun
 {
     FuzzRun()
@@ -43,9 +44,8 @@ struct FuzzRun
         static char name[] = "fuzz";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
-            app = std::make_unique<QCoreApplication>(argc, argv);
+            new QCoreApplication(argc, argv);
     }
-    std::unique_ptr<QCoreApplication> app;
     QTemporaryDir folder;
 
     static FuzzRun& get()
