@@ -1,12 +1,17 @@
 #include "app/single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QStandardPaths>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,16 +56,38 @@ CInstanceChannel::~CInstanceChannel()
     Close();
 }
 
+QString CInstanceChannel::PrivateFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat st;
+    if (!runtime.isEmpty() && ::lstat(QFile::encodeName(runtime).constData(), &st) == 0 &&
+        S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+        return runtime;
+    // Never a name in the shared temporary folder, which another user could
+    // make first: a folder of the user's own under the cache folder.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return QString();
+    const QString folder = QDir(cache).filePath(QStringLiteral("Brennock/instances"));
+    QDir().mkpath(QFileInfo(folder).path());
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    // Only a real folder of this user that no one else may enter.
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return QString();
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return QString();
+    return folder;
+}
+
 QString CInstanceChannel::ServerName(const QString& program)
 {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    QString user;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QDir::tempPath();
-        user = QStringLiteral("-u%1").arg(::getuid());
-    }
+    const QString folder = PrivateFolder();
+    if (folder.isEmpty())
+        return QString();
     return QDir(folder).filePath(
-        QStringLiteral("tavelle-%1%2-%3").arg(sanitised(program.toLower()), user, displayKey()));
+        QStringLiteral("tavelle-%1-%2").arg(sanitised(program.toLower()), displayKey()));
 }
 
 bool CInstanceChannel::ActivateRunning(const QString& serverName, int timeoutMs,
@@ -89,6 +116,11 @@ bool CInstanceChannel::ActivateRunning(const QString& serverName, int timeoutMs,
 
 CInstanceChannel::Outcome CInstanceChannel::Claim(QString* error, const QString& fileToOpen)
 {
+    if (m_serverName.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no private folder for the instance socket");
+        return Outcome::Failed;
+    }
     // Two programs started at once must not both find no one and listen.
     QLockFile lock(m_serverName + QStringLiteral(".lock"));
     lock.setStaleLockTime(30000);

@@ -8,7 +8,7 @@
 class QLocalServer;
 
 // One running label program per user and display. The first instance
-// answers on a local socket in the user's runtime folder, named after the
+// answers on a local socket in a private folder of the user's, named after the
 // program and the display; a later start hands it the file it was given (if
 // any), asks it to bring its window to the front and ends. A lock file around
 // the check keeps two programs started at once from both becoming the first.
@@ -27,8 +27,13 @@ public:
     explicit CInstanceChannel(const QString& program, QObject* parent = nullptr);
     ~CInstanceChannel() override;
 
-    // The socket's path: $XDG_RUNTIME_DIR (else the temporary folder, with the
-    // user's name) / tavelle-<program>-<display>.
+    // The folder of the socket and its lock: $XDG_RUNTIME_DIR when it is the
+    // user's, else <cache folder>/Brennock/instances, made mode 0700 and
+    // taken only when it is a real folder of the user's that no one else may
+    // enter; empty when there is none.
+    static QString PrivateFolder();
+    // The socket's path: PrivateFolder() / tavelle-<program>-<display>; empty
+    // without a private folder.
     static QString ServerName(const QString& program);
 
     // Asks a running instance to open fileToOpen (when not empty) and come

@@ -1,5 +1,6 @@
 #include "access_source.h"
 
+#include "reading_process.h"
 #include "text_source.h"
 
 #include <QFile>
@@ -126,5 +127,10 @@ bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
 
 bool AccessSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)
 {
-    return ReadAccessDatabase(source.file, sink, error);
+    return ReadInReadingProcess(
+        source.file,
+        [&source](StagingSink& frames, QString* why) {
+            return ReadAccessDatabase(source.file, frames, why);
+        },
+        sink, error);
 }

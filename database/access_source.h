@@ -9,6 +9,8 @@
 // encrypted or damaged database) ends in false with the reason.
 bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error);
 
+// Reads the database in the reading process (reading_process.h): a crash
+// of libmdb is the reading's failure.
 class AccessSourceReader : public SourceFileReader
 {
 public:

@@ -205,7 +205,7 @@ void CDataLinkDlg::accept()
 {
     const DataLinkFields fields = Fields();
     QString error;
-    const QString text = ComposeDataLink(fields, &error);
+    const QString text = ComposeDataLink(fields, OdbcRegistry::System(), &error);
     if (text.isEmpty()) {
         platform::ShowMessageText(
             error.isEmpty() ? tr("Name an ODBC data source, or a driver and a database file.")

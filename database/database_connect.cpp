@@ -6,6 +6,7 @@
 #include "database_dialogs.h"
 #include "file_readers.h"
 #include "link_services.h"
+#include "odbc_sources.h"
 #include "option_list_link.h"
 #include "schema_ini.h"
 #include "source_reader.h"
@@ -86,6 +87,10 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
         return p.key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0;
     });
     QString error;
+    // A label's string reaches the driver manager only when it names what
+    // is registered and nothing that loads or makes a file.
+    if (!CheckOdbcConnection(pairs, OdbcRegistry::System(), &error))
+        return failed(error);
     const QString joined = ComposeConnectionString(pairs, &error);
     if (joined.isEmpty())
         return failed(error.isEmpty() ? QStringLiteral("The connection string is empty.") : error);

@@ -1,5 +1,6 @@
 #include "database_link.h"
 
+#include "database/sql_format.h"
 #include "database/statement_list.h"
 #include "model/element_list.h"
 #include "model/file_path.h"
@@ -502,6 +503,7 @@ void CDatabaseLink::load(platform::Archive& ar)
     qint32 storeCopyQty = StoreCopyQty;
     qint32 firstRowHasNames = FirstRowHasNames;
     tagSQLFORMAT sql = SqlFormat;
+    QString sqlFormatRefused;
     if (v >= 230)
         firstFieldIsCopyQty = readInt(ar);
     if (v >= 330)
@@ -516,6 +518,10 @@ void CDatabaseLink::load(platform::Archive& ar)
         sql.dateOpen = char(readByte(ar));
         sql.dateClose = char(readByte(ar));
         sql.wildcard = char(readByte(ar));
+        // Characters that could end, comment or blur a statement are never
+        // taken from a file: the label goes on with the defaults.
+        if (!CheckSqlFormat(sql, &sqlFormatRefused))
+            sql = tagSQLFORMAT();
     }
 
     // The whole record is read: only now does it change the link.
@@ -534,6 +540,12 @@ void CDatabaseLink::load(platform::Archive& ar)
     StoreCopyQty = storeCopyQty;
     FirstRowHasNames = firstRowHasNames;
     SqlFormat = sql;
+    if (!sqlFormatRefused.isEmpty())
+        platform::ShowMessageText(QStringLiteral("The label's SQL format characters cannot be "
+                                                 "used: %1\n\nThe defaults [ ] ' ' # # % are "
+                                                 "used instead.")
+                                      .arg(sqlFormatRefused),
+                                  platform::MB_OK | platform::MB_ICONWARNING);
 
     // A named custom view joins the application's views, once the link
     // accepted it: a view that cannot be opened stays out of the list that

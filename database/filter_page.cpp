@@ -250,7 +250,13 @@ void CFilterPage2::OnAddValue()
     const QString value = m_value->toPlainText();
     if (value.isEmpty())
         return;
-    InsertIntoStatement(QuoteFilterValue(value, m_lastFieldType, m_link.SqlFormat));
+    const QString literal = QuoteFilterValue(value, m_lastFieldType, m_link.SqlFormat);
+    if (literal.isEmpty()) {
+        platform::ShowMessageText(tr("\"%1\" is no number.").arg(value),
+                                  platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    InsertIntoStatement(literal);
     m_updating = true;
     m_value->clear();
     m_updating = false;

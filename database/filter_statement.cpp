@@ -1,6 +1,7 @@
 #include "filter_statement.h"
 
 #include "database/field_types.h"
+#include "database/sql_format.h"
 #include "database/sql_statement.h"
 
 namespace {
@@ -19,6 +20,11 @@ bool isTextType(int type)
     default:
         return false;
     }
+}
+
+bool isNumberType(int type)
+{
+    return IsIntegerType(type) || IsFloatType(type) || IsDecimalType(type) || type == adCurrency;
 }
 
 bool isFilterDateType(int type)
@@ -62,6 +68,12 @@ QString QuoteFilterValue(const QString& value, int fieldType, const tagSQLFORMAT
         return value;
     if (isFilterDateType(fieldType))
         return QuoteDelimited(value, format.dateOpen, format.dateClose);
+    // A number goes in as a literal, which the statement binds as a value;
+    // anything else after a number field is refused.
+    if (isNumberType(fieldType))
+        return IsPlainSqlNumber(value.trimmed())
+                   ? QuoteDelimited(value.trimmed(), format.stringOpen, format.stringClose)
+                   : QString();
     if (!isTextType(fieldType))
         return value;
     const QChar first = value.front();

@@ -15,7 +15,9 @@ QString InsertIntoStatement(const QString& statement, const QString& text,
 
 // A typed value as the page inserts it after a field of fieldType (an ADO
 // code, -1 when no field was chosen): dates in the date delimiters, texts in
-// the string delimiters with the closing one doubled inside, anything else
+// the string delimiters with the closing one doubled inside, a number after a
+// number field in the string delimiters too, so that the statement binds it
+// as a value (empty for anything else after a number field), anything else
 // as typed. A text value already begun with a quote character is taken as
 // quoted: it gets its closing quote when that is missing, and one in the
 // link's string delimiters that does not read as one literal is quoted again

@@ -1,5 +1,9 @@
 #include "odbc_sources.h"
 
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -34,17 +38,18 @@ private:
     SQLHENV m_env = SQL_NULL_HENV;
 };
 
-// The first column of a listing call (SQLDataSources or SQLDrivers) until
-// it reports no more entries.
-template <typename Fetch> QStringList listNames(Fetch fetch)
+// Each entry of a listing call (SQLDataSources or SQLDrivers) until it
+// reports no more: its name and its detail text (a data source's driver; a
+// driver's attributes, "Key=value" each ending in a null character).
+template <typename Fetch> QList<QPair<QString, QByteArray>> listEntries(Fetch fetch)
 {
-    QStringList names;
+    QList<QPair<QString, QByteArray>> entries;
     OdbcEnvironment env;
     if (env.handle() == SQL_NULL_HENV)
-        return names;
+        return entries;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     SQLCHAR name[512];
-    SQLCHAR detail[1024];
+    SQLCHAR detail[4096];
     SQLSMALLINT nameLength = 0;
     SQLSMALLINT detailLength = 0;
     for (;;) {
@@ -53,10 +58,20 @@ template <typename Fetch> QStringList listNames(Fetch fetch)
         if (!SQL_SUCCEEDED(r))
             break;
         const auto length = qMin<int>(nameLength, int(sizeof name) - 1);
+        const auto detailSize = qBound<int>(0, detailLength, int(sizeof detail) - 1);
         if (length > 0)
-            names << QString::fromLocal8Bit(reinterpret_cast<const char*>(name), length);
+            entries.append({QString::fromLocal8Bit(reinterpret_cast<const char*>(name), length),
+                            QByteArray(reinterpret_cast<const char*>(detail), detailSize)});
         direction = SQL_FETCH_NEXT;
     }
+    return entries;
+}
+
+template <typename Fetch> QStringList listNames(Fetch fetch)
+{
+    QStringList names;
+    for (const auto& entry : listEntries(fetch))
+        names << entry.first;
     return names;
 }
 
@@ -70,4 +85,19 @@ QStringList OdbcDataSources()
 QStringList OdbcDrivers()
 {
     return listNames(SQLDrivers);
+}
+
+OdbcRegistry OdbcRegistry::System()
+{
+    OdbcRegistry registry;
+    for (const auto& [name, attributes] : listEntries(SQLDrivers)) {
+        QString library;
+        for (const QByteArray& pair : attributes.split('\0'))
+            if (pair.startsWith("Driver="))
+                library = QString::fromLocal8Bit(pair.mid(7));
+        registry.drivers.insert(name, library);
+    }
+    for (const auto& [name, driver] : listEntries(SQLDataSources))
+        registry.dataSources.insert(name, QString::fromLocal8Bit(driver));
+    return registry;
 }

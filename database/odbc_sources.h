@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QStringList>
 
 // unixODBC's configured data sources (user and system odbc.ini), by name in
@@ -7,3 +9,14 @@
 QStringList OdbcDataSources();
 // The installed ODBC drivers (odbcinst.ini), by name.
 QStringList OdbcDrivers();
+
+// What the driver manager has registered: each driver by name with the
+// library its entry names, each data source by name with its driver.
+struct OdbcRegistry
+{
+    QHash<QString, QString> drivers;
+    QHash<QString, QString> dataSources;
+
+    // The driver manager's lists as they stand now.
+    static OdbcRegistry System();
+};

@@ -1,6 +1,7 @@
 #include "paradox_source.h"
 
 #include "code_pages.h"
+#include "reading_process.h"
 #include "text_source.h"
 
 #include <QDir>
@@ -124,6 +125,39 @@ bool blocksFitFile(QFile& file)
     return true;
 }
 
+// Whether a field's length is what its type holds, so that no getter copies
+// more than its type's size: the getters copy the field's length into a
+// value of the type. Alpha and bytes fields hold up to 255 bytes, a blob
+// field its leading text and the 10-byte pointer to the blob.
+bool fieldLengthFits(const pxfield_t& f)
+{
+    switch (f.px_ftype) {
+    case pxfLogical:
+        return f.px_flen == 1;
+    case pxfShort:
+        return f.px_flen == 2;
+    case pxfDate:
+    case pxfTime:
+    case pxfLong:
+    case pxfAutoInc:
+        return f.px_flen == 4;
+    case pxfCurrency:
+    case pxfNumber:
+    case pxfTimestamp:
+        return f.px_flen == 8;
+    case pxfBCD:
+        return f.px_flen == 17 && f.px_fdc >= 0 && f.px_fdc <= 32;
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb:
+    case pxfBLOb:
+    case pxfOLE:
+    case pxfGraphic:
+        return f.px_flen >= 10 && f.px_flen <= 250;
+    default:
+        return f.px_flen >= 1 && f.px_flen <= 255;
+    }
+}
+
 } // namespace
 
 bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& sink,
@@ -154,9 +188,19 @@ bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& 
     const int fields = PX_get_num_fields(px.get());
     const int records = PX_get_num_records(px.get());
     int recordSize = 0;
-    for (int i = 0; i < fields; ++i)
-        if (pxfield_t* f = PX_get_field(px.get(), i))
+    bool lengthsFit = true;
+    for (int i = 0; i < fields; ++i) {
+        if (pxfield_t* f = PX_get_field(px.get(), i)) {
             recordSize += f->px_flen;
+            lengthsFit = lengthsFit && fieldLengthFits(*f);
+        } else {
+            lengthsFit = false;
+        }
+    }
+    if (!lengthsFit)
+        return fail(
+            QStringLiteral("%1 is damaged: a field's length does not fit its type.").arg(dbPath),
+            error);
     // pxlib copies the header's record size into the record buffer: the
     // fields must fill exactly that.
     if (fields < 1 || records < 0 || recordSize < 1 || !px->px_head ||
@@ -316,5 +360,10 @@ bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& 
 
 bool ParadoxSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)
 {
-    return ReadParadoxTable(source.file, source.table, sink, error);
+    return ReadInReadingProcess(
+        source.file,
+        [&source](StagingSink& frames, QString* why) {
+            return ReadParadoxTable(source.file, source.table, frames, why);
+        },
+        sink, error);
 }

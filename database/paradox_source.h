@@ -12,6 +12,8 @@
 bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& sink,
                       QString* error);
 
+// Reads the table in the reading process (reading_process.h): a crash of
+// pxlib is the reading's failure.
 class ParadoxSourceReader : public SourceFileReader
 {
 public:

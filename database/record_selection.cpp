@@ -1,21 +1,13 @@
 #include "record_selection.h"
 
 #include "database/field_types.h"
+#include "database/sql_format.h"
 #include "database/sql_statement.h"
 #include "platform/messages.h"
-
-#include <QRegularExpression>
 
 namespace {
 
 const QChar kEscape = QLatin1Char('\\');
-
-// A number in the C locale: optional sign, digits, optional fraction.
-bool isPlainNumber(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    return number.match(text).hasMatch();
-}
 
 QString valueList(const QStringList& keys, int keyType, const tagSQLFORMAT& format)
 {
@@ -41,7 +33,7 @@ QString QuoteKeyValue(const QString& value, int fieldType, const tagSQLFORMAT& f
     const bool textType = fieldType == adBSTR || fieldType == adChar || fieldType == adWChar ||
                           fieldType == adVarChar || fieldType == adLongVarChar ||
                           fieldType == adVarWChar || fieldType == adLongVarWChar;
-    if (!textType && isPlainNumber(value))
+    if (!textType && IsPlainSqlNumber(value))
         return value;
     return QuoteDelimited(value, format.stringOpen, format.stringClose);
 }

@@ -2,6 +2,7 @@
 
 #include "connection_source.h"
 #include "database_dialogs.h"
+#include "odbc_sources.h"
 #include "source_reader.h"
 
 #include <QFile>
@@ -45,7 +46,77 @@ bool needsPassword(const QString& text)
            text.contains(QLatin1String("password authentication failed"));
 }
 
+// The registered name matching wanted in letter case ignored, with its
+// detail; null when none matches.
+QString registeredName(const QHash<QString, QString>& names, const QString& wanted, QString* detail)
+{
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        if (it.key().compare(wanted, Qt::CaseInsensitive) == 0) {
+            if (detail)
+                *detail = it.value();
+            return it.key();
+        }
+    return QString();
+}
+
+bool isSqliteDriver(const QString& name, const QString& library)
+{
+    return name.contains(QLatin1String("sqlite"), Qt::CaseInsensitive) ||
+           library.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
 } // namespace
+
+bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistry& registry,
+                         QString* error)
+{
+    const auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    // Keywords of the driver manager and of the SQLite driver that read,
+    // load or write a file the string names.
+    static const char* const fileKeys[] = {"FileDSN", "SaveFile", "LoadExt", "TraceFile"};
+    for (const ConnectionPair& p : pairs)
+        for (const char* key : fileKeys)
+            if (p.key.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+                return refuse(QStringLiteral("The connection string gives %1, which makes the "
+                                             "driver load or write a file: it is not opened.")
+                                  .arg(p.key));
+    QString driver = ConnectionValue(pairs, QStringLiteral("Driver"));
+    QString library;
+    if (!driver.isNull()) {
+        if (driver.contains(QLatin1Char('/')) || driver.contains(QLatin1Char('\\')))
+            return refuse(QStringLiteral("The connection string's Driver \"%1\" is a file path: "
+                                         "name a driver registered with unixODBC instead.")
+                              .arg(driver));
+        if (registeredName(registry.drivers, driver, &library).isNull())
+            return refuse(QStringLiteral("The connection string's Driver \"%1\" is not an ODBC "
+                                         "driver registered with unixODBC.")
+                              .arg(driver));
+    }
+    const QString dsn = ConnectionValue(pairs, QStringLiteral("DSN"));
+    if (!dsn.isNull()) {
+        QString dsnDriver;
+        if (registeredName(registry.dataSources, dsn, &dsnDriver).isNull())
+            return refuse(QStringLiteral("The connection string's DSN \"%1\" is not an ODBC data "
+                                         "source configured for unixODBC.")
+                              .arg(dsn));
+        if (driver.isNull()) {
+            driver = dsnDriver;
+            registeredName(registry.drivers, dsnDriver, &library);
+        }
+    }
+    const QString database = ConnectionValue(pairs, QStringLiteral("Database"));
+    if (!database.isNull() && !driver.isNull() && isSqliteDriver(driver, library) &&
+        !QFileInfo(database).isFile())
+        return refuse(QStringLiteral("The connection string's Database \"%1\" is no existing "
+                                     "file, and the SQLite driver would create it: it is not "
+                                     "opened.")
+                          .arg(database));
+    return true;
+}
 
 SqlConnection::SqlConnection(const QString& name, std::unique_ptr<StagingArea> staging)
     : m_name(name), m_staging(std::move(staging))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection_source.h"
 #include "database_link.h"
 
 #include <QSqlDatabase>
@@ -12,6 +13,7 @@
 #include <memory>
 
 class StagingArea;
+struct OdbcRegistry;
 
 // A link's record set, read client-side: its statement in the link's own
 // syntax (the SELECT with its WHERE, the filter, the ORDER BY list), its
@@ -152,6 +154,16 @@ private:
 // run for that server and user.
 std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bool readOnly,
                                             QString* error);
+
+// Whether an ODBC connection string may be opened: a driver only by a name
+// the driver manager registers, never a library path; a data source only
+// one it lists; no keyword that loads or writes a file the string chooses
+// (FileDSN, SaveFile, LoadExt, TraceFile); and with an SQLite driver only a
+// Database that is an existing file, which the driver would otherwise
+// create. False with the refusal naming the keyword. A string that names
+// neither a driver nor a data source is left to the connecting code.
+bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistry& registry,
+                         QString* error);
 
 // Opens an ODBC connection string (checked pairs); read-only asks the driver
 // for SQL_MODE_READ_ONLY.

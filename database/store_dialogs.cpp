@@ -1,6 +1,7 @@
 #include "store_dialogs.h"
 
 #include "database_link.h"
+#include "sql_format.h"
 
 #include "model/data_node.h"
 #include "platform/codepage.h"
@@ -105,6 +106,13 @@ void CSQLDlg::accept()
         // the record stores single bytes.
         if (firstByte(m_boxes[i]->text(), &byte))
             *formatChar(format, i) = byte;
+    }
+    // The characters go into every statement the link builds: only ones
+    // that cannot end, comment or blur a statement are kept.
+    QString error;
+    if (!CheckSqlFormat(format, &error)) {
+        platform::ShowMessageText(error, platform::MB_OK | platform::MB_ICONWARNING);
+        return;
     }
     m_link.SqlFormat = format;
     QDialog::accept();

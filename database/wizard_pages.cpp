@@ -2,6 +2,8 @@
 
 #include "database/connection_source.h"
 #include "database/database_link.h"
+#include "database/odbc_sources.h"
+#include "database/sql_connection.h"
 #include "model/globals.h"
 
 namespace {
@@ -72,7 +74,7 @@ bool RunPagesOnCopy(CDatabaseLink& link, const std::function<bool(CDatabaseLink&
     return true;
 }
 
-QString ComposeDataLink(const DataLinkFields& fields, QString* error)
+QString ComposeDataLink(const DataLinkFields& fields, const OdbcRegistry& registry, QString* error)
 {
     QVector<ConnectionPair> pairs;
     const auto add = [&pairs](const char* key, const QString& value) {
@@ -91,5 +93,9 @@ QString ComposeDataLink(const DataLinkFields& fields, QString* error)
         add("Driver", fields.driver);
         add("Database", fields.databaseFile);
     }
-    return ComposeConnectionString(pairs, error);
+    const QString text = ComposeConnectionString(pairs, error);
+    if (!text.isEmpty() && fields.kind == DataLinkFields::Odbc &&
+        !CheckOdbcConnection(pairs, registry, error))
+        return QString();
+    return text;
 }

@@ -60,6 +60,9 @@ struct DataLinkFields
     QString user;
 };
 
+struct OdbcRegistry;
+
 // The link's connection string for the fields (empty ones left out); empty,
-// with the error naming the field, when a value is refused.
-QString ComposeDataLink(const DataLinkFields& fields, QString* error);
+// with the error naming the field, when a value is refused or an ODBC string
+// is one a label may not carry (CheckOdbcConnection over registry).
+QString ComposeDataLink(const DataLinkFields& fields, const OdbcRegistry& registry, QString* error);

@@ -1,20 +1,16 @@
 #include "xls_source.h"
 
+#include "reading_process.h"
+
 #include <QFile>
 
 #include <freexl.h>
 
 #include <bit>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -47,11 +43,6 @@ enum Reason : unsigned char
 // An .xls sheet (BIFF8) holds at most 65536 rows of 256 columns.
 constexpr quint32 kMaxXlsRows = 65536;
 constexpr quint32 kMaxXlsColumns = 256;
-
-// How long a workbook may take to read, and how much the reply may hold
-// (a full sheet fits well).
-constexpr int kReadSeconds = 60;
-constexpr qsizetype kMaxReply = qsizetype(256) << 20;
 
 // ---- the reading process: FreeXL and plain C only ------------------------
 
@@ -181,84 +172,6 @@ int sendWorkbook(const char* path, int fd)
 
 // ---- the reading program's side -------------------------------------------
 
-// Runs sendWorkbook in a child process and collects its reply; false with
-// the reason when the child crashed, hung, failed or replied too much.
-bool runReadingProcess(const QString& path, QByteArray* reply, QString* error)
-{
-    const QByteArray file = QFile::encodeName(path);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return fail(QStringLiteral("Cannot read %1: %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))),
-                    error);
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int err = errno;
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return fail(QStringLiteral("Cannot read %1: %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(err))),
-                    error);
-    }
-    if (child == 0) {
-        // A crash leaves no core file; a child the parent gave up on ends.
-        ::close(fds[0]);
-        const struct rlimit noCore = {0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        std::signal(SIGPIPE, SIG_DFL);
-        ::alarm(kReadSeconds + 5);
-        ::_exit(sendWorkbook(file.constData(), fds[1]));
-    }
-    ::close(fds[1]);
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
-    bool timedOut = false;
-    bool tooLarge = false;
-    char chunk[65536];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            timedOut = true;
-            break;
-        }
-        pollfd p = {fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0) {
-            timedOut = ready == 0;
-            break;
-        }
-        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (reply->size() + n > kMaxReply) {
-            tooLarge = true;
-            break;
-        }
-        reply->append(chunk, n);
-    }
-    ::close(fds[0]);
-    if (timedOut || tooLarge)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    pid_t waited;
-    do
-        waited = ::waitpid(child, &status, 0);
-    while (waited < 0 && errno == EINTR);
-
-    if (timedOut)
-        return fail(QStringLiteral("%1 could not be read in time.").arg(path), error);
-    if (tooLarge)
-        return fail(QStringLiteral("%1 is damaged: a sheet is too large.").arg(path), error);
-    if (waited == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        return fail(QStringLiteral("%1 is damaged: reading it failed.").arg(path), error);
-    return true;
-}
-
 quint32 le32(const char* p)
 {
     const auto* u = reinterpret_cast<const uchar*>(p);
@@ -346,7 +259,10 @@ bool ReadXlsWorkbook(const QString& path, bool hasNames, StagingSink& sink, QStr
 {
     QByteArray reply;
     QVector<XlsSheet> sheets;
-    if (!runReadingProcess(path, &reply, error) || !ParseXlsFrames(reply, path, &sheets, error))
+    const QByteArray file = QFile::encodeName(path);
+    const auto body = [&file](int fd) { return sendWorkbook(file.constData(), fd); };
+    if (!RunReadingProcess(path, body, &reply, error) ||
+        !ParseXlsFrames(reply, path, &sheets, error))
         return false;
     reply = QByteArray();
     for (const XlsSheet& sheet : std::as_const(sheets))

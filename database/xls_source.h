@@ -11,9 +11,9 @@
 // "<sheet>$", as the .xlsx reader stages it. FreeXL's cells know no
 // Boolean: a Boolean column arrives as numbers.
 //
-// FreeXL is not safe against damaged files, so it runs in a short-lived
-// child process that sends the cells back over a pipe; a crash, a hang or
-// a malformed reply of the child is this reader's failure.
+// FreeXL is not safe against damaged files, so it runs in the reading
+// process (reading_process.h) and sends the cells back over a pipe; a
+// crash, a hang or a malformed reply of the child is this reader's failure.
 bool ReadXlsWorkbook(const QString& path, bool hasNames, StagingSink& sink, QString* error);
 
 // One worksheet as the reading process reports it.

@@ -835,15 +835,25 @@ QString CLabelCopy::GetDatabaseFile() const
     return d ? databaseFileOf(d->label.link) : QString();
 }
 
-QStringList OpenLabelFiles(bool pictures, bool database)
+LabelFiles CLabelCopy::GetFiles() const
 {
-    QStringList files;
-    if (pictures)
-        files << picturesOf(theElementList);
-    files << backgroundOf(&thePaper);
-    if (database)
-        files << databaseFileOf(theDatabaseLink);
-    files.removeAll(QString());
+    LabelFiles files;
+    if (!d)
+        return files;
+    files.pictures = picturesOf(d->label.elements);
+    files.background = backgroundOf(d->label.paper.get());
+    files.database = databaseFileOf(d->label.link);
+    files.databaseType = d->label.link.FileTypeId();
+    return files;
+}
+
+LabelFiles OpenLabelFiles()
+{
+    LabelFiles files;
+    files.pictures = picturesOf(theElementList);
+    files.background = backgroundOf(&thePaper);
+    files.database = databaseFileOf(theDatabaseLink);
+    files.databaseType = theDatabaseLink.FileTypeId();
     return files;
 }
 

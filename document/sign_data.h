@@ -143,6 +143,15 @@ private:
     bool m_modified = false;
 };
 
+// The files a label uses, by what they are to it; empty where there is none.
+struct LabelFiles
+{
+    QStringList pictures;  // the elements' pictures, in element order
+    QString background;    // the current stock's background picture
+    QString database;      // the database link's file
+    int databaseType = -1; // the link's file type
+};
+
 // A label file read into objects of its own, for the zip export: the open
 // label, its undo history and the program's label-wide values stay as they
 // were. Its copy is written with every file path as a folder prefix and the
@@ -165,6 +174,8 @@ public:
     QStringList GetPictures() const;
     QString GetBackground() const;
     QString GetDatabaseFile() const;
+    // The same, with the database link's file type.
+    LabelFiles GetFiles() const;
 
     // The bytes of the copy: every picture, the background and the database
     // file stored as folder followed by its name in names (by
@@ -179,10 +190,8 @@ private:
     QString m_path;
 };
 
-// The files the open label uses, in the order the zip export packs them:
-// the pictures of its elements (when pictures is set), the current stock's
-// background picture, the database link's file (when database is set).
-QStringList OpenLabelFiles(bool pictures, bool database);
+// The files the open label uses.
+LabelFiles OpenLabelFiles();
 
 // Runs every lower library's registration (element, variable, database and printing classes)
 // and joins the variable list to the data graph: what must be in place before any label is

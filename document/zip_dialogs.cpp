@@ -55,6 +55,23 @@ QString QtFilterFromTable(const QString& table)
 
 // ---- export -----------------------------------------------------------------
 
+QString PackingListText(const QList<tagZIPEXPORTFILE>& files, const QStringList& leftOut)
+{
+    QStringList lines{QCoreApplication::translate("CZipExport", "The archive will hold:")};
+    for (const tagZIPEXPORTFILE& file : files)
+        lines << QStringLiteral("    %1  (%2)")
+                     .arg(file.nameInZip, QDir::toNativeSeparators(file.sourcePath));
+    if (!leftOut.isEmpty()) {
+        lines << QString()
+              << QCoreApplication::translate("CZipExport",
+                                             "Left out (missing, no picture, or not the "
+                                             "link's data file):");
+        for (const QString& file : leftOut)
+            lines << QStringLiteral("    ") + file;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 CZipExport::CZipExport(QWidget* parent, const QString& openLabel) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CZipExport"));
@@ -143,15 +160,22 @@ void CZipExport::OnRemove()
 
 void CZipExport::OnFileNameOK()
 {
+    ZipExportEngine engine;
+    engine.Templates = Templates;
+    engine.IncludePictures = m_pictures->isChecked();
+    engine.IncludeDatabase = m_database->isChecked();
+    // Every file that will leave with the archive is shown before it is made.
+    if (!engine.Plan())
+        return;
+    if (platform::ShowMessageText(PackingListText(engine.Files, engine.Unreadable),
+                                  platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) !=
+        platform::IDOK)
+        return;
     QString name = ChooseArchive ? ChooseArchive(this) : QString();
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".zip");
-    ZipExportEngine engine;
-    engine.Templates = Templates;
-    engine.IncludePictures = m_pictures->isChecked();
-    engine.IncludeDatabase = m_database->isChecked();
     engine.Export(name);
     QDialog::accept();
 }

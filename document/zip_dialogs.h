@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -15,8 +16,15 @@ class QTreeView;
 // The file dialog filter of a string-table filter ("Name (*.x)|*.x|...||").
 QString QtFilterFromTable(const QString& table);
 
+struct tagZIPEXPORTFILE;
+
+// The list Export... shows before the archive is made: each entry with the
+// file it comes from, then the files the labels name that are left out.
+QString PackingListText(const QList<tagZIPEXPORTFILE>& files, const QStringList& leftOut);
+
 // "Export As" (File/Export As Zip...): the labels to pack and what else goes
-// with them; Export asks for the archive's name and packs.
+// with them; Export... lists every file the archive will hold (OK goes on),
+// then asks for the archive's name and packs.
 class CZipExport : public QDialog
 {
     Q_OBJECT

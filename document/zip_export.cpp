@@ -1,8 +1,11 @@
 #include "document/zip_export.h"
 
+#include "database/connection_source.h"
+#include "database/database_link.h"
 #include "document/sign_data.h"
 #include "document/zip_file.h"
 #include "model/file_path.h"
+#include "model/image.h"
 #include "model/linked_files.h"
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
 
 #include <memory>
 #include <vector>
@@ -55,6 +59,34 @@ QString ZipExportEngine::UniqueEntryName(const QString& fileName, QStringList& u
     return name;
 }
 
+bool IsPictureFile(const QString& path)
+{
+    QImage image;
+    return picture_ops::Load(path, image) == PictureOk;
+}
+
+bool IsLinkDataFile(const QString& path, int fileType)
+{
+    if (fileType < 0 || fileType >= DBFILE_COUNT || fileType == DBFILE_OLEDB)
+        return false;
+    if (fileType == DBFILE_ACCESS) {
+        // A data store or an Access database, by its first bytes.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray head = file.read(32);
+        return head.startsWith(QByteArray(kSqliteHeader, sizeof kSqliteHeader)) ||
+               head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
+    }
+    const QString name = QFileInfo(path).fileName();
+    const QStringList patterns =
+        QString::fromLatin1(theDatabaseFileTypes[fileType].pattern).split(QLatin1Char(';'));
+    for (const QString& pattern : patterns)
+        if (QDir::match(pattern, name))
+            return true;
+    return false;
+}
+
 bool ZipExportEngine::queueLabels()
 {
     QStringList used;
@@ -68,19 +100,22 @@ bool ZipExportEngine::queueLabels()
         copy.modified = QFileInfo(path).lastModified();
         copies << copy;
     }
-    // Each source is packed once, whichever label uses it.
+    // Each source is packed once, whichever label uses it; a file the label
+    // names goes in only when it is what the label takes it for.
     QHash<QString, QString> names;
     QList<tagZIPEXPORTFILE> files;
-    const auto queueSources = [&](const QStringList& sources) {
+    const auto queueSources = [&](const QStringList& sources,
+                                  const std::function<bool(const QString&)>& accepted) {
         for (const QString& source : sources) {
             if (source.isEmpty())
                 continue;
             const QString key = zip_names::Key(source);
-            if (names.contains(key) || Unreadable.contains(QDir::toNativeSeparators(key)))
+            const QString shown = QDir::toNativeSeparators(key);
+            if (names.contains(key) || Unreadable.contains(shown))
                 continue;
             QFile file(key);
-            if (!QFileInfo(key).isFile() || !file.open(QIODevice::ReadOnly)) {
-                Unreadable << QDir::toNativeSeparators(key);
+            if (!QFileInfo(key).isFile() || !file.open(QIODevice::ReadOnly) || !accepted(key)) {
+                Unreadable << shown;
                 continue;
             }
             tagZIPEXPORTFILE queued;
@@ -92,17 +127,20 @@ bool ZipExportEngine::queueLabels()
             files << queued;
         }
     };
+    const auto queueFiles = [&](const LabelFiles& label) {
+        // The background is a picture too: it goes with the pictures only.
+        if (IncludePictures)
+            queueSources(label.pictures + QStringList{label.background}, IsPictureFile);
+        if (IncludeDatabase)
+            queueSources({label.database}, [&label](const QString& path) {
+                return IsLinkDataFile(path, label.databaseType);
+            });
+    };
     for (tagZIPEXPORTFILE& copy : copies) {
         CLabelCopy label;
         if (!label.Read(copy.sourcePath))
             return false;
-        QStringList sources;
-        if (IncludePictures)
-            sources << label.GetPictures();
-        sources << label.GetBackground();
-        if (IncludeDatabase)
-            sources << label.GetDatabaseFile();
-        queueSources(sources);
+        queueFiles(label.GetFiles());
         QString error;
         if (!label.Write(&copy.copy, copyFolder(), names, &error)) {
             platform::ShowMessageText(error, platform::MB_ICONERROR);
@@ -112,9 +150,17 @@ bool ZipExportEngine::queueLabels()
     }
     // Without a label listed, the files of the open label are packed.
     if (copies.isEmpty())
-        queueSources(OpenLabelFiles(IncludePictures, IncludeDatabase));
+        queueFiles(OpenLabelFiles());
     Files = copies + files;
     return true;
+}
+
+bool ZipExportEngine::Plan()
+{
+    Files.clear();
+    Unreadable.clear();
+    m_planned = queueLabels();
+    return m_planned;
 }
 
 bool ZipExportEngine::addFileToZip(ZipWriter& zip, const tagZIPEXPORTFILE& file)
@@ -185,12 +231,13 @@ bool ZipExportEngine::writeArchive(QByteArray* bytes)
 bool ZipExportEngine::Export(const QString& zipPath)
 {
     platform::WaitCursor wait;
-    Files.clear();
-    Unreadable.clear();
     ErrorCount = 0;
     const QString shown = QDir::toNativeSeparators(zipPath);
     QByteArray bytes;
-    if (!queueLabels() || !writeArchive(&bytes)) {
+    // A plan the user saw is packed as it stands.
+    const bool planned = m_planned || Plan();
+    m_planned = false;
+    if (!planned || !writeArchive(&bytes)) {
         ++ErrorCount;
     } else {
         QString error;

@@ -23,9 +23,19 @@ struct tagZIPEXPORTFILE
 // The packing of the zip export: copies of the listed labels, in which every
 // picture, background picture and database path names the file's entry, then
 // the files they use, each packed once (with no label listed, the files the
-// open label uses). The open label is never touched: each listed label is
-// read into objects of its own. The archive is built whole and replaces an
-// existing one only when every entry was written.
+// open label uses). A file goes in only when it is what the label takes it
+// for: pictures and the background (with the pictures only) when they decode
+// as pictures, the database when it is a data file of the link's own type;
+// any other file the label names is left out and named. The open label is never touched: each
+// listed label is read into objects of its own. The archive is built whole and replaces an existing
+// one only when every entry was written. Whether the file decodes as a picture, by the picture
+// element's reader.
+bool IsPictureFile(const QString& path);
+// Whether the file is a data file of a link of fileType: for the first type
+// an SQLite or Access database by its first bytes, for the other file types
+// a name the type's patterns match; never for a connection string.
+bool IsLinkDataFile(const QString& path, int fileType);
+
 class ZipExportEngine
 {
 public:
@@ -44,6 +54,11 @@ public:
     // export as a write error.
     std::function<bool(int entry)> EntryWritten;
 
+    // Reads the labels and decides what the archive will hold (Files) and
+    // what is left out (Unreadable), writing nothing; false after a message
+    // when a label cannot be read. The next Export packs this plan.
+    bool Plan();
+
     // The whole export with its messages: a failure's own message, then
     // 63182; else 63183, or 63460 naming the files left out. True when the
     // archive was written.
@@ -56,6 +71,7 @@ public:
 
 private:
     bool queueLabels();
+    bool m_planned = false;
     bool writeArchive(QByteArray* bytes);
     bool addFileToZip(class ZipWriter& zip, const tagZIPEXPORTFILE& file);
 };

@@ -3,6 +3,7 @@
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/file_browser.h"
+#include "database/odbc_sources.h"
 #include "database/wizard_pages.h"
 #include "model/globals.h"
 #include "support/recording_database_dialogs.h"
@@ -179,6 +180,14 @@ TEST(WizardPages, OtherDelimiter)
 
 TEST(WizardPages, DataLinkConnectionStrings)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString stock = dir.filePath(QStringLiteral("stock.db"));
+    QFile(stock).open(QIODevice::WriteOnly);
+    OdbcRegistry registry;
+    registry.drivers.insert(QStringLiteral("SQLite3"), QStringLiteral("libsqlite3odbc.so"));
+    registry.dataSources.insert(QStringLiteral("Stock Files"), QStringLiteral("SQLite3"));
+
     DataLinkFields pg;
     pg.kind = DataLinkFields::PostgreSql;
     pg.host = QStringLiteral("/run/postgresql");
@@ -186,24 +195,50 @@ TEST(WizardPages, DataLinkConnectionStrings)
     pg.database = QStringLiteral(" stock ");
     pg.user = QStringLiteral("clerk");
     QString error;
-    EXPECT_EQ(ComposeDataLink(pg, &error),
+    EXPECT_EQ(ComposeDataLink(pg, registry, &error),
               QStringLiteral(
                   "Provider=PostgreSQL;Host=/run/postgresql;Port=5433;Database=stock;User=clerk"));
 
     DataLinkFields dsn;
     dsn.dataSource = QStringLiteral("Stock Files");
     dsn.driver = QStringLiteral("ignored");
-    EXPECT_EQ(ComposeDataLink(dsn, &error), QStringLiteral("DSN=Stock Files"));
+    EXPECT_EQ(ComposeDataLink(dsn, registry, &error), QStringLiteral("DSN=Stock Files"));
     DataLinkFields file;
     file.driver = QStringLiteral("SQLite3");
-    file.databaseFile = QStringLiteral("/data/stock.db");
-    EXPECT_EQ(ComposeDataLink(file, &error),
-              QStringLiteral("Driver=SQLite3;Database=/data/stock.db"));
+    file.databaseFile = stock;
+    EXPECT_EQ(ComposeDataLink(file, registry, &error),
+              QStringLiteral("Driver=SQLite3;Database=%1").arg(stock));
+
+    // Only what the driver manager registers, and no file the driver would make.
+    struct Refused
+    {
+        const char* dataSource;
+        const char* driver;
+        QString database;
+        const char* named;
+    };
+    const Refused refused[] = {
+        {"", "/tmp/evil.so", stock, "Driver"},
+        {"", "Unregistered", stock, "Driver"},
+        {"Elsewhere", "", QString(), "DSN"},
+        {"", "SQLite3", dir.filePath(QStringLiteral("new.db")), "Database"},
+    };
+    for (const Refused& r : refused) {
+        DataLinkFields f;
+        f.dataSource = QLatin1String(r.dataSource);
+        f.driver = QLatin1String(r.driver);
+        f.databaseFile = r.database;
+        error.clear();
+        EXPECT_TRUE(ComposeDataLink(f, registry, &error).isEmpty()) << r.named;
+        EXPECT_TRUE(error.contains(QStringLiteral(" %1 ").arg(QLatin1String(r.named))))
+            << error.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new.db"))));
 
     // A value cannot add pairs of its own.
     pg.database = QStringLiteral("stock;Driver=Other");
     error.clear();
-    EXPECT_TRUE(ComposeDataLink(pg, &error).isEmpty());
+    EXPECT_TRUE(ComposeDataLink(pg, registry, &error).isEmpty());
     EXPECT_TRUE(error.contains(QLatin1String("Database"))) << error.toStdString();
 }
 

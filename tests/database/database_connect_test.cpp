@@ -4,6 +4,7 @@
 #include "database/connection_source.h"
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
+#include "database/odbc_sources.h"
 #include "database/source_reader.h"
 #include "database/sql_connection.h"
 
@@ -24,6 +25,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -323,6 +325,72 @@ TEST(ConnectionString, StoredStringsAreSplitAndChecked)
 }
 
 // ---- connecting -----------------------------------------------------------
+
+// A label's ODBC string names only what the driver manager registers and
+// nothing that makes a driver load or write a file of the string's choosing.
+TEST(ConnectionString, OdbcStringsNameOnlyRegisteredDriversAndNoFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString existing = dir.filePath(QStringLiteral("parts.db"));
+    QFile(existing).open(QIODevice::WriteOnly);
+    const QString missing = dir.filePath(QStringLiteral("new.db"));
+    OdbcRegistry registry;
+    registry.drivers.insert(QStringLiteral("SQLite3"), QStringLiteral("libsqlite3odbc.so"));
+    registry.drivers.insert(QStringLiteral("MDBTools"), QStringLiteral("libmdbodbc.so"));
+    registry.dataSources.insert(QStringLiteral("Parts"), QStringLiteral("SQLite3"));
+    const struct
+    {
+        QString text;
+        const char* refusal; // the keyword named; null when accepted
+    } cases[] = {
+        {QStringLiteral("Driver=/tmp/lib.so;Database=%1").arg(existing), "Driver \"/tmp/lib.so\""},
+        {QStringLiteral("Driver=./lib.so"), "Driver \"./lib.so\""},
+        {QStringLiteral("Driver={..\\lib.so}"), "Driver"},
+        {QStringLiteral("Driver=Unlisted"), "Driver \"Unlisted\""},
+        {QStringLiteral("DSN=Elsewhere"), "DSN \"Elsewhere\""},
+        {QStringLiteral("FileDSN=/tmp/x.dsn"), "FileDSN"},
+        {QStringLiteral("DSN=Parts;SaveFile=/tmp/out.dsn"), "SaveFile"},
+        {QStringLiteral("Driver=SQLite3;Database=%1;LoadExt=/tmp/ext.so").arg(existing), "LoadExt"},
+        {QStringLiteral("Driver=SQLite3;Database=%1;tracefile=/tmp/t").arg(existing), "tracefile"},
+        {QStringLiteral("Driver=sqlite3;Database=%1").arg(missing), "Database"},
+        {QStringLiteral("DSN=Parts;Database=%1").arg(missing), "Database"},
+        {QStringLiteral("Driver=SQLite3;Database=%1").arg(dir.path()), "Database"},
+        {QStringLiteral("Driver={SQLite3};Database=%1;NoCreat=1").arg(existing), nullptr},
+        {QStringLiteral("DSN=parts"), nullptr},
+        {QStringLiteral("Driver=MDBTools;Database=not-a-file-name"), nullptr},
+        {QStringLiteral("Server=x;Uid=u"), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QVector<ConnectionPair> pairs;
+        ASSERT_TRUE(ParseConnectionString(c.text, &pairs, nullptr));
+        QString error;
+        EXPECT_EQ(CheckOdbcConnection(pairs, registry, &error), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// A refused string never reaches the driver manager; the error dialog says
+// which keyword refused it.
+TEST_F(ConnectTest, ARefusedOdbcStringIsAnErrorNamingTheKeyword)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the Qt ODBC driver (libqt6sql6-odbc) is not installed";
+    link.SetFileType(DBFILE_OLEDB);
+    for (const QString& text : {QStringLiteral("Driver=%1/lib.so").arg(folder),
+                                QStringLiteral("FileDSN=%1/x.dsn;Driver=SQLite3").arg(folder)}) {
+        dialogs.errors.clear();
+        EXPECT_FALSE(link.Connect(text, true));
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String("Driver")) ||
+                    dialogs.errors[0].contains(QLatin1String("FileDSN")))
+            << dialogs.errors[0].toStdString();
+    }
+}
 
 TEST_F(ConnectTest, NothingWithoutDatabaseSupport)
 {

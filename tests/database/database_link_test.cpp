@@ -446,6 +446,8 @@ TEST_F(DatabaseLinkTest, CurrentRecordRoundTripsToTheSameBytesAndTemplate)
 
 // A null format character means "no delimiter": it is stored as a zero
 // byte and exported as an empty text, and read back as null.
+// Null characters are written as zero bytes and empty texts; read back from a
+// file they are refused, and the link goes on with the defaults and says so.
 TEST_F(DatabaseLinkTest, NullFormatCharactersAreZeroBytesAndEmptyTexts)
 {
     useFakeServices();
@@ -460,12 +462,14 @@ TEST_F(DatabaseLinkTest, NullFormatCharactersAreZeroBytesAndEmptyTexts)
     EXPECT_EQ(exported(), expected);
 
     link.Close();
-    link.SqlFormat = tagSQLFORMAT{};
+    link.SqlFormat = tagSQLFORMAT{'"', '"', '`', '`', '!', '!', '*'};
+    messages.messages.clear();
     load(bytes);
-    for (char c : {link.SqlFormat.nameOpen, link.SqlFormat.nameClose, link.SqlFormat.stringOpen,
-                   link.SqlFormat.stringClose, link.SqlFormat.dateOpen, link.SqlFormat.dateClose,
-                   link.SqlFormat.wildcard})
-        EXPECT_EQ(c, '\0');
+    EXPECT_EQ(link.SqlFormat, tagSQLFORMAT{});
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].text.contains(
+        QStringLiteral("The defaults [ ] ' ' # # % are used instead.")))
+        << messages.messages[0].text.toStdString();
 }
 
 TEST_F(DatabaseLinkTest, PathsAreStoredRelativeOrForTheZipExport)

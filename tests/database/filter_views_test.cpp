@@ -121,7 +121,8 @@ TEST_F(FilterViewsTest, ComposingAStatementFromFieldsOperatorsAndValues)
     EXPECT_TRUE(page.ApplyButton()->isEnabled());
     chooseField(page, QStringLiteral("Qty"));
     page.OperatorButton(QStringLiteral(">"))->click();
-    // Enter in the Value box adds the value; a numeric field leaves it bare.
+    // Enter in the Value box adds the value; a numeric field's number goes in
+    // as a literal, which the statement binds.
     typeValue(page, QStringLiteral("40"));
     EXPECT_TRUE(page.AddValueButton()->isEnabled());
     pressEnter(page.ValueBox());
@@ -133,7 +134,7 @@ TEST_F(FilterViewsTest, ComposingAStatementFromFieldsOperatorsAndValues)
     typeValue(page, QStringLiteral("O'Brien"));
     page.AddValueButton()->click();
     const QString expected = QStringLiteral(
-        "SELECT * FROM [Stock] WHERE [Qty] > 40 And [Name] <> 'O''Brien' ORDER BY [ID] ASC");
+        "SELECT * FROM [Stock] WHERE [Qty] > '40' And [Name] <> 'O''Brien' ORDER BY [ID] ASC");
     EXPECT_EQ(page.Statement(), expected);
     EXPECT_EQ(page.StatementBox()->toPlainText(), expected);
 
@@ -158,7 +159,7 @@ TEST_F(FilterViewsTest, FieldsAreQuotedWithTheLinksNameDelimiters)
     typeValue(page, QStringLiteral("40"));
     page.AddValueButton()->click();
     EXPECT_EQ(page.Statement(),
-              QStringLiteral("SELECT * FROM \"Stock\" WHERE \"Qty\" > 40 ORDER BY \"ID\" ASC"));
+              QStringLiteral("SELECT * FROM \"Stock\" WHERE \"Qty\" > '40' ORDER BY \"ID\" ASC"));
     MessageCapture messages;
     page.ApplyButton()->click();
     EXPECT_EQ(link.RecordCount(), 4);
@@ -200,7 +201,7 @@ TEST_F(FilterViewsTest, DateAndTextValuesAfterTheirFields)
     } cases[] = {{"D", "2024-01-03", "#2024-01-03#"},
                  {"Name", "12", "'12'"},
                  {"Name", "'abc", "'abc'"},
-                 {"Qty", "12", "12"}};
+                 {"Qty", "12", "'12'"}};
     for (const Case& c : cases) {
         page.StatementBox()->setPlainText(QString());
         page.OnChangeStatement();

@@ -226,7 +226,11 @@ TEST(FilterStatementTest, ValuesAreQuotedByTheLastFieldType)
         const char* value;
         const char* expected;
     } cases[] = {
-        {adInteger, "12", "12"},
+        // A number after a number field is a literal the statement binds.
+        {adInteger, "12", "'12'"},
+        {adDouble, " -1.5 ", "'-1.5'"},
+        {adInteger, "12 OR 1=1", ""},
+        {adCurrency, "1e3", ""},
         {adVarWChar, "12", "'12'"},
         {adDate, "12", "#12#"},
         {adDBDate, "2024-01-31", "#2024-01-31#"},

@@ -246,7 +246,7 @@ TEST_F(DataStoreDialog, FormatCharactersApplyToTheNextStatement)
     }
     {
         CSQLDlg dlg(theDatabaseLink);
-        setBoxes(dlg, {";", ";", "]", "]", "#", "#", "%"});
+        setBoxes(dlg, {"<", ">", "]", "]", "#", "#", "%"});
         dlg.accept();
     }
     // The open record set's statement was built with the old characters;
@@ -254,21 +254,13 @@ TEST_F(DataStoreDialog, FormatCharactersApplyToTheNextStatement)
     EXPECT_EQ(theDatabaseLink.RemoveFilter(), 3);
     ASSERT_TRUE(theDatabaseLink.SortBy(QStringLiteral("Name")))
         << dialogs.errors.join(' ').toStdString();
-    EXPECT_EQ(theDatabaseLink.GetSort(), QStringLiteral(";Name; ASC"));
+    EXPECT_EQ(theDatabaseLink.GetSort(), QStringLiteral("<Name> ASC"));
     EXPECT_EQ(theDatabaseLink.ValueEntries(QStringLiteral("Name")), QStringList({"a", "a]b", "b"}));
     const QString quoted = theDatabaseLink.QuoteString(QStringLiteral("a]b"));
     EXPECT_EQ(quoted, QStringLiteral("]a]]b]"));
-    EXPECT_EQ(theDatabaseLink.SetFilter(QStringLiteral(";Name; = ") + quoted), 1);
+    EXPECT_EQ(theDatabaseLink.SetFilter(QStringLiteral("<Name> = ") + quoted), 1);
     EXPECT_EQ(theDatabaseLink.GetFieldValue(QStringLiteral("ID")), QStringLiteral("a]b"));
 
-    {
-        CSQLDlg dlg(theDatabaseLink);
-        setBoxes(dlg, {});
-        dlg.accept();
-    }
-    EXPECT_EQ(theDatabaseLink.SqlFormat, tagSQLFORMAT({0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(theDatabaseLink.GetDefaultStatement(),
-              QStringLiteral("SELECT * FROM Stock WHERE ID IS NOT NULL ORDER BY ID ASC"));
     EXPECT_EQ(theDatabaseLink.RemoveFilter(), 3);
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 }
@@ -303,11 +295,11 @@ TEST(SqlFormatDialog, ShowsTheLinksCharactersAndStoresTheFirstOfEachBox)
     CSQLDlg dlg(link);
     EXPECT_EQ(boxTexts(dlg), QStringLiteral("[ ] ' ' # # %"));
 
-    setBoxes(dlg, {QStringLiteral("ab"), QStringLiteral("\""), QStringLiteral("é"),
-                   QStringLiteral("\u20ac"), QString(), QStringLiteral("!x"), QStringLiteral("*")});
+    setBoxes(dlg,
+             {QStringLiteral("<b"), QStringLiteral("\""), QStringLiteral("`"), QStringLiteral("`"),
+              QStringLiteral("!"), QStringLiteral("!x"), QStringLiteral("*")});
     dlg.accept();
-    // é and the euro sign are single bytes in the default code page.
-    const tagSQLFORMAT expected{'a', '"', char(0xe9), char(0x80), '\0', '!', '*'};
+    const tagSQLFORMAT expected{'<', '"', '`', '`', '!', '!', '*'};
     EXPECT_EQ(link.SqlFormat, expected);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
@@ -331,19 +323,56 @@ TEST(SqlFormatDialog, CancelAndCharactersWithoutAByteChangeNothing)
     EXPECT_EQ(link.SqlFormat, tagSQLFORMAT{});
 }
 
+// Characters that could end, comment or blur a statement are refused with a
+// message naming the box's character; the link keeps its own.
+TEST(SqlFormatDialog, RefusesCharactersThatEndCommentOrBlurAStatement)
+{
+    const struct
+    {
+        QStringList boxes;
+        const char* named;
+    } cases[] = {
+        {{"[", "]", "'", "'", "#", "#", ""}, "wildcard"},
+        {{"[", "]", "", "'", "#", "#", "%"}, "opening string delimiter"},
+        {{";", "]", "'", "'", "#", "#", "%"}, "';'"},
+        {{"[", "]", "'", "'", "-", "-", "%"}, "'-'"},
+        {{"[", "]", "'", "'", "/", "#", "%"}, "'/'"},
+        {{"[", "*", "'", "'", "#", "#", "%"}, "'*'"},
+        {{"a", "]", "'", "'", "#", "#", "%"}, "'a'"},
+        {{"'", "'", "'", "'", "#", "#", "%"}, "differ"},
+        {{"[", "]", "'", "'", "#", "#", ";"}, "';'"},
+        {{"[", "]", "'", "'", "#", "#", "'"}, "closing string"},
+        {{"[", "]", "\u00e9", "\u00e9", "#", "#", "%"}, "the character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.boxes.join(QLatin1Char(' ')).toStdString());
+        MessageCapture capture;
+        CDatabaseLink link;
+        CSQLDlg dlg(link);
+        setBoxes(dlg, c.boxes);
+        dlg.accept();
+        EXPECT_EQ(link.SqlFormat, tagSQLFORMAT{});
+        EXPECT_NE(dlg.result(), QDialog::Accepted);
+        ASSERT_EQ(capture.messages.size(), 1);
+        EXPECT_TRUE(capture.messages.first().text.contains(QLatin1String(c.named)))
+            << capture.messages.first().text.toStdString();
+    }
+}
+
 TEST(SqlFormatDialog, EditsTheLinkItIsGivenOnly)
 {
     const tagSQLFORMAT before = theDatabaseLink.SqlFormat;
     CDatabaseLink optionListLink;
     CSQLDlg dlg(optionListLink);
-    setBoxes(dlg, {QStringLiteral("\""), QStringLiteral("\""), QStringLiteral("]"),
-                   QStringLiteral("]"), QString(), QString(), QStringLiteral("*")});
+    setBoxes(dlg,
+             {QStringLiteral("\""), QStringLiteral("\""), QStringLiteral("]"), QStringLiteral("]"),
+              QStringLiteral("'"), QStringLiteral("'"), QStringLiteral("*")});
     dlg.accept();
     EXPECT_EQ(theDatabaseLink.SqlFormat, before);
     EXPECT_EQ(optionListLink.QuoteName(QStringLiteral("Name")), QStringLiteral("\"Name\""));
     EXPECT_EQ(optionListLink.QuoteString(QStringLiteral("a]b")), QStringLiteral("]a]]b]"));
-    // Null delimiters quote nothing.
-    EXPECT_EQ(optionListLink.QuoteDate(QStringLiteral("2026-12-15")), QStringLiteral("2026-12-15"));
+    EXPECT_EQ(optionListLink.QuoteDate(QStringLiteral("2026-12-15")),
+              QStringLiteral("'2026-12-15'"));
 }
 
 TEST(OverwriteDialog, AnswersByButtonWithNoAsTheDefault)

@@ -28,6 +28,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -135,6 +136,42 @@ TEST_F(AppProcessTest, TheSocketFollowsTheRuntimeFolderAndDisplay)
         qunsetenv("DISPLAY");
     else
         qputenv("DISPLAY", display);
+}
+
+// Without a runtime folder the socket and its lock live in a folder of the
+// user's own under the cache folder, never at a name in the shared temporary
+// folder that another user could make first.
+TEST(AppProgram, WithoutARuntimeFolderTheSocketLivesInAPrivateFolder)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                           QStringLiteral("/Brennock/instances");
+    const QByteArray native = QFile::encodeName(folder);
+    const auto mode = [&native] {
+        struct stat st;
+        return ::lstat(native.constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    QDir(folder).removeRecursively();
+    const QString name = CInstanceChannel::ServerName(QStringLiteral("Tavelle"));
+    EXPECT_TRUE(name.startsWith(folder + QLatin1Char('/'))) << name.toStdString();
+    EXPECT_EQ(mode(), 0700);
+    // A folder left open to others is closed again.
+    ::chmod(native.constData(), 0755);
+    EXPECT_EQ(CInstanceChannel::ServerName(QStringLiteral("Tavelle")), name);
+    EXPECT_EQ(mode(), 0700);
+    // A link in its place is no folder of the user's: nothing listens.
+    QDir(folder).removeRecursively();
+    const QString elsewhere = makeFolder(QStringLiteral("elsewhere"));
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere).constData(), native.constData()), 0);
+    EXPECT_TRUE(CInstanceChannel::ServerName(QStringLiteral("Tavelle")).isEmpty());
+    CInstanceChannel channel(QStringLiteral("Tavelle"));
+    QString error;
+    EXPECT_EQ(channel.Claim(&error), CInstanceChannel::Outcome::Failed);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    QFile::remove(folder);
+    if (!runtime.isNull())
+        qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 TEST(AppProgram, PrintingAMissingFileFailsAndSaysWhy)

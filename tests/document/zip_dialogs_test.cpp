@@ -48,9 +48,27 @@ TEST_F(ZipDialogsTest, ExportListsTheOpenLabelFirstAndEachPathOnce)
     EXPECT_EQ(dlg.Templates, QStringList{first});
     EXPECT_EQ(dlg.List()->count(), 1);
 
-    // Export asks for the name, adds ".zip", packs and closes.
-    dlg.ChooseArchive = [&](QWidget*) { return path(QStringLiteral("packed")); };
+    // Export... first lists every file the archive will hold, with where it
+    // comes from; Cancel there packs nothing.
+    bool asked = false;
+    dlg.ChooseArchive = [&](QWidget*) {
+        asked = true;
+        return path(QStringLiteral("packed"));
+    };
+    messages.answerNext(platform::IDCANCEL);
     dlg.OnFileNameOK();
+    EXPECT_FALSE(asked);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(
+        messages.messages.first().text.startsWith(QStringLiteral("The archive will hold:")));
+    EXPECT_TRUE(messages.messages.first().text.contains(
+        QStringLiteral("first.lab  (%1)").arg(QDir::toNativeSeparators(first))))
+        << messages.messages.first().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("packed.zip"))));
+
+    // OK there: Export asks for the name, adds ".zip", packs and closes.
+    dlg.OnFileNameOK();
+    EXPECT_TRUE(asked);
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("packed.zip"))));
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
 }

@@ -1,5 +1,6 @@
 // The zip export and import: entry names, the overwrite policy, the
 // serial-number merge, and label copies made without touching the open label.
+#include "database/database_link.h"
 #include "document/zip_export.h"
 #include "document/zip_file.h"
 #include "document/zip_import.h"
@@ -8,9 +9,11 @@
 #include "platform/stored_path.h"
 #include "variables/serial_num_store.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QtEndian>
 
 #include <unistd.h>
@@ -75,6 +78,20 @@ public:
 QString zipFixture(const QString& name)
 {
     return fixture(QStringLiteral("zip/") + name);
+}
+
+// A small picture file that decodes, its pixels made from text so that two
+// texts give two files.
+QByteArray pictureBytes(const char* text, const char* format = "BMP")
+{
+    const size_t h = qHash(QByteArray(text));
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(qRgb(int(h & 255), int((h >> 8) & 255), int((h >> 16) & 255)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes)
@@ -368,8 +385,8 @@ TEST_F(ZipTest, TargetThatIsAFileIsRefusedAndNamesDecode)
 
 TEST_F(ZipTest, TwoLabelsPackTheirOwnFilesUnderUniqueNames)
 {
-    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
-    writeBytes(path(QStringLiteral("two/PIC.bmp")), "picture two");
+    writeBytes(path(QStringLiteral("one/pic.bmp")), pictureBytes("picture one"));
+    writeBytes(path(QStringLiteral("two/PIC.bmp")), pictureBytes("picture two"));
     const QString first =
         saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
     const QString second =
@@ -386,13 +403,13 @@ TEST_F(ZipTest, TwoLabelsPackTheirOwnFilesUnderUniqueNames)
     ASSERT_EQ(names(entries), (QStringList{"first.lab", "second.lab", "pic.bmp", "PIC~2.bmp"}));
     EXPECT_TRUE(entries[0].data.contains(archiveString(".\\pic.bmp")));
     EXPECT_TRUE(entries[1].data.contains(archiveString(".\\PIC~2.bmp")));
-    EXPECT_EQ(entries[2].data, QByteArray("picture one"));
-    EXPECT_EQ(entries[3].data, QByteArray("picture two"));
+    EXPECT_EQ(entries[2].data, pictureBytes("picture one"));
+    EXPECT_EQ(entries[3].data, pictureBytes("picture two"));
 }
 
 TEST_F(ZipTest, TheOpenLabelStaysAsItWas)
 {
-    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    writeBytes(path(QStringLiteral("one/pic.bmp")), pictureBytes("picture one"));
     const QString first =
         saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
     ASSERT_TRUE(doc.OnOpenDocument(first));
@@ -420,28 +437,73 @@ TEST_F(ZipTest, TheOpenLabelStaysAsItWas)
     theUndoCtrl.Clear();
 }
 
-TEST_F(ZipTest, TheBackgroundIsPackedWithoutPictures)
+// The background is a picture: it goes with the pictures only.
+TEST_F(ZipTest, TheBackgroundGoesWithThePicturesOnly)
 {
-    writeBytes(path(QStringLiteral("bg/back.png")), "background");
-    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    writeBytes(path(QStringLiteral("bg/back.png")), pictureBytes("background", "PNG"));
+    writeBytes(path(QStringLiteral("one/pic.bmp")), pictureBytes("picture one"));
     selectBackgroundStock(path(QStringLiteral("bg/back.png")));
     const QString first =
         saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
     dropBackgroundStock();
 
+    for (bool pictures : {false, true}) {
+        ZipExportEngine engine;
+        engine.Templates = {first};
+        engine.IncludePictures = pictures;
+        ASSERT_TRUE(engine.Export(path(QStringLiteral("out.zip"))));
+        const auto entries = unpack(path(QStringLiteral("out.zip")));
+        ASSERT_EQ(names(entries), pictures ? (QStringList{"first.lab", "pic.bmp", "back.png"})
+                                           : QStringList{"first.lab"});
+        if (pictures) {
+            EXPECT_TRUE(entries[0].data.contains(archiveString(".\\back.png")));
+        }
+    }
+}
+
+// A label from elsewhere names a key as its picture and its background, and
+// a key file as its database: the archive the user sends away holds none of
+// them, and the export names what it left out.
+TEST_F(ZipTest, FilesThatAreNotWhatTheLabelTakesThemForStayOut)
+{
+    const QString ssh = testing_support::homeFolder() + QStringLiteral("/.ssh");
+    const QByteArray secret = "-----BEGIN OPENSSH PRIVATE KEY-----\nsecret\n";
+    writeBytes(ssh + QStringLiteral("/id_rsa"), secret);
+    writeBytes(ssh + QStringLiteral("/keys.dbf"), secret);
+    selectBackgroundStock(ssh + QStringLiteral("/id_rsa"));
+    const QString first = saveLabel(QStringLiteral("first.lab"), ssh + QStringLiteral("/id_rsa"));
+    dropBackgroundStock();
+
     ZipExportEngine engine;
     engine.Templates = {first};
-    ASSERT_TRUE(engine.Export(path(QStringLiteral("out.zip"))));
-    const auto entries = unpack(path(QStringLiteral("out.zip")));
-    ASSERT_EQ(names(entries), (QStringList{"first.lab", "back.png"}));
-    EXPECT_TRUE(entries[0].data.contains(archiveString(".\\back.png")));
+    engine.IncludePictures = true;
+    engine.IncludeDatabase = true;
+    ASSERT_TRUE(engine.Plan());
+    EXPECT_EQ(engine.Files.size(), 1);
+    EXPECT_EQ(engine.Unreadable, QStringList{QDir::toNativeSeparators(ssh + "/id_rsa")});
+    const QString zip = path(QStringLiteral("out.zip"));
+    ASSERT_TRUE(engine.Export(zip));
+    EXPECT_EQ(names(unpack(zip)), QStringList{"first.lab"});
+    EXPECT_FALSE(readFile(zip).contains("secret"));
+    EXPECT_EQ(messages.messages.last().text,
+              tableText(kFilesLeftOut, {QDir::toNativeSeparators(zip),
+                                        QDir::toNativeSeparators(ssh + "/id_rsa")}));
+
+    // Only a data file of the link's own type goes in as its database.
+    EXPECT_FALSE(IsLinkDataFile(ssh + QStringLiteral("/id_rsa"), DBFILE_ACCESS));
+    EXPECT_FALSE(IsLinkDataFile(ssh + QStringLiteral("/id_rsa"), DBFILE_TEXT));
+    EXPECT_FALSE(IsLinkDataFile(ssh + QStringLiteral("/keys.dbf"), DBFILE_TEXT));
+    EXPECT_TRUE(IsLinkDataFile(ssh + QStringLiteral("/keys.dbf"), DBFILE_DBASE3));
+    EXPECT_FALSE(IsLinkDataFile(ssh + QStringLiteral("/keys.dbf"), DBFILE_OLEDB));
+    EXPECT_TRUE(IsLinkDataFile(fixture(QStringLiteral("file_sources/stock.mdb")), DBFILE_ACCESS));
+    EXPECT_FALSE(IsPictureFile(ssh + QStringLiteral("/id_rsa")));
 }
 
 TEST_F(ZipTest, TheDatabaseFileIsPackedWhenAsked)
 {
     ConnectingLinks links;
     database_services::setLink(&links);
-    writeBytes(path(QStringLiteral("data/stock.db")), "the data");
+    writeBytes(path(QStringLiteral("data/stock.db")), QByteArray("SQLite format 3\0the data", 24));
     doc.OnNewDocument();
     theDatabaseLink.LinkType = LINK_DATA_SOURCE;
     theDatabaseLink.Path = path(QStringLiteral("data/stock.db"));
@@ -465,26 +527,22 @@ TEST_F(ZipTest, TheDatabaseFileIsPackedWhenAsked)
 }
 
 // With no label listed, the archive holds the files of the open label, which
-// was never saved: the background always, the pictures when asked.
+// was never saved: the pictures and the background when asked.
 TEST_F(ZipTest, WithNoLabelListedTheOpenLabelsFilesArePacked)
 {
-    writeBytes(path(QStringLiteral("bg/back.png")), "background");
-    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    writeBytes(path(QStringLiteral("bg/back.png")), pictureBytes("background", "PNG"));
+    writeBytes(path(QStringLiteral("one/pic.bmp")), pictureBytes("picture one"));
     selectBackgroundStock(path(QStringLiteral("bg/back.png")));
     newLabelWithPicture(path(QStringLiteral("one/pic.bmp")));
 
     const QString zip = path(QStringLiteral("out.zip"));
-    for (bool pictures : {false, true}) {
-        ZipExportEngine engine;
-        engine.IncludePictures = pictures;
-        ASSERT_TRUE(engine.Export(zip));
-        EXPECT_EQ(messages.messages.last().text,
-                  tableText(kExported, {QDir::toNativeSeparators(zip)}));
-        const auto entries = unpack(zip);
-        EXPECT_EQ(names(entries),
-                  pictures ? (QStringList{"pic.bmp", "back.png"}) : QStringList{"back.png"});
-        EXPECT_EQ(entries.value(0).data, QByteArray(pictures ? "picture one" : "background"));
-    }
+    ZipExportEngine engine;
+    engine.IncludePictures = true;
+    ASSERT_TRUE(engine.Export(zip));
+    EXPECT_EQ(messages.messages.last().text, tableText(kExported, {QDir::toNativeSeparators(zip)}));
+    const auto entries = unpack(zip);
+    EXPECT_EQ(names(entries), (QStringList{"pic.bmp", "back.png"}));
+    EXPECT_EQ(entries.value(0).data, pictureBytes("picture one"));
     dropBackgroundStock();
 }
 
@@ -511,7 +569,7 @@ TEST_F(ZipTest, ACopyWithoutItsLinkHasNoDatabaseElements)
 // a Unix host carries the mode of a regular file that everyone may read.
 TEST_F(ZipTest, EntriesCarryAReadableFileMode)
 {
-    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    writeBytes(path(QStringLiteral("one/pic.bmp")), pictureBytes("picture one"));
     ZipExportEngine engine;
     engine.Templates = {
         saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")))};
@@ -531,7 +589,7 @@ TEST_F(ZipTest, EntriesCarryAReadableFileMode)
 
 TEST_F(ZipTest, AFailedExportLeavesTheOldArchive)
 {
-    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    writeBytes(path(QStringLiteral("one/pic.bmp")), pictureBytes("picture one"));
     const QString first =
         saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
     const QString zip = path(QStringLiteral("old.zip"));
@@ -565,7 +623,7 @@ TEST_F(ZipTest, AnUnreadablePictureIsNamed)
 
 TEST_F(ZipTest, RoundTripFindsThePicture)
 {
-    writeBytes(path(QStringLiteral("one/pic.bmp")), "picture one");
+    writeBytes(path(QStringLiteral("one/pic.bmp")), pictureBytes("picture one"));
     const QString first =
         saveLabel(QStringLiteral("first.lab"), path(QStringLiteral("one/pic.bmp")));
     ZipExportEngine engine;
@@ -581,5 +639,5 @@ TEST_F(ZipTest, RoundTripFindsThePicture)
     const auto* picture = element<CTestPicture>(QStringLiteral("Picture1"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->file, target + QStringLiteral("/pic.bmp"));
-    EXPECT_EQ(readFile(picture->file), QByteArray("picture one"));
+    EXPECT_EQ(readFile(picture->file), pictureBytes("picture one"));
 }

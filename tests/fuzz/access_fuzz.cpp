@@ -1,5 +1,8 @@
 // Access databases: any bytes end in tables whose rows each hold one value
-// per column, or a reported failure.
+// per column, or a reported failure. The sink refuses what the staging
+// refuses (a table without a name or columns), so the reading goes on into
+// libmdb instead of stopping there. libmdb runs in the reading process in
+// the programs; here it runs in the fuzzer's own, so that its faults show.
 #include "database/access_source.h"
 #include "temp_file.h"
 
@@ -12,10 +15,12 @@ class CheckingSink : public StagingSink
 public:
     qsizetype columns = -1;
     using StagingSink::BeginTable;
-    bool BeginTable(const QString& name, const QVector<StagedColumn>& cols, QString*) override
+    bool BeginTable(const QString& name, const QVector<StagedColumn>& cols, QString* error) override
     {
-        if (name.isEmpty())
-            std::abort();
+        if (name.isEmpty() || cols.isEmpty()) {
+            *error = QStringLiteral("The source gives a table without a name or columns.");
+            return false;
+        }
         columns = cols.size();
         return true;
     }

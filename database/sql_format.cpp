@@ -1,0 +1,73 @@
+#include "sql_format.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool printable(char c)
+{
+    return c > ' ' && c < 0x7f;
+}
+
+bool endsOrComments(char c)
+{
+    return c == ';' || c == '-' || c == '/' || c == '*';
+}
+
+bool wordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+QString shown(char c)
+{
+    return printable(c) ? QStringLiteral("'%1'").arg(QLatin1Char(c))
+                        : QStringLiteral("the character %1").arg(int(uchar(c)));
+}
+
+} // namespace
+
+bool CheckSqlFormat(const tagSQLFORMAT& format, QString* error)
+{
+    const auto refuse = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const struct
+    {
+        char c;
+        const char* what;
+    } delimiters[] = {
+        {format.nameOpen, "opening name delimiter"},
+        {format.nameClose, "closing name delimiter"},
+        {format.stringOpen, "opening string delimiter"},
+        {format.stringClose, "closing string delimiter"},
+        {format.dateOpen, "opening date delimiter"},
+        {format.dateClose, "closing date delimiter"},
+    };
+    for (const auto& d : delimiters) {
+        if (!printable(d.c) || wordChar(d.c) || endsOrComments(d.c))
+            return refuse(
+                QStringLiteral("The %1 may not be %2.").arg(QLatin1String(d.what), shown(d.c)));
+    }
+    for (char name : {format.nameOpen, format.nameClose})
+        if (name == format.stringOpen || name == format.stringClose)
+            return refuse(QStringLiteral("The name delimiters and the string delimiters must "
+                                         "differ (both use %1).")
+                              .arg(shown(name)));
+    if (!printable(format.wildcard) || format.wildcard == ';')
+        return refuse(
+            QStringLiteral("The wildcard character may not be %1.").arg(shown(format.wildcard)));
+    if (format.wildcard == format.stringClose)
+        return refuse(QStringLiteral("The wildcard character may not be the closing string "
+                                     "delimiter %1.")
+                          .arg(shown(format.wildcard)));
+    return true;
+}
+
+bool IsPlainSqlNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return number.match(text).hasMatch();
+}

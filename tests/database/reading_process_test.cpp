@@ -1,0 +1,199 @@
+// The reading process: what a reader stages comes back whole; a damaged file
+// on which pxlib or libmdb would overrun or crash, a reader that takes too
+// much memory and a malformed reply are errors of the reading, never of the
+// program.
+#include "database/access_source.h"
+#include "database/connection_source.h"
+#include "database/paradox_source.h"
+#include "database/reading_process.h"
+#include "support/test_support.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using testing_support::fixture;
+
+namespace {
+
+struct Table
+{
+    QString name;
+    QVector<StagedColumn> columns;
+    QVector<QVariantList> rows;
+};
+
+class KeepingSink : public StagingSink
+{
+public:
+    using StagingSink::BeginTable;
+    bool BeginTable(const QString& name, const QVector<StagedColumn>& columns, QString*) override
+    {
+        tables.push_back({name, columns, {}});
+        return true;
+    }
+    bool AddRow(const QVariantList& values, QString*) override
+    {
+        tables.back().rows.push_back(values);
+        return true;
+    }
+    std::vector<Table> tables;
+};
+
+QByteArray le32(quint32 v)
+{
+    const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    return QByteArray(bytes, 4);
+}
+
+QByteArray frame(char tag, const QByteArray& payload)
+{
+    return QByteArray(1, tag) + le32(quint32(payload.size())) + payload;
+}
+
+QByteArray text(const QByteArray& utf8)
+{
+    return le32(quint32(utf8.size())) + utf8;
+}
+
+} // namespace
+
+TEST(ReadingProcess, WhatTheChildStagesComesBackWhole)
+{
+    KeepingSink sink;
+    QString error;
+    const auto read = [](StagingSink& out, QString* why) {
+        return out.BeginTable(QStringLiteral("T\u00e4ble"),
+                              QVector<StagedColumn>{{QStringLiteral("A"), QStringLiteral("Long")},
+                                                    {QStringLiteral("B"), QString()}},
+                              why) &&
+               out.AddRow({QVariant(qlonglong(-5)), QVariant(true)}, why) &&
+               out.AddRow({QVariant(2.5), QVariant(QStringLiteral("x\ny"))}, why) &&
+               out.AddRow({QVariant(), QVariant(false)}, why);
+    };
+    ASSERT_TRUE(ReadInReadingProcess(QStringLiteral("t"), read, sink, &error))
+        << error.toStdString();
+    ASSERT_EQ(sink.tables.size(), 1u);
+    const Table& t = sink.tables.front();
+    EXPECT_EQ(t.name, QStringLiteral("T\u00e4ble"));
+    EXPECT_EQ(t.columns, (QVector<StagedColumn>{{"A", "Long"}, {"B", ""}}));
+    ASSERT_EQ(t.rows.size(), 3);
+    EXPECT_EQ(t.rows[0], (QVariantList{qlonglong(-5), true}));
+    EXPECT_EQ(t.rows[1], (QVariantList{2.5, QStringLiteral("x\ny")}));
+    EXPECT_TRUE(t.rows[2][0].isNull());
+    EXPECT_EQ(t.rows[2][1], QVariant(false));
+}
+
+TEST(ReadingProcess, TheReadersFailureAndTheChildsCrashAreErrors)
+{
+    KeepingSink sink;
+    QString error;
+    EXPECT_FALSE(ReadInReadingProcess(
+        QStringLiteral("t"),
+        [](StagingSink&, QString* why) {
+            *why = QStringLiteral("the reader's own words");
+            return false;
+        },
+        sink, &error));
+    EXPECT_EQ(error, QStringLiteral("the reader's own words"));
+    EXPECT_FALSE(ReadInReadingProcess(
+        QStringLiteral("crash.db"),
+        [](StagingSink&, QString*) -> bool {
+            volatile int* nowhere = nullptr;
+            return *nowhere != 0;
+        },
+        sink, &error));
+    EXPECT_EQ(error, QStringLiteral("crash.db is damaged: reading it failed."));
+}
+
+TEST(ReadingProcess, TheChildsMemoryIsBounded)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the bound";
+#endif
+    KeepingSink sink;
+    QString error;
+    EXPECT_FALSE(ReadInReadingProcess(
+        QStringLiteral("big.db"),
+        [](StagingSink&, QString*) {
+            // Three gigabytes, touched: the bound stops it long before.
+            std::vector<char> huge(size_t(3) << 30, 1);
+            return huge.back() == 1;
+        },
+        sink, &error));
+    EXPECT_EQ(error, QStringLiteral("big.db is damaged: reading it failed."));
+}
+
+TEST(ReadingProcess, AMalformedReplyIsDamaged)
+{
+    const QByteArray table = frame('B', text("T") + le32(1) + text("A") + text("Long"));
+    const QByteArray row = frame('R', le32(1) + QByteArray(1, 'n'));
+    const QByteArray end = frame('E', QByteArray());
+    const struct
+    {
+        const char* what;
+        QByteArray reply;
+    } cases[] = {
+        {"nothing", QByteArray()},
+        {"no end", table + row},
+        {"a row outside a table", row + end},
+        {"a row of another width", table + frame('R', le32(2) + "nn") + end},
+        {"an unknown value", table + frame('R', le32(1) + "q") + end},
+        {"a frame beyond the bytes", table + QByteArray(1, 'R') + le32(100) + end},
+        {"bytes after the end", table + end + "x"},
+        {"an unknown tag", frame('Z', QByteArray()) + end},
+        {"more columns than bytes", frame('B', text("T") + le32(1000)) + end},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepingSink sink;
+        QString error;
+        EXPECT_FALSE(ReplayStagingFrames(c.reply, QStringLiteral("t.db"), sink, &error));
+        EXPECT_EQ(error, QStringLiteral("t.db is damaged."));
+    }
+    KeepingSink sink;
+    QString error;
+    EXPECT_TRUE(ReplayStagingFrames(table + row + end, QStringLiteral("t.db"), sink, &error));
+}
+
+// pxlib copies a field's length from the file into a value of the field's
+// type: a long field declared 64 bytes long would overrun it.
+TEST(ReadingProcess, AParadoxFieldLongerThanItsTypeIsRefusedBeforeAnyCopy)
+{
+    const QString path = fixture(QStringLiteral("file_sources/long_field.db"));
+    KeepingSink sink;
+    QString error;
+    EXPECT_FALSE(ReadParadoxTable(path, QStringLiteral("long_field"), sink, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("a field's length does not fit its type")))
+        << error.toStdString();
+    EXPECT_TRUE(sink.tables.empty());
+
+    ConnectionSource source;
+    source.file = path;
+    source.table = QStringLiteral("long_field");
+    ParadoxSourceReader reader;
+    error.clear();
+    EXPECT_FALSE(reader.Read(source, sink, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("long_field.db is damaged"))) << error.toStdString();
+}
+
+// A file found by fuzzing on which libmdb reads through a null pointer.
+TEST(ReadingProcess, AnAccessFileThatCrashesLibmdbIsAnError)
+{
+    ConnectionSource source;
+    source.file = fixture(QStringLiteral("file_sources/libmdb_crash.mdb"));
+    AccessSourceReader reader;
+    KeepingSink sink;
+    QString error;
+    EXPECT_FALSE(reader.Read(source, sink, &error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("libmdb_crash.mdb is damaged: reading it failed.")))
+        << error.toStdString();
+
+    // The intact file reads as before, through the same process.
+    source.file = fixture(QStringLiteral("file_sources/stock.mdb"));
+    KeepingSink good;
+    ASSERT_TRUE(reader.Read(source, good, &error)) << error.toStdString();
+    EXPECT_FALSE(good.tables.empty());
+}
