@@ -342,6 +342,26 @@ TEST_F(Picture, Version103RecordTakesConstrainStretching)
     }
 }
 
+namespace {
+
+// A picture that is not shown draws a grey frame on screen and nothing on
+// paper.
+void expectPlaceholderOnScreenOnly(CImage& e)
+{
+    e.UpdateBounds(nullptr);
+    Canvas screen(QSize(500, 400));
+    screen.draw(e);
+    EXPECT_NE(screen.at(105, 105), kWhite);
+    Canvas paperImage(QSize(500, 400));
+    {
+        PrinterDeviceScope printing(&paperImage.image);
+        paperImage.draw(e);
+    }
+    EXPECT_EQ(paperImage.at(105, 105), kWhite);
+}
+
+} // namespace
+
 TEST_F(Picture, UndecodablePictureIsKeptUnprintableAndSavedUnchanged)
 {
     prefs.relative = true;
@@ -361,17 +381,7 @@ TEST_F(Picture, UndecodablePictureIsKeptUnprintableAndSavedUnchanged)
     EXPECT_EQ(e.Transparent, 1);
     EXPECT_EQ(storeWith([&](platform::Archive& ar) { e.Serialize(ar); }).toHex(), fixture.toHex());
 
-    // A grey frame on screen, nothing on paper.
-    e.UpdateBounds(nullptr);
-    Canvas screen(QSize(500, 400));
-    screen.draw(e);
-    EXPECT_NE(screen.at(105, 105), kWhite);
-    Canvas paperImage(QSize(500, 400));
-    {
-        PrinterDeviceScope printing(&paperImage.image);
-        paperImage.draw(e);
-    }
-    EXPECT_EQ(paperImage.at(105, 105), kWhite);
+    expectPlaceholderOnScreenOnly(e);
 }
 
 TEST_F(Picture, APictureOverTheLimitLoadsAsAPlaceholderAndSavesUnchanged)
@@ -398,17 +408,7 @@ TEST_F(Picture, APictureOverTheLimitLoadsAsAPlaceholderAndSavesUnchanged)
     EXPECT_FALSE(e.IsPrintable());
     EXPECT_EQ(storeWith([&](platform::Archive& ar) { e.Serialize(ar); }).toHex(), fixture.toHex());
 
-    // The placeholder on screen, nothing on paper.
-    e.UpdateBounds(nullptr);
-    Canvas screen(QSize(500, 400));
-    screen.draw(e);
-    EXPECT_NE(screen.at(105, 105), kWhite);
-    Canvas paperImage(QSize(500, 400));
-    {
-        PrinterDeviceScope printing(&paperImage.image);
-        paperImage.draw(e);
-    }
-    EXPECT_EQ(paperImage.at(105, 105), kWhite);
+    expectPlaceholderOnScreenOnly(e);
 
     // Another picture chosen in its place is shown as usual.
     picture(QStringLiteral("small.bmp"), 30, 20);
