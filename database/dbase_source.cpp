@@ -70,9 +70,14 @@ public:
         return true;
     }
 
-    // Null when there is no memo or it lies outside the file.
-    QByteArray read(qint64 block)
+    QString path() const { return m_file.fileName(); }
+    qint64 size() const { return m_file.isOpen() ? m_file.size() : 0; }
+
+    // Null when there is no memo or it lies outside the file. A memo of
+    // more than budget bytes is not read: null, with *over set.
+    QByteArray read(qint64 block, qint64 budget, bool* over)
     {
+        *over = false;
         if (!m_file.isOpen() || block <= 0)
             return QByteArray();
         const qint64 size = m_file.size();
@@ -85,6 +90,10 @@ public:
                 const qint64 start = block * m_blockSize4 + 8;
                 if (length < 0 || length > size - start)
                     return QByteArray();
+                if (length > budget) {
+                    *over = true;
+                    return QByteArray();
+                }
                 return m_file.read(length);
             }
         }
@@ -102,6 +111,10 @@ public:
             if (end >= 0) {
                 out.truncate(end);
                 return out;
+            }
+            if (out.size() > budget) {
+                *over = true;
+                return QByteArray();
             }
             if (chunk.isEmpty())
                 break;
@@ -129,7 +142,8 @@ struct Field
 
 } // namespace
 
-bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& sink, QString* error)
+bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& sink, QString* error,
+                    qint64 maxMemoBytes)
 {
     QFile file(dbfPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -212,8 +226,12 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
 
     if (!sink.BeginTable(table, columns, error))
         return false;
+    // Memos are bounded before they are read: those of one record by the
+    // memo file's size, all of them together by maxMemoBytes.
+    qint64 memoTotal = 0;
     QVariantList row;
     for (int r = 0; r < records; ++r) {
+        qint64 memoRecord = 0;
         const char* tuple = DBFReadTuple(dbf.get(), r);
         if (!tuple)
             return fail(QStringLiteral("%1 is damaged at record %2.").arg(dbfPath).arg(r + 1),
@@ -229,7 +247,25 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
                 const QByteArray digits = raw.trimmed();
                 bool ok = false;
                 const qint64 block = digits.toLongLong(&ok);
-                const QByteArray memo = ok ? memos.read(block) : QByteArray();
+                bool over = false;
+                const bool totalBinds = maxMemoBytes - memoTotal <= memos.size() - memoRecord;
+                const qint64 budget = std::min(memos.size() - memoRecord, maxMemoBytes - memoTotal);
+                const QByteArray memo = ok ? memos.read(block, budget, &over) : QByteArray();
+                if (over)
+                    return fail(
+                        totalBinds
+                            ? QStringLiteral("%1: the memos come to more than %2 in all.")
+                                  .arg(memos.path(),
+                                       maxMemoBytes % (1 << 20)
+                                           ? QStringLiteral("%1 bytes").arg(maxMemoBytes)
+                                           : QStringLiteral("%1 MiB").arg(maxMemoBytes >> 20))
+                            : QStringLiteral("%1: the memos of record %2 come to more "
+                                             "than the memo file's size.")
+                                  .arg(memos.path())
+                                  .arg(r + 1),
+                        error);
+                memoRecord += memo.size();
+                memoTotal += memo.size();
                 row << (memo.isEmpty() ? QVariant() : QVariant(DecodeDataText(memo, page)));
             } else if (f.type == 'D') {
                 const QDate d = QDate::fromString(QString::fromLatin1(raw.trimmed()),

@@ -15,6 +15,10 @@ namespace {
 // A text source is read whole; larger files are refused.
 constexpr qint64 kMaxTextFileBytes = qint64(1) << 30;
 constexpr int kScanRows = 25;
+// The staging database's limit on a table's columns.
+constexpr int kMaxTextColumns = 2000;
+// Characters of one record, before its fields are kept.
+constexpr qsizetype kMaxTextLineChars = qsizetype(16) << 20;
 
 bool fail(const QString& text, QString* error)
 {
@@ -133,8 +137,10 @@ QString decodeText(const QByteArray& bytes, int characterSet, bool detectUtf8)
     return platform::CodePage::decode(bytes);
 }
 
-// The records of the text, each a list of fields; blank lines give none.
-QVector<QStringList> splitRecords(const QString& text, QChar delimiter)
+// The records of the text, each a list of fields; blank lines give none. A
+// record of more than kMaxTextColumns fields or kMaxTextLineChars characters
+// stops the reading: no records, and refusal says which limit.
+QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString* refusal)
 {
     QVector<QStringList> records;
     QStringList record;
@@ -158,8 +164,17 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter)
         fieldStart = true;
         lineHasData = false;
     };
+    qsizetype recordStart = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
+        const bool lineEnd = !quoted && (c == QLatin1Char('\r') || c == QLatin1Char('\n'));
+        if ((i - recordStart >= kMaxTextLineChars && !lineEnd) ||
+            record.size() >= kMaxTextColumns) {
+            *refusal = i - recordStart >= kMaxTextLineChars
+                           ? QStringLiteral("a line is longer than 16 MiB.")
+                           : QStringLiteral("a line has more than %1 fields.").arg(kMaxTextColumns);
+            return {};
+        }
         if (quoted) {
             if (c == QLatin1Char('"')) {
                 if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
@@ -177,6 +192,7 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter)
             if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             endRecord();
+            recordStart = i + 1;
             continue;
         }
         lineHasData = true;
@@ -189,6 +205,10 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter)
             field += c;
             fieldStart = false;
         }
+    }
+    if (record.size() >= kMaxTextColumns) {
+        *refusal = QStringLiteral("a line has more than %1 fields.").arg(kMaxTextColumns);
+        return {};
     }
     endRecord();
     return records;
@@ -280,8 +300,11 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
     if (delimiter.isNull() || delimiter == QLatin1Char('"') || delimiter == QLatin1Char('\r') ||
         delimiter == QLatin1Char('\n'))
         return fail(QStringLiteral("%1: the delimiter cannot separate fields.").arg(table), error);
-    QVector<QStringList> records =
-        splitRecords(decodeText(bytes, format.characterSet, format.detectUtf8), delimiter);
+    QString refusal;
+    QVector<QStringList> records = splitRecords(
+        decodeText(bytes, format.characterSet, format.detectUtf8), delimiter, &refusal);
+    if (!refusal.isEmpty())
+        return fail(QStringLiteral("%1 is refused: %2").arg(table, refusal), error);
 
     QStringList header;
     if (format.header && !records.isEmpty())
@@ -313,6 +336,11 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
     }
     if (columns.isEmpty())
         return fail(QStringLiteral("%1 holds no columns.").arg(table), error);
+    if (columns.size() > kMaxTextColumns)
+        return fail(QStringLiteral("%1 is refused: a line has more than %2 fields.")
+                        .arg(table)
+                        .arg(kMaxTextColumns),
+                    error);
     if (!sink.BeginTable(table, columns, error))
         return false;
     QVariantList row;

@@ -225,6 +225,8 @@ ZipReader::Step ZipReader::First()
         return StepError;
     if (global.number_entry == 0)
         return StepEnd;
+    if (m_inEntry)
+        CloseEntry();
     const int rc = unzGoToFirstFile(m_zip);
     if (rc == UNZ_OK)
         return StepEntry;
@@ -235,10 +237,21 @@ ZipReader::Step ZipReader::Next()
 {
     if (!m_zip)
         return StepError;
+    // An entry left open would keep every later one from opening.
+    if (m_inEntry)
+        CloseEntry();
     const int rc = unzGoToNextFile(m_zip);
     if (rc == UNZ_OK)
         return StepEntry;
     return rc == UNZ_END_OF_LIST_OF_FILE ? StepEnd : StepError;
+}
+
+quint64 ZipReader::EntryCount() const
+{
+    unz_global_info64 global{};
+    if (m_empty || !m_zip || unzGetGlobalInfo64(m_zip, &global) != UNZ_OK)
+        return 0;
+    return global.number_entry;
 }
 
 QDateTime ZipReader::FromDosFields(int year, int month0, int day, int hour, int minute, int second)

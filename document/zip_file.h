@@ -62,6 +62,9 @@ public:
     ZipReader& operator=(const ZipReader&) = delete;
 
     bool Open();
+    // The number of entries the archive's directory states.
+    quint64 EntryCount() const;
+    // Going to another entry closes the current one's data first.
     Step First();
     Step Next();
     // The current entry's directory record; false when it cannot be read.

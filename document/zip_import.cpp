@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -19,10 +21,11 @@ constexpr int kImportFailed = 63188;       // "Error importing from '%1'"
 constexpr int kImported = 63189;           // "'%1' successfully imported"
 constexpr int kBlock = 8192;
 
-void show(int id, const QString& arg, unsigned style)
+void show(int id, const QString& arg, unsigned style, const QString& more = QString())
 {
     platform::ShowMessageText(
-        platform::FormatString(platform::StringTable::text(id), {QDir::toNativeSeparators(arg)}),
+        platform::FormatString(platform::StringTable::text(id), {QDir::toNativeSeparators(arg)}) +
+            more,
         style);
 }
 
@@ -61,12 +64,15 @@ bool ZipImportEngine::prepareFolder()
     return QDir().mkdir(TargetFolder);
 }
 
-bool ZipImportEngine::extractEntry(ZipReader& zip, const QString& target)
+bool ZipImportEngine::extractEntry(ZipReader& zip, const QString& target, qint64& written,
+                                   bool& overLimit)
 {
     platform::AtomicFile out(target);
     out.SetReplaceLinks(); // a link in the target folder is replaced, never followed out of it
-    if (!out.Open())
+    if (!out.Open()) {
+        zip.CloseEntry();
         return false;
+    }
     QByteArray buffer(kBlock, Qt::Uninitialized);
     qint64 total = 0;
     for (;;) {
@@ -74,11 +80,14 @@ bool ZipImportEngine::extractEntry(ZipReader& zip, const QString& target)
         if (n == 0)
             break;
         total += n;
-        if (n < 0 || total > kMaxEntrySize || out.write(buffer.constData(), n) != n) {
+        if (n > 0 && written + n > MaxTotalBytes)
+            overLimit = true;
+        if (n < 0 || overLimit || total > kMaxEntrySize || out.write(buffer.constData(), n) != n) {
             out.Cancel();
             zip.CloseEntry();
             return false;
         }
+        written += n;
     }
     // The data must check before the file takes its place.
     if (!zip.CloseEntry()) {
@@ -93,6 +102,8 @@ ZipImportEngine::Outcome ZipImportEngine::Extract(QIODevice* device)
     LabelPath.clear();
     EntryCount = 0;
     ErrorFlag = 0;
+    Skipped.clear();
+    Failed.clear();
     if (!prepareFolder())
         return FolderRefused;
     const QString root = QDir(QDir::fromNativeSeparators(TargetFolder)).absolutePath();
@@ -107,22 +118,47 @@ ZipImportEngine::Outcome ZipImportEngine::Extract(QIODevice* device)
     if (!zip.Open())
         return ArchiveRefused;
 
+    // What the directory states is refused before anything is written.
+    if (zip.EntryCount() > quint64(MaxEntries))
+        return LimitExceeded;
+    {
+        quint64 stated = 0;
+        for (ZipReader::Step step = zip.First(); step == ZipReader::StepEntry; step = zip.Next()) {
+            ZipReader::Entry entry;
+            if (zip.Current(&entry))
+                stated += std::min<quint64>(entry.size, quint64(MaxTotalBytes) + 1);
+            if (stated > quint64(MaxTotalBytes))
+                return LimitExceeded;
+        }
+    }
+
+    // Files this import made, removed again when a limit stops it.
+    QStringList created;
+    qint64 written = 0;
+    bool overLimit = false;
     for (ZipReader::Step step = zip.First(); step != ZipReader::StepEnd; step = zip.Next()) {
         if (step == ZipReader::StepError) {
             ++ErrorFlag;
             break;
         }
-        ++EntryCount;
+        if (++EntryCount > MaxEntries) {
+            overLimit = true;
+            break;
+        }
         ZipReader::Entry entry;
         if (!zip.Current(&entry)) {
             ++ErrorFlag;
             continue;
         }
-        if (entry.rawName.size() > kMaxNameBytes)
+        if (entry.rawName.size() > kMaxNameBytes) {
+            Skipped.append(entry.name.left(64) + QStringLiteral("..."));
             continue;
+        }
         const QStringList parts = SafeParts(entry.name);
-        if (parts.isEmpty())
+        if (parts.isEmpty()) {
+            Skipped.append(entry.name);
             continue;
+        }
         // Every folder on the way is a real folder inside the target.
         QString folder = root;
         bool reachable = true;
@@ -130,8 +166,10 @@ ZipImportEngine::Outcome ZipImportEngine::Extract(QIODevice* device)
             folder += QLatin1Char('/') + parts.at(i);
             reachable = isRealFolder(folder);
         }
-        if (!reachable)
+        if (!reachable) {
+            Skipped.append(entry.name);
             continue;
+        }
         const QString target = folder + QLatin1Char('/') + parts.last();
         if (ShowEntry)
             ShowEntry(entry.name);
@@ -146,17 +184,47 @@ ZipImportEngine::Outcome ZipImportEngine::Extract(QIODevice* device)
                 write = !(existing.lastModified() > entry.modified);
         }
         if (write) {
-            if (!zip.OpenEntry() || !extractEntry(zip, target)) {
+            if (!zip.OpenEntry() || !extractEntry(zip, target, written, overLimit)) {
+                if (overLimit)
+                    break;
                 ++ErrorFlag;
+                Failed.append(entry.name);
                 continue;
             }
+            if (!exists)
+                created.append(target);
         }
         if (LabelPath.isEmpty() &&
             parts.last().endsWith(QLatin1String(".lab"), Qt::CaseInsensitive) &&
             !QFileInfo(target).isSymLink() && QFileInfo(target).isFile())
             LabelPath = QDir::toNativeSeparators(target);
     }
+    if (overLimit) {
+        for (const QString& path : std::as_const(created))
+            QFile::remove(path);
+        LabelPath.clear();
+        return LimitExceeded;
+    }
     return ErrorFlag ? EntriesFailed : Imported;
+}
+
+QString ZipImportEngine::listedEntries() const
+{
+    // A few names each; the counts say how many there were.
+    constexpr int kListed = 20;
+    QString text;
+    const auto list = [&text](const QStringList& names, const QString& heading) {
+        if (names.isEmpty())
+            return;
+        text += QStringLiteral("\n\n") + heading.arg(names.size());
+        for (qsizetype i = 0; i < names.size() && i < kListed; ++i)
+            text += QStringLiteral("\n") + names.at(i);
+        if (names.size() > kListed)
+            text += QStringLiteral("\n(%1 more)").arg(names.size() - kListed);
+    };
+    list(Skipped, QStringLiteral("%1 entries were skipped (unsafe names or folders missing):"));
+    list(Failed, QStringLiteral("%1 entries could not be written:"));
+    return text;
 }
 
 bool ZipImportEngine::Run()
@@ -168,12 +236,21 @@ bool ZipImportEngine::Run()
     case ArchiveRefused:
     case EntriesFailed:
         LabelPath.clear();
-        show(kImportFailed, ZipPath, platform::MB_ICONWARNING);
+        show(kImportFailed, ZipPath, platform::MB_ICONWARNING, listedEntries());
+        return false;
+    case LimitExceeded:
+        show(kImportFailed, ZipPath, platform::MB_ICONWARNING,
+             QStringLiteral("\n\nThe archive holds more than %1 entries or %2 in all; the "
+                            "import stopped and removed the files it had added.")
+                 .arg(MaxEntries)
+                 .arg(MaxTotalBytes % (qint64(1) << 30) == 0
+                          ? QStringLiteral("%1 GiB").arg(MaxTotalBytes >> 30)
+                          : QStringLiteral("%1 bytes").arg(MaxTotalBytes)));
         return false;
     case Imported:
         break;
     }
-    show(kImported, ZipPath, platform::MB_ICONINFORMATION);
+    show(kImported, ZipPath, platform::MB_ICONINFORMATION, listedEntries());
     // Counters of the target folder that the program lacks join its store;
     // the next save writes them.
     CSerialNumStore found;

@@ -14,7 +14,7 @@ namespace {
 // bring a point back exactly.
 int roundCoord(double v)
 {
-    return int(std::lround(v));
+    return SaturateToInt(v);
 }
 
 QPoint mapPoint(const QTransform& m, double x, double y)
@@ -24,6 +24,18 @@ QPoint mapPoint(const QTransform& m, double x, double y)
 }
 
 } // namespace
+
+int SaturateToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = std::round(v);
+    if (r >= double(INT_MAX))
+        return INT_MAX;
+    if (r <= double(INT_MIN))
+        return INT_MIN;
+    return int(r);
+}
 
 void InchesToMillimetres(double& v)
 {
@@ -37,12 +49,13 @@ void MillimetresToInches(double& v)
 
 void RotatePointRadians(QPoint& p, int cx, int cy, double radians)
 {
-    const double dx = p.x() - cx;
-    const double dy = p.y() - cy;
+    const double dx = double(p.x()) - cx;
+    const double dy = double(p.y()) - cy;
     const double r = std::hypot(dx, dy);
     const double phi = std::atan2(dy, dx);
-    p.setX(cx + roundCoord(std::cos(phi + radians) * r));
-    p.setY(cy + roundCoord(std::sin(phi + radians) * r));
+    // The turned offset rounds on its own, then joins the centre within int.
+    p.setX(roundCoord(cx + std::round(std::cos(phi + radians) * r)));
+    p.setY(roundCoord(cy + std::round(std::sin(phi + radians) * r)));
 }
 
 void RotatePoint(QPoint& p, int cx, int cy, int degrees)
@@ -58,14 +71,17 @@ std::array<QPoint, 4> GetRotatedCorners(int left, int top, int right, int bottom
     double theta = degrees / 180.0 * kPi;
     if (theta > kPi)
         theta -= 2 * kPi;
-    const double w = right - left;
-    const double h = bottom - top;
+    const double w = double(right) - left;
+    const double h = double(bottom) - top;
     const double c = std::cos(theta);
     const double s = std::sin(theta);
     const int wc = roundCoord(w * c), ws = roundCoord(w * s);
     const int hc = roundCoord(h * c), hs = roundCoord(h * s);
-    return {QPoint(left, top), QPoint(left + wc, top + ws), QPoint(left + wc - hs, top + ws + hc),
-            QPoint(left - hs, top + hc)};
+    // Each corner rounded on its own as before, the sums held to int.
+    const auto at = [](double x, double y) { return QPoint(roundCoord(x), roundCoord(y)); };
+    return {QPoint(left, top), at(double(left) + wc, double(top) + ws),
+            at(double(left) + wc - hs, double(top) + ws + hc),
+            at(double(left) - hs, double(top) + hc)};
 }
 
 platform::Rect GetRotatedBounds(const platform::Rect& r, int degrees)

@@ -13,6 +13,17 @@
 // Conversions, rotation and text helpers shared by every part of the label
 // programs. Lengths on a label are integers in tenths of a millimetre.
 
+// a + b held to the range of int: values read from files may stand anywhere
+// in it.
+constexpr int SaturatingAdd(int a, int b)
+{
+    const long long sum = static_cast<long long>(a) + b;
+    return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
+}
+// A double as an int, rounded half away from zero and held to the range of
+// int; NaN is 0.
+int SaturateToInt(double v);
+
 // Pi as the label programs use it wherever radians and degrees meet.
 inline constexpr double kPi = 3.14159265359;
 

@@ -11,6 +11,7 @@
 #include "platform/stored_path.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -370,6 +371,7 @@ int CImage::loadBitmap(const QString& path)
 {
     Bitmap = QImage();
     Undecodable = false;
+    PlaceholderReason.clear();
     return picture_ops::Load(path, Bitmap);
 }
 
@@ -739,8 +741,11 @@ void CImage::DrawBody(QPainter& dc, const platform::Rect&)
             font.setPixelSize(25);
             dc.setFont(font);
             dc.setPen(QColor(32, 32, 32));
+            QString label = QFileInfo(CurrentFile).fileName();
+            if (!PlaceholderReason.isEmpty())
+                label += QLatin1Char('\n') + PlaceholderReason;
             dc.drawText(r.adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWrapAnywhere,
-                        QFileInfo(CurrentFile).fileName());
+                        label);
             dc.restore();
         }
     } else if (HasBitmap()) {
@@ -960,12 +965,36 @@ void CImage::loadRecordTail()
         Undecodable = true;
         return;
     }
+    if (code == PictureNoMemory) {
+        // So does one over the size limit: the label opens, and the user can
+        // choose another picture or save the label as it was.
+        keepAsTooLarge();
+        return;
+    }
     if (code != PictureOk) {
         ShowPictureError(this, code, CurrentFile);
         throw LoadAbandoned();
     }
-    if (!ApplyEffects(nullptr))
-        throw LoadAbandoned();
+    // The effects change their own flags as they run; a step that fails
+    // (the turned or resampled picture over the limit) leaves them as read.
+    const int resampled = Resampled, inverted = Inverted, grey = GreyScaled;
+    if (!ApplyEffects(nullptr)) {
+        Resampled = resampled;
+        Inverted = inverted;
+        GreyScaled = grey;
+        keepAsTooLarge(false);
+    }
+}
+
+void CImage::keepAsTooLarge(bool tell)
+{
+    if (tell)
+        platform::ShowMessageText(QStringLiteral("The picture %1 is too large to be shown.")
+                                      .arg(QDir::toNativeSeparators(CurrentFile)),
+                                  platform::MB_OK);
+    Bitmap = QImage();
+    Undecodable = true;
+    PlaceholderReason = QStringLiteral("too large");
 }
 
 void CImage::WriteTemplate(TemplateWriter& out) const

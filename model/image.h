@@ -168,8 +168,11 @@ public:
     int Brightness = 0;
     int Contrast = 0;
     int Gamma = 100;
-    // The file exists but this system cannot decode it.
+    // The file exists but is not shown: this system cannot decode it, or it
+    // is over the size limit (PlaceholderReason "too large"). The element
+    // keeps its record as read and draws a placeholder naming the file.
     bool Undecodable = false;
+    QString PlaceholderReason;
 
 protected:
     // Runs op under the progress caption; a failure goes to ShowPictureError.
@@ -181,6 +184,9 @@ private:
     QString storedPath(const QString& path) const;
     static QString loadedPath(const QString& stored);
     void loadRecordTail();
+    // Keeps the element as read with the "too large" placeholder; tell shows
+    // the message naming the file (an effect's step has shown its own).
+    void keepAsTooLarge(bool tell = true);
 };
 
 // The message of a picture error, for a path (else the element's CurrentFile).

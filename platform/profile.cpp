@@ -1,10 +1,12 @@
 #include "profile.h"
 
 #include "atomic_file.h"
+#include "messages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -67,8 +69,18 @@ Profile::Profile(const QString& iniPath, Mode mode) : m_path(iniPath), m_mode(mo
 
 Profile::~Profile()
 {
-    if (m_mode == Mode::Direct && !m_changes.empty() && !sync())
-        qWarning("%s", qPrintable(m_error));
+    if (m_mode != Mode::Direct || m_changes.empty() || sync())
+        return;
+    qWarning("%s", qPrintable(m_error));
+    // The user hears of a store that cannot be saved once in a run, not at
+    // every preference that follows.
+    static QSet<QString> reported;
+    if (reported.contains(m_path))
+        return;
+    reported.insert(m_path);
+    ShowMessageText(QStringLiteral("Unable to save your preferences to %1.\n\n%2")
+                        .arg(QDir::toNativeSeparators(m_path), m_error),
+                    MB_ICONWARNING);
 }
 
 bool Profile::load(ProfileIni::Values* values, bool* exists, QString* why) const

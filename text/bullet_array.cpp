@@ -25,6 +25,12 @@ QString roman(int v, bool upper)
     return upper ? s.toUpper() : s;
 }
 
+// A computed position or length as the record can carry it.
+int recordValue(double v)
+{
+    return int(std::clamp<double>(std::trunc(v), -kMaxRecordCoordinate, kMaxRecordCoordinate));
+}
+
 } // namespace
 
 CBulletArray::CBulletArray()
@@ -78,8 +84,10 @@ bool CBulletArray::Layout(int n, const QPoint* points, int textHeight)
         return false;
     }
     Count = n;
+    // Sizes and heights come from the file: the arithmetic saturates, and
+    // what lands in the record stays within what its reader accepts.
     const int bulletHeight =
-        SetHeight(int(std::trunc(RelativeSize * double(textHeight) / 100 + 0.5)));
+        SetHeight(SaturateToInt(std::trunc(RelativeSize * double(textHeight) / 100 + 0.5)));
     for (int i = 0; i < n; ++i) {
         if (Style == BulletChar)
             Texts.append(FormatListNumber(0, BulletChar));
@@ -88,16 +96,16 @@ bool CBulletArray::Layout(int n, const QPoint* points, int textHeight)
             // the numbers run on as 32-bit ones do, without overflowing.
             Texts.append(Prefix + FormatListNumber(int(qint64(StartValue) + i), Style) + Suffix);
     }
-    int widest = 0;
+    qint64 widest = 0;
     for (const QString& t : Texts) {
         SetText(t);
-        widest = std::max(widest, (GetTextWidth() + 5) / 10);
+        widest = std::max(widest, (qint64(GetTextWidth()) + 5) / 10);
     }
-    Indent = widest + Offset;
+    Indent = recordValue(widest + Offset);
     if (points) {
-        const int down = int(std::trunc((textHeight - bulletHeight) * 0.5 + 0.5));
+        const double down = std::trunc((double(textHeight) - bulletHeight) * 0.5 + 0.5);
         for (int i = 0; i < n; ++i)
-            Points[i] = points[i] + QPoint(0, down);
+            Points[i] = QPoint(recordValue(points[i].x()), recordValue(points[i].y() + down));
     } else {
         Points.clear();
         Texts.clear();

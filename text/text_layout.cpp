@@ -5,6 +5,7 @@
 #include "model/box.h"
 #include "model/element_list.h"
 #include "model/helpers.h"
+#include "model/record_geometry.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 #include "text/bullet_array.h"
@@ -158,8 +159,13 @@ void CText::Layout(LabelWindow* window, bool skipCopyFit)
         height += i + 1 < Lines.size() ? GetLineSpacing(int(i)) : Lines[i]->GetHeight();
         width = std::max(width, Lines[i]->GetWidth(-1));
     }
-    TextRect.bottom = int(std::min<qint64>(TextRect.top + height, INT_MAX / 2));
-    TextRect.right = TextRect.left + indent + width;
+    // The block of a text far beyond any label stops at the bound the record
+    // reader takes, so that it is saved as a record that reads back.
+    const auto bounded = [](qint64 v) {
+        return int(std::clamp<qint64>(v, -kMaxRecordCoordinate, kMaxRecordCoordinate));
+    };
+    TextRect.bottom = bounded(TextRect.top + height);
+    TextRect.right = bounded(qint64(TextRect.left) + indent + width);
 
     if (CopyFitOn) {
         TextRect.bottom = std::min(TextRect.bottom, FormatRect.bottom);

@@ -3,6 +3,7 @@
 #include "model/data_node.h"
 #include "model/database_service.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/paper_service.h"
 #include "model/printer_service.h"
 #include "model/template_writer.h"
@@ -1119,10 +1120,10 @@ void CIncNumber::Serialize(platform::Archive& ar)
     const auto upgrade = [](qint32& code) {
         if (theFileVersion < 330) {
             if (code > 7)
-                code += 2;
+                code = SaturatingAdd(code, 2);
         } else if (theFileVersion < 400) {
             if (code > 8)
-                code += 1;
+                code = SaturatingAdd(code, 1);
         }
     };
     upgrade(StartSource);

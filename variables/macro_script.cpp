@@ -5,6 +5,7 @@
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/helpers.h"
 #include "model/load_abandoned.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
@@ -274,9 +275,9 @@ void CMacroScript::SerializeScript(platform::Archive& ar)
     // Older files numbered the data sources differently.
     for (qint32& kind : sourceKinds) {
         if (theFileVersion < 330 && kind >= 8)
-            kind += 2;
+            kind = SaturatingAdd(kind, 2);
         else if (theFileVersion >= 330 && theFileVersion < 400 && kind >= 9)
-            kind += 1;
+            kind = SaturatingAdd(kind, 1);
     }
     m_scriptName = name;
     m_inputNames = inputNames;

@@ -197,10 +197,10 @@ void CPriceCalculation::Serialize(platform::Archive& ar)
         // Source codes as an element's data source moves them with the version.
         if (theFileVersion < 330) {
             if (sourceKind[i] >= 8)
-                sourceKind[i] += 2;
+                sourceKind[i] = SaturatingAdd(sourceKind[i], 2);
         } else if (theFileVersion < 400) {
             if (sourceKind[i] >= 9)
-                sourceKind[i] += 1;
+                sourceKind[i] = SaturatingAdd(sourceKind[i], 1);
         }
     }
     ar >> roundingStep;

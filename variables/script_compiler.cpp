@@ -128,9 +128,11 @@ bool CScriptObject::Compile(const QByteArray& text)
         return false;
     }
 
-    // Token positions are 32-bit offsets.
-    if (text.size() >= std::numeric_limits<int>::max() / 2) {
-        Error("Invalid input");
+    // Refused before any token is made: compiling costs far more memory
+    // than the text.
+    if (text.size() > MaxSourceBytes) {
+        Error(QByteArrayLiteral("Source code longer than the limit of ") +
+              QByteArray::number(MaxSourceBytes) + " bytes (1 MiB)");
         return false;
     }
     int position = 0;

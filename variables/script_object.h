@@ -29,6 +29,8 @@ public:
     static constexpr int TextBytesPerStep = 64;
     // Brackets and function calls nested deeper than this do not compile.
     static constexpr int MaxNesting = 256;
+    // Source text longer than this (1 MiB) does not compile.
+    static constexpr int MaxSourceBytes = 1 << 20;
 
     // Clock, time zone and locale of the script's functions; the system's
     // when null. The environment must outlive the object.

@@ -37,13 +37,53 @@ bool splitPiece(const QByteArray& piece, QByteArray& out)
         for (char c : data)
             if (c < 0x20 || c > 0x7E || c == '[' || c == ']')
                 return false;
+        if (!CheckDigitHolds(ai, data))
+            return false;
         out += '[' + ai + ']' + data;
         i += take;
     }
     return true;
 }
 
+// Digits of the identifier's data that end in its check digit; 0 for an
+// identifier without one.
+int checkedDigits(const QByteArray& ai)
+{
+    static const struct
+    {
+        const char* ai;
+        int digits;
+    } kChecked[] = {
+        {"00", 18},   {"01", 14},   {"02", 14},   {"253", 13},  {"255", 13},
+        {"402", 17},  {"410", 13},  {"411", 13},  {"412", 13},  {"413", 13},
+        {"414", 13},  {"415", 13},  {"416", 13},  {"417", 13},  {"8003", 14},
+        {"8006", 14}, {"8017", 18}, {"8018", 18}, {"8026", 14},
+    };
+    for (const auto& c : kChecked)
+        if (ai == c.ai)
+            return c.digits;
+    return 0;
+}
+
 } // namespace
+
+bool CheckDigitHolds(const QByteArray& ai, const QByteArray& data)
+{
+    const int n = checkedDigits(ai);
+    if (n == 0)
+        return true;
+    if (data.size() < n)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!isDigit(data[i]))
+            return false;
+        // Weight 3 on the digit next to the check digit, then 1, 3, ...
+        if (i < n - 1)
+            sum += (data[i] - '0') * ((n - 1 - i) % 2 ? 3 : 1);
+    }
+    return (10 - sum % 10) % 10 == data[n - 1] - '0';
+}
 
 int AILength(char a, char b)
 {

@@ -119,7 +119,7 @@ TEST(GS1Split, ElementStringsByTheGS1Rules)
         {"~14101234567890128"
          "400PO-1",
          "[410]1234567890128[400]PO-1"},
-        {"~17003260101~1800312345678901234", "[7003]260101[8003]12345678901234"},
+        {"~17003260101~1800301234567890128AB", "[7003]260101[8003]01234567890128AB"},
         {"~10112345678901231~1", "[01]12345678901231"},
         {"~10012345", nullptr}, // too short for its predefined length
         {"~1AB123", nullptr},   // not an identifier
@@ -140,6 +140,51 @@ TEST(GS1Split, ElementStringsByTheGS1Rules)
     QByteArray out;
     EXPECT_TRUE(gs1::SplitToBracketed("10ABC#21XYZ", "#", out));
     EXPECT_EQ(out, QByteArray("[10]ABC[21]XYZ"));
+}
+
+TEST(GS1Split, CheckDigitsOfTheIdentifiersThatCarryOne)
+{
+    const struct
+    {
+        const char* ai;
+        const char* data;
+        bool holds;
+    } cases[] = {
+        {"00", "123456789012345675", true}, // SSCC
+        {"00", "123456789012345674", false},
+        {"01", "12345678901231", true}, // GTIN
+        {"01", "12345678901234", false},
+        {"02", "10614141000415", true},
+        {"02", "10614141000416", false},
+        {"253", "1234567890128DOC7", true}, // GDTI: 13 digits, then a serial
+        {"253", "1234567890127DOC7", false},
+        {"255", "123456789012812", true}, // GCN
+        {"255", "1234567890120", false},
+        {"402", "12345678901234560", true}, // GSIN
+        {"402", "12345678901234561", false},
+        {"410", "1234567890128", true}, // GLNs 410-417
+        {"414", "1234567890128", true},
+        {"417", "1234567890121", false},
+        {"8003", "01234567890128AB", true}, // GRAI: 14 digits, then a serial
+        {"8003", "01234567890129AB", false},
+        {"8006", "123456789012310102", true}, // ITIP
+        {"8006", "123456789012320102", false},
+        {"8017", "123456789012345675", true}, // GSRNs
+        {"8018", "123456789012345675", true},
+        {"8018", "123456789012345670", false},
+        {"8026", "123456789012310102", true},
+        {"01", "1234567890123A", false}, // the numeric part must be digits
+        {"414", "123456789012", false},  // and complete
+        {"8004", "1234567890ABC", true}, // GIAI: no check digit
+        {"10", "ABC", true},
+        {"21", "12345678901234", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gs1::CheckDigitHolds(c.ai, c.data), c.holds) << c.ai << " " << c.data;
+    // A wrong digit anywhere in the string refuses the whole of it.
+    QByteArray out;
+    EXPECT_FALSE(gs1::SplitToBracketed("10ABC~10112345678901234", "~1", out));
+    EXPECT_TRUE(out.isEmpty());
 }
 
 TEST(GS1Split, IdentifierAndPredefinedLengths)

@@ -1040,6 +1040,49 @@ TEST_F(MatrixTest, GS1128StartsWithFnc1InSetCAndRefusesDataThatDoesNotSplit)
     }
 }
 
+TEST_F(MatrixTest, GS1SymbolsRefuseAWrongCheckDigit)
+{
+    const struct
+    {
+        const char* data;
+        const char* decoded; // null: the placeholder
+    } cases[] = {
+        {"0112345678901231", "0112345678901231"},
+        {"0112345678901234", nullptr},
+        {"00123456789012345675", "00123456789012345675"},
+        {"00123456789012345674", nullptr},
+        {"4101234567890128", "4101234567890128"},
+        {"4101234567890127", nullptr},
+        {"10LOT%18018123456789012345675", "10LOT\x1D"
+                                          "8018123456789012345675"},
+        {"10LOT%18018123456789012345670", nullptr},
+    };
+    auto code128 = make<CUccEan128>("CUccEan128");
+    auto matrix = make<CGS1DMatrix>("CGS1DMatrix");
+    auto databar = make<CGS1DataBar>("CGS1DataBar");
+    ASSERT_TRUE(code128 && matrix && databar);
+    databar->Params.type = 6; // Expanded
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        const QString data = QString::fromLatin1(c.data);
+        code128->Data = data;
+        code128->Rebuild();
+        matrix->Data = data;
+        matrix->Rebuild();
+        databar->Data = data;
+        databar->Rebuild();
+        EXPECT_EQ(code128->IsPlaceholder(), !c.decoded);
+        EXPECT_EQ(matrix->IsPlaceholder(), !c.decoded);
+        EXPECT_EQ(databar->IsPlaceholder(), !c.decoded);
+        if (!c.decoded)
+            continue;
+        EXPECT_EQ(barcode_check::DecodeElement(*code128, BarcodeFormat::Code128).bytes,
+                  QByteArray(c.decoded));
+        EXPECT_EQ(barcode_check::DecodeElement(*matrix, BarcodeFormat::DataMatrix).bytes,
+                  QByteArray(c.decoded));
+    }
+}
+
 TEST_F(MatrixTest, GS1128TakesDataAndReadableTextOfItsVariable)
 {
     FakeGS1Variable gs1;

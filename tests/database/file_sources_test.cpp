@@ -663,6 +663,69 @@ TEST_F(FileSourceTest, AMemoWithoutItsEndMarkIsReadToTheFileEnd)
     EXPECT_EQ(rows[2][5].toString().size(), tail - 3 * 512); // block 4
 }
 
+TEST_F(FileSourceTest, DelimitedTextLimitsAreCheckedBeforeTheFieldsAreKept)
+{
+    const qsizetype line = qsizetype(16) << 20;
+    QByteArray quotedOverTwoLines = "a,\"" + QByteArray(line / 2, 'x') + "\n";
+    quotedOverTwoLines += QByteArray(line / 2, 'y') + "\"\n";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        const char* refusal; // null: read
+    } cases[] = {
+        {"2000 fields", QByteArray(1999, ',') + "\n1\n", nullptr},
+        {"2001 fields", QByteArray(2000, ',') + "\n", "a line has more than 2000 fields."},
+        {"2001 fields, no line end", "1" + QByteArray(2000, ','),
+         "a line has more than 2000 fields."},
+        {"a line over 16 MiB", QByteArray(line + 1, 'x'), "a line is longer than 16 MiB."},
+        {"a quoted field over two lines", quotedOverTwoLines, "a line is longer than 16 MiB."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CapturingSink sink;
+        QString error;
+        const bool read = ReadDelimitedText(c.bytes, textFormat(',', false),
+                                            QStringLiteral("t.csv"), sink, &error);
+        EXPECT_EQ(read, c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_EQ(error, QStringLiteral("t.csv is refused: ") + QLatin1String(c.refusal));
+            EXPECT_TRUE(sink.tables.isEmpty());
+        }
+    }
+}
+
+TEST_F(FileSourceTest, MemosAreHeldToTheirLimitBeforeTheyAreRead)
+{
+    // Memos without their end mark, each running to the end of the file.
+    QFile::copy(fixture(QStringLiteral("file_sources/stock.dbf")),
+                folder + QStringLiteral("stock.dbf"));
+    QByteArray memo(512, '\0');
+    memo[0] = '\x06';
+    memo += QByteArray(qsizetype(64) << 10, 'x');
+    writeFile(folder + QStringLiteral("stock.dbt"), memo);
+    // The three memos come to 64 + 63.5 + 62.5 KiB.
+    const struct
+    {
+        qint64 limit;
+        bool read;
+    } cases[] = {{qint64(190) << 10, true}, {qint64(189) << 10, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        CapturingSink sink;
+        QString error;
+        EXPECT_EQ(ReadDbaseTable(folder + QStringLiteral("stock.dbf"), QStringLiteral("stock"),
+                                 sink, &error, c.limit),
+                  c.read)
+            << error.toStdString();
+        if (!c.read) {
+            EXPECT_EQ(error, QStringLiteral("%1: the memos come to more than 193536 bytes in all.")
+                                 .arg(folder + QStringLiteral("stock.dbt")));
+        }
+    }
+    EXPECT_EQ(kMaxMemoBytes, qint64(256) << 20);
+}
+
 TEST_F(FileSourceTest, DamagedDbaseHeadersAreRefusedBeforeReading)
 {
     const QByteArray good = readFile(fixture(QStringLiteral("file_sources/stock.dbf")));

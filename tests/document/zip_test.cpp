@@ -261,6 +261,91 @@ TEST_F(ZipTest, UnsafeEntryNamesArePassedOver)
     EXPECT_TRUE(QDir(elsewhere).isEmpty());
 }
 
+TEST_F(ZipTest, ImportTable)
+{
+    const struct
+    {
+        const char* zip;
+        const char* folderInTheWay; // made in the target before the import
+        bool overwrite;
+        int maxEntries;
+        qint64 maxBytes;
+        ZipImportEngine::Outcome outcome;
+        QStringList files; // the target's files afterwards
+        int skipped;
+        QStringList failed;
+    } cases[] = {
+        // The entry that cannot be written is closed: the next one is written.
+        {"readme_then_label.zip",
+         "readme.txt",
+         true,
+         10000,
+         qint64(4) << 30,
+         ZipImportEngine::EntriesFailed,
+         {"b.lab"},
+         0,
+         {"readme.txt"}},
+        // Eleven unsafe names and "s/x" without its folder, each counted.
+        {"names.zip",
+         nullptr,
+         false,
+         10000,
+         qint64(4) << 30,
+         ZipImportEngine::Imported,
+         {"a.lab"},
+         12,
+         {}},
+        {"three_of_ten.zip",
+         nullptr,
+         false,
+         3,
+         30,
+         ZipImportEngine::Imported,
+         {"one.txt", "three.txt", "two.txt"},
+         0,
+         {}},
+        {"three_of_ten.zip", nullptr, false, 2, 30, ZipImportEngine::LimitExceeded, {}, 0, {}},
+        {"three_of_ten.zip", nullptr, false, 3, 29, ZipImportEngine::LimitExceeded, {}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        if (c.folderInTheWay)
+            QDir().mkpath(target + QLatin1Char('/') + QLatin1String(c.folderInTheWay));
+        auto e = importer(zipFixture(QString::fromLatin1(c.zip)));
+        e.Overwrite = c.overwrite;
+        e.MaxEntries = c.maxEntries;
+        e.MaxTotalBytes = c.maxBytes;
+        EXPECT_EQ(e.Extract(), c.outcome) << c.zip << c.maxEntries << c.maxBytes;
+        EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name), c.files) << c.zip;
+        EXPECT_EQ(e.Skipped.size(), c.skipped) << c.zip;
+        EXPECT_EQ(e.Failed, c.failed) << c.zip;
+    }
+}
+
+TEST_F(ZipTest, SkippedAndFailedEntriesAreListedInTheMessage)
+{
+    auto e = importer(zipFixture(QStringLiteral("names.zip")));
+    EXPECT_TRUE(e.Run());
+    ASSERT_EQ(messages.messages.size(), 1);
+    const QString text = messages.messages.first().text;
+    EXPECT_TRUE(text.startsWith(tableText(kImported, {QDir::toNativeSeparators(e.ZipPath)})));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("12 entries were skipped (unsafe names or folders missing):\n../x\n")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("\ns/x"))) << qPrintable(text);
+
+    messages.messages.clear();
+    auto over = importer(zipFixture(QStringLiteral("three_of_ten.zip")));
+    over.MaxTotalBytes = 29;
+    EXPECT_FALSE(over.Run());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages.first().text,
+              tableText(kImportFailed, {QDir::toNativeSeparators(over.ZipPath)}) +
+                  QStringLiteral("\n\nThe archive holds more than 10000 entries or 29 bytes in "
+                                 "all; the import stopped and removed the files it had added."));
+}
+
 TEST_F(ZipTest, NamesSplitAtBothSeparators)
 {
     const struct
@@ -361,7 +446,8 @@ TEST_F(ZipTest, ADamagedEntryLeavesNoPartialFileAndMergesNothing)
     EXPECT_FALSE(e.Run());
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_EQ(messages.messages.first().text,
-              tableText(kImportFailed, {QDir::toNativeSeparators(e.ZipPath)}));
+              tableText(kImportFailed, {QDir::toNativeSeparators(e.ZipPath)}) +
+                  QStringLiteral("\n\n1 entries could not be written:\nb.lab"));
     EXPECT_EQ(messages.messages.first().style, unsigned(platform::MB_ICONWARNING));
     EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),
               (QStringList{QStringLiteral("a.lab"), QStringLiteral("Tavelle.sns")}));

@@ -1,7 +1,7 @@
 // Opens arbitrary bytes as a label file through the document, as File/Open
 // does. Any input either opens or leaves a clean new label. A label that
-// opens is written again, read back and written once more: both writings
-// must be the same bytes.
+// opens is saved, the saved file is opened again and saved once more: it
+// must open, and both writings must be the same bytes.
 #include "document/label_state.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
@@ -86,6 +86,7 @@ struct Harness
         thePaper.Initialize(QStringLiteral("A4"));
         pristine.CopyStocksFrom(thePaper);
         path = dir.filePath(QStringLiteral("fuzz.lab"));
+        savedPath = dir.filePath(QStringLiteral("saved.lab"));
         doc.ProgressFactory = [](int, int) { return std::unique_ptr<ProgressSink>(); };
     }
 
@@ -105,6 +106,7 @@ struct Harness
     CPaper pristine;
     QTemporaryDir dir;
     QString path;
+    QString savedPath;
     CSignData doc;
 };
 
@@ -141,22 +143,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ViewListAccess views;
     database_services::setViews(&views);
     if (h.doc.OnOpenDocument(h.path)) {
+        // The round trip: what opened is saved (the bytes a save writes),
+        // the saved file opens again through File/Open, and its save is the
+        // same bytes. Anything else aborts the run.
+        QByteArray first;
         try {
-            const QByteArray first = store(h.doc);
-            QByteArray copy = first;
-            QBuffer buffer(&copy);
-            buffer.open(QIODevice::ReadOnly);
-            {
-                platform::Archive ar(&buffer, platform::Archive::Load);
-                h.doc.DeleteContents();
-                h.doc.Serialize(ar);
-            }
+            first = store(h.doc);
+        } catch (const std::exception&) {
+            std::abort();
+        }
+        {
+            QFile saved(h.savedPath);
+            if (!saved.open(QIODevice::WriteOnly) || saved.write(first) != first.size())
+                std::abort();
+        }
+        // Closed and opened again, as the user does in the same session.
+        h.doc.OnNewDocument();
+        if (!h.doc.OnOpenDocument(h.savedPath))
+            std::abort(); // a save the program then refuses
+        try {
             if (store(h.doc) != first)
                 std::abort();
-        } catch (const platform::ArchiveError&) {
-            // What was written must read back.
-            std::abort();
-        } catch (const LoadAbandoned&) {
+        } catch (const std::exception&) {
             std::abort();
         }
     } else if (theElementList.GetCount() != 0 || theProgressDialog) {

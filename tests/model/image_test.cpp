@@ -342,6 +342,26 @@ TEST_F(Picture, Version103RecordTakesConstrainStretching)
     }
 }
 
+namespace {
+
+// A picture that is not shown draws a grey frame on screen and nothing on
+// paper.
+void expectPlaceholderOnScreenOnly(CImage& e)
+{
+    e.UpdateBounds(nullptr);
+    Canvas screen(QSize(500, 400));
+    screen.draw(e);
+    EXPECT_NE(screen.at(105, 105), kWhite);
+    Canvas paperImage(QSize(500, 400));
+    {
+        PrinterDeviceScope printing(&paperImage.image);
+        paperImage.draw(e);
+    }
+    EXPECT_EQ(paperImage.at(105, 105), kWhite);
+}
+
+} // namespace
+
 TEST_F(Picture, UndecodablePictureIsKeptUnprintableAndSavedUnchanged)
 {
     prefs.relative = true;
@@ -361,17 +381,40 @@ TEST_F(Picture, UndecodablePictureIsKeptUnprintableAndSavedUnchanged)
     EXPECT_EQ(e.Transparent, 1);
     EXPECT_EQ(storeWith([&](platform::Archive& ar) { e.Serialize(ar); }).toHex(), fixture.toHex());
 
-    // A grey frame on screen, nothing on paper.
-    e.UpdateBounds(nullptr);
-    Canvas screen(QSize(500, 400));
-    screen.draw(e);
-    EXPECT_NE(screen.at(105, 105), kWhite);
-    Canvas paperImage(QSize(500, 400));
-    {
-        PrinterDeviceScope printing(&paperImage.image);
-        paperImage.draw(e);
-    }
-    EXPECT_EQ(paperImage.at(105, 105), kWhite);
+    expectPlaceholderOnScreenOnly(e);
+}
+
+TEST_F(Picture, APictureOverTheLimitLoadsAsAPlaceholderAndSavesUnchanged)
+{
+    prefs.relative = true;
+    // 66 bytes of PNG announcing 100000 x 100000 pixels, under the name the
+    // record gives.
+    QFile big(dir.filePath(QStringLiteral("logo.wmf")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d49484452000186a0000186a0080200000027309c9f0000000949444154789c"
+        "630000000100015eff7df90000000049454e44ae426082"));
+    big.close();
+    const QByteArray fixture = readFixture(QStringLiteral("picture_wmf_record.bin"));
+    CImage e;
+    EXPECT_EQ(loadWith(fixture, [&](platform::Archive& ar) { e.Serialize(ar); }), 0);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages.value(0).text,
+              QStringLiteral("The picture %1 is too large to be shown.")
+                  .arg(QDir::toNativeSeparators(big.fileName())));
+    EXPECT_EQ(e.CurrentFile, big.fileName());
+    EXPECT_EQ(e.PlaceholderReason, QStringLiteral("too large"));
+    EXPECT_FALSE(e.HasBitmap());
+    EXPECT_FALSE(e.IsPrintable());
+    EXPECT_EQ(storeWith([&](platform::Archive& ar) { e.Serialize(ar); }).toHex(), fixture.toHex());
+
+    expectPlaceholderOnScreenOnly(e);
+
+    // Another picture chosen in its place is shown as usual.
+    picture(QStringLiteral("small.bmp"), 30, 20);
+    ASSERT_TRUE(e.LoadFile(nullptr, dir.filePath(QStringLiteral("small.bmp"))));
+    EXPECT_TRUE(e.IsPrintable());
+    EXPECT_TRUE(e.PlaceholderReason.isEmpty());
 }
 
 TEST_F(Picture, GreyPictureWithGreyScaledLoads)

@@ -3,6 +3,7 @@
 #include "platform/admin_store.h"
 #include "platform/atomic_file.h"
 #include "platform/profile.h"
+#include "support/message_capture.h"
 #include "support/test_support.h"
 
 #include <QFile>
@@ -106,6 +107,25 @@ TEST(DirectProfile, WritesGoThroughTheAtomicWriter)
     EXPECT_EQ(bytesOf(path), before);
     ASSERT_TRUE(profile.sync()); // the change is still pending and lands now
     EXPECT_EQ(Profile(path).readInt(QStringLiteral("S"), QStringLiteral("v"), 0), 2);
+}
+
+TEST(DirectProfile, APreferenceThatCannotBeSavedIsShownOnce)
+{
+    const QString path =
+        testing_support::makeFolder(QStringLiteral("direct_unsaved")) + QStringLiteral("/a.conf");
+    MessageCapture messages;
+    platform::AtomicFile::SetFailureHookForTesting(
+        [](const char* step, int) { return std::string(step) != "rename"; });
+    for (int value : {1, 2, 3}) {
+        Profile profile(path);
+        profile.writeInt(QStringLiteral("S"), QStringLiteral("v"), value);
+    } // each dropped with its change unsaved
+    platform::AtomicFile::SetFailureHookForTesting({});
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages.first().text.startsWith(
+        QStringLiteral("Unable to save your preferences to %1.\n\n").arg(path)))
+        << messages.messages.first().text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(DirectProfile, AStoreThatCannotBeReadIsNeverWrittenOver)

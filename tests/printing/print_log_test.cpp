@@ -78,7 +78,23 @@ private:
 
 } // namespace
 
-TEST(PrintLog, SettingsAreClamped)
+// Every case starts without settings and writes its own: one case's store
+// never reaches the next when the suite runs whole.
+class PrintLog : public ::testing::Test
+{
+protected:
+    void SetUp() override { removeStore(); }
+    void TearDown() override { removeStore(); }
+    static void removeStore()
+    {
+        const QString store = qEnvironmentVariable("BRENNOCK_ADMIN_FILE");
+        ASSERT_FALSE(store.isEmpty());
+        QFile::remove(store);
+        ASSERT_FALSE(QFileInfo::exists(store));
+    }
+};
+
+TEST_F(PrintLog, SettingsAreClamped)
 {
     struct Case
     {
@@ -98,7 +114,7 @@ TEST(PrintLog, SettingsAreClamped)
     }
 }
 
-TEST(PrintLog, MissingSettingsMeanOffForSevenDaysInTheDefaultPlace)
+TEST_F(PrintLog, MissingSettingsMeanOffForSevenDaysInTheDefaultPlace)
 {
     CPrintLog log;
     log.ReadSettings();
@@ -108,7 +124,7 @@ TEST(PrintLog, MissingSettingsMeanOffForSevenDaysInTheDefaultPlace)
               testing_support::homeFolder() + "/.local/share/Brennock/PrintLog.db");
 }
 
-TEST(PrintLog, ModeOffNeverCreatesTheDatabase)
+TEST_F(PrintLog, ModeOffNeverCreatesTheDatabase)
 {
     const QString db = configure(0);
     MessageCapture messages;
@@ -123,7 +139,7 @@ TEST(PrintLog, ModeOffNeverCreatesTheDatabase)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST(PrintLog, FirstJobCreatesTheTableAndAppendsItsRow)
+TEST_F(PrintLog, FirstJobCreatesTheTableAndAppendsItsRow)
 {
     const QString db = configure(1);
     MessageCapture messages;
@@ -170,7 +186,7 @@ TEST(PrintLog, FirstJobCreatesTheTableAndAppendsItsRow)
     EXPECT_EQ(wal.value(0).toString(), QStringLiteral("wal"));
 }
 
-TEST(PrintLog, QuantityCountsEachCallInTheJobsItPrintedInto)
+TEST_F(PrintLog, QuantityCountsEachCallInTheJobsItPrintedInto)
 {
     const QString db = configure(1);
     MessageCapture messages;
@@ -221,7 +237,7 @@ TEST(PrintLog, QuantityCountsEachCallInTheJobsItPrintedInto)
     EXPECT_EQ(quantities, QStringList({"Pages=1", "Pages=2", "Calls=3", "Retried=1", "Big=40000"}));
 }
 
-TEST(PrintLog, RetentionDeletesRowsBeforeTheCutoffOnly)
+TEST_F(PrintLog, RetentionDeletesRowsBeforeTheCutoffOnly)
 {
     const QString db = configure(2, 7);
     MessageCapture messages;
@@ -257,7 +273,7 @@ TEST(PrintLog, RetentionDeletesRowsBeforeTheCutoffOnly)
     EXPECT_EQ(left, QStringList({"c", "d", "e", "f", "g"}));
 }
 
-TEST(PrintLog, TwoProgramsLogAtOnce)
+TEST_F(PrintLog, TwoProgramsLogAtOnce)
 {
     const QString db = configure(2, 7);
     constexpr int kJobs = 40;
@@ -282,7 +298,7 @@ TEST(PrintLog, TwoProgramsLogAtOnce)
 
 // Programs that start logging at the same moment on a new file, or on one still in
 // rollback mode, all switch it to WAL (or find it switched) and keep every row.
-TEST(PrintLog, ManyProgramsStartingAtOnceKeepEveryRow)
+TEST_F(PrintLog, ManyProgramsStartingAtOnceKeepEveryRow)
 {
     constexpr int kPrograms = 8;
     constexpr int kJobs = 20;
@@ -327,7 +343,7 @@ TEST(PrintLog, ManyProgramsStartingAtOnceKeepEveryRow)
     }
 }
 
-TEST(PrintLog, AnUnusableDatabaseIsReportedAndPrintingGoesOn)
+TEST_F(PrintLog, AnUnusableDatabaseIsReportedAndPrintingGoesOn)
 {
     // The database's folder is a file: the log cannot be created.
     const QString folder = testing_support::makeFolder(QStringLiteral("blocked"));

@@ -262,6 +262,21 @@ TEST_F(ScriptProgramTest, CompileErrors)
     EXPECT_TRUE(CScriptObject(&env).Compile(QByteArray("GOTO L\nRETURN 1\nL: RETURN 2")));
 }
 
+TEST_F(ScriptProgramTest, SourceOverOneMebibyteIsRefusedBeforeCompiling)
+{
+    CScriptObject script(&env);
+    // Exactly the limit compiles: blanks, then a statement.
+    QByteArray text(CScriptObject::MaxSourceBytes - 9, ' ');
+    text += "\nRETURN 1";
+    ASSERT_EQ(text.size(), 1 << 20);
+    EXPECT_TRUE(script.Compile(text)) << script.GetErrors().toStdString();
+    text.prepend(' ');
+    EXPECT_FALSE(script.Compile(text));
+    EXPECT_EQ(script.GetErrors(),
+              QStringLiteral("Source code longer than the limit of 1048576 bytes (1 MiB)\n"));
+    EXPECT_TRUE(script.GetTokens().empty());
+}
+
 TEST_F(ScriptProgramTest, ErrorTexts)
 {
     CScriptObject script(&env);
