@@ -1,10 +1,12 @@
 #include "designer/main_frame.h"
 
 #include "app/zip_commands.h"
+#include "database/database_link.h"
 #include "designer/design_view.h"
 #include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
+#include "document/print_check.h"
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_list.h"
@@ -16,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 #include "text/table.h"
+#include "variables/variable.h"
 
 #include <QAction>
 #include <QApplication>
@@ -495,6 +498,14 @@ void CMainFrame::OnInitialUpdate()
     m_view->OnInitialUpdate();
     ShowPropertyView(nullptr);
     UpdateTitle();
+    // A label whose link connected but lacks fields the label reads says so
+    // once when it opens (a print would be refused for the same reason).
+    if (theDatabaseLink.IsConnected()) {
+        const QString missing =
+            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+        if (!missing.isEmpty())
+            platform::ShowMessageText(missing, platform::MB_OK | platform::MB_ICONWARNING);
+    }
 }
 
 void CMainFrame::UpdateTitle()

@@ -390,6 +390,49 @@ TEST_F(PrintCommandTest, AMissingFieldOrKeyRefusesThePrintWithOneMessage)
     EXPECT_TRUE(frame->OnCommand(IdCancelDataEntry));
 }
 
+// A label whose link connects at load but lacks a field the label reads says
+// so once when it opens, naming the field; one whose fields are all there
+// opens without a word.
+TEST_F(PrintCommandTest, ALabelOpenedWithAFieldItsDataLacksSaysSoOnce)
+{
+    struct Unlink
+    {
+        ~Unlink()
+        {
+            theDatabaseLink.Close();
+            theDatabaseLink.LinkType = LINK_NONE;
+        }
+    } unlink;
+    const QString folder = testing_support::makeFolder(QStringLiteral("open-fields"));
+    testing_support::writeFile(folder + QStringLiteral("/items.csv"),
+                               "Name,Article\r\nBolt,00123\r\nNut,00124\r\n");
+    CDatabaseLink& link = theDatabaseLink;
+    link.JetPresent = true;
+    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+    link.TextHeader = 1;
+    link.TextDelimiter = ',';
+    link.TextColumns.clear();
+    ASSERT_TRUE(link.Connect(folder + QStringLiteral("/items.csv"), true));
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("items#csv")));
+    link.LinkType = LINK_DATA_SOURCE;
+    box->Name = QStringLiteral("Code");
+    box->DataSource = SourceDatabase;
+    for (const char* field : {"Article", "Code"}) {
+        box->SourceName = QLatin1String(field);
+        const QString label = folder + QStringLiteral("/%1.lab").arg(QLatin1String(field));
+        ASSERT_TRUE(frame->GetDocument()->OnSaveDocument(label)) << field;
+    }
+    capture->messages.clear();
+    ASSERT_TRUE(theApp.OpenDocumentFile(folder + QStringLiteral("/Article.lab")));
+    ASSERT_TRUE(theDatabaseLink.IsConnected());
+    EXPECT_TRUE(capture->empty());
+    capture->messages.clear();
+    ASSERT_TRUE(theApp.OpenDocumentFile(folder + QStringLiteral("/Code.lab")));
+    ASSERT_EQ(capture->messages.size(), 1);
+    EXPECT_TRUE(capture->messages[0].text.contains(QStringLiteral("\"Code\"")))
+        << capture->messages[0].text.toStdString();
+}
+
 namespace {
 
 // Chooses the entry of that text in a combo as the user does.
