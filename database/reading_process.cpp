@@ -57,7 +57,7 @@ constexpr char Text = 's';
 } // namespace value
 
 // The child's address space now, from /proc (plain system calls only).
-unsigned long long addressSpace()
+[[maybe_unused]] unsigned long long addressSpace()
 {
     const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
