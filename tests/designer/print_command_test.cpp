@@ -333,29 +333,47 @@ TEST_F(PrintCommandTest, ANewLayoutInDataEntryFocusesTheFirstEntry)
 
 // A label whose database lacks a field or the key field it uses is not
 // printed: one message names what is missing, data entry does not start.
+namespace {
+
+// The label's link to items.csv (Name, Article) in a new folder of that name;
+// dropped again when the returned guard goes.
+struct ItemsLink
+{
+    explicit ItemsLink(const QString& folderName)
+    {
+        folder = testing_support::makeFolder(folderName);
+        testing_support::writeFile(folder + QStringLiteral("/items.csv"),
+                                   "Name,Article\r\nBolt,00123\r\nNut,00124\r\n");
+        CDatabaseLink& link = theDatabaseLink;
+        link.JetPresent = true;
+        connected = link.SetFileType(DBFILE_TEXT);
+        link.TextHeader = 1;
+        link.TextDelimiter = ',';
+        link.TextColumns.clear();
+        connected = connected && link.Connect(folder + QStringLiteral("/items.csv"), true) &&
+                    link.OpenTable(QStringLiteral("items#csv"));
+        link.LinkType = LINK_DATA_SOURCE;
+    }
+    ~ItemsLink()
+    {
+        theDatabaseLink.Close();
+        theDatabaseLink.LinkType = LINK_NONE;
+        theDatabaseLink.KeyField.clear();
+    }
+    ItemsLink(const ItemsLink&) = delete;
+    ItemsLink& operator=(const ItemsLink&) = delete;
+
+    QString folder;
+    bool connected = false;
+};
+
+} // namespace
+
 TEST_F(PrintCommandTest, AMissingFieldOrKeyRefusesThePrintWithOneMessage)
 {
-    struct Unlink
-    {
-        ~Unlink()
-        {
-            theDatabaseLink.Close();
-            theDatabaseLink.LinkType = LINK_NONE;
-            theDatabaseLink.KeyField.clear();
-        }
-    } unlink;
-    const QString csv =
-        testing_support::makeFolder(QStringLiteral("fields")) + QStringLiteral("/items.csv");
-    testing_support::writeFile(csv, "Name,Article\r\nBolt,00123\r\nNut,00124\r\n");
+    const ItemsLink items(QStringLiteral("fields"));
+    ASSERT_TRUE(items.connected);
     CDatabaseLink& link = theDatabaseLink;
-    link.JetPresent = true;
-    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
-    link.TextHeader = 1;
-    link.TextDelimiter = ',';
-    link.TextColumns.clear();
-    ASSERT_TRUE(link.Connect(csv, true));
-    ASSERT_TRUE(link.OpenTable(QStringLiteral("items#csv")));
-    link.LinkType = LINK_DATA_SOURCE;
     RegisterDataEntryForm();
     box->Name = QStringLiteral("Code");
     box->DataSource = SourceDatabase;
@@ -395,26 +413,9 @@ TEST_F(PrintCommandTest, AMissingFieldOrKeyRefusesThePrintWithOneMessage)
 // opens without a word.
 TEST_F(PrintCommandTest, ALabelOpenedWithAFieldItsDataLacksSaysSoOnce)
 {
-    struct Unlink
-    {
-        ~Unlink()
-        {
-            theDatabaseLink.Close();
-            theDatabaseLink.LinkType = LINK_NONE;
-        }
-    } unlink;
-    const QString folder = testing_support::makeFolder(QStringLiteral("open-fields"));
-    testing_support::writeFile(folder + QStringLiteral("/items.csv"),
-                               "Name,Article\r\nBolt,00123\r\nNut,00124\r\n");
-    CDatabaseLink& link = theDatabaseLink;
-    link.JetPresent = true;
-    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
-    link.TextHeader = 1;
-    link.TextDelimiter = ',';
-    link.TextColumns.clear();
-    ASSERT_TRUE(link.Connect(folder + QStringLiteral("/items.csv"), true));
-    ASSERT_TRUE(link.OpenTable(QStringLiteral("items#csv")));
-    link.LinkType = LINK_DATA_SOURCE;
+    const ItemsLink items(QStringLiteral("open-fields"));
+    ASSERT_TRUE(items.connected);
+    const QString& folder = items.folder;
     box->Name = QStringLiteral("Code");
     box->DataSource = SourceDatabase;
     for (const char* field : {"Article", "Code"}) {
