@@ -28,12 +28,12 @@
 #include "model/element_list.h"
 #include "platform/data_locations.h"
 #include "platform/messages.h"
+#include "probe_start.h"
 #include "support/barcode_check.h"
 #include "text/text.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -50,12 +50,7 @@
 
 namespace {
 
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using probe::settle;
 
 void say(const QString& line)
 {
@@ -185,17 +180,9 @@ int main(int argc, char** argv)
                     "Col1=\"Name\" Text\r\nCol2=\"Code\" Text\r\n"))
         return 3;
 
-    // As the designer's main starts it.
-    platform::StringTable::load(
-        platform::DataLocations::factoryFile(QStringLiteral("strings/tavelle.txt")));
-    InitialiseLabelModel();
-    RegisterDataEntryForm();
-    theApp.SetFrameFactory(&DesignerFrames());
-    if (!theApp.InitInstance({QStringLiteral("-nosplash")}))
-        return 4;
-    auto* frame = qobject_cast<CMainFrame*>(theApp.MainFrame()->Window());
+    CMainFrame* frame = probe::startDesigner();
     if (!frame)
-        return 5;
+        return 4;
     settle(500);
 
     // A window nobody answers would hold the run: say which, and end.

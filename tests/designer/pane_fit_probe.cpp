@@ -3,21 +3,17 @@
 // and the data-entry pane of a label fed from a table, and prints for each
 // control a user must reach whether all of it lies in the visible part of the
 // window: "NAME 1" or "NAME 0 (why)". It exits 0 when it could look at them all.
-#include "app/frame_factory.h"
-#include "app/plakor.h"
 #include "database/database_link.h"
-#include "designer/designer_frames.h"
-#include "designer/element_forms.h"
-#include "designer/main_frame.h"
 #include "document/dbase_ctrl.h"
 #include "model/element_list.h"
 #include "model/font_page.h"
 #include "text/text.h"
 #include "text/text_tab1.h"
 
+#include "probe_start.h"
+
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlDatabase>
@@ -27,12 +23,7 @@
 
 namespace {
 
-void settle(int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using probe::settle;
 
 void report(const char* name, const QWidget* w)
 {
@@ -78,13 +69,9 @@ int main(int argc, char** argv)
     }
     QSqlDatabase::removeDatabase("writer");
 
-    RegisterDataEntryForm();
-    theApp.SetFrameFactory(&DesignerFrames());
-    if (!theApp.InitInstance({QStringLiteral("-nosplash")}))
-        return 4;
-    auto* frame = qobject_cast<CMainFrame*>(theApp.MainFrame()->Window());
+    CMainFrame* frame = probe::startDesigner();
     if (!frame)
-        return 5;
+        return 4;
     settle(1500);
 
     auto text = std::make_unique<CText>();
