@@ -10,6 +10,8 @@
 #include "model/template_writer.h"
 #include "platform/messages.h"
 
+#include <QFileDevice>
+
 namespace {
 
 constexpr int kInsufficientData = 63151;
@@ -271,6 +273,10 @@ void CMacroScript::SerializeScript(platform::Archive& ar)
         else
             throw LoadAbandoned();
     }
+    // Said once, when the label is read from its file (copies and undo
+    // steps are read from memory).
+    if (const auto* file = qobject_cast<const QFileDevice*>(ar.device()))
+        ReportOversizedScript(name, text, file->fileName());
 
     // Older files numbered the data sources differently.
     for (qint32& kind : sourceKinds) {

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/messages.h"
+#include "variables/script_object.h"
 
 #include <QDir>
 
@@ -35,10 +36,25 @@ bool IsValidScriptName(const QString& name)
     return true;
 }
 
+bool ReportOversizedScript(const QString& name, const QString& text, const QString& file)
+{
+    if (platform::CodePage::encode(text).size() <= CScriptObject::MaxSourceBytes)
+        return false;
+    platform::ShowMessageText(
+        QStringLiteral("The macro script \"%1\" in %2 is longer than the limit of %3 bytes "
+                       "(1 MiB) and cannot run.")
+            .arg(name, QDir::toNativeSeparators(file))
+            .arg(CScriptObject::MaxSourceBytes),
+        platform::MB_ICONWARNING);
+    return true;
+}
+
 void CScriptStore::Load(const QString& path)
 {
     if (LoadFile(path) == ReadResult::Damaged)
         platform::ShowMessage(kUnexpectedFileFormat, platform::MB_ICONERROR);
+    for (auto it = Map().cbegin(); it != Map().cend(); ++it)
+        ReportOversizedScript(it.key(), it.value(), path);
 }
 
 bool CScriptStore::Save(const QString& path)

@@ -43,3 +43,7 @@ extern CScriptStore theScriptStore;
 // The form of a script name: a letter, then letters, digits or "_"; letters
 // and digits are those of the legacy code page.
 bool IsValidScriptName(const QString& name);
+
+// Says that the script name, read from file, is longer than a script may be
+// and will not run; false when it is within the limit.
+bool ReportOversizedScript(const QString& name, const QString& text, const QString& file);

@@ -2,6 +2,7 @@
 
 #include "script_test_support.h"
 #include "variables/macro_script.h"
+#include "variables/script_object.h"
 #include "variables/script_store.h"
 #include "variables/variable_classes.h"
 
@@ -256,6 +257,47 @@ TEST_F(MacroScriptTest, LoadRulesOfTheStore)
     MessageCapture messages(platform::IDCANCEL);
     EXPECT_THROW(read(v, readFixture("macro_total.bin")), LoadAbandoned);
     EXPECT_EQ(theScriptStore.Text(QStringLiteral("TOTAL")), QStringLiteral("RETURN 1"));
+}
+
+TEST_F(MacroScriptTest, AScriptOverTheLimitIsNamedWithItsFileOnce)
+{
+    // A record carrying a script one byte over the limit, read from a file
+    // and from memory.
+    const QString big =
+        QStringLiteral("REM ") + QString(CScriptObject::MaxSourceBytes - 3, QLatin1Char('x'));
+    store("BIG", big.toLatin1().constData());
+    CMacroScript v(QStringLiteral("BIG"));
+    const QByteArray record = write(v);
+    theScriptStore.RemoveAll();
+
+    const QString path =
+        testing_support::makeFolder(QStringLiteral("big-script")) + QStringLiteral("/big.lab");
+    testing_support::writeFile(path, record);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    MessageCapture messages;
+    CMacroScript fromFile;
+    platform::Archive ar(&file, platform::Archive::Load);
+    fromFile.Serialize(ar);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text,
+              QStringLiteral("The macro script \"BIG\" in %1 is longer than the limit of "
+                             "1048576 bytes (1 MiB) and cannot run.")
+                  .arg(path));
+
+    // Copies and undo steps are read from memory and say nothing.
+    CMacroScript fromMemory;
+    read(fromMemory, record);
+    EXPECT_EQ(messages.messages.size(), 1);
+
+    // The store names its own file.
+    const QString storeFile =
+        testing_support::makeFolder(QStringLiteral("big-store")) + QStringLiteral("/Tavelle.mss");
+    ASSERT_TRUE(theScriptStore.Save(storeFile));
+    CScriptStore reread;
+    reread.Load(storeFile);
+    ASSERT_EQ(messages.messages.size(), 2);
+    EXPECT_TRUE(messages.messages[1].text.contains(storeFile));
 }
 
 TEST_F(MacroScriptTest, OldSourceCodesAreRenumbered)
