@@ -460,6 +460,42 @@ void CFrameShell::placeDataView(QWidget* data)
     }
 }
 
+bool CFrameShell::SetDataEntryMode(bool on)
+{
+    if (!m_bPanesCreated || bool(m_bDataEntryMode) == on)
+        return false;
+    if (on) {
+        // Without its pane there is no data entry, and nothing changes.
+        QWidget* data = createDataView(theDockingMode == 3 ? pane(1, 0) : pane(0, 1));
+        if (!data)
+            return false;
+        enableMenus(false);
+        m_normalBarsShown.clear();
+        for (QToolBar* bar : std::as_const(m_normalBars))
+            m_normalBarsShown << !bar->isHidden();
+        for (QToolBar* bar : std::as_const(m_normalBars))
+            bar->hide();
+        if (m_dataEntryBar)
+            m_dataEntryBar->show();
+        placeDataView(data);
+        initDataView(data);
+        m_bDataEntryMode = 1;
+        dataEntryEntered();
+        recalcPanes();
+        return true;
+    }
+    enableMenus(true);
+    if (m_dataEntryBar)
+        m_dataEntryBar->hide();
+    for (qsizetype i = 0; i < m_normalBars.size(); ++i)
+        m_normalBars[i]->setVisible(m_normalBarsShown.value(i, true));
+    if (theDockingMode == 3)
+        pane(1, 0)->SetView(createEmptyView(pane(1, 0)));
+    m_bDataEntryMode = 0;
+    dataEntryLeft();
+    return true;
+}
+
 QWidget* CFrameShell::dockDataView(bool toBottom)
 {
     CPane* target = toBottom ? pane(1, 0) : pane(0, 1);

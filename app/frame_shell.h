@@ -73,7 +73,7 @@ public:
     ~CFrameShell() override;
 
     // False when the window's panes could not be made.
-    virtual bool IsCreated() const = 0;
+    bool IsCreated() const { return m_bPanesCreated != 0; }
     // Runs a command; false when nobody answered it.
     Q_INVOKABLE virtual bool OnCommand(int id) = 0;
     // Whether a command is answered, and its state.
@@ -84,6 +84,11 @@ public:
     // Moves the data-entry pane between the right and the bottom; false,
     // with nothing changed, when the pane cannot be made.
     virtual bool OnSwitchDocking() = 0;
+    // Switches data-entry mode on or off: the menus greyed, the frame's
+    // toolbars swapped for its data-entry bar and the data-entry pane placed
+    // by the docking mode, or all put back. False, with nothing changed,
+    // without panes, in the mode already or when the pane cannot be made.
+    bool SetDataEntryMode(bool on);
 
     void OnHomePage();
     // The recent-file entries of the File menu: "&1 path" and on, below the
@@ -113,6 +118,8 @@ public:
     QSplitter* BottomRow() const { return m_bottomRow; }
 
     int m_bDataEntryMode = 0;
+    // Set once the frame has made its panes.
+    int m_bPanesCreated = 0;
 
     // What the frames open: help and home page go through here (tests record
     // them instead). Null puts the desktop's opener back.
@@ -138,6 +145,12 @@ protected:
     virtual PaneSizes sidePaneSizes(QSize area) const = 0;
     // The data-entry pane lays itself out once the panes were sized.
     virtual void dataPaneSized(QWidget* data) = 0;
+    // The data-entry pane, just placed, fills itself.
+    virtual void initDataView(QWidget* data) = 0;
+    // What the frame itself does once data-entry mode is on, before the
+    // panes are sized, and once it is off again.
+    virtual void dataEntryEntered() {}
+    virtual void dataEntryLeft() = 0;
     // Sizes the splitter's rows and columns to the forms they show; the
     // panes follow a toolbar shown, hidden or turned and the window's size.
     void recalcPanes();
@@ -200,6 +213,10 @@ protected:
     QString m_homePageUrl;
     // The menus of the menu bar, greyed in data entry.
     QList<QMenu*> m_menus;
+    // The toolbars hidden in data entry (shown again as they were) and the
+    // one shown instead.
+    QList<QToolBar*> m_normalBars;
+    QToolBar* m_dataEntryBar = nullptr;
     QSplitter* m_rows = nullptr;
     QSplitter* m_topRow = nullptr;
     QSplitter* m_bottomRow = nullptr;
@@ -208,4 +225,5 @@ protected:
 
 private:
     bool m_sizing = false;
+    QList<bool> m_normalBarsShown;
 };

@@ -26,6 +26,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "platform/data_locations.h"
+#include "platform/locked_store.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/termination.h"
@@ -49,7 +50,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QLockFile>
 #include <QScreen>
 
 CPlakor theApp;
@@ -59,9 +59,8 @@ namespace {
 
 constexpr int kPriceFormatTitle = 63040; // "Price Format"
 // How long the exit waits for the other label program to finish writing the
-// shared files, and when a lock left by a crashed program counts as stale.
+// shared files.
 constexpr int kSharedFilesWaitMs = 5000;
-constexpr int kSharedFilesStaleMs = 30000;
 
 const QString kRecentSection = QStringLiteral("Recent File List");
 
@@ -553,11 +552,10 @@ int CPlakor::ExitInstance()
         // Both label programs share the files of the user data folder: each
         // writes back only what it changed in this run, one program at a
         // time, so the other's changes since start-up stay.
-        QLockFile lock(platform::DataLocations::userFile(QStringLiteral("Tavelle.lock")));
-        lock.setStaleLockTime(kSharedFilesStaleMs);
-        if (!lock.tryLock(kSharedFilesWaitMs))
+        platform::StoreLock lock(platform::DataLocations::userFile(QStringLiteral("Tavelle.lock")));
+        if (!lock.Acquire(kSharedFilesWaitMs))
             StderrMessageSink::Report(
-                lock.error() == QLockFile::LockFailedError
+                lock.failure() == platform::StoreLock::Failure::InUse
                     ? QStringLiteral("the shared files are in use; saving them without the lock")
                     : QStringLiteral("the shared files cannot be locked; saving them without "
                                      "the lock"));

@@ -2,12 +2,12 @@
 
 #include "model/template_writer.h"
 #include "platform/archive.h"
-#include "platform/atomic_file.h"
+#include "platform/locked_store.h"
 #include "platform/messages.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 
 #include <cmath>
 #include <cstring>
@@ -23,8 +23,6 @@ constexpr int kStylesNotSaved = 63390;
 
 // How long a save waits for the other label program to finish its own.
 constexpr int kLockWaitMs = 10000;
-// A lock left behind by a program that died is taken over after this.
-constexpr int kStaleLockMs = 30000;
 
 struct BuiltIn
 {
@@ -338,58 +336,56 @@ bool CBarcodeStyleList::SaveCustomStyles(const QString& path)
 
     // Both label programs write this file: one at a time, each applying its
     // own changes to what the file holds now.
-    QLockFile lock(target + QStringLiteral(".lock"));
-    lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(kLockWaitMs))
-        return fail(platform::LockFailureReason(lock, target + QStringLiteral(".lock")));
-
-    std::vector<tagBARCODESTYLE> merged;
-    QFile current(target);
-    if (current.exists()) {
-        if (!current.open(QIODevice::ReadOnly))
-            return fail(current.errorString());
-        std::vector<tagBARCODESTYLE> records;
-        bool whole = false;
-        try {
-            whole = ReadStyleFile(&current, records);
-        } catch (const platform::ArchiveError&) {
-        }
-        current.close();
-        if (!whole)
-            return fail(QStringLiteral("The file's present content cannot be read."));
-        for (tagBARCODESTYLE& style : records)
-            if (style.custom && Check(style) == Fault::None && indexOf(merged, style) < 0)
-                merged.push_back(std::move(style));
-    }
-
     std::vector<tagBARCODESTYLE> applied;
-    for (const tagBARCODESTYLE* style : mine) {
-        // A second style of the same name and family is never found by a
-        // lookup; the file keeps what it has for it.
-        if (indexOf(applied, *style) >= 0)
-            continue;
-        applied.push_back(*style);
-        const int loaded = indexOf(m_fileStyles, *style);
-        const bool changedHere = loaded < 0 || !(m_fileStyles[size_t(loaded)] == *style);
-        const int at = indexOf(merged, *style);
-        if (at < 0)
-            merged.push_back(*style);
-        else if (changedHere)
-            merged[size_t(at)] = *style;
-    }
-
-    platform::AtomicFile file(target);
-    if (!file.Open())
-        return fail(file.ErrorString());
-    try {
-        WriteStyleFile(&file, merged);
-    } catch (const platform::ArchiveError&) {
-        const QString reason = file.ErrorString();
-        file.Cancel();
-        return fail(reason.isEmpty() ? QStringLiteral("The styles cannot be written.") : reason);
-    }
-    if (!file.Commit())
-        return fail(file.ErrorString());
+    platform::StoreUpdateError failed;
+    const bool saved = platform::UpdateLockedFile(
+        target, kLockWaitMs,
+        [&](const std::optional<QByteArray>& current) {
+            std::vector<tagBARCODESTYLE> merged;
+            if (current) {
+                QBuffer buffer;
+                buffer.setData(*current);
+                buffer.open(QIODevice::ReadOnly);
+                std::vector<tagBARCODESTYLE> records;
+                bool whole = false;
+                try {
+                    whole = ReadStyleFile(&buffer, records);
+                } catch (const platform::ArchiveError&) {
+                }
+                if (!whole)
+                    return platform::StoreChange::fail(
+                        QStringLiteral("The file's present content cannot be read."));
+                for (tagBARCODESTYLE& style : records)
+                    if (style.custom && Check(style) == Fault::None && indexOf(merged, style) < 0)
+                        merged.push_back(std::move(style));
+            }
+            for (const tagBARCODESTYLE* style : mine) {
+                // A second style of the same name and family is never found
+                // by a lookup; the file keeps what it has for it.
+                if (indexOf(applied, *style) >= 0)
+                    continue;
+                applied.push_back(*style);
+                const int loaded = indexOf(m_fileStyles, *style);
+                const bool changedHere = loaded < 0 || !(m_fileStyles[size_t(loaded)] == *style);
+                const int at = indexOf(merged, *style);
+                if (at < 0)
+                    merged.push_back(*style);
+                else if (changedHere)
+                    merged[size_t(at)] = *style;
+            }
+            QByteArray bytes;
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly);
+            try {
+                WriteStyleFile(&out, merged);
+            } catch (const platform::ArchiveError&) {
+                return platform::StoreChange::fail(QStringLiteral("The styles cannot be written."));
+            }
+            return platform::StoreChange::write(bytes);
+        },
+        &failed);
+    if (!saved)
+        return fail(failed.reason);
     m_filePath = target;
     // From now on only what changes after this save counts as this
     // program's change; the file's other values stay when it saves again.

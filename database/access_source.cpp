@@ -1,5 +1,6 @@
 #include "access_source.h"
 
+#include "reader_error.h"
 #include "reading_process.h"
 #include "text_source.h"
 
@@ -14,12 +15,7 @@ namespace {
 // Enough for the texts of a row; longer memos are cut here.
 constexpr size_t kBindSize = 64 * 1024;
 
-bool fail(const QString& text, QString* error)
-{
-    if (error)
-        *error = text;
-    return false;
-}
+using reader_error::fail;
 
 struct MdbCloser
 {

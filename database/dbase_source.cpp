@@ -1,6 +1,8 @@
 #include "dbase_source.h"
 
 #include "code_pages.h"
+#include "platform/byte_order.h"
+#include "reader_error.h"
 #include "text_source.h"
 
 #include <QDir>
@@ -14,22 +16,10 @@
 
 namespace {
 
-bool fail(const QString& text, QString* error)
-{
-    if (error)
-        *error = text;
-    return false;
-}
+using reader_error::fail;
 
-quint32 le32(const uchar* p)
-{
-    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-}
-
-quint16 le16(const uchar* p)
-{
-    return quint16(p[0] | p[1] << 8);
-}
+using platform::le16;
+using platform::le32;
 
 struct DbfCloser
 {

@@ -126,64 +126,77 @@ FieldTypeInfo FieldTypeOfDeclared(const QString& declared)
     return info;
 }
 
+namespace {
+
+// The names of a type code: as a staged column is declared (read back by
+// FieldTypeOfDeclared), as a link shows it, and as a text link shows it.
+struct TypeNames
+{
+    int type;
+    const char* declared;
+    const char* shown;
+    const char* shownByText;
+};
+
+constexpr TypeNames kTypeNames[] = {
+    {adBoolean, "Bit", "Boolean", "Bit"},
+    {adTinyInt, "Byte", "Byte", "Byte"},
+    {adUnsignedTinyInt, "Byte", "Byte", "Byte"},
+    {adSmallInt, "Short", "Short", "Short"},
+    {adUnsignedSmallInt, "Short", "Short", "Short"},
+    {adInteger, "Long", "Long", "Long"},
+    {adUnsignedInt, "Long", "Long", "Long"},
+    {adBigInt, "BigInt", "Big Integer", "Text"},
+    {adUnsignedBigInt, "Unsigned Big Int", "Big Integer", "Text"},
+    {adSingle, "Single", "Single", "Single"},
+    {adDouble, "Double", "Double", "Double"},
+    {adCurrency, "Currency", "Currency", "Currency"},
+    {adDate, "DateTime", "Date", "DateTime"},
+    {adDBDate, "Date", "Date", "DateTime"},
+    {adDBTime, "Time", "Time", "DateTime"},
+    {adDBTimeStamp, "Timestamp", "DateTime", "DateTime"},
+    {adDecimal, "Decimal", "Decimal", "Text"},
+    {adNumeric, "Decimal", "Decimal", "Text"},
+    {adVarNumeric, "Decimal", "Decimal", "Text"},
+    {adBSTR, "Text", "Text", "Text"},
+    {adVarChar, "Text", "Text", "Text"},
+    {adVarWChar, "Text", "Text", "Text"},
+    {adChar, "Char", "Text", "Text"},
+    {adWChar, "NChar", "Text", "Text"},
+    {adLongVarChar, "LongText", "Memo", "Memo"},
+    {adLongVarWChar, "LongText", "Memo", "Memo"},
+    {adGUID, "GUID", "GUID", "Text"},
+    {adBinary, "Binary", "Binary", "Text"},
+    {adVarBinary, "VarBinary", "Binary", "Text"},
+    {adLongVarBinary, "Blob", "Binary", "Text"},
+};
+
+const TypeNames* typeNames(int type)
+{
+    for (const TypeNames& names : kTypeNames)
+        if (names.type == type)
+            return &names;
+    return nullptr;
+}
+
+} // namespace
+
 QString DeclaredTypeOfField(int type, int scale)
 {
-    switch (type) {
-    case adBoolean:
-        return QStringLiteral("Bit");
-    case adTinyInt:
-    case adUnsignedTinyInt:
-        return QStringLiteral("Byte");
-    case adSmallInt:
-    case adUnsignedSmallInt:
-        return QStringLiteral("Short");
-    case adInteger:
-    case adUnsignedInt:
-        return QStringLiteral("Long");
-    case adBigInt:
-        return QStringLiteral("BigInt");
-    case adUnsignedBigInt:
-        return QStringLiteral("Unsigned Big Int");
-    case adSingle:
-        return QStringLiteral("Single");
-    case adDouble:
-        return QStringLiteral("Double");
-    case adCurrency:
-        return QStringLiteral("Currency");
-    case adDate:
-        return QStringLiteral("DateTime");
-    case adDBDate:
-        return QStringLiteral("Date");
-    case adDBTime:
-        return QStringLiteral("Time");
-    case adDBTimeStamp:
-        return QStringLiteral("Timestamp");
-    case adDecimal:
-    case adNumeric:
-    case adVarNumeric:
-        return scale >= 0 ? QStringLiteral("Decimal(28,%1)").arg(scale) : QStringLiteral("Decimal");
-    case adBSTR:
-    case adVarChar:
-    case adVarWChar:
-        return QStringLiteral("Text");
-    case adChar:
-        return QStringLiteral("Char");
-    case adWChar:
-        return QStringLiteral("NChar");
-    case adLongVarChar:
-    case adLongVarWChar:
-        return QStringLiteral("LongText");
-    case adGUID:
-        return QStringLiteral("GUID");
-    case adBinary:
-        return QStringLiteral("Binary");
-    case adVarBinary:
-        return QStringLiteral("VarBinary");
-    case adLongVarBinary:
-        return QStringLiteral("Blob");
-    default:
+    const TypeNames* names = typeNames(type);
+    if (!names)
         return {};
-    }
+    if (IsDecimalType(type) && scale >= 0)
+        return QStringLiteral("Decimal(28,%1)").arg(scale);
+    return QString::fromLatin1(names->declared);
+}
+
+QString ShownTypeName(int type, bool textLink)
+{
+    const TypeNames* names = typeNames(type);
+    if (!names)
+        return textLink ? QStringLiteral("Text") : QStringLiteral("Unknown");
+    return QString::fromLatin1(textLink ? names->shownByText : names->shown);
 }
 
 FieldTypeInfo FieldTypeOfPostgres(int oid, int scale)

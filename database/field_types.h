@@ -63,6 +63,11 @@ FieldTypeInfo FieldTypeOfDeclared(const QString& declared);
 // Empty for adUnknownType: the column keeps each value's own type.
 QString DeclaredTypeOfField(int type, int scale = -1);
 
+// The name a link shows for a type ("Short", "Memo", "Big Integer" ...); a
+// text link shows the names a SCHEMA.INI gives ("Bit", "DateTime") and
+// "Text" for any type it has no word for. "Unknown" otherwise.
+QString ShownTypeName(int type, bool textLink);
+
 // The types PostgreSQL (by type OID) and ODBC (by SQL data type) report;
 // scale is the driver's precision of the field (decimal digits).
 FieldTypeInfo FieldTypeOfPostgres(int oid, int scale);

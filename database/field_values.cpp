@@ -481,55 +481,7 @@ int CDatabaseLink::GetFieldType(const QString& field) const
 
 QString CDatabaseLink::GetTypeName(int type) const
 {
-    const bool textLink = FileTypeId() == DBFILE_TEXT;
-    switch (type) {
-    case adSmallInt:
-    case adUnsignedSmallInt:
-        return QStringLiteral("Short");
-    case adInteger:
-    case adUnsignedInt:
-        return QStringLiteral("Long");
-    case adSingle:
-        return QStringLiteral("Single");
-    case adDouble:
-        return QStringLiteral("Double");
-    case adCurrency:
-        return QStringLiteral("Currency");
-    case adDate:
-    case adDBDate:
-        return textLink ? QStringLiteral("DateTime") : QStringLiteral("Date");
-    case adDBTime:
-        return textLink ? QStringLiteral("DateTime") : QStringLiteral("Time");
-    case adDBTimeStamp:
-        return QStringLiteral("DateTime");
-    case adBoolean:
-        return textLink ? QStringLiteral("Bit") : QStringLiteral("Boolean");
-    case adTinyInt:
-    case adUnsignedTinyInt:
-        return QStringLiteral("Byte");
-    case adLongVarChar:
-    case adLongVarWChar:
-        return QStringLiteral("Memo");
-    case adBSTR:
-    case adChar:
-    case adWChar:
-    case adVarChar:
-    case adVarWChar:
-        return QStringLiteral("Text");
-    default:
-        break;
-    }
-    if (textLink)
-        return QStringLiteral("Text");
-    if (IsDecimalType(type))
-        return QStringLiteral("Decimal");
-    if (type == adBigInt || type == adUnsignedBigInt)
-        return QStringLiteral("Big Integer");
-    if (type == adGUID)
-        return QStringLiteral("GUID");
-    if (type == adBinary || type == adVarBinary || type == adLongVarBinary)
-        return QStringLiteral("Binary");
-    return QStringLiteral("Unknown");
+    return ShownTypeName(type, FileTypeId() == DBFILE_TEXT);
 }
 
 bool CDatabaseLink::IsTextField(const QString& field) const

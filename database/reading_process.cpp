@@ -1,5 +1,8 @@
 #include "reading_process.h"
 
+#include "platform/byte_order.h"
+#include "reader_error.h"
+
 #include <QMetaType>
 #include <QVariant>
 
@@ -27,12 +30,7 @@
 
 namespace {
 
-bool fail(const QString& text, QString* error)
-{
-    if (error)
-        *error = text;
-    return false;
-}
+using reader_error::fail;
 
 // How long a file may take to read, how much memory the reading may add to
 // what the program already holds, and how much the reply may hold.
@@ -101,11 +99,7 @@ void putText(QByteArray& out, const QString& text)
     out.append(utf8);
 }
 
-quint32 le32(const char* p)
-{
-    const auto* u = reinterpret_cast<const uchar*>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-}
+using platform::le32;
 
 // Reads the parts of one frame's payload; every read checks what is left.
 class PayloadReader

@@ -1,6 +1,7 @@
 #include "source_reader.h"
 
 #include "database/field_types.h"
+#include "database/reader_error.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,6 +20,8 @@
 #include <unistd.h>
 
 namespace {
+
+using reader_error::fail;
 
 QMap<SourceReaderKind, SourceFileReader*>& readers()
 {
@@ -77,13 +80,6 @@ public:
     void Finish() { m_insert.finish(); }
 
 private:
-    static bool fail(const QString& text, QString* error)
-    {
-        if (error)
-            *error = text;
-        return false;
-    }
-
     QSqlDatabase m_db;
     QSqlQuery m_insert;
     int m_columns = 0;

@@ -3,6 +3,7 @@
 #include "code_pages.h"
 
 #include "platform/codepage.h"
+#include "reader_error.h"
 
 #include <QFile>
 #include <QLocale>
@@ -20,12 +21,7 @@ constexpr int kMaxTextColumns = 2000;
 // Characters of one record, before its fields are kept.
 constexpr qsizetype kMaxTextLineChars = qsizetype(16) << 20;
 
-bool fail(const QString& text, QString* error)
-{
-    if (error)
-        *error = text;
-    return false;
-}
+using reader_error::fail;
 
 bool parseBit(const QString& t, bool* value)
 {

@@ -1,5 +1,7 @@
 #include "xls_source.h"
 
+#include "platform/byte_order.h"
+#include "reader_error.h"
 #include "reading_process.h"
 
 #include <QFile>
@@ -15,12 +17,7 @@
 
 namespace {
 
-bool fail(const QString& text, QString* error)
-{
-    if (error)
-        *error = text;
-    return false;
-}
+using reader_error::fail;
 
 // The reply's frame tags, and the reasons a failure frame gives.
 namespace tag {
@@ -172,11 +169,7 @@ int sendWorkbook(const char* path, int fd)
 
 // ---- the reading program's side -------------------------------------------
 
-quint32 le32(const char* p)
-{
-    const auto* u = reinterpret_cast<const uchar*>(p);
-    return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
-}
+using platform::le32;
 
 } // namespace
 

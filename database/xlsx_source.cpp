@@ -1,5 +1,6 @@
 #include "xlsx_source.h"
 
+#include "reader_error.h"
 #include "sheet_table.h"
 
 #include <QFile>
@@ -18,12 +19,7 @@ constexpr ZPOS64_T kMaxPartBytes = ZPOS64_T(256) << 20;
 constexpr qint64 kMaxInflatedBytes = qint64(1) << 30;
 constexpr ZPOS64_T kMaxEntries = 10000;
 
-bool fail(const QString& text, QString* error)
-{
-    if (error)
-        *error = text;
-    return false;
-}
+using reader_error::fail;
 
 // minizip reading from memory.
 struct MemoryStream

@@ -10,6 +10,7 @@
 #include "model/undo.h"
 #include "printing/paper.h"
 #include "printing/print_view.h"
+#include "printing/sign_wnd.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -19,30 +20,11 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 #include <QScrollBar>
 
 #include <cmath>
 
 namespace {
-
-// Pixels per millimetre of the screen the widget is on, in the widget's own
-// (device-independent) pixels.
-QPointF measureScreen(const QWidget* widget)
-{
-    const QScreen* screen = widget->screen();
-    if (!screen)
-        return theScreenPixelsPerMm;
-    const double ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
-    double px = screen->physicalDotsPerInchX() / ratio / 25.4;
-    double py = screen->physicalDotsPerInchY() / ratio / 25.4;
-    // A screen that reports no usable size: its logical resolution.
-    if (!(px >= 1.0 && px <= 40.0) || !(py >= 1.0 && py <= 40.0)) {
-        px = screen->logicalDotsPerInchX() / 25.4;
-        py = screen->logicalDotsPerInchY() / 25.4;
-    }
-    return {px, py};
-}
 
 // A logical rectangle as the pixels GDI would draw its outline on: the
 // right and bottom edges exclusive.
@@ -192,7 +174,7 @@ void CDesignView::OnInitialUpdate()
     theLabelWnd = this;
     if (m_bFirstUpdate) {
         if (!m_fixedResolution)
-            theScreenPixelsPerMm = measureScreen(this);
+            theScreenPixelsPerMm = MeasureScreenPixelsPerMm(this);
         setExtentForZoom(100);
         m_viewportOrigin = QPoint(0, 0);
         if (theGuideCtrl.CreateRulers(this) && !theGuideCtrl.ShowRuler)

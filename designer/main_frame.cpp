@@ -181,6 +181,8 @@ CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), 
     addToolBar(Qt::TopToolBarArea, m_mainBar);
     addToolBar(Qt::TopToolBarArea, m_dataBar);
     m_dataBar->hide();
+    m_normalBars = {m_mainBar, m_drawBar, m_layoutBar};
+    m_dataEntryBar = m_dataBar;
     addToolBar(Qt::LeftToolBarArea, m_drawBar);
     addToolBar(Qt::RightToolBarArea, m_layoutBar);
     for (QToolBar* bar : {m_drawBar, m_layoutBar})
@@ -777,45 +779,22 @@ void CMainFrame::dataPaneSized(QWidget* data)
 
 // --- Data entry -----------------------------------------------------------------------
 
-bool CMainFrame::SetDataEntryMode(bool on)
+void CMainFrame::initDataView(QWidget* data)
 {
-    if (!m_bPanesCreated || bool(m_bDataEntryMode) == on)
-        return false;
-    if (on) {
-        // The data-entry pane is made first: without it there is no data
-        // entry, and nothing changes.
-        QWidget* data = createDataView(theDockingMode == 3 ? pane(1, 0) : pane(0, 1));
-        if (!data)
-            return false;
-        enableMenus(false);
-        m_mainBarWasVisible = !m_mainBar->isHidden();
-        m_drawBarWasVisible = !m_drawBar->isHidden();
-        m_layoutBarWasVisible = !m_layoutBar->isHidden();
-        m_mainBar->hide();
-        m_drawBar->hide();
-        m_layoutBar->hide();
-        m_dataBar->show();
-        placeDataView(data);
-        m_propertyPaneStale = true;
-        if (PaneView* p = paneViewOf(data))
-            p->OnInitialUpdate();
-        m_nFormId = FormDataEntry;
-        m_bDataEntryMode = 1;
-        RecalcPaneSizes();
-        return true;
-    }
+    if (PaneView* p = paneViewOf(data))
+        p->OnInitialUpdate();
+}
 
-    enableMenus(true);
-    m_dataBar->hide();
-    m_mainBar->setVisible(m_mainBarWasVisible);
-    m_drawBar->setVisible(m_drawBarWasVisible);
-    m_layoutBar->setVisible(m_layoutBarWasVisible);
-    if (theDockingMode == 3)
-        pane(1, 0)->SetView(createEmptyView(pane(1, 0)));
-    m_bDataEntryMode = 0;
+void CMainFrame::dataEntryEntered()
+{
+    m_propertyPaneStale = true;
+    m_nFormId = FormDataEntry;
+}
+
+void CMainFrame::dataEntryLeft()
+{
     m_propertyPaneStale = true;
     ShowPropertyView(nullptr);
-    return true;
 }
 
 bool CMainFrame::OnSwitchDocking()
@@ -825,8 +804,7 @@ bool CMainFrame::OnSwitchDocking()
     QWidget* data = dockDataView(theDockingMode == 2);
     if (!data)
         return false;
-    if (PaneView* p = paneViewOf(data))
-        p->OnInitialUpdate();
+    initDataView(data);
     RecalcPaneSizes();
     OnLabelChanged(); // the docking mode is stored with the label
     return true;

@@ -86,8 +86,6 @@ public:
 
     explicit CMainFrame(FrameHost* host = nullptr, QWidget* parent = nullptr);
     ~CMainFrame() override;
-    // False when the panes could not be made; the program cannot go on.
-    bool IsCreated() const override { return m_bPanesCreated != 0; }
 
     // --- The views of the panes ---------------------------------------------
     // Makes the view of a form for an element (none for the paper settings
@@ -134,9 +132,6 @@ public:
     void CommitPaneEdit();
 
     // --- Data entry --------------------------------------------------------
-    // Switches data-entry mode on or off; false (nothing changed) when the
-    // data-entry pane cannot be made.
-    bool SetDataEntryMode(bool on);
     // Moves the data-entry pane between the right and the bottom; the label
     // is marked modified (the mode is stored with it). False, with nothing
     // changed, when the pane cannot be made.
@@ -172,7 +167,6 @@ public:
     QToolBar* DataBar() const { return m_dataBar; }
     QMenuBar* Menus() const;
 
-    int m_bPanesCreated = 0;
     CElement* m_pCurrentElement = nullptr;
     int m_nFormId = 0;
 
@@ -198,6 +192,9 @@ protected:
     int dataEntryWidth() const;
     mutable int m_dataEntryWidth = 0;
     void dataPaneSized(QWidget* data) override;
+    void initDataView(QWidget* data) override;
+    void dataEntryEntered() override;
+    void dataEntryLeft() override;
     QWidget* createEmptyView(CPane* pane) override;
     // One label is open at a time: the first file dropped is opened.
     bool acceptsDroppedFiles() const override { return !m_bDataEntryMode && m_host; }
@@ -232,10 +229,6 @@ private:
     // The frame's and the application's commands; the view's table goes on
     // into this one.
     CommandTable m_commands;
-    // Whether the toolbars were visible when data-entry mode began.
-    bool m_mainBarWasVisible = true;
-    bool m_drawBarWasVisible = true;
-    bool m_layoutBarWasVisible = true;
     // The property pane shows something other than the form of
     // m_pCurrentElement (the data-entry pane did replace it).
     bool m_propertyPaneStale = false;

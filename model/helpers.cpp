@@ -1,6 +1,10 @@
 #include "helpers.h"
 
 #include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 #include <climits>
@@ -283,4 +287,21 @@ QTransform LabelMapping(double dpi, int zoomPercent, QPointF origin)
 {
     const double scale = dpi / 254.0 * zoomPercent / 100.0;
     return QTransform::fromScale(scale, scale) * QTransform::fromTranslate(origin.x(), origin.y());
+}
+
+void DrawNamedPlaceholder(QPainter& dc, const QRect& r, const QColor& frame, const QString& text,
+                          int textFlags)
+{
+    dc.save();
+    dc.setPen(QPen(frame, 0));
+    dc.setBrush(QColor(224, 224, 224));
+    dc.drawRect(r);
+    dc.setClipRect(r, Qt::IntersectClip);
+    QFont font(QStringLiteral("Liberation Sans"));
+    // Tenths of a millimetre: text about 2.5 mm high.
+    font.setPixelSize(25);
+    dc.setFont(font);
+    dc.setPen(QColor(32, 32, 32));
+    dc.drawText(r.adjusted(10, 10, -10, -10), Qt::AlignCenter | textFlags, text);
+    dc.restore();
 }

@@ -100,3 +100,11 @@ QRect LogicalRectToDevice(const QTransform& m, int left, int top, int right, int
 // The mapping of a view: 0.1 mm logical units at zoom percent on a screen of
 // dpi dots per inch, the logical origin at device point origin.
 QTransform LabelMapping(double dpi, int zoomPercent, QPointF origin = {});
+
+class QColor;
+class QPainter;
+// The grey stand-in of a picture or object that cannot be shown: a frame of
+// the given colour round a light grey rectangle, with text about 2.5 mm high
+// centred in it, wrapped by textFlags (a Qt::TextFlag).
+void DrawNamedPlaceholder(QPainter& dc, const QRect& r, const QColor& frame, const QString& text,
+                          int textFlags);

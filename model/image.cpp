@@ -732,21 +732,10 @@ void CImage::DrawBody(QPainter& dc, const platform::Rect&)
     if (Undecodable) {
         // On screen only: a grey frame naming the file.
         if (!IsPrinterDC(dc)) {
-            dc.save();
-            dc.setPen(QPen(QColor(96, 96, 96), 0));
-            dc.setBrush(QColor(224, 224, 224));
-            dc.drawRect(r);
-            dc.setClipRect(r, Qt::IntersectClip);
-            QFont font(QStringLiteral("Liberation Sans"));
-            font.setPixelSize(25);
-            dc.setFont(font);
-            dc.setPen(QColor(32, 32, 32));
             QString label = QFileInfo(CurrentFile).fileName();
             if (!PlaceholderReason.isEmpty())
                 label += QLatin1Char('\n') + PlaceholderReason;
-            dc.drawText(r.adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWrapAnywhere,
-                        label);
-            dc.restore();
+            DrawNamedPlaceholder(dc, r, QColor(96, 96, 96), label, Qt::TextWrapAnywhere);
         }
     } else if (HasBitmap()) {
         dc.save();

@@ -1,6 +1,7 @@
 #include "model/ole_object.h"
 
 #include "model/element_list.h"
+#include "model/helpers.h"
 #include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "platform/codepage.h"
@@ -174,19 +175,7 @@ void COleObject::DrawBody(QPainter& dc, const platform::Rect&)
     if (IsPrinterDC(dc))
         return;
     const QRect r = ObjectRect.normalized().toQRect();
-    dc.save();
-    dc.setPen(QPen(QColor(64, 64, 64), 0));
-    dc.setBrush(QColor(224, 224, 224));
-    dc.drawRect(r);
-    dc.setClipRect(r, Qt::IntersectClip);
-    QFont font(QStringLiteral("Liberation Sans"));
-    // Tenths of a millimetre: text about 2.5 mm high.
-    font.setPixelSize(25);
-    dc.setFont(font);
-    dc.setPen(QColor(32, 32, 32));
-    dc.drawText(r.adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap,
-                PlaceholderText());
-    dc.restore();
+    DrawNamedPlaceholder(dc, r, QColor(64, 64, 64), PlaceholderText(), Qt::TextWordWrap);
     DrawTracker(dc);
 }
 

@@ -1,6 +1,7 @@
 #include "model/picture_formats.h"
 
 #include "model/image.h"
+#include "platform/byte_order.h"
 
 #include <algorithm>
 #include <array>
@@ -15,15 +16,10 @@ constexpr int kPcxHeader = 128;
 constexpr int kSunHeader = 32;
 constexpr int kMspHeader = 32;
 
-// Little- and big-endian fields at an offset the caller has checked.
-quint16 le16(const QByteArray& b, qsizetype at)
-{
-    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
-}
-quint32 le32(const QByteArray& b, qsizetype at)
-{
-    return quint32(le16(b, at)) | quint32(le16(b, at + 2)) << 16;
-}
+using platform::le16;
+using platform::le32;
+
+// Big-endian fields at an offset the caller has checked.
 quint32 be32(const QByteArray& b, qsizetype at)
 {
     return quint32(uchar(b[at])) << 24 | quint32(uchar(b[at + 1])) << 16 |

@@ -1,6 +1,6 @@
 #include "platform/compound_file.h"
 
-#include <QtEndian>
+#include "platform/byte_order.h"
 
 #include <algorithm>
 
@@ -15,21 +15,6 @@ constexpr quint32 kHeaderDifatEntries = 109;
 constexpr quint32 kEntrySize = 128;
 constexpr quint32 kMiniSectorSize = 64;
 constexpr quint32 kMiniStreamCutoff = 4096;
-
-quint16 le16(const QByteArray& b, qsizetype at)
-{
-    return qFromLittleEndian<quint16>(b.constData() + at);
-}
-
-quint32 le32(const QByteArray& b, qsizetype at)
-{
-    return qFromLittleEndian<quint32>(b.constData() + at);
-}
-
-quint64 le64(const QByteArray& b, qsizetype at)
-{
-    return qFromLittleEndian<quint64>(b.constData() + at);
-}
 
 // The entries of a table made of whole sectors, little-endian.
 void appendEntries(std::vector<quint32>& table, const QByteArray& b, qsizetype at, quint32 size)

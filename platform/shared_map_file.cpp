@@ -1,12 +1,10 @@
 #include "shared_map_file.h"
 
 #include "platform/archive.h"
-#include "platform/atomic_file.h"
+#include "platform/locked_store.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 
 namespace platform {
 
@@ -81,53 +79,38 @@ bool SharedMapFile::SaveFile(const QString& path, QString* reason)
             "The file could not be read when the program started; it is left as it is.");
         return false;
     }
-    QLockFile lock(m_path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(kLockTimeoutMs)) {
-        *reason = LockFailureReason(lock, m_path + QStringLiteral(".lock"));
-        return false;
-    }
     // What the other program saved meanwhile, then this program's changes.
     QMap<QString, QString> merged;
-    switch (readFile(m_path, merged)) {
-    case ReadResult::Missing:
-    case ReadResult::Read:
-        break;
-    case ReadResult::Unreadable:
-    case ReadResult::Damaged:
-        *reason = QStringLiteral("The file is damaged or cannot be read; it is left as it is.");
-        return false;
-    }
-    for (const QString& name : std::as_const(m_removed))
-        merged.remove(name);
-    for (const QString& name : std::as_const(m_changed)) {
-        const auto it = m_map.constFind(name);
-        if (it != m_map.cend())
-            merged.insert(name, it.value());
-    }
-
-    if (merged.isEmpty()) {
-        if (QFileInfo::exists(m_path) && !QFile::remove(m_path)) {
-            *reason = QStringLiteral("The empty file could not be deleted.");
-            return false;
-        }
-    } else {
-        AtomicFile file(m_path);
-        bool ok = file.Open();
-        if (ok) {
-            try {
-                Archive ar(&file, Archive::Store);
-                SerializeStringMap(ar, merged);
-                ar.Flush();
-            } catch (const ArchiveError&) {
-                ok = false;
+    StoreUpdateError failed;
+    const bool saved = UpdateLockedFile(
+        m_path, kLockTimeoutMs,
+        [&](const std::optional<QByteArray>& current) {
+            if (current && !ReadMap(*current, merged))
+                return StoreChange::fail(
+                    QStringLiteral("The file is damaged or cannot be read; it is left as it is."));
+            for (const QString& name : std::as_const(m_removed))
+                merged.remove(name);
+            for (const QString& name : std::as_const(m_changed)) {
+                const auto it = m_map.constFind(name);
+                if (it != m_map.cend())
+                    merged.insert(name, it.value());
             }
+            return merged.isEmpty() ? StoreChange::remove() : StoreChange::write(WriteMap(merged));
+        },
+        &failed);
+    if (!saved) {
+        switch (failed.stage) {
+        case StoreUpdateError::Read:
+            *reason = QStringLiteral("The file is damaged or cannot be read; it is left as it is.");
+            break;
+        case StoreUpdateError::Remove:
+            *reason = QStringLiteral("The empty file could not be deleted.");
+            break;
+        default:
+            *reason = failed.reason;
+            break;
         }
-        if (!ok || !file.Commit()) {
-            file.Cancel();
-            *reason = file.ErrorString();
-            return false;
-        }
+        return false;
     }
     m_map = merged;
     m_changed.clear();

@@ -10,6 +10,7 @@
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
 #include "platform/data_locations.h"
+#include "platform/locked_store.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 #include "platform/profile.h"
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QLockFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -544,20 +544,17 @@ bool CPaper::SaveUserStocks()
 
     // The other programs write the same file: its current lines are read
     // and changed under the lock, so their stocks stay.
-    QString error;
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(10000)) {
-        error = platform::LockFailureReason(lock, path + QStringLiteral(".lock"));
-    } else {
-        QStringList lines;
-        // A name the file holds twice reads as its later line: a change
-        // replaces the first and the later ones go.
-        QStringList replaced;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QStringList fileLines = decodeStockFile(file.readAll()).split(QLatin1Char('\n'));
-            file.close();
+    platform::StoreUpdateError failed;
+    bool emptied = false;
+    const bool saved = platform::UpdateLockedFile(
+        path, 10000,
+        [&](const std::optional<QByteArray>& current) {
+            QStringList lines;
+            // A name the file holds twice reads as its later line: a change
+            // replaces the first and the later ones go.
+            QStringList replaced;
+            const QStringList fileLines =
+                current ? decodeStockFile(*current).split(QLatin1Char('\n')) : QStringList();
             // The first line is the header, whatever it holds.
             for (qsizetype i = 1; i < fileLines.size(); ++i) {
                 QString line = fileLines[i];
@@ -575,24 +572,28 @@ bool CPaper::SaveUserStocks()
                 }
                 lines << line;
             }
-        }
-        for (const auto& [name, stock] : changed)
-            lines << FormatStockLine(stock);
-
-        if (lines.isEmpty()) {
-            m_fileStocks = std::move(userStocks);
-            if (QFileInfo::exists(path))
-                QFile::remove(path);
-            return false;
-        }
-        QByteArray bytes = QByteArray(kStockFileHeader) + "\r\n";
-        for (const QString& line : lines)
-            bytes += line.toUtf8() + "\r\n";
-        if (platform::WriteFileAtomically(path, bytes, &error)) {
-            m_fileStocks = std::move(userStocks);
-            return true;
-        }
+            for (const auto& [name, stock] : changed)
+                lines << FormatStockLine(stock);
+            emptied = lines.isEmpty();
+            if (emptied)
+                return platform::StoreChange::remove();
+            QByteArray bytes = QByteArray(kStockFileHeader) + "\r\n";
+            for (const QString& line : lines)
+                bytes += line.toUtf8() + "\r\n";
+            return platform::StoreChange::write(bytes);
+        },
+        &failed);
+    // No stock left: the file is deleted (or stays, when it cannot be), and
+    // there was nothing to save.
+    if (emptied && (saved || failed.stage == platform::StoreUpdateError::Remove)) {
+        m_fileStocks = std::move(userStocks);
+        return false;
     }
+    if (saved) {
+        m_fileStocks = std::move(userStocks);
+        return true;
+    }
+    const QString error = failed.reason;
     platform::ShowMessageText(
         platform::FormatString(platform::StringTable::text(kUserStocksNotSaved),
                                {QDir::toNativeSeparators(path), error}),

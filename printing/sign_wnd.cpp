@@ -27,26 +27,6 @@ std::optional<QPointF>& fixedPixelsPerMm()
     return fixed;
 }
 
-// Pixels per millimetre of the screen the widget is on, in the widget's own
-// (device-independent) pixels; a screen that reports no usable size gives its
-// logical resolution.
-QPointF measureScreen(const QWidget* widget)
-{
-    if (fixedPixelsPerMm())
-        return *fixedPixelsPerMm();
-    const QScreen* screen = widget->screen();
-    if (!screen)
-        return theScreenPixelsPerMm;
-    const double ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
-    double px = screen->physicalDotsPerInchX() / ratio / 25.4;
-    double py = screen->physicalDotsPerInchY() / ratio / 25.4;
-    if (!(px >= 1.0 && px <= 40.0) || !(py >= 1.0 && py <= 40.0)) {
-        px = screen->logicalDotsPerInchX() / 25.4;
-        py = screen->logicalDotsPerInchY() / 25.4;
-    }
-    return {px, py};
-}
-
 // The label's outline in the painter's coordinates: a rounded rectangle
 // whose corner ellipse is twice the corner radius across, or an ellipse.
 void drawLabelShape(QPainter& p, const QRectF& r, const tagPAPERINFO* stock, QSizeF corner)
@@ -76,6 +56,23 @@ platform::Rect logicalClip(const QTransform& m, const QRect& deviceClip)
 }
 
 } // namespace
+
+QPointF MeasureScreenPixelsPerMm(const QWidget* widget)
+{
+    if (fixedPixelsPerMm())
+        return *fixedPixelsPerMm();
+    const QScreen* screen = widget->screen();
+    if (!screen)
+        return theScreenPixelsPerMm;
+    const double ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    double px = screen->physicalDotsPerInchX() / ratio / 25.4;
+    double py = screen->physicalDotsPerInchY() / ratio / 25.4;
+    if (!(px >= 1.0 && px <= 40.0) || !(py >= 1.0 && py <= 40.0)) {
+        px = screen->logicalDotsPerInchX() / 25.4;
+        py = screen->logicalDotsPerInchY() / 25.4;
+    }
+    return {px, py};
+}
 
 void SetPreviewPreferenceSource(std::function<PreviewPreferences()> source)
 {
@@ -107,7 +104,7 @@ bool CPreviewWnd::CreateWindow(QWidget* parent)
     if (parentWidget() != parent)
         setParent(parent);
     setGeometry(0, 0, 1, 1);
-    theScreenPixelsPerMm = measureScreen(this);
+    theScreenPixelsPerMm = MeasureScreenPixelsPerMm(this);
     m_zoom = 100;
     m_extent =
         QSize(int(100 * theScreenPixelsPerMm.x() + 0.5), int(100 * theScreenPixelsPerMm.y() + 0.5));

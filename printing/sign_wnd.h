@@ -22,6 +22,12 @@ struct PreviewPreferences
 void SetPreviewPreferenceSource(std::function<PreviewPreferences()> source);
 PreviewPreferences CurrentPreviewPreferences();
 
+// Pixels per millimetre of the screen the widget is on, in the widget's own
+// (device-independent) pixels; a screen that reports no usable size gives its
+// logical resolution, a widget on no screen theScreenPixelsPerMm. What
+// CPreviewWnd::SetFixedScreenPixelsPerMm fixed instead, when it did.
+QPointF MeasureScreenPixelsPerMm(const QWidget* widget);
+
 // The mapping both preview windows share: 1000 logical units (0.1 mm) across
 // the viewport extent in pixels, from a viewport origin; made when the window
 // is created, refitted when it is placed.

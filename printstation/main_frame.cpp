@@ -108,6 +108,8 @@ CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), 
     addToolBar(Qt::TopToolBarArea, m_mainBar);
     addToolBar(Qt::TopToolBarArea, m_sheetBar);
     m_sheetBar->hide();
+    m_normalBars = {m_mainBar};
+    m_dataEntryBar = m_sheetBar;
     createStatusBar();
 
     UpdateTitle();
@@ -234,7 +236,7 @@ bool CMainFrame::OnCreateClient()
         QMetaObject::invokeMethod(
             this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
     });
-    m_bSplitterCreated = 1;
+    m_bPanesCreated = 1;
     return true;
 }
 
@@ -300,43 +302,27 @@ void CMainFrame::dataPaneSized(QWidget* data)
         m_view->OnSize(m_view->width(), m_view->height());
 }
 
-bool CMainFrame::SetDataEntryMode(bool on)
+void CMainFrame::initDataView(QWidget* data)
 {
-    if (!m_bSplitterCreated || bool(m_bDataEntryMode) == on)
-        return false;
-    if (on) {
-        // Without its pane there is no data entry, and nothing changes.
-        QWidget* data = createDataView(theDockingMode == 3 ? pane(1, 0) : pane(0, 1));
-        if (!data)
-            return false;
-        enableMenus(false);
-        m_bMainBarVisible = !m_mainBar->isHidden();
-        m_mainBar->hide();
-        m_sheetBar->show();
-        placeDataView(data);
-        invokeIfPresent(data, "OnInitialUpdate");
-        m_bDataEntryMode = 1;
-        RecalcPanes();
-        return true;
-    }
-    enableMenus(true);
-    m_sheetBar->hide();
-    m_mainBar->setVisible(m_bMainBarVisible);
-    CPane* dataPane = theDockingMode == 3 ? pane(1, 0) : pane(0, 1);
-    dataPane->SetView(createEmptyView(dataPane));
-    m_bDataEntryMode = 0;
+    invokeIfPresent(data, "OnInitialUpdate");
+}
+
+void CMainFrame::dataEntryLeft()
+{
+    // The browser fills the window again.
+    if (theDockingMode != 3)
+        pane(0, 1)->SetView(createEmptyView(pane(0, 1)));
     RecalcPanes();
-    return true;
 }
 
 bool CMainFrame::OnSwitchDocking()
 {
-    if (!m_bSplitterCreated || !m_bDataEntryMode)
+    if (!m_bPanesCreated || !m_bDataEntryMode)
         return false;
     QWidget* data = dockDataView(theDockingMode != 3);
     if (!data)
         return false;
-    invokeIfPresent(data, "OnInitialUpdate");
+    initDataView(data);
     RecalcPanes();
     return true;
 }

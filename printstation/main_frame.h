@@ -56,8 +56,6 @@ public:
 
     explicit CMainFrame(FrameHost* host = nullptr, QWidget* parent = nullptr);
     ~CMainFrame() override;
-    // False when the window's parts could not be made.
-    bool IsCreated() const override { return m_bSplitterCreated != 0; }
 
     void SetDocument(CSignData* document);
     CSignData* GetDocument() const { return m_document; }
@@ -69,9 +67,6 @@ public:
     // --- Panes ---------------------------------------------------------------
     // Sizes the splitter: the browser fills the window outside data entry.
     void RecalcPanes();
-    // Switches data-entry mode; false (nothing changed) when the data-entry
-    // pane cannot be made.
-    bool SetDataEntryMode(bool on);
     bool OnSwitchDocking() override;
 
     // --- Status bar ------------------------------------------------------------
@@ -93,9 +88,6 @@ public:
     QList<QMenu*> TopMenus() const { return m_menus; }
     QLabel* StatusPane(int id) const;
 
-    int m_bSplitterCreated = 0;
-    bool m_bMainBarVisible = true;
-
 protected:
     const CommandRow* commandRow(int id) const override;
     QIcon commandIcon(const CommandRow& row) const override;
@@ -104,6 +96,8 @@ protected:
     // at the right is as wide as its form, with room for a scroll bar.
     PaneSizes sidePaneSizes(QSize area) const override;
     void dataPaneSized(QWidget* data) override;
+    void initDataView(QWidget* data) override;
+    void dataEntryLeft() override;
     QWidget* createEmptyView(CPane* pane) override;
     // A dropped file is shown in the browser, as a recent file is.
     bool acceptsDroppedFiles() const override { return !m_bDataEntryMode && m_view; }

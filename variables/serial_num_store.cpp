@@ -1,21 +1,12 @@
 #include "variables/serial_num_store.h"
 
 #include "platform/archive.h"
-#include "platform/atomic_file.h"
 #include "platform/messages.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
-#include <QThread>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 CSerialNumStore theSerialNumStore;
 
@@ -30,59 +21,73 @@ void report(const QString& path, const QString& why)
         platform::MB_OK | platform::MB_ICONERROR);
 }
 
-// Writes the map, or deletes the file when the map is empty.
-bool writeMap(const QString& path, const QMap<QString, QString>& map, bool exists, QString* error)
+// The store's words for a lock not had.
+QString lockFailureText(platform::StoreLock::Failure failure)
 {
-    if (!map.isEmpty())
-        return platform::WriteFileAtomically(path, CSerialNumStore::Encode(map), error);
-    if (exists && !QFile::remove(path)) {
-        *error = QStringLiteral("The file cannot be deleted.");
-        return false;
+    using F = platform::StoreLock::Failure;
+    switch (failure) {
+    case F::CannotCreate:
+        return QStringLiteral("Its lock file cannot be made.");
+    case F::CannotLock:
+        return QStringLiteral("It cannot be locked.");
+    case F::InUse:
+    case F::None:
+        break;
     }
-    return true;
+    return QStringLiteral("The file is in use.");
+}
+
+// Why an update of the store file failed, with what follows from it after a
+// lock not had, a file that could not be read and a file not written.
+QString failureText(const platform::StoreUpdateError& e, const QString& afterLock,
+                    const QString& afterRead, const QString& afterWrite)
+{
+    using S = platform::StoreUpdateError;
+    switch (e.stage) {
+    case S::Lock:
+        return lockFailureText(e.lockFailure) + afterLock;
+    case S::Read:
+    case S::Merge:
+        return e.reason + afterRead;
+    case S::Remove:
+        return QStringLiteral("The file cannot be deleted.") + afterWrite;
+    case S::Write:
+    case S::None:
+        break;
+    }
+    return e.reason + afterWrite;
+}
+
+// The store file's content as a map: none is an empty store.
+platform::StoreChange decoded(const std::optional<QByteArray>& current, QMap<QString, QString>& map)
+{
+    QString error;
+    if (current && !CSerialNumStore::Decode(*current, map, &error))
+        return platform::StoreChange::fail(error);
+    return platform::StoreChange::keep();
+}
+
+// Writes the map, or deletes the file when the map is empty.
+platform::StoreChange written(const QMap<QString, QString>& map)
+{
+    return map.isEmpty() ? platform::StoreChange::remove()
+                         : platform::StoreChange::write(CSerialNumStore::Encode(map));
 }
 
 } // namespace
 
 CSerialNumStore::Lock::Lock(const QString& storePath)
-    : m_fd(::open(QFile::encodeName(storePath + QStringLiteral(".lock")).constData(),
-                  O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    : StoreLock(storePath + QStringLiteral(".lock"))
 {
-}
-
-CSerialNumStore::Lock::~Lock()
-{
-    // Closing the descriptor releases the lock.
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 bool CSerialNumStore::Lock::Acquire(int waitMs, QString* why)
 {
-    if (m_fd < 0) {
-        if (why)
-            *why = QStringLiteral("Its lock file cannot be made.");
-        return false;
-    }
-    // Tried every few milliseconds: the lock is held only while the file is
-    // read and written, and a program printing without pause must not keep
-    // another out for the whole wait.
-    QDeadlineTimer deadline(waitMs);
-    for (;;) {
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            if (why)
-                *why = QStringLiteral("It cannot be locked.");
-            return false;
-        }
-        if (deadline.hasExpired()) {
-            if (why)
-                *why = QStringLiteral("The file is in use.");
-            return false;
-        }
-        QThread::msleep(1 + QRandomGenerator::global()->bounded(4));
-    }
+    if (StoreLock::Acquire(waitMs))
+        return true;
+    if (why)
+        *why = lockFailureText(failure());
+    return false;
 }
 
 QByteArray CSerialNumStore::Encode(const QMap<QString, QString>& map)
@@ -165,25 +170,25 @@ bool CSerialNumStore::Save()
 {
     if (m_path.isEmpty())
         return true;
-    Lock lock(m_path);
-    if (QString why; !lock.Acquire(lockWaitMs, &why)) {
-        report(m_path, why);
-        return false;
-    }
     // The file as the other program may have left it, with this program's
     // own changes merged into it.
     QMap<QString, QString> merged;
-    bool exists = false;
-    QString error;
-    if (!readFile(m_path, merged, &exists, &error)) {
-        report(m_path, error + QStringLiteral("\nThe file was left as it is."));
-        return false;
-    }
-    for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
-        if (m_map.contains(it.key()))
-            merged.insert(it.key(), mergedValue(it.key(), merged));
-    if (!writeMap(m_path, merged, exists, &error)) {
-        report(m_path, error);
+    platform::StoreUpdateError failed;
+    const bool ok = platform::UpdateLockedFile(
+        m_path, lockWaitMs,
+        [&](const std::optional<QByteArray>& current) {
+            if (platform::StoreChange read = decoded(current, merged);
+                read.action == platform::StoreChange::Fail)
+                return read;
+            for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
+                if (m_map.contains(it.key()))
+                    merged.insert(it.key(), mergedValue(it.key(), merged));
+            return written(merged);
+        },
+        &failed);
+    if (!ok) {
+        report(m_path, failureText(failed, QString(),
+                                   QStringLiteral("\nThe file was left as it is."), QString()));
         return false;
     }
     m_map = merged;
@@ -221,36 +226,39 @@ bool CSerialNumStore::Take(const QString& name, const QString& fallback, const N
         m_changed.remove(name);
         return true;
     }
-    Lock lock(m_path);
-    if (QString why; !lock.Acquire(lockWaitMs, &why)) {
-        report(m_path, why + QStringLiteral("\nNothing was printed."));
-        return false;
-    }
-    QMap<QString, QString> file;
-    bool exists = false;
-    QString error;
-    if (!readFile(m_path, file, &exists, &error)) {
+    platform::StoreUpdateError failed;
+    const bool ok = platform::UpdateLockedFile(
+        m_path, lockWaitMs,
+        [&](const std::optional<QByteArray>& current) {
+            QMap<QString, QString> file;
+            if (platform::StoreChange read = decoded(current, file);
+                read.action == platform::StoreChange::Fail)
+                return read;
+            const auto found = file.constFind(name);
+            if (m_changed.contains(name))
+                *taken = mergedValue(name, file);
+            else
+                *taken = found != file.cend() ? found.value() : fallback;
+            if (taken->isEmpty())
+                return platform::StoreChange::keep();
+            *left = next(*taken);
+            if (found != file.cend() && found.value() == *left)
+                return platform::StoreChange::keep();
+            file.insert(name, *left);
+            return written(file);
+        },
+        &failed);
+    if (!ok) {
         report(m_path,
-               error + QStringLiteral("\nThe file was left as it is; nothing was printed."));
+               failureText(failed, QStringLiteral("\nNothing was printed."),
+                           QStringLiteral("\nThe file was left as it is; nothing was printed."),
+                           QStringLiteral("\nNothing was printed.")));
+        taken->clear();
+        left->clear();
         return false;
     }
-    const auto found = file.constFind(name);
-    if (m_changed.contains(name))
-        *taken = mergedValue(name, file);
-    else
-        *taken = found != file.cend() ? found.value() : fallback;
     if (taken->isEmpty())
         return true;
-    *left = next(*taken);
-    if (found == file.cend() || found.value() != *left) {
-        file.insert(name, *left);
-        if (!writeMap(m_path, file, exists, &error)) {
-            report(m_path, error + QStringLiteral("\nNothing was printed."));
-            taken->clear();
-            left->clear();
-            return false;
-        }
-    }
     m_map.insert(name, *left);
     m_changed.remove(name);
     return true;
@@ -263,16 +271,19 @@ bool CSerialNumStore::GiveBack(const QString& name, const QString& expected, con
             m_map.insert(name, value);
         return true;
     }
-    Lock lock(m_path);
-    if (!lock.Acquire(lockWaitMs))
-        return false;
-    QMap<QString, QString> file;
-    bool exists = false;
-    QString error;
-    if (!readFile(m_path, file, &exists, &error) || file.value(name) != expected)
-        return false;
-    file.insert(name, value);
-    if (!writeMap(m_path, file, exists, &error))
+    const bool ok = platform::UpdateLockedFile(
+        m_path, lockWaitMs, [&](const std::optional<QByteArray>& current) {
+            QMap<QString, QString> file;
+            if (platform::StoreChange read = decoded(current, file);
+                read.action == platform::StoreChange::Fail)
+                return read;
+            // Somebody took numbers since: the numbers stay a gap.
+            if (file.value(name) != expected)
+                return platform::StoreChange::fail(QString());
+            file.insert(name, value);
+            return written(file);
+        });
+    if (!ok)
         return false;
     m_map.insert(name, value);
     return true;
@@ -286,14 +297,14 @@ void CSerialNumStore::SetLockWait(int ms)
 QString CSerialNumStore::Refresh(const QString& name)
 {
     if (!m_path.isEmpty() && !m_changed.contains(name)) {
-        Lock lock(m_path);
-        if (lock.Acquire(lockWaitMs)) {
-            QMap<QString, QString> read;
-            bool exists = false;
-            QString error;
-            if (readFile(m_path, read, &exists, &error) && read.contains(name))
-                m_map.insert(name, read.value(name));
-        }
+        platform::UpdateLockedFile(
+            m_path, lockWaitMs, [&](const std::optional<QByteArray>& current) {
+                QMap<QString, QString> read;
+                if (decoded(current, read).action != platform::StoreChange::Fail &&
+                    read.contains(name))
+                    m_map.insert(name, read.value(name));
+                return platform::StoreChange::keep();
+            });
     }
     return m_map.value(name);
 }

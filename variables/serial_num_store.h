@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/locked_store.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -85,21 +87,14 @@ public:
     static void SetLockWait(int ms);
 
     // The lock every program takes around a read-modify-write of the store
-    // file: an advisory lock on "<file>.lock" that the system releases when
-    // its holder ends, however it ends, so a crashed program never leaves the
-    // store locked. Held from Acquire until destroyed.
-    class Lock
+    // file: the shared store lock on "<file>.lock" (platform/locked_store.h).
+    // Held from Acquire until destroyed.
+    class Lock : public platform::StoreLock
     {
     public:
         explicit Lock(const QString& storePath);
-        ~Lock();
-        Lock(const Lock&) = delete;
-        Lock& operator=(const Lock&) = delete;
         // Waits up to waitMs; false with *why set when the lock is not had.
         bool Acquire(int waitMs, QString* why = nullptr);
-
-    private:
-        int m_fd = -1;
     };
     // Reads the counter afresh from the file under the lock (the other label
     // program may have moved it) unless this program changed it since.

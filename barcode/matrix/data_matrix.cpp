@@ -1,7 +1,6 @@
 #include "barcode/matrix/data_matrix.h"
 
 #include "barcode/barcode_preferences.h"
-#include "model/gs1_source.h"
 #include "model/helpers.h"
 #include "model/template_writer.h"
 #include "platform/archive.h"
@@ -113,7 +112,7 @@ void CDataMatrix::WriteTemplate(TemplateWriter& out) const
 
 // --- GS1 Data Matrix ---
 
-CGS1DMatrix::CGS1DMatrix() : CDataMatrix(NoBuild{})
+CGS1DMatrix::CGS1DMatrix() : GS1Sourced<CDataMatrix>(NoBuild{})
 {
     Row = FindSymbology(kSymbology);
     const BarcodeElementPreferences& p = theBarcodePreferences;
@@ -152,19 +151,4 @@ int CGS1DMatrix::Encode()
         out.prepend(QStringLiteral("~1"));
     Data = out;
     return 1;
-}
-
-void CGS1DMatrix::SetDataSource(int kind, const QString& sourceName)
-{
-    CDataMatrix::SetDataSource(kind, sourceName);
-    if (GS1DataSource* source = FindGS1DataSource(kind, sourceName)) {
-        Data = Sample = source->GetBarcodeData();
-        Rebuild();
-    }
-}
-
-void CGS1DMatrix::EndDataEntry()
-{
-    EndGS1Printing(DataSource, SourceName);
-    CDataMatrix::EndDataEntry();
 }

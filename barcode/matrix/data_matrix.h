@@ -1,6 +1,7 @@
 #pragma once
 
 #include "barcode/matrix/datamatrix_lib.h"
+#include "barcode/matrix/gs1_sourced.h"
 #include "barcode/matrix/matrix_symbol.h"
 
 // The Data Matrix element (symbology 27): the data encoded by the Data
@@ -38,7 +39,7 @@ protected:
 
 // The GS1 Data Matrix element (symbology 30): its data comes from a GS1 data
 // variable with FNC1 written "%1", which becomes the generator's "~1".
-class CGS1DMatrix : public CDataMatrix
+class CGS1DMatrix : public GS1Sourced<CDataMatrix>
 {
 public:
     static constexpr int kSymbology = 30;
@@ -49,8 +50,6 @@ public:
     CGS1DMatrix(const CGS1DMatrix& other) = default;
 
     QByteArray className() const override { return QByteArrayLiteral("CGS1DMatrix"); }
-    void SetDataSource(int kind, const QString& sourceName) override;
-    void EndDataEntry() override;
     // Marks FNC1 for the generator in the stored data: every "%1" that is
     // not the second half of a "%%" becomes "~1", and "~1" leads.
     int Encode() override;

@@ -2,9 +2,8 @@
 
 #include "barcode/barcode_preferences.h"
 #include "barcode/matrix/gs1_split.h"
-#include "model/gs1_source.h"
 
-CUccEan128::CUccEan128() : CCode128Auto(NoSetup{})
+CUccEan128::CUccEan128() : GS1Sourced<CCode128Auto>(NoSetup{})
 {
     Row = FindSymbology(kSymbology);
     const BarcodeElementPreferences& p = theBarcodePreferences;
@@ -40,22 +39,6 @@ int CUccEan128::Encode()
 
 void CUccEan128::LayoutText()
 {
-    if (GS1DataSource* source = FindGS1DataSource(DataSource, SourceName))
-        HumanText = source->GetReadableText();
+    gs1ReadableText(HumanText);
     CCode128Auto::LayoutText();
-}
-
-void CUccEan128::SetDataSource(int kind, const QString& sourceName)
-{
-    CCode128Auto::SetDataSource(kind, sourceName);
-    if (GS1DataSource* source = FindGS1DataSource(kind, sourceName)) {
-        Data = Sample = source->GetBarcodeData();
-        Rebuild();
-    }
-}
-
-void CUccEan128::EndDataEntry()
-{
-    EndGS1Printing(DataSource, SourceName);
-    CCode128Auto::EndDataEntry();
 }

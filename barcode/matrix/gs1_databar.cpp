@@ -1,6 +1,5 @@
 #include "barcode/matrix/gs1_databar.h"
 
-#include "model/gs1_source.h"
 #include "model/helpers.h"
 #include "model/template_writer.h"
 #include "platform/archive.h"
@@ -147,28 +146,13 @@ void CGS1DataBar::LayoutText()
     if (!SymbolValid) {
         HumanText.clear();
     } else if (Params.type == kExpanded) {
-        GS1DataSource* source = FindGS1DataSource(DataSource, SourceName);
-        HumanText = source ? source->GetReadableText() : m_symbolText;
+        if (!gs1ReadableText(HumanText))
+            HumanText = m_symbolText;
         HumanText.remove(QStringLiteral("%1"));
     } else {
         HumanText = m_symbolText;
     }
     CMatrixSymbol::LayoutText();
-}
-
-void CGS1DataBar::SetDataSource(int kind, const QString& sourceName)
-{
-    CMatrixSymbol::SetDataSource(kind, sourceName);
-    if (GS1DataSource* source = FindGS1DataSource(kind, sourceName)) {
-        Data = Sample = source->GetBarcodeData();
-        Rebuild();
-    }
-}
-
-void CGS1DataBar::EndDataEntry()
-{
-    EndGS1Printing(DataSource, SourceName);
-    CMatrixSymbol::EndDataEntry();
 }
 
 void CGS1DataBar::Serialize(platform::Archive& ar)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "barcode/matrix/databar_lib.h"
+#include "barcode/matrix/gs1_sourced.h"
 #include "barcode/matrix/matrix_symbol.h"
 
 // The GS1 DataBar element (symbology 31): one of the six DataBar types made
@@ -8,7 +9,7 @@
 // dot, with the GTIN (or, for Expanded, the GS1 data) as readable text. Its
 // data comes from a GS1 data variable: Expanded takes the whole data string,
 // the other types a GTIN under AI 01. The size follows from the symbol.
-class CGS1DataBar : public CMatrixSymbol
+class CGS1DataBar : public GS1Sourced<CMatrixSymbol>
 {
 public:
     static constexpr int kSymbology = 31;
@@ -23,8 +24,6 @@ public:
     QByteArray className() const override { return QByteArrayLiteral("CGS1DataBar"); }
     void Serialize(platform::Archive& ar) override;
     void WriteTemplate(TemplateWriter& out) const override;
-    void SetDataSource(int kind, const QString& sourceName) override;
-    void EndDataEntry() override;
 
     // The type of a list index 0-5; the two stacked types (2 and 3) turn the
     // readable text off, the others on.
