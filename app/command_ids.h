@@ -1,12 +1,15 @@
 #pragma once
 
+#include "model/element_kinds.h"
+
 #include <QString>
 #include <QStringList>
 
 // Command ids of the designer's menus and toolbars, as the label programs
 // number them. The design view answers most of them; the main frame and the
-// application object the rest. The layout-aid commands (grid, ruler and
-// margin pages, display units) are named in guide_ctrl.h.
+// application object the rest. The insert commands take their numbers from
+// the element-kind table. The layout-aid commands (grid, ruler and margin
+// pages, display units) are named in guide_ctrl.h.
 enum CommandId : int
 {
     // File
@@ -34,19 +37,19 @@ enum CommandId : int
 
     // Tools, insert, layout, view and paper commands
     IdSelect = 32775,
-    IdInsertLine = 32776,
-    IdInsertBox = 32777,
-    IdInsertEllipse = 32778,
+    IdInsertLine = element_kinds::InsertLine,
+    IdInsertBox = element_kinds::InsertBox,
+    IdInsertEllipse = element_kinds::InsertEllipse,
     IdMagnifier = 32779,
     IdViewFullSize = 32782,
     IdViewWholeLabel = 32783,
     IdDelete = 32784,
     IdRotate = 32785,
-    IdInsertText = 32789,
+    IdInsertText = element_kinds::InsertText,
     IdDuplicate = 32795,
-    IdInsertPrice = 32797,
+    IdInsertPrice = element_kinds::InsertPrice,
     IdViewDrawToolbar = 32796,
-    IdInsertPicture = 32799,
+    IdInsertPicture = element_kinds::InsertPicture,
     IdSendToBack = 32800,
     IdBringToFront = 32801,
     IdViewLayoutToolbar = 32805,
@@ -79,7 +82,7 @@ enum CommandId : int
     IdPaperNew = 32845,
     IdPaperEdit = 32846,
     IdFilePrint = 32847,
-    IdInsertBarcode = 32848,
+    IdInsertBarcode = element_kinds::InsertBarcode,
     IdPrefBarcodes = 32849,
     IdDatabaseProperties = 32852,
     IdEditEntryOrder = 32853,
@@ -104,16 +107,16 @@ enum CommandId : int
     IdTextExport = 32910,
     IdExportZip = 32911,
     IdImportZip = 32912,
-    IdInsertObject = 32913,
-    IdInsertTextBox = 32916,
-    IdInsertSymbol = 32920,
+    IdInsertObject = element_kinds::InsertObject,
+    IdInsertTextBox = element_kinds::InsertTextBox,
+    IdInsertSymbol = element_kinds::InsertSymbol,
     IdPrefSymbols = 32922,
     IdSameColours = 32923,
     IdViewSingleLabel = 32924,
     IdViewWholeSheet = 32925,
-    IdInsertTable = 32926,
+    IdInsertTable = element_kinds::InsertTable,
     IdChangeDatabase = 32927,
-    IdInsertArcText = 32929,
+    IdInsertArcText = element_kinds::InsertArcText,
 
     // Frame
     IdViewToolbar = 59392,

@@ -3,7 +3,6 @@
 #include "app/command_table.h"
 #include "designer/guide_ctrl.h"
 #include "designer/selection.h"
-#include "model/element_kinds.h"
 #include "platform/geometry.h"
 #include "platform/logfont.h"
 
@@ -42,35 +41,38 @@ class CDesignView : public QAbstractScrollArea, public GuideView
     Q_OBJECT
 
 public:
-    // Tool modes (m_nToolMode); the insert tools' modes come from the
-    // element-kind table. "Armed" tools wait for the button to go
-    // down; "draw" modes last until it comes up; "place" modes hold an
-    // element that the next click puts down.
+    // Tool modes (m_nToolMode). Each insert tool of the element-kind table
+    // has an armed mode and, when it draws its element out, the draw mode
+    // after it; the names below are the tools' modes as they have always
+    // been numbered, and a tool without one takes the next free pair after
+    // ModeGuideDrag. "Armed" tools wait for the button to go down; "draw"
+    // modes last until it comes up; "place" modes hold an element that the
+    // next click puts down.
     enum ToolMode
     {
         ModeSelect = 0,
         ModeMagnifier = 1,
-        ModeLineArmed = element_kinds::ModeLineArmed,
-        ModeLineDraw = element_kinds::ModeLineDraw,
-        ModeBoxArmed = element_kinds::ModeBoxArmed,
-        ModeBoxDraw = element_kinds::ModeBoxDraw,
-        ModeEllipseArmed = element_kinds::ModeEllipseArmed,
-        ModeEllipseDraw = element_kinds::ModeEllipseDraw,
+        ModeLineArmed = 2,
+        ModeLineDraw = 3,
+        ModeBoxArmed = 4,
+        ModeBoxDraw = 5,
+        ModeEllipseArmed = 6,
+        ModeEllipseDraw = 7,
         ModeMove = 8,
         ModeResize = 9,
         ModeBand = 10,
-        ModeTextPlace = element_kinds::ModeTextPlace,
-        ModeTextBoxArmed = element_kinds::ModeTextBoxArmed,
-        ModeTextBoxDraw = element_kinds::ModeTextBoxDraw,
-        ModePricePlace = element_kinds::ModePricePlace,
-        ModePicturePlace = element_kinds::ModePicturePlace,
-        ModeBarcodePlace = element_kinds::ModeBarcodePlace,
-        ModeObjectPlace = element_kinds::ModeObjectPlace,
-        ModeSymbolPlace = element_kinds::ModeSymbolPlace,
-        ModeArcTextArmed = element_kinds::ModeArcTextArmed,
-        ModeArcTextDraw = element_kinds::ModeArcTextDraw,
-        ModeTableArmed = element_kinds::ModeTableArmed,
-        ModeTableDraw = element_kinds::ModeTableDraw,
+        ModeTextPlace = 11,
+        ModeTextBoxArmed = 12,
+        ModeTextBoxDraw = 13,
+        ModePricePlace = 14,
+        ModePicturePlace = 15,
+        ModeBarcodePlace = 16,
+        ModeObjectPlace = 17,
+        ModeSymbolPlace = 18,
+        ModeArcTextArmed = 19,
+        ModeArcTextDraw = 20,
+        ModeTableArmed = 21,
+        ModeTableDraw = 22,
         ModeDataEntry = 23,
         ModeGuideDrag = 24,
     };

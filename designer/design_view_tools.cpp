@@ -9,6 +9,7 @@
 #include "designer/ruler.h"
 #include "model/data_node.h"
 #include "model/element.h"
+#include "model/element_kinds.h"
 #include "model/element_list.h"
 #include "model/helpers.h"
 #include "model/log_font.h"
@@ -23,22 +24,93 @@
 #include <QPainter>
 #include <QPen>
 
+#include <utility>
+
 namespace {
+
+using element_kinds::Tool;
+
+// The armed (or place) modes of the insert tools, as they have always been
+// numbered; the draw mode of a tool that draws is the one after.
+constexpr std::pair<int, int> kNumberedModes[] = {
+    {IdInsertLine, CDesignView::ModeLineArmed},
+    {IdInsertBox, CDesignView::ModeBoxArmed},
+    {IdInsertEllipse, CDesignView::ModeEllipseArmed},
+    {IdInsertText, CDesignView::ModeTextPlace},
+    {IdInsertTextBox, CDesignView::ModeTextBoxArmed},
+    {IdInsertPrice, CDesignView::ModePricePlace},
+    {IdInsertPicture, CDesignView::ModePicturePlace},
+    {IdInsertBarcode, CDesignView::ModeBarcodePlace},
+    {IdInsertObject, CDesignView::ModeObjectPlace},
+    {IdInsertSymbol, CDesignView::ModeSymbolPlace},
+    {IdInsertArcText, CDesignView::ModeArcTextArmed},
+    {IdInsertTable, CDesignView::ModeTableArmed},
+};
+
+// An insert tool of the element-kind table with its modes, and the element
+// class it creates: the one row with the command; none for the barcode
+// tool, whose class follows the symbology chosen.
+struct InsertTool
+{
+    const Tool* tool;
+    QByteArray className;
+    int armed;
+    int draw;
+};
+
+bool drawsOut(const Tool& tool)
+{
+    return tool.placement == element_kinds::Draw || tool.placement == element_kinds::TextBox;
+}
+
+const QList<InsertTool>& insertTools()
+{
+    static const QList<InsertTool> tools = [] {
+        QList<InsertTool> out;
+        // A tool without a numbered mode takes the next free pair.
+        int next = CDesignView::ModeGuideDrag + 1;
+        for (const Tool* t : element_kinds::Tools()) {
+            int armed = -1;
+            for (const auto& [command, mode] : kNumberedModes)
+                if (command == t->command)
+                    armed = mode;
+            if (armed < 0) {
+                armed = next;
+                next += 2;
+            }
+            const QList<const element_kinds::Kind*> rows = element_kinds::OfCommand(t->command);
+            out.append({t, rows.size() == 1 ? QByteArray(rows.front()->className) : QByteArray(),
+                        armed, drawsOut(*t) ? armed + 1 : armed});
+        }
+        return out;
+    }();
+    return tools;
+}
+
+const InsertTool* toolOfCommand(int id)
+{
+    for (const InsertTool& t : insertTools())
+        if (t.tool->command == id)
+            return &t;
+    return nullptr;
+}
+
+// The tool armed in a mode (or placing its element in it).
+const InsertTool* toolArmedIn(int mode)
+{
+    for (const InsertTool& t : insertTools())
+        if (t.armed == mode)
+            return &t;
+    return nullptr;
+}
 
 // Modes that draw a new element out with the mouse.
 bool isDrawMode(int mode)
 {
-    switch (mode) {
-    case CDesignView::ModeLineDraw:
-    case CDesignView::ModeBoxDraw:
-    case CDesignView::ModeEllipseDraw:
-    case CDesignView::ModeTextBoxDraw:
-    case CDesignView::ModeArcTextDraw:
-    case CDesignView::ModeTableDraw:
-        return true;
-    default:
-        return false;
-    }
+    for (const InsertTool& t : insertTools())
+        if (drawsOut(*t.tool) && t.draw == mode)
+            return true;
+    return false;
 }
 
 // Modes in which the view holds the mouse until the button comes up: the
@@ -53,45 +125,20 @@ bool isCaptureMode(int mode)
 // Modes that hold an element waiting for the click that places it.
 bool isPlaceMode(int mode)
 {
-    return mode == CDesignView::ModeTextPlace ||
-           (mode >= CDesignView::ModePricePlace && mode <= CDesignView::ModeSymbolPlace);
+    const InsertTool* t = toolArmedIn(mode);
+    return t && t->tool->placement == element_kinds::Place;
 }
 
-// Entering these modes empties the selection.
+// Entering the mode an insert tool arms empties the selection.
 bool clearsSelection(int mode)
 {
-    switch (mode) {
-    case CDesignView::ModeLineArmed:
-    case CDesignView::ModeBoxArmed:
-    case CDesignView::ModeEllipseArmed:
-    case CDesignView::ModeTextPlace:
-    case CDesignView::ModeTextBoxArmed:
-    case CDesignView::ModePricePlace:
-    case CDesignView::ModePicturePlace:
-    case CDesignView::ModeBarcodePlace:
-    case CDesignView::ModeObjectPlace:
-    case CDesignView::ModeSymbolPlace:
-    case CDesignView::ModeArcTextArmed:
-    case CDesignView::ModeTableArmed:
-        return true;
-    default:
-        return false;
-    }
+    return toolArmedIn(mode) != nullptr;
 }
 
-// The element class a tool creates: the one row of the element-kind table
-// with the command; none for the barcode tool, whose class follows the
-// symbology chosen.
 QByteArray toolClass(int id)
 {
-    const QList<const element_kinds::Kind*> rows = element_kinds::OfCommand(id);
-    return rows.size() == 1 ? QByteArray(rows.front()->className) : QByteArray();
-}
-
-// The armed mode of a tool, and the two modes its check mark stands for.
-const element_kinds::Tool* toolModes(int id)
-{
-    return element_kinds::ToolOf(id);
+    const InsertTool* t = toolOfCommand(id);
+    return t ? t->className : QByteArray();
 }
 
 bool creatable(const QByteArray& className)
@@ -246,37 +293,16 @@ void CDesignView::OnMagnifier()
 bool CDesignView::OnInsert(int id)
 {
     ToolServices& services = Services();
-    const QByteArray cls = toolClass(id);
+    const InsertTool* tool = toolOfCommand(id);
+    if (!tool)
+        return false;
+    const QByteArray& cls = tool->className;
     auto reset = [this] {
         SetToolMode(ModeSelect, Qt::ArrowCursor);
         m_selection.Clear(this);
     };
+    // The tools whose element needs a dialog or service first.
     switch (id) {
-    case IdInsertLine:
-    case IdInsertBox:
-    case IdInsertEllipse:
-    case IdInsertArcText:
-    case IdInsertTable:
-        if (!creatable(cls))
-            return false;
-        reset();
-        SetToolMode(toolModes(id)->armed, Qt::CrossCursor);
-        return true;
-    case IdInsertTextBox:
-        if (!creatable(cls) || !services.StartTextBox)
-            return false;
-        reset();
-        SetToolMode(ModeTextBoxArmed, Qt::CrossCursor);
-        return true;
-    case IdInsertText:
-    case IdInsertPrice:
-        if (!creatable(cls))
-            return false;
-        reset();
-        if (!CreateToolElement(cls))
-            return false;
-        SetToolMode(toolModes(id)->armed, Qt::CrossCursor);
-        return true;
     case IdInsertPicture: {
         if (!creatable(cls) || !services.ChoosePictureFile || !services.LoadPicture)
             return false;
@@ -291,7 +317,7 @@ bool CDesignView::OnInsert(int id)
             DeleteNewElement();
             return false;
         }
-        SetToolMode(ModePicturePlace, Qt::CrossCursor);
+        SetToolMode(tool->armed, Qt::CrossCursor);
         return true;
     }
     case IdInsertSymbol: {
@@ -308,7 +334,7 @@ bool CDesignView::OnInsert(int id)
             return false;
         e->SetSampleData(this, character);
         e->SetFont(this, CLogFont(font));
-        SetToolMode(ModeSymbolPlace, Qt::CrossCursor);
+        SetToolMode(tool->armed, Qt::CrossCursor);
         return true;
     }
     case IdInsertObject:
@@ -318,6 +344,31 @@ bool CDesignView::OnInsert(int id)
         return false;
     case IdInsertBarcode:
         return OnInsertBarcode();
+    default:
+        break;
+    }
+    // The rest as their rows place them.
+    switch (tool->tool->placement) {
+    case element_kinds::Draw:
+        if (!creatable(cls))
+            return false;
+        reset();
+        SetToolMode(tool->armed, Qt::CrossCursor);
+        return true;
+    case element_kinds::TextBox:
+        if (!creatable(cls) || !services.StartTextBox)
+            return false;
+        reset();
+        SetToolMode(tool->armed, Qt::CrossCursor);
+        return true;
+    case element_kinds::Place:
+        if (!creatable(cls))
+            return false;
+        reset();
+        if (!CreateToolElement(cls))
+            return false;
+        SetToolMode(tool->armed, Qt::CrossCursor);
+        return true;
     default:
         return false;
     }
@@ -374,42 +425,31 @@ bool CDesignView::OnInsertBarcode()
 void CDesignView::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
 {
     const QPoint p = toLogical(point);
-    switch (m_nToolMode) {
-    case ModeMagnifier:
+    if (m_nToolMode == ModeMagnifier) {
         ZoomIn(p);
         return;
-    case ModeLineArmed:
-    case ModeBoxArmed:
-    case ModeEllipseArmed:
-    case ModeArcTextArmed:
-    case ModeTableArmed: {
-        static const QByteArray classes[] = {"CLine", "CBox", "CEllipse", "CArcText", "CTable"};
-        const int index = m_nToolMode == ModeArcTextArmed ? 3
-                          : m_nToolMode == ModeTableArmed ? 4
-                                                          : (m_nToolMode - ModeLineArmed) / 2;
-        CElement* e = CreateToolElement(classes[index]);
+    }
+    const InsertTool* tool = toolArmedIn(m_nToolMode);
+    switch (tool ? tool->tool->placement : element_kinds::NoPlacement) {
+    case element_kinds::Draw: {
+        CElement* e = CreateToolElement(tool->className);
         if (!e)
             return;
         e->PlaceAt(this, p.x(), p.y());
-        SetToolMode(m_nToolMode + 1, Qt::CrossCursor);
+        SetToolMode(tool->draw, Qt::CrossCursor);
         return;
     }
-    case ModeTextBoxArmed: {
+    case element_kinds::TextBox: {
         if (!Services().StartTextBox)
             return;
-        CElement* e = CreateToolElement("CText");
+        CElement* e = CreateToolElement(tool->className);
         if (!e)
             return;
         Services().StartTextBox(*e, this, p);
-        SetToolMode(ModeTextBoxDraw, Qt::CrossCursor);
+        SetToolMode(tool->draw, Qt::CrossCursor);
         return;
     }
-    case ModeTextPlace:
-    case ModePricePlace:
-    case ModePicturePlace:
-    case ModeBarcodePlace:
-    case ModeObjectPlace:
-    case ModeSymbolPlace: {
+    case element_kinds::Place: {
         CElement* e = NewElement();
         const quint64 id = m_newElementId;
         if (e)
@@ -741,36 +781,17 @@ void CDesignView::registerToolCommands()
            },
            tr("Magnifier")});
 
-    // The insert tools: what each needs besides its element class.
-    struct Insert
-    {
-        int id;
-        const char* text;
-        const char* icon;
-        const char* tip;
-    };
-    static const Insert inserts[] = {
-        {IdInsertLine, QT_TR_NOOP("&Line"), "line", QT_TR_NOOP("Line")},
-        {IdInsertBox, QT_TR_NOOP("&Box"), "box", QT_TR_NOOP("Box")},
-        {IdInsertEllipse, QT_TR_NOOP("&Ellipse"), "ellipse", QT_TR_NOOP("Ellipse")},
-        {IdInsertText, QT_TR_NOOP("&Text"), "text", QT_TR_NOOP("Text")},
-        {IdInsertTextBox, QT_TR_NOOP("Te&xt Box"), "text_box", QT_TR_NOOP("Text Box")},
-        {IdInsertArcText, QT_TR_NOOP("&Arc Text"), nullptr, nullptr},
-        {IdInsertBarcode, QT_TR_NOOP("Bar&code"), "barcode", QT_TR_NOOP("Barcode")},
-        {IdInsertPicture, QT_TR_NOOP("&Picture"), "picture", QT_TR_NOOP("Picture")},
-        {IdInsertSymbol, QT_TR_NOOP("S&ymbol"), "symbol", QT_TR_NOOP("Symbol")},
-        {IdInsertPrice, QT_TR_NOOP("P&rice"), nullptr, nullptr},
-        {IdInsertTable, QT_TR_NOOP("T&able"), nullptr, nullptr},
-        {IdInsertObject, QT_TR_NOOP("&Object..."), nullptr, nullptr},
-    };
-    for (const Insert& i : inserts) {
-        const int id = i.id;
-        t.Add({id, tr(i.text), i.icon, true,
+    // The insert tools, with their texts, icons and tips, from the
+    // element-kind table.
+    for (const InsertTool& tool : insertTools()) {
+        const Tool& row = *tool.tool;
+        const int id = row.command;
+        t.Add({id, tr(row.text), row.icon, true,
                [this, id] {
                    OnInsert(id);
                    return true;
                },
-               [this, id] { return insertState(id); }, i.tip ? tr(i.tip) : QString()});
+               [this, id] { return insertState(id); }, row.tip ? tr(row.tip) : QString()});
     }
 
     t.Add({IdDelete,
@@ -860,7 +881,7 @@ CommandUiState CDesignView::insertState(int id) const
 {
     CommandUiState s{true, true, false};
     const ToolServices& services = Services();
-    const element_kinds::Tool* t = toolModes(id);
+    const InsertTool* t = toolOfCommand(id);
     s.checked = t && (m_nToolMode == t->armed || m_nToolMode == t->draw);
     if (id == IdInsertBarcode) {
         const int type = thePreferences.BarcodePreferences.Type;
@@ -869,7 +890,7 @@ CommandUiState CDesignView::insertState(int id) const
         return s;
     }
     s.enabled = creatable(toolClass(id));
-    if (id == IdInsertTextBox)
+    if (t && t->tool->placement == element_kinds::TextBox)
         s.enabled = s.enabled && services.StartTextBox;
     else if (id == IdInsertPicture)
         s.enabled = s.enabled && services.ChoosePictureFile && services.LoadPicture;

@@ -17,6 +17,7 @@
 #include "document/data_view.h"
 #include "model/box.h"
 #include "model/box_view.h"
+#include "model/element_kinds.h"
 #include "model/image.h"
 #include "model/image_view.h"
 #include "model/line.h"
@@ -35,6 +36,46 @@
 #include "variables/price_field.h"
 #include "variables/price_view.h"
 
+namespace {
+
+template <class View, class Element> QWidget* makeForm(QWidget* parent, CElement* element)
+{
+    return new PaneForm<View>(parent, dynamic_cast<Element*>(element));
+}
+
+// The element classes with a form of their own; the classes derived from
+// them in archives share it (an ellipse the box's, most barcodes the
+// barcode's, an embedded object the paper settings').
+struct ElementForm
+{
+    const char* className;
+    int form;
+    QWidget* (*make)(QWidget* parent, CElement* element);
+};
+
+// clang-format off
+const ElementForm kElementForms[] = {
+    {"CLine", CMainFrame::FormLine, makeForm<CLineView, CLine>},
+    {"CBox", CMainFrame::FormBox, makeForm<CBoxView, CBox>},
+    {"CImage", CMainFrame::FormPicture, makeForm<CImageView, CImage>},
+    {"CText", CMainFrame::FormText, makeForm<CTextView, CText>},
+    {"CSymbol", CMainFrame::FormSymbol, makeForm<CSymbolView, CSymbol>},
+    {"CArcText", CMainFrame::FormArcText, makeForm<CArcTextView, CArcText>},
+    {"CTable", CMainFrame::FormTable, makeForm<CTableView, CTable>},
+    {"CPriceField", CMainFrame::FormPrice, makeForm<CPriceView, CPriceField>},
+    {"CBarcode", CMainFrame::FormBarcode, makeForm<CBarcodeView, CBarcode>},
+    {"CDataMatrix", CMainFrame::FormDataMatrix, makeForm<CDataMatrixView, CDataMatrix>},
+    {"CPDF417", CMainFrame::FormPDF417, makeForm<CPDF417View, CPDF417>},
+    {"CUccEan128", CMainFrame::FormUccEan, makeForm<CUccEanView, CUccEan128>},
+    {"CGS1DMatrix", CMainFrame::FormGS1DataMatrix, makeForm<CGS1DMatrixView, CGS1DMatrix>},
+    {"CGS1DataBar", CMainFrame::FormGS1DataBar, makeForm<CGS1DataBarView, CGS1DataBar>},
+    {"CQRCode", CMainFrame::FormQRCode, makeForm<CQRCodeView, CQRCode>},
+    {"CElement", CMainFrame::FormSettings, makeForm<CSettingsView, CElement>},
+};
+// clang-format on
+
+} // namespace
+
 void RegisterElementForms()
 {
     display_units::SetSource([] { return theGuideCtrl.DisplayUnits; });
@@ -42,39 +83,22 @@ void RegisterElementForms()
     // the time of date/time stamps.
     InstallFormVariables();
     // A form registered before (a test's stand-in) is kept.
-    if (!CMainFrame::HasFormView(CMainFrame::FormLine))
-        RegisterElementForm<CLineView, CLine>(CMainFrame::FormLine);
-    // Boxes and ellipses share the form.
-    if (!CMainFrame::HasFormView(CMainFrame::FormBox))
-        RegisterElementForm<CBoxView, CBox>(CMainFrame::FormBox);
-    if (!CMainFrame::HasFormView(CMainFrame::FormPicture))
-        RegisterElementForm<CImageView, CImage>(CMainFrame::FormPicture);
-    if (!CMainFrame::HasFormView(CMainFrame::FormText))
-        RegisterElementForm<CTextView, CText>(CMainFrame::FormText);
-    if (!CMainFrame::HasFormView(CMainFrame::FormSymbol))
-        RegisterElementForm<CSymbolView, CSymbol>(CMainFrame::FormSymbol);
-    if (!CMainFrame::HasFormView(CMainFrame::FormArcText))
-        RegisterElementForm<CArcTextView, CArcText>(CMainFrame::FormArcText);
-    if (!CMainFrame::HasFormView(CMainFrame::FormTable))
-        RegisterElementForm<CTableView, CTable>(CMainFrame::FormTable);
-    if (!CMainFrame::HasFormView(CMainFrame::FormPrice))
-        RegisterElementForm<CPriceView, CPriceField>(CMainFrame::FormPrice);
-    if (!CMainFrame::HasFormView(CMainFrame::FormBarcode))
-        RegisterElementForm<CBarcodeView, CBarcode>(CMainFrame::FormBarcode);
-    if (!CMainFrame::HasFormView(CMainFrame::FormDataMatrix))
-        RegisterElementForm<CDataMatrixView, CDataMatrix>(CMainFrame::FormDataMatrix);
-    if (!CMainFrame::HasFormView(CMainFrame::FormPDF417))
-        RegisterElementForm<CPDF417View, CPDF417>(CMainFrame::FormPDF417);
-    if (!CMainFrame::HasFormView(CMainFrame::FormUccEan))
-        RegisterElementForm<CUccEanView, CUccEan128>(CMainFrame::FormUccEan);
-    if (!CMainFrame::HasFormView(CMainFrame::FormGS1DataMatrix))
-        RegisterElementForm<CGS1DMatrixView, CGS1DMatrix>(CMainFrame::FormGS1DataMatrix);
-    if (!CMainFrame::HasFormView(CMainFrame::FormGS1DataBar))
-        RegisterElementForm<CGS1DataBarView, CGS1DataBar>(CMainFrame::FormGS1DataBar);
-    if (!CMainFrame::HasFormView(CMainFrame::FormQRCode))
-        RegisterElementForm<CQRCodeView, CQRCode>(CMainFrame::FormQRCode);
-    if (!CMainFrame::HasFormView(CMainFrame::FormSettings))
-        RegisterElementForm<CSettingsView, CElement>(CMainFrame::FormSettings);
+    for (const ElementForm& f : kElementForms)
+        if (!CMainFrame::HasFormView(f.form))
+            CMainFrame::RegisterFormView(f.form, f.make);
+}
+
+int ElementFormOf(const QByteArray& className)
+{
+    QByteArray name = className;
+    while (!name.isEmpty()) {
+        for (const ElementForm& f : kElementForms)
+            if (name == f.className)
+                return f.form;
+        const element_kinds::Kind* kind = element_kinds::OfClass(name);
+        name = kind ? QByteArray(kind->archiveBase) : QByteArray();
+    }
+    return CMainFrame::FormSettings;
 }
 
 namespace {

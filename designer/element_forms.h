@@ -2,6 +2,8 @@
 
 #include "designer/main_frame.h"
 
+#include <QByteArray>
+
 class CElement;
 
 // The property form of an element kind as the frame's pane takes it: the
@@ -16,17 +18,13 @@ public:
     void OnSettingsChanged() override { View::OnSettingsChanged(); }
 };
 
-// Registers View as the form of formId; the form is made with the element
-// when it is an Element (else with none).
-template <class View, class Element> void RegisterElementForm(int formId)
-{
-    CMainFrame::RegisterFormView(formId, [](QWidget* parent, CElement* element) -> QWidget* {
-        return new PaneForm<View>(parent, dynamic_cast<Element*>(element));
-    });
-}
-
 // The element forms that are built, each registered under its form id once.
 void RegisterElementForms();
+
+// The property form of an element class: the form of the class, else of the
+// class it derives from in archives (along the element-kind table), else the
+// paper settings' form.
+int ElementFormOf(const QByteArray& className);
 
 // The data-entry pane of the frame (registered once; a form registered
 // before is kept). The designer's main calls it at start-up.

@@ -9,6 +9,7 @@
 #include "document/print_check.h"
 #include "document/sign_data.h"
 #include "model/element.h"
+#include "model/element_kinds.h"
 #include "model/element_list.h"
 #include "model/element_record.h"
 #include "model/globals.h"
@@ -48,6 +49,17 @@ FormViews& forms()
 {
     static FormViews views;
     return views;
+}
+
+// The insert commands of the element-kind table on the Insert menu, in its
+// order; for the draw toolbar, those of them with an icon.
+QList<int> insertToolIds(bool toolbar)
+{
+    QList<int> ids;
+    for (const element_kinds::Tool* t : element_kinds::MenuTools())
+        if (!toolbar || t->icon)
+            ids.append(t->command);
+    return ids;
 }
 
 PaneView* paneViewOf(QWidget* widget)
@@ -151,9 +163,9 @@ CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), 
     m_dataBar = makeToolbar(QStringLiteral("DataBar"), tr("Data Entry"),
                             {IdViewSingleLabel, IdViewWholeSheet, IdSwitchDocking});
     createStatusBar();
-    m_drawBar = makeToolbar(QStringLiteral("DrawBar"), tr("Draw"),
-                            {IdSelect, 0, IdInsertLine, IdInsertBox, IdInsertEllipse, IdInsertText,
-                             IdInsertTextBox, IdInsertBarcode, IdInsertPicture, IdInsertSymbol});
+    m_drawBar = makeToolbar(QStringLiteral("DrawBar"), tr("Draw"), {IdSelect, 0});
+    for (int id : insertToolIds(true))
+        m_drawBar->addAction(action(id));
     m_layoutBar = makeToolbar(QStringLiteral("LayoutBar"), tr("Layout"),
                               {IdLayoutGuides,
                                0,
@@ -340,10 +352,9 @@ void CMainFrame::createMenus()
                           {IdViewToolbar, IdViewDrawToolbar, IdViewLayoutToolbar, IdViewStatusBar,
                            0, IdViewWholeLabel, IdViewFullSize, IdMagnifier, 0, IdViewGrid,
                            IdViewMargins, IdViewRuler, IdViewShadow});
-    QMenu* insert = addMenu(bar, tr("&Insert"),
-                            {IdSelect, 0, IdInsertLine, IdInsertBox, IdInsertEllipse, IdInsertText,
-                             IdInsertTextBox, IdInsertArcText, IdInsertBarcode, IdInsertPicture,
-                             IdInsertSymbol});
+    QMenu* insert = addMenu(bar, tr("&Insert"), {IdSelect, 0});
+    for (int id : insertToolIds(false))
+        insert->addAction(action(id));
     QMenu* layout = addMenu(bar, tr("&Layout"), {IdLayoutGrid, IdLayoutRuler, IdLayoutMargins, 0});
     addMenu(layout, tr("&Align"),
             {IdAlignLeft, IdAlignRight, IdAlignTop, IdAlignBottom, IdAlignHorzCentre,
@@ -454,7 +465,11 @@ bool CMainFrame::HasFormView(int formId)
 
 int CMainFrame::FormIdForElement(int type, int symbology)
 {
-    return element_kinds::FormOf(type, symbology);
+    const element_kinds::Kind* kind =
+        type == TypeBarcode ? element_kinds::OfSymbology(symbology) : nullptr;
+    if (!kind)
+        kind = element_kinds::OfType(type);
+    return kind ? ElementFormOf(kind->className) : FormSettings;
 }
 
 int CMainFrame::FormIdForElement(const CElement* element)

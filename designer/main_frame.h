@@ -2,7 +2,6 @@
 
 #include "app/form_views.h"
 #include "app/frame_shell.h"
-#include "model/element_kinds.h"
 
 #include <QByteArray>
 
@@ -64,22 +63,22 @@ public:
     // Form ids of the panes' views.
     enum FormId
     {
-        FormSettings = element_kinds::FormSettings,
-        FormLine = element_kinds::FormLine,
-        FormBox = element_kinds::FormBox,
-        FormText = element_kinds::FormText,
-        FormPrice = element_kinds::FormPrice,
-        FormPicture = element_kinds::FormPicture,
-        FormBarcode = element_kinds::FormBarcode,
-        FormDataMatrix = element_kinds::FormDataMatrix,
-        FormPDF417 = element_kinds::FormPDF417,
-        FormUccEan = element_kinds::FormUccEan,
-        FormSymbol = element_kinds::FormSymbol,
-        FormTable = element_kinds::FormTable,
-        FormArcText = element_kinds::FormArcText,
-        FormGS1DataMatrix = element_kinds::FormGS1DataMatrix,
-        FormGS1DataBar = element_kinds::FormGS1DataBar,
-        FormQRCode = element_kinds::FormQRCode,
+        FormSettings = 361,
+        FormLine = 369,
+        FormBox = 370,
+        FormText = 371,
+        FormPrice = 375,
+        FormPicture = 378,
+        FormBarcode = 381,
+        FormDataMatrix = 384,
+        FormPDF417 = 385,
+        FormUccEan = 386,
+        FormSymbol = 387,
+        FormTable = 388,
+        FormArcText = 389,
+        FormGS1DataMatrix = 390,
+        FormGS1DataBar = 396,
+        FormQRCode = 412,
     };
     // The size of a form whose view is not built, for the pane sizes.
     static constexpr QSize kMissingFormSize = FormViews::kMissingSize;
@@ -96,7 +95,8 @@ public:
     static void UnregisterFormView(int formId);
     static bool HasFormView(int formId);
     // The form of the property pane for an element type and, for barcodes,
-    // its symbology, as the element-kind table gives it.
+    // its symbology: the form of its row's class in the element-kind table
+    // (ElementFormOf).
     static int FormIdForElement(int type, int symbology = -1);
     static int FormIdForElement(const CElement* element);
     // The size a form asks for: its view made invisibly and measured, or

@@ -7,12 +7,14 @@
 
 // The one table of element kinds: a row per element class. The factory's
 // class list, the symbology-to-class map, the class CloneElement copies as,
-// the designer's tools and insert commands and the property form chosen for
-// a selection are all read from it. A new barcode class or text kind is one
-// more row here (and a registerElementKind call in its library's registration).
+// the designer's insert commands (their menu texts, icons and tips) and how
+// each tool puts its element on the label are all read from it. A new barcode
+// class or text kind is one more row here (and a registerElementKind call in
+// its library's registration).
 //
-// The command, tool-mode and form numbers are the designer's own ids; they
-// live here so that this table, below the designer, can name them.
+// The insert command numbers are the programs' own command ids; the command
+// list of the designer takes them from here. The designer's tool modes and
+// property forms are its own, derived from the rows.
 
 namespace element_kinds {
 
@@ -34,58 +36,33 @@ enum Command
     InsertArcText = 32929,
 };
 
-// Tool modes of the design view that insert commands arm.
-enum ToolMode
+// How an insert tool puts its element on the label.
+enum Placement
 {
-    NoMode = -1,
-    ModeLineArmed = 2,
-    ModeLineDraw = 3,
-    ModeBoxArmed = 4,
-    ModeBoxDraw = 5,
-    ModeEllipseArmed = 6,
-    ModeEllipseDraw = 7,
-    ModeTextPlace = 11,
-    ModeTextBoxArmed = 12,
-    ModeTextBoxDraw = 13,
-    ModePricePlace = 14,
-    ModePicturePlace = 15,
-    ModeBarcodePlace = 16,
-    ModeObjectPlace = 17,
-    ModeSymbolPlace = 18,
-    ModeArcTextArmed = 19,
-    ModeArcTextDraw = 20,
-    ModeTableArmed = 21,
-    ModeTableDraw = 22,
+    NoPlacement = 0,
+    // The tool holds a new element that the next click puts down.
+    Place,
+    // The tool waits for the button to go down, then draws the element out
+    // until it comes up.
+    Draw,
+    // As Draw, the element's text box started where the button went down.
+    TextBox,
 };
 
-// Forms of the property pane.
-enum Form
-{
-    FormSettings = 361,
-    FormLine = 369,
-    FormBox = 370,
-    FormText = 371,
-    FormPrice = 375,
-    FormPicture = 378,
-    FormBarcode = 381,
-    FormDataMatrix = 384,
-    FormPDF417 = 385,
-    FormUccEan = 386,
-    FormSymbol = 387,
-    FormTable = 388,
-    FormArcText = 389,
-    FormGS1DataMatrix = 390,
-    FormGS1DataBar = 396,
-    FormQRCode = 412,
-};
-
-// An insert command and the tool modes it arms: the armed (or place) mode,
-// and the two modes its check mark stands for.
+// An insert command: how it places its element, its place on the Insert
+// menu, and its menu text, icon and tip. The menu lists the tools with a
+// place in the order of their places, the draw toolbar those of them with an
+// icon. Texts are marked for translation in the design view's context; the
+// icon is the name of an icon resource (null: no icon), the tip null for
+// none.
 struct Tool
 {
     int command = NoCommand;
-    int armed = NoMode;
-    int draw = NoMode;
+    Placement placement = NoPlacement;
+    int menuPlace = 0; // 0: not on the menu
+    const char* text = nullptr;
+    const char* icon = nullptr;
+    const char* tip = nullptr;
 };
 
 struct Kind
@@ -95,7 +72,6 @@ struct Kind
     int type;                // ElementType
     int symbology;           // barcodes: symbology code 0 to 32; -1 otherwise
     Tool tools[2];           // insert commands creating it (a text has two)
-    int form;                // property form
     bool designerCreates;    // whether the designer creates it by run-time class
 };
 
@@ -112,9 +88,9 @@ const Kind* OfType(int type);
 QList<const Kind*> OfCommand(int command);
 // The tool of an insert command; null when no row has it.
 const Tool* ToolOf(int command);
-// The form for an element type and, for barcodes, its symbology: the row of
-// the symbology, else the first row of the type; the settings form for
-// types without a form (objects, unknown types).
-int FormOf(int type, int symbology = -1);
+// Every insert command once, in the order of the rows.
+QList<const Tool*> Tools();
+// The insert commands of the Insert menu, in its order.
+QList<const Tool*> MenuTools();
 
 } // namespace element_kinds

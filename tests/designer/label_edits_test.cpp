@@ -128,7 +128,7 @@ protected:
         if (!e)
             return nullptr;
         const element_kinds::Kind* kind = element_kinds::OfClass(className);
-        const bool drawn = kind && kind->tools[0].armed != kind->tools[0].draw;
+        const bool drawn = kind && kind->tools[0].placement == element_kinds::Draw;
         e->PlaceAt(view, 60, 60);
         if (drawn) {
             e->TrackCreate(view, 300, 180, false);

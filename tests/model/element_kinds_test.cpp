@@ -1,5 +1,5 @@
 // The table of element kinds and the lists derived from it: class names,
-// the symbology map, the clone class, the tools and the property forms.
+// the symbology map, the clone class and the insert tools.
 #include "test_elements.h"
 
 #include "model/element_kinds.h"
@@ -60,7 +60,6 @@ TEST_F(ElementKinds, EverySymbologyMapsBackToItsRow)
         CTestBarcode barcode;
         barcode.symbology = k.symbology;
         EXPECT_EQ(CloneClassName(barcode), QByteArray(k.className));
-        EXPECT_EQ(element_kinds::FormOf(TypeBarcode, k.symbology), k.form) << k.className;
     }
     // Codes 0 to 32 but the two without a class of their own.
     EXPECT_EQ(symbologies.size(), 31);
@@ -68,30 +67,34 @@ TEST_F(ElementKinds, EverySymbologyMapsBackToItsRow)
         EXPECT_EQ(SymbologyClassName(code), QByteArray()) << code;
 }
 
-TEST_F(ElementKinds, ToolsAndFormsComeFromTheRows)
+TEST_F(ElementKinds, EveryInsertCommandIsOneToolOfItsRows)
 {
+    QSet<int> commands;
     for (const element_kinds::Kind& k : element_kinds::All()) {
         for (const element_kinds::Tool& t : k.tools) {
             if (t.command == element_kinds::NoCommand)
                 continue;
             EXPECT_TRUE(element_kinds::OfCommand(t.command).contains(&k)) << k.className;
+            EXPECT_NE(t.placement, element_kinds::NoPlacement) << k.className;
+            EXPECT_TRUE(t.text && *t.text) << k.className;
+            // Rows sharing a command share its tool.
             const element_kinds::Tool* found = element_kinds::ToolOf(t.command);
             ASSERT_NE(found, nullptr);
-            EXPECT_EQ(found->armed, t.armed);
-            EXPECT_EQ(found->draw, t.draw);
-        }
-        if (k.type != TypeBarcode) {
-            EXPECT_EQ(element_kinds::FormOf(k.type), element_kinds::OfType(k.type)->form);
+            EXPECT_EQ(found->placement, t.placement);
+            EXPECT_STREQ(found->text, t.text);
+            commands.insert(t.command);
         }
     }
+    QList<int> listed;
+    for (const element_kinds::Tool* t : element_kinds::Tools())
+        listed.append(t->command);
+    EXPECT_EQ(QSet<int>(listed.begin(), listed.end()), commands);
+    EXPECT_EQ(listed.size(), commands.size());
     // The text has two insert commands; every barcode class shares one.
     EXPECT_EQ(element_kinds::OfCommand(element_kinds::InsertText),
               element_kinds::OfCommand(element_kinds::InsertTextBox));
     EXPECT_EQ(element_kinds::OfCommand(element_kinds::InsertBarcode).size(), 31);
-    EXPECT_EQ(element_kinds::FormOf(TypeBox), element_kinds::FormOf(TypeEllipse));
-    EXPECT_EQ(element_kinds::FormOf(TypeOleObject), element_kinds::FormSettings);
-    EXPECT_EQ(element_kinds::FormOf(TypeNone), element_kinds::FormSettings);
-    EXPECT_EQ(element_kinds::FormOf(TypeBarcode, 1), element_kinds::FormBarcode);
+    EXPECT_EQ(element_kinds::OfCommand(element_kinds::NoCommand).size(), 0);
 }
 
 } // namespace
