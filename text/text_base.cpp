@@ -284,7 +284,7 @@ void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>
     dc.translate(origin);
     // The escapement turns counter-clockwise on the page; y grows downward.
     if (m_font->lfEscapement % 3600 != 0)
-        dc.rotate(-m_font->lfEscapement / 10.0);
+        dc.rotate(-(m_font->lfEscapement / 10.0));
     dc.drawGlyphRun(QPointF(0, 0), run);
     if (ownDecorations) {
         // As Qt lays them out: the underline at the font's underline position

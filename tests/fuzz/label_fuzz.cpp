@@ -118,13 +118,6 @@ Harness& harness()
 
 } // namespace
 
-// fontconfig loses a few bytes of its configuration once per process when
-// the font database is first populated; nothing of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     harness();

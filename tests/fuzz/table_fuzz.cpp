@@ -5,6 +5,7 @@
 // back. Nothing may crash, leak or hang.
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/load_abandoned.h"
 #include "model/model_classes.h"
 #include "model/services.h"
 #include "text/table.h"
@@ -71,6 +72,10 @@ void record(const uint8_t* data, size_t size)
         try {
             table->Serialize(ar);
         } catch (const platform::ArchiveError&) {
+            return;
+        } catch (const LoadAbandoned&) {
+            // A picture the user declined to find again ends the load, as in
+            // the document.
             return;
         }
     }
