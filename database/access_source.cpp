@@ -87,6 +87,15 @@ bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
             return fail(QStringLiteral("%1 is damaged: the table %2 cannot be read.")
                             .arg(path, QString::fromUtf8(entry->object_name)),
                         error);
+        // The usage map names the table's data pages, and libmdb reads its
+        // first byte before each page it fetches. A table definition that
+        // points at an empty or missing row for it leaves the map empty, and
+        // libmdb then holds a null pointer (it copies the row with
+        // g_memdup, which gives null for no bytes).
+        if (!table->usage_map || table->map_sz == 0)
+            return fail(QStringLiteral("%1 is damaged: the table %2 has no map of its pages.")
+                            .arg(path, QString::fromUtf8(entry->object_name)),
+                        error);
         QVector<StagedColumn> columns;
         QVector<int> types;
         const unsigned int count = table->num_cols;

@@ -179,16 +179,26 @@ TEST(ReadingProcess, AParadoxFieldLongerThanItsTypeIsRefusedBeforeAnyCopy)
     EXPECT_TRUE(error.contains(QStringLiteral("long_field.db is damaged"))) << error.toStdString();
 }
 
-// A file found by fuzzing on which libmdb reads through a null pointer.
-TEST(ReadingProcess, AnAccessFileThatCrashesLibmdbIsAnError)
+// A file found by fuzzing: its table definition points the usage map at a
+// row its page does not have, and libmdb's row fetching reads through the
+// null map it keeps for that. The reader refuses the table before any row
+// is fetched, in its own process too.
+TEST(ReadingProcess, AnAccessTableWithoutItsPageMapIsRefusedBeforeRowsAreFetched)
 {
-    ConnectionSource source;
-    source.file = fixture(QStringLiteral("file_sources/libmdb_crash.mdb"));
-    AccessSourceReader reader;
+    const QString path = fixture(QStringLiteral("file_sources/libmdb_crash.mdb"));
     KeepingSink sink;
     QString error;
+    EXPECT_FALSE(ReadAccessDatabase(path, sink, &error));
+    EXPECT_EQ(error,
+              path + QStringLiteral(" is damaged: the table Stock has no map of its pages."));
+    EXPECT_TRUE(sink.tables.empty());
+
+    ConnectionSource source;
+    source.file = path;
+    AccessSourceReader reader;
+    error.clear();
     EXPECT_FALSE(reader.Read(source, sink, &error));
-    EXPECT_TRUE(error.endsWith(QStringLiteral("libmdb_crash.mdb is damaged: reading it failed.")))
+    EXPECT_TRUE(error.endsWith(QStringLiteral("the table Stock has no map of its pages.")))
         << error.toStdString();
 
     // The intact file reads as before, through the same process.
