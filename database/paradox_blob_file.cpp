@@ -70,9 +70,9 @@ bool ParadoxBlobFile::ReadMemo(QByteArrayView field, QByteArray* value, QString*
     const QString endsBefore = QStringLiteral("%1 ends before it");
     const QString nothingThere = QStringLiteral("%1 holds no memo where the table points");
     const QString otherLength = QStringLiteral("%1 gives it another length than the table");
-    // The header block (at offset 0) and free blocks hold no memos.
     if (!read(block, 3, &head))
         return fail(endsBefore, why);
+    // The header block (at offset 0) and free blocks hold no memos.
     if (block == 0 || (head[0] != 2 && head[0] != 3))
         return fail(nothingThere, why);
 
