@@ -8,6 +8,7 @@
 
 #include <mdbtools.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -59,6 +60,31 @@ bool isBinary(int jetType)
     return jetType == MDB_OLE || jetType == MDB_BINARY || jetType == MDB_COMPLEX;
 }
 
+// Whether libmdb holds a map of the table's data pages. The usage map names
+// them, and libmdb reads its first byte before each page it fetches. A table
+// definition that points at an empty or missing row for it leaves the map
+// empty, and libmdb then holds a null pointer (it copies the row with
+// g_memdup, which gives null for no bytes).
+bool hasPageMap(const MdbTableDef& table)
+{
+    return table.usage_map && table.map_sz > 0;
+}
+
+// The catalog table as mdb_read_catalog reads it first (its definition on
+// page 2), so that its page map is checked before libmdb fetches its rows;
+// true also when it cannot be read, which mdb_read_catalog reports itself.
+bool catalogHasPageMap(MdbHandle* mdb)
+{
+    MdbCatalogEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.mdb = mdb;
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    qstrncpy(entry.object_name, "MSysObjects", sizeof entry.object_name);
+    std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(&entry));
+    return !table || hasPageMap(*table);
+}
+
 } // namespace
 
 bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
@@ -72,6 +98,9 @@ bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
                     error);
     mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
     mdb_set_bind_size(mdb.get(), kBindSize);
+    if (!catalogHasPageMap(mdb.get()))
+        return fail(QStringLiteral("%1 is damaged: its catalog has no map of its pages.").arg(path),
+                    error);
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
         return fail(QStringLiteral("%1 is damaged: its catalog cannot be read.").arg(path), error);
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
@@ -81,6 +110,10 @@ bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
         std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(entry));
         if (!table || !mdb_read_columns(table.get()))
             return fail(QStringLiteral("%1 is damaged: the table %2 cannot be read.")
+                            .arg(path, QString::fromUtf8(entry->object_name)),
+                        error);
+        if (!hasPageMap(*table))
+            return fail(QStringLiteral("%1 is damaged: the table %2 has no map of its pages.")
                             .arg(path, QString::fromUtf8(entry->object_name)),
                         error);
         QVector<StagedColumn> columns;

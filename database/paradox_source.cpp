@@ -1,8 +1,12 @@
 #include "paradox_source.h"
 
 #include "code_pages.h"
+#include "paradox_blob_file.h"
+#include "reader_error.h"
 #include "reading_process.h"
 #include "text_source.h"
+
+#include "platform/byte_order.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,12 +26,9 @@ void px_decrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long 
 
 namespace {
 
-bool fail(const QString& text, QString* error)
-{
-    if (error)
-        *error = text;
-    return false;
-}
+using platform::le16;
+using platform::le32;
+using reader_error::fail;
 
 // pxlib's messages go to the caller, not to the terminal.
 void quietErrors(pxdoc_t*, int, const char*, void*) {}
@@ -79,10 +80,6 @@ bool blocksFitFile(QFile& file)
     if (head.size() < 88)
         return false;
     const auto* h = reinterpret_cast<const uchar*>(head.constData());
-    const auto le16 = [](const uchar* p) { return int(p[0] | p[1] << 8); };
-    const auto le32 = [](const uchar* p) {
-        return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-    };
     const qint64 headerSize = le16(h + 2);
     const qint64 blockSize = qint64(h[5]) * 1024;
     const int fileBlocks = le16(h + 12);
@@ -158,40 +155,61 @@ bool fieldLengthFits(const pxfield_t& f)
     }
 }
 
-} // namespace
-
-bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& sink,
-                      QString* error)
+// The blob file beside the table: the one there in any case of letters, else
+// the name it would have.
+QString blobFileOf(const QString& dbPath)
 {
-    static const bool booted = [] {
-        PX_boot();
-        return true;
-    }();
-    Q_UNUSED(booted);
+    const QString found = besideOf(dbPath, QStringLiteral(".mb"));
+    if (!found.isEmpty())
+        return found;
+    const QFileInfo info(dbPath);
+    return info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral(".mb"));
+}
+
+// A table opened through pxlib whose fields and records fit its file, so
+// that pxlib's getters copy no more than they may.
+struct ParadoxTable
+{
+    std::unique_ptr<pxdoc_t, PxCloser> px;
+    int fields = 0;
+    int records = 0;
+    int recordSize = 0;
+    DataCodePage page = DataCodePage::Windows1252;
+
+    const pxfield_t& field(int i) const { return *PX_get_field(px.get(), i); }
+};
+
+// The header's figures against the file, before pxlib reads it.
+bool checkHeader(const QString& dbPath, qint64* fileSize, QString* error)
+{
     QFile file(dbPath);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Cannot open %1: %2").arg(dbPath, file.errorString()), error);
-    const qint64 fileSize = file.size();
-    const bool fits = blocksFitFile(file);
-    file.close();
-    if (!fits)
+    *fileSize = file.size();
+    if (!blocksFitFile(file))
         return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbPath),
                     error);
+    return true;
+}
 
-    std::unique_ptr<pxdoc_t, PxCloser> px(PX_new());
-    if (px) {
-        px->errorhandler = quietErrors;
-        px->warnings = 0;
+// Opens the table through pxlib and checks each field's length against its
+// type and the record size against the fields and the file.
+bool openTable(const QString& dbPath, qint64 fileSize, ParadoxTable* t, QString* error)
+{
+    t->px.reset(PX_new());
+    if (t->px) {
+        t->px->errorhandler = quietErrors;
+        t->px->warnings = 0;
     }
-    if (!px || PX_open_file(px.get(), QFile::encodeName(dbPath).constData()) < 0)
+    if (!t->px || PX_open_file(t->px.get(), QFile::encodeName(dbPath).constData()) < 0)
         return fail(QStringLiteral("%1 is no Paradox table.").arg(dbPath), error);
-    const int fields = PX_get_num_fields(px.get());
-    const int records = PX_get_num_records(px.get());
-    int recordSize = 0;
+    pxdoc_t* px = t->px.get();
+    t->fields = PX_get_num_fields(px);
+    t->records = PX_get_num_records(px);
     bool lengthsFit = true;
-    for (int i = 0; i < fields; ++i) {
-        if (pxfield_t* f = PX_get_field(px.get(), i)) {
-            recordSize += f->px_flen;
+    for (int i = 0; i < t->fields; ++i) {
+        if (pxfield_t* f = PX_get_field(px, i)) {
+            t->recordSize += f->px_flen;
             lengthsFit = lengthsFit && fieldLengthFits(*f);
         } else {
             lengthsFit = false;
@@ -203,159 +221,189 @@ bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& 
             error);
     // pxlib copies the header's record size into the record buffer: the
     // fields must fill exactly that.
-    if (fields < 1 || records < 0 || recordSize < 1 || !px->px_head ||
-        px->px_head->px_recordsize != recordSize || qint64(records) > fileSize / recordSize)
+    if (t->fields < 1 || t->records < 0 || t->recordSize < 1 || !px->px_head ||
+        px->px_head->px_recordsize != t->recordSize ||
+        qint64(t->records) > fileSize / t->recordSize)
         return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbPath),
                     error);
     float codepage = 0;
-    PX_get_value(px.get(), "codepage", &codepage);
-    const DataCodePage page = int(codepage) == 437   ? DataCodePage::Oem437
-                              : int(codepage) == 850 ? DataCodePage::Oem850
-                                                     : DataCodePage::Windows1252;
-    const QString blobFile = besideOf(dbPath, QStringLiteral(".mb"));
-    if (!blobFile.isEmpty())
-        PX_set_blob_file(px.get(), QFile::encodeName(blobFile).constData());
+    PX_get_value(px, "codepage", &codepage);
+    t->page = int(codepage) == 437   ? DataCodePage::Oem437
+              : int(codepage) == 850 ? DataCodePage::Oem850
+                                     : DataCodePage::Windows1252;
+    return true;
+}
 
-    QVector<StagedColumn> columns;
-    for (int i = 0; i < fields; ++i) {
-        const pxfield_t* f = PX_get_field(px.get(), i);
-        QString type;
-        switch (f->px_ftype) {
-        case pxfDate:
-        case pxfTime:
-        case pxfTimestamp:
-            type = QStringLiteral("DateTime");
-            break;
-        case pxfShort:
-            type = QStringLiteral("Short");
-            break;
-        case pxfLong:
-        case pxfAutoInc:
-            type = QStringLiteral("Long");
-            break;
-        case pxfCurrency:
-            type = QStringLiteral("Currency");
-            break;
-        case pxfNumber:
-        case pxfBCD:
-            type = QStringLiteral("Double");
-            break;
-        case pxfLogical:
-            type = QStringLiteral("Bit");
-            break;
-        case pxfMemoBLOb:
-        case pxfFmtMemoBLOb:
-            type = QStringLiteral("Memo");
-            break;
-        default:
-            type = QStringLiteral("Text");
-            break;
-        }
-        QString name = DecodeDataText(QByteArray(f->px_fname ? f->px_fname : ""), page);
-        if (name.isEmpty())
-            name = QStringLiteral("F%1").arg(i + 1);
-        columns.push_back({name, type});
+bool isMemo(const pxfield_t& f)
+{
+    return f.px_ftype == pxfMemoBLOb || f.px_ftype == pxfFmtMemoBLOb;
+}
+
+QString columnType(const pxfield_t& f)
+{
+    switch (f.px_ftype) {
+    case pxfDate:
+    case pxfTime:
+    case pxfTimestamp:
+        return QStringLiteral("DateTime");
+    case pxfShort:
+        return QStringLiteral("Short");
+    case pxfLong:
+    case pxfAutoInc:
+        return QStringLiteral("Long");
+    case pxfCurrency:
+        return QStringLiteral("Currency");
+    case pxfNumber:
+    case pxfBCD:
+        return QStringLiteral("Double");
+    case pxfLogical:
+        return QStringLiteral("Bit");
+    case pxfMemoBLOb:
+    case pxfFmtMemoBLOb:
+        return QStringLiteral("Memo");
+    default:
+        return QStringLiteral("Text");
     }
-    if (!sink.BeginTable(table, columns, error))
-        return false;
+}
 
-    QByteArray data(recordSize, Qt::Uninitialized);
+QString fieldName(const ParadoxTable& t, int i)
+{
+    const pxfield_t& f = t.field(i);
+    const QString name = DecodeDataText(QByteArray(f.px_fname ? f.px_fname : ""), t.page);
+    return name.isEmpty() ? QStringLiteral("F%1").arg(i + 1) : name;
+}
+
+QVector<StagedColumn> columnsOf(const ParadoxTable& t)
+{
+    QVector<StagedColumn> columns;
+    for (int i = 0; i < t.fields; ++i)
+        columns.push_back({fieldName(t, i), columnType(t.field(i))});
+    return columns;
+}
+
+// The value of a field other than a memo (at: its bytes in the record,
+// not all zero); null where pxlib reads none.
+QVariant plainValue(pxdoc_t* px, const pxfield_t& f, char* at, DataCodePage page)
+{
+    long l = 0;
+    short s = 0;
+    double d = 0;
+    char b = 0;
+    char* text = nullptr;
+    switch (f.px_ftype) {
+    case pxfAlpha:
+        if (PX_get_data_alpha(px, at, f.px_flen, &text) > 0 && text)
+            return DecodeDataText(takeBytes(px, text, int(qstrlen(text))), page);
+        break;
+    case pxfDate:
+        if (PX_get_data_long(px, at, f.px_flen, &l) > 0) {
+            const QDateTime dt = fromDays(l, 0);
+            if (dt.isValid())
+                return StagedDateTime(dt);
+        }
+        break;
+    case pxfTime:
+        if (PX_get_data_long(px, at, f.px_flen, &l) > 0 && l >= 0)
+            return StagedDateTime(
+                QDateTime(QDate(1899, 12, 30), QTime(0, 0).addMSecs(int(l % 86400000))));
+        break;
+    case pxfTimestamp:
+        if (PX_get_data_double(px, at, f.px_flen, &d) > 0 && d >= 0 && d < 1e15) {
+            const qint64 ms = qint64(d);
+            const QDateTime dt = fromDays(ms / 86400000, ms % 86400000);
+            if (dt.isValid())
+                return StagedDateTime(dt);
+        }
+        break;
+    case pxfShort:
+        if (PX_get_data_short(px, at, f.px_flen, &s) > 0)
+            return qlonglong(s);
+        break;
+    case pxfLong:
+    case pxfAutoInc:
+        if (PX_get_data_long(px, at, f.px_flen, &l) > 0)
+            return qlonglong(l);
+        break;
+    case pxfCurrency:
+    case pxfNumber:
+        if (PX_get_data_double(px, at, f.px_flen, &d) > 0 && std::isfinite(d))
+            return d;
+        break;
+    case pxfBCD:
+        if (PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(at), f.px_fdc, &text) > 0 && text)
+            return ConvertTextValue(QString::fromLatin1(takeBytes(px, text, int(qstrlen(text)))),
+                                    QStringLiteral("Double"));
+        break;
+    case pxfLogical:
+        if (PX_get_data_byte(px, at, f.px_flen, &b) > 0)
+            return b != 0;
+        break;
+    default:
+        break;
+    }
+    return QVariant();
+}
+
+// Every record into the sink, memos through the blob file.
+bool readRecords(const QString& dbPath, const ParadoxTable& t, ParadoxBlobFile& memos,
+                 StagingSink& sink, QString* error)
+{
+    QByteArray data(t.recordSize, Qt::Uninitialized);
     QVariantList row;
-    for (int r = 0; r < records; ++r) {
-        if (!PX_get_record(px.get(), r, data.data()))
+    for (int r = 0; r < t.records; ++r) {
+        if (!PX_get_record(t.px.get(), r, data.data()))
             return fail(QStringLiteral("%1 is damaged at record %2.").arg(dbPath).arg(r + 1),
                         error);
         row.clear();
         int offset = 0;
-        for (int i = 0; i < fields; ++i) {
-            const pxfield_t* f = PX_get_field(px.get(), i);
+        for (int i = 0; i < t.fields; ++i) {
+            const pxfield_t& f = t.field(i);
             char* at = data.data() + offset;
-            offset += f->px_flen;
-            QVariant value;
+            offset += f.px_flen;
             // Paradox stores an empty field as zero bytes, which some
             // getters would read as the smallest number.
             bool empty = true;
-            for (int k = 0; k < f->px_flen && empty; ++k)
+            for (int k = 0; k < f.px_flen && empty; ++k)
                 empty = at[k] == 0;
             if (empty) {
-                row << value;
-                continue;
+                row << QVariant();
+            } else if (isMemo(f)) {
+                QByteArray memo;
+                QString why;
+                if (!memos.ReadMemo(QByteArrayView(at, f.px_flen), &memo, &why))
+                    return fail(QStringLiteral("The memo in field %1 of record %2 of %3 cannot be "
+                                               "read: %4.")
+                                    .arg(fieldName(t, i), QString::number(r + 1), dbPath, why),
+                                error);
+                row << (memo.isEmpty() ? QVariant() : QVariant(DecodeDataText(memo, t.page)));
+            } else {
+                row << plainValue(t.px.get(), f, at, t.page);
             }
-            long l = 0;
-            short s = 0;
-            double d = 0;
-            char b = 0;
-            char* text = nullptr;
-            switch (f->px_ftype) {
-            case pxfAlpha:
-                if (PX_get_data_alpha(px.get(), at, f->px_flen, &text) > 0 && text)
-                    value = DecodeDataText(takeBytes(px.get(), text, int(qstrlen(text))), page);
-                break;
-            case pxfDate:
-                if (PX_get_data_long(px.get(), at, f->px_flen, &l) > 0) {
-                    const QDateTime dt = fromDays(l, 0);
-                    if (dt.isValid())
-                        value = StagedDateTime(dt);
-                }
-                break;
-            case pxfTime:
-                if (PX_get_data_long(px.get(), at, f->px_flen, &l) > 0 && l >= 0)
-                    value = StagedDateTime(
-                        QDateTime(QDate(1899, 12, 30), QTime(0, 0).addMSecs(int(l % 86400000))));
-                break;
-            case pxfTimestamp:
-                if (PX_get_data_double(px.get(), at, f->px_flen, &d) > 0 && d >= 0 && d < 1e15) {
-                    const qint64 ms = qint64(d);
-                    const QDateTime dt = fromDays(ms / 86400000, ms % 86400000);
-                    if (dt.isValid())
-                        value = StagedDateTime(dt);
-                }
-                break;
-            case pxfShort:
-                if (PX_get_data_short(px.get(), at, f->px_flen, &s) > 0)
-                    value = qlonglong(s);
-                break;
-            case pxfLong:
-            case pxfAutoInc:
-                if (PX_get_data_long(px.get(), at, f->px_flen, &l) > 0)
-                    value = qlonglong(l);
-                break;
-            case pxfCurrency:
-            case pxfNumber:
-                if (PX_get_data_double(px.get(), at, f->px_flen, &d) > 0 && std::isfinite(d))
-                    value = d;
-                break;
-            case pxfBCD:
-                if (PX_get_data_bcd(px.get(), reinterpret_cast<unsigned char*>(at), f->px_fdc,
-                                    &text) > 0 &&
-                    text)
-                    value = ConvertTextValue(
-                        QString::fromLatin1(takeBytes(px.get(), text, int(qstrlen(text)))),
-                        QStringLiteral("Double"));
-                break;
-            case pxfLogical:
-                if (PX_get_data_byte(px.get(), at, f->px_flen, &b) > 0)
-                    value = b != 0;
-                break;
-            case pxfMemoBLOb:
-            case pxfFmtMemoBLOb: {
-                int mod = 0;
-                int size = 0;
-                char* blob = nullptr;
-                if (PX_get_data_blob(px.get(), at, f->px_flen, &mod, &size, &blob) > 0 && blob &&
-                    size > 0)
-                    value = DecodeDataText(takeBytes(px.get(), blob, size), page);
-                break;
-            }
-            default:
-                break;
-            }
-            row << value;
         }
         if (!sink.AddRow(row, error))
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& sink,
+                      QString* error)
+{
+    static const bool booted = [] {
+        PX_boot();
+        return true;
+    }();
+    Q_UNUSED(booted);
+    qint64 fileSize = 0;
+    ParadoxTable t;
+    if (!checkHeader(dbPath, &fileSize, error) || !openTable(dbPath, fileSize, &t, error))
+        return false;
+    if (!sink.BeginTable(table, columnsOf(t), error))
+        return false;
+    ParadoxBlobFile memos(blobFileOf(dbPath));
+    return readRecords(dbPath, t, memos, sink, error);
 }
 
 bool ParadoxSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)

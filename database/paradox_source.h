@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// Reads a Paradox table (its .db file; memos from the .mb beside it)
-// through pxlib into the sink as the named table: alpha, date, short, long,
+// Reads a Paradox table (its .db file through pxlib; memos longer than the
+// record keeps from the .mb beside it, through ParadoxBlobFile) into the
+// sink as the named table: alpha, date, short, long,
 // currency, number, logical, memo, time, timestamp, autoincrement and BCD
 // fields (graphics, OLE and bytes read as empty); text in the header's
 // code page (437, 850, else Windows-1252).

@@ -916,6 +916,125 @@ TEST_F(FileSourceTest, AnEncryptedParadoxTableReadsLikeThePlainOne)
     EXPECT_EQ(secret.tables[0].rows, plain.tables[0].rows);
 }
 
+// Memos come from the blob file through the table's own reader: memos.mb
+// of gen_paradox_memo_fixtures.py (both kinds of block, written by hand)
+// and memo.mb as pxlib writes it; each file a whole multiple of 4 KB, on
+// which pxlib's own blob calls overrun their stack.
+TEST_F(FileSourceTest, ParadoxMemosReadFromTheBlobFileThroughTheService)
+{
+    const QString sub = QStringLiteral("Gr\u00FC\u00DFe, 5 \u20AC: a memo that the record keeps "
+                                       "only the start of, the rest lives in a shared block of "
+                                       "the blob file. ")
+                            .repeated(2)
+                            .left(171);
+    QString single;
+    for (int i = 0; i < 200; ++i)
+        single += QStringLiteral("line %1 of a long memo in its own block\r\n")
+                      .arg(i, 4, 10, QLatin1Char('0'));
+    single.truncate(5000);
+    struct Case
+    {
+        QString table;
+        QVector<QVariantList> rows;
+    };
+    const Case cases[] = {
+        {QStringLiteral("memos"),
+         {{QStringLiteral("Short"), QStringLiteral("tiny")},
+          {QStringLiteral("Sub"), sub},
+          {QStringLiteral("Single"), single},
+          {QStringLiteral("Sixteen"), QStringLiteral("thirty-two bytes of memo text!!.")},
+          {QStringLiteral("None"), QVariant()}}},
+        {QStringLiteral("memo"),
+         {{QStringLiteral("Short"), QStringLiteral("tiny")},
+          {QStringLiteral("Long"),
+           QStringLiteral("A memo longer than the ten bytes the record keeps of it. ")
+               .repeated(3)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        for (const char* extension : {".db", ".mb"})
+            ASSERT_TRUE(QFile::copy(fixture(QStringLiteral("file_sources/") + c.table + extension),
+                                    folder + c.table + extension));
+        EXPECT_EQ(QFileInfo(folder + c.table + ".mb").size() % 4096, 0);
+        link.SetFileType(DBFILE_PARADOX5);
+        ASSERT_TRUE(link.Connect(folder + c.table + ".db", true))
+            << dialogs.errors.join(' ').toStdString();
+        EXPECT_EQ(stagedColumns(c.table), (QStringList{"Name:TEXT", "Note:LongText"}));
+        const auto rows = stagedRows(c.table);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(rows[r][0], c.rows[r][0]);
+            EXPECT_EQ(rows[r][1].isNull(), c.rows[r][1].isNull()) << r;
+            EXPECT_EQ(rows[r][1].toString(), c.rows[r][1].toString()) << r;
+        }
+        link.Close();
+    }
+}
+
+// A blob file that does not hold a memo where and as the record says is an
+// error naming the field, the record and what is wrong, never a crash nor
+// a memo read from the wrong bytes.
+TEST_F(FileSourceTest, ADamagedParadoxBlobFileIsAnErrorSayingWhatIsWrong)
+{
+    const QByteArray good = readFile(fixture(QStringLiteral("file_sources/memos.mb")));
+    const auto changed = [&good](qsizetype at, QByteArray bytes) {
+        QByteArray out = good;
+        out.replace(at, bytes.size(), bytes);
+        return out;
+    };
+    struct Case
+    {
+        const char* what;
+        QByteArray blobs; // null: no blob file
+        int record;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no blob file", QByteArray(), 2, "which holds the table's longer memos, is missing"},
+        {"an empty file", QByteArray(""), 2, "ends before it"},
+        {"only the header block", good.left(4096), 2, "ends before it"},
+        {"the long memo cut short", good.left(10000), 3, "ends before it"},
+        {"the shared block free", changed(4096, QByteArray(1, '\x04')), 2,
+         "holds no memo where the table points"},
+        {"the shared block's entry empty", changed(4096 + 12, QByteArray(5, '\0')), 2,
+         "holds no memo where the table points"},
+        {"a shared memo of one unit", changed(4096 + 12 + 5 + 1, QByteArray(1, '\x01')), 4,
+         "gives it another length than the table"},
+        {"the single block another length", changed(8192 + 3, QByteArray(1, '\x01')), 3,
+         "gives it another length than the table"},
+        {"the single block a shared one", changed(8192, QByteArray(1, '\x03')), 3,
+         "holds no memo where the table points"},
+    };
+    QFile::copy(fixture(QStringLiteral("file_sources/memos.db")), folder + "memos.db");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder + "memos.mb");
+        if (!c.blobs.isNull())
+            writeFile(folder + "memos.mb", c.blobs);
+        CapturingSink sink;
+        QString error;
+        EXPECT_FALSE(ReadParadoxTable(folder + "memos.db", QStringLiteral("memos"), sink, &error));
+        EXPECT_TRUE(error.startsWith(
+            QStringLiteral("The memo in field Note of record %1 of %2memos.db cannot be read: "
+                           "%2memos.mb")
+                .arg(c.record)
+                .arg(folder)))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QLatin1String(c.reason) + QLatin1Char('.')))
+            << error.toStdString();
+    }
+    // Through the reading process the same words reach the user.
+    ConnectionSource source;
+    source.file = folder + QStringLiteral("memos.db");
+    source.table = QStringLiteral("memos");
+    ParadoxSourceReader reader;
+    CapturingSink sink;
+    QString error;
+    EXPECT_FALSE(reader.Read(source, sink, &error));
+    EXPECT_TRUE(error.endsWith(QStringLiteral("memos.mb holds no memo where the table points.")))
+        << error.toStdString();
+}
+
 // --- Access --------------------------------------------------------------
 
 TEST_F(FileSourceTest, AccessUserTablesThroughLibmdb)

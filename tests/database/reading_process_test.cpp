@@ -179,17 +179,37 @@ TEST(ReadingProcess, AParadoxFieldLongerThanItsTypeIsRefusedBeforeAnyCopy)
     EXPECT_TRUE(error.contains(QStringLiteral("long_field.db is damaged"))) << error.toStdString();
 }
 
-// A file found by fuzzing on which libmdb reads through a null pointer.
-TEST(ReadingProcess, AnAccessFileThatCrashesLibmdbIsAnError)
+// Files found by fuzzing: a table definition (the user table's, the
+// catalog's) points the usage map at a row its page does not have, and
+// libmdb's row fetching reads through the null map it keeps for that. The
+// reader refuses the file before any row is fetched, in its own process
+// too.
+TEST(ReadingProcess, AnAccessTableWithoutItsPageMapIsRefusedBeforeRowsAreFetched)
 {
-    ConnectionSource source;
-    source.file = fixture(QStringLiteral("file_sources/libmdb_crash.mdb"));
+    const struct
+    {
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"libmdb_crash.mdb", " is damaged: the table Stock has no map of its pages."},
+        {"libmdb_catalog_crash.mdb", " is damaged: its catalog has no map of its pages."},
+    };
     AccessSourceReader reader;
-    KeepingSink sink;
+    ConnectionSource source;
     QString error;
-    EXPECT_FALSE(reader.Read(source, sink, &error));
-    EXPECT_TRUE(error.endsWith(QStringLiteral("libmdb_crash.mdb is damaged: reading it failed.")))
-        << error.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = fixture(QStringLiteral("file_sources/") + QLatin1String(c.file));
+        KeepingSink sink;
+        EXPECT_FALSE(ReadAccessDatabase(path, sink, &error));
+        EXPECT_EQ(error, path + QLatin1String(c.said));
+        EXPECT_TRUE(sink.tables.empty());
+
+        source.file = path;
+        error.clear();
+        EXPECT_FALSE(reader.Read(source, sink, &error));
+        EXPECT_TRUE(error.endsWith(QLatin1String(c.said))) << error.toStdString();
+    }
 
     // The intact file reads as before, through the same process.
     source.file = fixture(QStringLiteral("file_sources/stock.mdb"));
