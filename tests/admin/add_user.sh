@@ -10,9 +10,8 @@ program=$1 password=$2 picture=$3
 . "$(dirname "$0")/../support/x11_driver.sh"
 x11_start add_user "${picture%.png}-failed.png" "$program"
 
-sheet=$(x11_window '^QdXXXX Administrator$')
-[ -n "$sheet" ] || fail "the sheet did not appear"
-x11_focus "$sheet"
+x11_main_window '^QdXXXX Administrator$' '' 60
+sheet=$wid
 # The sheet's buttons lie at fixed distances from its lower corners: Add User
 # at the left of the page, OK at the right of the sheet.
 addx=$((X + 62)) addy=$((Y + HEIGHT - 62))

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QStandardPaths>
 
 using platform::AdminStore;
 
@@ -21,12 +20,12 @@ protected:
     void runScript(const QString& folder, const QString& script, const QString& store,
                    const QStringList& args)
     {
-        for (const char* tool : {"Xvfb", "xauth", "xdotool", "import", "bash"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
+        if (const QString tool = testing_support::missingProgram(
+                {QStringLiteral("Xvfb"), QStringLiteral("xauth"), QStringLiteral("xdotool"),
+                 QStringLiteral("import"), QStringLiteral("bash")});
+            !tool.isEmpty())
+            GTEST_SKIP() << tool.toStdString() << " is not installed";
+        QProcessEnvironment env = testing_support::withoutDisplay();
         env.insert(QStringLiteral("BRENNOCK_ADMIN_FILE"), store);
         QProcess run;
         run.setProcessEnvironment(env);
@@ -120,10 +119,7 @@ TEST_F(Program, RowsSortedAndSelectedWithTheMouseAreDeleted)
 TEST_F(Program, HashPasswordPrintsAHashOfThePasswordRead)
 {
     QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    run.setProcessEnvironment(env); // needs no display
+    run.setProcessEnvironment(testing_support::withoutDisplay()); // needs no display
     run.start(QStringLiteral(GATRIX_PROGRAM), {QStringLiteral("--hash-password")});
     ASSERT_TRUE(run.waitForStarted(10000));
     run.write("Master Key\n");

@@ -10,9 +10,8 @@ program=$1 picture=$2
 . "$(dirname "$0")/../support/x11_driver.sh"
 x11_start sort_and_delete "${picture%.png}-failed.png" "$program" /p2
 
-sheet=$(x11_window '^QdXXXX Administrator$')
-[ -n "$sheet" ] || fail "the sheet did not appear"
-x11_focus "$sheet"
+x11_main_window '^QdXXXX Administrator$' '' 60
+sheet=$wid
 
 # Points measured from the sheet's corners: the grid's header and rows from
 # the top left, the page's Delete button and the sheet's OK from the bottom.

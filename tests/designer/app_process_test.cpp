@@ -36,6 +36,7 @@ using app_testing::AppFixture;
 using app_testing::waitFor;
 using testing_support::homeFolder;
 using testing_support::makeFolder;
+using testing_support::withoutDisplay;
 
 namespace {
 
@@ -44,15 +45,6 @@ const QString kProgram = QStringLiteral(TAVELLE_PROGRAM);
 QString sampleLabel()
 {
     return QStringLiteral(TAVELLE_RESOURCES "/Sample.lab");
-}
-
-// The environment of a machine without a display.
-QProcessEnvironment withoutDisplay()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    return env;
 }
 
 struct RunResult
@@ -408,9 +400,7 @@ TEST(AppProgram, TheDesignerShowsTheSampleLabel)
         GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
     const QString shot = QStringLiteral(TAVELLE_TEST_OUTPUT "/tavelle_screenshot.png");
     QFile::remove(shot);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
+    const QProcessEnvironment env = withoutDisplay();
     // The program; once its window is up, the whole screen. A message box at
     // start-up is answered with its default button.
     const QString script = QStringLiteral(
@@ -460,9 +450,7 @@ TEST(AppProgram, ThePanesShowTheirControlsOnASmallScreen)
     for (const char* tool : {"Xvfb", "xauth"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
+    const QProcessEnvironment env = withoutDisplay();
     const QString folder = makeFolder(QStringLiteral("pane-fit"));
     QProcess p;
     p.setProcessEnvironment(env);

@@ -11,9 +11,7 @@ program=$1 output=$2 pictures=$3
 x11_start draw_and_save "$pictures/failed.png" "$program" -nosplash
 
 # The main window; a message before it (no printer, say) is answered with OK.
-wid=$(x11_window '^Untitled - Tavelle$' 120 '^Tavelle$')
-[ -n "$wid" ] || fail "the main window did not appear"
-x11_focus "$wid"
+x11_main_window '^Untitled - Tavelle$' '^Tavelle$'
 import -window root "$pictures/before.png" || fail "no picture"
 
 # Points at fixed fractions of the window: the left part, where the design
@@ -25,28 +23,10 @@ echo "box $bx1 $by1 $bx2 $by2"
 echo "line $lx1 $ly1 $lx2 $ly2"
 echo "move $dx $dy"
 
-# A press, a step half-way, the end point, a release.
-drag() {
-  xdotool mousemove "$1" "$2" mousedown 1
-  sleep 0.2
-  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
-  sleep 0.2
-  xdotool mousemove "$3" "$4"
-  sleep 0.2
-  xdotool mouseup 1
-  sleep 0.3
-}
-menu() {
-  xdotool key "$1"
-  sleep 0.3
-  xdotool key "$2"
-  sleep 0.3
-}
-
-menu alt+i b # Insert/Box
-drag "$bx1" "$by1" "$bx2" "$by2"
-menu alt+i l # Insert/Line
-drag "$lx1" "$ly1" "$lx2" "$ly2"
+x11_menu alt+i b # Insert/Box
+x11_drag "$bx1" "$by1" "$bx2" "$by2"
+x11_menu alt+i l # Insert/Line
+x11_drag "$lx1" "$ly1" "$lx2" "$ly2"
 # The box by a click inside it, the line added with Ctrl.
 xdotool mousemove $(((bx1 + bx2) / 2)) $(((by1 + by2) / 2)) click 1
 sleep 0.3
@@ -54,7 +34,7 @@ xdotool mousemove $(((lx1 + lx2) / 2)) "$ly1" keydown ctrl click 1 keyup ctrl
 sleep 0.3
 # Both moved by dragging the box.
 mx=$(((bx1 + bx2) / 2)) my=$(((by1 + by2) / 2))
-drag "$mx" "$my" $((mx + dx)) $((my + dy))
+x11_drag "$mx" "$my" $((mx + dx)) $((my + dy))
 xdotool key ctrl+c
 sleep 0.3
 xdotool key ctrl+v

@@ -11,26 +11,14 @@ program=$1 picture=$2 output=$3 pictures=$4
 . "$(dirname "$0")/../support/x11_driver.sh"
 x11_start insert_picture "$pictures/failed.png" "$program" -nosplash
 
-wid=$(x11_window '^Untitled - Tavelle$' 120 '^Tavelle$')
-[ -n "$wid" ] || fail "the main window did not appear"
-x11_focus "$wid"
+x11_main_window '^Untitled - Tavelle$' '^Tavelle$'
 import -window root "$pictures/before.png" || fail "no picture"
 
 # Insert/Picture: the file dialog, its name box focused.
-xdotool key alt+i
-sleep 0.3
-xdotool key p
+x11_menu alt+i p
 [ -n "$(x11_window '^Select Picture$' 40)" ] || fail "Insert/Picture showed no dialog"
-sleep 0.5
-xdotool key ctrl+a
-xdotool type --delay 5 "$picture"
-xdotool key Return
-for _ in $(seq 40); do
-  [ -z "$(xdotool search --onlyvisible --name '^Select Picture$' 2>/dev/null)" ] && break
-  sleep 0.25
-done
-[ -z "$(xdotool search --onlyvisible --name '^Select Picture$' 2>/dev/null)" ] ||
-  fail "the dialog did not take the picture"
+x11_type_path "$picture"
+x11_gone '^Select Picture$' "the dialog did not take the picture"
 
 # The picture's top-left corner where the click is.
 cx=$(px 20) cy=$(py 40)
@@ -43,10 +31,7 @@ finish
 
 # The saved label opened by a new start of the designer.
 x11_start insert_picture "$pictures/failed.png" "$program" -nosplash "$output"
-name=$(basename "$output")
-wid=$(x11_window "^$name - Tavelle\$" 120 '^Tavelle$')
-[ -n "$wid" ] || fail "the saved label did not open"
-x11_focus "$wid"
+x11_main_window "^$(basename "$output") - Tavelle\$" '^Tavelle$'
 sleep 0.5
 import -window root "$pictures/reopened.png" || fail "no picture"
 finish

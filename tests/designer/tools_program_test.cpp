@@ -1,7 +1,6 @@
 // The tools in the real designer: a scripted run under a virtual X server
 // draws, moves, copies, pastes and saves, or inserts a picture; the saved
 // label is read back here.
-#include "barcode/barcode.h"
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/element_list.h"
@@ -9,23 +8,17 @@
 #include "model/line.h"
 #include "platform/data_locations.h"
 #include "printing/paper.h"
-#include "support/barcode_check.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
-#include "variables/price_field.h"
-#include "variables/price_format.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
-#include <zint.h>
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -87,9 +80,11 @@ LabelOnScreen findLabel(const QImage& screen, QPoint inside)
 // a printer the designer has no paper to show, and says so).
 QString missingForX(bool needsPrinter = true)
 {
-    for (const char* tool : {"Xvfb", "xauth", "xdotool", "import", "bash"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return QString::fromLatin1(tool) + QStringLiteral(" is not installed");
+    if (const QString tool = testing_support::missingProgram(
+            {QStringLiteral("Xvfb"), QStringLiteral("xauth"), QStringLiteral("xdotool"),
+             QStringLiteral("import"), QStringLiteral("bash")});
+        !tool.isEmpty())
+        return tool + QStringLiteral(" is not installed");
     if (needsPrinter && qEnvironmentVariableIsEmpty("CUPS_SERVER"))
         return QStringLiteral("no test scheduler (scripts/cups-test-server start)");
     return {};
@@ -99,10 +94,7 @@ QString missingForX(bool needsPrinter = true)
 // own (1280 x 800) and waits up to three minutes for it to end.
 bool runUnderX(QProcess& run, const QString& folder, const QStringList& script)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    run.setProcessEnvironment(env);
+    run.setProcessEnvironment(testing_support::withoutDisplay());
     run.setWorkingDirectory(folder);
     testing_support::startUnderX(run, folder, QStringLiteral("1280x800x24"),
                                  QStringList{QStringLiteral("bash")} + script);
@@ -184,285 +176,6 @@ TEST(ToolsProgram, DrawnMovedAndPastedElementsSurviveSaveAndReopen)
     for (const CElement* e : theElementList)
         EXPECT_EQ(e->DataSource, SourceFixed) << e->Name.toStdString();
     theElementList.DeleteAll();
-}
-
-TEST(ToolsProgram, LineFormEditsAreUndoneInOneStep)
-{
-    if (const QString why = missingForX(false); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    const QString folder = testing_support::makeFolder(QStringLiteral("line_pane"));
-    const QString label = folder + QStringLiteral("/line.lab");
-    const QString edited = folder + QStringLiteral("/line.edited.lab");
-
-    QProcess run;
-    ASSERT_TRUE(
-        runUnderX(run, folder, {QStringLiteral(LINE_PANE_SCRIPT), kProgram, label, folder}));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-
-    // Both saved labels read back: the edits reached the line, and one
-    // Edit/Undo took both back.
-    InitialiseLabelModel();
-    MessageCapture messages;
-    struct Saved
-    {
-        QPoint start, end;
-        int thickness = 0, endStyle = -1;
-    };
-    auto read = [](const QString& path, Saved& out) {
-        CSignData doc;
-        ASSERT_TRUE(doc.OnOpenDocument(path));
-        ASSERT_EQ(theElementList.GetCount(), 1);
-        auto* line = dynamic_cast<CLine*>(theElementList.GetAt(0));
-        ASSERT_NE(line, nullptr);
-        out = {line->Start, line->End, line->Thickness, line->EndStyle};
-        theElementList.DeleteAll();
-    };
-    Saved changed, undone;
-    read(edited, changed);
-    read(label, undone);
-    EXPECT_EQ(changed.thickness, 23);
-    EXPECT_EQ(changed.endStyle, LineEndRounded);
-    EXPECT_EQ(undone.thickness, 10);
-    EXPECT_EQ(undone.endStyle, LineEndSquare);
-    EXPECT_EQ(undone.start, changed.start);
-    EXPECT_EQ(undone.end, changed.end);
-}
-
-TEST(ToolsProgram, BoxFormEditsAreUndoneInOneStep)
-{
-    if (const QString why = missingForX(false); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    const QString folder = testing_support::makeFolder(QStringLiteral("box_pane"));
-    const QString label = folder + QStringLiteral("/box.lab");
-    const QString edited = folder + QStringLiteral("/box.edited.lab");
-
-    QProcess run;
-    ASSERT_TRUE(runUnderX(run, folder, {QStringLiteral(BOX_PANE_SCRIPT), kProgram, label, folder}));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-
-    // The thickness and the source type reached the box; one Edit/Undo took
-    // both back.
-    InitialiseLabelModel();
-    MessageCapture messages;
-    struct Saved
-    {
-        int thickness = 0, source = -1;
-        QPoint corner;
-    };
-    auto read = [](const QString& path, Saved& out) {
-        CSignData doc;
-        ASSERT_TRUE(doc.OnOpenDocument(path));
-        ASSERT_EQ(theElementList.GetCount(), 1);
-        auto* box = dynamic_cast<CBox*>(theElementList.GetAt(0));
-        ASSERT_NE(box, nullptr);
-        out = {box->Thickness, box->DataSource, box->Corners[0]};
-        theElementList.DeleteAll();
-    };
-    Saved changed, undone;
-    read(edited, changed);
-    read(label, undone);
-    EXPECT_EQ(changed.thickness, 23);
-    EXPECT_EQ(changed.source, SourceKeyboard);
-    EXPECT_NE(undone.thickness, 23);
-    EXPECT_EQ(undone.source, SourceFixed);
-    EXPECT_EQ(undone.corner, changed.corner);
-}
-
-TEST(ToolsProgram, BarcodeDataTypedInThePaneIsUndone)
-{
-    if (const QString why = missingForX(false); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    const QString folder = testing_support::makeFolder(QStringLiteral("barcode_pane"));
-    const QString label = folder + QStringLiteral("/barcode.lab");
-    const QString edited = folder + QStringLiteral("/barcode.edited.lab");
-
-    QProcess run;
-    ASSERT_TRUE(runUnderX(
-        run, folder,
-        {QStringLiteral(BARCODE_PANE_SCRIPT), kProgram, label, folder, QStringLiteral("PANE-42")}));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-
-    InitialiseLabelModel();
-    MessageCapture messages;
-    struct Saved
-    {
-        int symbology = -1;
-        QString sample, data;
-        QPoint origin;
-    };
-    auto read = [](const QString& path, Saved& out) {
-        CSignData doc;
-        ASSERT_TRUE(doc.OnOpenDocument(path));
-        ASSERT_EQ(theElementList.GetCount(), 1);
-        auto* barcode = dynamic_cast<CBarcode*>(theElementList.GetAt(0));
-        ASSERT_NE(barcode, nullptr);
-        out = {barcode->SymbologyId(), barcode->Sample, barcode->Data, barcode->Origin};
-        theElementList.DeleteAll();
-    };
-    Saved changed, undone;
-    read(edited, changed);
-    read(label, undone);
-    EXPECT_EQ(changed.symbology, 7);
-    EXPECT_EQ(changed.sample, QStringLiteral("PANE-42"));
-    EXPECT_EQ(changed.data, QStringLiteral("PANE-42"));
-    EXPECT_EQ(undone.symbology, 7);
-    EXPECT_NE(undone.sample, QStringLiteral("PANE-42"));
-    EXPECT_FALSE(undone.sample.isEmpty());
-    EXPECT_EQ(undone.origin, changed.origin);
-}
-
-TEST(ToolsProgram, QRCodeDataTypedInThePaneIsReadFromTheZoomedView)
-{
-    if (const QString why = missingForX(false); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    const QString folder = testing_support::makeFolder(QStringLiteral("qr_pane"));
-    const QByteArray data("QR-PANE-42");
-
-    QProcess run;
-    ASSERT_TRUE(
-        runUnderX(run, folder,
-                  {QStringLiteral(QR_PANE_SCRIPT), kProgram, folder, QString::fromLatin1(data)}));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-
-    // The screen as it stood: the new symbol with its sample, then with the
-    // typed data.
-    using barcode_check::Decode;
-    const barcode_check::Decoded placed =
-        Decode(QImage(folder + QStringLiteral("/zoomed.png")), ZXing::BarcodeFormat::QRCode);
-    const barcode_check::Decoded typed =
-        Decode(QImage(folder + QStringLiteral("/typed.png")), ZXing::BarcodeFormat::QRCode);
-    ASSERT_TRUE(placed.ok) << placed.error;
-    ASSERT_TRUE(typed.ok) << typed.error;
-    EXPECT_FALSE(placed.bytes.isEmpty());
-    EXPECT_NE(placed.bytes, data);
-    EXPECT_EQ(typed.bytes, data);
-
-    // At least 3 pixels a module: the symbol's side on the screen over the
-    // modules libzint gives the same data (the corners zxing reports lie on
-    // or within the symbol, so this errs on the small side).
-    const barcode_check::ZintSymbol oracle = barcode_check::ZintEncode(BARCODE_QRCODE, data);
-    ASSERT_TRUE(oracle.ok());
-    const QPoint top = typed.corners[1] - typed.corners[0];
-    const QPoint left = typed.corners[3] - typed.corners[0];
-    const double side = std::min(std::hypot(top.x(), top.y()), std::hypot(left.x(), left.y()));
-    EXPECT_GE(side / double(oracle.rows.size()), 3.0) << side << " pixels";
-}
-
-TEST(ToolsProgram, PriceAmountsAndFormatChosenInThePaneAreUndone)
-{
-    if (const QString why = missingForX(false); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    const QString folder = testing_support::makeFolder(QStringLiteral("price_pane"));
-    const QString label = folder + QStringLiteral("/price.lab");
-    const QString edited = folder + QStringLiteral("/price.edited.lab");
-    // The user's formats: the standard one and one more for the program to
-    // offer; the label names it, so the test's list keeps it while reading.
-    thePriceFormatList.Load();
-    tagPRICEFORMAT zloty = CPriceFormatList::MakeStandardFormat();
-    zloty.name = QStringLiteral("Zloty");
-    zloty.partText[0] = QStringLiteral("Z");
-    ASSERT_NE(thePriceFormatList.Add(zloty), nullptr);
-    ASSERT_TRUE(thePriceFormatList.Save());
-    struct Cleanup
-    {
-        ~Cleanup()
-        {
-            thePriceFormatList.RemoveFormat(thePriceFormatList.Find(QStringLiteral("Zloty")));
-            thePriceFormatList.Save();
-        }
-    } cleanup;
-
-    // A label with one large price at (20 mm, 40 mm).
-    InitialiseLabelModel();
-    {
-        auto owned = std::make_unique<CPriceField>();
-        CPriceField* price = owned.get();
-        price->Name = QStringLiteral("Price1");
-        price->origin = QPoint(200, 400);
-        price->parts[CPriceField::partPrimaryAmount].SetPointSize(72);
-        price->Refresh();
-        theElementList.Append(std::move(owned));
-        CSignData doc;
-        ASSERT_TRUE(doc.OnSaveDocument(label));
-        theElementList.DeleteAll();
-    }
-
-    QProcess run;
-    ASSERT_TRUE(runUnderX(run, folder,
-                          {QStringLiteral(PRICE_PANE_SCRIPT), kProgram, label, folder,
-                           QStringLiteral("12"), QStringLiteral("99"), QStringLiteral("Z")}));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-
-    MessageCapture messages;
-    struct Saved
-    {
-        QString primary, secondary, format;
-        QPoint origin;
-    };
-    auto read = [](const QString& path, Saved& out) {
-        CSignData doc;
-        ASSERT_TRUE(doc.OnOpenDocument(path));
-        ASSERT_EQ(theElementList.GetCount(), 1);
-        auto* price = dynamic_cast<CPriceField*>(theElementList.GetAt(0));
-        ASSERT_NE(price, nullptr);
-        out = {price->samplePrimary, price->sampleSecondary, price->PriceFormatName(),
-               price->origin};
-        theElementList.DeleteAll();
-    };
-    Saved changed, undone;
-    read(edited, changed);
-    read(label, undone);
-    EXPECT_EQ(changed.primary, QStringLiteral("12"));
-    EXPECT_EQ(changed.secondary, QStringLiteral("99"));
-    EXPECT_EQ(changed.format, QStringLiteral("Zloty"));
-    EXPECT_EQ(undone.secondary, QStringLiteral("34"));
-    EXPECT_NE(undone.format, QStringLiteral("Zloty"));
-    EXPECT_EQ(undone.origin, changed.origin);
-}
-
-TEST(ToolsProgram, AlignAndSpaceAreUndoneOneAtATime)
-{
-    if (const QString why = missingForX(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    const QString folder = testing_support::makeFolder(QStringLiteral("align_undo"));
-    const QString label = folder + QStringLiteral("/boxes.lab");
-    const QString aligned = folder + QStringLiteral("/boxes.aligned.lab");
-
-    QProcess run;
-    ASSERT_TRUE(
-        runUnderX(run, folder, {QStringLiteral(ALIGN_UNDO_SCRIPT), kProgram, label, folder}));
-    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
-
-    InitialiseLabelModel();
-    MessageCapture messages;
-    auto read = [](const QString& path, std::vector<platform::Rect>& out) {
-        CSignData doc;
-        ASSERT_TRUE(doc.OnOpenDocument(path));
-        ASSERT_EQ(theElementList.GetCount(), 3);
-        for (const CElement* e : theElementList) {
-            const auto* box = dynamic_cast<const CBox*>(e);
-            ASSERT_NE(box, nullptr);
-            out.push_back(platform::Rect(box->Corners[0].x(), box->Corners[0].y(),
-                                         box->Corners[2].x(), box->Corners[2].y())
-                              .normalized());
-        }
-        theElementList.DeleteAll();
-    };
-    std::vector<platform::Rect> afterAlign, drawn;
-    read(aligned, afterAlign);
-    read(label, drawn);
-    ASSERT_EQ(afterAlign.size(), 3u);
-    ASSERT_EQ(drawn.size(), 3u);
-    // As drawn: three left edges, the last box's the smallest.
-    EXPECT_LT(drawn[2].left, drawn[0].left);
-    EXPECT_LT(drawn[0].left, drawn[1].left);
-    for (size_t i = 0; i < 3; ++i) {
-        // One Undo took the spacing back: Align Left's work stays.
-        EXPECT_EQ(afterAlign[i].left, drawn[2].left) << i;
-        EXPECT_EQ(afterAlign[i].top, drawn[i].top) << i;
-        EXPECT_EQ(afterAlign[i].width(), drawn[i].width()) << i;
-        EXPECT_EQ(afterAlign[i].height(), drawn[i].height()) << i;
-    }
 }
 
 TEST(ToolsProgram, InsertedPictureIsWhereItWasAfterReopening)

@@ -11,18 +11,14 @@ program=$1 folder=$2 pictures=$3
 x11_start browse_two_labels "$pictures/failed.png" "$program" -nosplash "$folder"
 
 # The main window; a message before it (no printer, say) is answered with OK.
-wid=$(x11_window '^Tavelle Print$' 120 '^Tavelle Print$')
-[ -n "$wid" ] || fail "the main window did not appear"
-x11_focus "$wid"
+x11_main_window '^Tavelle Print$' '^Tavelle Print$'
 
 # The list fills the right half of the upper two thirds; its first entry is
 # at its top left, below the menu bar and the toolbar.
 xdotool mousemove "$(px 53)" $((Y + 78)) click 1
 sleep 0.8
-xdotool key alt+v
-sleep 0.4
-xdotool key d # View/Details
-sleep 1
+x11_menu alt+v d # View/Details
+sleep 0.7
 import -window root "$pictures/browse.png" || fail "no picture"
 
 xdotool key ctrl+q

@@ -14,16 +14,12 @@ program=$1 folder=$2 pictures=$3
 x11_start find_files "$pictures/find_failed.png" "$program" -nosplash
 
 # The main window; a message before it (no printer, say) is answered with OK.
-wid=$(x11_window '^Tavelle Print$' 120 '^Tavelle Print$')
-[ -n "$wid" ] || fail "the main window did not appear"
-x11_focus "$wid"
+x11_main_window '^Tavelle Print$' '^Tavelle Print$'
 sleep 0.5
 import -window "$wid" "$pictures/find_before.png" || fail "no picture"
 
 # Tools/Find...
-xdotool key alt+t
-sleep 0.4
-xdotool key f
+x11_menu alt+t f # Tools/Find...
 dialog=$(x11_window '^Find Files$' 40)
 [ -n "$dialog" ] || fail "Tools/Find... showed no dialog"
 x11_focus "$dialog"
@@ -40,12 +36,7 @@ sleep 1
 rx=$(px 15) ry=$((Y + 118))
 echo "double-click $rx $ry"
 xdotool mousemove "$rx" "$ry" click --repeat 2 --delay 80 1
-for _ in $(seq 40); do
-  [ -z "$(xdotool search --onlyvisible --name '^Find Files$' 2>/dev/null)" ] && break
-  sleep 0.25
-done
-[ -z "$(xdotool search --onlyvisible --name '^Find Files$' 2>/dev/null)" ] ||
-  fail "the double-click did not end the dialog"
+x11_gone '^Find Files$' "the double-click did not end the dialog"
 
 # The browser goes to the file's folder and previews it.
 sleep 1.5

@@ -26,7 +26,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
-#include <QStandardPaths>
 
 using printstation_testing::plainLabel;
 using printstation_testing::PrintStationFixture;
@@ -176,9 +175,10 @@ TEST_F(PrintStationAppTest, ExitWritesACounterThisRunChangedOverTheOthers)
 // folder and the browser's settings are read back from the profile.
 TEST(PrintStationProgram, BrowsesAFolderOfTwoLabelsUnderX)
 {
-    for (const char* tool : {"Xvfb", "xauth", "xdotool"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is missing";
+    if (const QString tool = testing_support::missingProgram(
+            {QStringLiteral("Xvfb"), QStringLiteral("xauth"), QStringLiteral("xdotool")});
+        !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is missing";
     const QString folder = makeFolder(QStringLiteral("two labels"));
     writeFile(folder + QStringLiteral("/First.lab"), plainLabel());
     writeFile(folder + QStringLiteral("/Second.lab"), plainLabel());
@@ -210,9 +210,11 @@ TEST(PrintStationProgram, BrowsesAFolderOfTwoLabelsUnderX)
 // shows the label; the folder remembered at exit is the found label's.
 TEST(PrintStationProgram, FindFilesPreviewsTheLabelDoubleClickedUnderX)
 {
-    for (const char* tool : {"Xvfb", "xauth", "xdotool", "import"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is missing";
+    if (const QString tool =
+            testing_support::missingProgram({QStringLiteral("Xvfb"), QStringLiteral("xauth"),
+                                             QStringLiteral("xdotool"), QStringLiteral("import")});
+        !tool.isEmpty())
+        GTEST_SKIP() << tool.toStdString() << " is missing";
     const QString home = makeFolder(QStringLiteral("x-find-home"));
     const QString folder = home + QStringLiteral("/Labels");
     writeFile(folder + QStringLiteral("/First.lab"), plainLabel());

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +61,22 @@ void startUnderX(QProcess& process, const QString& folder, const QString& screen
                   QStringList{QStringLiteral(TAVELLE_TEST_SUPPORT "/under_x.sh"),
                               folder + QStringLiteral("/Xauthority"), screen} +
                       command);
+}
+
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+QString missingProgram(const QStringList& programs)
+{
+    for (const QString& program : programs)
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return program;
+    return {};
 }
 
 } // namespace testing_support

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QProcess;
+class QProcessEnvironment;
 
 // Folders of the running test: its private home and the source fixtures.
 namespace testing_support {
@@ -26,5 +27,10 @@ QByteArray readFixture(const QString& name);
 // never meet, and only holders of the authority file (made in folder) reach it.
 void startUnderX(QProcess& process, const QString& folder, const QString& screen,
                  const QStringList& command);
+// The environment of a machine without a display: this one without DISPLAY, WAYLAND_DISPLAY
+// and QT_QPA_PLATFORM (a run under a virtual X server gets the server's display).
+QProcessEnvironment withoutDisplay();
+// The first of the programs named that is not installed; empty when all are.
+QString missingProgram(const QStringList& programs);
 
 } // namespace testing_support

@@ -40,6 +40,56 @@ x11_window() {
   echo "$wid"
 }
 
+# x11_main_window TITLE-PATTERN [ANSWER-PATTERN] [TRIES]: waits for the program's
+# window as x11_window does (answering messages before it), fails when it does
+# not come, sets wid to it and focuses it as x11_focus does.
+x11_main_window() {
+  wid=$(x11_window "$1" "${3:-120}" "${2:-}")
+  [ -n "$wid" ] || fail "the window $1 did not appear"
+  x11_focus "$wid"
+}
+
+# x11_gone TITLE-PATTERN WHAT: waits up to ten seconds for the window of that
+# title to go; fails saying WHAT did not happen when it stays.
+x11_gone() {
+  for _ in $(seq 40); do
+    [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && return 0
+    sleep 0.25
+  done
+  fail "$2"
+}
+
+# x11_menu KEY...: the keys one after another, as a menu is walked by its
+# mnemonics (alt+i b is Insert/Box).
+x11_menu() {
+  local k
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.3
+  done
+}
+
+# x11_drag X1 Y1 X2 Y2: a press, a step half-way, the end point, a release.
+x11_drag() {
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.2
+  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  sleep 0.2
+  xdotool mousemove "$3" "$4"
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.3
+}
+
+# x11_type_path PATH: the open file dialog's name box filled with PATH, then
+# Return.
+x11_type_path() {
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 5 "$1"
+  xdotool key Return
+}
+
 # x11_focus WINDOW: lets it settle, sets X, Y, WIDTH and HEIGHT to its
 # geometry and focuses it.
 x11_focus() {
@@ -67,10 +117,7 @@ py() { echo $((Y + HEIGHT * $1 / 100)); }
 x11_save_as() {
   xdotool key ctrl+s
   [ -n "$(x11_window 'Save' 40)" ] || fail "File/Save asked for no name"
-  sleep 0.5
-  xdotool key ctrl+a
-  xdotool type --delay 5 "$1"
-  xdotool key Return
+  x11_type_path "$1"
   for _ in $(seq 100); do
     [ -s "$1" ] && break
     sleep 0.2

@@ -9,9 +9,7 @@ host=$1 output=$2 pictures=$3
 . "$(dirname "$0")/../support/x11_driver.sh"
 x11_start rich_text_editor "$pictures/rich_text_editor_failed.png" "$host" "$output"
 
-wid=$(x11_window '^Rich Text Editor$' 60)
-[ -n "$wid" ] || fail "the dialog did not appear"
-x11_focus "$wid"
+x11_main_window '^Rich Text Editor$' '' 60
 
 # The host says where to click once the dialog is up.
 for _ in $(seq 40); do

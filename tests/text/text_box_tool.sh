@@ -10,27 +10,16 @@ program=$1 output=$2 pictures=$3
 x11_start text_box_tool "$pictures/failed.png" "$program" -nosplash
 
 # The main window; a message before it (no printer, say) is answered with OK.
-wid=$(x11_window '^Untitled - Tavelle$' 120 '^Tavelle$')
-[ -n "$wid" ] || fail "the main window did not appear"
-x11_focus "$wid"
+x11_main_window '^Untitled - Tavelle$' '^Tavelle$'
 import -window root "$pictures/before.png" || fail "no picture"
 
 # A frame at fixed fractions of the window, on the label in the design view.
 x1=$(px 15) y1=$(py 35) x2=$(px 35) y2=$(py 47)
 echo "frame $x1 $y1 $x2 $y2"
 
-xdotool key alt+i
-sleep 0.3
-xdotool key x # Insert/Text Box
-sleep 0.3
-xdotool mousemove "$x1" "$y1" mousedown 1
+x11_menu alt+i x # Insert/Text Box
+x11_drag "$x1" "$y1" "$x2" "$y2"
 sleep 0.2
-xdotool mousemove $(((x1 + x2) / 2)) $(((y1 + y2) / 2))
-sleep 0.2
-xdotool mousemove "$x2" "$y2"
-sleep 0.2
-xdotool mouseup 1
-sleep 0.5
 
 # File/Save of an untitled label asks for the name.
 x11_save_as "$output"
