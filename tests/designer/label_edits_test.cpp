@@ -218,6 +218,20 @@ testing::AssertionResult sameBytes(const QByteArray& a, const QByteArray& b)
            << b.mid(from, 32).toHex(' ').constData();
 }
 
+// The label as printed: every element drawn on a printer-marked picture of
+// the label's top left, one pixel to 0.1 mm.
+QImage printedLabel()
+{
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        PrinterDeviceScope printer(&image);
+        QPainter p(&image);
+        theElementList.DrawAll(p, platform::Rect(0, 0, 1600, 1200));
+    }
+    return image;
+}
+
 QString describe(QWidget* w)
 {
     return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
@@ -301,20 +315,10 @@ TEST_F(LabelEditsTest, AClickOnAnElementRecordsNothing)
 const std::set<QString> kNoStoredChange = {
     // Makes the parts share the face they already share.
     QStringLiteral("CPriceField singleTypeface"),
-    // The print preference is the program's, not the label's.
-    QStringLiteral("CImage speed"),
     // The next preset is the width the symbol already has.
     QStringLiteral("CPDF417 xDimension"),
     // The layout text is taken by the form's Apply button.
     QStringLiteral("CTable format"),
-};
-
-// Fields whose change the label keeps, but whose layout a reopened label
-// computes otherwise than the form did (left open, see the closing note).
-const std::set<QString> kLayoutDiffersOnReopen = {
-    QStringLiteral("CPriceField angle"),
-    QStringLiteral("CEan13 addOnTwo"),
-    QStringLiteral("CEan13 addOnFive"),
 };
 
 class FormFieldTest : public LabelEditsTest, public testing::WithParamInterface<const char*>
@@ -323,7 +327,7 @@ class FormFieldTest : public LabelEditsTest, public testing::WithParamInterface<
 
 // Every field of an element form, worked through its control: the label is
 // marked modified, Undo gives the label's bytes from before, and the label
-// saved and read back saves the same bytes.
+// saved and read back saves the same bytes and prints the same.
 TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
 {
     const QByteArray className(GetParam());
@@ -368,6 +372,7 @@ TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
             EXPECT_TRUE(kNoStoredChange.count(name)) << name.toStdString() << " changed nothing";
             continue;
         }
+        const QImage drawn = printedLabel();
         const QByteArray changed = saved(QStringLiteral("changed.lab"));
         ASSERT_NE(changed, original);
         ++changedFields;
@@ -376,9 +381,8 @@ TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
         ASSERT_TRUE(frame->OnCommand(IdEditUndo));
         EXPECT_TRUE(sameBytes(saved(QStringLiteral("undone.lab")), original));
         const QByteArray again = reopened(QStringLiteral("changed.lab"));
-        if (!kLayoutDiffersOnReopen.count(name)) {
-            EXPECT_TRUE(sameBytes(again, changed));
-        }
+        EXPECT_TRUE(sameBytes(again, changed));
+        EXPECT_TRUE(printedLabel() == drawn);
     }
     EXPECT_GT(changedFields, 2);
 }
@@ -471,6 +475,7 @@ void setOwnFields(CElement& e)
         image->GreyScaled = 1;
         image->SizeConstraint = 2;
         image->MaintainAspect = 0;
+        image->FastPrint = 1;
         image->HorzJustify = 2;
         image->VertJustify = 2;
         image->Brightness = 12;
@@ -670,16 +675,13 @@ const std::set<int> kCancelOnly = {IdDatabaseConnect, IdChangeDatabase, IdDataba
                                    IdDatabaseProperties};
 // Changes the undo history does not hold (the printer's orientation).
 const std::set<int> kOutsideHistory = {IdPaperRotate};
-// A turned price field is laid out otherwise when read back (left open, see
-// the closing note): the paper and the element turned.
-const std::set<int> kCommandLayoutDiffersOnReopen = {IdPaperRotate, IdRotate};
 
 } // namespace
 
 // Every command of the command tables that changes the label, run on a
 // selection of several kinds: the label is marked modified, a save reads
-// back to the same bytes, and Undo gives the label's bytes from before when
-// the change is one the history holds.
+// back to the same bytes and prints the same, and Undo gives the label's
+// bytes from before when the change is one the history holds.
 TEST_F(LabelEditsTest, EveryLabelCommandMarksTheLabel)
 {
     QList<int> ids = view->Commands().Ids() + frame->Commands().Ids();
@@ -741,6 +743,7 @@ TEST_F(LabelEditsTest, EveryLabelCommandMarksTheLabel)
             if (frame->m_bDataEntryMode)
                 frame->SetDataEntryMode(false);
             const bool modified = doc()->IsModified();
+            const QImage drawn = printedLabel();
             const QByteArray changed = saved(QStringLiteral("changed.lab"));
             if (changed != original) {
                 changing << name;
@@ -751,9 +754,8 @@ TEST_F(LabelEditsTest, EveryLabelCommandMarksTheLabel)
                     EXPECT_TRUE(sameBytes(saved(QStringLiteral("undone.lab")), original));
                 }
                 const QByteArray again = reopened(QStringLiteral("changed.lab"));
-                if (!kCommandLayoutDiffersOnReopen.count(id)) {
-                    EXPECT_TRUE(sameBytes(again, changed));
-                }
+                EXPECT_TRUE(sameBytes(again, changed));
+                EXPECT_TRUE(printedLabel() == drawn);
             }
             if (!hadDialog || kCancelOnly.count(id))
                 break;
