@@ -15,6 +15,7 @@
 #include "designer/selection.h"
 #include "document/sign_data.h"
 #include "model/box.h"
+#include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_kinds.h"
 #include "model/element_list.h"
@@ -26,6 +27,7 @@
 #include "model/shape_preferences.h"
 #include "model/text_preferences.h"
 #include "model/undo.h"
+#include "model/variable_service.h"
 #include "platform/archive.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
@@ -35,6 +37,7 @@
 #include "text/symbol.h"
 #include "text/table.h"
 #include "text/text.h"
+#include "variables/inc_number.h"
 #include "variables/price_field.h"
 #include "variables/price_preferences.h"
 
@@ -49,6 +52,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -59,6 +63,7 @@
 #include <QAction>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using app_testing::AppFixture;
@@ -218,18 +223,27 @@ testing::AssertionResult sameBytes(const QByteArray& a, const QByteArray& b)
            << b.mid(from, 32).toHex(' ').constData();
 }
 
-// The label as printed: every element drawn on a printer-marked picture of
-// the label's top left, one pixel to 0.1 mm.
-QImage printedLabel()
+// What draw prints on a printer-marked picture of the label's top left, one
+// pixel to 0.1 mm.
+QImage printedBy(int width, int height,
+                 const std::function<void(QPainter&, const platform::Rect&)>& draw)
 {
-    QImage image(1600, 1200, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         PrinterDeviceScope printer(&image);
         QPainter p(&image);
-        theElementList.DrawAll(p, platform::Rect(0, 0, 1600, 1200));
+        draw(p, platform::Rect(0, 0, width, height));
     }
     return image;
+}
+
+// The label as printed: every element.
+QImage printedLabel()
+{
+    return printedBy(1600, 1200, [](QPainter& p, const platform::Rect& clip) {
+        theElementList.DrawAll(p, clip);
+    });
 }
 
 QString describe(QWidget* w)
@@ -656,6 +670,73 @@ TEST_F(LabelEditsTest, ACopyOfEachKindKeepsEveryStoredField)
     EXPECT_GE(kinds, 30);
 }
 
+// A variable is stored with the label, not in its element: OK in the source
+// panel's Edit... dialog that changes only the variable marks the label, and
+// the label saved and read back keeps the change.
+TEST_F(LabelEditsTest, EditingOnlyTheVariableMarksTheLabel)
+{
+    newLabel();
+    CVariable* counter =
+        theVariableList.CreateVariable(CVariable::kindIncNumber, QStringLiteral("Count"));
+    ASSERT_NE(counter, nullptr);
+    CElement* text = place("CText");
+    ASSERT_NE(text, nullptr);
+    text->DataSource = SourceIncrementingNumber;
+    text->SourceName = counter->GetName();
+    // The prompt the element takes from its variable.
+    text->Prompt = services::variables().GetPrompt(counter);
+    ASSERT_TRUE(theDataNodeMap.Rebuild());
+    const QByteArray original = saved(QStringLiteral("original.lab"));
+    doc()->SetModifiedFlag(false);
+    frame->UpdateTitle();
+    theUndoCtrl.Clear();
+    ASSERT_TRUE(view->Selection().Select(view, text));
+    QWidget* form = frame->PaneWidget(0, 1);
+    ASSERT_NE(form, nullptr);
+    auto* edit = form->findChild<QPushButton*>(QStringLiteral("editVariable"));
+    ASSERT_NE(edit, nullptr);
+    showPageOf(edit, form);
+    ASSERT_TRUE(edit->isVisible() && edit->isEnabled());
+    const QByteArray record = recordOf(*text);
+
+    // In the property sheet the start value (its first field, "1") is typed
+    // over and the sheet taken with OK.
+    closer.stop();
+    QString typedOver;
+    QTimer typer;
+    QObject::connect(&typer, &QTimer::timeout, [&typedOver] {
+        auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!sheet)
+            return;
+        for (QLineEdit* field : sheet->findChildren<QLineEdit*>()) {
+            if (!typedOver.isNull() || !field->isVisible() || !field->isEnabled())
+                continue;
+            typedOver = field->text();
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, QStringLiteral("42"));
+        }
+        sheet->accept();
+    });
+    typer.start(30);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QApplication::processEvents();
+    typer.stop();
+    frame->UpdateCommandUI();
+    EXPECT_EQ(typedOver, QStringLiteral("1"));
+    EXPECT_EQ(static_cast<CIncNumber*>(counter)->StartValue, QStringLiteral("42"));
+    EXPECT_EQ(recordOf(*text), record); // the element itself is unchanged
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_TRUE(frame->isWindowModified());
+    const QByteArray changed = saved(QStringLiteral("changed.lab"));
+    EXPECT_NE(changed, original);
+    EXPECT_TRUE(sameBytes(reopened(QStringLiteral("changed.lab")), changed));
+    auto* back = static_cast<CIncNumber*>(
+        theVariableList.Find(CVariable::kindIncNumber, QStringLiteral("Count")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->StartValue, QStringLiteral("42"));
+}
+
 // --- Commands ---------------------------------------------------------------------------
 
 namespace {
@@ -775,18 +856,10 @@ TEST_F(LabelEditsTest, EveryLabelCommandMarksTheLabel)
 
 namespace {
 
-// The element as printed: drawn on a printer-marked picture of the label's
-// top left, one pixel to 0.1 mm.
+// The element as printed.
 QImage printed(CElement& e)
 {
-    QImage image(1200, 900, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        PrinterDeviceScope printer(&image);
-        QPainter p(&image);
-        e.Draw(p, platform::Rect(0, 0, 1200, 900));
-    }
-    return image;
+    return printedBy(1200, 900, [&e](QPainter& p, const platform::Rect& clip) { e.Draw(p, clip); });
 }
 
 CElement* elementNamed(const QString& name)
