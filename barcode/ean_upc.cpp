@@ -566,7 +566,11 @@ void CEanUpcBarcode::LayoutText()
         TextRect = TextRect.translated(dx, dy);
         if (addOn)
             addOn->Offset(dx, dy);
+        // Only the runs placed above move: an empty run keeps its position,
+        // which moving again at every layout (and so at every load) would shift.
         for (CTextBase& run : Runs) {
+            if (run.GetText().isEmpty())
+                continue;
             run.X -= dx;
             run.Y -= dy;
         }

@@ -6,6 +6,7 @@
 #include "model/element_list.h"
 #include "model/form_parts.h"
 #include "model/label_window.h"
+#include "model/undo_service.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 
@@ -567,6 +568,9 @@ void CDataSourcePanel::onEdit()
         const QString before = v->GetName();
         if (!variables.EditProperties(v, this))
             return;
+        // The variable is stored with the label, not in the element: the
+        // element's record may not change at all.
+        services::undo().LabelChanged();
         theDataNodeMap.UpdateVariable(v, before);
         if (v->GetName() != before)
             fillNames(namesFor(m_sourceType), m_element->SourceName);
@@ -586,6 +590,7 @@ void CDataSourcePanel::onEdit()
         return;
     }
     theDataNodeMap.AddVariable(script, true);
+    services::undo().LabelChanged();
     if (variables.EditProperties(script, this))
         setPromptText(variables.GetPrompt(script));
 }

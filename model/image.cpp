@@ -883,7 +883,7 @@ void CImage::Serialize(platform::Archive& ar)
         ar << storedPath(CurrentFile) << Origin << PictureRect;
         ar << qint32(Angle) << qint32(Resampled) << qint32(Inverted) << qint32(GreyScaled);
         ar << storedPath(SampleFile);
-        ar << qint32(SizeConstraint) << qint32(MaintainAspect) << qint32(0);
+        ar << qint32(SizeConstraint) << qint32(MaintainAspect) << qint32(FastPrint);
         ar << qint32(HorzJustify) << qint32(VertJustify);
         ar << qint32(Brightness) << qint32(Contrast) << qint32(Gamma);
         ar << qint32(Transparent) << quint32(TransparentColour);
@@ -908,9 +908,10 @@ void CImage::Serialize(platform::Archive& ar)
     };
     if (theFileVersion >= 104)
         read(MaintainAspect);
+    // The Quality/Speed choice has its own field; older labels wrote 0 there.
+    FastPrint = 0;
     if (theFileVersion >= 250)
         read(FastPrint);
-    FastPrint = 0;
     if (theFileVersion >= 110) {
         read(HorzJustify);
         read(VertJustify);

@@ -94,6 +94,12 @@ void CUndoCtrl::changed()
         Changed();
 }
 
+void CUndoCtrl::LabelChanged()
+{
+    if (Changed)
+        Changed();
+}
+
 void CUndoCtrl::Record(UndoEvent kind, CElement* element)
 {
     const bool marker = kind == UndoGroupStart || kind == UndoGroupEnd;

@@ -42,6 +42,8 @@ public:
     // A modify record whose copy the caller took before the change (the
     // property pane copies its element before the user's first edit).
     void RecordModified(CElement* element, std::unique_ptr<CElement> before);
+    // Tells of the change through Changed; the history and its count stay.
+    void LabelChanged() override;
     // Undoes the current step; false when there is nothing to undo.
     bool Undo(LabelWindow* view);
     // Redoes the next step; false when there is nothing to redo.
@@ -54,8 +56,9 @@ public:
 
     // Called after every change of the label the history sees: a record of
     // kinds 0 to 2 (kept or not: with no levels nothing is kept, and the
-    // label is changed all the same), an undo and a redo. The designer marks
-    // the label modified here.
+    // label is changed all the same), an undo and a redo; and after a change
+    // it holds no step for (LabelChanged). The designer marks the label
+    // modified here.
     std::function<void()> Changed;
     // The number of changes the history has seen; a copy of an element taken
     // at one count is its state for as long as the count stays.

@@ -19,6 +19,9 @@ class UndoService
 public:
     virtual ~UndoService() = default;
     virtual void Record(UndoEvent, CElement*) {}
+    // A change of the label outside its elements (a variable's properties),
+    // which records no step: the label is marked all the same.
+    virtual void LabelChanged() {}
 };
 
 // The one in force; a setter given nullptr restores the default.

@@ -414,8 +414,13 @@ void CPriceField::RecalcLayout(LabelWindow* window)
         crossOutLines[1].SetEndPoints(nullptr, ends[2].x(), ends[2].y(), ends[3].x(), ends[3].y());
     }
 
+    // Only the parts placed above are turned: an empty part keeps the
+    // position it has, which turning again at every layout (and so at every
+    // load) would move.
     if (angle > 0)
         for (CTextBase& part : parts) {
+            if (part.GetText().isEmpty())
+                continue;
             QPoint p(part.X, part.Y);
             RotatePoint(p, origin.x(), origin.y(), angle);
             part.X = p.x();

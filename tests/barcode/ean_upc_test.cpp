@@ -182,6 +182,23 @@ int columnInk(const BarBitmap& b, int x)
     return h;
 }
 
+// Building a symbol again, as every load does, leaves every run of the
+// digits where it was, also one an add-on leaves empty.
+TEST_F(EanUpcTest, RebuildingKeepsEveryRunInPlace)
+{
+    for (const int addOn : {0, 2, 5}) {
+        SCOPED_TRACE(addOn);
+        auto e = make(9, QStringLiteral("501234567890") + QString(addOn, QLatin1Char('1')), addOn);
+        ASSERT_NE(e, nullptr);
+        std::vector<QPoint> before;
+        for (const CTextBase& run : e->Runs)
+            before.emplace_back(run.X, run.Y);
+        e->Rebuild();
+        for (size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(QPoint(e->Runs[i].X, e->Runs[i].Y), before[i]) << "run " << i;
+    }
+}
+
 TEST_F(EanUpcTest, Ean13GeometryWithAndWithoutAddOn)
 {
     auto e = make(9, "501234567890");

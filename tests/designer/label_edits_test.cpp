@@ -15,6 +15,7 @@
 #include "designer/selection.h"
 #include "document/sign_data.h"
 #include "model/box.h"
+#include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_kinds.h"
 #include "model/element_list.h"
@@ -26,6 +27,7 @@
 #include "model/shape_preferences.h"
 #include "model/text_preferences.h"
 #include "model/undo.h"
+#include "model/variable_service.h"
 #include "platform/archive.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
@@ -35,6 +37,7 @@
 #include "text/symbol.h"
 #include "text/table.h"
 #include "text/text.h"
+#include "variables/inc_number.h"
 #include "variables/price_field.h"
 #include "variables/price_preferences.h"
 
@@ -49,6 +52,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -59,6 +63,7 @@
 #include <QAction>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using app_testing::AppFixture;
@@ -218,6 +223,29 @@ testing::AssertionResult sameBytes(const QByteArray& a, const QByteArray& b)
            << b.mid(from, 32).toHex(' ').constData();
 }
 
+// What draw prints on a printer-marked picture of the label's top left, one
+// pixel to 0.1 mm.
+QImage printedBy(int width, int height,
+                 const std::function<void(QPainter&, const platform::Rect&)>& draw)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        PrinterDeviceScope printer(&image);
+        QPainter p(&image);
+        draw(p, platform::Rect(0, 0, width, height));
+    }
+    return image;
+}
+
+// The label as printed: every element.
+QImage printedLabel()
+{
+    return printedBy(1600, 1200, [](QPainter& p, const platform::Rect& clip) {
+        theElementList.DrawAll(p, clip);
+    });
+}
+
 QString describe(QWidget* w)
 {
     return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
@@ -301,20 +329,10 @@ TEST_F(LabelEditsTest, AClickOnAnElementRecordsNothing)
 const std::set<QString> kNoStoredChange = {
     // Makes the parts share the face they already share.
     QStringLiteral("CPriceField singleTypeface"),
-    // The print preference is the program's, not the label's.
-    QStringLiteral("CImage speed"),
     // The next preset is the width the symbol already has.
     QStringLiteral("CPDF417 xDimension"),
     // The layout text is taken by the form's Apply button.
     QStringLiteral("CTable format"),
-};
-
-// Fields whose change the label keeps, but whose layout a reopened label
-// computes otherwise than the form did (left open, see the closing note).
-const std::set<QString> kLayoutDiffersOnReopen = {
-    QStringLiteral("CPriceField angle"),
-    QStringLiteral("CEan13 addOnTwo"),
-    QStringLiteral("CEan13 addOnFive"),
 };
 
 class FormFieldTest : public LabelEditsTest, public testing::WithParamInterface<const char*>
@@ -323,7 +341,7 @@ class FormFieldTest : public LabelEditsTest, public testing::WithParamInterface<
 
 // Every field of an element form, worked through its control: the label is
 // marked modified, Undo gives the label's bytes from before, and the label
-// saved and read back saves the same bytes.
+// saved and read back saves the same bytes and prints the same.
 TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
 {
     const QByteArray className(GetParam());
@@ -368,6 +386,7 @@ TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
             EXPECT_TRUE(kNoStoredChange.count(name)) << name.toStdString() << " changed nothing";
             continue;
         }
+        const QImage drawn = printedLabel();
         const QByteArray changed = saved(QStringLiteral("changed.lab"));
         ASSERT_NE(changed, original);
         ++changedFields;
@@ -376,9 +395,8 @@ TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
         ASSERT_TRUE(frame->OnCommand(IdEditUndo));
         EXPECT_TRUE(sameBytes(saved(QStringLiteral("undone.lab")), original));
         const QByteArray again = reopened(QStringLiteral("changed.lab"));
-        if (!kLayoutDiffersOnReopen.count(name)) {
-            EXPECT_TRUE(sameBytes(again, changed));
-        }
+        EXPECT_TRUE(sameBytes(again, changed));
+        EXPECT_TRUE(printedLabel() == drawn);
     }
     EXPECT_GT(changedFields, 2);
 }
@@ -471,6 +489,7 @@ void setOwnFields(CElement& e)
         image->GreyScaled = 1;
         image->SizeConstraint = 2;
         image->MaintainAspect = 0;
+        image->FastPrint = 1;
         image->HorzJustify = 2;
         image->VertJustify = 2;
         image->Brightness = 12;
@@ -651,6 +670,73 @@ TEST_F(LabelEditsTest, ACopyOfEachKindKeepsEveryStoredField)
     EXPECT_GE(kinds, 30);
 }
 
+// A variable is stored with the label, not in its element: OK in the source
+// panel's Edit... dialog that changes only the variable marks the label, and
+// the label saved and read back keeps the change.
+TEST_F(LabelEditsTest, EditingOnlyTheVariableMarksTheLabel)
+{
+    newLabel();
+    CVariable* counter =
+        theVariableList.CreateVariable(CVariable::kindIncNumber, QStringLiteral("Count"));
+    ASSERT_NE(counter, nullptr);
+    CElement* text = place("CText");
+    ASSERT_NE(text, nullptr);
+    text->DataSource = SourceIncrementingNumber;
+    text->SourceName = counter->GetName();
+    // The prompt the element takes from its variable.
+    text->Prompt = services::variables().GetPrompt(counter);
+    ASSERT_TRUE(theDataNodeMap.Rebuild());
+    const QByteArray original = saved(QStringLiteral("original.lab"));
+    doc()->SetModifiedFlag(false);
+    frame->UpdateTitle();
+    theUndoCtrl.Clear();
+    ASSERT_TRUE(view->Selection().Select(view, text));
+    QWidget* form = frame->PaneWidget(0, 1);
+    ASSERT_NE(form, nullptr);
+    auto* edit = form->findChild<QPushButton*>(QStringLiteral("editVariable"));
+    ASSERT_NE(edit, nullptr);
+    showPageOf(edit, form);
+    ASSERT_TRUE(edit->isVisible() && edit->isEnabled());
+    const QByteArray record = recordOf(*text);
+
+    // In the property sheet the start value (its first field, "1") is typed
+    // over and the sheet taken with OK.
+    closer.stop();
+    QString typedOver;
+    QTimer typer;
+    QObject::connect(&typer, &QTimer::timeout, [&typedOver] {
+        auto* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!sheet)
+            return;
+        for (QLineEdit* field : sheet->findChildren<QLineEdit*>()) {
+            if (!typedOver.isNull() || !field->isVisible() || !field->isEnabled())
+                continue;
+            typedOver = field->text();
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, QStringLiteral("42"));
+        }
+        sheet->accept();
+    });
+    typer.start(30);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QApplication::processEvents();
+    typer.stop();
+    frame->UpdateCommandUI();
+    EXPECT_EQ(typedOver, QStringLiteral("1"));
+    EXPECT_EQ(static_cast<CIncNumber*>(counter)->StartValue, QStringLiteral("42"));
+    EXPECT_EQ(recordOf(*text), record); // the element itself is unchanged
+    EXPECT_TRUE(doc()->IsModified());
+    EXPECT_TRUE(frame->isWindowModified());
+    const QByteArray changed = saved(QStringLiteral("changed.lab"));
+    EXPECT_NE(changed, original);
+    EXPECT_TRUE(sameBytes(reopened(QStringLiteral("changed.lab")), changed));
+    auto* back = static_cast<CIncNumber*>(
+        theVariableList.Find(CVariable::kindIncNumber, QStringLiteral("Count")));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->StartValue, QStringLiteral("42"));
+}
+
 // --- Commands ---------------------------------------------------------------------------
 
 namespace {
@@ -670,16 +756,13 @@ const std::set<int> kCancelOnly = {IdDatabaseConnect, IdChangeDatabase, IdDataba
                                    IdDatabaseProperties};
 // Changes the undo history does not hold (the printer's orientation).
 const std::set<int> kOutsideHistory = {IdPaperRotate};
-// A turned price field is laid out otherwise when read back (left open, see
-// the closing note): the paper and the element turned.
-const std::set<int> kCommandLayoutDiffersOnReopen = {IdPaperRotate, IdRotate};
 
 } // namespace
 
 // Every command of the command tables that changes the label, run on a
 // selection of several kinds: the label is marked modified, a save reads
-// back to the same bytes, and Undo gives the label's bytes from before when
-// the change is one the history holds.
+// back to the same bytes and prints the same, and Undo gives the label's
+// bytes from before when the change is one the history holds.
 TEST_F(LabelEditsTest, EveryLabelCommandMarksTheLabel)
 {
     QList<int> ids = view->Commands().Ids() + frame->Commands().Ids();
@@ -741,6 +824,7 @@ TEST_F(LabelEditsTest, EveryLabelCommandMarksTheLabel)
             if (frame->m_bDataEntryMode)
                 frame->SetDataEntryMode(false);
             const bool modified = doc()->IsModified();
+            const QImage drawn = printedLabel();
             const QByteArray changed = saved(QStringLiteral("changed.lab"));
             if (changed != original) {
                 changing << name;
@@ -751,9 +835,8 @@ TEST_F(LabelEditsTest, EveryLabelCommandMarksTheLabel)
                     EXPECT_TRUE(sameBytes(saved(QStringLiteral("undone.lab")), original));
                 }
                 const QByteArray again = reopened(QStringLiteral("changed.lab"));
-                if (!kCommandLayoutDiffersOnReopen.count(id)) {
-                    EXPECT_TRUE(sameBytes(again, changed));
-                }
+                EXPECT_TRUE(sameBytes(again, changed));
+                EXPECT_TRUE(printedLabel() == drawn);
             }
             if (!hadDialog || kCancelOnly.count(id))
                 break;
@@ -773,18 +856,10 @@ TEST_F(LabelEditsTest, EveryLabelCommandMarksTheLabel)
 
 namespace {
 
-// The element as printed: drawn on a printer-marked picture of the label's
-// top left, one pixel to 0.1 mm.
+// The element as printed.
 QImage printed(CElement& e)
 {
-    QImage image(1200, 900, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        PrinterDeviceScope printer(&image);
-        QPainter p(&image);
-        e.Draw(p, platform::Rect(0, 0, 1200, 900));
-    }
-    return image;
+    return printedBy(1200, 900, [&e](QPainter& p, const platform::Rect& clip) { e.Draw(p, clip); });
 }
 
 CElement* elementNamed(const QString& name)

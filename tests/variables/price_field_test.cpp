@@ -525,6 +525,25 @@ TEST_F(PriceTest, DrawsThePartsWhereTheLayoutPutsThem)
     EXPECT_GE(fill.bottom, text.bottom);
 }
 
+// Laying a turned price out again, as every load does, leaves every part
+// where it was, also the parts the price shows empty.
+TEST_F(PriceTest, ATurnedPriceLaidOutAgainKeepsItsParts)
+{
+    RotationScope step(kPi / 2);
+    CPriceField p;
+    p.origin = QPoint(300, 200);
+    show(p, uk, QStringLiteral("12"), QStringLiteral("34"));
+    p.Rotate(nullptr);
+    ASSERT_EQ(p.angle, 90);
+    ASSERT_TRUE(texts(p).contains(QString())); // an empty part
+    const QByteArray turned = store(p);
+    p.RecalcLayout(nullptr);
+    EXPECT_EQ(store(p), turned);
+    CPriceField back;
+    ASSERT_EQ(load(back, turned), -1);
+    EXPECT_EQ(store(back), turned);
+}
+
 TEST_F(PriceTest, RecordFixtures)
 {
     tagPRICEFORMAT euro = ukFormat(QStringLiteral("Euro"));
