@@ -35,7 +35,8 @@ QSet<const QPaintDevice*>& printerDevices()
 // one-pixel outline round the element covers.
 platform::Rect outlineOf(const platform::Rect& r)
 {
-    return {r.left - 1, r.top - 1, r.right + 2, r.bottom + 2};
+    return {SaturatingAdd(r.left, -1), SaturatingAdd(r.top, -1), SaturatingAdd(r.right, 2),
+            SaturatingAdd(r.bottom, 2)};
 }
 
 constexpr COLORREF kTrackerGrey = RGB(128, 128, 128);
