@@ -230,11 +230,6 @@ QImage CDesignView::RenderImage()
 void CDesignView::OnDraw(QPainter& dc, const QRect& deviceClip)
 {
     const QTransform m = mapping();
-    if (IsPrinterDC(dc)) {
-        // Paper gets the elements only, in the mapping the printer set.
-        theElementList.DrawAll(dc, platform::Rect());
-        return;
-    }
     DrawLabel(dc);
     theGuideCtrl.DrawGrid(dc, m, deviceClip, thePaper.GetLabelWidth(), thePaper.GetLabelHeight());
     theGuideCtrl.DrawGuides(dc, this);
