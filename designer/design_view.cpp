@@ -7,6 +7,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
+#include "model/printer_service.h"
 #include "model/undo.h"
 #include "printing/paper.h"
 #include "printing/print_view.h"

@@ -1,6 +1,7 @@
 #include "model/ole_object.h"
 
 #include "model/element_list.h"
+#include "model/label_window.h"
 #include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "platform/codepage.h"

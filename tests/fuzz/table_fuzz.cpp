@@ -6,7 +6,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/model_classes.h"
-#include "model/services.h"
+#include "model/printer_service.h"
 #include "text/table.h"
 #include "text/text_classes.h"
 
