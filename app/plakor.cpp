@@ -294,6 +294,38 @@ bool CPlakor::InitInstance(const QStringList& arguments)
 {
     reset();
     InstallUserInterface();
+    if (!readCommandLine(arguments))
+        return false;
+    // The profile is the program's: Brennock/<title>.
+    QCoreApplication::setOrganizationName(QStringLiteral("Brennock"));
+    QCoreApplication::setApplicationName(ApplicationTitle());
+    if (!claimInstance())
+        return false;
+    installDatabaseLayer();
+    loadRecentFiles();
+    QLocale::setDefault(QLocale::system());
+    m_strHelpPath = GetProgramFolder(true) + QStringLiteral("Tavelle.html");
+    ReadOemFile();
+    if (!logOn())
+        return false;
+    loadPreferencesAndFormats();
+    loadPathsPrinterAndPaper();
+    setUpStores();
+    installEngineServices();
+    loadStores();
+    m_printLog->ReadSettings();
+    m_bInitialised = 1;
+    InitialiseLabelModel();
+    createDocument();
+    if (m_cmdInfo.IsPrintCommand()) {
+        m_nExitCode = PrintFromCommandLine(m_cmdInfo, *m_pDocument);
+        return false;
+    }
+    return showMainWindow();
+}
+
+bool CPlakor::readCommandLine(const QStringList& arguments)
+{
     // The command line is read first: a print command makes no window, and so
     // does not meet a running program. Its messages go to stderr, as nobody
     // may be there to answer a message box.
@@ -311,40 +343,45 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     }
     for (const QString& flag : std::as_const(m_cmdInfo.m_unknownFlags))
         StderrMessageSink::Report(QStringLiteral("ignoring the unknown option -%1").arg(flag));
+    return true;
+}
 
-    // The profile is the program's: Brennock/<title>.
-    QCoreApplication::setOrganizationName(QStringLiteral("Brennock"));
-    QCoreApplication::setApplicationName(ApplicationTitle());
-
+bool CPlakor::claimInstance()
+{
     // One program per user and display: a second start hands the file it
     // was given to the first, brings the first forward and ends.
-    if (!m_cmdInfo.IsPrintCommand()) {
-        m_instance = std::make_unique<CInstanceChannel>(ApplicationTitle());
-        QString error;
-        const QString handOver = m_cmdInfo.m_nShellCommand == CCommandLine::FileOpen
-                                     ? QFileInfo(m_cmdInfo.m_strFileName).absoluteFilePath()
-                                     : QString();
-        switch (m_instance->Claim(&error, handOver)) {
-        case CInstanceChannel::Outcome::Activated:
-            m_instance.reset();
-            return false;
-        case CInstanceChannel::Outcome::Failed:
-            // The program still runs; only a later start will not find it.
-            StderrMessageSink::Report(
-                QStringLiteral("cannot set up the program's instance socket: %1").arg(error));
-            m_instance.reset();
-            break;
-        case CInstanceChannel::Outcome::First:
-            QObject::connect(m_instance.get(), &CInstanceChannel::activateRequested,
-                             [this] { activateMainWindow(); });
-            QObject::connect(m_instance.get(), &CInstanceChannel::openRequested,
-                             [this](const QString& path) {
-                                 if (m_pMainWnd)
-                                     m_pMainWnd->OpenFromOtherInstance(path);
-                             });
-            break;
-        }
+    if (m_cmdInfo.IsPrintCommand())
+        return true;
+    m_instance = std::make_unique<CInstanceChannel>(ApplicationTitle());
+    QString error;
+    const QString handOver = m_cmdInfo.m_nShellCommand == CCommandLine::FileOpen
+                                 ? QFileInfo(m_cmdInfo.m_strFileName).absoluteFilePath()
+                                 : QString();
+    switch (m_instance->Claim(&error, handOver)) {
+    case CInstanceChannel::Outcome::Activated:
+        m_instance.reset();
+        return false;
+    case CInstanceChannel::Outcome::Failed:
+        // The program still runs; only a later start will not find it.
+        StderrMessageSink::Report(
+            QStringLiteral("cannot set up the program's instance socket: %1").arg(error));
+        m_instance.reset();
+        break;
+    case CInstanceChannel::Outcome::First:
+        QObject::connect(m_instance.get(), &CInstanceChannel::activateRequested,
+                         [this] { activateMainWindow(); });
+        QObject::connect(m_instance.get(), &CInstanceChannel::openRequested,
+                         [this](const QString& path) {
+                             if (m_pMainWnd)
+                                 m_pMainWnd->OpenFromOtherInstance(path);
+                         });
+        break;
     }
+    return true;
+}
+
+void CPlakor::installDatabaseLayer()
+{
     platform::setBeforeMessageHook([] { CSplashScreen::HideSplashScreen(); });
     // Links connect from here on; their dialogs hide the splash screen too.
     InstallDatabaseServices();
@@ -358,12 +395,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     // stderr reports and no password question).
     if (!m_headless)
         InstallDatabaseDialogs([] { CSplashScreen::HideSplashScreen(); });
+}
 
-    loadRecentFiles();
-    QLocale::setDefault(QLocale::system());
-    m_strHelpPath = GetProgramFolder(true) + QStringLiteral("Tavelle.html");
-    ReadOemFile();
-
+bool CPlakor::logOn()
+{
 #ifdef TAVELLE_PRINT_STATION
     theAccessControl.SetAllowPrintOnly(true);
     // The splash of the print station is never followed by Getting Started.
@@ -390,7 +425,11 @@ bool CPlakor::InitInstance(const QStringList& arguments)
         if (!theAccessControl.LogOn(false, nullptr))
             return false; // nothing is saved at exit
     }
+    return true;
+}
 
+void CPlakor::loadPreferencesAndFormats()
+{
     thePriceFormatList.Load(GetDataFilePath(QStringLiteral(".pff")));
     m_priceFormatsAtStart = thePriceFormatList.FileImage();
     // After a damaged file the formats may go to a new file the user names.
@@ -404,7 +443,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
                               thePreferences.TextPreferences.TextColour);
     if (m_frames)
         m_frames->LoadViewSettings();
+}
 
+void CPlakor::loadPathsPrinterAndPaper()
+{
     const auto p = profile();
     // No default: the dialogs start where DialogStartFolder says, never in the
     // program's own (read-only) data folder.
@@ -421,21 +463,57 @@ bool CPlakor::InitInstance(const QStringList& arguments)
 
     thePreferences.GeneralPreferences.Shadow =
         p->readInt(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 1);
+}
 
-    SetStore(
-        QStringLiteral(".cbs"),
-        [](const QString& path) { theBarcodeStyleList.LoadCustomStyles(path); },
-        [](const QString& path) {
-            if (theBarcodeStyleList.IsModified())
-                theBarcodeStyleList.SaveCustomStyles(path);
-        });
-    // Macro scripts: the page saves at once; at exit only this run's changes.
-    SetStore(
-        QStringLiteral(".mss"), [](const QString& path) { theScriptStore.Load(path); },
-        [](const QString& path) {
-            if (theScriptStore.IsModified())
-                theScriptStore.Save(path);
-        });
+void CPlakor::setUpStores()
+{
+    using StoreFunction = void (*)(const QString& path);
+    struct StoreSetUp
+    {
+        const char* extension;
+        StoreFunction load;
+        StoreFunction save;
+    };
+    // Each store is changed in memory and written at exit only when this run
+    // changed it (macro scripts: the page saves at once).
+    static const StoreSetUp kStores[] = {
+        {".cbs", [](const QString& path) { theBarcodeStyleList.LoadCustomStyles(path); },
+         [](const QString& path) {
+             if (theBarcodeStyleList.IsModified())
+                 theBarcodeStyleList.SaveCustomStyles(path);
+         }},
+        {".mss", [](const QString& path) { theScriptStore.Load(path); },
+         [](const QString& path) {
+             if (theScriptStore.IsModified())
+                 theScriptStore.Save(path);
+         }},
+        // Named filters and custom views.
+        {".flf", [](const QString& path) { database_services::filterList().Load(path); },
+         [](const QString& path) {
+             if (database_services::filterList().IsModified())
+                 database_services::filterList().Save(path);
+         }},
+        {".vlf", [](const QString& path) { database_services::viewList().Load(path); },
+         [](const QString& path) {
+             if (database_services::viewList().IsModified())
+                 database_services::viewList().Save(path);
+         }},
+        {".sns",
+         [](const QString& path) {
+             theSerialNumStore.SetFilePath(path);
+             theSerialNumStore.Load();
+         },
+         [](const QString&) {
+             if (theSerialNumStore.IsModified())
+                 theSerialNumStore.Save();
+         }},
+    };
+    for (const StoreSetUp& store : kStores)
+        SetStore(QLatin1String(store.extension), store.load, store.save);
+}
+
+void CPlakor::installEngineServices()
+{
     InstallScriptDialogs();
     RegisterIncNumberClass();
     RegisterOptionListClass();
@@ -445,36 +523,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     InstallRecordNavigator();
     if (m_frames)
         m_frames->InstallViewServices();
-    // Named filters and custom views: changed in memory, saved at exit.
-    SetStore(
-        QStringLiteral(".flf"),
-        [](const QString& path) { database_services::filterList().Load(path); },
-        [](const QString& path) {
-            if (database_services::filterList().IsModified())
-                database_services::filterList().Save(path);
-        });
-    SetStore(
-        QStringLiteral(".vlf"),
-        [](const QString& path) { database_services::viewList().Load(path); },
-        [](const QString& path) {
-            if (database_services::viewList().IsModified())
-                database_services::viewList().Save(path);
-        });
-    SetStore(
-        QStringLiteral(".sns"),
-        [](const QString& path) {
-            theSerialNumStore.SetFilePath(path);
-            theSerialNumStore.Load();
-        },
-        [](const QString&) {
-            if (theSerialNumStore.IsModified())
-                theSerialNumStore.Save();
-        });
-    loadStores();
-    m_printLog->ReadSettings();
-    m_bInitialised = 1;
+}
 
-    InitialiseLabelModel();
+void CPlakor::createDocument()
+{
     m_pDocument = std::make_unique<CSignData>();
     m_pDocument->AddToRecentFiles = [this](const QString& path) { AddToRecentFileList(path); };
     m_pDocument->SaveAsDialog = [this](QWidget* parent, const QString& name) {
@@ -483,12 +535,10 @@ bool CPlakor::InitInstance(const QStringList& arguments)
     theClipboardFormat = QStringLiteral("application/x-brennock-qdx");
     // The shell's file types come with the installation (the desktop entry
     // and the MIME package), not from the program.
+}
 
-    if (m_cmdInfo.IsPrintCommand()) {
-        m_nExitCode = PrintFromCommandLine(m_cmdInfo, *m_pDocument);
-        return false;
-    }
-
+bool CPlakor::showMainWindow()
+{
     CSplashScreen::AllowSplashScreen(m_cmdInfo.m_bShowSplash &&
                                      m_cmdInfo.m_nShellCommand != CCommandLine::FileOpen);
     if (!createMainWindow()) {

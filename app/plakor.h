@@ -126,6 +126,18 @@ private:
     void connectPrinter();
     void activateMainWindow();
     void reset();
+    // The steps of InitInstance, in its order; those returning bool end the
+    // start-up when false.
+    bool readCommandLine(const QStringList& arguments);
+    bool claimInstance();
+    void installDatabaseLayer();
+    bool logOn();
+    void loadPreferencesAndFormats();
+    void loadPathsPrinterAndPaper();
+    void setUpStores();
+    void installEngineServices();
+    void createDocument();
+    bool showMainWindow();
 
     CCommandLine m_cmdInfo;
     QString m_strHelpPath;

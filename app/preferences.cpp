@@ -4,7 +4,7 @@
 #include "database/database_link.h"
 
 #include "model/helpers.h"
-#include "model/services.h"
+#include "model/preference_service.h"
 #include "model/shape_preferences.h"
 #include "model/spell_preferences.h"
 #include "model/text_preferences.h"

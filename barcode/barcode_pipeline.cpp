@@ -9,6 +9,7 @@
 #include "barcode/percent_escape.h"
 #include "model/box.h"
 #include "model/log_font.h"
+#include "model/printer_service.h"
 #include "platform/ascii.h"
 
 #include <QFontMetrics>

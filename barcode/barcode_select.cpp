@@ -6,6 +6,7 @@
 #include "barcode/barcode_style.h"
 #include "barcode/symbology_table.h"
 #include "model/element_list.h"
+#include "model/printer_service.h"
 #include "platform/messages.h"
 
 #include <QCheckBox>

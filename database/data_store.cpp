@@ -13,7 +13,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/globals.h"
-#include "model/services.h"
+#include "model/variable_service.h"
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"

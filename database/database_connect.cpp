@@ -12,7 +12,7 @@
 #include "source_reader.h"
 #include "sql_connection.h"
 
-#include "model/services.h"
+#include "model/database_service.h"
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "model/file_search.h"
 #include "model/globals.h"
 #include "model/linked_files.h"
-#include "model/services.h"
+#include "model/progress_sink.h"
 #include "model/template_writer.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"

@@ -3,7 +3,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/ole_object.h"
-#include "model/services.h"
+#include "model/progress_sink.h"
 #include "platform/archive.h"
 
 #include <QBuffer>

@@ -7,6 +7,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
+#include "model/printer_service.h"
 #include "model/undo.h"
 #include "printing/paper.h"
 #include "printing/print_view.h"
@@ -212,11 +213,6 @@ QImage CDesignView::RenderImage()
 void CDesignView::OnDraw(QPainter& dc, const QRect& deviceClip)
 {
     const QTransform m = mapping();
-    if (IsPrinterDC(dc)) {
-        // Paper gets the elements only, in the mapping the printer set.
-        theElementList.DrawAll(dc, platform::Rect());
-        return;
-    }
     DrawLabel(dc);
     theGuideCtrl.DrawGrid(dc, m, deviceClip, thePaper.GetLabelWidth(), thePaper.GetLabelHeight());
     theGuideCtrl.DrawGuides(dc, this);

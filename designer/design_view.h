@@ -169,8 +169,9 @@ public:
     // A new or opened label: the mapping and rulers the first time, then the
     // selection and undo stack emptied and the label fitted.
     void OnInitialUpdate();
-    // Draws what lies in the device clip. On a printing device only the
-    // elements are drawn.
+    // Draws what lies in the device clip of the screen (or of an image of it):
+    // the label, grid, guides, elements and the editing overlay. Printing goes
+    // through the element list's own drawing, not through the view.
     void OnDraw(QPainter& dc, const QRect& deviceClip);
     // Shadow, face, background picture, outline and margins, in device pixels.
     void DrawLabel(QPainter& dc);

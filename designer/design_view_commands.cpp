@@ -11,6 +11,7 @@
 #include "document/zip_dialogs.h"
 #include "model/data_node.h"
 #include "model/element.h"
+#include "model/element_hooks.h"
 #include "model/element_list.h"
 #include "model/file_path.h"
 #include "model/globals.h"

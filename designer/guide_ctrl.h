@@ -1,6 +1,7 @@
 #pragma once
 
-#include "model/services.h"
+#include "model/guide_service.h"
+#include "model/label_window.h"
 #include "platform/geometry.h"
 #include "printing/screen_metrics.h"
 

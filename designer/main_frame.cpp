@@ -14,7 +14,6 @@
 #include "model/element_record.h"
 #include "model/globals.h"
 #include "model/helpers.h"
-#include "model/services.h"
 #include "model/undo.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"

@@ -10,7 +10,6 @@
 #include "model/linked_files.h"
 #include "model/model_classes.h"
 #include "model/ole_object.h"
-#include "model/services.h"
 #include "model/template_export.h"
 #include "model/template_writer.h"
 #include "model/undo.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/database_link.h"
+#include "model/progress_sink.h"
 #include "platform/archive.h"
 
 #include <QHash>

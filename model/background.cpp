@@ -1,4 +1,6 @@
 #include "model/background.h"
+#include "model/paper_service.h"
+#include "model/printer_service.h"
 
 #include <cmath>
 

@@ -2,6 +2,8 @@
 
 #include "model/image.h"
 
+class LabelWindow;
+
 // The background picture of a paper stock, shown behind the label while
 // designing and in the paper dialogs' previews: a picture used on its own,
 // never in the element list, never stored in a label file, never printed. It

@@ -2,8 +2,11 @@
 
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/guide_service.h"
 #include "model/helpers.h"
+#include "model/label_window.h"
 #include "model/native_shape.h"
+#include "model/preference_service.h"
 #include "model/record_geometry.h"
 #include "model/shape_preferences.h"
 #include "model/template_writer.h"

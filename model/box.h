@@ -6,6 +6,8 @@
 
 #include <array>
 
+class LabelWindow;
+
 // Corner shapes of a box.
 enum BoxCornerType
 {

@@ -1,7 +1,9 @@
 #include "model/data_node.h"
 
+#include "model/database_service.h"
 #include "model/element.h"
 #include "model/element_list.h"
+#include "model/variable_service.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 

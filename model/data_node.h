@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/services.h"
-
 #include <QHash>
 #include <QList>
 #include <QString>

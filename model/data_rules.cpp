@@ -4,6 +4,7 @@
 // the single-byte code page of the label files.
 #include "model/element.h"
 
+#include "model/database_service.h"
 #include "model/helpers.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"

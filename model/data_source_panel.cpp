@@ -1,12 +1,14 @@
 #include "model/data_source_panel.h"
 
 #include "model/data_node.h"
+#include "model/database_service.h"
 #include "model/edit_dialog.h"
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/form_parts.h"
 #include "model/label_window.h"
 #include "model/undo_service.h"
+#include "model/variable_service.h"
 #include "platform/codepage.h"
 #include "platform/messages.h"
 

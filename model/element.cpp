@@ -4,7 +4,12 @@
 #include "model/element_hooks.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/guide_service.h"
 #include "model/helpers.h"
+#include "model/paper_service.h"
+#include "model/preference_service.h"
+#include "model/printer_service.h"
+#include "model/progress_sink.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "model/repaint_index.h"
-#include "model/services.h"
 #include "platform/archive.h"
+#include "platform/colorref.h"
 #include "platform/geometry.h"
 
 #include <QPoint>
@@ -12,6 +12,7 @@
 
 #include <array>
 
+class LabelWindow;
 class QPainter;
 class QPaintDevice;
 class CElementList;

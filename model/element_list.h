@@ -15,9 +15,11 @@
 #include <memory>
 #include <vector>
 
+class LabelWindow;
 class QBrush;
 class QPainter;
 class QPen;
+struct tagBARCODESTYLE;
 
 // The elements of a label in drawing order (the head drawn first, the tail
 // on top), with every operation that walks them. theElementList is the open

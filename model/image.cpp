@@ -2,9 +2,13 @@
 
 #include "model/file_search.h"
 #include "model/globals.h"
+#include "model/guide_service.h"
 #include "model/helpers.h"
 #include "model/load_abandoned.h"
+#include "model/paper_service.h"
 #include "model/picture_formats.h"
+#include "model/preference_service.h"
+#include "model/printer_service.h"
 #include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/element.h"
+#include "model/label_window.h"
 #include "model/linked_files.h"
 #include "model/progress_sink.h"
 

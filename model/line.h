@@ -6,6 +6,8 @@
 
 #include <array>
 
+class LabelWindow;
+
 // Shapes of both ends of a line.
 enum LineEndStyle
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/services.h"
+#include "platform/colorref.h"
 
 #include <QByteArray>
 #include <QPoint>

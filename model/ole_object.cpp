@@ -2,6 +2,7 @@
 
 #include "model/element_list.h"
 #include "model/helpers.h"
+#include "model/label_window.h"
 #include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "platform/codepage.h"

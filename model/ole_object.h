@@ -7,6 +7,7 @@
 #include <QUuid>
 
 class CElementList;
+class LabelWindow;
 
 // The message of every refused attempt to create, copy or paste an embedded
 // object: two copies of one stored item could confuse the programs that open

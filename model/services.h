@@ -6,8 +6,9 @@
 // element classes that live in their own subsystems (text, tables, barcodes,
 // prices). Each service has a default that answers "not available" until its
 // subsystem installs the real one, so the model runs headless on its own.
-// Each service has its own header; include the one you use. This header
-// gathers them all.
+// Each service has its own header: include the one you use, never this one.
+// This header gathers them all for services.cpp, which defines the accessors;
+// a header that only passes a LabelWindow along declares the class instead.
 
 #include "model/database_service.h"
 #include "model/element_hooks.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/services.h"
+#include "platform/colorref.h"
 
 // The preferences new lines, boxes and ellipses take, named after their
 // profile sections and values. The designer copies them from the user's

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/services.h"
 #include "platform/logfont.h"
 
 // The preferences new texts, text runs, bullets and symbols take, named after

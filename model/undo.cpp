@@ -3,6 +3,8 @@
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
+#include "model/label_window.h"
+#include "model/preference_service.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "model/services.h"
+#include "model/undo_service.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 class CElement;
+class LabelWindow;
 
 // One event of the undo history. The element is named by its run-time id,
 // never by its address, so an element made later at a freed address is never

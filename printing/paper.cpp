@@ -5,7 +5,7 @@
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/linked_files.h"
-#include "model/services.h"
+#include "model/progress_sink.h"
 #include "model/template_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/paper_service.h"
 #include "platform/archive.h"
 #include "platform/geometry.h"
 

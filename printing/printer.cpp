@@ -3,6 +3,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/progress_sink.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
 #include "platform/profile.h"

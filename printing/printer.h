@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/native_shape.h"
-#include "model/services.h"
+#include "model/printer_service.h"
 #include "platform/archive.h"
 #include "platform/geometry.h"
 #include "platform/pdf_print_backend.h"

@@ -502,180 +502,234 @@ bool SameSize(const ReaderState& a, const ReaderState& b)
     return a.height == b.height && a.style == b.style;
 }
 
-} // namespace
-
-QString CTextFormat::MarkupFromControl(const QTextEdit& edit, const QuilloFontDefaults& d,
-                                       std::uint32_t colour) const
+// The control's characters and the format of each.
+struct ControlContent
 {
-    const CHARFORMAT2 def = DefaultFormat(d, colour);
-    const ReaderState base = StateOf(def);
+    QString text;
+    std::vector<ReaderState> formats;
+};
+
+ControlContent ReadContent(const QTextEdit& edit, const CHARFORMAT2& def)
+{
+    ControlContent content;
     // The document's own characters, paragraph and line separators as line feeds; a
     // non-breaking space stays one (the plain-text view would make it a blank).
-    QString raw = edit.document()->toRawText();
-    for (QChar& c : raw)
+    content.text = edit.document()->toRawText();
+    for (QChar& c : content.text)
         if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
             c = QLatin1Char('\n');
 
     // Each character's format, read fragment by fragment.
-    std::vector<ReaderState> wanted(size_t(raw.size()), base);
+    const qsizetype size = content.text.size();
+    content.formats.assign(size_t(size), StateOf(def));
     const QTextDocument* doc = edit.document();
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const ReaderState s = StateOf(FromQt(fragment.charFormat(), def));
             for (int p = fragment.position();
-                 p < fragment.position() + fragment.length() && p < raw.size(); ++p)
-                wanted[size_t(p)] = s;
+                 p < fragment.position() + fragment.length() && p < size; ++p)
+                content.formats[size_t(p)] = s;
+        }
+    }
+    return content;
+}
+
+// Writes the markup of the characters given one by one. Both readers are followed while
+// writing: this control's (a font closer restores the whole format in force before its
+// opening) and the label programs' (a face or size closer restores face, size and the bold,
+// italic and underline effects; a colour closer the colour alone). Whatever a closer undoes
+// that the next character needs is written again, so both read back the formatting written.
+class MarkupWriter
+{
+public:
+    MarkupWriter(const ReaderState& base, size_t length) : m_base(base), m_own(base), m_label(base)
+    {
+        m_written.reserve(length);
+    }
+
+    void LineBreak()
+    {
+        m_written.push_back(m_own);
+        m_out += QLatin1Char('\n');
+    }
+
+    void Character(QChar c, const ReaderState& cur)
+    {
+        const int position = int(m_written.size());
+        CloseChangedFonts(cur, position);
+        Effect(cur, CFE_BOLD, BoldCmd, QLatin1String("<b>"), QLatin1String("</b>"));
+        Effect(cur, CFE_ITALIC, ItalicCmd, QLatin1String("<i>"), QLatin1String("</i>"));
+        Effect(cur, CFE_UNDERLINE, UnderlineCmd, QLatin1String("<u>"), QLatin1String("</u>"));
+        if (Needs(FontSize, cur)) {
+            const QString value =
+                cur.style ? QString::asprintf("%+d", cur.style) : TwipsToPointText(cur.height);
+            OpenFont(position, FontSize, value, QStringLiteral("<font size=\"%1\">").arg(value));
+            m_own.height = m_label.height = cur.height;
+            m_own.style = m_label.style = cur.style;
+        }
+        Effect(cur, CFE_SUPERSCRIPT, SuperscriptCmd, QLatin1String("<sup>"),
+               QLatin1String("</sup>"));
+        Effect(cur, CFE_SUBSCRIPT, SubscriptCmd, QLatin1String("<sub>"), QLatin1String("</sub>"));
+        if (Needs(FontColour, cur)) {
+            const QString value =
+                QString::asprintf("#%02X%02X%02X", cur.colour & 0xff, (cur.colour >> 8) & 0xff,
+                                  (cur.colour >> 16) & 0xff);
+            OpenFont(position, FontColour, value,
+                     QStringLiteral("<font colour=\"%1\">").arg(value));
+            m_own.colour = m_label.colour = cur.colour;
+        }
+        if (Needs(FontFace, cur)) {
+            OpenFont(position, FontFace, cur.face,
+                     QStringLiteral("<font face=\"%1\">").arg(cur.face));
+            m_own.face = m_label.face = cur.face;
+        }
+        m_written.push_back(m_own);
+        m_out += c;
+    }
+
+    // At the end only the effects the default lacks are closed; open font tags stay open.
+    QString Finish()
+    {
+        const std::uint32_t extra = m_own.effects & ~m_base.effects;
+        if (extra & CFE_SUBSCRIPT)
+            m_out += QLatin1String("</sub>");
+        if (extra & CFE_SUPERSCRIPT)
+            m_out += QLatin1String("</sup>");
+        if (extra & CFE_UNDERLINE)
+            m_out += QLatin1String("</u>");
+        if (extra & CFE_ITALIC)
+            m_out += QLatin1String("</i>");
+        if (extra & CFE_BOLD)
+            m_out += QLatin1String("</b>");
+        return m_out;
+    }
+
+private:
+    // Whether either reader's font attribute of that kind differs from the character's.
+    bool Needs(int kind, const ReaderState& cur) const
+    {
+        switch (kind) {
+        case FontFace:
+            return !SameFace(m_own, cur) || !SameFace(m_label, cur);
+        case FontSize:
+            return !SameSize(m_own, cur) || !SameSize(m_label, cur);
+        default:
+            return m_own.colour != cur.colour || m_label.colour != cur.colour;
         }
     }
 
-    // Both readers are followed while writing: this control's (a font closer restores the
-    // whole format in force before its opening) and the label programs' (a face or size closer
-    // restores face, size and the bold, italic and underline effects; a colour closer the colour
-    // alone). Whatever a closer undoes that the next character needs is written again, so both
-    // read back the formatting written.
-    QString out;
-    FormatCommands cmds;
-    std::vector<int> open; // indices in cmds of the font openers not closed yet
-    std::vector<ReaderState> written;
-    written.reserve(size_t(raw.size()));
-    ReaderState own = base;
-    ReaderState label = base;
+    // Font attributes to change: close down through the latest tag of each.
+    void CloseChangedFonts(const ReaderState& cur, int position)
+    {
+        for (int kind : {int(FontSize), int(FontColour), int(FontFace)}) {
+            if (!Needs(kind, cur))
+                continue;
+            auto it = std::find_if(m_open.rbegin(), m_open.rend(), [&](int index) {
+                return (m_cmds[size_t(index)].kind & 0x7f) == kind;
+            });
+            if (it == m_open.rend())
+                continue;
+            const size_t keep = size_t(m_open.rend() - it) - 1;
+            while (m_open.size() > keep)
+                CloseTop(position);
+        }
+    }
 
-    auto restoreFrom = [&](const tagFORMATCMD& closer) -> const ReaderState* {
+    const ReaderState* RestoreFrom(const tagFORMATCMD& closer) const
+    {
         int m = closer.match;
-        while (m >= 1 && cmds[size_t(m - 1)].kind == closer.kind)
-            m = cmds[size_t(m - 1)].match;
-        const int p = cmds[size_t(m)].position;
-        return p == 0 ? nullptr : &written[size_t(p - 1)];
-    };
-    auto closeTop = [&](int position) {
-        const int opener = open.back();
-        open.pop_back();
+        while (m >= 1 && m_cmds[size_t(m - 1)].kind == closer.kind)
+            m = m_cmds[size_t(m - 1)].match;
+        const int p = m_cmds[size_t(m)].position;
+        return p == 0 ? nullptr : &m_written[size_t(p - 1)];
+    }
+
+    void CloseTop(int position)
+    {
+        const int opener = m_open.back();
+        m_open.pop_back();
         tagFORMATCMD closer;
         closer.position = position;
-        closer.kind = cmds[size_t(opener)].kind & 0x7f;
+        closer.kind = m_cmds[size_t(opener)].kind & 0x7f;
         closer.match = opener;
         // With nothing to restore (the opening at the start) this control's reader takes the
         // default format, or for a colour the default colour alone.
-        const ReaderState* restored = restoreFrom(closer);
-        const ReaderState& from = restored ? *restored : base;
+        const ReaderState* restored = RestoreFrom(closer);
+        const ReaderState& from = restored ? *restored : m_base;
         if (restored || closer.kind != FontColour)
-            own = from;
+            m_own = from;
         else
-            own.colour = base.colour;
+            m_own.colour = m_base.colour;
         if (closer.kind == FontColour) {
-            label.colour = from.colour;
+            m_label.colour = from.colour;
         } else {
-            label.face = from.face;
-            label.height = from.height;
-            label.style = from.style;
-            label.effects = (label.effects & (CFE_SUPERSCRIPT | CFE_SUBSCRIPT)) |
-                            (from.effects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE));
+            m_label.face = from.face;
+            m_label.height = from.height;
+            m_label.style = from.style;
+            m_label.effects = (m_label.effects & (CFE_SUPERSCRIPT | CFE_SUBSCRIPT)) |
+                              (from.effects & (CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE));
         }
-        cmds.push_back(closer);
-        out += QLatin1String("</font>");
-    };
-    auto openFont = [&](int position, int kind, const QString& argument, const QString& tag) {
+        m_cmds.push_back(closer);
+        m_out += QLatin1String("</font>");
+    }
+
+    void OpenFont(int position, int kind, const QString& argument, const QString& tag)
+    {
         tagFORMATCMD opener;
         opener.position = position;
         opener.kind = quint8(kOpening | kind);
         opener.argument = argument;
-        open.push_back(int(cmds.size()));
-        cmds.push_back(opener);
-        out += tag;
-    };
-    auto effect = [&](const ReaderState& cur, std::uint32_t bit, int kind, QLatin1String on,
-                      QLatin1String off) {
+        m_open.push_back(int(m_cmds.size()));
+        m_cmds.push_back(opener);
+        m_out += tag;
+    }
+
+    void Effect(const ReaderState& cur, std::uint32_t bit, int kind, QLatin1String on,
+                QLatin1String off)
+    {
         const bool want = cur.effects & bit;
-        if (bool(own.effects & bit) == want && bool(label.effects & bit) == want)
+        if (bool(m_own.effects & bit) == want && bool(m_label.effects & bit) == want)
             return;
         tagFORMATCMD cmd;
-        cmd.position = int(written.size());
+        cmd.position = int(m_written.size());
         cmd.kind = quint8((want ? kOpening : 0) | kind);
-        cmds.push_back(cmd);
-        out += want ? on : off;
-        own.effects = want ? own.effects | bit : own.effects & ~bit;
-        label.effects = want ? label.effects | bit : label.effects & ~bit;
-    };
+        m_cmds.push_back(cmd);
+        m_out += want ? on : off;
+        m_own.effects = want ? m_own.effects | bit : m_own.effects & ~bit;
+        m_label.effects = want ? m_label.effects | bit : m_label.effects & ~bit;
+    }
 
+    const ReaderState m_base;
+    QString m_out;
+    FormatCommands m_cmds;
+    std::vector<int> m_open; // indices in m_cmds of the font openers not closed yet
+    std::vector<ReaderState> m_written;
+    ReaderState m_own;   // what this control's reader has built
+    ReaderState m_label; // what the label programs' reader has built
+};
+
+} // namespace
+
+QString CTextFormat::MarkupFromControl(const QTextEdit& edit, const QuilloFontDefaults& d,
+                                       std::uint32_t colour) const
+{
+    const CHARFORMAT2 def = DefaultFormat(d, colour);
+    const ControlContent content = ReadContent(edit, def);
+    const QString& raw = content.text;
+    MarkupWriter writer(StateOf(def), size_t(raw.size()));
     for (qsizetype i = 0; i < raw.size(); ++i) {
         const QChar c = raw[i];
-        const int position = int(written.size());
         if (IsLineBreakChar(c)) {
             // One line feed per break, a pair of different break characters included.
             if (i + 1 < raw.size() && IsLineBreakChar(raw[i + 1]) && raw[i + 1] != c)
                 ++i;
-            written.push_back(own);
-            out += QLatin1Char('\n');
+            writer.LineBreak();
             continue;
         }
-        const ReaderState& cur = wanted[size_t(i)];
-        // Font attributes to change: close down through the latest tag of each.
-        auto needs = [&](int kind) {
-            switch (kind) {
-            case FontFace:
-                return !SameFace(own, cur) || !SameFace(label, cur);
-            case FontSize:
-                return !SameSize(own, cur) || !SameSize(label, cur);
-            default:
-                return own.colour != cur.colour || label.colour != cur.colour;
-            }
-        };
-        for (int kind : {int(FontSize), int(FontColour), int(FontFace)}) {
-            if (!needs(kind))
-                continue;
-            auto it = std::find_if(open.rbegin(), open.rend(), [&](int index) {
-                return (cmds[size_t(index)].kind & 0x7f) == kind;
-            });
-            if (it == open.rend())
-                continue;
-            const size_t keep = size_t(open.rend() - it) - 1;
-            while (open.size() > keep)
-                closeTop(position);
-        }
-        effect(cur, CFE_BOLD, BoldCmd, QLatin1String("<b>"), QLatin1String("</b>"));
-        effect(cur, CFE_ITALIC, ItalicCmd, QLatin1String("<i>"), QLatin1String("</i>"));
-        effect(cur, CFE_UNDERLINE, UnderlineCmd, QLatin1String("<u>"), QLatin1String("</u>"));
-        if (needs(FontSize)) {
-            const QString value =
-                cur.style ? QString::asprintf("%+d", cur.style) : TwipsToPointText(cur.height);
-            openFont(position, FontSize, value, QStringLiteral("<font size=\"%1\">").arg(value));
-            own.height = label.height = cur.height;
-            own.style = label.style = cur.style;
-        }
-        effect(cur, CFE_SUPERSCRIPT, SuperscriptCmd, QLatin1String("<sup>"),
-               QLatin1String("</sup>"));
-        effect(cur, CFE_SUBSCRIPT, SubscriptCmd, QLatin1String("<sub>"), QLatin1String("</sub>"));
-        if (needs(FontColour)) {
-            const QString value =
-                QString::asprintf("#%02X%02X%02X", cur.colour & 0xff, (cur.colour >> 8) & 0xff,
-                                  (cur.colour >> 16) & 0xff);
-            openFont(position, FontColour, value,
-                     QStringLiteral("<font colour=\"%1\">").arg(value));
-            own.colour = label.colour = cur.colour;
-        }
-        if (needs(FontFace)) {
-            openFont(position, FontFace, cur.face,
-                     QStringLiteral("<font face=\"%1\">").arg(cur.face));
-            own.face = label.face = cur.face;
-        }
-        written.push_back(own);
-        out += c;
+        writer.Character(c, content.formats[size_t(i)]);
     }
-    // At the end only the effects the default lacks are closed; open font tags stay open.
-    const std::uint32_t extra = own.effects & ~base.effects;
-    if (extra & CFE_SUBSCRIPT)
-        out += QLatin1String("</sub>");
-    if (extra & CFE_SUPERSCRIPT)
-        out += QLatin1String("</sup>");
-    if (extra & CFE_UNDERLINE)
-        out += QLatin1String("</u>");
-    if (extra & CFE_ITALIC)
-        out += QLatin1String("</i>");
-    if (extra & CFE_BOLD)
-        out += QLatin1String("</b>");
-    return out;
+    return writer.Finish();
 }
 
 } // namespace quillo

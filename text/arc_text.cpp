@@ -2,7 +2,10 @@
 
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/guide_service.h"
 #include "model/helpers.h"
+#include "model/label_window.h"
+#include "model/printer_service.h"
 #include "model/record_geometry.h"
 #include "model/text_preferences.h"
 #include "platform/messages.h"

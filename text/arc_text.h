@@ -10,6 +10,8 @@
 
 #include <vector>
 
+class LabelWindow;
+
 // Arc text alignment relative to the start angle, and writing direction.
 enum ArcTextAlignment
 {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class LabelWindow;
+
 // The symbol element: one character of a symbol font (or, from print data, a
 // short string) drawn at a point of the label, optionally on a coloured
 // rectangle. The run owns its font; the font's angle is the element's

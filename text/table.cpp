@@ -4,6 +4,7 @@
 #include "model/element_kinds.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/guide_service.h"
 #include "model/helpers.h"
 #include "model/line.h"
 #include "model/record_geometry.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/element.h"
+#include "model/element_hooks.h"
 #include "platform/geometry.h"
 
 #include <QPoint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 class CElementList;
+class LabelWindow;
 
 // One cell of a table row: its share of the row, the kind of element it
 // holds and that element, and the rectangles of the last layout.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/element.h"
+#include "model/element_hooks.h"
 #include "model/log_font.h"
 #include "platform/geometry.h"
 #include "text/text_format.h"
@@ -15,6 +16,7 @@
 
 class CBox;
 class CBulletArray;
+class LabelWindow;
 
 // Line spacing of a text element (CText::LineSpaceMode).
 enum LineSpaceMode

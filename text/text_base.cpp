@@ -1,7 +1,7 @@
 #include "text_base.h"
 
+#include "model/progress_sink.h"
 #include "model/record_geometry.h"
-#include "model/services.h"
 #include "model/text_preferences.h"
 #include "platform/messages.h"
 

@@ -2,6 +2,7 @@
 // lone-zero rule, the data rules, the numeric formats, prefix and suffix.
 #include "text/text.h"
 
+#include "model/database_service.h"
 #include "text/markup.h"
 
 #include <QStringList>

@@ -4,7 +4,9 @@
 
 #include "model/box.h"
 #include "model/element_list.h"
+#include "model/guide_service.h"
 #include "model/helpers.h"
+#include "model/preference_service.h"
 #include "model/record_geometry.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"

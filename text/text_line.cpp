@@ -1,7 +1,6 @@
 #include "text_line.h"
 
 #include "model/helpers.h"
-#include "model/services.h"
 
 #include <QColor>
 #include <QPainter>

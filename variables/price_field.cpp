@@ -2,7 +2,9 @@
 
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/guide_service.h"
 #include "model/helpers.h"
+#include "model/preference_service.h"
 #include "model/template_writer.h"
 #include "platform/wait_cursor.h"
 #include "variables/price_format.h"

@@ -2,7 +2,7 @@
 
 #include "model/element_list.h"
 #include "model/globals.h"
-#include "model/services.h"
+#include "model/progress_sink.h"
 #include "model/template_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/data_locations.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/services.h"
 #include "model/text_preferences.h"
 #include "platform/logfont.h"
 

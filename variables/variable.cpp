@@ -1,6 +1,6 @@
 #include "variable.h"
 
-#include "model/services.h"
+#include "model/progress_sink.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"

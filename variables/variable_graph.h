@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/services.h"
+#include "model/variable_service.h"
 #include "variables/variable.h"
 
 // The joins between the variable list and the label's data graph: the graph

@@ -3,7 +3,7 @@
 
 #include "model/helpers.h"
 #include "model/line.h"
-#include "model/services.h"
+#include "model/preference_service.h"
 #include "model/shape_preferences.h"
 #include "model/spell_preferences.h"
 #include "model/text_preferences.h"

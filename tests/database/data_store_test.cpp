@@ -11,8 +11,9 @@
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
+#include "model/database_service.h"
 #include "model/globals.h"
-#include "model/services.h"
+#include "model/variable_service.h"
 #include "support/recording_database_dialogs.h"
 
 #include <QBuffer>

@@ -7,7 +7,7 @@
 #include "model/element_list.h"
 #include "model/file_search.h"
 #include "model/globals.h"
-#include "model/services.h"
+#include "model/progress_sink.h"
 #include "model/template_writer.h"
 #include "support/print_to.h"
 

@@ -7,7 +7,7 @@
 #include "database/sql_connection.h"
 #include "database/text_source.h"
 
-#include "model/services.h"
+#include "model/database_service.h"
 #include "variables/option_list.h"
 #include "variables/variable_database.h"
 

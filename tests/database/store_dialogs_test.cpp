@@ -4,6 +4,7 @@
 #include "database/store_dialogs.h"
 
 #include "model/graph_fakes.h"
+#include "model/variable_service.h"
 #include "platform/messages.h"
 #include "support/message_capture.h"
 #include "support/recording_database_dialogs.h"

@@ -312,28 +312,6 @@ TEST_F(DesignViewTest, RoundedLabelCornersStayOpen)
     EXPECT_EQ(image.pixel(o.x() + 100, o.y()), kBlack);
 }
 
-TEST_F(DesignViewTest, PrintingDevicesGetOnlyTheElements)
-{
-    addBox({100, 50, 300, 150});
-    CDesignView& v = makeView();
-    v.OnViewFullSize();
-    theGuideCtrl.ShowGrid = 1;
-    QImage paper(v.viewport()->size(), QImage::Format_RGB32);
-    const QRgb grey = qRgb(200, 200, 200);
-    paper.fill(grey);
-    {
-        PrinterDeviceScope scope(&paper);
-        QPainter p(&paper);
-        p.setWorldTransform(v.mapping());
-        v.OnDraw(p, paper.rect());
-    }
-    const QPoint o = v.ViewportOrigin();
-    EXPECT_EQ(paper.pixel(o.x(), o.y() + 50), grey);        // no outline
-    EXPECT_EQ(paper.pixel(o.x() + 201, o.y() + 50), grey);  // no shadow
-    EXPECT_EQ(paper.pixel(o.x() + 50, o.y() + 50), grey);   // no face, no grid
-    EXPECT_EQ(paper.pixel(o.x() + 41, o.y() + 40), kBlack); // the box
-}
-
 TEST_F(DesignViewTest, GridDotsAtTheDrawnStep)
 {
     CDesignView& v = makeView();

@@ -5,6 +5,7 @@
 #include "barcode/barcode_catalogue.h"
 #include "model/helpers.h"
 #include "model/line.h"
+#include "model/preference_service.h"
 #include "model/shape_preferences.h"
 #include "model/unit_edit.h"
 #include "support/message_capture.h"

@@ -3,6 +3,7 @@
 
 #include "designer/clipboard.h"
 #include "model/globals.h"
+#include "model/preference_service.h"
 #include "platform/archive.h"
 #include "support/message_capture.h"
 #include "text/text.h"

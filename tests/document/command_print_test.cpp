@@ -11,6 +11,7 @@
 #include "barcode/barcode_classes.h"
 #include "database/database_link.h"
 #include "database/source_reader.h"
+#include "model/database_service.h"
 #include "platform/data_locations.h"
 #include "support/barcode_check.h"
 #include "support/pdf_info.h"

@@ -3,7 +3,7 @@
 // Nothing may crash, leak or hang; a record either loads whole or is the
 // archive error.
 #include "model/globals.h"
-#include "model/services.h"
+#include "model/printer_service.h"
 #include "model/template_writer.h"
 #include "variables/price_field.h"
 

@@ -7,7 +7,7 @@
 #include "model/globals.h"
 #include "model/load_abandoned.h"
 #include "model/model_classes.h"
-#include "model/services.h"
+#include "model/printer_service.h"
 #include "text/table.h"
 #include "text/text_classes.h"
 

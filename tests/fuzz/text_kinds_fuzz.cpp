@@ -3,7 +3,7 @@
 // loaded, drawn, given data, refreshed and written back. Nothing may crash,
 // leak or hang; a record either loads whole or is the archive error.
 #include "model/globals.h"
-#include "model/services.h"
+#include "model/printer_service.h"
 #include "text/arc_text.h"
 #include "text/symbol.h"
 

@@ -4,6 +4,7 @@
 #include "test_elements.h"
 
 #include "../support/message_capture.h"
+#include "model/preference_service.h"
 
 #include <QBrush>
 #include <QImage>

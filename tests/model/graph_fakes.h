@@ -7,7 +7,9 @@
 #include "test_elements.h"
 
 #include "model/data_node.h"
+#include "model/preference_service.h"
 #include "model/undo.h"
+#include "model/variable_service.h"
 
 #include <functional>
 #include <memory>

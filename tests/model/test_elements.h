@@ -3,9 +3,16 @@
 // Small element classes and fakes for the element base and element list
 // tests, until the real line, box and table classes exist.
 
+#include "model/database_service.h"
 #include "model/element.h"
+#include "model/element_hooks.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/label_window.h"
+#include "model/paper_service.h"
+#include "model/printer_service.h"
+#include "model/progress_sink.h"
+#include "model/undo_service.h"
 #include "platform/archive.h"
 #include "platform/messages.h"
 #include "support/print_to.h"

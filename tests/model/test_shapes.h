@@ -9,6 +9,7 @@
 #include "model/line.h"
 #include "model/model_classes.h"
 #include "model/native_shape.h"
+#include "model/preference_service.h"
 #include "model/shape_preferences.h"
 #include "model/template_writer.h"
 #include "support/print_to.h"

@@ -2,7 +2,7 @@
 
 #include "model/file_search.h"
 #include "model/globals.h"
-#include "model/services.h"
+#include "model/progress_sink.h"
 #include "model/template_writer.h"
 #include "platform/archive.h"
 #include "printing/printer_services.h"

@@ -3,7 +3,9 @@
 #include "text/arc_text.h"
 
 #include "element_fakes.h"
+#include "model/element_hooks.h"
 #include "model/globals.h"
+#include "model/label_window.h"
 #include "support/test_support.h"
 
 #include <QBuffer>

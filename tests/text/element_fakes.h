@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for the services the symbol and arc text elements ask.
-#include "model/services.h"
+#include "model/printer_service.h"
 
 // A printer at a label position and a resolution (0: no printer known).
 class FakeLabelPrinter : public PrinterService

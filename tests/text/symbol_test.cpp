@@ -4,6 +4,7 @@
 #include "element_fakes.h"
 #include "model/globals.h"
 #include "model/helpers.h"
+#include "model/preference_service.h"
 #include "model/template_writer.h"
 #include "model/text_preferences.h"
 #include "support/test_support.h"

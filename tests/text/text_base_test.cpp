@@ -2,7 +2,7 @@
 #include "text/text_base.h"
 
 #include "model/element.h"
-#include "model/services.h"
+#include "model/progress_sink.h"
 #include "model/text_preferences.h"
 #include "support/test_support.h"
 

@@ -3,8 +3,10 @@
 #include "text/text.h"
 
 #include "model/box.h"
+#include "model/database_service.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/printer_service.h"
 #include "model/template_writer.h"
 #include "support/test_support.h"
 #include "text/bullet_array.h"

@@ -4,7 +4,7 @@
 
 #include "model/box.h"
 #include "model/helpers.h"
-#include "model/services.h"
+#include "model/preference_service.h"
 
 #include <QImage>
 #include <QPainter>

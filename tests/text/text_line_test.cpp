@@ -2,8 +2,6 @@
 // positions and drawing.
 #include "text/text_line.h"
 
-#include "model/services.h"
-
 #include <QImage>
 #include <QPainter>
 

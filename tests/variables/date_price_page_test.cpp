@@ -1,9 +1,9 @@
 #include "support/message_capture.h"
 
 #include "model/data_node.h"
+#include "model/database_service.h"
 #include "model/globals.h"
 #include "model/helpers.h"
-#include "model/services.h"
 #include "model/test_elements.h"
 #include "variables/date_time.h"
 #include "variables/date_time_page.h"

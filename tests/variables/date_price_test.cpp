@@ -1,10 +1,10 @@
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
+#include "model/database_service.h"
 #include "model/element_hooks.h"
 #include "model/globals.h"
 #include "model/helpers.h"
-#include "model/services.h"
 #include "model/template_writer.h"
 #include "model/test_elements.h"
 #include "variables/date_time.h"

@@ -2,8 +2,8 @@
 #include "support/test_support.h"
 
 #include "model/data_node.h"
+#include "model/database_service.h"
 #include "model/element_list.h"
-#include "model/services.h"
 #include "model/test_elements.h"
 #include "variables/inc_number.h"
 #include "variables/inc_number_page.h"

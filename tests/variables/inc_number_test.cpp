@@ -2,7 +2,8 @@
 #include "support/test_support.h"
 
 #include "model/globals.h"
-#include "model/services.h"
+#include "model/paper_service.h"
+#include "model/printer_service.h"
 #include "model/template_writer.h"
 #include "variables/inc_number.h"
 #include "variables/serial_num_store.h"

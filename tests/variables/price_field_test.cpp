@@ -6,6 +6,8 @@
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/model_classes.h"
+#include "model/preference_service.h"
+#include "model/printer_service.h"
 #include "model/template_writer.h"
 #include "support/test_support.h"
 #include "text/table.h"

@@ -4,9 +4,11 @@
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
+#include "model/element_hooks.h"
 #include "model/element_list.h"
 #include "model/globals.h"
-#include "model/services.h"
+#include "model/label_window.h"
+#include "model/progress_sink.h"
 #include "model/template_writer.h"
 #include "support/print_to.h"
 

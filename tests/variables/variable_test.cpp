@@ -5,7 +5,7 @@
 
 #include "model/data_node.h"
 #include "model/globals.h"
-#include "model/services.h"
+#include "model/progress_sink.h"
 #include "variables/variable_graph.h"
 
 #include <QBuffer>
