@@ -316,11 +316,22 @@ bool Profile::sync()
         }
         fresh = m_values;
     } else {
+        const ProfileIni::Values before = fresh;
         for (const Change& c : m_changes) {
             if (c.remove)
                 erase(fresh, c.key, true);
             else
                 fresh[ProfileIni::fold(c.key)] = ProfileIni::Value{c.key, c.value, false};
+        }
+        // Values written back as the file already holds them: nothing to write (a print
+        // command that changed nothing leaves the file, and the disk, alone).
+        if (exists && fresh == before) {
+            m_changes.clear();
+            m_values = std::move(fresh);
+            m_unreadable = false;
+            m_readError.clear();
+            m_exists = true;
+            return true;
         }
     }
     if (fresh.empty() && !exists) {
