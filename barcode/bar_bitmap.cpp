@@ -133,6 +133,18 @@ void BarBitmap::FillRect(int x, int y, int width, int height)
         std::memset(bits + row * stride + x0, 0, size_t(x1 - x0));
 }
 
+void BarBitmap::RepeatRow(int y, int count)
+{
+    if (!IsAllocated() || y < 0 || y >= m_image.height() || count <= 0)
+        return;
+    const int last = std::min(y + count, m_image.height() - 1);
+    uchar* bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    const uchar* source = bits + y * stride;
+    for (int row = y + 1; row <= last; ++row)
+        std::memcpy(bits + row * stride, source, size_t(stride));
+}
+
 void BarBitmap::Stamp(const QImage& mask, int x, int y)
 {
     if (!IsAllocated())
