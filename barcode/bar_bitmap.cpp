@@ -100,6 +100,31 @@ std::unique_ptr<QPainter> BarBitmap::Painter()
     return painter;
 }
 
+namespace {
+
+// Blackens pixels x0 (inclusive) to x1 (exclusive) of one pixel row: whole bytes at a time, as
+// the symbols are built bar by bar and this is where a build spends its time.
+void blackenSpan(uchar* line, int x0, int x1, bool oneBit)
+{
+    if (!oneBit) {
+        std::memset(line + x0, 0, size_t(x1 - x0));
+        return;
+    }
+    const int first = x0 >> 3, last = (x1 - 1) >> 3;
+    const uchar head = uchar(0xFF >> (x0 & 7));
+    const uchar tail = uchar(0xFF << (7 - ((x1 - 1) & 7)));
+    if (first == last) {
+        line[first] &= uchar(~(head & tail));
+        return;
+    }
+    line[first] &= uchar(~head);
+    if (last > first + 1)
+        std::memset(line + first + 1, 0x00, size_t(last - first - 1));
+    line[last] &= uchar(~tail);
+}
+
+} // namespace
+
 void BarBitmap::FillRect(int x, int y, int width, int height)
 {
     if (!IsAllocated())
@@ -112,25 +137,50 @@ void BarBitmap::FillRect(int x, int y, int width, int height)
     // where a build spends its time.
     uchar* bits = m_image.bits();
     const qsizetype stride = m_image.bytesPerLine();
-    if (GetDepth() == Depth::OneBit) {
-        const int first = x0 >> 3, last = (x1 - 1) >> 3;
-        const uchar head = uchar(0xFF >> (x0 & 7));
-        const uchar tail = uchar(0xFF << (7 - ((x1 - 1) & 7)));
-        for (int row = y0; row < y1; ++row) {
-            uchar* line = bits + row * stride;
-            if (first == last) {
-                line[first] &= uchar(~(head & tail));
-                continue;
-            }
-            line[first] &= uchar(~head);
-            if (last > first + 1)
-                std::memset(line + first + 1, 0x00, size_t(last - first - 1));
-            line[last] &= uchar(~tail);
-        }
-        return;
-    }
+    const bool oneBit = GetDepth() == Depth::OneBit;
     for (int row = y0; row < y1; ++row)
-        std::memset(bits + row * stride + x0, 0, size_t(x1 - x0));
+        blackenSpan(bits + row * stride, x0, x1, oneBit);
+}
+
+void BarBitmap::FillModuleRow(int y, const unsigned char* modules, int columns, int scale)
+{
+    if (!IsAllocated() || y < 0 || y >= m_image.height() || columns <= 0 || scale <= 0)
+        return;
+    const auto dark = [modules](int c) { return (modules[c / 8] >> (7 - c % 8)) & 1; };
+    uchar* line = m_image.bits() + y * m_image.bytesPerLine();
+    const bool oneBit = GetDepth() == Depth::OneBit;
+    const int width = m_image.width();
+    for (int c = 0; c < columns;) {
+        // Whole bytes of light modules at once.
+        if (c % 8 == 0 && modules[c / 8] == 0) {
+            c += 8;
+            continue;
+        }
+        if (!dark(c)) {
+            ++c;
+            continue;
+        }
+        int end = c + 1;
+        while (end < columns && dark(end))
+            ++end;
+        const qint64 x0 = qint64(c) * scale, x1 = std::min(qint64(end) * scale, qint64(width));
+        if (x0 >= x1)
+            break;
+        blackenSpan(line, int(x0), int(x1), oneBit);
+        c = end;
+    }
+}
+
+void BarBitmap::RepeatRow(int y, int count)
+{
+    if (!IsAllocated() || y < 0 || y >= m_image.height() || count <= 0)
+        return;
+    const int last = std::min(y + count, m_image.height() - 1);
+    uchar* bits = m_image.bits();
+    const qsizetype stride = m_image.bytesPerLine();
+    const uchar* source = bits + y * stride;
+    for (int row = y + 1; row <= last; ++row)
+        std::memcpy(bits + row * stride, source, size_t(stride));
 }
 
 void BarBitmap::Stamp(const QImage& mask, int x, int y)

@@ -54,6 +54,11 @@ public:
 
     // Paints a black rectangle (clipped to the bitmap).
     void FillRect(int x, int y, int width, int height);
+    // Blackens, in pixel row y, the `scale` pixels of each dark module of a row of `columns`
+    // modules (most significant bit first), module c from pixel c * scale on (clipped).
+    void FillModuleRow(int y, const unsigned char* modules, int columns, int scale);
+    // Copies pixel row y over the count rows below it (clipped to the bitmap).
+    void RepeatRow(int y, int count);
     // Blackens the pixels of mask darker than middle grey, mask's (0, 0) at
     // (x, y) (clipped to the bitmap).
     void Stamp(const QImage& mask, int x, int y);

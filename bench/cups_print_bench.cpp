@@ -8,6 +8,8 @@
 // the two requests a job needs, on one connection. Then `tavelle /pt` of the
 // sample label beside `lp` of the PDF it sent, with the number of scheduler
 // connections the program opened (counted with strace when it is installed).
+// Each timed run starts when the scheduler has finished the jobs of the run
+// before, so that no run pays for another's.
 #include "bench/bench_printer.h"
 #include "bench/cups_raw_jobs.h"
 #include "model/box.h"
@@ -55,6 +57,8 @@ struct Station : PrintRig<platform::CupsPrintBackend>
     // Seconds for one print run of every sheet; negative on failure.
     double run(const QString& file = QString(), int sheets = kSheets)
     {
+        if (file.isEmpty() && !waitUntilIdle())
+            return -1;
         QElapsedTimer timer;
         timer.start();
         if (!printer.PrintLabels(doc, sheets * kPerSheet, file) || !printer.EndJob())
@@ -95,6 +99,8 @@ Anchors measureAnchors(QTemporaryDir& dir)
     if (one.run(pdf) < 0)
         return a;
     for (int i = 0; i < 3; ++i) {
+        if (!waitUntilIdle())
+            return a;
         QElapsedTimer timer;
         timer.start();
         QProcess lp;
@@ -236,6 +242,10 @@ void BM_CommandLinePrint(benchmark::State& state)
                               QStringLiteral(TAVELLE_RESOURCES "/Sample.lab"), Station::queue()};
     double best = 0;
     for (auto _ : state) {
+        if (!waitUntilIdle()) {
+            state.SkipWithError("the scheduler stays busy with earlier jobs");
+            return;
+        }
         const double s = runSeconds(QStringLiteral(TAVELLE_PROGRAM), args, env);
         if (s < 0) {
             state.SkipWithError("tavelle /pt failed");
@@ -246,7 +256,7 @@ void BM_CommandLinePrint(benchmark::State& state)
     QThread::msleep(500);
     const QString pdf = newestCapturedPdf();
     double lp = 0;
-    for (int i = 0; i < 3 && !pdf.isEmpty(); ++i) {
+    for (int i = 0; i < 3 && !pdf.isEmpty() && waitUntilIdle(); ++i) {
         const double s =
             runSeconds(QStringLiteral("lp"), {QStringLiteral("-d"), Station::queue(), pdf}, env);
         lp = i == 0 ? s : std::min(lp, s);

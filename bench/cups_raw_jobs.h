@@ -6,15 +6,36 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QThread>
 
+#include <algorithm>
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+// Waits (up to two minutes) until the scheduler has no job left to process, so that a timed
+// run does not share it with the jobs an earlier run left queued; false when it stays busy.
+inline bool waitUntilIdle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 120000) {
+        cups_job_t* jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
+        cupsFreeJobs(std::max(n, 0), jobs);
+        if (n == 0)
+            return true;
+        QThread::msleep(200);
+    }
+    return false;
+}
 
 // Seconds for `jobs` jobs of the PDF, each a Create-Job and a Send-Document
 // on one connection, nothing else; negative on failure.
 inline double rawJobs(const QString& pdf, int jobs, const QString& queueName)
 {
+    if (!waitUntilIdle())
+        return -1;
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 30000, nullptr);
     if (!http)

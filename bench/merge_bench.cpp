@@ -8,8 +8,9 @@
 //   BM_PrintAllToCups/E: Print All of 1,000 records through the record
 //     navigator to the private CUPS queue, "End Print Job Each Page" on (E=1)
 //     or off (E=0); anchors in the same run: the PDF merge of the same
-//     records, and the scheduler's floor, 1,000 bare one-page jobs. Needs
-//     scripts/cups-test-server (skipped without it).
+//     records, and the scheduler's floor, 1,000 bare one-page jobs. Each
+//     timed run starts when the scheduler has finished the jobs of the run
+//     before. Needs scripts/cups-test-server (skipped without it).
 #include "bench/bench_printer.h"
 #include "bench/cups_raw_jobs.h"
 #include "bench/silent_dialogs.h"
@@ -351,6 +352,10 @@ void BM_PrintAllToCups(benchmark::State& state)
             return;
         }
         for (auto _ : state) {
+            if (!waitUntilIdle()) {
+                state.SkipWithError("the scheduler stays busy with earlier jobs");
+                return;
+            }
             QElapsedTimer timer;
             timer.start();
             CDataView& v = rig.freshView();

@@ -234,6 +234,8 @@ void CLogFont::CopyMeasured(const CLogFont& other)
     m_em10 = other.m_em10;
     m_codePage = other.m_codePage;
     m_table = other.m_table;
+    m_widthsTable = other.m_widthsTable;
+    m_widthsEm10 = other.m_widthsEm10;
     m_measuredHeight = other.m_measuredHeight;
     m_measuredBold = other.m_measuredBold;
     m_measuredItalic = other.m_measuredItalic;
@@ -422,8 +424,12 @@ void CLogFont::Measure()
     m_tm.tmCharSet = lfCharSet;
     // Widths at ten times the height: hundredths of a millimetre.
     m_em10 = m_face->emOf(cell * 10);
+    if (m_widthsTable == m_table && m_widthsEm10 == m_em10)
+        return;
     for (int b = 0; b < 256; ++b)
         m_widths[size_t(b)] = m_face->scale(m_table->advances[size_t(b)], m_em10);
+    m_widthsTable = m_table;
+    m_widthsEm10 = m_em10;
 }
 
 void CLogFont::BuildSizeList()

@@ -181,4 +181,7 @@ private:
     // What the face measures for the code page in design units, shared by
     // every font of that face file, style and code page and scaled to m_em10.
     std::shared_ptr<const struct CodePageMetrics> m_table;
+    // The table and em m_widths were scaled from: a measure at the same em keeps them.
+    std::shared_ptr<const struct CodePageMetrics> m_widthsTable;
+    int m_widthsEm10 = 0;
 };

@@ -188,10 +188,18 @@ DestAttributes queryDest(const QString& printer)
     return a;
 }
 
-// Where each queue's output goes: its device, or for a remote queue the queue's address.
-QHash<QString, QString> queuePorts()
+// The queues the client knows, from one list of destinations (the one Qt's print support reads
+// the default from): where each one's output goes (its device, or for a remote queue the
+// queue's address), and which is the default.
+struct QueueList
 {
     QHash<QString, QString> ports;
+    QString defaultQueue;
+};
+
+QueueList listQueues()
+{
+    QueueList list;
     cups_dest_t* dests = nullptr;
     const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < n; ++i) {
@@ -202,10 +210,12 @@ QHash<QString, QString> queuePorts()
         QString name = QString::fromUtf8(d.name);
         if (d.instance)
             name += QLatin1Char('/') + QString::fromUtf8(d.instance);
-        ports.insert(name, uri ? QString::fromUtf8(uri) : QString());
+        if (d.is_default && list.defaultQueue.isEmpty())
+            list.defaultQueue = name;
+        list.ports.insert(name, uri ? QString::fromUtf8(uri) : QString());
     }
     cupsFreeDests(n, dests);
-    return ports;
+    return list;
 }
 
 std::vector<PaperForm> formsOf(const QPrinterInfo& info)
@@ -691,7 +701,7 @@ struct CupsPrintBackend::Answers
 {
     QHash<QString, QPrinterInfo> printers;
     QHash<QString, DestAttributes> dests;
-    std::optional<QHash<QString, QString>> ports;
+    std::optional<QueueList> queues;
     QHash<QString, std::optional<DriverMargins>> margins;
     std::vector<std::pair<DeviceSettings, Resolved>> resolved;
 
@@ -702,11 +712,13 @@ struct CupsPrintBackend::Answers
             it = dests.insert(printer, queryDest(printer));
         return *it;
     }
-    const QHash<QString, QString>& queuePorts()
+    // Asked once for ports and the default: each QPrinterInfo question of them asks the
+    // scheduler for every destination again.
+    const QueueList& queueList()
     {
-        if (!ports)
-            ports = platform::queuePorts();
-        return *ports;
+        if (!queues)
+            queues = listQueues();
+        return *queues;
     }
 };
 
@@ -783,10 +795,11 @@ std::vector<PrinterInfo> CupsPrintBackend::printers()
     const QList<QPrinterInfo> available = QPrinterInfo::availablePrinters();
     if (available.isEmpty())
         return result;
-    const QHash<QString, QString>& ports = answers().queuePorts();
+    const QueueList& queues = answers().queueList();
     for (const QPrinterInfo& p : available)
         result.push_back({p.printerName(), p.description(), p.location(), p.makeAndModel(),
-                          ports.value(p.printerName()), p.isDefault()});
+                          queues.ports.value(p.printerName()),
+                          p.printerName() == queues.defaultQueue});
     return result;
 }
 
@@ -794,7 +807,7 @@ QString CupsPrintBackend::defaultPrinter()
 {
     if (!reachable())
         return {};
-    const QString name = QPrinterInfo::defaultPrinterName();
+    const QString name = answers().queueList().defaultQueue;
     if (name.isEmpty())
         setError(PrintErrorCode::NoPrinter, QStringLiteral("No default printer is set."));
     else
@@ -807,12 +820,13 @@ std::optional<PrinterInfo> CupsPrintBackend::printerInfo(const QString& printer)
     const auto info = findPrinter(printer);
     if (!info)
         return std::nullopt;
+    const QueueList& queues = answers().queueList();
     return PrinterInfo{info->printerName(),
                        info->description(),
                        info->location(),
                        info->makeAndModel(),
-                       answers().queuePorts().value(printer),
-                       info->isDefault()};
+                       queues.ports.value(printer),
+                       info->printerName() == queues.defaultQueue};
 }
 
 std::vector<PaperForm> CupsPrintBackend::forms(const QString& printer)

@@ -307,6 +307,7 @@ bool Profile::sync()
     // read is replaced by this profile's content only when its owner repairs it.
     ProfileIni::Values fresh;
     bool exists = false;
+    bool unchanged = false;
     QString why;
     if (!load(&fresh, &exists, &why)) {
         if (!m_replaceUnreadable) {
@@ -316,21 +317,27 @@ bool Profile::sync()
         }
         fresh = m_values;
     } else {
+        const ProfileIni::Values before = fresh;
         for (const Change& c : m_changes) {
             if (c.remove)
                 erase(fresh, c.key, true);
             else
                 fresh[ProfileIni::fold(c.key)] = ProfileIni::Value{c.key, c.value, false};
         }
+        // Values written back as the file already holds them: nothing to write (a print
+        // command that changed nothing leaves the file, and the disk, alone).
+        unchanged = exists && fresh == before;
     }
     if (fresh.empty() && !exists) {
         m_changes.clear(); // only removals from a store that never existed
         return true;
     }
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (!WriteFileAtomically(m_path, ProfileIni::serialise(fresh), &why, kNewFileMode)) {
-        m_error = why;
-        return false;
+    if (!unchanged) {
+        QDir().mkpath(QFileInfo(m_path).absolutePath());
+        if (!WriteFileAtomically(m_path, ProfileIni::serialise(fresh), &why, kNewFileMode)) {
+            m_error = why;
+            return false;
+        }
     }
     m_changes.clear();
     m_values = std::move(fresh);

@@ -70,21 +70,11 @@ void CMatrixSymbol::RenderBitRows(const std::vector<unsigned char>& bits, int co
         return;
     }
     const int h = m * factor;
-    // Each run of dark modules as one rectangle.
+    // Each run of dark modules into the first pixel row of its module row, which the rest of
+    // the module row then copies.
     for (int r = 0; r < rows; ++r) {
-        const unsigned char* row = bits.data() + size_t(r) * size_t(stride);
-        const auto dark = [row](int c) { return (row[c / 8] >> (7 - c % 8)) & 1; };
-        for (int c = 0; c < columns;) {
-            if (!dark(c)) {
-                ++c;
-                continue;
-            }
-            int end = c + 1;
-            while (end < columns && dark(end))
-                ++end;
-            Bitmap.FillRect(c * m, r * h, (end - c) * m, h);
-            c = end;
-        }
+        Bitmap.FillModuleRow(r * h, bits.data() + size_t(r) * size_t(stride), columns, m);
+        Bitmap.RepeatRow(r * h, h - 1);
     }
     RotateBitmap();
     CalcBarRect();

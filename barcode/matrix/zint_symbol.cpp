@@ -2,6 +2,7 @@
 
 #include <zint.h>
 
+#include <array>
 #include <memory>
 
 namespace matrix {
@@ -60,6 +61,8 @@ ModuleRows EncodeZint(const ZintRequest& request, const QByteArray& data)
         symbol.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
     if (result >= ZINT_ERROR || symbol->rows <= 0 || symbol->width <= 0)
         return out;
+    if ((symbol->width + 7) / 8 > int(sizeof(symbol->encoded_data[0])))
+        return out;
     out.ok = true;
     out.warning = result != 0;
     out.rows = symbol->rows;
@@ -68,12 +71,24 @@ ModuleRows EncodeZint(const ZintRequest& request, const QByteArray& data)
     out.bits.assign(size_t(out.rows) * size_t(stride), 0);
     out.rowHeights.assign(symbol->row_height, symbol->row_height + out.rows);
     out.text = QByteArray(reinterpret_cast<const char*>(symbol->text));
-    // libzint keeps each row least significant bit first.
-    for (int r = 0; r < out.rows; ++r)
-        for (int c = 0; c < out.columns; ++c)
-            if ((symbol->encoded_data[r][c / 8] >> (c % 8)) & 1)
-                out.bits[size_t(r) * size_t(stride) + size_t(c / 8)] |=
-                    static_cast<unsigned char>(0x80 >> (c % 8));
+    // libzint keeps each row least significant bit first: a byte at a time, its bits reversed,
+    // the bits past the last column cleared.
+    static constexpr auto reversed = [] {
+        std::array<unsigned char, 256> table{};
+        for (int b = 0; b < 256; ++b)
+            for (int i = 0; i < 8; ++i)
+                if (b & (1 << i))
+                    table[size_t(b)] |= static_cast<unsigned char>(0x80 >> i);
+        return table;
+    }();
+    const int tailBits = out.columns % 8;
+    const auto tailMask = static_cast<unsigned char>(tailBits ? 0xFF << (8 - tailBits) : 0xFF);
+    for (int r = 0; r < out.rows; ++r) {
+        unsigned char* row = out.bits.data() + size_t(r) * size_t(stride);
+        for (int b = 0; b < stride; ++b)
+            row[b] = reversed[symbol->encoded_data[r][b]];
+        row[stride - 1] &= tailMask;
+    }
     return out;
 }
 

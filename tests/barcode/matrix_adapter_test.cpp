@@ -9,6 +9,7 @@
 #include "barcode/matrix/zint_symbol.h"
 
 #include <gtest/gtest.h>
+#include <zint.h>
 
 #include <algorithm>
 #include <cmath>
@@ -438,4 +439,40 @@ TEST(QRGenerator, SizeFollowsTheModuleWidthAndResolution)
     g.SetBCType(57);
     EXPECT_FALSE(g.Create());
     EXPECT_NE(g.GetBarcodeSize(w, h), 0);
+}
+
+// The module rows are libzint's, each row turned most significant bit first with the bits past
+// the last column clear, for widths that do and do not fill their last byte.
+TEST(ZintModules, RowsAreLibzintsMostSignificantBitFirst)
+{
+    for (const QByteArray& data :
+         {QByteArray("A"), QByteArray("TAVELLE 0123456789"), QByteArray(300, 'x')}) {
+        matrix::ZintRequest request;
+        request.symbology = matrix::ZintRequest::QRCode;
+        const matrix::ModuleRows rows = matrix::EncodeZint(request, data);
+        ASSERT_TRUE(rows.ok) << data.constData();
+        zint_symbol* symbol = ZBarcode_Create();
+        symbol->symbology = BARCODE_QRCODE;
+        symbol->input_mode = DATA_MODE;
+        symbol->option_1 = request.option1;
+        symbol->option_2 = request.option2;
+        symbol->option_3 = request.option3;
+        if (request.qrMask >= 0 && request.qrMask <= 7)
+            symbol->option_3 = (request.qrMask + 1) << 8;
+        ASSERT_LT(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.constData()),
+                                  int(data.size())),
+                  ZINT_ERROR);
+        ASSERT_EQ(rows.rows, symbol->rows);
+        ASSERT_EQ(rows.columns, symbol->width);
+        const int stride = rows.BytesPerRow();
+        for (int r = 0; r < rows.rows; ++r) {
+            for (int c = 0; c < stride * 8; ++c) {
+                const bool expected =
+                    c < symbol->width && ((symbol->encoded_data[r][c / 8] >> (c % 8)) & 1);
+                const bool got = (rows.bits[size_t(r * stride + c / 8)] >> (7 - c % 8)) & 1;
+                ASSERT_EQ(got, expected) << "row " << r << " column " << c;
+            }
+        }
+        ZBarcode_Delete(symbol);
+    }
 }

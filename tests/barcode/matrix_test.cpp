@@ -532,6 +532,18 @@ TEST_F(MatrixTest, PDF417ModulesAndRowsAtThePrinterResolution)
     EXPECT_EQ(e->Bitmap.Width(), 4 * columns);
     EXPECT_EQ(e->Bitmap.Height(), 12 * rows);
     EXPECT_EQ(barcode_check::DecodeElement(*e, BarcodeFormat::PDF417).bytes, bytes);
+    // Every pixel is its module: 4 dots wide, 3 modules (12 dots) high.
+    std::vector<unsigned char> bits;
+    ASSERT_NE(pdf417::MakeSymbolBits(e->Params, bytes, columns, rows, bits), 0);
+    const int stride = (columns + 7) / 8;
+    int wrong = 0;
+    for (int y = 0; y < e->Bitmap.Height(); ++y)
+        for (int x = 0; x < e->Bitmap.Width(); ++x) {
+            const int r = y / 12, c = x / 4;
+            const bool dark = (bits[size_t(r * stride + c / 8)] >> (7 - c % 8)) & 1;
+            wrong += e->Bitmap.IsInk(x, y) != dark;
+        }
+    EXPECT_EQ(wrong, 0);
 
     printer.dpiX = printer.dpiY = 203;
     e->Rebuild();

@@ -7,6 +7,7 @@
 #include <QSettings>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using platform::Profile;
 
@@ -246,4 +247,37 @@ TEST(Profile, NoCopyIsWrittenAndNewStoresArePrivate)
     qputenv("TMPDIR", savedTmp);
     EXPECT_EQ(QFile::permissions(path),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
+
+// Values written back as the store already holds them leave the file as it is (an atomic
+// write would give it a new inode); a changed value is written.
+TEST(Profile, UnchangedValuesAreNotWrittenAgain)
+{
+    const QString path = freshStore();
+    const auto inode = [&] {
+        struct stat st
+        {
+        };
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    {
+        Profile p(path);
+        p.writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), QStringLiteral("A4"));
+        p.writeDword(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 1);
+        ASSERT_TRUE(p.sync());
+    }
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    {
+        Profile p(path);
+        p.writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), QStringLiteral("A4"));
+        p.writeDword(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"), 1);
+        ASSERT_TRUE(p.sync());
+        EXPECT_EQ(inode(), written);
+        p.writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), QStringLiteral("1up"));
+        ASSERT_TRUE(p.sync());
+    }
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(Profile(path).readString(QStringLiteral("paper"), QStringLiteral("LastPaper")),
+              QStringLiteral("1up"));
 }
