@@ -19,6 +19,8 @@ x11_menu alt+i p
 [ -n "$(x11_window '^Select Picture$' 40)" ] || fail "Insert/Picture showed no dialog"
 x11_type_path "$picture"
 x11_gone '^Select Picture$' "the dialog did not take the picture"
+# A loaded machine arms the picture tool a little after the dialog has gone.
+sleep 1
 
 # The picture's top-left corner where the click is.
 cx=$(px 20) cy=$(py 40)
