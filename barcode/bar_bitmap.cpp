@@ -27,23 +27,27 @@ struct BytePixels
 };
 
 // Moves every pixel of src into dst (already sized) by the quarter turns.
+// dst's rows are addressed through one pointer: scanLine() checks for
+// sharing on every call, which costs more than the pixel itself.
 template <class Pixels> void turn(const QImage& src, QImage& dst, int quarters)
 {
     const int w = src.width();
     const int h = src.height();
+    uchar* bits = dst.bits();
+    const qsizetype stride = dst.bytesPerLine();
     for (int y = 0; y < h; ++y) {
         const uchar* from = src.constScanLine(y);
         for (int x = 0; x < w; ++x) {
             const int v = Pixels::get(from, x);
             switch (quarters) {
             case 1: // (x, y) -> (h - 1 - y, x)
-                Pixels::set(dst.scanLine(x), h - 1 - y, v);
+                Pixels::set(bits + x * stride, h - 1 - y, v);
                 break;
             case 2: // (x, y) -> (w - 1 - x, h - 1 - y)
-                Pixels::set(dst.scanLine(h - 1 - y), w - 1 - x, v);
+                Pixels::set(bits + (h - 1 - y) * stride, w - 1 - x, v);
                 break;
             default: // (x, y) -> (y, w - 1 - x)
-                Pixels::set(dst.scanLine(w - 1 - x), y, v);
+                Pixels::set(bits + (w - 1 - x) * stride, y, v);
                 break;
             }
         }
