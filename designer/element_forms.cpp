@@ -36,6 +36,8 @@
 #include "variables/price_field.h"
 #include "variables/price_view.h"
 
+#include <iterator>
+
 namespace {
 
 template <class View, class Element> QWidget* makeForm(QWidget* parent, CElement* element)
@@ -45,7 +47,8 @@ template <class View, class Element> QWidget* makeForm(QWidget* parent, CElement
 
 // The element classes with a form of their own; the classes derived from
 // them in archives share it (an ellipse the box's, most barcodes the
-// barcode's, an embedded object the paper settings').
+// barcode's, an embedded object the paper settings'). A form's number is its
+// view's kFormId.
 struct ElementForm
 {
     const char* className;
@@ -53,26 +56,50 @@ struct ElementForm
     QWidget* (*make)(QWidget* parent, CElement* element);
 };
 
+template <class View, class Element> constexpr ElementForm formOf(const char* className)
+{
+    return {className, View::kFormId, makeForm<View, Element>};
+}
+
+static_assert(CSettingsView::kFormId == CMainFrame::FormSettings);
+
 // clang-format off
-const ElementForm kElementForms[] = {
-    {"CLine", CMainFrame::FormLine, makeForm<CLineView, CLine>},
-    {"CBox", CMainFrame::FormBox, makeForm<CBoxView, CBox>},
-    {"CImage", CMainFrame::FormPicture, makeForm<CImageView, CImage>},
-    {"CText", CMainFrame::FormText, makeForm<CTextView, CText>},
-    {"CSymbol", CMainFrame::FormSymbol, makeForm<CSymbolView, CSymbol>},
-    {"CArcText", CMainFrame::FormArcText, makeForm<CArcTextView, CArcText>},
-    {"CTable", CMainFrame::FormTable, makeForm<CTableView, CTable>},
-    {"CPriceField", CMainFrame::FormPrice, makeForm<CPriceView, CPriceField>},
-    {"CBarcode", CMainFrame::FormBarcode, makeForm<CBarcodeView, CBarcode>},
-    {"CDataMatrix", CMainFrame::FormDataMatrix, makeForm<CDataMatrixView, CDataMatrix>},
-    {"CPDF417", CMainFrame::FormPDF417, makeForm<CPDF417View, CPDF417>},
-    {"CUccEan128", CMainFrame::FormUccEan, makeForm<CUccEanView, CUccEan128>},
-    {"CGS1DMatrix", CMainFrame::FormGS1DataMatrix, makeForm<CGS1DMatrixView, CGS1DMatrix>},
-    {"CGS1DataBar", CMainFrame::FormGS1DataBar, makeForm<CGS1DataBarView, CGS1DataBar>},
-    {"CQRCode", CMainFrame::FormQRCode, makeForm<CQRCodeView, CQRCode>},
-    {"CElement", CMainFrame::FormSettings, makeForm<CSettingsView, CElement>},
+constexpr ElementForm kElementForms[] = {
+    formOf<CLineView, CLine>("CLine"),
+    formOf<CBoxView, CBox>("CBox"),
+    formOf<CImageView, CImage>("CImage"),
+    formOf<CTextView, CText>("CText"),
+    formOf<CSymbolView, CSymbol>("CSymbol"),
+    formOf<CArcTextView, CArcText>("CArcText"),
+    formOf<CTableView, CTable>("CTable"),
+    formOf<CPriceView, CPriceField>("CPriceField"),
+    formOf<CBarcodeView, CBarcode>("CBarcode"),
+    formOf<CDataMatrixView, CDataMatrix>("CDataMatrix"),
+    formOf<CPDF417View, CPDF417>("CPDF417"),
+    formOf<CUccEanView, CUccEan128>("CUccEan128"),
+    formOf<CGS1DMatrixView, CGS1DMatrix>("CGS1DMatrix"),
+    formOf<CGS1DataBarView, CGS1DataBar>("CGS1DataBar"),
+    formOf<CQRCodeView, CQRCode>("CQRCode"),
+    formOf<CSettingsView, CElement>("CElement"),
 };
 // clang-format on
+
+// No two panes' forms share a number.
+constexpr bool formNumbersDistinct()
+{
+    const int frameForms[] = {CMainFrame::FormDataEntry, CMainFrame::FormPrintPanel,
+                              CNullView::kFormId};
+    for (size_t i = 0; i < std::size(kElementForms); ++i) {
+        for (size_t j = i + 1; j < std::size(kElementForms); ++j)
+            if (kElementForms[i].form == kElementForms[j].form)
+                return false;
+        for (int other : frameForms)
+            if (kElementForms[i].form == other)
+                return false;
+    }
+    return true;
+}
+static_assert(formNumbersDistinct(), "two forms share a number");
 
 } // namespace
 

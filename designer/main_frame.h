@@ -60,26 +60,10 @@ class CMainFrame : public CFrameShell
     Q_OBJECT
 
 public:
-    // Form ids of the panes' views.
-    enum FormId
-    {
-        FormSettings = 361,
-        FormLine = 369,
-        FormBox = 370,
-        FormText = 371,
-        FormPrice = 375,
-        FormPicture = 378,
-        FormBarcode = 381,
-        FormDataMatrix = 384,
-        FormPDF417 = 385,
-        FormUccEan = 386,
-        FormSymbol = 387,
-        FormTable = 388,
-        FormArcText = 389,
-        FormGS1DataMatrix = 390,
-        FormGS1DataBar = 396,
-        FormQRCode = 412,
-    };
+    // The form of the property pane when no element is selected: the paper
+    // settings. The element forms take their numbers from their views
+    // (kFormId) through the form table (element_forms.cpp).
+    static constexpr int FormSettings = 361;
     // The size of a form whose view is not built, for the pane sizes.
     static constexpr QSize kMissingFormSize = FormViews::kMissingSize;
 

@@ -62,6 +62,18 @@ bool CompoundFile::chain(const std::vector<quint32>& table, quint32 start, quint
 
 bool CompoundFile::parse(QString& error)
 {
+    return readHeader(error) && readAllocationTable(error) && readDirectory(error) &&
+           checkDirectoryTree(error) && readMiniStream(error) && checkStreamChains(error);
+}
+
+qsizetype CompoundFile::sectorOffset(quint32 sector) const
+{
+    // The header occupies the first sector; sector n follows at (n + 1) * size.
+    return qsizetype(sector + 1) * m_sectorSize;
+}
+
+bool CompoundFile::readHeader(QString& error)
+{
     const QByteArray& b = m_bytes;
     if (b.size() < qsizetype(kHeaderSize) || !b.startsWith(QByteArray(kSignature, 8))) {
         error = QStringLiteral("no compound-file header");
@@ -77,11 +89,14 @@ bool CompoundFile::parse(QString& error)
         error = QStringLiteral("shorter than one sector");
         return false;
     }
-    // The header occupies the first sector; sector n follows at (n + 1) * size.
     m_sectorCount = quint32((quint64(b.size()) - m_sectorSize) / m_sectorSize);
-    const quint32 perSector = m_sectorSize / 4;
-    auto sectorAt = [this](quint32 sector) { return qsizetype(sector + 1) * m_sectorSize; };
+    return true;
+}
 
+bool CompoundFile::readAllocationTable(QString& error)
+{
+    const QByteArray& b = m_bytes;
+    const quint32 perSector = m_sectorSize / 4;
     // The allocation table's sectors: 109 in the header, the rest in a chain of
     // extension sectors, each ending in the number of the next.
     const quint32 fatSectors = le32(b, 44);
@@ -99,7 +114,7 @@ bool CompoundFile::parse(QString& error)
             error = QStringLiteral("allocation-table extension outside the file");
             return false;
         }
-        const qsizetype at = sectorAt(difat);
+        const qsizetype at = sectorOffset(difat);
         for (quint32 i = 0; i + 1 < perSector && fatList.size() < fatSectors; ++i)
             fatList.push_back(le32(b, at + qsizetype(i) * 4));
         difat = le32(b, at + qsizetype(perSector - 1) * 4);
@@ -110,10 +125,14 @@ bool CompoundFile::parse(QString& error)
             error = QStringLiteral("allocation-table sector outside the file");
             return false;
         }
-        appendEntries(m_fat, b, sectorAt(s), m_sectorSize);
+        appendEntries(m_fat, b, sectorOffset(s), m_sectorSize);
     }
+    return true;
+}
 
-    // The directory.
+bool CompoundFile::readDirectory(QString& error)
+{
+    const QByteArray& b = m_bytes;
     std::vector<quint32> sectors;
     if (!chain(m_fat, le32(b, 48), m_sectorCount, sectors) || sectors.empty()) {
         error = QStringLiteral("bad directory chain");
@@ -123,7 +142,7 @@ bool CompoundFile::parse(QString& error)
     m_entries.reserve(sectors.size() * perEntrySector);
     for (quint32 s : sectors) {
         for (quint32 i = 0; i < perEntrySector; ++i) {
-            const qsizetype at = sectorAt(s) + qsizetype(i) * kEntrySize;
+            const qsizetype at = sectorOffset(s) + qsizetype(i) * kEntrySize;
             Entry e;
             e.type = quint8(b.at(at + 66));
             const quint16 nameBytes = le16(b, at + 64);
@@ -139,7 +158,7 @@ bool CompoundFile::parse(QString& error)
             e.child = le32(b, at + 76);
             e.start = le32(b, at + 116);
             // Files of 512-byte sectors may leave garbage in the high half of the size.
-            e.size = shift == 9 ? le32(b, at + 120) : le64(b, at + 120);
+            e.size = m_sectorSize == 512 ? le32(b, at + 120) : le64(b, at + 120);
             if (m_entries.empty())
                 m_rootClassId = uuidAt(b, at + 80);
             m_entries.push_back(e);
@@ -156,7 +175,11 @@ bool CompoundFile::parse(QString& error)
             return false;
         }
     }
+    return true;
+}
 
+bool CompoundFile::checkDirectoryTree(QString& error) const
+{
     // The tree of every storage: each entry reached once at most.
     std::vector<bool> seen(m_entries.size(), false);
     std::vector<quint32> pending{m_entries.front().child};
@@ -177,8 +200,14 @@ bool CompoundFile::parse(QString& error)
         if (e.type == 1)
             pending.push_back(e.child);
     }
+    return true;
+}
 
+bool CompoundFile::readMiniStream(QString& error)
+{
     // The mini allocation table and the mini stream the root holds.
+    const QByteArray& b = m_bytes;
+    std::vector<quint32> sectors;
     const quint32 miniFatStart = le32(b, 60);
     if (le32(b, 64) != 0 || miniFatStart != kEndOfChain) {
         if (!chain(m_fat, miniFatStart, m_sectorCount, sectors)) {
@@ -186,7 +215,7 @@ bool CompoundFile::parse(QString& error)
             return false;
         }
         for (quint32 s : sectors)
-            appendEntries(m_miniFat, b, sectorAt(s), m_sectorSize);
+            appendEntries(m_miniFat, b, sectorOffset(s), m_sectorSize);
     }
     const Entry& root = m_entries.front();
     if (root.size > 0) {
@@ -197,26 +226,34 @@ bool CompoundFile::parse(QString& error)
         }
         m_miniStream.reserve(qsizetype(root.size));
         for (quint32 s : sectors)
-            m_miniStream.append(b.constData() + sectorAt(s), m_sectorSize);
+            m_miniStream.append(b.constData() + sectorOffset(s), m_sectorSize);
         m_miniStream.truncate(qsizetype(root.size));
     }
+    return true;
+}
 
+bool CompoundFile::checkStreamChains(QString& error) const
+{
     // Every stream's chain lies inside the file and holds its size.
+    std::vector<quint32> sectors;
     for (const Entry& e : m_entries) {
-        if (e.type != 2)
+        if (e.type != 2 || e.size == 0)
             continue;
-        const bool mini = e.size < kMiniStreamCutoff;
-        const quint32 unit = mini ? kMiniSectorSize : m_sectorSize;
-        const quint32 limit = mini ? quint32(m_miniStream.size() / kMiniSectorSize) : m_sectorCount;
-        if (e.size == 0)
-            continue;
-        if (!chain(mini ? m_miniFat : m_fat, e.start, limit, sectors) ||
-            e.size > quint64(sectors.size()) * unit) {
+        if (!streamSectors(e, sectors)) {
             error = QStringLiteral("bad stream chain");
             return false;
         }
     }
     return true;
+}
+
+bool CompoundFile::streamSectors(const Entry& e, std::vector<quint32>& sectors) const
+{
+    const bool mini = e.size < kMiniStreamCutoff;
+    const quint32 unit = mini ? kMiniSectorSize : m_sectorSize;
+    const quint32 limit = mini ? quint32(m_miniStream.size() / kMiniSectorSize) : m_sectorCount;
+    return chain(mini ? m_miniFat : m_fat, e.start, limit, sectors) &&
+           e.size <= quint64(sectors.size()) * unit;
 }
 
 std::optional<QByteArray> CompoundFile::streamData(const Entry& e) const
@@ -227,14 +264,12 @@ std::optional<QByteArray> CompoundFile::streamData(const Entry& e) const
     const bool mini = e.size < kMiniStreamCutoff;
     const quint32 unit = mini ? kMiniSectorSize : m_sectorSize;
     const QByteArray& source = mini ? m_miniStream : m_bytes;
-    const quint32 limit = mini ? quint32(m_miniStream.size() / kMiniSectorSize) : m_sectorCount;
     std::vector<quint32> sectors;
-    if (!chain(mini ? m_miniFat : m_fat, e.start, limit, sectors) ||
-        e.size > quint64(sectors.size()) * unit)
+    if (!streamSectors(e, sectors))
         return std::nullopt;
     data.reserve(qsizetype(e.size));
     for (quint32 s : sectors) {
-        const qsizetype at = mini ? qsizetype(s) * unit : qsizetype(s + 1) * unit;
+        const qsizetype at = mini ? qsizetype(s) * unit : sectorOffset(s);
         data.append(source.constData() + at, unit);
     }
     data.truncate(qsizetype(e.size));

@@ -44,11 +44,24 @@ private:
     };
 
     CompoundFile() = default;
+    // The checks of open, in order; each step fills what the next reads and
+    // sets error on the first fault.
     bool parse(QString& error);
+    bool readHeader(QString& error);
+    bool readAllocationTable(QString& error);
+    bool readDirectory(QString& error);
+    bool checkDirectoryTree(QString& error) const;
+    bool readMiniStream(QString& error);
+    bool checkStreamChains(QString& error) const;
+    // Where sector n starts in the bytes.
+    qsizetype sectorOffset(quint32 sector) const;
     // The sectors of a chain through table, starting at start; false when a
     // sector lies outside limit, the chain loops or is longer than limit.
     static bool chain(const std::vector<quint32>& table, quint32 start, quint32 limit,
                       std::vector<quint32>& sectors);
+    // The sectors of a stream's chain; false when the chain is bad or too
+    // short for the stream's size.
+    bool streamSectors(const Entry& entry, std::vector<quint32>& sectors) const;
     std::optional<QByteArray> streamData(const Entry& entry) const;
 
     QByteArray m_bytes;

@@ -15,6 +15,7 @@
 #include "designer/selection.h"
 #include "document/sign_data.h"
 #include "model/box.h"
+#include "model/box_view.h"
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_kinds.h"
@@ -309,7 +310,7 @@ TEST_F(LabelEditsTest, AClickOnAnElementRecordsNothing)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
     QApplication::processEvents();
     ASSERT_EQ(frame->m_pCurrentElement, box);
-    EXPECT_EQ(frame->m_nFormId, int(CMainFrame::FormBox));
+    EXPECT_EQ(frame->m_nFormId, CBoxView::kFormId);
     frame->UpdateCommandUI();
     EXPECT_FALSE(frame->GetCommandState(IdEditUndo).enabled);
     EXPECT_FALSE(theUndoCtrl.CanUndo());

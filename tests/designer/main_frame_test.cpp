@@ -98,8 +98,7 @@ protected:
     {
         if (frame && frame->m_bDataEntryMode)
             frame->SetDataEntryMode(false);
-        for (int id : {int(CMainFrame::FormDataEntry), int(CMainFrame::FormBox),
-                       int(CMainFrame::FormSettings)})
+        for (int id : {int(CMainFrame::FormDataEntry), CBoxView::kFormId, CMainFrame::FormSettings})
             CMainFrame::UnregisterFormView(id);
         theDockingMode = 2;
         theGuideCtrl.DisplayUnits = 0;
@@ -326,7 +325,7 @@ TEST_F(MainFrameTest, PropertyPaneShowsTheElementsForm)
     // Showing the form is no change: nothing to undo.
     EXPECT_FALSE(theUndoCtrl.CanUndo());
 
-    CMainFrame::RegisterFormView(CMainFrame::FormBox, probeFactory());
+    CMainFrame::RegisterFormView(CBoxView::kFormId, probeFactory());
     frame->RefreshPropertyView();
     auto* probe = dynamic_cast<ProbeView*>(frame->PaneWidget(0, 1));
     ASSERT_NE(probe, nullptr);
@@ -340,7 +339,7 @@ TEST_F(MainFrameTest, PropertyPaneShowsTheElementsForm)
               300 + frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 1);
 
     // A form that cannot be made leaves the pane empty.
-    CMainFrame::RegisterFormView(CMainFrame::FormBox, failingFactory());
+    CMainFrame::RegisterFormView(CBoxView::kFormId, failingFactory());
     EXPECT_FALSE(frame->ShowPropertyView(nullptr) && frame->ShowPropertyView(box));
     EXPECT_EQ(frame->PaneWidget(0, 1), nullptr);
 
@@ -357,7 +356,7 @@ TEST_F(MainFrameTest, PropertyPaneShowsTheElementsForm)
 // then shows the paper settings, though the pane last showed that element.
 TEST_F(MainFrameTest, AFormWhoseElementLeftTheLabelGivesWayToThePaperSettings)
 {
-    CMainFrame::RegisterFormView(CMainFrame::FormBox, probeFactory());
+    CMainFrame::RegisterFormView(CBoxView::kFormId, probeFactory());
     CBox* box = addBox();
     ASSERT_TRUE(frame->ShowPropertyView(box));
     ASSERT_NE(dynamic_cast<ProbeView*>(frame->PaneWidget(0, 1)), nullptr);
