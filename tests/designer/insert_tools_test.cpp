@@ -103,12 +103,12 @@ TEST(InsertMenu, ListsTheTableToolsInItsOrder)
         if (t->icon)
             withIcon.append(t->command);
     }
-    EXPECT_EQ(menu, QList<int>({IdInsertLine, IdInsertBox, IdInsertEllipse, IdInsertText,
-                                IdInsertTextBox, IdInsertArcText, IdInsertBarcode, IdInsertPicture,
-                                IdInsertSymbol}));
-    EXPECT_EQ(withIcon, QList<int>({IdInsertLine, IdInsertBox, IdInsertEllipse, IdInsertText,
-                                    IdInsertTextBox, IdInsertBarcode, IdInsertPicture,
-                                    IdInsertSymbol}));
+    EXPECT_EQ(menu,
+              QList<int>({IdInsertLine, IdInsertBox, IdInsertEllipse, IdInsertText, IdInsertTextBox,
+                          IdInsertArcText, IdInsertBarcode, IdInsertPicture, IdInsertSymbol}));
+    EXPECT_EQ(withIcon,
+              QList<int>({IdInsertLine, IdInsertBox, IdInsertEllipse, IdInsertText, IdInsertTextBox,
+                          IdInsertBarcode, IdInsertPicture, IdInsertSymbol}));
 }
 
 TEST_F(InsertToolsTest, EachToolOfTheTableArmsItsModeAndPlacesItsClass)
