@@ -383,20 +383,20 @@ void CPriceField::RecalcLayout(LabelWindow* window)
         CalcTextRect();
     }
 
-    const int spareWidth = frame.width() - textRect.width();
+    const int spareWidth = SaturateToInt(double(frame.width()) - textRect.width());
     if (!copyFit) {
         int left = textRect.left;
         if (horzJustify == 1)
-            left = frame.left + int(std::ceil(spareWidth / 2.0));
+            left = SaturateToInt(frame.left + std::ceil(spareWidth / 2.0));
         else if (horzJustify == 2)
-            left = frame.right - textRect.width();
-        textRect = textRect.translated(left - textRect.left, 0);
+            left = SaturateToInt(double(frame.right) - textRect.width());
+        textRect = textRect.translated(SaturateToInt(double(left) - textRect.left), 0);
     } else {
         if (horzJustify == 1)
             textRect = textRect.translated(Round(spareWidth * 0.5), 0);
         else if (horzJustify == 2)
             textRect = textRect.translated(spareWidth, 0);
-        const int spareHeight = frame.height() - textRect.height();
+        const int spareHeight = SaturateToInt(double(frame.height()) - textRect.height());
         if (vertJustify == 1)
             textRect = textRect.translated(0, Round(spareHeight * 0.5));
         else if (vertJustify == 2)
