@@ -54,6 +54,53 @@ template <class Pixels> void turn(const QImage& src, QImage& dst, int quarters)
     }
 }
 
+// An 8 x 8 block of 1-bit pixels, row i in byte i from the top, the leftmost
+// pixel in each byte's highest bit, mirrored about its diagonal: row j of
+// the result holds what was column j.
+quint64 transpose8(quint64 x)
+{
+    quint64 t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAULL;
+    x = x ^ t ^ (t << 7);
+    t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCULL;
+    x = x ^ t ^ (t << 14);
+    t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ULL;
+    x = x ^ t ^ (t << 28);
+    return x;
+}
+
+// A quarter turn of a 1-bit image eight pixels at a time, as turn() moves
+// them one at a time: eight source rows become one byte column of dst.
+void turnOneBitQuarter(const QImage& src, QImage& dst, int quarters)
+{
+    const int w = src.width();
+    const int h = src.height();
+    uchar* bits = dst.bits();
+    const qsizetype stride = dst.bytesPerLine();
+    const int byteColumns = (w + 7) / 8;
+    for (int x0 = 0; x0 < h; x0 += 8) {
+        // The source rows of dst's columns x0 .. x0 + 7; past the end, white.
+        const uchar* rows[8];
+        for (int i = 0; i < 8; ++i) {
+            const int column = x0 + i;
+            rows[i] =
+                column < h ? src.constScanLine(quarters == 1 ? h - 1 - column : column) : nullptr;
+        }
+        for (int bx = 0; bx < byteColumns; ++bx) {
+            quint64 block = 0;
+            for (const uchar* row : rows)
+                block = block << 8 | (row ? row[bx] : 0xFF);
+            block = transpose8(block);
+            for (int j = 0; j < 8; ++j) {
+                const int x = bx * 8 + j;
+                if (x >= w)
+                    break;
+                const int y = quarters == 1 ? x : w - 1 - x;
+                bits[y * stride + x0 / 8] = uchar(block >> (56 - 8 * j));
+            }
+        }
+    }
+}
+
 // Every byte white, the row padding included, so equal pixels are equal bytes.
 void whiten(QImage& image)
 {
@@ -225,7 +272,9 @@ bool BarBitmap::Rotate(int degreesClockwise)
         return false;
     turned.setColorTable(m_image.colorTable());
     whiten(turned);
-    if (GetDepth() == Depth::OneBit)
+    if (GetDepth() == Depth::OneBit && quarters != 2)
+        turnOneBitQuarter(m_image, turned, quarters);
+    else if (GetDepth() == Depth::OneBit)
         turn<OneBitPixels>(m_image, turned, quarters);
     else
         turn<BytePixels>(m_image, turned, quarters);

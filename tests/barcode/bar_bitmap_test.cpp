@@ -91,6 +91,32 @@ TEST(BarBitmap, QuarterTurnsMoveEachPixelExactly)
     }
 }
 
+TEST(BarBitmap, QuarterTurnsOfAnUnevenOneBitPictureMoveEveryPixel)
+{
+    // Sizes that are not whole bytes, a pattern no row or column repeats.
+    for (const QSize size : {QSize(37, 21), QSize(8, 16), QSize(1, 9), QSize(70, 3)}) {
+        BarBitmap original;
+        ASSERT_TRUE(original.Create(size.width(), size.height(), Depth::OneBit));
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if ((x * 7 + y * 13 + x * y) % 5 < 2)
+                    original.FillRect(x, y, 1, 1);
+        const int w = size.width(), h = size.height();
+        for (int degrees : {90, 180, 270}) {
+            SCOPED_TRACE(testing::Message() << w << "x" << h << ", " << degrees << " degrees");
+            BarBitmap b = original;
+            ASSERT_TRUE(b.Rotate(degrees));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const QPoint to = degrees == 90    ? QPoint(h - 1 - y, x)
+                                      : degrees == 180 ? QPoint(w - 1 - x, h - 1 - y)
+                                                       : QPoint(y, w - 1 - x);
+                    ASSERT_EQ(b.IsInk(to.x(), to.y()), original.IsInk(x, y)) << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(BarBitmap, OtherAnglesAreRefused)
 {
     BarBitmap b = pattern(Depth::OneBit);
