@@ -4,7 +4,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,37 @@ void turnOneBitQuarter(const QImage& src, QImage& dst, int quarters)
                 bits[y * stride + x0 / 8] = uchar(block >> (56 - 8 * j));
             }
         }
+    }
+}
+
+// A half turn of a 1-bit image a byte at a time: each row, bytes and bits in
+// reverse order, moves left by the padding bits of its last byte.
+void turnOneBitHalf(const QImage& src, QImage& dst)
+{
+    static const std::array<uchar, 256> reversed = [] {
+        std::array<uchar, 256> table{};
+        for (int v = 0; v < 256; ++v) {
+            int r = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                r |= ((v >> bit) & 1) << (7 - bit);
+            table[size_t(v)] = uchar(r);
+        }
+        return table;
+    }();
+    const int w = src.width();
+    const int h = src.height();
+    const int bytes = (w + 7) / 8;
+    const int pad = bytes * 8 - w;
+    // One white byte past the end feeds the last byte's padding.
+    std::vector<uchar> row(size_t(bytes) + 1, 0xFF);
+    for (int y = 0; y < h; ++y) {
+        const uchar* from = src.constScanLine(y);
+        for (int k = 0; k < bytes; ++k)
+            row[size_t(k)] = reversed[from[bytes - 1 - k]];
+        uchar* to = dst.scanLine(h - 1 - y);
+        for (int k = 0; k < bytes; ++k)
+            to[k] = pad ? uchar(row[size_t(k)] << pad | row[size_t(k) + 1] >> (8 - pad))
+                        : row[size_t(k)];
     }
 }
 
@@ -275,7 +308,7 @@ bool BarBitmap::Rotate(int degreesClockwise)
     if (GetDepth() == Depth::OneBit && quarters != 2)
         turnOneBitQuarter(m_image, turned, quarters);
     else if (GetDepth() == Depth::OneBit)
-        turn<OneBitPixels>(m_image, turned, quarters);
+        turnOneBitHalf(m_image, turned);
     else
         turn<BytePixels>(m_image, turned, quarters);
     m_image = std::move(turned);
