@@ -297,11 +297,13 @@ void CPriceField::ApplyFormat()
 
 void CPriceField::CalcTextRect()
 {
-    int total = 0;
+    // Widths from extreme fonts are summed wide and the edges saturate.
+    qint64 total = 0;
     for (const CTextBase& part : parts)
         total += part.GetTextWidth();
-    textRect = platform::Rect(origin.x(), origin.y(), origin.x() + (total + 5) / 10,
-                              origin.y() + ReferenceHeight());
+    textRect = platform::Rect(origin.x(), origin.y(),
+                              SaturateToInt(double(origin.x()) + double((total + 5) / 10)),
+                              SaturatingAdd(origin.y(), ReferenceHeight()));
 }
 
 void CPriceField::PlaceParts()
@@ -316,7 +318,7 @@ void CPriceField::PlaceParts()
         CTextBase& part = parts[size_t(i)];
         if (part.GetText().isEmpty())
             continue;
-        int preceding = 0;
+        qint64 preceding = 0;
         if (f.symbolSuffix) {
             // The amounts first, then whichever symbol is shown.
             static constexpr int kOrder[partCount][4] = {
@@ -328,7 +330,7 @@ void CPriceField::PlaceParts()
             for (int p = 0; p < i; ++p)
                 preceding += widths[p];
         }
-        part.X = textRect.left + (preceding + 5) / 10;
+        part.X = SaturateToInt(double(textRect.left) + double((preceding + 5) / 10));
         part.Y = textRect.top;
         if (i == partPrimaryAmount)
             continue;
@@ -344,18 +346,20 @@ void CPriceField::PlaceParts()
         }
         switch (alignment) {
         case AlignTop:
-            part.Y += b.top - a.top;
+            part.Y = SaturateToInt(double(part.Y) + b.top - a.top);
             break;
         case AlignCentre:
-            part.Y += (b.height() - a.height()) / 2 - a.top + b.top;
+            part.Y = SaturateToInt(
+                double(qint64(part.Y) + (qint64(b.height()) - a.height()) / 2 - a.top + b.top));
             break;
         case AlignBottom:
-            part.Y += b.bottom - a.bottom;
+            part.Y = SaturateToInt(double(part.Y) + b.bottom - a.bottom);
             break;
         case AlignBaseline: {
             const CLogFont* own = part.GetFont();
             if (primaryFont && own)
-                part.Y += primaryFont->GetTextMetrics().tmAscent - own->GetTextMetrics().tmAscent;
+                part.Y = SaturateToInt(double(part.Y) + primaryFont->GetTextMetrics().tmAscent -
+                                       own->GetTextMetrics().tmAscent);
             break;
         }
         default:
