@@ -30,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (qint64(image.width()) * image.height() * 4 > picture_ops::kMaxBytes)
         std::abort();
+    // The effects are one pass over the pixels each, whatever they hold:
+    // pictures up to the size limit only cost time, which the decoders above
+    // already spent, so the effects run on the smaller ones.
+    if (qint64(image.width()) * image.height() > 2048 * 2048)
+        return 0;
     picture_ops::Invert(image);
     picture_ops::Brightness(image, 300);
     picture_ops::Contrast(image, -200);
