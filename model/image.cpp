@@ -59,7 +59,8 @@ int truncInt(double v)
 
 bool fits(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width * height * 4 <= picture_ops::kMaxBytes;
+    return width > 0 && height > 0 && width <= picture_ops::kMaxSide &&
+           height <= picture_ops::kMaxSide && width * height * 4 <= picture_ops::kMaxBytes;
 }
 
 int clampByte(long v)

@@ -46,6 +46,10 @@ namespace picture_ops {
 // Pictures larger than this (file bytes, or decoded, resampled or turned
 // 32-bit pixels) are refused as "Insufficient memory".
 inline constexpr qint64 kMaxBytes = qint64(256) * 1024 * 1024;
+// So are pictures longer than this on a side: most formats cannot store more,
+// and a picture a few pixels wide and millions high, though under the byte
+// limit, costs Qt's decoders and conversions seconds of work row by row.
+inline constexpr qint64 kMaxSide = 65535;
 
 // Reads a picture file: only regular files; the result is Grayscale8 for a
 // grey picture without alpha, else RGB32 or ARGB32. PictureOk or an error.

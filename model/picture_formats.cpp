@@ -28,7 +28,8 @@ quint32 be32(const QByteArray& b, qsizetype at)
 
 bool fits(qint64 width, qint64 height, qint64 maxBytes)
 {
-    return width * height * 4 <= maxBytes;
+    return width <= picture_ops::kMaxSide && height <= picture_ops::kMaxSide &&
+           width * height * 4 <= maxBytes;
 }
 
 // An empty picture of the size, or PictureNoMemory.

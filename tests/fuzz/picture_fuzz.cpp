@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a picture file under each name the picture
 // dialogs offer a reader for, then runs every effect and a turn on what
 // loads. Any input loads or is refused with an error code; never a crash,
-// never a bitmap past the size limit.
+// never a bitmap past the size limits.
 #include "model/image.h"
 #include "temp_file.h"
 
@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QImage image;
     if (picture_ops::Load(path, image) != PictureOk)
         return 0;
-    if (qint64(image.width()) * image.height() * 4 > picture_ops::kMaxBytes)
+    if (qint64(image.width()) * image.height() * 4 > picture_ops::kMaxBytes ||
+        image.width() > picture_ops::kMaxSide || image.height() > picture_ops::kMaxSide)
         std::abort();
     // The effects are one pass over the pixels each, whatever they hold:
     // pictures up to the size limit only cost time, which the decoders above

@@ -456,6 +456,29 @@ TEST_F(Picture, UnsafeFilesAreRefusedAtOnce)
     EXPECT_TRUE(e.CurrentFile.isEmpty());
 }
 
+TEST_F(Picture, APictureLongerThanTheSideLimitIsRefusedBeforeDecoding)
+{
+    // 2 x 65535 loads; the same file announcing one row more (a few hundred
+    // kilobytes, far under the byte limit) is too large.
+    const QString tall = picture(QStringLiteral("tall.bmp"), 2, int(picture_ops::kMaxSide));
+    QImage image;
+    ASSERT_EQ(picture_ops::Load(tall, image), PictureOk);
+    EXPECT_EQ(image.size(), QSize(2, int(picture_ops::kMaxSide)));
+    QFile file(tall);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.mid(22, 4), QByteArray::fromHex("ffff0000")); // the height
+    for (const QByteArray& height :
+         {QByteArray::fromHex("00000100"), QByteArray::fromHex("0044e300")}) {
+        bytes.replace(22, 4, height);
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.flush();
+        EXPECT_EQ(picture_ops::Load(tall, image), PictureNoMemory) << height.toHex().constData();
+        EXPECT_TRUE(image.isNull());
+    }
+}
+
 TEST_F(Picture, AnEmptyBitmapLeavesTheGeometryAlone)
 {
     CImage e;

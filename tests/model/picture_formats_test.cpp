@@ -136,7 +136,11 @@ TEST(PictureFormats, DamagedAndOversizedFilesAreRefused)
     ras.replace(4, 8, QByteArray::fromHex("0000ea600000ea60"));
     QByteArray msp = fixture("v1.msp");
     msp[4] = char(0x60), msp[5] = char(0xEA), msp[6] = char(0x60), msp[7] = char(0xEA);
-    for (const QByteArray& big : {pcx, ras, msp}) {
+    // A Sun raster 2 pixels wide and 70000 high: under the byte limit, over
+    // the side limit.
+    QByteArray thin = fixture("bgr.ras");
+    thin.replace(4, 8, QByteArray::fromHex("0000000200011170"));
+    for (const QByteArray& big : {pcx, ras, msp, thin}) {
         EXPECT_EQ(picture_formats::Read(big, image, picture_ops::kMaxBytes), PictureNoMemory);
         EXPECT_TRUE(image.isNull());
     }
