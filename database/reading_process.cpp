@@ -168,9 +168,17 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
                     error);
     }
     if (child == 0) {
-        ::close(fds[0]);
-        limitChild();
-        ::_exit(body(fds[1]));
+        // Nothing may leave this block: an exception would unwind into the
+        // caller's frames and run on as a second copy of the program.
+        int code = 1;
+        try {
+            ::close(fds[0]);
+            limitChild();
+            code = body(fds[1]);
+        } catch (...) {
+            code = 1;
+        }
+        ::_exit(code);
     }
     ::close(fds[1]);
 

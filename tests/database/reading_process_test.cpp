@@ -9,10 +9,15 @@
 #include "support/test_support.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using testing_support::fixture;
 
@@ -124,6 +129,29 @@ TEST(ReadingProcess, TheChildsMemoryIsBounded)
         },
         sink, &error));
     EXPECT_EQ(error, QStringLiteral("big.db is damaged: reading it failed."));
+}
+
+TEST(ReadingProcess, AnExceptionEndsTheChildAndIsDamaged)
+{
+    // A child that let the exception out would unwind into this test's
+    // frames, a copy of the program running on: it leaves a mark and ends.
+    QTemporaryDir dir;
+    const QByteArray mark = QFile::encodeName(dir.filePath(QStringLiteral("child-ran-on")));
+    KeepingSink sink;
+    QString error;
+    bool read = true;
+    try {
+        read = ReadInReadingProcess(
+            QStringLiteral("odd.db"),
+            [](StagingSink&, QString*) -> bool { throw std::runtime_error("unreadable"); }, sink,
+            &error);
+    } catch (const std::runtime_error&) {
+        ::close(::open(mark.constData(), O_CREAT | O_WRONLY, 0600));
+        ::_exit(3);
+    }
+    EXPECT_FALSE(read);
+    EXPECT_EQ(error, QStringLiteral("odd.db is damaged: reading it failed."));
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(mark)));
 }
 
 TEST(ReadingProcess, AMalformedReplyIsDamaged)
