@@ -7,7 +7,9 @@
 // scheduler's own floor: the same 100 jobs of a one-sheet PDF made with only
 // the two requests a job needs, on one connection. Then `tavelle /pt` of the
 // sample label beside `lp` of the PDF it sent, with the number of scheduler
-// connections the program opened (counted with strace when it is installed).
+// connections the program opened (counted with strace when it is installed)
+// and the program's start alone (`tavelle --help`: loading its libraries and
+// nothing more), the floor under any print it makes.
 // Each timed run starts when the scheduler has finished the jobs of the run
 // before, so that no run pays for another's.
 #include "bench/bench_printer.h"
@@ -261,9 +263,17 @@ void BM_CommandLinePrint(benchmark::State& state)
             runSeconds(QStringLiteral("lp"), {QStringLiteral("-d"), Station::queue(), pdf}, env);
         lp = i == 0 ? s : std::min(lp, s);
     }
+    double start = 0;
+    for (int i = 0; i < 5; ++i) {
+        const double s =
+            runSeconds(QStringLiteral(TAVELLE_PROGRAM), {QStringLiteral("--help")}, env);
+        start = i == 0 ? s : std::min(start, s);
+    }
     state.counters["run_ms"] = best * 1e3;
     state.counters["lp_ms"] = lp * 1e3;
     state.counters["ratio_to_lp"] = lp > 0 ? best / lp : 0;
+    state.counters["start_ms"] = start * 1e3;
+    state.counters["start_to_lp"] = lp > 0 && start > 0 ? start / lp : 0;
     state.counters["scheduler_connections"] = schedulerConnections(args, env);
 }
 BENCHMARK(BM_CommandLinePrint)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();

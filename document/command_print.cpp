@@ -103,6 +103,8 @@ HeadlessRun::HeadlessRun()
 {
     SetPrinterDialogs(nullptr);
     database_services::setDialogs(nullptr);
+    m_previousLabelProgress = CSignData::SetDefaultProgressFactory(nullptr);
+    m_previousPictureProgress = CImage::SetProgressFactory(nullptr);
     m_previousHandler = setMissingFileHandler([](const QString& path) {
         StderrMessageSink::Report(QStringLiteral("the file %1 the label uses cannot be found")
                                       .arg(QDir::toNativeSeparators(path)));
@@ -113,6 +115,8 @@ HeadlessRun::HeadlessRun()
 HeadlessRun::~HeadlessRun()
 {
     setMissingFileHandler(m_previousHandler);
+    CImage::SetProgressFactory(std::move(m_previousPictureProgress));
+    CSignData::SetDefaultProgressFactory(std::move(m_previousLabelProgress));
     database_services::setDialogs(m_previousDatabaseDialogs);
     SetPrinterDialogs(m_previousPrinterDialogs);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "document/sign_data.h"
 #include "model/file_search.h"
+#include "model/image.h"
 #include "platform/messages.h"
 
 #include <QString>
@@ -11,7 +13,6 @@
 #include <optional>
 #include <thread>
 
-class CSignData;
 class DatabaseDialogs;
 class PrinterDialogs;
 
@@ -74,8 +75,8 @@ private:
 
 // What a command-line print holds from its start to the end of the program, so that no
 // window ever opens: every message goes to stderr, a missing file is reported and left out,
-// no print window or dialog is installed, and the database layer asks for no password
-// (its errors go to stderr).
+// no print window, dialog or progress dialog is installed, and the database layer asks for
+// no password (its errors go to stderr).
 class HeadlessRun
 {
 public:
@@ -89,4 +90,6 @@ private:
     MissingFileHandler m_previousHandler;
     PrinterDialogs* m_previousPrinterDialogs;
     DatabaseDialogs* m_previousDatabaseDialogs;
+    CSignData::ProgressMaker m_previousLabelProgress;
+    CImage::ProgressMaker m_previousPictureProgress;
 };

@@ -460,9 +460,9 @@ std::unique_ptr<ProgressSink> CSignData::makeProgress(int captionId, int upper) 
     return nullptr;
 }
 
-void CSignData::SetDefaultProgressFactory(ProgressMaker maker)
+CSignData::ProgressMaker CSignData::SetDefaultProgressFactory(ProgressMaker maker)
 {
-    defaultProgress() = std::move(maker);
+    return std::exchange(defaultProgress(), std::move(maker));
 }
 
 void CSignData::rowDone(platform::Archive& ar, int row)

@@ -123,7 +123,8 @@ public:
     using ProgressMaker =
         std::function<std::unique_ptr<ProgressSink>(int captionId, int upper, QWidget* owner)>;
     std::function<std::unique_ptr<ProgressSink>(int captionId, int upper)> ProgressFactory;
-    static void SetDefaultProgressFactory(ProgressMaker maker);
+    // Returns the one it replaces.
+    static ProgressMaker SetDefaultProgressFactory(ProgressMaker maker);
     // Called after each row written (and flushed to the file); for tests that
     // make a save fail part-way by throwing.
     std::function<void(int row)> RowStored;

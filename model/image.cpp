@@ -28,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -353,9 +354,9 @@ CImage& CImage::operator=(const CImage& other) = default;
 
 CImage::~CImage() = default;
 
-void CImage::SetProgressFactory(ProgressMaker maker)
+CImage::ProgressMaker CImage::SetProgressFactory(ProgressMaker maker)
 {
-    progressMaker() = std::move(maker);
+    return std::exchange(progressMaker(), std::move(maker));
 }
 
 bool CImage::runStep(int captionId, const std::function<int()>& op)

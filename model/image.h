@@ -150,8 +150,9 @@ public:
 
     // The progress display of long picture steps: built with the caption's
     // string id; the user interface installs the dialog, none by default.
+    // Returns the one it replaces.
     using ProgressMaker = std::function<std::unique_ptr<ProgressSink>(int captionId)>;
-    static void SetProgressFactory(ProgressMaker maker);
+    static ProgressMaker SetProgressFactory(ProgressMaker maker);
 
     QString CurrentFile;
     QString SampleFile;

@@ -58,6 +58,10 @@ bool schedulerAnswers(http_t* http)
     ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
+    // Only the name: the whole description of the default queue is some 9 KB, which the
+    // library reads a field at a time (two system calls each) when it comes after the header.
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-name");
     ipp_t* response = cupsDoRequest(http, request, "/");
     const bool answered = response != nullptr;
     ippDelete(response);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace platform {
@@ -53,6 +54,51 @@ bool present(const QString& path, int* error = nullptr)
     if (error)
         *error = errno;
     return errno != ENOENT && errno != ENOTDIR;
+}
+
+// The values last parsed from each store, by the text they were parsed from: a run reads
+// its stores many times over (every preference page, the paper, the printer), and parsing
+// is the cost. Keyed by the text itself, so whatever wrote the file since (this run, the
+// other label program, a hand) is always seen: the file is still read every time.
+class ParsedStores
+{
+public:
+    bool find(const QString& path, const QByteArray& bytes, ProfileIni::Values* values)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_stores.find(path);
+        if (it == m_stores.end() || it->second.bytes != bytes)
+            return false;
+        *values = it->second.values;
+        return true;
+    }
+    void keep(const QString& path, const QByteArray& bytes, const ProfileIni::Values& values)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stores[path] = {bytes, values};
+        ++m_parses;
+    }
+    int parses()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_parses;
+    }
+
+private:
+    struct Parsed
+    {
+        QByteArray bytes;
+        ProfileIni::Values values;
+    };
+    std::mutex m_mutex;
+    std::map<QString, Parsed> m_stores;
+    int m_parses = 0;
+};
+
+ParsedStores& parsedStores()
+{
+    static ParsedStores stores;
+    return stores;
 }
 
 } // namespace
@@ -112,7 +158,17 @@ bool Profile::load(ProfileIni::Values* values, bool* exists, QString* why) const
         *why = QStringLiteral("it is larger than %1 bytes").arg(kMaxStoreBytes);
         return false;
     }
-    return ProfileIni::parse(bytes, values, why);
+    if (parsedStores().find(m_path, bytes, values))
+        return true;
+    if (!ProfileIni::parse(bytes, values, why))
+        return false;
+    parsedStores().keep(m_path, bytes, *values);
+    return true;
+}
+
+int Profile::storeParses()
+{
+    return parsedStores().parses();
 }
 
 QString Profile::programFile(const QString& program)

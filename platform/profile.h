@@ -48,6 +48,10 @@ public:
 
     QString path() const;
 
+    // How many times this process has parsed a store's text: a text parsed before is
+    // taken from memory (the file is still read every time, so every change is seen).
+    static int storeParses();
+
     // Whether the file exists (or cannot be looked at), and whether it was
     // read whole: false when it exists but cannot be opened, read or parsed;
     // readError() then says why, and the profile reads as what came before

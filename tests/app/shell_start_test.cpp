@@ -9,6 +9,8 @@
 #include "database/database_dialogs.h"
 #include "database/database_dialogs_ui.h"
 #include "document/command_print.h"
+#include "document/sign_data.h"
+#include "platform/data_locations.h"
 #include "printing/print_dialogs.h"
 #include "support/test_support.h"
 
@@ -100,8 +102,23 @@ TEST(CommandLine, RemembersWhatItIgnores)
     EXPECT_EQ(cmd.m_extraParams, QStringList{QStringLiteral("b.lab")});
 }
 
-// A headless run holds no print window or dialog and asks the database layer for no
-// password; the program's own dialogs come back when it ends.
+// Counts the windows shown while it lives.
+struct WindowsShown : QObject
+{
+    WindowsShown() { qApp->installEventFilter(this); }
+    ~WindowsShown() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isWindow())
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// A headless run holds no print window, dialog or progress window and asks the database
+// layer for no password; the program's own dialogs come back when it ends.
 TEST(CommandLine, AHeadlessRunInstallsNoDialog)
 {
     DatabaseDialogs* const before = &database_services::dialogs();
@@ -117,6 +134,14 @@ TEST(CommandLine, AHeadlessRunInstallsNoDialog)
         QString password;
         EXPECT_FALSE(database_services::dialogs().AskPassword(QStringLiteral("server"),
                                                               QStringLiteral("user"), &password));
+        // Loading a label shows no progress window.
+        InitialiseLabelModel();
+        WindowsShown shown;
+        CSignData document;
+        ASSERT_TRUE(document.OnOpenDocument(
+            platform::DataLocations::factoryFile(QStringLiteral("Sample.lab"))));
+        document.DeleteContents();
+        EXPECT_EQ(shown.count, 0);
     }
     EXPECT_EQ(printerDialogs(), printing);
     EXPECT_EQ(&database_services::dialogs(), database);

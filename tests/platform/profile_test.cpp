@@ -281,3 +281,39 @@ TEST(Profile, UnchangedValuesAreNotWrittenAgain)
     EXPECT_EQ(Profile(path).readString(QStringLiteral("paper"), QStringLiteral("LastPaper")),
               QStringLiteral("1up"));
 }
+
+TEST(Profile, AStoreIsParsedOnceAndEveryChangeIsSeen)
+{
+    const QString path = freshStore();
+    {
+        Profile p(path);
+        p.writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), QStringLiteral("A4"));
+        ASSERT_TRUE(p.sync());
+    }
+    const auto lastPaper = [&] {
+        return Profile(path).readString(QStringLiteral("paper"), QStringLiteral("LastPaper"));
+    };
+    EXPECT_EQ(lastPaper(), QStringLiteral("A4"));
+    const int parses = Profile::storeParses();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(lastPaper(), QStringLiteral("A4"));
+    EXPECT_EQ(Profile::storeParses(), parses);
+
+    // Written by this process, then by another writer as text of the same length.
+    {
+        Profile p(path);
+        p.writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), QStringLiteral("A5"));
+        ASSERT_TRUE(p.sync());
+    }
+    EXPECT_EQ(lastPaper(), QStringLiteral("A5"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    ASSERT_TRUE(text.contains("sz:A5"));
+    text.replace("sz:A5", "sz:B5");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(text), text.size());
+    file.close();
+    EXPECT_EQ(lastPaper(), QStringLiteral("B5"));
+}
