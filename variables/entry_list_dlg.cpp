@@ -32,7 +32,7 @@ constexpr int kEntryRole = Qt::UserRole + 2;
 
 CEntryListDlg::CEntryListDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Data Entry Order"));
+    setWindowTitle(tr("Data Entry Order"));
     m_list = new CListCtrlEx(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
