@@ -435,7 +435,7 @@ void CPlakor::loadPreferencesAndFormats()
     // After a damaged file the formats may go to a new file the user names.
     thePriceFormatList.SetSaveAsDialog([](const QString& proposed) {
         return QFileDialog::getSaveFileName(nullptr, platform::StringTable::text(kPriceFormatTitle),
-                                            proposed, QStringLiteral("Price Formats (*.pff)"));
+                                            proposed, QObject::tr("Price Formats (*.pff)"));
     });
     LoadPreferences([](const QString& name) { return thePriceFormatList.Find(name) != nullptr; });
     ApplyPreferencesToModel();
