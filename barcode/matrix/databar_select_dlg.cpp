@@ -11,11 +11,11 @@
 
 CGS1DataBarSelect::CGS1DataBarSelect(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Select GS1 DataBar Type"));
+    setWindowTitle(tr("Select GS1 DataBar Type"));
     setObjectName(QStringLiteral("CGS1DataBarSelect"));
     static const char* const names[kTypes] = {"Omnidirectional",         "Truncated", "Stacked",
                                               "Stacked Omnidirectional", "Limited",   "Expanded"};
-    auto* box = new QGroupBox(QStringLiteral("Type"), this);
+    auto* box = new QGroupBox(tr("Type"), this);
     auto* boxLayout = new QVBoxLayout(box);
     m_group = new QButtonGroup(this);
     for (int i = 0; i < kTypes; ++i) {
