@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "messages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,7 +79,8 @@ Profile::~Profile()
     if (reported.contains(m_path))
         return;
     reported.insert(m_path);
-    ShowMessageText(QStringLiteral("Unable to save your preferences to %1.\n\n%2")
+    ShowMessageText(QCoreApplication::translate("platform::Profile",
+                                                "Unable to save your preferences to %1.\n\n%2")
                         .arg(QDir::toNativeSeparators(m_path), m_error),
                     MB_ICONWARNING);
 }

@@ -6,6 +6,7 @@
 #include "platform/wait_cursor.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -70,9 +71,10 @@ void showDatabaseError(const QString& path, const QSqlError& error)
 {
     QString text = error.text().trimmed();
     if (text.isEmpty())
-        text = QStringLiteral("unknown error");
-    platform::ShowMessageText(QStringLiteral("Print log %1:\n\"%2\"").arg(path, text),
-                              platform::MB_OK | platform::MB_ICONERROR);
+        text = QCoreApplication::translate("CPrintLog", "unknown error");
+    platform::ShowMessageText(
+        QCoreApplication::translate("CPrintLog", "Print log %1:\n\"%2\"").arg(path, text),
+        platform::MB_OK | platform::MB_ICONERROR);
 }
 
 } // namespace
