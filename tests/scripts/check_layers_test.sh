@@ -6,14 +6,7 @@ set -euo pipefail
 src=${1:?source root}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-copy() {
-  rm -rf "$tmp/tree"
-  mkdir -p "$tmp/tree"
-  for d in scripts platform model text barcode variables database printing document app designer \
-           printstation admin quillo; do
-    if [ -d "$src/$d" ]; then cp -r "$src/$d" "$tmp/tree/"; fi
-  done
-}
+source "$(dirname "$0")/tree_copy.sh"
 expect() { # expect <pass|fail> <what>
   local out rc=0
   out=$("$tmp/tree/scripts/check-layers" "$tmp/tree" 2>&1) || rc=$?
