@@ -5,6 +5,7 @@
 #include "reader_error.h"
 #include "text_source.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,7 +138,9 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
 {
     QFile file(dbfPath);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(dbfPath, file.errorString()), error);
+        return fail(QCoreApplication::translate("DbaseSourceReader", "Cannot open %1: %2")
+                        .arg(dbfPath, file.errorString()),
+                    error);
     const QByteArray head = file.read(32);
     const qint64 fileSize = file.size();
     file.close();

@@ -2,6 +2,7 @@
 
 #include "platform/byte_order.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -42,7 +43,9 @@ bool ParadoxBlobFile::ReadMemo(QByteArrayView field, QByteArray* value, QString*
 {
     value->clear();
     if (field.size() < kPointerSize)
-        return fail(QStringLiteral("its field is too short to point into %1"), why);
+        return fail(QCoreApplication::translate("ParadoxBlobFile",
+                                                "its field is too short to point into %1"),
+                    why);
     const qsizetype leader = field.size() - kPointerSize;
     const quint32 place = le32(field.data() + leader);
     const quint32 length = le32(field.data() + leader + 4);

@@ -8,6 +8,7 @@
 
 #include "platform/byte_order.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,7 +185,9 @@ bool checkHeader(const QString& dbPath, qint64* fileSize, QString* error)
 {
     QFile file(dbPath);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(dbPath, file.errorString()), error);
+        return fail(QCoreApplication::translate("ParadoxSourceReader", "Cannot open %1: %2")
+                        .arg(dbPath, file.errorString()),
+                    error);
     *fileSize = file.size();
     if (!blocksFitFile(file))
         return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbPath),
@@ -371,8 +374,10 @@ bool readRecords(const QString& dbPath, const ParadoxTable& t, ParadoxBlobFile& 
                 QByteArray memo;
                 QString why;
                 if (!memos.ReadMemo(QByteArrayView(at, f.px_flen), &memo, &why))
-                    return fail(QStringLiteral("The memo in field %1 of record %2 of %3 cannot be "
-                                               "read: %4.")
+                    return fail(QCoreApplication::translate(
+                                    "ParadoxSourceReader",
+                                    "The memo in field %1 of record %2 of %3 cannot be "
+                                    "read: %4.")
                                     .arg(fieldName(t, i), QString::number(r + 1), dbPath, why),
                                 error);
                 row << (memo.isEmpty() ? QVariant() : QVariant(DecodeDataText(memo, t.page)));

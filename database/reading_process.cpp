@@ -3,6 +3,7 @@
 #include "platform/byte_order.h"
 #include "reader_error.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
 #include <QVariant>
 
@@ -155,7 +156,7 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return fail(QStringLiteral("Cannot read %1: %2")
+        return fail(QCoreApplication::translate("ReadingProcess", "Cannot read %1: %2")
                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))),
                     error);
     const pid_t child = ::fork();
@@ -163,7 +164,7 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
         const int err = errno;
         ::close(fds[0]);
         ::close(fds[1]);
-        return fail(QStringLiteral("Cannot read %1: %2")
+        return fail(QCoreApplication::translate("ReadingProcess", "Cannot read %1: %2")
                         .arg(path, QString::fromLocal8Bit(std::strerror(err))),
                     error);
     }
@@ -264,7 +265,9 @@ bool FrameStagingSink::BeginTable(const QString& name, const QVector<StagedColum
         putText(payload, c.type);
     }
     frame(tag::Table, payload);
-    return m_ok || fail(QStringLiteral("The reading process lost its pipe."), error);
+    return m_ok ||
+           fail(QCoreApplication::translate("ReadingProcess", "The reading process lost its pipe."),
+                error);
 }
 
 bool FrameStagingSink::AddRow(const QVariantList& values, QString* error)
@@ -309,7 +312,9 @@ bool FrameStagingSink::AddRow(const QVariantList& values, QString* error)
         }
     }
     frame(tag::Row, payload);
-    return m_ok || fail(QStringLiteral("The reading process lost its pipe."), error);
+    return m_ok ||
+           fail(QCoreApplication::translate("ReadingProcess", "The reading process lost its pipe."),
+                error);
 }
 
 int FrameStagingSink::Finish(bool ok, const QString& error)

@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "reader_error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QSet>
@@ -167,8 +168,11 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString*
         if ((i - recordStart >= kMaxTextLineChars && !lineEnd) ||
             record.size() >= kMaxTextColumns) {
             *refusal = i - recordStart >= kMaxTextLineChars
-                           ? QStringLiteral("a line is longer than 16 MiB.")
-                           : QStringLiteral("a line has more than %1 fields.").arg(kMaxTextColumns);
+                           ? QCoreApplication::translate("TextSourceReader",
+                                                         "a line is longer than 16 MiB.")
+                           : QCoreApplication::translate("TextSourceReader",
+                                                         "a line has more than %1 fields.")
+                                 .arg(kMaxTextColumns);
             return {};
         }
         if (quoted) {
@@ -203,7 +207,9 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString*
         }
     }
     if (record.size() >= kMaxTextColumns) {
-        *refusal = QStringLiteral("a line has more than %1 fields.").arg(kMaxTextColumns);
+        *refusal =
+            QCoreApplication::translate("TextSourceReader", "a line has more than %1 fields.")
+                .arg(kMaxTextColumns);
         return {};
     }
     endRecord();
@@ -354,13 +360,15 @@ bool TextSourceReader::Read(const ConnectionSource& source, StagingSink& sink, Q
 {
     QFile file(source.file);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(source.file, file.errorString()),
+        return fail(QCoreApplication::translate("TextSourceReader", "Cannot open %1: %2")
+                        .arg(source.file, file.errorString()),
                     error);
     if (file.size() > kMaxTextFileBytes)
         return fail(QStringLiteral("%1 is too large to read.").arg(source.file), error);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("Cannot read %1: %2").arg(source.file, file.errorString()),
+        return fail(QCoreApplication::translate("TextSourceReader", "Cannot read %1: %2")
+                        .arg(source.file, file.errorString()),
                     error);
     return ReadDelimitedText(bytes, source.text, source.table, sink, error);
 }
