@@ -104,8 +104,9 @@ HeadlessRun::HeadlessRun()
     SetPrinterDialogs(nullptr);
     database_services::setDialogs(nullptr);
     m_previousHandler = setMissingFileHandler([](const QString& path) {
-        StderrMessageSink::Report(QStringLiteral("the file %1 the label uses cannot be found")
-                                      .arg(QDir::toNativeSeparators(path)));
+        StderrMessageSink::Report(
+            QCoreApplication::translate("HeadlessRun", "the file %1 the label uses cannot be found")
+                .arg(QDir::toNativeSeparators(path)));
         return QString();
     });
 }
@@ -127,8 +128,10 @@ public:
     NoMissingFileDialog()
     {
         m_previous = setMissingFileHandler([](const QString& path) {
-            StderrMessageSink::Report(QStringLiteral("the file %1 the label uses cannot be found")
-                                          .arg(QDir::toNativeSeparators(path)));
+            StderrMessageSink::Report(
+                QCoreApplication::translate("HeadlessRun",
+                                            "the file %1 the label uses cannot be found")
+                    .arg(QDir::toNativeSeparators(path)));
             return QString();
         });
     }
@@ -142,14 +145,15 @@ private:
 
 QString unreachable()
 {
-    return QStringLiteral("the print system cannot be reached");
+    return QCoreApplication::translate("HeadlessRun", "the print system cannot be reached");
 }
 
 QString noPrintQueue()
 {
-    return QStringLiteral("no printer is installed (the print system has no queue); add one in "
-                          "the system's printer settings, or print to a PDF file from the "
-                          "designer");
+    return QCoreApplication::translate(
+        "HeadlessRun", "no printer is installed (the print system has no queue); add one in "
+                       "the system's printer settings, or print to a PDF file from the "
+                       "designer");
 }
 
 int fail(const QString& file, const QString& why)
@@ -180,7 +184,8 @@ bool useTargetPrinter(const QString& name, QString* why)
     }
     printer.ResetPrinter();
     if (!printer.EnsureDC()) {
-        *why = QStringLiteral("the printer \"%1\" cannot be used").arg(name);
+        *why = QCoreApplication::translate("HeadlessRun", "the printer \"%1\" cannot be used")
+                   .arg(name);
         return false;
     }
     if (orientation)
@@ -224,7 +229,8 @@ public:
         if (records) {
             dataSets = link.Requery();
             if (dataSets <= 0 || !link.MoveFirst()) {
-                *why = QStringLiteral("the database holds no record to print");
+                *why = QCoreApplication::translate("HeadlessRun",
+                                                   "the database holds no record to print");
                 return false;
             }
         }
@@ -361,21 +367,23 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     StderrMessageSink sink;
     NoMissingFileDialog noDialog;
     if (file.isEmpty())
-        return fail(QStringLiteral("(no file)"), QStringLiteral("no label file was named"));
+        return fail(QCoreApplication::translate("HeadlessRun", "(no file)"),
+                    QCoreApplication::translate("HeadlessRun", "no label file was named"));
     const QFileInfo info(file);
     if (!info.exists())
-        return fail(file, QStringLiteral("the file does not exist"));
+        return fail(file, QCoreApplication::translate("HeadlessRun", "the file does not exist"));
     if (!info.isFile() || !info.isReadable())
-        return fail(file, QStringLiteral("the file cannot be read"));
+        return fail(file, QCoreApplication::translate("HeadlessRun", "the file cannot be read"));
 
     // From here on the print system is asked: the print ends by its deadline.
     const PrintDeadline deadline(file);
     if (!document.OnOpenDocument(info.absoluteFilePath()))
-        return fail(file, QStringLiteral("the label cannot be read"));
+        return fail(file, QCoreApplication::translate("HeadlessRun", "the label cannot be read"));
     // Nobody is there to be asked whether to print without them.
     if (!AllElementsPrintable(theElementList))
-        return fail(file, QStringLiteral("the label holds elements that cannot be printed here "
-                                         "(such as embedded objects)"));
+        return fail(file, QCoreApplication::translate(
+                              "HeadlessRun", "the label holds elements that cannot be printed here "
+                                             "(such as embedded objects)"));
 
     QString printerName = namedPrinter.value_or(QString());
     if (!namedPrinter) {
@@ -391,7 +399,7 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
                                   : QStringLiteral("there is no default printer"));
         }
     } else if (printerName.isEmpty()) {
-        return fail(file, QStringLiteral("no printer was named"));
+        return fail(file, QCoreApplication::translate("HeadlessRun", "no printer was named"));
     } else if (printerName.compare(QLatin1String(CPrinter::kBuiltInPdfName), Qt::CaseInsensitive) ==
                0) {
         return fail(file, QStringLiteral("\"%1\" writes a PDF file whose name is asked for; print "

@@ -99,8 +99,9 @@ void CPrintLog::ReadSettings(const platform::AdminStore& store)
         m_mode = LogAll;
         m_duration = 7;
         m_databasePath.clear();
-        m_cannotLog = QStringLiteral("Nothing was printed: the print log cannot be written, as "
-                                     "its settings in %1 cannot be read: %2.")
+        m_cannotLog = QCoreApplication::translate(
+                          "CPrintLog", "Nothing was printed: the print log cannot be written, as "
+                                       "its settings in %1 cannot be read: %2.")
                           .arg(QDir::toNativeSeparators(store.path()), store.readError());
         return;
     }
