@@ -61,8 +61,9 @@ CSQLDlg::CSQLDlg(CDatabaseLink& link, QWidget* parent) : QDialog(parent), m_link
     setWindowTitle(tr("SQL Format"));
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    const char* const captions[] = {"Name Delimiters", "String Delimiters", "Date Delimiters",
-                                    "Wildcard Character"};
+    const char* const captions[] = {QT_TR_NOOP("Name Delimiters"), QT_TR_NOOP("String Delimiters"),
+                                    QT_TR_NOOP("Date Delimiters"),
+                                    QT_TR_NOOP("Wildcard Character")};
     for (int i = 0; i < BoxCount; ++i) {
         auto* box = new QLineEdit(this);
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 4);
@@ -70,7 +71,7 @@ CSQLDlg::CSQLDlg(CDatabaseLink& link, QWidget* parent) : QDialog(parent), m_link
         m_boxes[i] = box;
     }
     for (int row = 0; row < 4; ++row) {
-        grid->addWidget(new QLabel(QLatin1String(captions[row]), this), row, 0);
+        grid->addWidget(new QLabel(tr(captions[row]), this), row, 0);
         grid->addWidget(m_boxes[row * 2], row, 1);
         if (row < 3) {
             grid->addWidget(new QLabel(QStringLiteral(":"), this), row, 2);
