@@ -22,6 +22,7 @@ expect fail "a button made with a literal" 'auto* b = new QPushButton(
     QStringLiteral("&Planted"), this);'
 expect fail "a page title as second argument" 'void f() { sheet.AddPage(new CPage(&v), QStringLiteral("Planted")); }'
 expect fail "a literal entry of a list" 'void f(QComboBox* c) { c->addItems({tr("One"), QStringLiteral("Planted")}); }'
+expect fail "an input dialog's title" 'void f() { QInputDialog::getText(this, QStringLiteral("Planted"), tr("Label")); }'
 expect fail "a message from a literal" 'void f() { platform::ShowMessageText("Planted message"); }'
 expect pass "a caption through tr()" 'void f(QLabel* l) { l->setText(tr("Planted")); }'
 expect pass "a table text with its fallback" 'void f(QTreeWidget* t) { t->setHeaderLabels({tableText(1, "Planted")}); }'
