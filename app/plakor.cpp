@@ -606,9 +606,9 @@ int CPlakor::ExitInstance()
         if (!lock.Acquire(kSharedFilesWaitMs))
             StderrMessageSink::Report(
                 lock.failure() == platform::StoreLock::Failure::InUse
-                    ? QStringLiteral("the shared files are in use; saving them without the lock")
-                    : QStringLiteral("the shared files cannot be locked; saving them without "
-                                     "the lock"));
+                    ? QObject::tr("the shared files are in use; saving them without the lock")
+                    : QObject::tr("the shared files cannot be locked; saving them without "
+                                  "the lock"));
         if (thePriceFormatList.loadFailed() ||
             thePriceFormatList.FileImage() != m_priceFormatsAtStart)
             thePriceFormatList.Save();
