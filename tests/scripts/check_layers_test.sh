@@ -6,7 +6,14 @@ set -euo pipefail
 src=${1:?source root}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-source "$(dirname "$0")/tree_copy.sh"
+copy() {
+  rm -rf "$tmp/tree"
+  mkdir -p "$tmp/tree"
+  for d in scripts platform model text barcode variables database printing document app designer \
+           printstation admin quillo; do
+    if [ -d "$src/$d" ]; then cp -r "$src/$d" "$tmp/tree/"; fi
+  done
+}
 expect() { # expect <pass|fail> <what>
   local out rc=0
   out=$("$tmp/tree/scripts/check-layers" "$tmp/tree" 2>&1) || rc=$?
