@@ -214,7 +214,8 @@ bool copyAccessStore(const QString& access, const QString& target, const QString
         return false;
     }
     if (sink.names.isEmpty()) {
-        ShowComError(QStringLiteral("%1 holds no table to copy.").arg(access));
+        ShowComError(
+            QCoreApplication::translate("CDatabaseLink", "%1 holds no table to copy.").arg(access));
         return false;
     }
     if (!writeNewStore(target, table, sink.names, sink.rows, &error)) {

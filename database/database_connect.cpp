@@ -174,11 +174,13 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
     }
     // Only a data store is opened for writing, and only an SQLite file.
     if (!readOnly && source.reader != SourceReaderKind::Sqlite)
-        return failed(
-            QStringLiteral("%1 is no SQLite database: it is not opened for writing.").arg(path));
+        return failed(QCoreApplication::translate(
+                          "LinkServices", "%1 is no SQLite database: it is not opened for writing.")
+                          .arg(path));
     switch (source.reader) {
     case SourceReaderKind::None:
-        return failed(QStringLiteral("%1 files are not read here.").arg(source.format),
+        return failed(QCoreApplication::translate("LinkServices", "%1 files are not read here.")
+                          .arg(source.format),
                       source.format);
     case SourceReaderKind::Sqlite: {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))

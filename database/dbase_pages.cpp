@@ -406,7 +406,7 @@ bool CDbasePage5::validatePage()
     QByteArray previousBytes;
     if (existed) {
         if (!previous.open(QIODevice::ReadOnly)) {
-            ShowComError(QStringLiteral("%1 cannot be read.").arg(schema));
+            ShowComError(tr("%1 cannot be read.").arg(schema));
             return false;
         }
         previousBytes = previous.readAll();

@@ -58,19 +58,23 @@ bool ParadoxBlobFile::ReadMemo(QByteArrayView field, QByteArray* value, QString*
 
     if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)) {
         if (!m_file.exists())
-            return fail(QStringLiteral("%1, which holds the table's longer memos, is missing"),
-                        why);
+            return fail(
+                QCoreApplication::translate("ParadoxBlobFile",
+                                            "%1, which holds the table's longer memos, is missing"),
+                why);
         if (why)
-            *why = QStringLiteral("%1 cannot be opened (%2)")
+            *why = QCoreApplication::translate("ParadoxBlobFile", "%1 cannot be opened (%2)")
                        .arg(QDir::toNativeSeparators(m_path), m_file.errorString());
         return false;
     }
     const qint64 block = place & 0xFFFFFF00u;
     const int index = int(place & 0xFFu);
     QByteArray head;
-    const QString endsBefore = QStringLiteral("%1 ends before it");
-    const QString nothingThere = QStringLiteral("%1 holds no memo where the table points");
-    const QString otherLength = QStringLiteral("%1 gives it another length than the table");
+    const QString endsBefore = QCoreApplication::translate("ParadoxBlobFile", "%1 ends before it");
+    const QString nothingThere =
+        QCoreApplication::translate("ParadoxBlobFile", "%1 holds no memo where the table points");
+    const QString otherLength =
+        QCoreApplication::translate("ParadoxBlobFile", "%1 gives it another length than the table");
     if (!read(block, 3, &head))
         return fail(endsBefore, why);
     // The header block (at offset 0) and free blocks hold no memos.

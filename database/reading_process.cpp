@@ -215,12 +215,19 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
     while (waited < 0 && errno == EINTR);
 
     if (timedOut)
-        return fail(QStringLiteral("%1 could not be read in time.").arg(path), error);
+        return fail(QCoreApplication::translate("ReadingProcess", "%1 could not be read in time.")
+                        .arg(path),
+                    error);
     if (tooLarge)
-        return fail(QStringLiteral("%1 is damaged: it holds more than can be read.").arg(path),
+        return fail(QCoreApplication::translate("ReadingProcess",
+                                                "%1 is damaged: it holds more than can be read.")
+                        .arg(path),
                     error);
     if (waited == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        return fail(QStringLiteral("%1 is damaged: reading it failed.").arg(path), error);
+        return fail(
+            QCoreApplication::translate("ReadingProcess", "%1 is damaged: reading it failed.")
+                .arg(path),
+            error);
     return true;
 }
 
@@ -329,7 +336,10 @@ int FrameStagingSink::Finish(bool ok, const QString& error)
 bool ReplayStagingFrames(QByteArrayView frames, const QString& path, StagingSink& sink,
                          QString* error)
 {
-    const auto damaged = [&] { return fail(QStringLiteral("%1 is damaged.").arg(path), error); };
+    const auto damaged = [&] {
+        return fail(QCoreApplication::translate("ReadingProcess", "%1 is damaged.").arg(path),
+                    error);
+    };
     const char* data = frames.data();
     const qsizetype size = frames.size();
     qsizetype pos = 0;
@@ -351,8 +361,11 @@ bool ReplayStagingFrames(QByteArrayView frames, const QString& path, StagingSink
             QString text;
             if (!in.text(&text) || !in.atEnd() || pos != size)
                 return damaged();
-            return fail(text.isEmpty() ? QStringLiteral("%1 cannot be read.").arg(path) : text,
-                        error);
+            return fail(
+                text.isEmpty()
+                    ? QCoreApplication::translate("ReadingProcess", "%1 cannot be read.").arg(path)
+                    : text,
+                error);
         }
         case tag::Table: {
             QString name;

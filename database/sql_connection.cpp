@@ -237,7 +237,8 @@ std::unique_ptr<SqlConnection> OpenSqliteStore(const QString& file, QString* err
     };
     // Only a database is changed: any other file stays untouched.
     if (!IsSqliteFile(file))
-        return fail(QStringLiteral("%1 is no SQLite database.").arg(file));
+        return fail(
+            QCoreApplication::translate("SqlConnection", "%1 is no SQLite database.").arg(file));
     const QString timeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kStoreBusyTimeoutMs);
     const QString uri = [&] {
         QUrl u = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());

@@ -301,12 +301,17 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
     const QChar delimiter = delimiterText.size() == 1 ? delimiterText.at(0) : QChar();
     if (delimiter.isNull() || delimiter == QLatin1Char('"') || delimiter == QLatin1Char('\r') ||
         delimiter == QLatin1Char('\n'))
-        return fail(QStringLiteral("%1: the delimiter cannot separate fields.").arg(table), error);
+        return fail(QCoreApplication::translate("TextSourceReader",
+                                                "%1: the delimiter cannot separate fields.")
+                        .arg(table),
+                    error);
     QString refusal;
     QVector<QStringList> records = splitRecords(
         decodeText(bytes, format.characterSet, format.detectUtf8), delimiter, &refusal);
     if (!refusal.isEmpty())
-        return fail(QStringLiteral("%1 is refused: %2").arg(table, refusal), error);
+        return fail(QCoreApplication::translate("TextSourceReader", "%1 is refused: %2")
+                        .arg(table, refusal),
+                    error);
 
     QStringList header;
     if (format.header && !records.isEmpty())
@@ -337,9 +342,12 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
         }
     }
     if (columns.isEmpty())
-        return fail(QStringLiteral("%1 holds no columns.").arg(table), error);
+        return fail(
+            QCoreApplication::translate("TextSourceReader", "%1 holds no columns.").arg(table),
+            error);
     if (columns.size() > kMaxTextColumns)
-        return fail(QStringLiteral("%1 is refused: a line has more than %2 fields.")
+        return fail(QCoreApplication::translate("TextSourceReader",
+                                                "%1 is refused: a line has more than %2 fields.")
                         .arg(table)
                         .arg(kMaxTextColumns),
                     error);
@@ -364,7 +372,9 @@ bool TextSourceReader::Read(const ConnectionSource& source, StagingSink& sink, Q
                         .arg(source.file, file.errorString()),
                     error);
     if (file.size() > kMaxTextFileBytes)
-        return fail(QStringLiteral("%1 is too large to read.").arg(source.file), error);
+        return fail(QCoreApplication::translate("TextSourceReader", "%1 is too large to read.")
+                        .arg(source.file),
+                    error);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(QCoreApplication::translate("TextSourceReader", "Cannot read %1: %2")

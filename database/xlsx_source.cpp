@@ -617,7 +617,9 @@ bool XlsxSourceReader::Read(const ConnectionSource& source, StagingSink& sink, Q
                         .arg(source.file, file.errorString()),
                     error);
     if (file.size() > kMaxPackageBytes)
-        return fail(QStringLiteral("%1 is too large to read.").arg(source.file), error);
+        return fail(QCoreApplication::translate("XlsxSourceReader", "%1 is too large to read.")
+                        .arg(source.file),
+                    error);
     const QByteArray bytes = file.readAll();
     QString why;
     if (!ReadXlsxWorkbook(bytes, !source.options.contains(QStringLiteral("HDR=NO")), sink, &why))

@@ -71,8 +71,9 @@ PrintDeadline::PrintDeadline(const QString& file, std::chrono::seconds limit)
     if (program.isEmpty())
         program = QStringLiteral("tavelle");
     const QByteArray line =
-        QStringLiteral("%1: cannot print %2: the print system did not finish within %3 "
-                       "seconds\n")
+        QCoreApplication::translate(
+            "HeadlessRun", "%1: cannot print %2: the print system did not finish within %3 "
+                           "seconds\n")
             .arg(program, QDir::toNativeSeparators(file))
             .arg(limit.count())
             .toLocal8Bit();

@@ -73,10 +73,12 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
         if (found)
             continue;
         const QString entry =
-            field.isEmpty() ? QStringLiteral("%1 names no database field").arg(reader)
-                            : QCoreApplication::translate(
-                                  "PrintCheck", "the database has no field \"%1\" (used by %2)")
-                                  .arg(field, reader);
+            field.isEmpty()
+                ? QCoreApplication::translate("PrintCheck", "%1 names no database field")
+                      .arg(reader)
+                : QCoreApplication::translate("PrintCheck",
+                                              "the database has no field \"%1\" (used by %2)")
+                      .arg(field, reader);
         if (!missing.contains(entry))
             missing << entry;
     }

@@ -150,7 +150,8 @@ bool AtomicFile::Open()
     m_target = m_followLinks ? followLinks(m_path) : m_path;
     const QFileInfo target(m_target);
     if (target.isDir()) {
-        Fail(QStringLiteral("%1 is a folder").arg(QDir::toNativeSeparators(m_target)));
+        Fail(QCoreApplication::translate("platform::AtomicFile", "%1 is a folder")
+                 .arg(QDir::toNativeSeparators(m_target)));
         return false;
     }
     // A name of our own beside the target, created exclusively and private to this user
