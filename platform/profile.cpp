@@ -64,7 +64,8 @@ Profile::Profile(const QString& iniPath, Mode mode) : m_path(iniPath), m_mode(mo
 {
     if (!load(&m_values, &m_exists, &m_readError)) {
         m_unreadable = true;
-        m_error = QStringLiteral("%1 cannot be read: %2").arg(iniPath, m_readError);
+        m_error = QCoreApplication::translate("platform::Profile", "%1 cannot be read: %2")
+                      .arg(iniPath, m_readError);
     }
 }
 
@@ -299,8 +300,9 @@ bool Profile::sync()
 {
     m_error.clear();
     if (m_unreadable && !m_replaceUnreadable) {
-        m_error =
-            QStringLiteral("%1 cannot be read (%2) and is left as it was").arg(m_path, m_readError);
+        m_error = QCoreApplication::translate("platform::Profile",
+                                              "%1 cannot be read (%2) and is left as it was")
+                      .arg(m_path, m_readError);
         return false;
     }
     if (m_changes.empty())
@@ -313,8 +315,9 @@ bool Profile::sync()
     QString why;
     if (!load(&fresh, &exists, &why)) {
         if (!m_replaceUnreadable) {
-            m_error =
-                QStringLiteral("%1 cannot be read (%2) and is left as it was").arg(m_path, why);
+            m_error = QCoreApplication::translate("platform::Profile",
+                                                  "%1 cannot be read (%2) and is left as it was")
+                          .arg(m_path, why);
             return false;
         }
         fresh = m_values;
