@@ -44,8 +44,9 @@ bool CGatrix::InitInstance(const QStringList& arguments)
         }
         platform::ShowMessageText(
             m_store->unreadableMessage() +
-                QStringLiteral("\n\nYou own the file: it opens with what could be read, and "
-                               "OK writes it anew."),
+                QCoreApplication::translate("CGatrix",
+                                            "\n\nYou own the file: it opens with what could "
+                                            "be read, and OK writes it anew."),
             platform::MB_OK | platform::MB_ICONWARNING);
         m_store->allowRepair();
         repairing = true;

@@ -23,7 +23,7 @@ CLoginDlg::CLoginDlg(const QString& appName, const QString& managerPassword,
       m_backoff(std::move(clock))
 {
     setObjectName(QStringLiteral("CLoginDlg"));
-    setWindowTitle(QStringLiteral("%1 %2").arg(appName, QStringLiteral("Login")));
+    setWindowTitle(tr("%1 Login").arg(appName));
 
     m_userName = new QLineEdit(this);
     m_userName->setObjectName(QStringLiteral("UserName"));
@@ -33,9 +33,9 @@ CLoginDlg::CLoginDlg(const QString& appName, const QString& managerPassword,
     m_password->setObjectName(QStringLiteral("Password"));
     m_password->setEchoMode(QLineEdit::Password);
 
-    auto* nameLabel = new QLabel(QStringLiteral("&User Name"), this);
+    auto* nameLabel = new QLabel(tr("&User Name"), this);
     nameLabel->setBuddy(m_userName);
-    auto* passwordLabel = new QLabel(QStringLiteral("&Password"), this);
+    auto* passwordLabel = new QLabel(tr("&Password"), this);
     passwordLabel->setBuddy(m_password);
     auto* form = new QFormLayout;
     form->addRow(nameLabel, m_userName);
@@ -43,9 +43,9 @@ CLoginDlg::CLoginDlg(const QString& appName, const QString& managerPassword,
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setText(QStringLiteral("OK"));
+    m_ok->setText(tr("OK"));
     m_ok->setDefault(true);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CLoginDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CLoginDlg::reject);
 

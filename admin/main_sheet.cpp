@@ -38,10 +38,10 @@ CMainSheet::CMainSheet(const QString& appName, AdminSettings& settings, int star
     m_about = new QPushButton(
         platform::FormatString(platform::StringTable::text(kAbout), {appName}), this);
     m_about->setObjectName(QStringLiteral("About"));
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(tr("OK"), this);
     m_ok->setObjectName(QStringLiteral("OK"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("Cancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_about);
@@ -92,7 +92,6 @@ void CMainSheet::OnAbout()
 {
     QString title = platform::FormatString(platform::StringTable::text(kAbout), {m_appName});
     title.remove(QLatin1Char('&'));
-    QMessageBox::about(
-        this, title,
-        QStringLiteral("%1\nVersion %2").arg(m_appName, QStringLiteral(TAVELLE_VERSION_TEXT)));
+    QMessageBox::about(this, title,
+                       tr("%1\nVersion %2").arg(m_appName, QStringLiteral(TAVELLE_VERSION_TEXT)));
 }

@@ -9,24 +9,24 @@
 
 CPasswordDlg::CPasswordDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Confirm Password"));
+    setWindowTitle(tr("Confirm Password"));
     setObjectName(QStringLiteral("CPasswordDlg"));
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("Password"));
     m_password->setEchoMode(QLineEdit::Password);
-    auto* label = new QLabel(QStringLiteral("&Password"), this);
+    auto* label = new QLabel(tr("&Password"), this);
     label->setBuddy(m_password);
     auto* form = new QFormLayout;
     form->addRow(label, m_password);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(QStringLiteral("OK"));
+    ok->setText(tr("OK"));
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &CPasswordDlg::accept);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Please confirm the password :"), this));
+    layout->addWidget(new QLabel(tr("Please confirm the password :"), this));
     layout->addLayout(form);
     layout->addWidget(buttons);
     m_password->setFocus();

@@ -190,7 +190,7 @@ QString CPrintLogModel::FieldText(int column, const QVariant& value)
         if (!time.isValid())
             time = QDateTime::fromString(text, Qt::ISODate);
         if (!time.isValid())
-            return QStringLiteral("Invalid DateTime");
+            return tr("Invalid DateTime");
         return QLocale().toString(time, QLocale::ShortFormat);
     }
     switch (value.typeId()) {

@@ -36,7 +36,7 @@ CPrintLogPage::CPrintLogPage(AdminSettings& settings, QWidget* parent)
     : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("CPrintLogPage"));
-    setWindowTitle(QStringLiteral("Print History"));
+    setWindowTitle(tr("Print History"));
     runPrintDialog = [](QPrintDialog& dlg) { return dlg.exec(); };
 
     m_model = new CPrintLogModel(this);
@@ -50,10 +50,10 @@ CPrintLogPage::CPrintLogPage(AdminSettings& settings, QWidget* parent)
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionsClickable(true);
 
-    auto* group = new QGroupBox(QStringLiteral("History Recording"), this);
-    m_mode[0] = new QRadioButton(QStringLiteral("&Off"), group);
-    m_mode[1] = new QRadioButton(QStringLiteral("&Continuous"), group);
-    m_mode[2] = new QRadioButton(QStringLiteral("Only &Last"), group);
+    auto* group = new QGroupBox(tr("History Recording"), this);
+    m_mode[0] = new QRadioButton(tr("&Off"), group);
+    m_mode[1] = new QRadioButton(tr("&Continuous"), group);
+    m_mode[2] = new QRadioButton(tr("Only &Last"), group);
     auto* modes = new QButtonGroup(this);
     for (int n = 0; n < 3; ++n) {
         modes->addButton(m_mode[n], n);
@@ -68,12 +68,12 @@ CPrintLogPage::CPrintLogPage(AdminSettings& settings, QWidget* parent)
     groupLayout->addWidget(m_mode[1]);
     groupLayout->addWidget(m_mode[2]);
     groupLayout->addWidget(m_days);
-    groupLayout->addWidget(new QLabel(QStringLiteral("Days"), group));
+    groupLayout->addWidget(new QLabel(tr("Days"), group));
     groupLayout->addStretch();
 
-    m_delete = new QPushButton(QStringLiteral("Delete"), this);
+    m_delete = new QPushButton(tr("Delete"), this);
     m_delete->setObjectName(QStringLiteral("Delete"));
-    m_print = new QPushButton(QStringLiteral("Print"), this);
+    m_print = new QPushButton(tr("Print"), this);
     m_print->setObjectName(QStringLiteral("Print"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_delete);
@@ -292,8 +292,8 @@ bool CPrintLogPage::CompactDatabase(int busyTimeoutMs)
 void CPrintLogPage::ReportComError(const QSqlError& error)
 {
     const QString text =
-        QStringLiteral("Database Error\nCode = %1\nMessage = %2\nSource = "
-                       "QSQLITE\nDescription = %3\n")
+        tr("Database Error\nCode = %1\nMessage = %2\nSource = "
+           "QSQLITE\nDescription = %3\n")
             .arg(error.nativeErrorCode(), error.databaseText(), error.driverText());
     platform::ShowMessageText(text, platform::MB_OK);
 }

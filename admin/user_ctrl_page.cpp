@@ -41,7 +41,7 @@ QVariant CUserListModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return section == 0 ? QStringLiteral("Name") : QStringLiteral("Access Level");
+    return section == 0 ? tr("Name") : tr("Access Level");
 }
 
 void CUserListModel::Refresh()
@@ -54,10 +54,10 @@ CUserCtrlPage::CUserCtrlPage(AdminSettings& settings, QWidget* parent)
     : QWidget(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("CUserCtrlPage"));
-    setWindowTitle(QStringLiteral("Users"));
+    setWindowTitle(tr("Users"));
     runUserDialog = [](CUserDialog& dlg) { return dlg.exec(); };
 
-    m_accessCheck = new QCheckBox(QStringLiteral("&Apply Access Restrictions"), this);
+    m_accessCheck = new QCheckBox(tr("&Apply Access Restrictions"), this);
     m_accessCheck->setObjectName(QStringLiteral("ApplyAccessRestrictions"));
     m_model = new CUserListModel(m_users, this);
     m_grid = new QTableView(this);
@@ -68,9 +68,9 @@ CUserCtrlPage::CUserCtrlPage(AdminSettings& settings, QWidget* parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setTabKeyNavigation(false);
     m_grid->verticalHeader()->hide();
-    m_add = new QPushButton(QStringLiteral("Add User"), this);
-    m_edit = new QPushButton(QStringLiteral("Edit User"), this);
-    m_delete = new QPushButton(QStringLiteral("Delete User"), this);
+    m_add = new QPushButton(tr("Add User"), this);
+    m_edit = new QPushButton(tr("Edit User"), this);
+    m_delete = new QPushButton(tr("Delete User"), this);
     m_add->setObjectName(QStringLiteral("AddUser"));
     m_edit->setObjectName(QStringLiteral("EditUser"));
     m_delete->setObjectName(QStringLiteral("DeleteUser"));

@@ -38,11 +38,11 @@ CUserDialog::CUserDialog(QWidget* parent, const CUserList& list, tagUSERPROFILE&
     m_access = new QComboBox(this);
     m_access->setObjectName(QStringLiteral("AccessLevel"));
     auto* form = new QFormLayout;
-    auto* nameLabel = new QLabel(QStringLiteral("&User Name"), this);
+    auto* nameLabel = new QLabel(tr("&User Name"), this);
     nameLabel->setBuddy(m_name);
-    auto* passwordLabel = new QLabel(QStringLiteral("&Password"), this);
+    auto* passwordLabel = new QLabel(tr("&Password"), this);
     passwordLabel->setBuddy(m_password);
-    auto* accessLabel = new QLabel(QStringLiteral("&Access Level"), this);
+    auto* accessLabel = new QLabel(tr("&Access Level"), this);
     accessLabel->setBuddy(m_access);
     form->addRow(nameLabel, m_name);
     form->addRow(passwordLabel, m_password);
@@ -50,9 +50,9 @@ CUserDialog::CUserDialog(QWidget* parent, const CUserList& list, tagUSERPROFILE&
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(QStringLiteral("OK"));
+    ok->setText(tr("OK"));
     ok->setDefault(true);
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CUserDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CUserDialog::reject);
     auto* layout = new QVBoxLayout(this);

@@ -21,7 +21,7 @@ CAccessDlg::CAccessDlg(const UserArray& users, bool allowPrintOnly, QWidget* par
                        platform::LogonBackoff::Clock clock)
     : QDialog(parent), m_users(users), m_allowPrintOnly(allowPrintOnly), m_backoff(std::move(clock))
 {
-    setWindowTitle(QStringLiteral("User Login"));
+    setWindowTitle(tr("User Login"));
     setObjectName(QStringLiteral("CAccessDlg"));
 
     m_userName = new QLineEdit(this);
@@ -31,19 +31,19 @@ CAccessDlg::CAccessDlg(const UserArray& users, bool allowPrintOnly, QWidget* par
     m_password->setEchoMode(QLineEdit::Password);
 
     auto* form = new QFormLayout;
-    auto* nameLabel = new QLabel(QStringLiteral("&User Name"), this);
+    auto* nameLabel = new QLabel(tr("&User Name"), this);
     nameLabel->setBuddy(m_userName);
-    auto* passwordLabel = new QLabel(QStringLiteral("&Password"), this);
+    auto* passwordLabel = new QLabel(tr("&Password"), this);
     passwordLabel->setBuddy(m_password);
     form->addRow(nameLabel, m_userName);
     form->addRow(passwordLabel, m_password);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_ok->setText(QStringLiteral("OK"));
+    m_ok->setText(tr("OK"));
     m_ok->setDefault(true);
     m_cancel = buttons->button(QDialogButtonBox::Cancel);
-    m_cancel->setText(QStringLiteral("Cancel"));
+    m_cancel->setText(tr("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CAccessDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CAccessDlg::reject);
 

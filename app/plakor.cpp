@@ -435,7 +435,7 @@ void CPlakor::loadPreferencesAndFormats()
     // After a damaged file the formats may go to a new file the user names.
     thePriceFormatList.SetSaveAsDialog([](const QString& proposed) {
         return QFileDialog::getSaveFileName(nullptr, platform::StringTable::text(kPriceFormatTitle),
-                                            proposed, QStringLiteral("Price Formats (*.pff)"));
+                                            proposed, QObject::tr("Price Formats (*.pff)"));
     });
     LoadPreferences([](const QString& name) { return thePriceFormatList.Find(name) != nullptr; });
     ApplyPreferencesToModel();
@@ -606,9 +606,9 @@ int CPlakor::ExitInstance()
         if (!lock.Acquire(kSharedFilesWaitMs))
             StderrMessageSink::Report(
                 lock.failure() == platform::StoreLock::Failure::InUse
-                    ? QStringLiteral("the shared files are in use; saving them without the lock")
-                    : QStringLiteral("the shared files cannot be locked; saving them without "
-                                     "the lock"));
+                    ? QObject::tr("the shared files are in use; saving them without the lock")
+                    : QObject::tr("the shared files cannot be locked; saving them without "
+                                  "the lock"));
         if (thePriceFormatList.loadFailed() ||
             thePriceFormatList.FileImage() != m_priceFormatsAtStart)
             thePriceFormatList.Save();

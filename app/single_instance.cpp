@@ -118,7 +118,7 @@ CInstanceChannel::Outcome CInstanceChannel::Claim(QString* error, const QString&
 {
     if (m_serverName.isEmpty()) {
         if (error)
-            *error = QStringLiteral("no private folder for the instance socket");
+            *error = QObject::tr("no private folder for the instance socket");
         return Outcome::Failed;
     }
     // Two programs started at once must not both find no one and listen.

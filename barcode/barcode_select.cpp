@@ -61,13 +61,13 @@ private:
 
 CBarcodeSelect::CBarcodeSelect(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Select Barcode Type"));
+    setWindowTitle(tr("Select Barcode Type"));
     setObjectName(QStringLiteral("CBarcodeSelect"));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("Symbology"));
-    m_native = new QCheckBox(QStringLiteral("Use Native Printer Facility"), this);
+    m_native = new QCheckBox(tr("Use Native Printer Facility"), this);
     m_native->setObjectName(QStringLiteral("Native"));
-    m_previewGroup = new QGroupBox(QStringLiteral("Preview"), this);
+    m_previewGroup = new QGroupBox(tr("Preview"), this);
     auto* groupLayout = new QVBoxLayout(m_previewGroup);
     groupLayout->setContentsMargins(kPreviewInset, kPreviewInset, kPreviewInset, kPreviewInset);
     m_area = new PreviewArea(this, m_previewGroup);

@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -313,8 +314,10 @@ bool CBarcodeStyleList::SaveCustomStyles(const QString& path)
     if (m_loadFailed && (path.isEmpty() || path == m_filePath)) {
         // Writing now would keep only the styles read before the damage.
         if (!m_loadFailureNoted)
-            note(QStringLiteral("the barcode style file %1 was not read whole at start-up; "
-                                "it is left as it is and new custom styles are not saved")
+            note(QCoreApplication::translate(
+                     "CBarcodeStyleList",
+                     "the barcode style file %1 was not read whole at start-up; "
+                     "it is left as it is and new custom styles are not saved")
                      .arg(QDir::toNativeSeparators(target)));
         m_loadFailureNoted = true;
         return false;
@@ -353,8 +356,8 @@ bool CBarcodeStyleList::SaveCustomStyles(const QString& path)
                 } catch (const platform::ArchiveError&) {
                 }
                 if (!whole)
-                    return platform::StoreChange::fail(
-                        QStringLiteral("The file's present content cannot be read."));
+                    return platform::StoreChange::fail(QCoreApplication::translate(
+                        "CBarcodeStyleList", "The file's present content cannot be read."));
                 for (tagBARCODESTYLE& style : records)
                     if (style.custom && Check(style) == Fault::None && indexOf(merged, style) < 0)
                         merged.push_back(std::move(style));
@@ -379,7 +382,8 @@ bool CBarcodeStyleList::SaveCustomStyles(const QString& path)
             try {
                 WriteStyleFile(&out, merged);
             } catch (const platform::ArchiveError&) {
-                return platform::StoreChange::fail(QStringLiteral("The styles cannot be written."));
+                return platform::StoreChange::fail(QCoreApplication::translate(
+                    "CBarcodeStyleList", "The styles cannot be written."));
             }
             return platform::StoreChange::write(bytes);
         },

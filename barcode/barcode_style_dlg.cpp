@@ -42,7 +42,7 @@ QWidget* withUnit(QLineEdit* edit, QLabel* unit, QWidget* parent)
 CBarcodeStyleDlg::CBarcodeStyleDlg(QWidget* parent, const CBarcodeStyleList& list)
     : QDialog(parent), m_list(list)
 {
-    setWindowTitle(QStringLiteral("Custom Barcode Style"));
+    setWindowTitle(tr("Custom Barcode Style"));
     setObjectName(QStringLiteral("CBarcodeStyleDlg"));
 
     m_name = new QLineEdit(this);
@@ -60,13 +60,11 @@ CBarcodeStyleDlg::CBarcodeStyleDlg(QWidget* parent, const CBarcodeStyleList& lis
         number->setMaximumWidth(90);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("&Name:"), m_name);
-    form->addRow(QStringLiteral("&Description:"), m_description);
-    form->addRow(QStringLiteral("&X Dimension:"),
-                 withUnit(m_xDimension, new QLabel(QStringLiteral("mil"), this), this));
-    form->addRow(QStringLiteral("&Ratio:"), withUnit(m_ratio, m_ratioSuffix, this));
-    form->addRow(QStringLiteral("Print &Gain:"),
-                 withUnit(m_printGain, new QLabel(QStringLiteral("mil"), this), this));
+    form->addRow(tr("&Name:"), m_name);
+    form->addRow(tr("&Description:"), m_description);
+    form->addRow(tr("&X Dimension:"), withUnit(m_xDimension, new QLabel(tr("mil"), this), this));
+    form->addRow(tr("&Ratio:"), withUnit(m_ratio, m_ratioSuffix, this));
+    form->addRow(tr("Print &Gain:"), withUnit(m_printGain, new QLabel(tr("mil"), this), this));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CBarcodeStyleDlg::accept);

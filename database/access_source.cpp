@@ -4,6 +4,7 @@
 #include "reading_process.h"
 #include "text_source.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <mdbtools.h>
@@ -92,30 +93,40 @@ bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
     std::unique_ptr<MdbHandle, MdbCloser> mdb(
         mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!mdb)
-        return fail(QStringLiteral("%1 cannot be opened: it is no Access database, or it is "
-                                   "damaged or encrypted.")
-                        .arg(path),
-                    error);
+        return fail(
+            QCoreApplication::translate("AccessSourceReader",
+                                        "%1 cannot be opened: it is no Access database, or it is "
+                                        "damaged or encrypted.")
+                .arg(path),
+            error);
     mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
     mdb_set_bind_size(mdb.get(), kBindSize);
     if (!catalogHasPageMap(mdb.get()))
-        return fail(QStringLiteral("%1 is damaged: its catalog has no map of its pages.").arg(path),
+        return fail(QCoreApplication::translate(
+                        "AccessSourceReader", "%1 is damaged: its catalog has no map of its pages.")
+                        .arg(path),
                     error);
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
-        return fail(QStringLiteral("%1 is damaged: its catalog cannot be read.").arg(path), error);
+        return fail(QCoreApplication::translate("AccessSourceReader",
+                                                "%1 is damaged: its catalog cannot be read.")
+                        .arg(path),
+                    error);
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry))
             continue;
         std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(entry));
         if (!table || !mdb_read_columns(table.get()))
-            return fail(QStringLiteral("%1 is damaged: the table %2 cannot be read.")
+            return fail(QCoreApplication::translate("AccessSourceReader",
+                                                    "%1 is damaged: the table %2 cannot be read.")
                             .arg(path, QString::fromUtf8(entry->object_name)),
                         error);
         if (!hasPageMap(*table))
-            return fail(QStringLiteral("%1 is damaged: the table %2 has no map of its pages.")
-                            .arg(path, QString::fromUtf8(entry->object_name)),
-                        error);
+            return fail(
+                QCoreApplication::translate("AccessSourceReader",
+                                            "%1 is damaged: the table %2 has no map of its pages.")
+                    .arg(path, QString::fromUtf8(entry->object_name)),
+                error);
         QVector<StagedColumn> columns;
         QVector<int> types;
         const unsigned int count = table->num_cols;

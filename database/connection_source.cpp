@@ -2,6 +2,7 @@
 
 #include "database_link.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
 
@@ -100,11 +101,14 @@ bool CheckConnectionValue(const QString& field, const QString& value, QString* e
         if (!isForbidden(c))
             continue;
         if (error) {
-            const QString shown = c.category() == QChar::Other_Control
-                                      ? QStringLiteral("a control character")
-                                      : QStringLiteral("'%1'").arg(c);
-            *error = QStringLiteral("The value of %1 may not hold %2 (nor ';', '{', '}', '=' or "
-                                    "control characters).")
+            const QString shown =
+                c.category() == QChar::Other_Control
+                    ? QCoreApplication::translate("ConnectionSource", "a control character")
+                    : QStringLiteral("'%1'").arg(c);
+            *error = QCoreApplication::translate(
+                         "ConnectionSource",
+                         "The value of %1 may not hold %2 (nor ';', '{', '}', '=' or "
+                         "control characters).")
                          .arg(field, shown);
         }
         return false;
@@ -126,8 +130,9 @@ bool ParseConnectionString(const QString& text, QVector<ConnectionPair>* pairs, 
         p.value = eq < 0 ? QString() : part.mid(eq + 1).trimmed();
         if (eq < 0 || p.key.isEmpty()) {
             if (error)
-                *error = QStringLiteral("The connection string holds \"%1\", which is no "
-                                        "key=value pair.")
+                *error = QCoreApplication::translate(
+                             "ConnectionSource", "The connection string holds \"%1\", which is no "
+                                                 "key=value pair.")
                              .arg(part.trimmed());
             return false;
         }
@@ -135,14 +140,17 @@ bool ParseConnectionString(const QString& text, QVector<ConnectionPair>* pairs, 
         if (p.value.size() >= 2 && p.value.front() == QLatin1Char('{') &&
             p.value.back() == QLatin1Char('}'))
             p.value = p.value.mid(1, p.value.size() - 2).trimmed();
-        if (!CheckConnectionValue(QStringLiteral("the key name ") + p.key.left(40), p.key, error) ||
+        if (!CheckConnectionValue(QCoreApplication::translate("ConnectionSource", "the key name ") +
+                                      p.key.left(40),
+                                  p.key, error) ||
             !CheckConnectionValue(p.key, p.value, error))
             return false;
         const QString folded = p.key.toLower();
         if (seen.contains(folded)) {
             if (error)
-                *error =
-                    QStringLiteral("The connection string gives %1 more than once.").arg(p.key);
+                *error = QCoreApplication::translate(
+                             "ConnectionSource", "The connection string gives %1 more than once.")
+                             .arg(p.key);
             return false;
         }
         seen.insert(folded);
@@ -159,13 +167,15 @@ QString ComposeConnectionString(const QVector<ConnectionPair>& pairs, QString* e
     QSet<QString> seen;
     for (const ConnectionPair& p : pairs) {
         if (p.key.isEmpty() ||
-            !CheckConnectionValue(QStringLiteral("the key name"), p.key, error) ||
+            !CheckConnectionValue(QCoreApplication::translate("ConnectionSource", "the key name"),
+                                  p.key, error) ||
             !CheckConnectionValue(p.key, p.value, error))
             return QString();
         if (seen.contains(p.key.toLower())) {
             if (error)
-                *error =
-                    QStringLiteral("The connection string gives %1 more than once.").arg(p.key);
+                *error = QCoreApplication::translate(
+                             "ConnectionSource", "The connection string gives %1 more than once.")
+                             .arg(p.key);
             return QString();
         }
         seen.insert(p.key.toLower());

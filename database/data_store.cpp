@@ -18,6 +18,7 @@
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -198,7 +199,8 @@ bool copyAccessStore(const QString& access, const QString& target, const QString
     QString error;
     SourceFileReader* reader = database_services::reader(SourceReaderKind::Access);
     if (!reader) {
-        ShowComError(QStringLiteral("No reader for Access files is installed."));
+        ShowComError(QCoreApplication::translate("CDatabaseLink",
+                                                 "No reader for Access files is installed."));
         return false;
     }
     ConnectionSource source;
@@ -212,7 +214,8 @@ bool copyAccessStore(const QString& access, const QString& target, const QString
         return false;
     }
     if (sink.names.isEmpty()) {
-        ShowComError(QStringLiteral("%1 holds no table to copy.").arg(access));
+        ShowComError(
+            QCoreApplication::translate("CDatabaseLink", "%1 holds no table to copy.").arg(access));
         return false;
     }
     if (!writeNewStore(target, table, sink.names, sink.rows, &error)) {
@@ -378,7 +381,8 @@ bool CDatabaseLink::SetStoreField(const QString& column, const QString& value)
     SqlConnection* c = storeConnection(*this);
     RecordSet* rs = c ? c->Records.get() : nullptr;
     if (!rs || !rs->HasCurrent() || rs->rowidName.isEmpty() || rs->current >= rs->rowids.size()) {
-        ShowComError(QStringLiteral("The data store has no current record to write to."));
+        ShowComError(QCoreApplication::translate(
+            "CDatabaseLink", "The data store has no current record to write to."));
         return false;
     }
     QString error;
@@ -391,7 +395,8 @@ bool CDatabaseLink::SetStoreField(const QString& column, const QString& value)
         return false;
     }
     if (q.numRowsAffected() != 1) {
-        ShowComError(QStringLiteral("The record is no longer in the data store."));
+        ShowComError(QCoreApplication::translate("CDatabaseLink",
+                                                 "The record is no longer in the data store."));
         return false;
     }
     q.finish();

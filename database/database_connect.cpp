@@ -47,7 +47,8 @@ bool isProvider(const QString& provider, const char* name)
 Opened openPostgres(const QVector<ConnectionPair>& pairs, bool readOnly)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-        return failed(QStringLiteral("The Qt PostgreSQL driver is not installed."),
+        return failed(QCoreApplication::translate("LinkServices",
+                                                  "The Qt PostgreSQL driver is not installed."),
                       QStringLiteral("QPSQL"));
     PostgresSettings s;
     for (const ConnectionPair& p : pairs) {
@@ -66,11 +67,15 @@ Opened openPostgres(const QVector<ConnectionPair>& pairs, bool readOnly)
             bool ok = false;
             s.port = p.value.toInt(&ok);
             if (!ok || s.port <= 0 || s.port > 65535)
-                return failed(QStringLiteral("The port \"%1\" is no port number.").arg(p.value));
+                return failed(QCoreApplication::translate("LinkServices",
+                                                          "The port \"%1\" is no port number.")
+                                  .arg(p.value));
         } else {
-            return failed(QStringLiteral("PostgreSQL connections take Host, Port, Database and "
-                                         "User; the connection string also gives %1.")
-                              .arg(p.key));
+            return failed(
+                QCoreApplication::translate("LinkServices",
+                                            "PostgreSQL connections take Host, Port, Database and "
+                                            "User; the connection string also gives %1.")
+                    .arg(p.key));
         }
     }
     Opened o;
@@ -81,8 +86,9 @@ Opened openPostgres(const QVector<ConnectionPair>& pairs, bool readOnly)
 Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
-        return failed(QStringLiteral("The Qt ODBC driver is not installed."),
-                      QStringLiteral("QODBC"));
+        return failed(
+            QCoreApplication::translate("LinkServices", "The Qt ODBC driver is not installed."),
+            QStringLiteral("QODBC"));
     pairs.removeIf([](const ConnectionPair& p) {
         return p.key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0;
     });
@@ -93,20 +99,24 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
         return failed(error);
     const QString joined = ComposeConnectionString(pairs, &error);
     if (joined.isEmpty())
-        return failed(error.isEmpty() ? QStringLiteral("The connection string is empty.") : error);
+        return failed(error.isEmpty() ? QCoreApplication::translate(
+                                            "LinkServices", "The connection string is empty.")
+                                      : error);
     // The Qt driver reads a file data source from any ".dsn" and takes a
     // string without "DRIVER=" or "SERVER=" as a data source name it prefixes
     // with "DSN=". Pass only what it reads as we mean it.
     if (joined.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
-        return failed(QStringLiteral("ODBC file data sources (.dsn) are not supported; name "
-                                     "the data source with DSN= instead."));
+        return failed(QCoreApplication::translate(
+            "LinkServices", "ODBC file data sources (.dsn) are not supported; name "
+                            "the data source with DSN= instead."));
     QString given = joined;
     if (!joined.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) &&
         !joined.contains(QLatin1String("SERVER="), Qt::CaseInsensitive)) {
         const QString dsn = ConnectionValue(pairs, QStringLiteral("DSN"));
         if (dsn.isEmpty())
-            return failed(QStringLiteral("The connection string names neither an ODBC driver "
-                                         "(Driver=) nor a data source (DSN=)."));
+            return failed(QCoreApplication::translate(
+                "LinkServices", "The connection string names neither an ODBC driver "
+                                "(Driver=) nor a data source (DSN=)."));
         QVector<ConnectionPair> rest = pairs;
         rest.removeIf([](const ConnectionPair& p) {
             return p.key.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0;
@@ -131,8 +141,9 @@ Opened openConnectionString(const QString& text, bool readOnly)
         return openPostgres(pairs, readOnly);
     if (provider.isNull() || isProvider(provider, "MSDASQL"))
         return openOdbc(pairs, readOnly);
-    return failed(QStringLiteral("The provider \"%1\" is not available here: connect through "
-                                 "ODBC (no Provider) or with Provider=PostgreSQL.")
+    return failed(QCoreApplication::translate(
+                      "LinkServices", "The provider \"%1\" is not available here: connect through "
+                                      "ODBC (no Provider) or with Provider=PostgreSQL.")
                       .arg(provider));
 }
 
@@ -142,10 +153,12 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
     if (!path.isEmpty()) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return failed(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+            return failed(QCoreApplication::translate("LinkServices", "Cannot open %1: %2")
+                              .arg(path, file.errorString()));
         head = file.read(64);
     } else {
-        return failed(QStringLiteral("The link names no database file."));
+        return failed(
+            QCoreApplication::translate("LinkServices", "The link names no database file."));
     }
     ConnectionSource source =
         ChooseConnectionSource(link.FileTypeId(), path, link.FirstRowHasNames != 0, head);
@@ -161,15 +174,18 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
     }
     // Only a data store is opened for writing, and only an SQLite file.
     if (!readOnly && source.reader != SourceReaderKind::Sqlite)
-        return failed(
-            QStringLiteral("%1 is no SQLite database: it is not opened for writing.").arg(path));
+        return failed(QCoreApplication::translate(
+                          "LinkServices", "%1 is no SQLite database: it is not opened for writing.")
+                          .arg(path));
     switch (source.reader) {
     case SourceReaderKind::None:
-        return failed(QStringLiteral("%1 files are not read here.").arg(source.format),
+        return failed(QCoreApplication::translate("LinkServices", "%1 files are not read here.")
+                          .arg(source.format),
                       source.format);
     case SourceReaderKind::Sqlite: {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-            return failed(QStringLiteral("The Qt SQLite driver is not installed."),
+            return failed(QCoreApplication::translate("LinkServices",
+                                                      "The Qt SQLite driver is not installed."),
                           QStringLiteral("QSQLITE"));
         Opened o;
         o.connection = readOnly ? OpenSqliteFile(path, true, nullptr, &o.error)
@@ -177,14 +193,17 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
         return o;
     }
     case SourceReaderKind::Connection:
-        return failed(QStringLiteral("The link names no database file."));
+        return failed(
+            QCoreApplication::translate("LinkServices", "The link names no database file."));
     default:
         break;
     }
     SourceFileReader* reader = database_services::reader(source.reader);
     if (!reader)
-        return failed(QStringLiteral("No reader for %1 files is installed.").arg(source.format),
-                      source.format);
+        return failed(
+            QCoreApplication::translate("LinkServices", "No reader for %1 files is installed.")
+                .arg(source.format),
+            source.format);
     // A file source is read once into a private copy; queries never touch
     // the file, and the copy is opened read-only whatever was asked.
     auto staging = std::make_unique<StagingArea>();

@@ -5,6 +5,8 @@
 #include "model/globals.h"
 #include "platform/messages.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 DatabaseDialogs theDefaultDialogs;
@@ -30,18 +32,20 @@ namespace database_texts {
 
 QString ErrorTitle()
 {
-    return QStringLiteral("Database Error");
+    return QCoreApplication::translate("database_texts", "Database Error");
 }
 
 QString ErrorIntro()
 {
-    return QStringLiteral("The database components have reported a database connection error. "
+    return QCoreApplication::translate(
+        "database_texts", "The database components have reported a database connection error. "
                           "The following information has been provided :-");
 }
 
 QString ErrorAdvice()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "database_texts",
         "The layout of the database may have changed since the label was linked to it, for "
         "example a column was renamed or the number of columns differs.\n\n"
         "Disconnect from the database and establish the connection again, or return the "
@@ -50,51 +54,61 @@ QString ErrorAdvice()
 
 QString TextWarningIntro()
 {
-    return QStringLiteral("Text read from the spreadsheet may have been cut to 255 characters "
+    return QCoreApplication::translate(
+        "database_texts", "Text read from the spreadsheet may have been cut to 255 characters "
                           "for some fields on the label.");
 }
 
 QString TextWarningAdvice()
 {
-    return QStringLiteral("To read the whole text, put a value of 256 or more characters in the "
+    return QCoreApplication::translate(
+        "database_texts", "To read the whole text, put a value of 256 or more characters in the "
                           "first row of the affected columns of the sheet, so that the column is "
                           "read as a memo.");
 }
 
 QString TextWarningContinue()
 {
-    return QStringLiteral("Press Continue to print anyway or Abort to allow you to edit the "
+    return QCoreApplication::translate(
+        "database_texts", "Press Continue to print anyway or Abort to allow you to edit the "
                           "spreadsheet and reload the label before printing.");
 }
 
 QString ProviderWarningTitle()
 {
-    return QStringLiteral("Warning");
+    return QCoreApplication::translate("database_texts", "Warning");
 }
 
 QString ProviderWarningIntro()
 {
-    return QStringLiteral("The application is unable to initialise the required database "
+    return QCoreApplication::translate(
+        "database_texts", "The application is unable to initialise the required database "
                           "provider for the database source used by the label.");
 }
 
 QString ProviderDetail(const QString& provider)
 {
     if (provider == QLatin1String("QODBC"))
-        return QStringLiteral("Connections through ODBC need the Qt ODBC driver and the ODBC "
+        return QCoreApplication::translate(
+            "database_texts", "Connections through ODBC need the Qt ODBC driver and the ODBC "
                               "driver of the database: install the package libqt6sql6-odbc and "
                               "the database's ODBC driver (for SQLite files libsqliteodbc).");
     if (provider == QLatin1String("QPSQL"))
-        return QStringLiteral("Connections to PostgreSQL need the Qt PostgreSQL driver: install "
+        return QCoreApplication::translate(
+            "database_texts", "Connections to PostgreSQL need the Qt PostgreSQL driver: install "
                               "the package libqt6sql6-psql.");
     if (provider == QLatin1String("QSQLITE"))
-        return QStringLiteral("Database files need the Qt SQLite driver: install the package "
+        return QCoreApplication::translate(
+            "database_texts", "Database files need the Qt SQLite driver: install the package "
                               "libqt6sql6-sqlite.");
     if (provider.startsWith(QLatin1String("Lotus")))
-        return QStringLiteral("Lotus 1-2-3 files are not read here: save the sheet as .xlsx or "
+        return QCoreApplication::translate(
+            "database_texts", "Lotus 1-2-3 files are not read here: save the sheet as .xlsx or "
                               ".csv and link the label to that file.");
-    return QStringLiteral("This installation has no reader for %1 files: install the complete "
-                          "program package.")
+    return QCoreApplication::translate(
+               "database_texts",
+               "This installation has no reader for %1 files: install the complete "
+               "program package.")
         .arg(provider);
 }
 
@@ -116,8 +130,10 @@ int DatabaseDialogs::ShowComError(const QString& description)
 int DatabaseDialogs::ShowTextWarning(const QString& spreadsheet, const QString& fields, int askFlag)
 {
     using namespace database_texts;
-    QString text = TextWarningIntro() + QStringLiteral("\n\nSpreadsheet: ") + spreadsheet +
-                   QStringLiteral("\nAffected fields/elements: ") + fields;
+    QString text =
+        TextWarningIntro() + QCoreApplication::translate("database_texts", "\n\nSpreadsheet: ") +
+        spreadsheet +
+        QCoreApplication::translate("database_texts", "\nAffected fields/elements: ") + fields;
     if (askFlag)
         text += QStringLiteral("\n\n") + TextWarningContinue();
     return platform::ShowMessageText(text, (askFlag ? platform::MB_OKCANCEL : platform::MB_OK) |

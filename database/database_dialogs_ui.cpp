@@ -90,9 +90,9 @@ public:
         before();
         bool ok = false;
         const QString text = QInputDialog::getText(
-            QApplication::activeWindow(), QStringLiteral("Database Password"),
-            QStringLiteral("The database server %1 asks for the password of %2:")
-                .arg(server, user.isEmpty() ? QStringLiteral("your user name") : user),
+            QApplication::activeWindow(), QObject::tr("Database Password"),
+            QObject::tr("The database server %1 asks for the password of %2:")
+                .arg(server, user.isEmpty() ? QObject::tr("your user name") : user),
             QLineEdit::Password, QString(), &ok);
         if (!ok)
             return false;
@@ -156,10 +156,9 @@ CMDACTextWarnDlg::CMDACTextWarnDlg(const QString& spreadsheet, const QString& fi
     auto* affected = new QPlainTextEdit(fields, this);
     affected->setReadOnly(true);
     affected->setObjectName(QStringLiteral("fields"));
-    grid->addWidget(new QLabel(QStringLiteral("Spreadsheet:"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Spreadsheet:"), this), 0, 0);
     grid->addWidget(sheet, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Affected fields/\n elements:"), this), 1, 0,
-                    Qt::AlignTop);
+    grid->addWidget(new QLabel(tr("Affected fields/\n elements:"), this), 1, 0, Qt::AlignTop);
     grid->addWidget(affected, 1, 1);
     column->addLayout(grid);
     column->addWidget(textLabel(TextWarningAdvice(), this, "advice"));

@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "platform/stored_path.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSqlDatabase>
 
@@ -541,11 +542,13 @@ void CDatabaseLink::load(platform::Archive& ar)
     FirstRowHasNames = firstRowHasNames;
     SqlFormat = sql;
     if (!sqlFormatRefused.isEmpty())
-        platform::ShowMessageText(QStringLiteral("The label's SQL format characters cannot be "
-                                                 "used: %1\n\nThe defaults [ ] ' ' # # % are "
-                                                 "used instead.")
-                                      .arg(sqlFormatRefused),
-                                  platform::MB_OK | platform::MB_ICONWARNING);
+        platform::ShowMessageText(
+            QCoreApplication::translate("CDatabaseLink",
+                                        "The label's SQL format characters cannot be "
+                                        "used: %1\n\nThe defaults [ ] ' ' # # % are "
+                                        "used instead.")
+                .arg(sqlFormatRefused),
+            platform::MB_OK | platform::MB_ICONWARNING);
 
     // A named custom view joins the application's views, once the link
     // accepted it: a view that cannot be opened stays out of the list that

@@ -67,8 +67,8 @@ bool fileLooksUtf8(const QString& path)
 
 QStringList TextCharacterSetNames()
 {
-    return {QStringLiteral("Windows (ANSI)"), QStringLiteral("DOS (ASCII)"),
-            QStringLiteral("Unicode (UTF-8)")};
+    return {QObject::tr("Windows (ANSI)"), QObject::tr("DOS (ASCII)"),
+            QObject::tr("Unicode (UTF-8)")};
 }
 
 int TextCharacterSetIndex(int textCharSet)
@@ -406,7 +406,7 @@ bool CDbasePage5::validatePage()
     QByteArray previousBytes;
     if (existed) {
         if (!previous.open(QIODevice::ReadOnly)) {
-            ShowComError(QStringLiteral("%1 cannot be read.").arg(schema));
+            ShowComError(tr("%1 cannot be read.").arg(schema));
             return false;
         }
         previousBytes = previous.readAll();

@@ -5,6 +5,7 @@
 #include "reader_error.h"
 #include "text_source.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,12 +138,16 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
 {
     QFile file(dbfPath);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(dbfPath, file.errorString()), error);
+        return fail(QCoreApplication::translate("DbaseSourceReader", "Cannot open %1: %2")
+                        .arg(dbfPath, file.errorString()),
+                    error);
     const QByteArray head = file.read(32);
     const qint64 fileSize = file.size();
     file.close();
     if (head.size() < 32)
-        return fail(QStringLiteral("%1 is no dBASE table.").arg(dbfPath), error);
+        return fail(
+            QCoreApplication::translate("DbaseSourceReader", "%1 is no dBASE table.").arg(dbfPath),
+            error);
     const auto* h = reinterpret_cast<const uchar*>(head.constData());
     const qint64 records = le32(h + 4);
     const int headerLength = le16(h + 8);
@@ -150,7 +155,9 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
     const int fieldCount = (headerLength - 33) / 32;
     if (headerLength < 65 || recordLength < 2 || fieldCount < 1 || headerLength > fileSize ||
         records > (fileSize - headerLength) / recordLength)
-        return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbfPath),
+        return fail(QCoreApplication::translate("DbaseSourceReader",
+                                                "%1 is damaged: its header does not fit the file.")
+                        .arg(dbfPath),
                     error);
     DataCodePage page = DataCodePage::Windows1252;
     if (h[29] == 0x01)
@@ -160,9 +167,12 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
 
     std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFOpen(QFile::encodeName(dbfPath).constData(), "rb"));
     if (!dbf)
-        return fail(QStringLiteral("%1 is no dBASE table.").arg(dbfPath), error);
+        return fail(
+            QCoreApplication::translate("DbaseSourceReader", "%1 is no dBASE table.").arg(dbfPath),
+            error);
     if (DBFGetRecordCount(dbf.get()) != records || DBFGetFieldCount(dbf.get()) < 1)
-        return fail(QStringLiteral("%1 is damaged.").arg(dbfPath), error);
+        return fail(QCoreApplication::translate("DbaseSourceReader", "%1 is damaged.").arg(dbfPath),
+                    error);
 
     QVector<Field> fields;
     QVector<StagedColumn> columns;
@@ -207,9 +217,10 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
         columns.push_back({f.name, type});
     }
     if (offset > recordLength)
-        return fail(
-            QStringLiteral("%1 is damaged: its fields do not fit its records.").arg(dbfPath),
-            error);
+        return fail(QCoreApplication::translate("DbaseSourceReader",
+                                                "%1 is damaged: its fields do not fit its records.")
+                        .arg(dbfPath),
+                    error);
     MemoFile memos;
     if (hasMemo)
         memos.open(memoFileOf(dbfPath));
@@ -224,8 +235,11 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
         qint64 memoRecord = 0;
         const char* tuple = DBFReadTuple(dbf.get(), r);
         if (!tuple)
-            return fail(QStringLiteral("%1 is damaged at record %2.").arg(dbfPath).arg(r + 1),
-                        error);
+            return fail(
+                QCoreApplication::translate("DbaseSourceReader", "%1 is damaged at record %2.")
+                    .arg(dbfPath)
+                    .arg(r + 1),
+                error);
         if (tuple[0] == '*')
             continue;
         row.clear();
@@ -244,13 +258,15 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
                 if (over)
                     return fail(
                         totalBinds
-                            ? QStringLiteral("%1: the memos come to more than %2 in all.")
+                            ? QCoreApplication::translate(
+                                  "DbaseSourceReader", "%1: the memos come to more than %2 in all.")
                                   .arg(memos.path(),
                                        maxMemoBytes % (1 << 20)
                                            ? QStringLiteral("%1 bytes").arg(maxMemoBytes)
                                            : QStringLiteral("%1 MiB").arg(maxMemoBytes >> 20))
-                            : QStringLiteral("%1: the memos of record %2 come to more "
-                                             "than the memo file's size.")
+                            : QCoreApplication::translate("DbaseSourceReader",
+                                                          "%1: the memos of record %2 come to more "
+                                                          "than the memo file's size.")
                                   .arg(memos.path())
                                   .arg(r + 1),
                         error);

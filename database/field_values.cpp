@@ -8,6 +8,7 @@
 
 #include "platform/wait_cursor.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -164,7 +165,7 @@ QString dateText(const QDate& date, const QTime& time, bool timeOnly)
 
 QString invalidDate()
 {
-    return QStringLiteral("Invalid DateTime");
+    return QCoreApplication::translate("CDatabaseLink", "Invalid DateTime");
 }
 
 // A date, time or both as SQLite and the readers store them.
@@ -306,8 +307,9 @@ QHash<QString, QString> sqliteDeclaredTypes(const QSqlDatabase& db, const QStrin
 
 QString missingField(const QString& field)
 {
-    return QStringLiteral("Item cannot be found in the collection corresponding to the "
-                          "requested name or ordinal (\"%1\").")
+    return QCoreApplication::translate(
+               "CDatabaseLink", "Item cannot be found in the collection corresponding to the "
+                                "requested name or ordinal (\"%1\").")
         .arg(field);
 }
 
@@ -520,7 +522,7 @@ QStringList CDatabaseLink::ValueEntries(const QString& field)
     QStringList values;
     SqlConnection* c = SqlConnectionOf(*this);
     if (!c || !c->Records) {
-        ShowComError(QStringLiteral("The record set is not open."));
+        ShowComError(QCoreApplication::translate("CDatabaseLink", "The record set is not open."));
         return values;
     }
     RecordSet& rs = *c->Records;

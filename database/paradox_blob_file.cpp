@@ -2,6 +2,7 @@
 
 #include "platform/byte_order.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -42,7 +43,9 @@ bool ParadoxBlobFile::ReadMemo(QByteArrayView field, QByteArray* value, QString*
 {
     value->clear();
     if (field.size() < kPointerSize)
-        return fail(QStringLiteral("its field is too short to point into %1"), why);
+        return fail(QCoreApplication::translate("ParadoxBlobFile",
+                                                "its field is too short to point into %1"),
+                    why);
     const qsizetype leader = field.size() - kPointerSize;
     const quint32 place = le32(field.data() + leader);
     const quint32 length = le32(field.data() + leader + 4);
@@ -55,19 +58,23 @@ bool ParadoxBlobFile::ReadMemo(QByteArrayView field, QByteArray* value, QString*
 
     if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)) {
         if (!m_file.exists())
-            return fail(QStringLiteral("%1, which holds the table's longer memos, is missing"),
-                        why);
+            return fail(
+                QCoreApplication::translate("ParadoxBlobFile",
+                                            "%1, which holds the table's longer memos, is missing"),
+                why);
         if (why)
-            *why = QStringLiteral("%1 cannot be opened (%2)")
+            *why = QCoreApplication::translate("ParadoxBlobFile", "%1 cannot be opened (%2)")
                        .arg(QDir::toNativeSeparators(m_path), m_file.errorString());
         return false;
     }
     const qint64 block = place & 0xFFFFFF00u;
     const int index = int(place & 0xFFu);
     QByteArray head;
-    const QString endsBefore = QStringLiteral("%1 ends before it");
-    const QString nothingThere = QStringLiteral("%1 holds no memo where the table points");
-    const QString otherLength = QStringLiteral("%1 gives it another length than the table");
+    const QString endsBefore = QCoreApplication::translate("ParadoxBlobFile", "%1 ends before it");
+    const QString nothingThere =
+        QCoreApplication::translate("ParadoxBlobFile", "%1 holds no memo where the table points");
+    const QString otherLength =
+        QCoreApplication::translate("ParadoxBlobFile", "%1 gives it another length than the table");
     if (!read(block, 3, &head))
         return fail(endsBefore, why);
     // The header block (at offset 0) and free blocks hold no memos.

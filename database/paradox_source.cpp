@@ -8,6 +8,7 @@
 
 #include "platform/byte_order.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,10 +185,14 @@ bool checkHeader(const QString& dbPath, qint64* fileSize, QString* error)
 {
     QFile file(dbPath);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(dbPath, file.errorString()), error);
+        return fail(QCoreApplication::translate("ParadoxSourceReader", "Cannot open %1: %2")
+                        .arg(dbPath, file.errorString()),
+                    error);
     *fileSize = file.size();
     if (!blocksFitFile(file))
-        return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbPath),
+        return fail(QCoreApplication::translate("ParadoxSourceReader",
+                                                "%1 is damaged: its header does not fit the file.")
+                        .arg(dbPath),
                     error);
     return true;
 }
@@ -202,7 +207,9 @@ bool openTable(const QString& dbPath, qint64 fileSize, ParadoxTable* t, QString*
         t->px->warnings = 0;
     }
     if (!t->px || PX_open_file(t->px.get(), QFile::encodeName(dbPath).constData()) < 0)
-        return fail(QStringLiteral("%1 is no Paradox table.").arg(dbPath), error);
+        return fail(QCoreApplication::translate("ParadoxSourceReader", "%1 is no Paradox table.")
+                        .arg(dbPath),
+                    error);
     pxdoc_t* px = t->px.get();
     t->fields = PX_get_num_fields(px);
     t->records = PX_get_num_records(px);
@@ -217,14 +224,18 @@ bool openTable(const QString& dbPath, qint64 fileSize, ParadoxTable* t, QString*
     }
     if (!lengthsFit)
         return fail(
-            QStringLiteral("%1 is damaged: a field's length does not fit its type.").arg(dbPath),
+            QCoreApplication::translate("ParadoxSourceReader",
+                                        "%1 is damaged: a field's length does not fit its type.")
+                .arg(dbPath),
             error);
     // pxlib copies the header's record size into the record buffer: the
     // fields must fill exactly that.
     if (t->fields < 1 || t->records < 0 || t->recordSize < 1 || !px->px_head ||
         px->px_head->px_recordsize != t->recordSize ||
         qint64(t->records) > fileSize / t->recordSize)
-        return fail(QStringLiteral("%1 is damaged: its header does not fit the file.").arg(dbPath),
+        return fail(QCoreApplication::translate("ParadoxSourceReader",
+                                                "%1 is damaged: its header does not fit the file.")
+                        .arg(dbPath),
                     error);
     float codepage = 0;
     PX_get_value(px, "codepage", &codepage);
@@ -352,8 +363,11 @@ bool readRecords(const QString& dbPath, const ParadoxTable& t, ParadoxBlobFile& 
     QVariantList row;
     for (int r = 0; r < t.records; ++r) {
         if (!PX_get_record(t.px.get(), r, data.data()))
-            return fail(QStringLiteral("%1 is damaged at record %2.").arg(dbPath).arg(r + 1),
-                        error);
+            return fail(
+                QCoreApplication::translate("ParadoxSourceReader", "%1 is damaged at record %2.")
+                    .arg(dbPath)
+                    .arg(r + 1),
+                error);
         row.clear();
         int offset = 0;
         for (int i = 0; i < t.fields; ++i) {
@@ -371,8 +385,10 @@ bool readRecords(const QString& dbPath, const ParadoxTable& t, ParadoxBlobFile& 
                 QByteArray memo;
                 QString why;
                 if (!memos.ReadMemo(QByteArrayView(at, f.px_flen), &memo, &why))
-                    return fail(QStringLiteral("The memo in field %1 of record %2 of %3 cannot be "
-                                               "read: %4.")
+                    return fail(QCoreApplication::translate(
+                                    "ParadoxSourceReader",
+                                    "The memo in field %1 of record %2 of %3 cannot be "
+                                    "read: %4.")
                                     .arg(fieldName(t, i), QString::number(r + 1), dbPath, why),
                                 error);
                 row << (memo.isEmpty() ? QVariant() : QVariant(DecodeDataText(memo, t.page)));

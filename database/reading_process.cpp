@@ -3,6 +3,7 @@
 #include "platform/byte_order.h"
 #include "reader_error.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
 #include <QVariant>
 
@@ -155,7 +156,7 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return fail(QStringLiteral("Cannot read %1: %2")
+        return fail(QCoreApplication::translate("ReadingProcess", "Cannot read %1: %2")
                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))),
                     error);
     const pid_t child = ::fork();
@@ -163,7 +164,7 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
         const int err = errno;
         ::close(fds[0]);
         ::close(fds[1]);
-        return fail(QStringLiteral("Cannot read %1: %2")
+        return fail(QCoreApplication::translate("ReadingProcess", "Cannot read %1: %2")
                         .arg(path, QString::fromLocal8Bit(std::strerror(err))),
                     error);
     }
@@ -222,12 +223,19 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
     while (waited < 0 && errno == EINTR);
 
     if (timedOut)
-        return fail(QStringLiteral("%1 could not be read in time.").arg(path), error);
+        return fail(QCoreApplication::translate("ReadingProcess", "%1 could not be read in time.")
+                        .arg(path),
+                    error);
     if (tooLarge)
-        return fail(QStringLiteral("%1 is damaged: it holds more than can be read.").arg(path),
+        return fail(QCoreApplication::translate("ReadingProcess",
+                                                "%1 is damaged: it holds more than can be read.")
+                        .arg(path),
                     error);
     if (waited == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
-        return fail(QStringLiteral("%1 is damaged: reading it failed.").arg(path), error);
+        return fail(
+            QCoreApplication::translate("ReadingProcess", "%1 is damaged: reading it failed.")
+                .arg(path),
+            error);
     return true;
 }
 
@@ -272,7 +280,9 @@ bool FrameStagingSink::BeginTable(const QString& name, const QVector<StagedColum
         putText(payload, c.type);
     }
     frame(tag::Table, payload);
-    return m_ok || fail(QStringLiteral("The reading process lost its pipe."), error);
+    return m_ok ||
+           fail(QCoreApplication::translate("ReadingProcess", "The reading process lost its pipe."),
+                error);
 }
 
 bool FrameStagingSink::AddRow(const QVariantList& values, QString* error)
@@ -317,7 +327,9 @@ bool FrameStagingSink::AddRow(const QVariantList& values, QString* error)
         }
     }
     frame(tag::Row, payload);
-    return m_ok || fail(QStringLiteral("The reading process lost its pipe."), error);
+    return m_ok ||
+           fail(QCoreApplication::translate("ReadingProcess", "The reading process lost its pipe."),
+                error);
 }
 
 int FrameStagingSink::Finish(bool ok, const QString& error)
@@ -332,7 +344,10 @@ int FrameStagingSink::Finish(bool ok, const QString& error)
 bool ReplayStagingFrames(QByteArrayView frames, const QString& path, StagingSink& sink,
                          QString* error)
 {
-    const auto damaged = [&] { return fail(QStringLiteral("%1 is damaged.").arg(path), error); };
+    const auto damaged = [&] {
+        return fail(QCoreApplication::translate("ReadingProcess", "%1 is damaged.").arg(path),
+                    error);
+    };
     const char* data = frames.data();
     const qsizetype size = frames.size();
     qsizetype pos = 0;
@@ -354,8 +369,11 @@ bool ReplayStagingFrames(QByteArrayView frames, const QString& path, StagingSink
             QString text;
             if (!in.text(&text) || !in.atEnd() || pos != size)
                 return damaged();
-            return fail(text.isEmpty() ? QStringLiteral("%1 cannot be read.").arg(path) : text,
-                        error);
+            return fail(
+                text.isEmpty()
+                    ? QCoreApplication::translate("ReadingProcess", "%1 cannot be read.").arg(path)
+                    : text,
+                error);
         }
         case tag::Table: {
             QString name;

@@ -8,6 +8,7 @@
 #include "sql_connection.h"
 #include "sql_statement.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -48,7 +49,7 @@ RecordSet* records(const CDatabaseLink& link)
     SqlConnection* c = SqlConnectionOf(link);
     if (c && c->Records)
         return c->Records.get();
-    ShowComError(QStringLiteral("The record set is not open."));
+    ShowComError(QCoreApplication::translate("CDatabaseLink", "The record set is not open."));
     return nullptr;
 }
 
@@ -122,9 +123,10 @@ bool CDatabaseLink::MoveTo(int position)
     if (!rs)
         return false;
     if (position < 1 || position > rs->rows.size()) {
-        ShowComError(QStringLiteral("There is no record at position %1 of %2.")
-                         .arg(position)
-                         .arg(rs->rows.size()));
+        ShowComError(
+            QCoreApplication::translate("CDatabaseLink", "There is no record at position %1 of %2.")
+                .arg(position)
+                .arg(rs->rows.size()));
         return false;
     }
     rs->current = position - 1;
@@ -148,7 +150,8 @@ bool CDatabaseLink::MoveToBookmark(const QVariant& bookmark)
     const qint64 mark = bookmark.toLongLong(&ok);
     const int row = ok ? rs->RowOfBookmark(mark) : -1;
     if (row < 0) {
-        ShowComError(QStringLiteral("The bookmark names no record of the record set."));
+        ShowComError(QCoreApplication::translate(
+            "CDatabaseLink", "The bookmark names no record of the record set."));
         return false;
     }
     rs->current = row;
@@ -161,7 +164,8 @@ bool CDatabaseLink::AddNewRecord()
     if (!rs)
         return false;
     if (LinkType != LINK_DATA_STORE) {
-        ShowComError(QStringLiteral("The records of a data source cannot be changed."));
+        ShowComError(QCoreApplication::translate(
+            "CDatabaseLink", "The records of a data source cannot be changed."));
         return false;
     }
     // A store read with its rowids gets the record at once, empty; values
@@ -196,8 +200,10 @@ bool CDatabaseLink::FindRecord(const QString& field, const QString& value)
         return false;
     const int index = rs->FieldIndex(field);
     if (index < 0) {
-        ShowComError(QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                    "requested name or ordinal (\"%1\").")
+        ShowComError(QCoreApplication::translate(
+                         "CDatabaseLink",
+                         "Item cannot be found in the collection corresponding to the "
+                         "requested name or ordinal (\"%1\").")
                          .arg(field));
         return false;
     }
@@ -236,7 +242,8 @@ bool deleteStoredRow(SqlConnection& c, const QString& table, const QStringList& 
 {
     QSqlDatabase db = c.Database();
     if (db.driverName() != QLatin1String("QSQLITE")) {
-        *error = QStringLiteral("Records can be deleted from data stores only.");
+        *error = QCoreApplication::translate("CDatabaseLink",
+                                             "Records can be deleted from data stores only.");
         return false;
     }
     QStringList conditions;
@@ -257,7 +264,8 @@ bool deleteStoredRow(SqlConnection& c, const QString& table, const QStringList& 
         return false;
     }
     if (q.numRowsAffected() != 1) {
-        *error = QStringLiteral("The record is no longer in the data store.");
+        *error = QCoreApplication::translate("CDatabaseLink",
+                                             "The record is no longer in the data store.");
         return false;
     }
     return true;
@@ -279,7 +287,8 @@ bool deleteRowid(SqlConnection& c, const QString& table, const RecordSet& rs, QS
         return false;
     }
     if (q.numRowsAffected() != 1) {
-        *error = QStringLiteral("The record is no longer in the data store.");
+        *error = QCoreApplication::translate("CDatabaseLink",
+                                             "The record is no longer in the data store.");
         return false;
     }
     return true;
@@ -296,13 +305,14 @@ bool CDatabaseLink::DeleteRecord()
     const qint64 mark = rs->bookmarks.at(rs->current);
     bool ok = true;
     if (LinkType != LINK_DATA_STORE) {
-        error = QStringLiteral("The records of a data source cannot be changed.");
+        error = QCoreApplication::translate("CDatabaseLink",
+                                            "The records of a data source cannot be changed.");
         ok = false;
     } else if (mark != rs->added) {
         // Only the table's own columns identify its row.
         SqlConnection* c = SqlConnectionOf(*this);
         if (!HasTable() || !CustomView.isEmpty()) {
-            error = QStringLiteral("The data store has no table.");
+            error = QCoreApplication::translate("CDatabaseLink", "The data store has no table.");
             ok = false;
         } else if (!rs->rowidName.isEmpty() && rs->current < rs->rowids.size() && c->HasWriter()) {
             ok = deleteRowid(*c, TableName(), *rs, &error);
@@ -334,8 +344,10 @@ CDatabaseLink::RecordComboWindow CDatabaseLink::RecordComboEntries(const QString
         return out;
     const int index = rs->FieldIndex(field);
     if (index < 0) {
-        ShowComError(QStringLiteral("Item cannot be found in the collection corresponding to the "
-                                    "requested name or ordinal (\"%1\").")
+        ShowComError(QCoreApplication::translate(
+                         "CDatabaseLink",
+                         "Item cannot be found in the collection corresponding to the "
+                         "requested name or ordinal (\"%1\").")
                          .arg(field));
         return out;
     }
@@ -351,7 +363,8 @@ CDatabaseLink::RecordComboWindow CDatabaseLink::RecordComboEntries(const QString
         out.positions.append(p);
     }
     if (out.values.size() < count)
-        out.note = QStringLiteral("Only %1 of %2 records listed, use Database View.")
+        out.note = QCoreApplication::translate("CDatabaseLink",
+                                               "Only %1 of %2 records listed, use Database View.")
                        .arg(out.values.size())
                        .arg(count);
     return out;

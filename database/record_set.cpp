@@ -9,6 +9,7 @@
 
 #include "platform/wait_cursor.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlIndex>
@@ -155,7 +156,8 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
         }
         if (ok && !q.isSelect()) {
             ok = false;
-            *error = QStringLiteral("The statement returned no records.");
+            *error =
+                QCoreApplication::translate("CDatabaseLink", "The statement returned no records.");
         } else if (!ok) {
             *error = q.lastError().text();
         }
@@ -195,7 +197,8 @@ SqlConnection* requireConnection(const CDatabaseLink& link, QString* error)
 {
     SqlConnection* c = SqlConnectionOf(link);
     if (!c)
-        *error = QStringLiteral("The database link is not connected.");
+        *error =
+            QCoreApplication::translate("CDatabaseLink", "The database link is not connected.");
     return c;
 }
 
@@ -212,7 +215,9 @@ bool CDatabaseLink::OpenTable(const QString& table)
                 SetTable(t);
                 return true;
             }
-        error = QStringLiteral("The database has no table or view \"%1\".").arg(table);
+        error = QCoreApplication::translate("CDatabaseLink",
+                                            "The database has no table or view \"%1\".")
+                    .arg(table);
     }
     ShowComError(error);
     return false;
@@ -386,7 +391,8 @@ int CDatabaseLink::Requery(const QString& statement)
         sort.clear();
     }
     if (source.isEmpty() || (!HasTable() && CustomView.isEmpty())) {
-        ShowComError(QStringLiteral("The database link has neither a table nor a view."));
+        ShowComError(QCoreApplication::translate(
+            "CDatabaseLink", "The database link has neither a table nor a view."));
         return 0;
     }
     // The open record set's sort stays, in the link's characters.
@@ -476,7 +482,8 @@ bool CDatabaseLink::SortBy(const QString& field)
     if (c && !c->Records && Requery() == 0 && !c->Records)
         return false;
     if (c && !c->Records->fields.contains(field, Qt::CaseInsensitive)) {
-        error = QStringLiteral("The records have no field \"%1\".").arg(field);
+        error = QCoreApplication::translate("CDatabaseLink", "The records have no field \"%1\".")
+                    .arg(field);
     } else if (c) {
         RecordSet rs = *c->Records;
         rs.sort.clear();

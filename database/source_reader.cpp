@@ -43,7 +43,8 @@ public:
                     QString* error) override
     {
         if (name.isEmpty() || columns.isEmpty())
-            return fail(QStringLiteral("The source gives a table without a name or columns."),
+            return fail(QCoreApplication::translate(
+                            "StagingArea", "The source gives a table without a name or columns."),
                         error);
         QStringList quoted;
         QStringList marks;
@@ -69,7 +70,9 @@ public:
     bool AddRow(const QVariantList& values, QString* error) override
     {
         if (m_columns == 0)
-            return fail(QStringLiteral("The source gives a row outside a table."), error);
+            return fail(QCoreApplication::translate("StagingArea",
+                                                    "The source gives a row outside a table."),
+                        error);
         for (int i = 0; i < m_columns; ++i)
             m_insert.bindValue(i, i < values.size() ? values.at(i) : QVariant());
         if (!m_insert.exec())
@@ -165,7 +168,8 @@ bool StagingArea::Import(SourceFileReader& reader, const ConnectionSource& sourc
     if (!m_folder->isValid()) {
         if (error)
             *error =
-                QStringLiteral("Cannot make a temporary folder: %1").arg(m_folder->errorString());
+                QCoreApplication::translate("StagingArea", "Cannot make a temporary folder: %1")
+                    .arg(m_folder->errorString());
         return false;
     }
     const QString name = QStringLiteral("tavelle-staging-%1").arg(++theStagingCount);

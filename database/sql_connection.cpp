@@ -5,6 +5,7 @@
 #include "odbc_sources.h"
 #include "source_reader.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -81,27 +82,35 @@ bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistr
     for (const ConnectionPair& p : pairs)
         for (const char* key : fileKeys)
             if (p.key.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
-                return refuse(QStringLiteral("The connection string gives %1, which makes the "
-                                             "driver load or write a file: it is not opened.")
-                                  .arg(p.key));
+                return refuse(
+                    QCoreApplication::translate("SqlConnection",
+                                                "The connection string gives %1, which makes the "
+                                                "driver load or write a file: it is not opened.")
+                        .arg(p.key));
     QString driver = ConnectionValue(pairs, QStringLiteral("Driver"));
     QString library;
     if (!driver.isNull()) {
         if (driver.contains(QLatin1Char('/')) || driver.contains(QLatin1Char('\\')))
-            return refuse(QStringLiteral("The connection string's Driver \"%1\" is a file path: "
-                                         "name a driver registered with unixODBC instead.")
-                              .arg(driver));
+            return refuse(
+                QCoreApplication::translate("SqlConnection",
+                                            "The connection string's Driver \"%1\" is a file path: "
+                                            "name a driver registered with unixODBC instead.")
+                    .arg(driver));
         if (registeredName(registry.drivers, driver, &library).isNull())
-            return refuse(QStringLiteral("The connection string's Driver \"%1\" is not an ODBC "
-                                         "driver registered with unixODBC.")
-                              .arg(driver));
+            return refuse(
+                QCoreApplication::translate("SqlConnection",
+                                            "The connection string's Driver \"%1\" is not an ODBC "
+                                            "driver registered with unixODBC.")
+                    .arg(driver));
     }
     const QString dsn = ConnectionValue(pairs, QStringLiteral("DSN"));
     if (!dsn.isNull()) {
         QString dsnDriver;
         if (registeredName(registry.dataSources, dsn, &dsnDriver).isNull())
-            return refuse(QStringLiteral("The connection string's DSN \"%1\" is not an ODBC data "
-                                         "source configured for unixODBC.")
+            return refuse(QCoreApplication::translate(
+                              "SqlConnection",
+                              "The connection string's DSN \"%1\" is not an ODBC data "
+                              "source configured for unixODBC.")
                               .arg(dsn));
         if (driver.isNull()) {
             driver = dsnDriver;
@@ -111,9 +120,10 @@ bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistr
     const QString database = ConnectionValue(pairs, QStringLiteral("Database"));
     if (!database.isNull() && !driver.isNull() && isSqliteDriver(driver, library) &&
         !QFileInfo(database).isFile())
-        return refuse(QStringLiteral("The connection string's Database \"%1\" is no existing "
-                                     "file, and the SQLite driver would create it: it is not "
-                                     "opened.")
+        return refuse(QCoreApplication::translate(
+                          "SqlConnection", "The connection string's Database \"%1\" is no existing "
+                                           "file, and the SQLite driver would create it: it is not "
+                                           "opened.")
                           .arg(database));
     return true;
 }
@@ -227,7 +237,8 @@ std::unique_ptr<SqlConnection> OpenSqliteStore(const QString& file, QString* err
     };
     // Only a database is changed: any other file stays untouched.
     if (!IsSqliteFile(file))
-        return fail(QStringLiteral("%1 is no SQLite database.").arg(file));
+        return fail(
+            QCoreApplication::translate("SqlConnection", "%1 is no SQLite database.").arg(file));
     const QString timeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kStoreBusyTimeoutMs);
     const QString uri = [&] {
         QUrl u = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
@@ -335,8 +346,9 @@ std::unique_ptr<SqlConnection> OpenOdbc(const QString& connection, bool readOnly
     if (!password.isEmpty()) {
         if (!CheckConnectionValue(QStringLiteral("Password"), password, nullptr)) {
             if (error)
-                *error = QStringLiteral("An ODBC password may not hold ';', '{', '}', '=' or "
-                                        "control characters.");
+                *error = QCoreApplication::translate(
+                    "SqlConnection", "An ODBC password may not hold ';', '{', '}', '=' or "
+                                     "control characters.");
             return nullptr;
         }
         db.setPassword(password);

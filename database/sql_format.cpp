@@ -1,5 +1,6 @@
 #include "sql_format.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -21,8 +22,9 @@ bool wordChar(char c)
 
 QString shown(char c)
 {
-    return printable(c) ? QStringLiteral("'%1'").arg(QLatin1Char(c))
-                        : QStringLiteral("the character %1").arg(int(uchar(c)));
+    return printable(c)
+               ? QStringLiteral("'%1'").arg(QLatin1Char(c))
+               : QCoreApplication::translate("SqlFormat", "the character %1").arg(int(uchar(c)));
 }
 
 } // namespace
@@ -48,20 +50,23 @@ bool CheckSqlFormat(const tagSQLFORMAT& format, QString* error)
     };
     for (const auto& d : delimiters) {
         if (!printable(d.c) || wordChar(d.c) || endsOrComments(d.c))
-            return refuse(
-                QStringLiteral("The %1 may not be %2.").arg(QLatin1String(d.what), shown(d.c)));
+            return refuse(QCoreApplication::translate("SqlFormat", "The %1 may not be %2.")
+                              .arg(QLatin1String(d.what), shown(d.c)));
     }
     for (char name : {format.nameOpen, format.nameClose})
         if (name == format.stringOpen || name == format.stringClose)
-            return refuse(QStringLiteral("The name delimiters and the string delimiters must "
-                                         "differ (both use %1).")
+            return refuse(QCoreApplication::translate(
+                              "SqlFormat", "The name delimiters and the string delimiters must "
+                                           "differ (both use %1).")
                               .arg(shown(name)));
     if (!printable(format.wildcard) || format.wildcard == ';')
         return refuse(
-            QStringLiteral("The wildcard character may not be %1.").arg(shown(format.wildcard)));
+            QCoreApplication::translate("SqlFormat", "The wildcard character may not be %1.")
+                .arg(shown(format.wildcard)));
     if (format.wildcard == format.stringClose)
-        return refuse(QStringLiteral("The wildcard character may not be the closing string "
-                                     "delimiter %1.")
+        return refuse(QCoreApplication::translate(
+                          "SqlFormat", "The wildcard character may not be the closing string "
+                                       "delimiter %1.")
                           .arg(shown(format.wildcard)));
     return true;
 }

@@ -1,6 +1,7 @@
 // The statement reader and its translation for the drivers.
 #include "sql_statement.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -89,7 +90,8 @@ bool ReadSqlPieces(const QString& text, const tagSQLFORMAT& format, QVector<SqlP
                 readDelimited(text, i + 1, QLatin1Char(pair->close), &piece.text);
             if (after < 0) {
                 if (error)
-                    *error = QStringLiteral("The statement has a %1 that is not closed: %2")
+                    *error = QCoreApplication::translate(
+                                 "SqlStatement", "The statement has a %1 that is not closed: %2")
                                  .arg(QLatin1String(pair->what), text.mid(i, 40));
                 return false;
             }
@@ -196,8 +198,9 @@ bool RewriteSqlFormat(const QString& text, const tagSQLFORMAT& from, const tagSQ
         same = reread[i].kind == expected[i].kind && reread[i].text == expected[i].text;
     if (!same) {
         if (error)
-            *error = QStringLiteral("The statement cannot be written in the link's SQL format "
-                                    "characters: %1")
+            *error = QCoreApplication::translate(
+                         "SqlStatement", "The statement cannot be written in the link's SQL format "
+                                         "characters: %1")
                          .arg(text.left(80));
         return false;
     }
@@ -260,19 +263,23 @@ bool checkPieces(const QVector<SqlPiece>& pieces, QString* error)
         if (c == QLatin1Char('('))
             ++depth;
         else if (c == QLatin1Char(')') && --depth < 0)
-            return refuse(error, QStringLiteral("The statement closes a parenthesis it never "
-                                                "opened."));
+            return refuse(error, QCoreApplication::translate(
+                                     "SqlStatement", "The statement closes a parenthesis it never "
+                                                     "opened."));
         else if (isRefusedCharacter(c))
-            return refuse(error, QStringLiteral("The statement holds %1 outside the link's "
-                                                "delimiters.")
+            return refuse(error, QCoreApplication::translate(
+                                     "SqlStatement", "The statement holds %1 outside the link's "
+                                                     "delimiters.")
                                      .arg(c));
         else if (p + 1 < pieces.size() && pieces[p + 1].kind == SqlPiece::Other &&
                  ((c == QLatin1Char('-') && pieces[p + 1].text == QLatin1String("-")) ||
                   (c == QLatin1Char('/') && pieces[p + 1].text == QLatin1String("*"))))
-            return refuse(error, QStringLiteral("The statement holds a comment."));
+            return refuse(error, QCoreApplication::translate("SqlStatement",
+                                                             "The statement holds a comment."));
     }
     if (depth != 0)
-        return refuse(error, QStringLiteral("The statement leaves a parenthesis open."));
+        return refuse(error, QCoreApplication::translate(
+                                 "SqlStatement", "The statement leaves a parenthesis open."));
     return true;
 }
 
@@ -299,14 +306,17 @@ bool TranslateSelect(const QString& text, const tagSQLFORMAT& format, const SqlT
         ++first;
     if (first >= pieces.size() || pieces[first].kind != SqlPiece::Word ||
         pieces[first].text.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0)
-        return refuse(error, QStringLiteral("Only a SELECT statement can be run here."));
+        return refuse(error, QCoreApplication::translate(
+                                 "SqlStatement", "Only a SELECT statement can be run here."));
     for (const SqlPiece& piece : pieces) {
         if (piece.kind == SqlPiece::Other && piece.text == QLatin1String(";"))
-            return refuse(error, QStringLiteral("Only one statement can be run at a time."));
+            return refuse(error, QCoreApplication::translate(
+                                     "SqlStatement", "Only one statement can be run at a time."));
         if (piece.kind == SqlPiece::Word &&
             piece.text.compare(QLatin1String("INTO"), Qt::CaseInsensitive) == 0)
-            return refuse(error, QStringLiteral("A SELECT that makes a table cannot be run "
-                                                "here."));
+            return refuse(error, QCoreApplication::translate(
+                                     "SqlStatement", "A SELECT that makes a table cannot be run "
+                                                     "here."));
     }
     if (!checkPieces(pieces, error))
         return false;
@@ -346,6 +356,7 @@ bool CheckSqlCondition(const QString& condition, const tagSQLFORMAT& format, QSt
         return false;
     for (const SqlPiece& piece : pieces)
         if (piece.kind == SqlPiece::Other && piece.text == QLatin1String(";"))
-            return refuse(error, QStringLiteral("A condition cannot hold ';'."));
+            return refuse(
+                error, QCoreApplication::translate("SqlStatement", "A condition cannot hold ';'."));
     return checkPieces(pieces, error);
 }

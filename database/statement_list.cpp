@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -12,9 +13,10 @@ constexpr int kUnexpectedFileFormat = 63055;
 
 void reportNotSaved(const QString& what, const QString& path, const QString& reason)
 {
-    platform::ShowMessageText(QStringLiteral("Unable to save your %1 to %2.\n\n%3")
-                                  .arg(what, QDir::toNativeSeparators(path), reason),
-                              platform::MB_ICONWARNING);
+    platform::ShowMessageText(
+        QCoreApplication::translate("CStatementList", "Unable to save your %1 to %2.\n\n%3")
+            .arg(what, QDir::toNativeSeparators(path), reason),
+        platform::MB_ICONWARNING);
 }
 
 } // namespace
@@ -27,7 +29,8 @@ bool CStatementList::Load(const QString& path)
         return true;
     case ReadResult::Unreadable:
         platform::ShowMessageText(
-            QStringLiteral("%1 cannot be read.").arg(QDir::toNativeSeparators(path)),
+            QCoreApplication::translate("CStatementList", "%1 cannot be read.")
+                .arg(QDir::toNativeSeparators(path)),
             platform::MB_ICONERROR);
         return false;
     case ReadResult::Damaged:
@@ -89,7 +92,7 @@ void CStatementList::assign(const QMap<QString, QString>& map)
 
 QString CFilterList::contentName() const
 {
-    return QStringLiteral("named filters");
+    return QCoreApplication::translate("CFilterList", "named filters");
 }
 
 void CViewList::CopyFrom(const CViewList& other)
@@ -119,7 +122,7 @@ void CViewList::SetView(const QString& name, const QString& statement)
 
 QString CViewList::contentName() const
 {
-    return QStringLiteral("custom views");
+    return QCoreApplication::translate("CViewList", "custom views");
 }
 
 namespace database_services {

@@ -58,11 +58,12 @@ bool firstByte(const QString& text, char* byte)
 
 CSQLDlg::CSQLDlg(CDatabaseLink& link, QWidget* parent) : QDialog(parent), m_link(link)
 {
-    setWindowTitle(QStringLiteral("SQL Format"));
+    setWindowTitle(tr("SQL Format"));
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    const char* const captions[] = {"Name Delimiters", "String Delimiters", "Date Delimiters",
-                                    "Wildcard Character"};
+    const char* const captions[] = {QT_TR_NOOP("Name Delimiters"), QT_TR_NOOP("String Delimiters"),
+                                    QT_TR_NOOP("Date Delimiters"),
+                                    QT_TR_NOOP("Wildcard Character")};
     for (int i = 0; i < BoxCount; ++i) {
         auto* box = new QLineEdit(this);
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 4);
@@ -70,7 +71,7 @@ CSQLDlg::CSQLDlg(CDatabaseLink& link, QWidget* parent) : QDialog(parent), m_link
         m_boxes[i] = box;
     }
     for (int row = 0; row < 4; ++row) {
-        grid->addWidget(new QLabel(QLatin1String(captions[row]), this), row, 0);
+        grid->addWidget(new QLabel(tr(captions[row]), this), row, 0);
         grid->addWidget(m_boxes[row * 2], row, 1);
         if (row < 3) {
             grid->addWidget(new QLabel(QStringLiteral(":"), this), row, 2);
@@ -80,9 +81,9 @@ CSQLDlg::CSQLDlg(CDatabaseLink& link, QWidget* parent) : QDialog(parent), m_link
     outer->addLayout(grid);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     outer->addLayout(buttons);
@@ -120,17 +121,16 @@ void CSQLDlg::accept()
 
 COverwriteDlg::COverwriteDlg(bool offerNew, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Add To Data Store"));
+    setWindowTitle(tr("Add To Data Store"));
     auto* outer = new QVBoxLayout(this);
-    auto* text =
-        new QLabel(QStringLiteral("Replace existing data store record for this product ?"), this);
+    auto* text = new QLabel(tr("Replace existing data store record for this product ?"), this);
     text->setTextFormat(Qt::PlainText);
     outer->addWidget(text);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    m_yes = new QPushButton(QStringLiteral("&Yes"), this);
-    m_no = new QPushButton(QStringLiteral("&No"), this);
-    m_new = new QPushButton(QStringLiteral("N&ew"), this);
+    m_yes = new QPushButton(tr("&Yes"), this);
+    m_no = new QPushButton(tr("&No"), this);
+    m_new = new QPushButton(tr("N&ew"), this);
     for (QPushButton* b : {m_yes, m_no, m_new})
         row->addWidget(b);
     outer->addLayout(row);
@@ -152,16 +152,16 @@ CDataStoreDlg::CDataStoreDlg(CDatabaseLink& link, const CElementList& elements,
                              DataStoreDlgHost host, QWidget* parent)
     : QDialog(parent), m_link(link), m_host(std::move(host))
 {
-    setWindowTitle(QStringLiteral("Data Store"));
+    setWindowTitle(tr("Data Store"));
     auto* outer = new QVBoxLayout(this);
-    auto* intro = new QLabel(
-        QStringLiteral("The data store saves frequently used keyboard entries into an SQLite "
-                       "database beside the label. The label must be saved first."),
-        this);
+    auto* intro =
+        new QLabel(tr("The data store saves frequently used keyboard entries into an SQLite "
+                      "database beside the label. The label must be saved first."),
+                   this);
     intro->setWordWrap(true);
     outer->addWidget(intro);
     auto* fileRow = new QHBoxLayout;
-    m_storage = new QCheckBox(QStringLiteral("Data Storage Using :"), this);
+    m_storage = new QCheckBox(tr("Data Storage Using :"), this);
     m_file = new QLineEdit(this);
     m_toggle = new QPushButton(QStringLiteral(">"), this);
     m_toggle->setMaximumWidth(m_toggle->fontMetrics().horizontalAdvance(QStringLiteral(">")) * 4);
@@ -170,20 +170,20 @@ CDataStoreDlg::CDataStoreDlg(CDatabaseLink& link, const CElementList& elements,
     fileRow->addWidget(m_toggle);
     outer->addLayout(fileRow);
     auto* keyRow = new QHBoxLayout;
-    m_unique = new QCheckBox(QStringLiteral("&Unique Entries Identified By :"), this);
+    m_unique = new QCheckBox(tr("&Unique Entries Identified By :"), this);
     m_keys = new QComboBox(this);
     keyRow->addWidget(m_unique);
     keyRow->addWidget(m_keys, 1);
     outer->addLayout(keyRow);
-    m_copyQty = new QCheckBox(QStringLiteral("Include copy quantity"), this);
+    m_copyQty = new QCheckBox(tr("Include copy quantity"), this);
     outer->addWidget(m_copyQty);
     auto* buttons = new QHBoxLayout;
-    m_saveNow = new QPushButton(QStringLiteral("Save Now..."), this);
+    m_saveNow = new QPushButton(tr("Save Now..."), this);
     buttons->addWidget(m_saveNow);
     buttons->addStretch();
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(tr("OK"), this);
     m_ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     outer->addLayout(buttons);
@@ -302,7 +302,7 @@ void CDataStoreDlg::OnOK()
 
 CDataTreeDlg::CDataTreeDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Data Tree"));
+    setWindowTitle(tr("Data Tree"));
     auto* outer = new QVBoxLayout(this);
     m_tree = new QTreeWidget(this);
     m_tree->setHeaderHidden(true);
@@ -311,7 +311,7 @@ CDataTreeDlg::CDataTreeDlg(QWidget* parent) : QDialog(parent)
     outer->addWidget(m_tree);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setDefault(true);
     row->addWidget(ok);
     outer->addLayout(row);

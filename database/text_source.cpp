@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "reader_error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QSet>
@@ -167,8 +168,11 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString*
         if ((i - recordStart >= kMaxTextLineChars && !lineEnd) ||
             record.size() >= kMaxTextColumns) {
             *refusal = i - recordStart >= kMaxTextLineChars
-                           ? QStringLiteral("a line is longer than 16 MiB.")
-                           : QStringLiteral("a line has more than %1 fields.").arg(kMaxTextColumns);
+                           ? QCoreApplication::translate("TextSourceReader",
+                                                         "a line is longer than 16 MiB.")
+                           : QCoreApplication::translate("TextSourceReader",
+                                                         "a line has more than %1 fields.")
+                                 .arg(kMaxTextColumns);
             return {};
         }
         if (quoted) {
@@ -203,7 +207,9 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString*
         }
     }
     if (record.size() >= kMaxTextColumns) {
-        *refusal = QStringLiteral("a line has more than %1 fields.").arg(kMaxTextColumns);
+        *refusal =
+            QCoreApplication::translate("TextSourceReader", "a line has more than %1 fields.")
+                .arg(kMaxTextColumns);
         return {};
     }
     endRecord();
@@ -295,12 +301,17 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
     const QChar delimiter = delimiterText.size() == 1 ? delimiterText.at(0) : QChar();
     if (delimiter.isNull() || delimiter == QLatin1Char('"') || delimiter == QLatin1Char('\r') ||
         delimiter == QLatin1Char('\n'))
-        return fail(QStringLiteral("%1: the delimiter cannot separate fields.").arg(table), error);
+        return fail(QCoreApplication::translate("TextSourceReader",
+                                                "%1: the delimiter cannot separate fields.")
+                        .arg(table),
+                    error);
     QString refusal;
     QVector<QStringList> records = splitRecords(
         decodeText(bytes, format.characterSet, format.detectUtf8), delimiter, &refusal);
     if (!refusal.isEmpty())
-        return fail(QStringLiteral("%1 is refused: %2").arg(table, refusal), error);
+        return fail(QCoreApplication::translate("TextSourceReader", "%1 is refused: %2")
+                        .arg(table, refusal),
+                    error);
 
     QStringList header;
     if (format.header && !records.isEmpty())
@@ -331,9 +342,12 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
         }
     }
     if (columns.isEmpty())
-        return fail(QStringLiteral("%1 holds no columns.").arg(table), error);
+        return fail(
+            QCoreApplication::translate("TextSourceReader", "%1 holds no columns.").arg(table),
+            error);
     if (columns.size() > kMaxTextColumns)
-        return fail(QStringLiteral("%1 is refused: a line has more than %2 fields.")
+        return fail(QCoreApplication::translate("TextSourceReader",
+                                                "%1 is refused: a line has more than %2 fields.")
                         .arg(table)
                         .arg(kMaxTextColumns),
                     error);
@@ -354,13 +368,17 @@ bool TextSourceReader::Read(const ConnectionSource& source, StagingSink& sink, Q
 {
     QFile file(source.file);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(source.file, file.errorString()),
+        return fail(QCoreApplication::translate("TextSourceReader", "Cannot open %1: %2")
+                        .arg(source.file, file.errorString()),
                     error);
     if (file.size() > kMaxTextFileBytes)
-        return fail(QStringLiteral("%1 is too large to read.").arg(source.file), error);
+        return fail(QCoreApplication::translate("TextSourceReader", "%1 is too large to read.")
+                        .arg(source.file),
+                    error);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("Cannot read %1: %2").arg(source.file, file.errorString()),
+        return fail(QCoreApplication::translate("TextSourceReader", "Cannot read %1: %2")
+                        .arg(source.file, file.errorString()),
                     error);
     return ReadDelimitedText(bytes, source.text, source.table, sink, error);
 }

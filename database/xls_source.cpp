@@ -4,6 +4,7 @@
 #include "reader_error.h"
 #include "reading_process.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <freexl.h>
@@ -176,7 +177,10 @@ using platform::le32;
 bool ParseXlsFrames(QByteArrayView frames, const QString& path, QVector<XlsSheet>* sheets,
                     QString* error)
 {
-    const auto damaged = [&] { return fail(QStringLiteral("%1 is damaged.").arg(path), error); };
+    const auto damaged = [&] {
+        return fail(QCoreApplication::translate("XlsSourceReader", "%1 is damaged.").arg(path),
+                    error);
+    };
     const char* data = frames.data();
     const qsizetype size = frames.size();
     qsizetype pos = 0;
@@ -195,9 +199,14 @@ bool ParseXlsFrames(QByteArrayView frames, const QString& path, QVector<XlsSheet
             if (length != 1 || pos != size)
                 return damaged();
             if (uchar(p[0]) == NotAWorkbook)
-                return fail(QStringLiteral("%1 is no readable Excel workbook.").arg(path), error);
+                return fail(QCoreApplication::translate("XlsSourceReader",
+                                                        "%1 is no readable Excel workbook.")
+                                .arg(path),
+                            error);
             if (uchar(p[0]) == TooLarge)
-                return fail(QStringLiteral("%1 is damaged: a sheet is too large.").arg(path),
+                return fail(QCoreApplication::translate("XlsSourceReader",
+                                                        "%1 is damaged: a sheet is too large.")
+                                .arg(path),
                             error);
             return damaged();
         case tag::Sheet:

@@ -3,6 +3,7 @@
 #include "reader_error.h"
 #include "sheet_table.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -110,12 +111,18 @@ public:
     bool open(QString* error)
     {
         if (!m_zip)
-            return fail(QStringLiteral("The workbook is no zip package."), error);
+            return fail(
+                QCoreApplication::translate("XlsxSourceReader", "The workbook is no zip package."),
+                error);
         unz_global_info64 info{};
         if (unzGetGlobalInfo64(m_zip, &info) != UNZ_OK)
-            return fail(QStringLiteral("The workbook's zip directory is damaged."), error);
+            return fail(QCoreApplication::translate("XlsxSourceReader",
+                                                    "The workbook's zip directory is damaged."),
+                        error);
         if (info.number_entry > kMaxEntries)
-            return fail(QStringLiteral("The workbook holds too many parts."), error);
+            return fail(QCoreApplication::translate("XlsxSourceReader",
+                                                    "The workbook holds too many parts."),
+                        error);
         return true;
     }
 
@@ -124,21 +131,36 @@ public:
     bool read(const QString& name, QByteArray* out, QString* error)
     {
         if (!locate(name))
-            return fail(QStringLiteral("The workbook lacks its part %1.").arg(name), error);
+            return fail(
+                QCoreApplication::translate("XlsxSourceReader", "The workbook lacks its part %1.")
+                    .arg(name),
+                error);
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            return fail(QStringLiteral("The workbook's part %1 is damaged.").arg(name), error);
+            return fail(QCoreApplication::translate("XlsxSourceReader",
+                                                    "The workbook's part %1 is damaged.")
+                            .arg(name),
+                        error);
         if (info.uncompressed_size > kMaxPartBytes)
-            return fail(QStringLiteral("The workbook's part %1 is too large.").arg(name), error);
+            return fail(QCoreApplication::translate("XlsxSourceReader",
+                                                    "The workbook's part %1 is too large.")
+                            .arg(name),
+                        error);
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-            return fail(QStringLiteral("The workbook's part %1 cannot be read.").arg(name), error);
+            return fail(QCoreApplication::translate("XlsxSourceReader",
+                                                    "The workbook's part %1 cannot be read.")
+                            .arg(name),
+                        error);
         out->clear();
         char buffer[65536];
         bool ok = true;
         for (;;) {
             const int n = unzReadCurrentFile(m_zip, buffer, sizeof buffer);
             if (n < 0) {
-                ok = fail(QStringLiteral("The workbook's part %1 is damaged.").arg(name), error);
+                ok = fail(QCoreApplication::translate("XlsxSourceReader",
+                                                      "The workbook's part %1 is damaged.")
+                              .arg(name),
+                          error);
                 break;
             }
             if (n == 0)
@@ -148,13 +170,18 @@ public:
             // inflated count.
             if (ZPOS64_T(out->size()) + ZPOS64_T(n) > kMaxPartBytes ||
                 m_inflated > kMaxInflatedBytes) {
-                ok = fail(QStringLiteral("The workbook inflates beyond its limits."), error);
+                ok = fail(QCoreApplication::translate("XlsxSourceReader",
+                                                      "The workbook inflates beyond its limits."),
+                          error);
                 break;
             }
             out->append(buffer, n);
         }
         if (unzCloseCurrentFile(m_zip) == UNZ_CRCERROR && ok)
-            ok = fail(QStringLiteral("The workbook's part %1 is damaged.").arg(name), error);
+            ok = fail(QCoreApplication::translate("XlsxSourceReader",
+                                                  "The workbook's part %1 is damaged.")
+                          .arg(name),
+                      error);
         return ok;
     }
 
@@ -176,7 +203,9 @@ bool nextToken(QXmlStreamReader& xml, const QString& part, QString* error)
     xml.readNext();
     if (xml.tokenType() == QXmlStreamReader::DTD)
         return fail(
-            QStringLiteral("The workbook's part %1 holds a document type declaration.").arg(part),
+            QCoreApplication::translate("XlsxSourceReader",
+                                        "The workbook's part %1 holds a document type declaration.")
+                .arg(part),
             error);
     return true;
 }
@@ -185,7 +214,8 @@ bool xmlFailed(const QXmlStreamReader& xml, const QString& part, QString* error)
 {
     if (!xml.hasError())
         return false;
-    fail(QStringLiteral("The workbook's part %1 is damaged: %2").arg(part, xml.errorString()),
+    fail(QCoreApplication::translate("XlsxSourceReader", "The workbook's part %1 is damaged: %2")
+             .arg(part, xml.errorString()),
          error);
     return true;
 }
@@ -410,9 +440,10 @@ bool readSheet(Package& zip, const QString& part, const QStringList& strings,
                 bool ok = false;
                 const qint64 n = r.toLongLong(&ok);
                 if (!ok || n < 1 || n > kMaxSheetRows)
-                    return fail(
-                        QStringLiteral("The sheet %1 names a row beyond 1048576.").arg(part),
-                        error);
+                    return fail(QCoreApplication::translate(
+                                    "XlsxSourceReader", "The sheet %1 names a row beyond 1048576.")
+                                    .arg(part),
+                                error);
                 row = int(n);
             }
             column = 0;
@@ -427,11 +458,15 @@ bool readSheet(Package& zip, const QString& part, const QStringList& strings,
             if (row == 0)
                 row = 1;
             if (column > kMaxSheetColumns)
-                return fail(QStringLiteral("The sheet %1 has a cell beyond column XFD.").arg(part),
+                return fail(QCoreApplication::translate(
+                                "XlsxSourceReader", "The sheet %1 has a cell beyond column XFD.")
+                                .arg(part),
                             error);
         } else if (!parseCellReference(ref, &column, &row)) {
             return fail(
-                QStringLiteral("The sheet %1 has a cell reference beyond XFD1048576.").arg(part),
+                QCoreApplication::translate("XlsxSourceReader",
+                                            "The sheet %1 has a cell reference beyond XFD1048576.")
+                    .arg(part),
                 error);
         }
         const QString type = a.value(QLatin1String("t")).toString();
@@ -578,10 +613,13 @@ bool XlsxSourceReader::Read(const ConnectionSource& source, StagingSink& sink, Q
 {
     QFile file(source.file);
     if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot open %1: %2").arg(source.file, file.errorString()),
+        return fail(QCoreApplication::translate("XlsxSourceReader", "Cannot open %1: %2")
+                        .arg(source.file, file.errorString()),
                     error);
     if (file.size() > kMaxPackageBytes)
-        return fail(QStringLiteral("%1 is too large to read.").arg(source.file), error);
+        return fail(QCoreApplication::translate("XlsxSourceReader", "%1 is too large to read.")
+                        .arg(source.file),
+                    error);
     const QByteArray bytes = file.readAll();
     QString why;
     if (!ReadXlsxWorkbook(bytes, !source.options.contains(QStringLiteral("HDR=NO")), sink, &why))

@@ -353,8 +353,7 @@ void CDesignView::useStock(const tagPAPERINFO& stock, const QString& bin)
 
 QString CDesignView::ExportFileName(const QString& labelPath)
 {
-    const QString name =
-        labelPath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(labelPath).fileName();
+    const QString name = labelPath.isEmpty() ? tr("Untitled") : QFileInfo(labelPath).fileName();
     return CFilePath(name).ChangeExtension(QStringLiteral(".txt"));
 }
 

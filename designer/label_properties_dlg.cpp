@@ -103,7 +103,7 @@ void CSignProperties::OnInitDialog()
         m_fileName->setText(info.fileName());
         m_location->setText(QDir::toNativeSeparators(info.absolutePath()));
         if (info.exists()) {
-            m_size->setText(QStringLiteral("%1 bytes").arg(info.size()));
+            m_size->setText(tr("%1 bytes").arg(info.size()));
             QDateTime created = info.birthTime();
             if (!created.isValid())
                 created = info.metadataChangeTime();
@@ -112,7 +112,7 @@ void CSignProperties::OnInitDialog()
             m_accessed->setText(dateOnly(info.lastRead()));
         } else {
             // The file went away since: what is known of it, and no times.
-            m_size->setText(QStringLiteral("0 bytes"));
+            m_size->setText(tr("0 bytes"));
             m_created->clear();
             m_modified->clear();
             m_accessed->clear();

@@ -37,19 +37,19 @@ QString formatNumber(double v)
 CGridPage::CGridPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CGridPage"));
-    m_showGrid = new QCheckBox(QStringLiteral("S&how Grid"), this);
-    m_snapToGrid = new QCheckBox(QStringLiteral("S&nap To Grid"), this);
-    m_snapToGuides = new QCheckBox(QStringLiteral("Snap To G&uides"), this);
+    m_showGrid = new QCheckBox(tr("S&how Grid"), this);
+    m_snapToGrid = new QCheckBox(tr("S&nap To Grid"), this);
+    m_snapToGuides = new QCheckBox(tr("Snap To G&uides"), this);
     m_horizontal = new QLineEdit(this);
     m_vertical = new QLineEdit(this);
-    m_unitsX = new QLabel(QStringLiteral("mm"), this);
-    m_unitsY = new QLabel(QStringLiteral("mm"), this);
+    m_unitsX = new QLabel(tr("mm"), this);
+    m_unitsY = new QLabel(tr("mm"), this);
 
-    auto* group = new QGroupBox(QStringLiteral("Grid Interval"), this);
+    auto* group = new QGroupBox(tr("Grid Interval"), this);
     auto* grid = new QGridLayout(group);
-    auto* horizontalLabel = new QLabel(QStringLiteral("&Horizontal"), group);
+    auto* horizontalLabel = new QLabel(tr("&Horizontal"), group);
     horizontalLabel->setBuddy(m_horizontal);
-    auto* verticalLabel = new QLabel(QStringLiteral("&Vertical"), group);
+    auto* verticalLabel = new QLabel(tr("&Vertical"), group);
     verticalLabel->setBuddy(m_vertical);
     grid->addWidget(horizontalLabel, 0, 0);
     grid->addWidget(m_horizontal, 0, 1);
@@ -74,7 +74,7 @@ void CGridPage::SetValues(const LayoutGuideSettings& v)
     m_snapToGuides->setChecked(v.SnapToGuides);
     m_horizontal->setText(formatNumber(v.IntervalX));
     m_vertical->setText(formatNumber(v.IntervalY));
-    const QString units = m_units == 1 ? QStringLiteral("inches") : QStringLiteral("mm");
+    const QString units = m_units == 1 ? tr("inches") : tr("mm");
     m_unitsX->setText(units);
     m_unitsY->setText(units);
 }
@@ -90,10 +90,10 @@ bool CGridPage::readInterval(QLineEdit* edit, double& value)
     const double hi = m_units == 1 ? kMaxInches : kMaxMillimetres;
     QString problem;
     if (!ok)
-        problem = QStringLiteral("Please enter a number.");
+        problem = tr("Please enter a number.");
     else if (v < lo || v > hi)
-        problem = QStringLiteral("Please enter a number between %1 and %2.")
-                      .arg(formatNumber(lo), formatNumber(hi));
+        problem =
+            tr("Please enter a number between %1 and %2.").arg(formatNumber(lo), formatNumber(hi));
     if (!problem.isEmpty()) {
         platform::ShowMessageText(problem, platform::MB_OK | platform::MB_ICONWARNING);
         edit->setFocus();
@@ -122,10 +122,10 @@ bool CGridPage::GetValues(LayoutGuideSettings& v)
 CMarginPage::CMarginPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CMarginPage"));
-    auto* text = new QLabel(QStringLiteral("Showing the printer margins indicates the printable\n"
-                                           "region of the label or sign"),
+    auto* text = new QLabel(tr("Showing the printer margins indicates the printable\n"
+                               "region of the label or sign"),
                             this);
-    m_showMargins = new QCheckBox(QStringLiteral("Show printer &margins"), this);
+    m_showMargins = new QCheckBox(tr("Show printer &margins"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(m_showMargins);
@@ -138,10 +138,10 @@ CRulerPage::CRulerPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CRulerPage"));
     m_units = new QComboBox(this);
-    m_units->addItems({QStringLiteral("Centimetres"), QStringLiteral("Inches")});
+    m_units->addItems({tr("Centimetres"), tr("Inches")});
     m_units->setCurrentIndex(-1);
-    m_showRuler = new QCheckBox(QStringLiteral("&Show Ruler"), this);
-    auto* unitsLabel = new QLabel(QStringLiteral("&Display Units"), this);
+    m_showRuler = new QCheckBox(tr("&Show Ruler"), this);
+    auto* unitsLabel = new QLabel(tr("&Display Units"), this);
     unitsLabel->setBuddy(m_units);
     auto* row = new QHBoxLayout;
     row->addWidget(unitsLabel);
@@ -161,16 +161,16 @@ CLayoutGuidesSheet::CLayoutGuidesSheet(const LayoutGuideSettings& values, int st
     setObjectName(QStringLiteral("CLayoutGuidesSheet"));
     QString caption = platform::StringTable::text(kLayoutGuidesCaption);
     if (caption.isEmpty())
-        caption = QStringLiteral("Layout Guides");
+        caption = tr("Layout Guides");
     setWindowTitle(caption);
 
     m_tabs = new QTabWidget(this);
     m_grid = new CGridPage(m_tabs);
     m_margins = new CMarginPage(m_tabs);
     m_ruler = new CRulerPage(m_tabs);
-    m_tabs->addTab(m_grid, QStringLiteral("Grid"));
-    m_tabs->addTab(m_margins, QStringLiteral("Margins"));
-    m_tabs->addTab(m_ruler, QStringLiteral("Ruler"));
+    m_tabs->addTab(m_grid, tr("Grid"));
+    m_tabs->addTab(m_margins, tr("Margins"));
+    m_tabs->addTab(m_ruler, tr("Ruler"));
 
     m_grid->SetValues(values);
     m_margins->m_showMargins->setChecked(values.ShowMargins);
@@ -179,8 +179,8 @@ CLayoutGuidesSheet::CLayoutGuidesSheet(const LayoutGuideSettings& values, int st
     m_tabs->setCurrentIndex(std::clamp(startPage, int(PageGrid), int(PageRuler)));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancel"));
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CLayoutGuidesSheet::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CLayoutGuidesSheet::reject);
 

@@ -16,10 +16,10 @@ const QString kMark = QStringLiteral("X");
 
 CRotateDlg::CRotateDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Rotation Origin"));
+    setWindowTitle(tr("Rotation Origin"));
     setObjectName(QStringLiteral("CRotateDlg"));
 
-    auto* text = new QLabel(QStringLiteral("Select required rotation origin"), this);
+    auto* text = new QLabel(tr("Select required rotation origin"), this);
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
     // A bold face for the mark; it lives as long as the buttons.

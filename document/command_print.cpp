@@ -71,8 +71,9 @@ PrintDeadline::PrintDeadline(const QString& file, std::chrono::seconds limit)
     if (program.isEmpty())
         program = QStringLiteral("tavelle");
     const QByteArray line =
-        QStringLiteral("%1: cannot print %2: the print system did not finish within %3 "
-                       "seconds\n")
+        QCoreApplication::translate(
+            "HeadlessRun", "%1: cannot print %2: the print system did not finish within %3 "
+                           "seconds\n")
             .arg(program, QDir::toNativeSeparators(file))
             .arg(limit.count())
             .toLocal8Bit();
@@ -106,8 +107,9 @@ HeadlessRun::HeadlessRun()
     m_previousLabelProgress = CSignData::SetDefaultProgressFactory(nullptr);
     m_previousPictureProgress = CImage::SetProgressFactory(nullptr);
     m_previousHandler = setMissingFileHandler([](const QString& path) {
-        StderrMessageSink::Report(QStringLiteral("the file %1 the label uses cannot be found")
-                                      .arg(QDir::toNativeSeparators(path)));
+        StderrMessageSink::Report(
+            QCoreApplication::translate("HeadlessRun", "the file %1 the label uses cannot be found")
+                .arg(QDir::toNativeSeparators(path)));
         return QString();
     });
 }
@@ -131,8 +133,10 @@ public:
     NoMissingFileDialog()
     {
         m_previous = setMissingFileHandler([](const QString& path) {
-            StderrMessageSink::Report(QStringLiteral("the file %1 the label uses cannot be found")
-                                          .arg(QDir::toNativeSeparators(path)));
+            StderrMessageSink::Report(
+                QCoreApplication::translate("HeadlessRun",
+                                            "the file %1 the label uses cannot be found")
+                    .arg(QDir::toNativeSeparators(path)));
             return QString();
         });
     }
@@ -146,14 +150,15 @@ private:
 
 QString unreachable()
 {
-    return QStringLiteral("the print system cannot be reached");
+    return QCoreApplication::translate("HeadlessRun", "the print system cannot be reached");
 }
 
 QString noPrintQueue()
 {
-    return QStringLiteral("no printer is installed (the print system has no queue); add one in "
-                          "the system's printer settings, or print to a PDF file from the "
-                          "designer");
+    return QCoreApplication::translate(
+        "HeadlessRun", "no printer is installed (the print system has no queue); add one in "
+                       "the system's printer settings, or print to a PDF file from the "
+                       "designer");
 }
 
 int fail(const QString& file, const QString& why)
@@ -184,7 +189,8 @@ bool useTargetPrinter(const QString& name, QString* why)
     }
     printer.ResetPrinter();
     if (!printer.EnsureDC()) {
-        *why = QStringLiteral("the printer \"%1\" cannot be used").arg(name);
+        *why = QCoreApplication::translate("HeadlessRun", "the printer \"%1\" cannot be used")
+                   .arg(name);
         return false;
     }
     if (orientation)
@@ -228,7 +234,8 @@ public:
         if (records) {
             dataSets = link.Requery();
             if (dataSets <= 0 || !link.MoveFirst()) {
-                *why = QStringLiteral("the database holds no record to print");
+                *why = QCoreApplication::translate("HeadlessRun",
+                                                   "the database holds no record to print");
                 return false;
             }
         }
@@ -365,21 +372,23 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     StderrMessageSink sink;
     NoMissingFileDialog noDialog;
     if (file.isEmpty())
-        return fail(QStringLiteral("(no file)"), QStringLiteral("no label file was named"));
+        return fail(QCoreApplication::translate("HeadlessRun", "(no file)"),
+                    QCoreApplication::translate("HeadlessRun", "no label file was named"));
     const QFileInfo info(file);
     if (!info.exists())
-        return fail(file, QStringLiteral("the file does not exist"));
+        return fail(file, QCoreApplication::translate("HeadlessRun", "the file does not exist"));
     if (!info.isFile() || !info.isReadable())
-        return fail(file, QStringLiteral("the file cannot be read"));
+        return fail(file, QCoreApplication::translate("HeadlessRun", "the file cannot be read"));
 
     // From here on the print system is asked: the print ends by its deadline.
     const PrintDeadline deadline(file);
     if (!document.OnOpenDocument(info.absoluteFilePath()))
-        return fail(file, QStringLiteral("the label cannot be read"));
+        return fail(file, QCoreApplication::translate("HeadlessRun", "the label cannot be read"));
     // Nobody is there to be asked whether to print without them.
     if (!AllElementsPrintable(theElementList))
-        return fail(file, QStringLiteral("the label holds elements that cannot be printed here "
-                                         "(such as embedded objects)"));
+        return fail(file, QCoreApplication::translate(
+                              "HeadlessRun", "the label holds elements that cannot be printed here "
+                                             "(such as embedded objects)"));
 
     QString printerName = namedPrinter.value_or(QString());
     if (!namedPrinter) {
@@ -395,7 +404,7 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
                                   : QStringLiteral("there is no default printer"));
         }
     } else if (printerName.isEmpty()) {
-        return fail(file, QStringLiteral("no printer was named"));
+        return fail(file, QCoreApplication::translate("HeadlessRun", "no printer was named"));
     } else if (printerName.compare(QLatin1String(CPrinter::kBuiltInPdfName), Qt::CaseInsensitive) ==
                0) {
         return fail(file, QStringLiteral("\"%1\" writes a PDF file whose name is asked for; print "

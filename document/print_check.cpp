@@ -7,6 +7,8 @@
 #include "platform/messages.h"
 #include "variables/variable.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int kPrintAnyway = 63420; // some elements stay blank; print anyway?
@@ -51,11 +53,13 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
                 used.push_back({names[k], v->Name});
     }
     if (!link.KeyField.isEmpty())
-        used.push_back({link.KeyField, QStringLiteral("the key field")});
+        used.push_back({link.KeyField, QCoreApplication::translate("PrintCheck", "the key field")});
     if (used.isEmpty())
         return {};
     if (!link.IsConnected())
-        return QStringLiteral("The label's data cannot be read: the database %1 is not connected.")
+        return QCoreApplication::translate(
+                   "PrintCheck",
+                   "The label's data cannot be read: the database %1 is not connected.")
             .arg(link.GetDisplayPath());
     // Listed without the key field's order: a key field the data lacks
     // would fail the statement and be reported on its own.
@@ -68,16 +72,19 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
         const bool found = !field.isEmpty() && fields.contains(field, Qt::CaseInsensitive);
         if (found)
             continue;
-        const QString entry = field.isEmpty()
-                                  ? QStringLiteral("%1 names no database field").arg(reader)
-                                  : QStringLiteral("the database has no field \"%1\" (used by %2)")
-                                        .arg(field, reader);
+        const QString entry =
+            field.isEmpty()
+                ? QCoreApplication::translate("PrintCheck", "%1 names no database field")
+                      .arg(reader)
+                : QCoreApplication::translate("PrintCheck",
+                                              "the database has no field \"%1\" (used by %2)")
+                      .arg(field, reader);
         if (!missing.contains(entry))
             missing << entry;
     }
     if (missing.isEmpty())
         return {};
-    return QStringLiteral("The label's data cannot be read: %1.")
+    return QCoreApplication::translate("PrintCheck", "The label's data cannot be read: %1.")
         .arg(missing.join(QStringLiteral("; ")));
 }
 

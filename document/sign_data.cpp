@@ -27,6 +27,7 @@
 #include "variables/variable_graph.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileDevice>
@@ -861,7 +862,7 @@ bool CLabelCopy::Write(QByteArray* bytes, const QString& folder,
 {
     if (!d) {
         if (error)
-            *error = QStringLiteral("no label was read");
+            *error = QCoreApplication::translate("CSignData", "no label was read");
         return false;
     }
     LoadedLabel& label = d->label;

@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "variables/serial_num_store.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -222,8 +223,11 @@ QString ZipImportEngine::listedEntries() const
         if (names.size() > kListed)
             text += QStringLiteral("\n(%1 more)").arg(names.size() - kListed);
     };
-    list(Skipped, QStringLiteral("%1 entries were skipped (unsafe names or folders missing):"));
-    list(Failed, QStringLiteral("%1 entries could not be written:"));
+    list(Skipped,
+         QCoreApplication::translate("ZipImportEngine",
+                                     "%1 entries were skipped (unsafe names or folders missing):"));
+    list(Failed,
+         QCoreApplication::translate("ZipImportEngine", "%1 entries could not be written:"));
     return text;
 }
 
@@ -240,8 +244,9 @@ bool ZipImportEngine::Run()
         return false;
     case LimitExceeded:
         show(kImportFailed, ZipPath, platform::MB_ICONWARNING,
-             QStringLiteral("\n\nThe archive holds more than %1 entries or %2 in all; the "
-                            "import stopped and removed the files it had added.")
+             QCoreApplication::translate(
+                 "ZipImportEngine", "\n\nThe archive holds more than %1 entries or %2 in all; the "
+                                    "import stopped and removed the files it had added.")
                  .arg(MaxEntries)
                  .arg(MaxTotalBytes % (qint64(1) << 30) == 0
                           ? QStringLiteral("%1 GiB").arg(MaxTotalBytes >> 30)

@@ -144,8 +144,8 @@ void FillStyleCombo(QComboBox* style)
     if (!style)
         return;
     style->clear();
-    style->addItems({QStringLiteral("Regular"), QStringLiteral("Italic"), QStringLiteral("Bold"),
-                     QStringLiteral("Bold Italic")});
+    style->addItems({QObject::tr("Regular"), QObject::tr("Italic"), QObject::tr("Bold"),
+                     QObject::tr("Bold Italic")});
 }
 
 void FillFontControls(CLogFont& font, CFaceList* faces, QComboBox* style, QComboBox* size,

@@ -15,6 +15,7 @@
 #include "platform/stored_path.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -985,9 +986,10 @@ void CImage::loadRecordTail()
 void CImage::keepAsTooLarge(bool tell)
 {
     if (tell)
-        platform::ShowMessageText(QStringLiteral("The picture %1 is too large to be shown.")
-                                      .arg(QDir::toNativeSeparators(CurrentFile)),
-                                  platform::MB_OK);
+        platform::ShowMessageText(
+            QCoreApplication::translate("CImage", "The picture %1 is too large to be shown.")
+                .arg(QDir::toNativeSeparators(CurrentFile)),
+            platform::MB_OK);
     Bitmap = QImage();
     Undecodable = true;
     PlaceholderReason = QStringLiteral("too large");

@@ -2,6 +2,7 @@
 
 #include "profile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -124,12 +125,14 @@ bool AdminStore::isNumberOrMissing(const QString& section, const QString& name) 
 QString AdminStore::checkLogOnValues() const
 {
     if (!isNumberOrMissing(kUsers, kAccess))
-        return QStringLiteral("the value \"access\" under [Users] is not a number");
+        return QCoreApplication::translate("platform::AdminStore",
+                                           "the value \"access\" under [Users] is not a number");
     const QStringList present = m_profile->sections(kUsers);
     for (int n = 0;
          present.contains(QStringLiteral("User") + QString::number(n), Qt::CaseInsensitive); ++n) {
         if (!isNumberOrMissing(userSection(n), kAccess))
-            return QStringLiteral("the value \"access\" under [%1] is not a number")
+            return QCoreApplication::translate("platform::AdminStore",
+                                               "the value \"access\" under [%1] is not a number")
                 .arg(userSection(n));
     }
     return {};
@@ -137,8 +140,10 @@ QString AdminStore::checkLogOnValues() const
 
 QString AdminStore::unreadableMessage() const
 {
-    return QStringLiteral("The administration store %1 cannot be read: %2.\n\nAccess control "
-                          "stays on and nobody can log on until the file is repaired.")
+    return QCoreApplication::translate(
+               "platform::AdminStore",
+               "The administration store %1 cannot be read: %2.\n\nAccess control "
+               "stays on and nobody can log on until the file is repaired.")
         .arg(QDir::toNativeSeparators(path()), m_readError);
 }
 

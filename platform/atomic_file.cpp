@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -99,7 +100,7 @@ void removeLeftovers(const QString& folder)
 QString WriteErrorText(int error)
 {
     if (error == ENOSPC || error == EDQUOT)
-        return QStringLiteral("the disk is full");
+        return QCoreApplication::translate("platform::AtomicFile", "the disk is full");
     return QString::fromLocal8Bit(std::strerror(error ? error : EIO));
 }
 
@@ -149,7 +150,8 @@ bool AtomicFile::Open()
     m_target = m_followLinks ? followLinks(m_path) : m_path;
     const QFileInfo target(m_target);
     if (target.isDir()) {
-        Fail(QStringLiteral("%1 is a folder").arg(QDir::toNativeSeparators(m_target)));
+        Fail(QCoreApplication::translate("platform::AtomicFile", "%1 is a folder")
+                 .arg(QDir::toNativeSeparators(m_target)));
         return false;
     }
     // A name of our own beside the target, created exclusively and private to this user
@@ -170,7 +172,8 @@ bool AtomicFile::Open()
         }
     }
     if (m_fd < 0) {
-        Fail(QStringLiteral("no temporary file could be created"));
+        Fail(QCoreApplication::translate("platform::AtomicFile",
+                                         "no temporary file could be created"));
         return false;
     }
     // The mode the umask gives a new file, before the file is made private.
@@ -253,7 +256,7 @@ bool AtomicFile::applyOwnership()
 bool AtomicFile::Commit()
 {
     if (m_fd < 0) {
-        Fail(QStringLiteral("the file was not open"));
+        Fail(QCoreApplication::translate("platform::AtomicFile", "the file was not open"));
         return false;
     }
     bool ok = m_error.isEmpty();
@@ -340,7 +343,8 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 QString LockFailureReason(const QLockFile& lock, const QString& lockPath)
 {
     if (lock.error() == QLockFile::LockFailedError)
-        return QStringLiteral("The file is in use by another program.");
+        return QCoreApplication::translate("platform::AtomicFile",
+                                           "The file is in use by another program.");
     // QLockFile keeps the system's reason to itself: creating a file of the same size beside
     // the lock finds it out.
     const QString probe =
@@ -361,9 +365,11 @@ QString LockFailureReason(const QLockFile& lock, const QString& lockPath)
         ::close(fd);
         ::unlink(encoded(probe).constData());
     }
-    const QString why =
-        error != 0 ? WriteErrorText(error) : QStringLiteral("the system gave no reason");
-    return QStringLiteral("The lock file %1 cannot be created: %2.")
+    const QString why = error != 0 ? WriteErrorText(error)
+                                   : QCoreApplication::translate("platform::AtomicFile",
+                                                                 "the system gave no reason");
+    return QCoreApplication::translate("platform::AtomicFile",
+                                       "The lock file %1 cannot be created: %2.")
         .arg(QDir::toNativeSeparators(lockPath), why);
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+
 namespace platform {
 namespace {
 
@@ -76,7 +78,7 @@ bool CompoundFile::readHeader(QString& error)
 {
     const QByteArray& b = m_bytes;
     if (b.size() < qsizetype(kHeaderSize) || !b.startsWith(QByteArray(kSignature, 8))) {
-        error = QStringLiteral("no compound-file header");
+        error = QCoreApplication::translate("platform::CompoundFile", "no compound-file header");
         return false;
     }
     const quint16 shift = le16(b, 30);
@@ -165,7 +167,7 @@ bool CompoundFile::readDirectory(QString& error)
         }
     }
     if (m_entries.front().type != 5) {
-        error = QStringLiteral("no root entry");
+        error = QCoreApplication::translate("platform::CompoundFile", "no root entry");
         return false;
     }
     for (size_t i = 1; i < m_entries.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -91,14 +92,17 @@ QString StoreLock::Reason() const
     case Failure::None:
         return {};
     case Failure::InUse:
-        return QStringLiteral("The file is in use by another program.");
+        return QCoreApplication::translate("platform::StoreLock",
+                                           "The file is in use by another program.");
     case Failure::CannotCreate:
-        return QStringLiteral("The lock file %1 cannot be created: %2.")
+        return QCoreApplication::translate("platform::StoreLock",
+                                           "The lock file %1 cannot be created: %2.")
             .arg(QDir::toNativeSeparators(m_path), WriteErrorText(m_errno));
     case Failure::CannotLock:
         break;
     }
-    return QStringLiteral("The lock file %1 cannot be locked: %2.")
+    return QCoreApplication::translate("platform::StoreLock",
+                                       "The lock file %1 cannot be locked: %2.")
         .arg(QDir::toNativeSeparators(m_path), WriteErrorText(m_errno));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/pdf_print_backend.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -71,7 +72,8 @@ std::unique_ptr<PdfPrintJob> PdfPrintJob::create(int jobId, const DeviceSettings
     if (doc.outputFile.isEmpty() || !job->m_file.Open()) {
         if (error)
             *error = {PrintErrorCode::OutputFailed,
-                      QStringLiteral("Unable to write to \"%1\": %2")
+                      QCoreApplication::translate("platform::PdfPrintBackend",
+                                                  "Unable to write to \"%1\": %2")
                           .arg(doc.outputFile, job->m_file.ErrorString())};
         return nullptr;
     }
@@ -87,7 +89,9 @@ QPainter* PdfPrintJob::doStartPage()
 {
     QPainter* painter = m_writer->beginPage();
     if (!painter)
-        setError(PrintErrorCode::OutputFailed, QStringLiteral("Unable to begin a PDF page."));
+        setError(PrintErrorCode::OutputFailed,
+                 QCoreApplication::translate("platform::PdfPrintBackend",
+                                             "Unable to begin a PDF page."));
     return painter;
 }
 
@@ -105,8 +109,10 @@ bool PdfPrintJob::doEndDoc()
     }
     if (!written || !m_file.Commit()) {
         m_file.Cancel();
-        setError(PrintErrorCode::OutputFailed, QStringLiteral("Unable to write to \"%1\": %2")
-                                                   .arg(m_file.FileName(), m_file.ErrorString()));
+        setError(PrintErrorCode::OutputFailed,
+                 QCoreApplication::translate("platform::PdfPrintBackend",
+                                             "Unable to write to \"%1\": %2")
+                     .arg(m_file.FileName(), m_file.ErrorString()));
         return false;
     }
     return true;
@@ -133,14 +139,16 @@ bool PdfPrintBackend::checkPrinter(const QString& printer)
         return true;
     }
     setError(PrintErrorCode::UnknownPrinter,
-             QStringLiteral("There is no printer named \"%1\".").arg(printer));
+             QCoreApplication::translate("platform::PdfPrintBackend",
+                                         "There is no printer named \"%1\".")
+                 .arg(printer));
     return false;
 }
 
 std::vector<PrinterInfo> PdfPrintBackend::printers()
 {
     return {PrinterInfo{m_name,
-                        QStringLiteral("PDF file"),
+                        QCoreApplication::translate("platform::PdfPrintBackend", "PDF file"),
                         {},
                         QStringLiteral("PDF"),
                         QStringLiteral("FILE:"),
@@ -204,7 +212,8 @@ std::optional<DeviceMetrics> PdfPrintBackend::deviceMetrics(const DeviceSettings
         return std::nullopt;
     const auto paper = resolvePaper(settings, forms(m_name), std::nullopt);
     if (!paper) {
-        setError(PrintErrorCode::BadSettings, QStringLiteral("No paper size is set."));
+        setError(PrintErrorCode::BadSettings,
+                 QCoreApplication::translate("platform::PdfPrintBackend", "No paper size is set."));
         return std::nullopt;
     }
     return makeDeviceMetrics(QSize(paper->width, paper->length), settings.orientation, {}, m_dpi,
@@ -218,7 +227,9 @@ std::unique_ptr<PrintJob> PdfPrintBackend::startDoc(const DeviceSettings& settin
     if (!metrics)
         return nullptr;
     if (doc.outputFile.isEmpty()) {
-        setError(PrintErrorCode::OutputFailed, QStringLiteral("No output file is named."));
+        setError(
+            PrintErrorCode::OutputFailed,
+            QCoreApplication::translate("platform::PdfPrintBackend", "No output file is named."));
         return nullptr;
     }
     const auto paper = resolvePaper(settings, forms(m_name), std::nullopt);

@@ -2,6 +2,7 @@
 
 #include "platform/cups_print_backend.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <array>
@@ -146,7 +147,9 @@ void PrintJob::setError(PrintErrorCode code, const QString& message)
 QPainter* PrintJob::startPage()
 {
     if (m_state != State::Open || m_pageOpen) {
-        setError(PrintErrorCode::BadState, QStringLiteral("A page cannot begin here."));
+        setError(
+            PrintErrorCode::BadState,
+            QCoreApplication::translate("platform::PrintBackend", "A page cannot begin here."));
         return nullptr;
     }
     QPainter* painter = doStartPage();
@@ -161,7 +164,8 @@ QPainter* PrintJob::startPage()
 bool PrintJob::endPage()
 {
     if (m_state != State::Open || !m_pageOpen) {
-        setError(PrintErrorCode::BadState, QStringLiteral("No page is open."));
+        setError(PrintErrorCode::BadState,
+                 QCoreApplication::translate("platform::PrintBackend", "No page is open."));
         return false;
     }
     m_pageOpen = false;
@@ -177,7 +181,8 @@ bool PrintJob::endPage()
 bool PrintJob::endDoc()
 {
     if (m_state != State::Open) {
-        setError(PrintErrorCode::BadState, QStringLiteral("The job is not open."));
+        setError(PrintErrorCode::BadState,
+                 QCoreApplication::translate("platform::PrintBackend", "The job is not open."));
         return false;
     }
     if (m_pageOpen && !endPage()) {
@@ -194,7 +199,8 @@ bool PrintJob::endDoc()
 bool PrintJob::abortDoc()
 {
     if (m_state != State::Open) {
-        setError(PrintErrorCode::BadState, QStringLiteral("The job is not open."));
+        setError(PrintErrorCode::BadState,
+                 QCoreApplication::translate("platform::PrintBackend", "The job is not open."));
         return false;
     }
     if (m_pageOpen && m_painter && m_painter->isActive())
@@ -220,8 +226,10 @@ std::optional<PrinterInfo> PrintBackend::printerInfo(const QString& printer)
     for (PrinterInfo& p : printers())
         if (p.name == printer)
             return std::move(p);
-    setError(PrintErrorCode::UnknownPrinter,
-             QStringLiteral("There is no printer named \"%1\".").arg(printer));
+    setError(
+        PrintErrorCode::UnknownPrinter,
+        QCoreApplication::translate("platform::PrintBackend", "There is no printer named \"%1\".")
+            .arg(printer));
     return std::nullopt;
 }
 

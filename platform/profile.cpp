@@ -3,6 +3,7 @@
 #include "atomic_file.h"
 #include "messages.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +110,8 @@ Profile::Profile(const QString& iniPath, Mode mode) : m_path(iniPath), m_mode(mo
 {
     if (!load(&m_values, &m_exists, &m_readError)) {
         m_unreadable = true;
-        m_error = QStringLiteral("%1 cannot be read: %2").arg(iniPath, m_readError);
+        m_error = QCoreApplication::translate("platform::Profile", "%1 cannot be read: %2")
+                      .arg(iniPath, m_readError);
     }
 }
 
@@ -124,7 +126,8 @@ Profile::~Profile()
     if (reported.contains(m_path))
         return;
     reported.insert(m_path);
-    ShowMessageText(QStringLiteral("Unable to save your preferences to %1.\n\n%2")
+    ShowMessageText(QCoreApplication::translate("platform::Profile",
+                                                "Unable to save your preferences to %1.\n\n%2")
                         .arg(QDir::toNativeSeparators(m_path), m_error),
                     MB_ICONWARNING);
 }
@@ -353,8 +356,9 @@ bool Profile::sync()
 {
     m_error.clear();
     if (m_unreadable && !m_replaceUnreadable) {
-        m_error =
-            QStringLiteral("%1 cannot be read (%2) and is left as it was").arg(m_path, m_readError);
+        m_error = QCoreApplication::translate("platform::Profile",
+                                              "%1 cannot be read (%2) and is left as it was")
+                      .arg(m_path, m_readError);
         return false;
     }
     if (m_changes.empty())
@@ -367,8 +371,9 @@ bool Profile::sync()
     QString why;
     if (!load(&fresh, &exists, &why)) {
         if (!m_replaceUnreadable) {
-            m_error =
-                QStringLiteral("%1 cannot be read (%2) and is left as it was").arg(m_path, why);
+            m_error = QCoreApplication::translate("platform::Profile",
+                                                  "%1 cannot be read (%2) and is left as it was")
+                          .arg(m_path, why);
             return false;
         }
         fresh = m_values;

@@ -4,6 +4,7 @@
 #include "platform/locked_store.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 
 namespace platform {
@@ -75,7 +76,8 @@ bool SharedMapFile::SaveFile(const QString& path, QString* reason)
     if (m_path.isEmpty())
         return false;
     if (m_loadFailed) {
-        *reason = QStringLiteral(
+        *reason = QCoreApplication::translate(
+            "platform::SharedMapFile",
             "The file could not be read when the program started; it is left as it is.");
         return false;
     }
@@ -86,8 +88,9 @@ bool SharedMapFile::SaveFile(const QString& path, QString* reason)
         m_path, kLockTimeoutMs,
         [&](const std::optional<QByteArray>& current) {
             if (current && !ReadMap(*current, merged))
-                return StoreChange::fail(
-                    QStringLiteral("The file is damaged or cannot be read; it is left as it is."));
+                return StoreChange::fail(QCoreApplication::translate(
+                    "platform::SharedMapFile",
+                    "The file is damaged or cannot be read; it is left as it is."));
             for (const QString& name : std::as_const(m_removed))
                 merged.remove(name);
             for (const QString& name : std::as_const(m_changed)) {
@@ -101,10 +104,13 @@ bool SharedMapFile::SaveFile(const QString& path, QString* reason)
     if (!saved) {
         switch (failed.stage) {
         case StoreUpdateError::Read:
-            *reason = QStringLiteral("The file is damaged or cannot be read; it is left as it is.");
+            *reason = QCoreApplication::translate(
+                "platform::SharedMapFile",
+                "The file is damaged or cannot be read; it is left as it is.");
             break;
         case StoreUpdateError::Remove:
-            *reason = QStringLiteral("The empty file could not be deleted.");
+            *reason = QCoreApplication::translate("platform::SharedMapFile",
+                                                  "The empty file could not be deleted.");
             break;
         default:
             *reason = failed.reason;

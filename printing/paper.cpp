@@ -222,7 +222,7 @@ bool CPaper::AreStockTextsValid(const tagPAPERINFO& s)
 QString CPaper::customCategory()
 {
     const QString text = platform::StringTable::text(kCustomCategory);
-    return text.isEmpty() ? QStringLiteral("Custom") : text;
+    return text.isEmpty() ? QCoreApplication::translate("CPaper", "Custom") : text;
 }
 
 tagPAPERINFO* CPaper::find(const QString& name) const

@@ -246,8 +246,7 @@ void CPaperSelect::stockShown()
         boxes[i]->setText(QString::number(sizes[i], 'f', decimals));
     m_perPage->setText(QString::number(Stock.Rows * Stock.Columns));
 
-    const QString size =
-        inches ? QStringLiteral("%1 inches x %2 inches") : QStringLiteral("%1 mm x %2 mm");
+    const QString size = inches ? tr("%1 inches x %2 inches") : tr("%1 mm x %2 mm");
     m_driverNote->setText(platform::FormatString(
         text(kDriverNote), {size.arg(QString::number(sizes[0], 'f', decimals),
                                      QString::number(sizes[1], 'f', decimals))}));

@@ -167,7 +167,7 @@ CSkipDlg::CSkipDlg(QWidget* parent) : QDialog(parent)
 
 QString CSkipDlg::WarningText()
 {
-    return QStringLiteral(
+    return tr(
         "The reuse of sheets of labels is not reccomended, as doing so may cause a paper jam "
         "and potentially damage your printer.\nNo liability will be accepted for any damage so "
         "caused.\nDo you wish to continue?");

@@ -6,6 +6,7 @@
 #include "platform/wait_cursor.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -70,9 +71,10 @@ void showDatabaseError(const QString& path, const QSqlError& error)
 {
     QString text = error.text().trimmed();
     if (text.isEmpty())
-        text = QStringLiteral("unknown error");
-    platform::ShowMessageText(QStringLiteral("Print log %1:\n\"%2\"").arg(path, text),
-                              platform::MB_OK | platform::MB_ICONERROR);
+        text = QCoreApplication::translate("CPrintLog", "unknown error");
+    platform::ShowMessageText(
+        QCoreApplication::translate("CPrintLog", "Print log %1:\n\"%2\"").arg(path, text),
+        platform::MB_OK | platform::MB_ICONERROR);
 }
 
 } // namespace
@@ -97,8 +99,9 @@ void CPrintLog::ReadSettings(const platform::AdminStore& store)
         m_mode = LogAll;
         m_duration = 7;
         m_databasePath.clear();
-        m_cannotLog = QStringLiteral("Nothing was printed: the print log cannot be written, as "
-                                     "its settings in %1 cannot be read: %2.")
+        m_cannotLog = QCoreApplication::translate(
+                          "CPrintLog", "Nothing was printed: the print log cannot be written, as "
+                                       "its settings in %1 cannot be read: %2.")
                           .arg(QDir::toNativeSeparators(store.path()), store.readError());
         return;
     }

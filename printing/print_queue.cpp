@@ -6,6 +6,7 @@
 #include "platform/profile.h"
 #include "print_log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,10 +114,12 @@ bool CPrintQueue::checkLabel()
     }
     if (hasLineBreak(path) || !platform::CodePage::fits(path)) {
         // The queue program reads the path as one line of the legacy code page.
-        platform::ShowMessageText(QStringLiteral("The file name %1 cannot be passed to the print "
-                                                 "queue. Save the label under another name.")
-                                      .arg(QDir::toNativeSeparators(path).simplified()),
-                                  platform::MB_OK | platform::MB_ICONWARNING);
+        platform::ShowMessageText(
+            QCoreApplication::translate("CPrintQueue",
+                                        "The file name %1 cannot be passed to the print "
+                                        "queue. Save the label under another name.")
+                .arg(QDir::toNativeSeparators(path).simplified()),
+            platform::MB_OK | platform::MB_ICONWARNING);
         m_lastError = Error::BadLabelPath;
         return false;
     }
@@ -278,7 +281,8 @@ bool CPrintQueue::writeJobFiles()
             return fail(dataPath, file.errorString());
         file.close();
         if (!QFile::rename(tmpPath, dataPath))
-            return fail(dataPath, QStringLiteral("The file cannot be renamed."));
+            return fail(dataPath,
+                        QCoreApplication::translate("CPrintQueue", "The file cannot be renamed."));
         dataWritten = true;
         file.setFileName(tmpPath);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -289,7 +293,8 @@ bool CPrintQueue::writeJobFiles()
         return fail(headerPath, file.errorString());
     file.close();
     if (!QFile::rename(tmpPath, headerPath))
-        return fail(headerPath, QStringLiteral("The file cannot be renamed."));
+        return fail(headerPath,
+                    QCoreApplication::translate("CPrintQueue", "The file cannot be renamed."));
     // Both names must survive a crash before the job counts as queued.
     platform::SyncFolder(QFileInfo(headerPath).absolutePath());
     return true;
@@ -297,7 +302,8 @@ bool CPrintQueue::writeJobFiles()
 
 void CPrintQueue::reportFileError(const QString& path, const QString& cause)
 {
-    platform::ShowMessageText(QStringLiteral("An error occurred while writing %1.\n%2")
-                                  .arg(QDir::toNativeSeparators(path), cause),
-                              platform::MB_OK | platform::MB_ICONERROR);
+    platform::ShowMessageText(
+        QCoreApplication::translate("CPrintQueue", "An error occurred while writing %1.\n%2")
+            .arg(QDir::toNativeSeparators(path), cause),
+        platform::MB_OK | platform::MB_ICONERROR);
 }

@@ -117,7 +117,7 @@ QString AskPrintFileName(QWidget* parent)
 {
     QString title = platform::StringTable::text(kPrintToFileTitle);
     if (title.isEmpty())
-        title = QStringLiteral("Print to File");
+        title = QObject::tr("Print to File");
     QFileDialog dialog(parent, title, DialogStartFolder(theLastTemplatePath));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

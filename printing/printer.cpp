@@ -519,11 +519,12 @@ bool CPrinter::SelectPaperForm(const tagPAPERINFO& stock)
         dm.dmPaperLength = qint16(nearest->length);
         dm.dmPaperWidth = qint16(nearest->width);
         dm.dmFormName = nearest->name;
-        m_paperNote = QStringLiteral("%1 offers no %2 x %3 mm paper; printing on %4")
-                          .arg(m_deviceName)
-                          .arg(width / 10.0)
-                          .arg(length / 10.0)
-                          .arg(nearest->name);
+        m_paperNote =
+            QCoreApplication::translate("CPrinter", "%1 offers no %2 x %3 mm paper; printing on %4")
+                .arg(m_deviceName)
+                .arg(width / 10.0)
+                .arg(length / 10.0)
+                .arg(nearest->name);
     } else {
         return false;
     }

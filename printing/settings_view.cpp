@@ -38,7 +38,7 @@ CSettingsView::CSettingsView(QWidget* parent, CElement*) : CElementView(kFormId,
         if (captionOut)
             *captionOut = label;
         if (unitOut) {
-            *unitOut = new QLabel(QStringLiteral("mm"), this);
+            *unitOut = new QLabel(tr("mm"), this);
             grid->addWidget(*unitOut, r, 2);
         }
         return field;

@@ -28,7 +28,7 @@ const char* const kLabelExtension = ".lab";
 QString tableText(int id, const char* fallback)
 {
     const QString text = platform::StringTable::text(id);
-    return text.isEmpty() ? QString::fromLatin1(fallback) : text;
+    return text.isEmpty() ? QObject::tr(fallback) : text;
 }
 
 QString sizeText(qint64 bytes)

@@ -11,6 +11,7 @@
 #include "platform/messages.h"
 #include "text/text_base.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
@@ -29,7 +30,7 @@ constexpr int kDefaultDpi = 300;
 QString DefaultSampleText()
 {
     const QString s = platform::StringTable::text(kSampleTextId);
-    return s.isEmpty() ? QStringLiteral("This is some sample text") : s;
+    return s.isEmpty() ? QCoreApplication::translate("CArcText", "This is some sample text") : s;
 }
 
 int Trunc(double v)

@@ -5,6 +5,7 @@
 #include "platform/wait_cursor.h"
 #include "text/text.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -46,7 +47,8 @@ bool CQuillo::Create(const ComponentHost& host, QWidget* parent, const QRect& re
             HRESULT loaded = S_OK;
             host.ResolveEntry(reg->modulePath, "DllGetClassObject", &loaded, &detail);
         } else {
-            detail = QStringLiteral("the class %1 is not registered").arg(clsid);
+            detail =
+                QCoreApplication::translate("CQuillo", "the class %1 is not registered").arg(clsid);
         }
         *reason =
             detail.isEmpty() ? ResultName(hr) : ResultName(hr) + QStringLiteral(": ") + detail;

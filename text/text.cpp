@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <new>
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int kInsufficientMemory = 63000;
@@ -20,7 +22,7 @@ constexpr int kSampleTextId = 63209;
 QString DefaultSampleText()
 {
     const QString s = platform::StringTable::text(kSampleTextId);
-    return s.isEmpty() ? QStringLiteral("Sample Text") : s;
+    return s.isEmpty() ? QCoreApplication::translate("CText", "Sample Text") : s;
 }
 
 void OutOfMemory()

@@ -154,9 +154,8 @@ CTextTab3::CTextTab3(QWidget* parent) : QWidget(parent)
     addRow(tr("Symbol"), m_symbol, m_symbolSpin);
     m_numbering = new QComboBox(bulletGroup);
     m_numbering->setObjectName(QStringLiteral("numbering"));
-    m_numbering->addItems({QStringLiteral("1,2,3..."), QStringLiteral("a,b,c..."),
-                           QStringLiteral("A,B,C..."), QStringLiteral("i,ii,iii..."),
-                           QStringLiteral("I,II,III...")});
+    m_numbering->addItems(
+        {tr("1,2,3..."), tr("a,b,c..."), tr("A,B,C..."), tr("i,ii,iii..."), tr("I,II,III...")});
     addRow(tr("Numbering"), m_numbering);
     m_prefix = new QLineEdit(bulletGroup);
     m_prefix->setObjectName(QStringLiteral("prefix"));

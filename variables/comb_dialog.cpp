@@ -27,7 +27,7 @@ QStringList VariableElementNames()
 
 CCombDialog::CCombDialog(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Combination"));
+    setWindowTitle(tr("Combination"));
     m_elements = new QListWidget(this);
     m_elements->setSortingEnabled(true);
     m_parts = new QListWidget(this);
@@ -36,10 +36,10 @@ CCombDialog::CCombDialog(QWidget* parent) : QDialog(parent)
     m_code->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_code));
     // Add shows its icon right of the caption, Remove left of it.
-    m_add = new QPushButton(QStringLiteral("Add"), this);
+    m_add = new QPushButton(tr("Add"), this);
     m_add->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     m_add->setLayoutDirection(Qt::RightToLeft);
-    m_remove = new QPushButton(QStringLiteral("Remove"), this);
+    m_remove = new QPushButton(tr("Remove"), this);
     m_remove->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = box->button(QDialogButtonBox::Ok);
@@ -47,15 +47,15 @@ CCombDialog::CCombDialog(QWidget* parent) : QDialog(parent)
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Variable Elements :"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Combination :"), this), 0, 2);
+    grid->addWidget(new QLabel(tr("Variable Elements :"), this), 0, 0);
+    grid->addWidget(new QLabel(tr("Combination :"), this), 0, 2);
     grid->addWidget(m_elements, 1, 0, 4, 1);
     grid->addWidget(m_add, 1, 1);
     grid->addWidget(m_remove, 2, 1);
     grid->addWidget(m_parts, 1, 2, 4, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Free Text :"), this), 5, 0);
+    grid->addWidget(new QLabel(tr("Free Text :"), this), 5, 0);
     grid->addWidget(m_text, 5, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("ASCII Code :"), this), 6, 0);
+    grid->addWidget(new QLabel(tr("ASCII Code :"), this), 6, 0);
     grid->addWidget(m_code, 6, 1, 1, 2);
     grid->addWidget(box, 7, 0, 1, 3);
 
@@ -132,7 +132,7 @@ void CCombDialog::accept()
     if (!m_combination->BuildScript()) {
         QString errors = m_combination->GetErrors();
         if (errors.isEmpty())
-            errors = QStringLiteral("No free combination script name is left.");
+            errors = tr("No free combination script name is left.");
         platform::ShowMessageText(errors);
         return;
     }

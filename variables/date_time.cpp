@@ -11,6 +11,8 @@
 #include "variables/script_text.h"
 #include "variables/variable_database.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr qint64 kSecondsPerDay = 86400;
@@ -107,8 +109,9 @@ void CDateTime::Recalculate()
         if (!m_rangeReported) {
             m_rangeReported = true;
             platform::ShowMessageText(
-                QStringLiteral("The date/time stamp \"%1\" would fall outside the years 1 to "
-                               "9999; it keeps its previous value.")
+                QCoreApplication::translate(
+                    "CDateTime", "The date/time stamp \"%1\" would fall outside the years 1 to "
+                                 "9999; it keeps its previous value.")
                     .arg(Name),
                 platform::MB_ICONWARNING);
         }

@@ -40,11 +40,11 @@ const char* const kNotAnInteger = "Please enter an integer.";
 CDateTimePage1::CDateTimePage1(CDateTime* variable, QWidget* parent)
     : QWizardPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Format"));
+    setTitle(tr("Format"));
     m_list = new QListWidget(this);
-    auto* listLabel = new QLabel(QStringLiteral("&Standard Formats:"), this);
+    auto* listLabel = new QLabel(tr("&Standard Formats:"), this);
     listLabel->setBuddy(m_list);
-    m_custom = new QCheckBox(QStringLiteral("&Custom Format:"), this);
+    m_custom = new QCheckBox(tr("&Custom Format:"), this);
     m_formatBox = new QLineEdit(this);
     m_sample = new QLabel(this);
     auto* layout = new QVBoxLayout(this);
@@ -55,7 +55,7 @@ CDateTimePage1::CDateTimePage1(CDateTime* variable, QWidget* parent)
     custom->addWidget(m_formatBox, 1);
     layout->addLayout(custom);
     auto* sample = new QHBoxLayout;
-    sample->addWidget(new QLabel(QStringLiteral("Sample:"), this));
+    sample->addWidget(new QLabel(tr("Sample:"), this));
     sample->addWidget(m_sample, 1);
     layout->addLayout(sample);
 
@@ -136,23 +136,23 @@ bool CDateTimePage1::OnKillActive()
 CDateTimePage2::CDateTimePage2(CDateTime* variable, QWidget* parent)
     : QWizardPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Offset"));
-    m_normal = new QRadioButton(QStringLiteral("&Apply date/time of printing (normal)"), this);
-    m_offset = new QRadioButton(QStringLiteral("&Offset printing date/time by :"), this);
+    setTitle(tr("Offset"));
+    m_normal = new QRadioButton(tr("&Apply date/time of printing (normal)"), this);
+    m_offset = new QRadioButton(tr("&Offset printing date/time by :"), this);
     m_days = new QLineEdit(this);
     m_weeks = new QLineEdit(this);
-    m_daysLabel = new QLabel(QStringLiteral("&Days"), this);
+    m_daysLabel = new QLabel(tr("&Days"), this);
     m_daysLabel->setBuddy(m_days);
-    m_weeksLabel = new QLabel(QStringLiteral("&Weeks"), this);
+    m_weeksLabel = new QLabel(tr("&Weeks"), this);
     m_weeksLabel->setBuddy(m_weeks);
-    m_allow = new QCheckBox(
-        QStringLiteral("Allow additional offset (in days) to be &entered at print time"), this);
+    m_allow =
+        new QCheckBox(tr("Allow additional offset (in days) to be &entered at print time"), this);
     m_source = new QComboBox(this);
-    m_sourceLabel = new QLabel(QStringLiteral("Source"), this);
+    m_sourceLabel = new QLabel(tr("Source"), this);
     m_fields = new QComboBox(this);
-    m_fieldLabel = new QLabel(QStringLiteral("Field"), this);
+    m_fieldLabel = new QLabel(tr("Field"), this);
     m_prompt = new QLineEdit(this);
-    m_promptLabel = new QLabel(QStringLiteral("&Prompt"), this);
+    m_promptLabel = new QLabel(tr("&Prompt"), this);
     m_promptLabel->setBuddy(m_prompt);
 
     auto* layout = new QVBoxLayout(this);
@@ -313,8 +313,8 @@ public:
             return sheet.exec() == QDialog::Accepted;
         }
         CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
-        sheet.AddPage(new CDateTimePage1(&variable), QStringLiteral("Format"));
-        sheet.AddPage(new CDateTimePage2(&variable), QStringLiteral("Offset"));
+        sheet.AddPage(new CDateTimePage1(&variable), CDateTimePage1::tr("Format"));
+        sheet.AddPage(new CDateTimePage2(&variable), CDateTimePage2::tr("Offset"));
         return sheet.exec() == QDialog::Accepted;
     }
 };

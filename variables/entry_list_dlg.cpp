@@ -32,7 +32,7 @@ constexpr int kEntryRole = Qt::UserRole + 2;
 
 CEntryListDlg::CEntryListDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Data Entry Order"));
+    setWindowTitle(tr("Data Entry Order"));
     m_list = new CListCtrlEx(this);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -48,15 +48,15 @@ CEntryListDlg::CEntryListDlg(QWidget* parent) : QDialog(parent)
         const char* tip;
         void (CEntryListDlg::*slot)();
     } moves[] = {
-        {moveTop, "Move to Top", &CEntryListDlg::OnMoveToTop},
-        {moveUp, "Move Up", &CEntryListDlg::OnMoveUp},
-        {moveDown, "Move Down", &CEntryListDlg::OnMoveDown},
-        {moveBottom, "Move to Bottom", &CEntryListDlg::OnMoveToBottom},
+        {moveTop, QT_TR_NOOP("Move to Top"), &CEntryListDlg::OnMoveToTop},
+        {moveUp, QT_TR_NOOP("Move Up"), &CEntryListDlg::OnMoveUp},
+        {moveDown, QT_TR_NOOP("Move Down"), &CEntryListDlg::OnMoveDown},
+        {moveBottom, QT_TR_NOOP("Move to Bottom"), &CEntryListDlg::OnMoveToBottom},
     };
     for (const auto& m : moves) {
         auto* b = new QPushButton(MoveButtonIcon(m.move), QString(), this);
-        b->setToolTip(QString::fromLatin1(m.tip));
-        b->setAccessibleName(QString::fromLatin1(m.tip));
+        b->setToolTip(tr(m.tip));
+        b->setAccessibleName(tr(m.tip));
         connect(b, &QPushButton::clicked, this, m.slot);
         buttons->addWidget(b);
     }

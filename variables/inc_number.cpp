@@ -9,6 +9,7 @@
 #include "model/template_writer.h"
 #include "variables/serial_num_store.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 #include <algorithm>
@@ -871,15 +872,21 @@ bool CIncNumber::IsFurtherOn(const QString& value, const QString& than) const
 
 QString CIncNumber::StyleName(int style)
 {
-    static const char* const names[] = {"Decimal", "Hexadecimal", "Alpha", "Alphanumeric",
-                                        "Custom"};
-    return style >= 0 && style < 5 ? QString::fromLatin1(names[style]) : QString();
+    static const char* const names[] = {
+        QT_TRANSLATE_NOOP("CIncNumber", "Decimal"), QT_TRANSLATE_NOOP("CIncNumber", "Hexadecimal"),
+        QT_TRANSLATE_NOOP("CIncNumber", "Alpha"), QT_TRANSLATE_NOOP("CIncNumber", "Alphanumeric"),
+        QT_TRANSLATE_NOOP("CIncNumber", "Custom")};
+    return style >= 0 && style < 5 ? QCoreApplication::translate("CIncNumber", names[style])
+                                   : QString();
 }
 
 QString CIncNumber::LimitActionName(int action)
 {
-    static const char* const names[] = {"No Limit", "Stop At Limit", "Restart At Limit"};
-    return action >= 0 && action < 3 ? QString::fromLatin1(names[action]) : QString();
+    static const char* const names[] = {QT_TRANSLATE_NOOP("CIncNumber", "No Limit"),
+                                        QT_TRANSLATE_NOOP("CIncNumber", "Stop At Limit"),
+                                        QT_TRANSLATE_NOOP("CIncNumber", "Restart At Limit")};
+    return action >= 0 && action < 3 ? QCoreApplication::translate("CIncNumber", names[action])
+                                     : QString();
 }
 
 QString CIncNumber::GetKindName() const

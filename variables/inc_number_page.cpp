@@ -76,7 +76,7 @@ bool readCount(QLineEdit* box, qint32& value)
     bool ok = false;
     const qlonglong n = box->text().trimmed().toLongLong(&ok);
     if (!ok || n < 1 || n > std::numeric_limits<qint32>::max()) {
-        platform::ShowMessageText(QStringLiteral("Please enter an integer between 1 and %1.")
+        platform::ShowMessageText(QObject::tr("Please enter an integer between 1 and %1.")
                                       .arg(std::numeric_limits<qint32>::max()),
                                   platform::MB_ICONWARNING);
         focusBox(box);
@@ -215,20 +215,19 @@ void fillFieldsWhenConnected(QComboBox* list, const QString& selected)
 CIncPage1::CIncPage1(CIncNumber* variable, QWidget* parent)
     : QWizardPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Start Value"));
-    m_buttons[choiceFixed] = new QRadioButton(QStringLiteral("&Fixed At"), this);
-    m_buttons[choiceKeyboard] =
-        new QRadioButton(QStringLiteral("From &Keyboard Using Prompt"), this);
-    m_buttons[choiceSerial] = new QRadioButton(QStringLiteral("&Serial Number"), this);
-    m_buttons[choiceDatabase] = new QRadioButton(QStringLiteral("From &Database Field"), this);
-    m_buttons[choiceElement] = new QRadioButton(QStringLiteral("From &Element"), this);
+    setTitle(tr("Start Value"));
+    m_buttons[choiceFixed] = new QRadioButton(tr("&Fixed At"), this);
+    m_buttons[choiceKeyboard] = new QRadioButton(tr("From &Keyboard Using Prompt"), this);
+    m_buttons[choiceSerial] = new QRadioButton(tr("&Serial Number"), this);
+    m_buttons[choiceDatabase] = new QRadioButton(tr("From &Database Field"), this);
+    m_buttons[choiceElement] = new QRadioButton(tr("From &Element"), this);
     m_value = new QLineEdit(this);
     m_prompt = new QLineEdit(this);
     m_counter = new QComboBox(this);
     m_counter->setEditable(true);
     m_counter->setInsertPolicy(QComboBox::NoInsert);
     m_next = new QLineEdit(this);
-    m_nextLabel = new QLabel(QStringLiteral("&Next Number"), this);
+    m_nextLabel = new QLabel(tr("&Next Number"), this);
     m_nextLabel->setBuddy(m_next);
     m_fields = new QComboBox(this);
     m_elements = new QComboBox(this);
@@ -395,29 +394,29 @@ void CIncPage1::CommitCounter() const
 CIncPage2::CIncPage2(CIncNumber* variable, QWidget* parent)
     : QWizardPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Increment"));
-    m_increment = new QRadioButton(QStringLiteral("&Increment"), this);
-    m_decrement = new QRadioButton(QStringLiteral("&Decrement"), this);
+    setTitle(tr("Increment"));
+    m_increment = new QRadioButton(tr("&Increment"), this);
+    m_decrement = new QRadioButton(tr("&Decrement"), this);
     auto* direction = new QButtonGroup(this);
     direction->addButton(m_increment);
     direction->addButton(m_decrement);
     m_by = numbersOnly(new QLineEdit(this));
-    auto* byLabel = new QLabel(QStringLiteral("&By"), this);
+    auto* byLabel = new QLabel(tr("&By"), this);
     byLabel->setBuddy(m_by);
     m_every = numbersOnly(new QLineEdit(this));
-    m_units[CIncNumber::unitLabel] = new QRadioButton(QStringLiteral("&Labels"), this);
-    m_units[CIncNumber::unitPage] = new QRadioButton(QStringLiteral("&Page"), this);
-    m_units[CIncNumber::unitRow] = new QRadioButton(QStringLiteral("&Row"), this);
+    m_units[CIncNumber::unitLabel] = new QRadioButton(tr("&Labels"), this);
+    m_units[CIncNumber::unitPage] = new QRadioButton(tr("&Page"), this);
+    m_units[CIncNumber::unitRow] = new QRadioButton(tr("&Row"), this);
     auto* units = new QButtonGroup(this);
     for (QRadioButton* b : m_units)
         units->addButton(b);
     m_style = new QComboBox(this);
     for (int s = CIncNumber::styleDecimal; s <= CIncNumber::styleCustom; ++s)
         m_style->addItem(CIncNumber::StyleName(s));
-    auto* styleLabel = new QLabel(QStringLiteral("&Style"), this);
+    auto* styleLabel = new QLabel(tr("&Style"), this);
     styleLabel->setBuddy(m_style);
     m_sequence = new QLineEdit(this);
-    m_sequenceLabel = new QLabel(QStringLiteral("Se&quence"), this);
+    m_sequenceLabel = new QLabel(tr("Se&quence"), this);
     m_sequenceLabel->setBuddy(m_sequence);
 
     auto* layout = new QVBoxLayout(this);
@@ -429,7 +428,7 @@ CIncPage2::CIncPage2(CIncNumber* variable, QWidget* parent)
     row->addStretch(1);
     layout->addLayout(row);
     auto* every = new QHBoxLayout;
-    every->addWidget(new QLabel(QStringLiteral("Every"), this));
+    every->addWidget(new QLabel(tr("Every"), this));
     every->addWidget(m_every);
     for (QRadioButton* b : m_units)
         every->addWidget(b);
@@ -515,18 +514,17 @@ bool CIncPage2::OnKillActive()
 CIncPage3::CIncPage3(CIncNumber* variable, QWidget* parent)
     : QWizardPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Limit Value"));
+    setTitle(tr("Limit Value"));
     m_action = new QComboBox(this);
     for (int a = CIncNumber::limitNone; a <= CIncNumber::limitRestart; ++a)
         m_action->addItem(CIncNumber::LimitActionName(a));
-    auto* actionLabel = new QLabel(QStringLiteral("Limit &Action"), this);
+    auto* actionLabel = new QLabel(tr("Limit &Action"), this);
     actionLabel->setBuddy(m_action);
-    auto* group = new QGroupBox(QStringLiteral("Limit Value"), this);
-    m_buttons[choiceFixed] = new QRadioButton(QStringLiteral("&Fixed At"), group);
-    m_buttons[choiceKeyboard] =
-        new QRadioButton(QStringLiteral("From &Keyboard Using Prompt"), group);
-    m_buttons[choiceDatabase] = new QRadioButton(QStringLiteral("From &Database Field"), group);
-    m_buttons[choiceElement] = new QRadioButton(QStringLiteral("From &Element"), group);
+    auto* group = new QGroupBox(tr("Limit Value"), this);
+    m_buttons[choiceFixed] = new QRadioButton(tr("&Fixed At"), group);
+    m_buttons[choiceKeyboard] = new QRadioButton(tr("From &Keyboard Using Prompt"), group);
+    m_buttons[choiceDatabase] = new QRadioButton(tr("From &Database Field"), group);
+    m_buttons[choiceElement] = new QRadioButton(tr("From &Element"), group);
     m_value = new QLineEdit(group);
     m_prompt = new QLineEdit(group);
     m_fields = new QComboBox(group);
@@ -655,9 +653,9 @@ public:
     {
         CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
         auto* start = new CIncPage1(&variable);
-        sheet.AddPage(start, QStringLiteral("Start Value"));
-        sheet.AddPage(new CIncPage2(&variable), QStringLiteral("Increment"));
-        sheet.AddPage(new CIncPage3(&variable), QStringLiteral("Limit Value"));
+        sheet.AddPage(start, CIncPage1::tr("Start Value"));
+        sheet.AddPage(new CIncPage2(&variable), CIncPage2::tr("Increment"));
+        sheet.AddPage(new CIncPage3(&variable), CIncPage3::tr("Limit Value"));
         if (sheet.exec() != QDialog::Accepted)
             return false;
         start->CommitCounter();

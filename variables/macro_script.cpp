@@ -10,6 +10,7 @@
 #include "model/template_writer.h"
 #include "platform/messages.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 
 namespace {
@@ -182,11 +183,12 @@ QString CMacroScript::GetValue() const
         m_stale = 0;
         if (m_script.StepLimitReached() && !m_stepNoticeShown) {
             m_stepNoticeShown = true;
-            platform::ShowMessageText(
-                QStringLiteral("The macro script \"%1\" ran too long and was stopped.\n"
-                               "Output may contain errors!")
-                    .arg(m_scriptName),
-                platform::MB_ICONWARNING);
+            platform::ShowMessageText(QCoreApplication::translate(
+                                          "CMacroScript",
+                                          "The macro script \"%1\" ran too long and was stopped.\n"
+                                          "Output may contain errors!")
+                                          .arg(m_scriptName),
+                                      platform::MB_ICONWARNING);
         }
     }
     return m_script.GetResult();

@@ -73,12 +73,11 @@ QString selectedText(const QComboBox* list)
 COptionPage1::COptionPage1(COptionList* variable, QWidget* parent)
     : COptionPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Option List"));
-    auto* caption =
-        new QLabel(QStringLiteral("How would you like to construct the option list?"), this);
-    m_typed = new QRadioButton(QStringLiteral("I will type in the list of options now."), this);
-    m_database = new QRadioButton(
-        QStringLiteral("I would like to source the list of options from a database."), this);
+    setTitle(tr("Option List"));
+    auto* caption = new QLabel(tr("How would you like to construct the option list?"), this);
+    m_typed = new QRadioButton(tr("I will type in the list of options now."), this);
+    m_database =
+        new QRadioButton(tr("I would like to source the list of options from a database."), this);
     m_typed->setChecked(true);
     // Without a database engine (or before the database layer is installed)
     // no link connects.
@@ -112,17 +111,17 @@ QWidget* COptionPage1::FirstFocus() const
 COptionEntryPage::COptionEntryPage(COptionList* variable, bool withData, QWidget* parent)
     : COptionPage(parent), m_variable(variable), m_withData(withData)
 {
-    setTitle(QStringLiteral("Option List"));
+    setTitle(tr("Option List"));
     auto* layout = new QVBoxLayout(this);
     auto* boxes = new QGridLayout;
-    auto* optionLabel = new QLabel(QStringLiteral("&Option"), this);
+    auto* optionLabel = new QLabel(tr("&Option"), this);
     boxes->addWidget(optionLabel, 0, 0);
     if (m_withData) {
         m_optionLine = new QLineEdit(this);
         optionLabel->setBuddy(m_optionLine);
         boxes->addWidget(m_optionLine, 0, 1);
         m_data = new QLineEdit(this);
-        auto* dataLabel = new QLabel(QStringLiteral("&Data"), this);
+        auto* dataLabel = new QLabel(tr("&Data"), this);
         dataLabel->setBuddy(m_data);
         boxes->addWidget(dataLabel, 1, 0);
         boxes->addWidget(m_data, 1, 1);
@@ -136,10 +135,10 @@ COptionEntryPage::COptionEntryPage(COptionList* variable, bool withData, QWidget
     }
     layout->addLayout(boxes);
     auto* actions = new QHBoxLayout;
-    m_add = new QPushButton(QStringLiteral("&Add"), this);
-    m_update = new QPushButton(QStringLiteral("&Update"), this);
-    m_remove = new QPushButton(QStringLiteral("&Remove"), this);
-    m_sort = new QPushButton(QStringLiteral("&Sort"), this);
+    m_add = new QPushButton(tr("&Add"), this);
+    m_update = new QPushButton(tr("&Update"), this);
+    m_remove = new QPushButton(tr("&Remove"), this);
+    m_sort = new QPushButton(tr("&Sort"), this);
     for (QPushButton* b : {m_add, m_update, m_remove, m_sort}) {
         b->setAutoDefault(false);
         actions->addWidget(b);
@@ -167,7 +166,7 @@ COptionEntryPage::COptionEntryPage(COptionList* variable, bool withData, QWidget
     layout->addLayout(row, 1);
     auto* prompt = new QHBoxLayout;
     m_prompt = new QLineEdit(this);
-    auto* promptLabel = new QLabel(QStringLiteral("&Prompt"), this);
+    auto* promptLabel = new QLabel(tr("&Prompt"), this);
     promptLabel->setBuddy(m_prompt);
     prompt->addWidget(promptLabel);
     prompt->addWidget(m_prompt, 1);
@@ -452,17 +451,14 @@ QWidget* COptionEntryPage::FirstFocus() const
 COptionPage3::COptionPage3(COptionList* variable, QWidget* parent)
     : COptionPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Option List"));
-    auto* caption =
-        new QLabel(QStringLiteral("What type of Option List do you wish to create ?"), this);
+    setTitle(tr("Option List"));
+    auto* caption = new QLabel(tr("What type of Option List do you wish to create ?"), this);
     m_normal = new QRadioButton(
-        QStringLiteral(
-            "The list items that I have specified are to be used when printing ( normal )."),
-        this);
-    m_separate = new QRadioButton(
-        QStringLiteral("The list that I have specified is to be used for selection only. I "
-                       "would now like to specify the printed data for each item."),
-        this);
+        tr("The list items that I have specified are to be used when printing ( normal )."), this);
+    m_separate =
+        new QRadioButton(tr("The list that I have specified is to be used for selection only. I "
+                            "would now like to specify the printed data for each item."),
+                         this);
     m_normal->setChecked(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);
@@ -510,44 +506,43 @@ QWidget* COptionPage3::FirstFocus() const
 COptionPage5::COptionPage5(COptionList* variable, QWidget* parent)
     : COptionPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Option List"));
-    auto* connection = new QGroupBox(QStringLiteral("Database Connection"), this);
+    setTitle(tr("Option List"));
+    auto* connection = new QGroupBox(tr("Database Connection"), this);
     m_file = new QLabel(connection);
     m_type = new QLabel(connection);
     m_table = new QLabel(connection);
     m_key = new QComboBox(connection);
-    m_change = new QPushButton(QStringLiteral("Change..."), connection);
+    m_change = new QPushButton(tr("Change..."), connection);
     auto* grid = new QGridLayout(connection);
-    grid->addWidget(new QLabel(QStringLiteral("File :"), connection), 0, 0);
+    grid->addWidget(new QLabel(tr("File :"), connection), 0, 0);
     grid->addWidget(m_file, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Type :"), connection), 1, 0);
+    grid->addWidget(new QLabel(tr("Type :"), connection), 1, 0);
     grid->addWidget(m_type, 1, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Table :"), connection), 2, 0);
+    grid->addWidget(new QLabel(tr("Table :"), connection), 2, 0);
     grid->addWidget(m_table, 2, 1, 1, 2);
-    auto* keyLabel = new QLabel(QStringLiteral("Primary &Key :"), connection);
+    auto* keyLabel = new QLabel(tr("Primary &Key :"), connection);
     keyLabel->setBuddy(m_key);
     grid->addWidget(keyLabel, 3, 0);
     grid->addWidget(m_key, 3, 1);
     grid->addWidget(m_change, 3, 2);
-    auto* source = new QGroupBox(QStringLiteral("List Source"), this);
+    auto* source = new QGroupBox(tr("List Source"), this);
     m_selection = new QComboBox(source);
     m_separate = new QCheckBox(
-        QStringLiteral(
-            "I would like the printed data for each selection to be taken from another field"),
+        tr("I would like the printed data for each selection to be taken from another field"),
         source);
     m_dataField = new QComboBox(source);
     m_prompt = new QLineEdit(source);
     auto* fields = new QGridLayout(source);
-    auto* selectionLabel = new QLabel(QStringLiteral("&Selection Field :"), source);
+    auto* selectionLabel = new QLabel(tr("&Selection Field :"), source);
     selectionLabel->setBuddy(m_selection);
     fields->addWidget(selectionLabel, 0, 0);
     fields->addWidget(m_selection, 0, 1);
     fields->addWidget(m_separate, 1, 0, 1, 2);
-    auto* dataLabel = new QLabel(QStringLiteral("&Data Field :"), source);
+    auto* dataLabel = new QLabel(tr("&Data Field :"), source);
     dataLabel->setBuddy(m_dataField);
     fields->addWidget(dataLabel, 2, 0);
     fields->addWidget(m_dataField, 2, 1);
-    auto* promptLabel = new QLabel(QStringLiteral("&Prompt :"), source);
+    auto* promptLabel = new QLabel(tr("&Prompt :"), source);
     promptLabel->setBuddy(m_prompt);
     fields->addWidget(promptLabel, 3, 0);
     fields->addWidget(m_prompt, 3, 1);
@@ -701,7 +696,7 @@ public:
             page = new COptionPage5(&variable);
         else
             page = new COptionEntryPage(&variable, variable.SeparateData != 0);
-        sheet.AddPage(page, QStringLiteral("Option List"));
+        sheet.AddPage(page, COptionPage::tr("Option List"));
         page->FirstFocus()->setFocus();
         return sheet.exec() == QDialog::Accepted;
     }

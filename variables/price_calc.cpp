@@ -12,6 +12,8 @@
 #include "variables/price_format.h"
 #include "variables/script_text.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -45,10 +47,15 @@ const tagPRICEFORMAT* priceElementFormat(const QString& name)
 
 QString CPriceCalculation::TypeName(int type)
 {
-    static const char* const names[TypeCount] = {"Price Difference", "Price Discount",
-                                                 "Discounted Price", "Currency Conversion",
-                                                 "Purchase Tax Addition"};
-    return type >= 0 && type < TypeCount ? QString::fromLatin1(names[type]) : QString();
+    static const char* const names[TypeCount] = {
+        QT_TRANSLATE_NOOP("CPriceCalculation", "Price Difference"),
+        QT_TRANSLATE_NOOP("CPriceCalculation", "Price Discount"),
+        QT_TRANSLATE_NOOP("CPriceCalculation", "Discounted Price"),
+        QT_TRANSLATE_NOOP("CPriceCalculation", "Currency Conversion"),
+        QT_TRANSLATE_NOOP("CPriceCalculation", "Purchase Tax Addition")};
+    return type >= 0 && type < TypeCount
+               ? QCoreApplication::translate("CPriceCalculation", names[type])
+               : QString();
 }
 
 double CPriceCalculation::ParseSource(int index) const

@@ -73,12 +73,10 @@ QString formatNumber(double value, int decimals)
 CPriceCalcPage1::CPriceCalcPage1(CPriceCalculation* variable, QWidget* parent)
     : QWizardPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Calculation Type"));
+    setTitle(tr("Calculation Type"));
     auto* layout = new QVBoxLayout(this);
     auto* caption = new QLabel(
-        QStringLiteral(
-            "Please select the type of price calculation that you wish to be performed :-"),
-        this);
+        tr("Please select the type of price calculation that you wish to be performed :-"), this);
     caption->setWordWrap(true);
     layout->addWidget(caption);
     auto* grid = new QGridLayout;
@@ -113,14 +111,13 @@ void CPriceCalcPage1::OnType(int type)
 CPriceCalcPage2::CPriceCalcPage2(CPriceCalculation* variable, int index, QWidget* parent)
     : QWizardPage(parent), m_variable(variable), m_index(index)
 {
-    setTitle(QStringLiteral("Input"));
+    setTitle(tr("Input"));
     m_description = new QLabel(this);
     m_description->setWordWrap(true);
-    m_buttons[choiceFixed] = new QRadioButton(QStringLiteral("&Fixed At"), this);
-    m_buttons[choiceKeyboard] =
-        new QRadioButton(QStringLiteral("From &Keyboard Using Prompt"), this);
-    m_buttons[choiceDatabase] = new QRadioButton(QStringLiteral("From &Database Field"), this);
-    m_buttons[choiceElement] = new QRadioButton(QStringLiteral("From &Element"), this);
+    m_buttons[choiceFixed] = new QRadioButton(tr("&Fixed At"), this);
+    m_buttons[choiceKeyboard] = new QRadioButton(tr("From &Keyboard Using Prompt"), this);
+    m_buttons[choiceDatabase] = new QRadioButton(tr("From &Database Field"), this);
+    m_buttons[choiceElement] = new QRadioButton(tr("From &Element"), this);
     m_value = new QLineEdit(this);
     m_prompt = new QLineEdit(this);
     m_fields = new QComboBox(this);
@@ -282,18 +279,18 @@ bool CPriceCalcPage2::OnKillActive()
 CPriceCalcPage3::CPriceCalcPage3(CPriceCalculation* variable, QWidget* parent)
     : QWizardPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Rounding"));
-    auto* caption = new QLabel(
-        QStringLiteral("Please specify how you would like the output to be rounded"), this);
+    setTitle(tr("Rounding"));
+    auto* caption =
+        new QLabel(tr("Please specify how you would like the output to be rounded"), this);
     caption->setWordWrap(true);
     m_step = new QLineEdit(this);
     m_currency = new QLabel(GetLocaleString(LocaleValue::Currency), this);
     m_percent = new QLabel(QStringLiteral("%"), this);
-    m_down = new QCheckBox(QStringLiteral("Always round &down"), this);
+    m_down = new QCheckBox(tr("Always round &down"), this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(caption);
     auto* row = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("&Round the result to the nearest"), this);
+    auto* label = new QLabel(tr("&Round the result to the nearest"), this);
     label->setBuddy(m_step);
     row->addWidget(label);
     row->addWidget(m_step);
@@ -361,9 +358,9 @@ public:
             return sheet.exec() == QDialog::Accepted;
         }
         CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
-        sheet.AddPage(new CPriceCalcPage2(&variable, 0), QStringLiteral("Input 1"));
-        sheet.AddPage(new CPriceCalcPage2(&variable, 1), QStringLiteral("Input 2"));
-        sheet.AddPage(new CPriceCalcPage3(&variable), QStringLiteral("Rounding"));
+        sheet.AddPage(new CPriceCalcPage2(&variable, 0), CPriceCalcPage2::tr("Input 1"));
+        sheet.AddPage(new CPriceCalcPage2(&variable, 1), CPriceCalcPage2::tr("Input 2"));
+        sheet.AddPage(new CPriceCalcPage3(&variable), CPriceCalcPage3::tr("Rounding"));
         return sheet.exec() == QDialog::Accepted;
     }
 };

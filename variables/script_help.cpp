@@ -1,5 +1,7 @@
 #include "script_help.h"
 
+#include <QCoreApplication>
+
 namespace script_help {
 
 namespace {
@@ -7,10 +9,17 @@ namespace {
 constexpr QChar kOpen(0x00AB);
 constexpr QChar kClose(0x00BB);
 
-// « and » spelled as < > in the table below.
-QString p(const char* text)
+// The headings and descriptions are words to the user: they come through
+// translate, in the context "script_help". Keywords and syntax stay as written.
+QString t(const char* text)
 {
-    QString s = QString::fromUtf8(text);
+    return QCoreApplication::translate("script_help", text);
+}
+
+// « and » spelled as < > in the table below.
+QString p(const QString& text)
+{
+    QString s = text;
     s.replace(QLatin1Char('<'), kOpen);
     s.replace(QLatin1Char('>'), kClose);
     return s;
@@ -18,12 +27,12 @@ QString p(const char* text)
 
 Item op(const char* text, const char* description)
 {
-    return {QString::fromLatin1(text), QString::fromLatin1(text), QString::fromLatin1(description)};
+    return {QString::fromLatin1(text), QString::fromLatin1(text), t(description)};
 }
 
 Item fn(const char* text, const char* syntax, const char* description)
 {
-    return {QString::fromLatin1(text), p(syntax), p(description)};
+    return {QString::fromLatin1(text), p(QString::fromUtf8(syntax)), p(t(description))};
 }
 
 std::vector<Group> fixedGroups()
@@ -31,17 +40,17 @@ std::vector<Group> fixedGroups()
     // Comparison operators hold < and >, which p() would turn into
     // guillemets: they use op().
     return {
-        {QStringLiteral("Operators"),
-         {{QStringLiteral("arithmetic"),
+        {t("Operators"),
+         {{t("arithmetic"),
            {op("+", "addition"), op("-", "subtraction"), op("/", "division"),
             op("*", "multiplication"), op("MOD", "modulo remainder")}},
-          {QStringLiteral("string"), {op("+", "concatenate strings")}},
-          {QStringLiteral("logical"), {op("AND", "logical AND"), op("OR", "logical OR")}},
-          {QStringLiteral("conditional"),
+          {t("string"), {op("+", "concatenate strings")}},
+          {t("logical"), {op("AND", "logical AND"), op("OR", "logical OR")}},
+          {t("conditional"),
            {op("<", "less than"), op("<=", "less than or equal"), op(">", "greater than"),
             op(">=", "greater than or equal"), op("=", "equal"), op("<>", "not equal")}}}},
-        {QStringLiteral("Functions"),
-         {{QStringLiteral("integer"),
+        {t("Functions"),
+         {{t("integer"),
            {fn("ASC", "ASC(<string>)", "ASCII value of first character in <string>"),
             fn("LEN", "LEN(<string>)", "number of characters in <string>"),
             fn("VAL", "VAL(<string>)", "numerical equivalent of <string> as an integer value"),
@@ -54,11 +63,11 @@ std::vector<Group> fixedGroups()
                "search for <string2> in <string1> starting at position <integer> - returns -1 "
                "if cannot find <string2> in <string1>, otherwise returns the character "
                "position of <string2> in <string1>")}},
-          {QStringLiteral("floating point"),
+          {t("floating point"),
            {fn("FVAL", "FVAL(<string>)",
                "numerical equivalent of <string> as a floating point value"),
             fn("FLOAT", "FLOAT(<integer>)", "floating point value of <integer>")}},
-          {QStringLiteral("string"),
+          {t("string"),
            {fn("CHR$", "CHR$(<integer>)", "character corresponding to ASCII value of <integer>"),
             fn("STR$", "STR$(<integer>)", "convert <integer> to string representation"),
             fn("LEFT$", "LEFT$(<string>,<integer>)",
@@ -75,20 +84,20 @@ std::vector<Group> fixedGroups()
             fn("LTRIM$", "LTRIM$(<string>)", "trim leading spaces from <string>"),
             fn("RTRIM$", "RTRIM$(<string>)", "trim trailing spaces from <string>"),
             fn("TRIM$", "TRIM$(<string>)", "trim leading and trailing spaces from <string>")}},
-          {QStringLiteral("date & time"),
+          {t("date & time"),
            {fn("TIME$", "TIME$(<string>)",
                "returns the current time in the format given by <string>"),
             fn("DATE$", "DATE$(<string>)",
                "returns the current date in the format given by <string>")}},
-          {QStringLiteral("checksum"),
+          {t("checksum"),
            {fn("CSUM$", "CSUM$(<integer>,<string>)",
                "returns the check characters for the data in <string> according to the "
                "algorithm selected by <integer> - see the on-line help for available "
                "algorithms")}}}},
         // The block forms go on separate lines: on one line the language
         // reads a single-line IF, and FOR's limit runs on into the body.
-        {QStringLiteral("Expressions"),
-         {{QStringLiteral("conditional"),
+        {t("Expressions"),
+         {{t("conditional"),
            {fn("IF...THEN", "IF <expression> THEN <statement>",
                "single line conditional statement"),
             fn("IF...THEN...ENDIF", "IF <expression> THEN\n<statement_list>\nENDIF",
@@ -96,12 +105,12 @@ std::vector<Group> fixedGroups()
             fn("IF...THEN...ELSE...ENDIF",
                "IF <expression> THEN\n<statement_list>\nELSE\n<statement_list>\nENDIF",
                "compound conditional statement with ELSE clause")}},
-          {QStringLiteral("loop"),
+          {t("loop"),
            {fn("FOR...TO...NEXT",
                "FOR <integer_variable=expression> TO <expression>\n<statement_list>\n"
                "NEXT <integer_variable>",
                "repeat <statement_list> for each value of <integer_variable>")}},
-          {QStringLiteral("branch"),
+          {t("branch"),
            {fn("GOTO", "GOTO <label>",
                "jump to statement following label (note - labels are denoted by a ':' "
                "suffix)")}}}},
@@ -115,14 +124,14 @@ std::vector<Group> Groups(const QStringList& variables)
     std::vector<Group> groups = fixedGroups();
     if (variables.isEmpty())
         return groups;
-    Group v{QStringLiteral("Variables"), {}};
+    Group v{t("Variables"), {}};
     const struct
     {
         const char* name;
         const char* suffix;
     } subs[] = {{"integer", ""}, {"floating point", "#"}, {"string", "$"}};
     for (const auto& s : subs) {
-        SubGroup sub{QString::fromLatin1(s.name), {}};
+        SubGroup sub{t(s.name), {}};
         for (const QString& name : variables) {
             const QString text = name + QLatin1String(s.suffix);
             sub.items.push_back({text, text, text});

@@ -42,13 +42,13 @@ constexpr int kScriptOk = 63191;
 CScriptPage1::CScriptPage1(CMacroScript* variable, QWidget* parent)
     : QWizardPage(parent), m_variable(variable)
 {
-    setTitle(QStringLiteral("Script"));
+    setTitle(tr("Script"));
     m_combo = new QComboBox(this);
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
-    auto* comboLabel = new QLabel(QStringLiteral("S&cript :"), this);
+    auto* comboLabel = new QLabel(tr("S&cript :"), this);
     comboLabel->setBuddy(m_combo);
-    m_save = new QPushButton(QStringLiteral("&Save"), this);
+    m_save = new QPushButton(tr("&Save"), this);
     m_editor = new QPlainTextEdit(this);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -57,19 +57,19 @@ CScriptPage1::CScriptPage1(CMacroScript* variable, QWidget* parent)
     m_items = new QListWidget(this);
     m_description = new QLabel(this);
     m_description->setWordWrap(true);
-    m_insert = new QPushButton(QStringLiteral("Insert"), this);
-    m_test = new QPushButton(QStringLiteral("Test"), this);
-    m_undo = new QPushButton(QStringLiteral("Undo"), this);
+    m_insert = new QPushButton(tr("Insert"), this);
+    m_test = new QPushButton(tr("Test"), this);
+    m_undo = new QPushButton(tr("Undo"), this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(comboLabel);
     top->addWidget(m_combo, 1);
     top->addWidget(m_save);
-    auto* language = new QGroupBox(QStringLiteral("Language"), this);
+    auto* language = new QGroupBox(tr("Language"), this);
     auto* grid = new QGridLayout(language);
-    grid->addWidget(new QLabel(QStringLiteral("Group"), language), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Sub-Group"), language), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Item"), language), 0, 2);
+    grid->addWidget(new QLabel(tr("Group"), language), 0, 0);
+    grid->addWidget(new QLabel(tr("Sub-Group"), language), 0, 1);
+    grid->addWidget(new QLabel(tr("Item"), language), 0, 2);
     grid->addWidget(m_groups, 1, 0);
     grid->addWidget(m_subGroups, 1, 1);
     grid->addWidget(m_items, 1, 2);
@@ -382,7 +382,7 @@ public:
             return sheet.exec() == QDialog::Accepted;
         }
         CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
-        sheet.AddPage(new CScriptPage1(&variable), QStringLiteral("Script"));
+        sheet.AddPage(new CScriptPage1(&variable), CScriptPage1::tr("Script"));
         return sheet.exec() == QDialog::Accepted;
     }
     bool RunCombinationDialog(QWidget* parent, CCombination& combination) override

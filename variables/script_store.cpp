@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 #include "variables/script_object.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <algorithm>
@@ -14,7 +15,8 @@ constexpr int kUnexpectedFileFormat = 63055;
 
 void reportNotSaved(const QString& path, const QString& reason)
 {
-    platform::ShowMessageText(QStringLiteral("Unable to save your macro scripts to %1.\n\n%2")
+    platform::ShowMessageText(QCoreApplication::translate(
+                                  "CScriptStore", "Unable to save your macro scripts to %1.\n\n%2")
                                   .arg(QDir::toNativeSeparators(path), reason),
                               platform::MB_ICONWARNING);
 }
@@ -41,8 +43,9 @@ bool ReportOversizedScript(const QString& name, const QString& text, const QStri
     if (platform::CodePage::encode(text).size() <= CScriptObject::MaxSourceBytes)
         return false;
     platform::ShowMessageText(
-        QStringLiteral("The macro script \"%1\" in %2 is longer than the limit of %3 bytes "
-                       "(1 MiB) and cannot run.")
+        QCoreApplication::translate(
+            "CScriptStore", "The macro script \"%1\" in %2 is longer than the limit of %3 bytes "
+                            "(1 MiB) and cannot run.")
             .arg(name, QDir::toNativeSeparators(file))
             .arg(CScriptObject::MaxSourceBytes),
         platform::MB_ICONWARNING);

@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,8 @@ int lockWaitMs = 5000;
 void report(const QString& path, const QString& why)
 {
     platform::ShowMessageText(
-        QStringLiteral("Serial number file %1:\n%2").arg(QDir::toNativeSeparators(path), why),
+        QCoreApplication::translate("CSerialNumStore", "Serial number file %1:\n%2")
+            .arg(QDir::toNativeSeparators(path), why),
         platform::MB_OK | platform::MB_ICONERROR);
 }
 
@@ -27,14 +29,14 @@ QString lockFailureText(platform::StoreLock::Failure failure)
     using F = platform::StoreLock::Failure;
     switch (failure) {
     case F::CannotCreate:
-        return QStringLiteral("Its lock file cannot be made.");
+        return QCoreApplication::translate("CSerialNumStore", "Its lock file cannot be made.");
     case F::CannotLock:
-        return QStringLiteral("It cannot be locked.");
+        return QCoreApplication::translate("CSerialNumStore", "It cannot be locked.");
     case F::InUse:
     case F::None:
         break;
     }
-    return QStringLiteral("The file is in use.");
+    return QCoreApplication::translate("CSerialNumStore", "The file is in use.");
 }
 
 // Why an update of the store file failed, with what follows from it after a
@@ -50,7 +52,8 @@ QString failureText(const platform::StoreUpdateError& e, const QString& afterLoc
     case S::Merge:
         return e.reason + afterRead;
     case S::Remove:
-        return QStringLiteral("The file cannot be deleted.") + afterWrite;
+        return QCoreApplication::translate("CSerialNumStore", "The file cannot be deleted.") +
+               afterWrite;
     case S::Write:
     case S::None:
         break;
@@ -188,7 +191,9 @@ bool CSerialNumStore::Save()
         &failed);
     if (!ok) {
         report(m_path, failureText(failed, QString(),
-                                   QStringLiteral("\nThe file was left as it is."), QString()));
+                                   QCoreApplication::translate("CSerialNumStore",
+                                                               "\nThe file was left as it is."),
+                                   QString()));
         return false;
     }
     m_map = merged;
@@ -250,9 +255,11 @@ bool CSerialNumStore::Take(const QString& name, const QString& fallback, const N
         &failed);
     if (!ok) {
         report(m_path,
-               failureText(failed, QStringLiteral("\nNothing was printed."),
-                           QStringLiteral("\nThe file was left as it is; nothing was printed."),
-                           QStringLiteral("\nNothing was printed.")));
+               failureText(
+                   failed, QCoreApplication::translate("CSerialNumStore", "\nNothing was printed."),
+                   QCoreApplication::translate(
+                       "CSerialNumStore", "\nThe file was left as it is; nothing was printed."),
+                   QCoreApplication::translate("CSerialNumStore", "\nNothing was printed.")));
         taken->clear();
         left->clear();
         return false;

@@ -65,32 +65,32 @@ public:
 
 CUccEanDialog::CUccEanDialog(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("GS1 Barcode Data"));
+    setWindowTitle(tr("GS1 Barcode Data"));
     ChooseAI = [](QWidget* owner) {
         CUccAppIDDlg chooser(owner);
         return chooser.exec() == QDialog::Accepted ? chooser.ChosenAI : -1;
     };
 
     m_list = new CListCtrlEx(this);
-    m_add = new QPushButton(QStringLiteral("Add..."), this);
-    m_delete = new QPushButton(QStringLiteral("Delete"), this);
-    m_up = new QPushButton(QStringLiteral("Up"), this);
-    m_down = new QPushButton(QStringLiteral("Down"), this);
+    m_add = new QPushButton(tr("Add..."), this);
+    m_delete = new QPushButton(tr("Delete"), this);
+    m_up = new QPushButton(tr("Up"), this);
+    m_down = new QPushButton(tr("Down"), this);
     m_type = new QComboBox(this);
-    m_nameLabel = new QLabel(QStringLiteral("Name"), this);
+    m_nameLabel = new QLabel(tr("Name"), this);
     m_name = new QComboBox(this);
-    m_promptLabel = new QLabel(QStringLiteral("Prompt"), this);
+    m_promptLabel = new QLabel(tr("Prompt"), this);
     m_prompt = new QLineEdit(this);
     m_prompt->setReadOnly(true);
     m_sample = new QLineEdit(this);
-    m_decimalsLabel = new QLabel(QStringLiteral("Decimal Places"), this);
+    m_decimalsLabel = new QLabel(tr("Decimal Places"), this);
     m_decimals = new QSpinBox(this);
     m_format = new QLabel(this);
-    m_prefixLabel = new QLabel(QStringLiteral("Prefix"), this);
+    m_prefixLabel = new QLabel(tr("Prefix"), this);
     m_prefix = new QLineEdit(this);
-    m_suffixLabel = new QLabel(QStringLiteral("Suffix"), this);
+    m_suffixLabel = new QLabel(tr("Suffix"), this);
     m_suffix = new QLineEdit(this);
-    m_check = new QCheckBox(QStringLiteral("Calculate Check Digit "), this);
+    m_check = new QCheckBox(tr("Calculate Check Digit "), this);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = box->button(QDialogButtonBox::Ok);
 
@@ -99,13 +99,13 @@ CUccEanDialog::CUccEanDialog(QWidget* parent) : QDialog(parent)
         buttons->addWidget(b);
     auto* grid = new QGridLayout;
     int row = 0;
-    grid->addWidget(new QLabel(QStringLiteral("Type"), this), row, 0);
+    grid->addWidget(new QLabel(tr("Type"), this), row, 0);
     grid->addWidget(m_type, row++, 1);
     grid->addWidget(m_nameLabel, row, 0);
     grid->addWidget(m_name, row++, 1);
     grid->addWidget(m_promptLabel, row, 0);
     grid->addWidget(m_prompt, row++, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Sample"), this), row, 0);
+    grid->addWidget(new QLabel(tr("Sample"), this), row, 0);
     grid->addWidget(m_sample, row++, 1);
     grid->addWidget(m_format, row++, 1);
     grid->addWidget(m_decimalsLabel, row, 0);
@@ -445,7 +445,7 @@ void CUccEanDialog::reject()
 
 CUccAppIDDlg::CUccAppIDDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("GS1 Application Identifiers"));
+    setWindowTitle(tr("GS1 Application Identifiers"));
     m_list = new CListCtrlEx(this);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_ok = box->button(QDialogButtonBox::Ok);

@@ -11,15 +11,16 @@
 
 CGS1DataBarSelect::CGS1DataBarSelect(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Select GS1 DataBar Type"));
+    setWindowTitle(tr("Select GS1 DataBar Type"));
     setObjectName(QStringLiteral("CGS1DataBarSelect"));
-    static const char* const names[kTypes] = {"Omnidirectional",         "Truncated", "Stacked",
-                                              "Stacked Omnidirectional", "Limited",   "Expanded"};
-    auto* box = new QGroupBox(QStringLiteral("Type"), this);
+    static const char* const names[kTypes] = {
+        QT_TR_NOOP("Omnidirectional"),         QT_TR_NOOP("Truncated"), QT_TR_NOOP("Stacked"),
+        QT_TR_NOOP("Stacked Omnidirectional"), QT_TR_NOOP("Limited"),   QT_TR_NOOP("Expanded")};
+    auto* box = new QGroupBox(tr("Type"), this);
     auto* boxLayout = new QVBoxLayout(box);
     m_group = new QButtonGroup(this);
     for (int i = 0; i < kTypes; ++i) {
-        m_radios[i] = new QRadioButton(QString::fromLatin1(names[i]), box);
+        m_radios[i] = new QRadioButton(tr(names[i]), box);
         m_radios[i]->setObjectName(QStringLiteral("type%1").arg(i));
         m_group->addButton(m_radios[i], i);
         boxLayout->addWidget(m_radios[i]);

@@ -35,7 +35,7 @@ CGS1DataBarView::CGS1DataBarView(QWidget* parent, CGS1DataBar* element)
     m_separator = new QComboBox(group);
     m_separator->setObjectName(QStringLiteral("separatorHeight"));
     for (int factor = 1; factor <= kSeparatorFactors; ++factor)
-        m_separator->addItem(QStringLiteral("x%1").arg(factor));
+        m_separator->addItem(tr("x%1").arg(factor));
     m_segments = new QComboBox(group);
     m_segments->setObjectName(QStringLiteral("segmentsPerRow"));
     for (int segments = kMinSegments; segments <= kMaxSegments; segments += 2)

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include <QCoreApplication>
+
 namespace matrixform {
 
 namespace {
@@ -68,17 +70,17 @@ int EccPosition(int eccType)
 
 QStringList DataMatrixFormatTexts()
 {
-    return {QStringLiteral("Numeric"),
-            QStringLiteral("Uppercase alphabetic"),
-            QStringLiteral("Uppercase alphabetic and punctuation"),
-            QStringLiteral("Uppercase alphanumeric"),
-            QStringLiteral("Full ASCII"),
-            QStringLiteral("Binary")};
+    return {QCoreApplication::translate("CDataMatrix", "Numeric"),
+            QCoreApplication::translate("CDataMatrix", "Uppercase alphabetic"),
+            QCoreApplication::translate("CDataMatrix", "Uppercase alphabetic and punctuation"),
+            QCoreApplication::translate("CDataMatrix", "Uppercase alphanumeric"),
+            QCoreApplication::translate("CDataMatrix", "Full ASCII"),
+            QCoreApplication::translate("CDataMatrix", "Binary")};
 }
 
 QString AutoFormatText()
 {
-    return QStringLiteral("Auto");
+    return QCoreApplication::translate("CDataMatrix", "Auto");
 }
 
 std::span<const SizeEntry> OddSizes()

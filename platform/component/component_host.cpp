@@ -68,7 +68,9 @@ QFunctionPointer ComponentHost::ResolveEntry(const QString& modulePath, const ch
     };
     const auto canonical = CheckModulePath(modulePath);
     if (!canonical)
-        return fail(QStringLiteral("%1 is not a module in %2").arg(modulePath, m_pluginFolder));
+        return fail(
+            QCoreApplication::translate("platform::ComponentHost", "%1 is not a module in %2")
+                .arg(modulePath, m_pluginFolder));
     QLibrary library(*canonical);
     library.setLoadHints(QLibrary::PreventUnloadHint);
     if (!library.load())

@@ -3,6 +3,7 @@
 #include "platform/ascii.h"
 #include "platform/atomic_file.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -281,20 +282,24 @@ bool ComponentStore::Update(const std::function<bool(Sections&)>& change, QStrin
         return false;
     };
     if (m_userFile.isEmpty())
-        return fail(QStringLiteral("No component store file"));
+        return fail(
+            QCoreApplication::translate("platform::ComponentStore", "No component store file"));
     Sections sections;
     const QFileInfo info(m_userFile);
     if (info.exists()) {
         const auto read = ReadFile(m_userFile);
         if (!read)
-            return fail(QStringLiteral("Cannot read %1").arg(m_userFile));
+            return fail(QCoreApplication::translate("platform::ComponentStore", "Cannot read %1")
+                            .arg(m_userFile));
         sections = *read;
     }
     if (!change(sections))
         return true; // nothing to change
     const QString folder = info.absolutePath();
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        return fail(QStringLiteral("Cannot create the folder %1").arg(folder));
+        return fail(
+            QCoreApplication::translate("platform::ComponentStore", "Cannot create the folder %1")
+                .arg(folder));
     QString why;
     if (!WriteFileAtomically(m_userFile, Serialize(sections), &why))
         return fail(why);
@@ -306,7 +311,8 @@ bool ComponentStore::RegisterClass(const ClassRegistration& reg, QString* error)
     if (!IsPlainName(reg.progId) || reg.progId.contains(QLatin1Char('/')) ||
         reg.modulePath.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Invalid class registration");
+            *error = QCoreApplication::translate("platform::ComponentStore",
+                                                 "Invalid class registration");
         return false;
     }
     return Update(
@@ -352,7 +358,8 @@ bool ComponentStore::RegisterTypeLib(const TypeLibRegistration& reg, QString* er
 {
     if (!IsPlainName(reg.version) || reg.version.contains(QLatin1Char('/'))) {
         if (error)
-            *error = QStringLiteral("Invalid type library version");
+            *error = QCoreApplication::translate("platform::ComponentStore",
+                                                 "Invalid type library version");
         return false;
     }
     return Update(
