@@ -8,6 +8,7 @@
 #include "tavelle_version.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
@@ -17,11 +18,12 @@ namespace {
 
 QByteArray usageOf(const char* name)
 {
-    return QStringLiteral("usage: %1 [-nosplash] [FILE.lab]\n"
-                          "       %1 /p FILE.lab             print one label on the default "
-                          "printer\n"
-                          "       %1 /pt FILE.lab PRINTER    print one label on PRINTER\n"
-                          "Flags may start with '/' or '-' in any letter case; \"--\" ends them.\n")
+    return QCoreApplication::translate(
+               "RunLabelProgram",
+               "usage: %1 [-nosplash] [FILE.lab]\n"
+               "       %1 /p FILE.lab             print one label on the default printer\n"
+               "       %1 /pt FILE.lab PRINTER    print one label on PRINTER\n"
+               "Flags may start with '/' or '-' in any letter case; \"--\" ends them.\n")
         .arg(QLatin1String(name))
         .toLocal8Bit();
 }
@@ -49,10 +51,12 @@ int RunLabelProgram(int argc, char** argv, const LabelProgram& program)
         // Qt holds file names as Unicode text: a name that is not UTF-8 cannot be opened
         // (it would read as a different, missing file). Say so instead.
         if (QFile::encodeName(fileName) != bytes) {
-            std::fprintf(stderr,
-                         "%s: the name \"%s\" is not UTF-8 text; the program cannot open "
-                         "such a file: rename it\n",
-                         name, argv[i]);
+            const QString why = QCoreApplication::translate(
+                "RunLabelProgram", "the name \"%1\" is not UTF-8 text; the program cannot "
+                                   "open such a file: rename it");
+            // The name goes out as the bytes it was given.
+            std::fprintf(stderr, "%s: %s\n", name,
+                         why.toLocal8Bit().replace("%1", bytes).constData());
             return 2;
         }
         raw << fileName;
