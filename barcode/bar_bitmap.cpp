@@ -328,6 +328,64 @@ void BarBitmap::Paint(QPainter& painter, const QRectF& target, const QRectF* cli
     painter.restore();
 }
 
+namespace {
+
+// The page's scale (72 / dpi) is not exact in binary, and PDF rasterisers
+// round a shape's extent outwards: a hair inside its edges, every pixel lands
+// on exactly one device dot.
+constexpr double kHair = 1.0 / 1024;
+
+// The black pixels of a 1-bit image as rectangles, each row's runs of black,
+// a band of equal rows one rectangle tall; false (rects incomplete) when they
+// come to more than limit.
+bool inkRects(const QImage& image, size_t limit, std::vector<QRect>& rects)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const qsizetype full = w / 8;
+    const uchar lastMask = uchar(0xFF << (8 - w % 8));
+    const auto sameRow = [&](const uchar* a, const uchar* b) {
+        return std::memcmp(a, b, size_t(full)) == 0 &&
+               (w % 8 == 0 || ((a[full] ^ b[full]) & lastMask) == 0);
+    };
+    const auto black = [](const uchar* row, int x) {
+        return !((row[x >> 3] >> (7 - (x & 7))) & 1);
+    };
+    rects.clear();
+    size_t band = 0; // the first rectangle of the band of rows above
+    const uchar* previous = nullptr;
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = image.constScanLine(y);
+        if (previous && sameRow(row, previous)) {
+            for (size_t i = band; i < rects.size(); ++i)
+                rects[i].setBottom(y);
+            continue;
+        }
+        previous = row;
+        band = rects.size();
+        for (int x = 0; x < w;) {
+            if ((x & 7) == 0 && row[x >> 3] == 0xFF) {
+                x += 8;
+                continue;
+            }
+            if (!black(row, x)) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < w && black(row, end))
+                ++end;
+            if (rects.size() == limit)
+                return false;
+            rects.emplace_back(x, y, end - x, 1);
+            x = end;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void BarBitmap::PaintUnscaled(QPainter& painter, const QPoint& topLeft) const
 {
     if (!IsAllocated())
@@ -339,13 +397,29 @@ void BarBitmap::PaintUnscaled(QPainter& painter, const QPoint& topLeft) const
     painter.setRenderHint(QPainter::LosslessImageRendering, true);
     const QPaintEngine* engine = painter.paintEngine();
     if (engine && engine->type() == QPaintEngine::Pdf) {
-        // The page's scale (72 / dpi) is not exact in binary, and PDF
-        // rasterisers round an image's extent outwards: a hair inside its
-        // edges, every pixel lands on exactly one device dot.
-        constexpr double kHair = 1.0 / 1024;
         const QRectF target(QPointF(topLeft) + QPointF(kHair, kHair),
                             QSizeF(m_image.width() - 2 * kHair, m_image.height() - 2 * kHair));
-        draw(painter, target);
+        // A symbol of few bars goes into the page as filled rectangles:
+        // smaller than the image and its compressed stream, and cheaper to
+        // write. Each is a hair inside its pixels' edges, as the image is.
+        constexpr size_t kMaxRects = 512;
+        std::vector<QRect> rects;
+        const bool blackOnWhite = GetDepth() == Depth::OneBit &&
+                                  m_image.color(0) == qRgb(0, 0, 0) &&
+                                  m_image.color(1) == qRgb(255, 255, 255);
+        if (blackOnWhite && inkRects(m_image, kMaxRects, rects)) {
+            std::vector<QRectF> shapes;
+            shapes.reserve(rects.size());
+            for (const QRect& r : rects)
+                shapes.emplace_back(QPointF(topLeft + r.topLeft()) + QPointF(kHair, kHair),
+                                    QSizeF(r.width() - 2 * kHair, r.height() - 2 * kHair));
+            painter.fillRect(target, Qt::white);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.drawRects(shapes.data(), int(shapes.size()));
+        } else {
+            draw(painter, target);
+        }
     } else {
         painter.drawImage(topLeft, m_image);
     }

@@ -78,7 +78,9 @@ public:
     // coordinates), clipped to clip when one is given, without smoothing.
     void Paint(QPainter& painter, const QRectF& target, const QRectF* clip = nullptr) const;
     // Paints the bitmap pixel for pixel with its top-left corner at the
-    // device pixel topLeft, whatever the painter's transform.
+    // device pixel topLeft, whatever the painter's transform. On a PDF a
+    // 1-bit bitmap of few black runs goes as filled rectangles, any other as
+    // an image; either way the same pixels at the device's resolution.
     void PaintUnscaled(QPainter& painter, const QPoint& topLeft) const;
 
     // The pixels, for readers and tests.

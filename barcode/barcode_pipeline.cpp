@@ -163,13 +163,17 @@ void CBarcode::RenderBars()
         RenderInvalid();
         return;
     }
+    // Every bar spans the same rows: the first is drawn, then copied down.
     const int hd = GetBarHeightDots();
-    int x = Margins[0];
-    for (qsizetype i = 0; i < Pattern.size(); ++i) {
-        const int w = ModuleWidths[size_t(Pattern[i] & 7)];
-        if (i % 2 == 0)
-            Bitmap.FillRect(x, Margins[2], w, hd);
-        x += w;
+    if (hd > 0) {
+        int x = Margins[0];
+        for (qsizetype i = 0; i < Pattern.size(); ++i) {
+            const int w = ModuleWidths[size_t(Pattern[i] & 7)];
+            if (i % 2 == 0)
+                Bitmap.FillRect(x, Margins[2], w, 1);
+            x += w;
+        }
+        Bitmap.RepeatRow(Margins[2], hd - 1);
     }
     RotateBitmap();
     CalcBarRect();

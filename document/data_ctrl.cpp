@@ -253,7 +253,9 @@ bool CCtrlLine::SetFocus()
         return false;
     target->setFocus(Qt::OtherFocusReason);
     if (Edit) {
-        Edit->selectAll();
+        // The same selection and cursor as selectAll(), which lays the
+        // field's text out again for every data set.
+        Edit->setSelection(0, int(Edit->text().size()));
     } else if (MultiEdit && target == MultiEdit) {
         MultiEdit->selectAll();
         MultiEdit->ensureCursorVisible();

@@ -222,53 +222,66 @@ TEST(BarBitmap, StretchedPaintKeepsEdgesSharpAndHonoursTheClip)
     }
 }
 
-// In a PDF a 1-bit bitmap stays one bit a pixel (a PDF engine turns any
-// other 1-bit image into RGB, a megabyte a label), and the page rasterised
-// at the device's resolution holds exactly the bitmap's pixels, opaque over
-// what lay beneath, whatever pen the painter held.
+// In a PDF a symbol of few bars becomes filled rectangles and any other
+// 1-bit bitmap stays one bit a pixel (a PDF engine turns any other 1-bit
+// image into RGB, a megabyte a label); either way the page rasterised at the
+// device's resolution holds exactly the bitmap's pixels, opaque over what
+// lay beneath, whatever pen the painter held.
 TEST(BarBitmap, StaysOneBitInAPdfWithTheSamePixels)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed";
     constexpr int dpi = 300;
-    BarBitmap b;
-    ASSERT_TRUE(b.Create(601, 97, Depth::OneBit));
+    // Bars of uneven tops and widths: rectangles. Modules of a two-dimensional
+    // symbol, too many runs for rectangles: the image.
+    BarBitmap bars;
+    ASSERT_TRUE(bars.Create(601, 97, Depth::OneBit));
     for (int x = 0; x < 601; x += 7)
-        b.FillRect(x, x % 3, 1 + x % 4, 90);
+        bars.FillRect(x, x % 3, 1 + x % 4, 90);
+    BarBitmap modules;
+    ASSERT_TRUE(modules.Create(601, 97, Depth::OneBit));
+    for (int y = 0; y < 97; y += 3)
+        for (int x = 0; x < 601; x += 5)
+            if ((x / 5 + y / 3) % 3 == 0)
+                modules.FillRect(x, y, 3, 3);
     const QPoint at(40, 30);
 
-    platform::PdfPrintBackend backend(QStringLiteral("PDF"), dpi);
-    const platform::DeviceSettings settings = *backend.defaultSettings(QStringLiteral("PDF"));
-    const QString folder = testing_support::makeFolder(QStringLiteral("bar_bitmap_pdf"));
-    const QString file = folder + QStringLiteral("/bars.pdf");
-    auto job = backend.startDoc(settings, {QStringLiteral("bars"), file});
-    ASSERT_TRUE(job);
-    QPainter* p = job->startPage();
-    ASSERT_TRUE(p);
-    p->fillRect(QRect(at, QSize(300, 60)), QColor(160, 160, 160));
-    p->setPen(Qt::red);
-    b.PaintUnscaled(*p, at);
-    ASSERT_TRUE(job->endDoc());
+    for (const bool asImage : {false, true}) {
+        SCOPED_TRACE(asImage ? "image" : "rectangles");
+        const BarBitmap& b = asImage ? modules : bars;
+        platform::PdfPrintBackend backend(QStringLiteral("PDF"), dpi);
+        const platform::DeviceSettings settings = *backend.defaultSettings(QStringLiteral("PDF"));
+        const QString folder = testing_support::makeFolder(QStringLiteral("bar_bitmap_pdf"));
+        const QString file = folder + QStringLiteral("/bars.pdf");
+        auto job = backend.startDoc(settings, {QStringLiteral("bars"), file});
+        ASSERT_TRUE(job);
+        QPainter* p = job->startPage();
+        ASSERT_TRUE(p);
+        p->fillRect(QRect(at, QSize(300, 60)), QColor(160, 160, 160));
+        p->setPen(Qt::red);
+        b.PaintUnscaled(*p, at);
+        ASSERT_TRUE(job->endDoc());
 
-    QFile pdf(file);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    const QByteArray bytes = pdf.readAll();
-    EXPECT_TRUE(bytes.contains("/BitsPerComponent 1"));
-    EXPECT_FALSE(bytes.contains("/BitsPerComponent 8"));
-    EXPECT_LT(bytes.size(), 20000);
+        QFile pdf(file);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        EXPECT_EQ(bytes.contains("/BitsPerComponent 1"), asImage);
+        EXPECT_FALSE(bytes.contains("/BitsPerComponent 8"));
+        EXPECT_LT(bytes.size(), 20000);
 
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-                  QStringLiteral("-singlefile"), file, folder + QStringLiteral("/page")});
-    ASSERT_TRUE(render.waitForFinished(60000));
-    const QImage page(folder + QStringLiteral("/page.pgm"));
-    ASSERT_FALSE(page.isNull());
-    const platform::Rect area = job->metrics().printableArea;
-    const QPoint origin(qRound(area.left * dpi / 254.0), qRound(area.top * dpi / 254.0));
-    int wrong = 0;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x)
-            wrong += qGray(page.pixel(origin + at + QPoint(x, y))) != b.Grey(x, y);
-    EXPECT_EQ(wrong, 0);
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                      QStringLiteral("-singlefile"), file, folder + QStringLiteral("/page")});
+        ASSERT_TRUE(render.waitForFinished(60000));
+        const QImage page(folder + QStringLiteral("/page.pgm"));
+        ASSERT_FALSE(page.isNull());
+        const platform::Rect area = job->metrics().printableArea;
+        const QPoint origin(qRound(area.left * dpi / 254.0), qRound(area.top * dpi / 254.0));
+        int wrong = 0;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                wrong += qGray(page.pixel(origin + at + QPoint(x, y))) != b.Grey(x, y);
+        EXPECT_EQ(wrong, 0);
+    }
 }

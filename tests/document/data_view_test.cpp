@@ -672,13 +672,19 @@ TEST_F(DataViewTest, AnAbortDuringASetStepsItAndRefocusesTheRows)
         if (n == 2)
             thePrintAbortFlag = 1;
     };
+    QLineEdit* entry = view->Rows()->Row(0)->Edit;
+    ASSERT_TRUE(entry);
+    entry->setText(QStringLiteral("Anna"));
     view->PrintPanel()->PrintButton()->setFocus();
     EXPECT_FALSE(view->PrintDataSets(3, 1, DestinationToPrinter, {}, 0));
     EXPECT_EQ(printedTexts(), (QStringList{"1", "2"}));
     EXPECT_EQ(number->GetData(), "3");
     EXPECT_EQ(sheet()->Position(), 2);
     ASSERT_EQ(view->Rows()->Row(0)->Element, name);
-    EXPECT_EQ(frame.focusWidget(), view->Rows()->Row(0)->Edit);
+    EXPECT_EQ(frame.focusWidget(), entry);
+    // The entry is selected whole, the cursor at its end, ready to be typed over.
+    EXPECT_EQ(entry->selectedText(), "Anna");
+    EXPECT_EQ(entry->cursorPosition(), 4);
 
     // The cancelled job is gone; the next Print starts a new one.
     EXPECT_FALSE(thePrinter.JobOpen());
