@@ -2,6 +2,7 @@
 
 #include "platform/pdf_print_backend.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
@@ -507,21 +508,26 @@ public:
     bool open(const PaperForm& paper, PrintError* error)
     {
         if (!m_spool.open()) {
-            *error = {
-                PrintErrorCode::OutputFailed,
-                QStringLiteral("Unable to create a spool file: %1").arg(m_spool.errorString())};
+            *error = {PrintErrorCode::OutputFailed,
+                      QCoreApplication::translate("platform::CupsPrintBackend",
+                                                  "Unable to create a spool file: %1")
+                          .arg(m_spool.errorString())};
             return false;
         }
         m_http = m_connection->get();
         if (!m_http) {
             *error = {PrintErrorCode::ServerUnavailable,
-                      QStringLiteral("The print system does not answer: %1").arg(lastCupsError())};
+                      QCoreApplication::translate("platform::CupsPrintBackend",
+                                                  "The print system does not answer: %1")
+                          .arg(lastCupsError())};
             return false;
         }
         const int id = createJob();
         if (id <= 0) {
             *error = {PrintErrorCode::JobRejected,
-                      QStringLiteral("The print job cannot start: %1").arg(lastCupsError())};
+                      QCoreApplication::translate("platform::CupsPrintBackend",
+                                                  "The print job cannot start: %1")
+                          .arg(lastCupsError())};
             return false;
         }
         setJobId(id);
@@ -537,7 +543,9 @@ protected:
     {
         QPainter* painter = m_writer->beginPage();
         if (!painter)
-            setError(PrintErrorCode::OutputFailed, QStringLiteral("Unable to begin a PDF page."));
+            setError(PrintErrorCode::OutputFailed,
+                     QCoreApplication::translate("platform::CupsPrintBackend",
+                                                 "Unable to begin a PDF page."));
         return painter;
     }
 
@@ -552,15 +560,18 @@ protected:
             return true;
         }
         if (!written) {
-            setError(
-                PrintErrorCode::OutputFailed,
-                QStringLiteral("Unable to write the spool file: %1").arg(m_spool.errorString()));
+            setError(PrintErrorCode::OutputFailed,
+                     QCoreApplication::translate("platform::CupsPrintBackend",
+                                                 "Unable to write the spool file: %1")
+                         .arg(m_spool.errorString()));
             cancel();
             return false;
         }
         if (!m_http) {
             setError(PrintErrorCode::JobRejected,
-                     QStringLiteral("The print job cannot start: %1").arg(lastCupsError()));
+                     QCoreApplication::translate("platform::CupsPrintBackend",
+                                                 "The print job cannot start: %1")
+                         .arg(lastCupsError()));
             return false;
         }
         // The job may have waited long (data entry keeps a job open while the user types), and
@@ -572,7 +583,9 @@ protected:
             const int id = m_http ? createJob() : 0;
             if (id <= 0) {
                 setError(PrintErrorCode::JobRejected,
-                         QStringLiteral("The print job cannot start: %1").arg(lastCupsError()));
+                         QCoreApplication::translate("platform::CupsPrintBackend",
+                                                     "The print job cannot start: %1")
+                             .arg(lastCupsError()));
                 return false;
             }
             setJobId(id);
@@ -581,7 +594,9 @@ protected:
         if (sent == Sent::Taken)
             return true;
         setError(PrintErrorCode::JobRejected,
-                 QStringLiteral("The print system did not take the job: %1").arg(lastCupsError()));
+                 QCoreApplication::translate("platform::CupsPrintBackend",
+                                             "The print system did not take the job: %1")
+                     .arg(lastCupsError()));
         reconnect(true);
         cancel();
         return false;
@@ -745,7 +760,8 @@ bool CupsPrintBackend::reachable()
     if (m_probed.isValid() && m_probed.elapsed() < qint64(SchedulerTimeout * 1000)) {
         if (!m_reachable)
             setError(PrintErrorCode::ServerUnavailable,
-                     QStringLiteral("The print system cannot be reached."));
+                     QCoreApplication::translate("platform::CupsPrintBackend",
+                                                 "The print system cannot be reached."));
         return m_reachable;
     }
     // Asked on the run's connection, which the jobs then use.
@@ -757,14 +773,17 @@ bool CupsPrintBackend::reachable()
     m_probed.start();
     if (!m_reachable)
         setError(PrintErrorCode::ServerUnavailable,
-                 QStringLiteral("The print system cannot be reached."));
+                 QCoreApplication::translate("platform::CupsPrintBackend",
+                                             "The print system cannot be reached."));
     return m_reachable;
 }
 
 std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer)
 {
     if (printer.isEmpty()) {
-        setError(PrintErrorCode::NoPrinter, QStringLiteral("No printer is selected."));
+        setError(
+            PrintErrorCode::NoPrinter,
+            QCoreApplication::translate("platform::CupsPrintBackend", "No printer is selected."));
         return std::nullopt;
     }
     if (!reachable())
@@ -777,7 +796,9 @@ std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer
     QPrinterInfo info = QPrinterInfo::printerInfo(printer);
     if (info.isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
         setError(PrintErrorCode::NoPrinter,
-                 QStringLiteral("No printer is installed, or the print system does not answer."));
+                 QCoreApplication::translate(
+                     "platform::CupsPrintBackend",
+                     "No printer is installed, or the print system does not answer."));
         return std::nullopt;
     }
     if (info.isNull()) {
@@ -813,7 +834,9 @@ QString CupsPrintBackend::defaultPrinter()
         return {};
     const QString name = answers().queueList().defaultQueue;
     if (name.isEmpty())
-        setError(PrintErrorCode::NoPrinter, QStringLiteral("No default printer is set."));
+        setError(PrintErrorCode::NoPrinter,
+                 QCoreApplication::translate("platform::CupsPrintBackend",
+                                             "No default printer is set."));
     else
         clearError();
     return name;
@@ -929,7 +952,9 @@ std::optional<CupsPrintBackend::Resolved> CupsPrintBackend::resolve(const Device
     const std::vector<PaperForm> forms = formsOf(*info);
     const auto paper = resolvePaper(settings, forms, defaultFormOf(*info, forms));
     if (!paper) {
-        setError(PrintErrorCode::BadSettings, QStringLiteral("No paper size is set."));
+        setError(
+            PrintErrorCode::BadSettings,
+            QCoreApplication::translate("platform::CupsPrintBackend", "No paper size is set."));
         return std::nullopt;
     }
     const DestAttributes a = known.dest(settings.printerName);
