@@ -172,9 +172,10 @@ bool RecordNavigator::PrintAll()
             break;
         }
     }
-    m_host.EndPrintRun();
+    // A job the print system did not take fails the run, also when it was the last one.
+    const bool ended = m_host.EndPrintRun();
     m_host.LockExit(true);
-    return complete;
+    return complete && ended;
 }
 
 bool RecordNavigator::AddToStore()

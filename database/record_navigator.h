@@ -25,8 +25,9 @@ public:
     // Keeps the pane open while Print All runs (false), releases it (true).
     virtual void LockExit(bool unlock) = 0;
     // Print All of `records` records begins and ends: one print request.
+    // EndPrintRun is false when a job of the run was not printed.
     virtual void BeginPrintRun(int records) { (void)records; }
-    virtual void EndPrintRun() {}
+    virtual bool EndPrintRun() { return true; }
     // The operator leaves data entry (Esc in the navigator).
     virtual void RequestExit() {}
     // The first entry row takes the focus (after Add To Data Store).

@@ -392,10 +392,10 @@ void CDataView::BeginPrintRun(int records)
     thePrinter.BeginRequest(records);
 }
 
-void CDataView::EndPrintRun()
+bool CDataView::EndPrintRun()
 {
     // A failure ending the job has been reported by the printer.
-    thePrinter.EndRequest();
+    return thePrinter.EndRequest();
 }
 
 bool CDataView::PrintAborted() const

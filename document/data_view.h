@@ -80,7 +80,7 @@ public:
     bool PrintAborted() const override;
     void FocusFirstEntry() override;
     void BeginPrintRun(int records) override;
-    void EndPrintRun() override;
+    bool EndPrintRun() override;
 
     // --- DataEntrySession (the print panel) ---
     bool PrintDataSets(int count, int copies, int destination, const QString& outputFile,

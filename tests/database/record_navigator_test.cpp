@@ -49,10 +49,12 @@ public:
     }
     bool PrintAborted() const override { return false; }
     void LockExit(bool unlock) override { locks << unlock; }
+    bool EndPrintRun() override { return runEnds; }
 
     QString key;
     QString desc;
     QString failing;
+    bool runEnds = true; // the run's end finds every job taken
     QStringList printed;
     QList<bool> locks;
     int refreshes = 0;
@@ -168,6 +170,17 @@ TEST_F(NavigatorTest, PrintAllAsksOnceAndStopsAtARecordThatDidNotPrint)
     pane.printed.clear();
     EXPECT_FALSE(navigator.PrintAll());
     EXPECT_TRUE(pane.printed.isEmpty());
+}
+
+// A job the print system did not take, known only when the run ends (the
+// run's one job ends with the request), fails Print All.
+TEST_F(NavigatorTest, PrintAllFailsWhenTheRunsEndFindsAJobNotTaken)
+{
+    open(LINK_DATA_SOURCE, {"A", "B"});
+    pane.runEnds = false;
+    EXPECT_FALSE(navigator.PrintAll());
+    EXPECT_EQ(pane.printed, (QStringList{"A", "B"}));
+    EXPECT_EQ(pane.locks, (QList<bool>{false, true}));
 }
 
 TEST_F(NavigatorTest, PrintAllAsksTheSpreadsheetWarningPerRecord)
