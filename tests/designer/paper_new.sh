@@ -23,9 +23,14 @@ xdotool key alt+b
 x11_type_path "$picture"
 x11_gone '^Select Background$' "the dialog did not take the picture"
 
-# OK, the dialog's default button.
-xdotool windowfocus --sync "$dialog" 2>/dev/null
-xdotool key Return
+# OK, the dialog's default button. On a loaded machine the key can come
+# before the dialog has the focus back from the file dialog: then once more.
+for _ in 1 2; do
+  xdotool windowfocus --sync "$dialog" 2>/dev/null
+  sleep 0.5
+  xdotool key Return
+  x11_went '^Paper Design$' && break
+done
 x11_gone '^Paper Design$' "Paper Design did not close"
 sleep 1
 import -window root "$pictures/after.png" || fail "no picture"

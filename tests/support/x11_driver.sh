@@ -49,14 +49,20 @@ x11_main_window() {
   x11_focus "$wid"
 }
 
-# x11_gone TITLE-PATTERN WHAT: waits up to ten seconds for the window of that
-# title to go; fails saying WHAT did not happen when it stays.
-x11_gone() {
-  for _ in $(seq 40); do
+# x11_went TITLE-PATTERN [TRIES]: whether the window of that title has gone
+# within TRIES quarter seconds (40 unless told).
+x11_went() {
+  for _ in $(seq "${2:-40}"); do
     [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && return 0
     sleep 0.25
   done
-  fail "$2"
+  return 1
+}
+
+# x11_gone TITLE-PATTERN WHAT: waits up to ten seconds for the window of that
+# title to go; fails saying WHAT did not happen when it stays.
+x11_gone() {
+  x11_went "$1" || fail "$2"
 }
 
 # x11_menu KEY...: the keys one after another, as a menu is walked by its
