@@ -1,10 +1,11 @@
 #include "barcode/bar_bitmap.h"
 
+#include "platform/byte_order.h"
+
 #include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <vector>
 
@@ -15,11 +16,6 @@ namespace {
 struct OneBitPixels
 {
     static int get(const uchar* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
-    static void set(uchar* row, int x, int v)
-    {
-        const uchar mask = uchar(0x80 >> (x & 7));
-        row[x >> 3] = v ? uchar(row[x >> 3] | mask) : uchar(row[x >> 3] & ~mask);
-    }
 };
 
 struct BytePixels
@@ -107,16 +103,6 @@ void turnOneBitQuarter(const QImage& src, QImage& dst, int quarters)
 // reverse order, moves left by the padding bits of its last byte.
 void turnOneBitHalf(const QImage& src, QImage& dst)
 {
-    static const std::array<uchar, 256> reversed = [] {
-        std::array<uchar, 256> table{};
-        for (int v = 0; v < 256; ++v) {
-            int r = 0;
-            for (int bit = 0; bit < 8; ++bit)
-                r |= ((v >> bit) & 1) << (7 - bit);
-            table[size_t(v)] = uchar(r);
-        }
-        return table;
-    }();
     const int w = src.width();
     const int h = src.height();
     const int bytes = (w + 7) / 8;
@@ -126,7 +112,7 @@ void turnOneBitHalf(const QImage& src, QImage& dst)
     for (int y = 0; y < h; ++y) {
         const uchar* from = src.constScanLine(y);
         for (int k = 0; k < bytes; ++k)
-            row[size_t(k)] = reversed[from[bytes - 1 - k]];
+            row[size_t(k)] = platform::reversedBits(from[bytes - 1 - k]);
         uchar* to = dst.scanLine(h - 1 - y);
         for (int k = 0; k < bytes; ++k)
             to[k] = pad ? uchar(row[size_t(k)] << pad | row[size_t(k) + 1] >> (8 - pad))
@@ -348,9 +334,7 @@ bool inkRects(const QImage& image, size_t limit, std::vector<QRect>& rects)
         return std::memcmp(a, b, size_t(full)) == 0 &&
                (w % 8 == 0 || ((a[full] ^ b[full]) & lastMask) == 0);
     };
-    const auto black = [](const uchar* row, int x) {
-        return !((row[x >> 3] >> (7 - (x & 7))) & 1);
-    };
+    const auto black = [](const uchar* row, int x) { return !OneBitPixels::get(row, x); };
     rects.clear();
     size_t band = 0; // the first rectangle of the band of rows above
     const uchar* previous = nullptr;

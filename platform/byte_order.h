@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QtEndian>
 
+#include <array>
+
 // Little-endian fields of outside bytes, read where the caller has checked
 // that the bytes are there.
 namespace platform {
@@ -35,6 +37,21 @@ inline quint32 le32(const QByteArray& b, qsizetype at)
 inline quint64 le64(const QByteArray& b, qsizetype at)
 {
     return le64(b.constData() + at);
+}
+
+// A byte with its bits in reverse order: bit 0 becomes bit 7 (rows of pixels
+// kept least significant bit first, or turned end for end).
+inline quint8 reversedBits(quint8 b)
+{
+    static constexpr std::array<quint8, 256> table = [] {
+        std::array<quint8, 256> t{};
+        for (int v = 0; v < 256; ++v)
+            for (int i = 0; i < 8; ++i)
+                if (v & (1 << i))
+                    t[size_t(v)] |= quint8(0x80 >> i);
+        return t;
+    }();
+    return table[b];
 }
 
 } // namespace platform

@@ -1,8 +1,8 @@
 #include "barcode/matrix/zint_symbol.h"
+#include "platform/byte_order.h"
 
 #include <zint.h>
 
-#include <array>
 #include <memory>
 
 namespace matrix {
@@ -73,20 +73,12 @@ ModuleRows EncodeZint(const ZintRequest& request, const QByteArray& data)
     out.text = QByteArray(reinterpret_cast<const char*>(symbol->text));
     // libzint keeps each row least significant bit first: a byte at a time, its bits reversed,
     // the bits past the last column cleared.
-    static constexpr auto reversed = [] {
-        std::array<unsigned char, 256> table{};
-        for (int b = 0; b < 256; ++b)
-            for (int i = 0; i < 8; ++i)
-                if (b & (1 << i))
-                    table[size_t(b)] |= static_cast<unsigned char>(0x80 >> i);
-        return table;
-    }();
     const int tailBits = out.columns % 8;
     const auto tailMask = static_cast<unsigned char>(tailBits ? 0xFF << (8 - tailBits) : 0xFF);
     for (int r = 0; r < out.rows; ++r) {
         unsigned char* row = out.bits.data() + size_t(r) * size_t(stride);
         for (int b = 0; b < stride; ++b)
-            row[b] = reversed[symbol->encoded_data[r][b]];
+            row[b] = platform::reversedBits(symbol->encoded_data[r][b]);
         row[stride - 1] &= tailMask;
     }
     return out;
