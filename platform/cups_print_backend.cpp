@@ -14,6 +14,7 @@
 #include <cups/ppd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -32,6 +33,8 @@ constexpr double JobConnectionTimeout = 30.0;
 // A connection idle for longer than this is opened afresh before its next use: the scheduler
 // may have closed it meanwhile (it closes idle clients).
 constexpr qint64 ConnectionReuseMs = 5000;
+// Where the library looks for the system's lpoptions file when CUPS_SERVERROOT does not say.
+constexpr const char* DefaultServerRoot = "/etc/cups";
 // Job names (job-name is a name of at most 255 octets).
 constexpr qsizetype MaxJobNameBytes = 255;
 
@@ -50,9 +53,11 @@ QByteArray jobName(const QString& title)
     return bytes;
 }
 
-// Whether the scheduler answers a request on http within SchedulerTimeout.
-bool schedulerAnswers(http_t* http)
+// Whether the scheduler answers a request on http within SchedulerTimeout; what it names as its
+// default queue goes to `serverDefault` (empty when it has none).
+bool schedulerAnswers(http_t* http, QString* serverDefault)
 {
+    serverDefault->clear();
     if (!http)
         return false;
     httpSetTimeout(http, SchedulerTimeout, nullptr, nullptr);
@@ -65,6 +70,8 @@ bool schedulerAnswers(http_t* http)
                  "printer-name");
     ipp_t* response = cupsDoRequest(http, request, "/");
     const bool answered = response != nullptr;
+    if (ipp_attribute_t* name = ippFindAttribute(response, "printer-name", IPP_TAG_NAME))
+        *serverDefault = QString::fromUtf8(ippGetString(name, 0, nullptr));
     ippDelete(response);
     return answered;
 }
@@ -141,14 +148,27 @@ std::vector<PaperBin> makeBins(const DestAttributes& a)
     return bins;
 }
 
+// The scheduler's address of queue `queue`.
+QByteArray printerUri(const QByteArray& queue)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.constData());
+    return QByteArray(uri);
+}
+
 DestAttributes queryDest(const QString& printer)
 {
     DestAttributes a;
-    const auto [queue, instance] = splitName(printer);
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
-                                         instance.isEmpty() ? nullptr : instance.constData());
-    if (!dest)
-        return a;
+    auto [queue, instance] = splitName(printer);
+    // The queue's address is all the library needs of the destination here: no request for
+    // the destination's own description.
+    cups_dest_t destination{};
+    destination.name = queue.data();
+    destination.instance = instance.isEmpty() ? nullptr : instance.data();
+    destination.num_options = cupsAddOption("printer-uri-supported", printerUri(queue).constData(),
+                                            0, &destination.options);
+    cups_dest_t* dest = &destination;
     if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
         if (ipp_attribute_t* r =
                 cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
@@ -189,37 +209,180 @@ DestAttributes queryDest(const QString& printer)
         }
         cupsFreeDestInfo(info);
     }
-    cupsFreeDests(1, dest);
+    cupsFreeOptions(destination.num_options, destination.options);
     return a;
 }
 
-// The queues the client knows, from one list of destinations (the one Qt's print support reads
-// the default from): where each one's output goes (its device, or for a remote queue the
+} // namespace
+
+// The queues the client knows, as the library's list of destinations has them (the list Qt's
+// print support shows): the scheduler's queues with the instances the lpoptions files add, in
+// the library's order, each with where its output goes (its device, or for a remote queue the
 // queue's address), and which is the default.
 struct QueueList
 {
-    QHash<QString, QString> ports;
+    std::vector<PrinterInfo> queues;
     QString defaultQueue;
+
+    // The queue listed under `name`; null when there is none. The library's list finds a
+    // queue by its exact name only (LPDEST=QUEUE does not name "queue").
+    const PrinterInfo* find(const QString& name) const
+    {
+        for (const PrinterInfo& q : queues)
+            if (q.name == name)
+                return &q;
+        return nullptr;
+    }
+    QString port(const QString& name) const
+    {
+        const PrinterInfo* q = find(name);
+        return q ? q->port : QString();
+    }
 };
 
-QueueList listQueues()
+namespace {
+
+// The Dest and Default lines of an lpoptions file: each adds the instance it names of a known
+// queue (lines naming no queue add nothing); when `takesDefault`, the last Default line names the
+// default, and one naming no queue leaves none.
+void readOptionsFile(QueueList& list, const QString& path, bool takesDefault)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const auto wordEnd = [](const QByteArray& text) {
+        qsizetype end = 0;
+        while (end < text.size() && !std::isspace(uchar(text[end])))
+            ++end;
+        return end;
+    };
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('#'))
+            continue;
+        const qsizetype keywordEnd = wordEnd(line);
+        const QByteArray keyword = line.left(keywordEnd).toLower();
+        if (keyword != "dest" && keyword != "default")
+            continue;
+        const QByteArray rest = line.mid(keywordEnd).trimmed();
+        const QString destination = QString::fromUtf8(rest.left(wordEnd(rest)));
+        const qsizetype slash = destination.indexOf(QLatin1Char('/'));
+        const PrinterInfo* base = list.find(slash < 0 ? destination : destination.left(slash));
+        const bool isDefault = keyword == "default" && takesDefault;
+        if (!base) {
+            if (isDefault)
+                list.defaultQueue.clear();
+            continue;
+        }
+        QString listed = base->name;
+        if (slash >= 0) {
+            if (const PrinterInfo* instance = list.find(destination)) {
+                listed = instance->name;
+            } else {
+                // An instance is its queue under another name, as the name is spelled here.
+                PrinterInfo copy = *base;
+                copy.name = destination;
+                listed = copy.name;
+                list.queues.push_back(copy);
+            }
+        }
+        if (isDefault)
+            list.defaultQueue = listed;
+    }
+}
+
+// The library's way to the default: LPDEST, or PRINTER unless it says "lp", names it (an
+// instance there is never found); else the scheduler's default; then, when no variable named it,
+// a Default line of the system's lpoptions file and over it one of the user's.
+void settleDefault(QueueList& list, const QString& serverDefault)
+{
+    QByteArray variable = qgetenv("LPDEST");
+    bool named = qEnvironmentVariableIsSet("LPDEST");
+    if (!named && qEnvironmentVariableIsSet("PRINTER") && qgetenv("PRINTER") != "lp") {
+        variable = qgetenv("PRINTER");
+        named = true;
+    }
+    const QString wanted = named ? QString::fromLocal8Bit(variable) : serverDefault;
+    // Looked up before the lpoptions files add their instances.
+    list.defaultQueue = list.find(wanted) ? wanted : QString();
+    const QByteArray root = qEnvironmentVariableIsSet("CUPS_SERVERROOT")
+                                ? qgetenv("CUPS_SERVERROOT")
+                                : QByteArray(DefaultServerRoot);
+    readOptionsFile(list, QFile::decodeName(root + "/lpoptions"), !named);
+    if (qEnvironmentVariableIsSet("HOME"))
+        readOptionsFile(list, QFile::decodeName(qgetenv("HOME") + "/.cups/lpoptions"), !named);
+}
+
+// Asked on http with one small request for the queues; the library's list also reads the whole
+// description of the default queue, a field at a time, and Qt's asks each queue again.
+QueueList listQueues(http_t* http, const QString& serverDefault)
 {
     QueueList list;
-    cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    for (int i = 0; i < n; ++i) {
-        const cups_dest_t& d = dests[i];
-        const char* uri = cupsGetOption("device-uri", d.num_options, d.options);
-        if (!uri)
-            uri = cupsGetOption("printer-uri-supported", d.num_options, d.options);
-        QString name = QString::fromUtf8(d.name);
-        if (d.instance)
-            name += QLatin1Char('/') + QString::fromUtf8(d.instance);
-        if (d.is_default && list.defaultQueue.isEmpty())
-            list.defaultQueue = name;
-        list.ports.insert(name, uri ? QString::fromUtf8(uri) : QString());
+    if (!http)
+        return list;
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    static const char* const wanted[] = {"printer-name",          "device-uri",
+                                         "printer-uri-supported", "printer-info",
+                                         "printer-location",      "printer-make-and-model"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  int(std::size(wanted)), nullptr, wanted);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    PrinterInfo queue;
+    QString address;
+    const auto addQueue = [&] {
+        if (!queue.name.isEmpty() && !list.find(queue.name)) {
+            if (queue.port.isEmpty())
+                queue.port = address;
+            list.queues.push_back(queue);
+        }
+        queue = {};
+        address.clear();
+    };
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        const char* attribute = ippGetName(a);
+        if (ippGetGroupTag(a) != IPP_TAG_PRINTER || !attribute) {
+            addQueue();
+            continue;
+        }
+        // A list of values as the library keeps it among a destination's options.
+        QStringList values;
+        for (int i = 0; i < ippGetCount(a); ++i)
+            values.push_back(QString::fromUtf8(ippGetString(a, i, nullptr)));
+        const QString value = values.join(QLatin1Char(','));
+        if (!qstrcmp(attribute, "printer-name"))
+            queue.name = value;
+        else if (!qstrcmp(attribute, "device-uri"))
+            queue.port = value;
+        else if (!qstrcmp(attribute, "printer-uri-supported"))
+            address = value;
+        else if (!qstrcmp(attribute, "printer-info"))
+            queue.description = value;
+        else if (!qstrcmp(attribute, "printer-location"))
+            queue.location = value;
+        else if (!qstrcmp(attribute, "printer-make-and-model"))
+            queue.driver = value;
     }
-    cupsFreeDests(n, dests);
+    addQueue();
+    ippDelete(response);
+    settleDefault(list, serverDefault);
+    // By name, then instance (none first), neither minding case.
+    const auto key = [](const PrinterInfo& q) {
+        const qsizetype slash = q.name.indexOf(QLatin1Char('/'));
+        return std::pair(slash < 0 ? q.name : q.name.left(slash),
+                         slash < 0 ? QString() : q.name.mid(slash + 1));
+    };
+    std::stable_sort(list.queues.begin(), list.queues.end(),
+                     [&](const PrinterInfo& a, const PrinterInfo& b) {
+                         const auto [aName, aInstance] = key(a);
+                         const auto [bName, bInstance] = key(b);
+                         if (const int c = aName.compare(bName, Qt::CaseInsensitive))
+                             return c < 0;
+                         return aInstance.compare(bInstance, Qt::CaseInsensitive) < 0;
+                     });
+    for (PrinterInfo& q : list.queues)
+        q.isDefault = q.name == list.defaultQueue;
     return list;
 }
 
@@ -388,15 +551,6 @@ JobState mapJobState(int state, const QStringList& reasons)
     default:
         return JobState::Unknown;
     }
-}
-
-// The scheduler's address of queue `queue`.
-QByteArray printerUri(const QByteArray& queue)
-{
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                     "/printers/%s", queue.constData());
-    return QByteArray(uri);
 }
 
 // The state of job `jobId` on queue `queue`; Unknown when the job is not that queue's.
@@ -731,12 +885,11 @@ struct CupsPrintBackend::Answers
             it = dests.insert(printer, queryDest(printer));
         return *it;
     }
-    // Asked once for ports and the default: each QPrinterInfo question of them asks the
-    // scheduler for every destination again.
-    const QueueList& queueList()
+    // Asked once for the list, the ports and the default.
+    const QueueList& queueList(http_t* http, const QString& serverDefault)
     {
         if (!queues)
-            queues = listQueues();
+            queues = listQueues(http, serverDefault);
         return *queues;
     }
 };
@@ -765,7 +918,7 @@ bool CupsPrintBackend::reachable()
         return m_reachable;
     }
     // Asked on the run's connection, which the jobs then use.
-    m_reachable = schedulerAnswers(m_connection->get());
+    m_reachable = schedulerAnswers(m_connection->get(), &m_serverDefault);
     if (m_reachable)
         m_connection->setJobTimeout();
     else
@@ -776,6 +929,11 @@ bool CupsPrintBackend::reachable()
                  QCoreApplication::translate("platform::CupsPrintBackend",
                                              "The print system cannot be reached."));
     return m_reachable;
+}
+
+const QueueList& CupsPrintBackend::queueList()
+{
+    return answers().queueList(m_connection->get(), m_serverDefault);
 }
 
 std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer)
@@ -813,26 +971,17 @@ std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer
 
 std::vector<PrinterInfo> CupsPrintBackend::printers()
 {
-    std::vector<PrinterInfo> result;
     if (!reachable())
-        return result;
+        return {};
     clearError();
-    const QList<QPrinterInfo> available = QPrinterInfo::availablePrinters();
-    if (available.isEmpty())
-        return result;
-    const QueueList& queues = answers().queueList();
-    for (const QPrinterInfo& p : available)
-        result.push_back({p.printerName(), p.description(), p.location(), p.makeAndModel(),
-                          queues.ports.value(p.printerName()),
-                          p.printerName() == queues.defaultQueue});
-    return result;
+    return queueList().queues;
 }
 
 QString CupsPrintBackend::defaultPrinter()
 {
     if (!reachable())
         return {};
-    const QString name = answers().queueList().defaultQueue;
+    const QString name = queueList().defaultQueue;
     if (name.isEmpty())
         setError(PrintErrorCode::NoPrinter,
                  QCoreApplication::translate("platform::CupsPrintBackend",
@@ -847,13 +996,10 @@ std::optional<PrinterInfo> CupsPrintBackend::printerInfo(const QString& printer)
     const auto info = findPrinter(printer);
     if (!info)
         return std::nullopt;
-    const QueueList& queues = answers().queueList();
-    return PrinterInfo{info->printerName(),
-                       info->description(),
-                       info->location(),
-                       info->makeAndModel(),
-                       queues.ports.value(printer),
-                       info->printerName() == queues.defaultQueue};
+    const QueueList& queues = queueList();
+    return PrinterInfo{info->printerName(),  info->description(),
+                       info->location(),     info->makeAndModel(),
+                       queues.port(printer), info->printerName() == queues.defaultQueue};
 }
 
 std::vector<PaperForm> CupsPrintBackend::forms(const QString& printer)

@@ -11,9 +11,11 @@ class QPrinterInfo;
 namespace platform {
 
 struct DriverMargins;
+struct QueueList;
 
 // The print system of the machine: CUPS, the scheduler named by CUPS_SERVER or the client
-// configuration. Printers, papers and printable areas come from Qt's print support; the
+// configuration. The list of printers and the default come from one request of ours (settled
+// the way the library settles them); papers and printable areas from Qt's print support; the
 // default resolution, copies, paper sources, job submission and job state from libcups.
 // A job's pages are drawn into a PDF in a temporary file; StartDoc creates the CUPS job (so
 // its id is known from the start and its state reads as Spooling while the program writes
@@ -47,6 +49,8 @@ private:
     // What the printers told, kept as long as the scheduler's answer is: a print run of many
     // jobs asks each printer once.
     Answers& answers();
+    // The queues, their ports and the default, asked once per answer.
+    const QueueList& queueList();
     std::optional<QPrinterInfo> findPrinter(const QString& printer);
     std::optional<Resolved> resolve(const DeviceSettings& settings);
     // The margins of the printer's driver description, fetched once per run on the run's
@@ -55,6 +59,8 @@ private:
     int m_nextFileJobId = 1;
     QElapsedTimer m_probed;
     bool m_reachable = false;
+    // The scheduler's default queue, as the probe was told it.
+    QString m_serverDefault;
     std::unique_ptr<Answers> m_answers;
     QElapsedTimer m_answered;
     std::shared_ptr<class SchedulerConnection> m_connection;

@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <cups/cups.h>
+
 #include "support/pdf_info.h"
 
 #include <gtest/gtest.h>
@@ -547,6 +549,77 @@ TEST_F(CupsPrintBackendTest, PrintToFileDrawsFromThePrintableCorner)
     const QPoint ink = firstInk(page);
     EXPECT_NEAR(ink.x(), 50, 2);
     EXPECT_NEAR(ink.y(), 40, 2);
+}
+
+// The printers and the default are the library's list of destinations, however the user's
+// lpoptions file and LPDEST or PRINTER set them.
+TEST_F(CupsPrintBackendTest, PrintersAndDefaultAreTheLibrarysList)
+{
+    struct Case
+    {
+        const char* lpoptions;
+        const char* lpdest;
+        const char* printer;
+        const char* defaultPrinter;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, "tavelle-capture"},
+        {"Dest tavelle-capture/proof copies=2\nDefault tavelle-capture/labels\n", nullptr, nullptr,
+         "tavelle-capture/labels"},
+        {"# old\nDefault tavelle-capture/proof\nDefault gone-printer\n", nullptr, nullptr, ""},
+        {"Default tavelle-capture/labels\n", "tavelle-capture/labels", nullptr, ""},
+        {"Default tavelle-capture/labels\n", "no-such-printer", nullptr, ""},
+        {nullptr, nullptr, "lp", "tavelle-capture"},
+        {"Dest tavelle-capture/labels\n", nullptr, "TAVELLE-CAPTURE", ""},
+    };
+    // The library takes HOME once, when it starts: the file goes to the run's own.
+    const QString options = QDir::home().filePath(QStringLiteral(".cups/lpoptions"));
+    ASSERT_TRUE(QDir::home().mkpath(QStringLiteral(".cups")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.lpoptions ? c.lpoptions : "-")
+                                        << " LPDEST=" << (c.lpdest ? c.lpdest : "-")
+                                        << " PRINTER=" << (c.printer ? c.printer : "-"));
+        QFile::remove(options);
+        if (c.lpoptions) {
+            QFile file(options);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.lpoptions);
+        }
+        const auto setOrUnset = [](const char* name, const char* value) {
+            if (value)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        };
+        setOrUnset("LPDEST", c.lpdest);
+        setOrUnset("PRINTER", c.printer);
+
+        std::vector<std::pair<QString, bool>> expected;
+        cups_dest_t* dests = nullptr;
+        const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        for (int i = 0; i < n; ++i) {
+            QString name = QString::fromUtf8(dests[i].name);
+            if (dests[i].instance)
+                name += QLatin1Char('/') + QString::fromUtf8(dests[i].instance);
+            expected.emplace_back(name, dests[i].is_default != 0);
+        }
+        cupsFreeDests(n, dests);
+
+        CupsPrintBackend fresh;
+        std::vector<std::pair<QString, bool>> listed;
+        for (const PrinterInfo& p : fresh.printers())
+            listed.emplace_back(p.name, p.isDefault);
+        EXPECT_EQ(listed, expected);
+        QString defaultName;
+        for (const auto& [name, isDefault] : expected)
+            if (isDefault && defaultName.isEmpty())
+                defaultName = name;
+        EXPECT_EQ(fresh.defaultPrinter(), defaultName);
+        EXPECT_EQ(defaultName, QLatin1String(c.defaultPrinter));
+    }
+    QFile::remove(options);
+    qunsetenv("LPDEST");
+    qunsetenv("PRINTER");
 }
 
 TEST_F(CupsPrintBackendTest, UnknownPrinterFailsCleanly)
