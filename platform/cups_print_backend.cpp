@@ -952,7 +952,7 @@ std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer
         return *it;
     }
     QPrinterInfo info = QPrinterInfo::printerInfo(printer);
-    if (info.isNull() && QPrinterInfo::availablePrinterNames().isEmpty()) {
+    if (info.isNull() && queueList().queues.empty()) {
         setError(PrintErrorCode::NoPrinter,
                  QCoreApplication::translate(
                      "platform::CupsPrintBackend",
