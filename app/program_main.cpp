@@ -4,6 +4,7 @@
 #include "app/plakor.h"
 #include "document/sign_data.h"
 #include "platform/data_locations.h"
+#include "platform/heap.h"
 #include "platform/messages.h"
 #include "tavelle_version.h"
 
@@ -32,6 +33,7 @@ QByteArray usageOf(const char* name)
 
 int RunLabelProgram(int argc, char** argv, const LabelProgram& program)
 {
+    platform::KeepLargeBlocksForReuse();
     const char* name = program.name;
     const QByteArray usage = usageOf(name);
     QStringList raw;

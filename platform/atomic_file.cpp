@@ -147,6 +147,7 @@ bool AtomicFile::Open()
 {
     m_error.clear();
     m_written = 0;
+    m_pending.clear();
     m_target = m_followLinks ? followLinks(m_path) : m_path;
     const QFileInfo target(m_target);
     if (target.isDir()) {
@@ -201,6 +202,30 @@ qint64 AtomicFile::writeData(const char* data, qint64 size)
         Fail(QStringLiteral("write failed"));
         return -1;
     }
+    // Writers such as the PDF writer hand over a few bytes at a time: they are gathered and
+    // go to the system in large pieces (a system call for every few bytes cost more than the
+    // PDF itself). A failure of a later piece fails the commit.
+    if (m_pending.size() + size > WriteBufferSize && !writePending())
+        return -1;
+    if (size >= WriteBufferSize) {
+        if (!writeOut(data, size))
+            return -1;
+    } else {
+        m_pending.append(data, size);
+    }
+    m_written += size;
+    return size;
+}
+
+bool AtomicFile::writePending()
+{
+    const bool ok = writeOut(m_pending.constData(), m_pending.size());
+    m_pending.resize(0); // keeps its room for the next bytes
+    return ok;
+}
+
+bool AtomicFile::writeOut(const char* data, qint64 size)
+{
     qint64 done = 0;
     while (done < size) {
         errno = 0;
@@ -211,17 +236,16 @@ qint64 AtomicFile::writeData(const char* data, qint64 size)
             continue;
         if (n < 0) {
             Fail(WriteErrorText(errno));
-            return -1;
+            return false;
         }
         if (n == 0) {
             // Nothing more goes in and the system gives no reason: the disk is full.
             Fail(WriteErrorText(ENOSPC));
-            return -1;
+            return false;
         }
         done += n;
     }
-    m_written += done;
-    return done;
+    return true;
 }
 
 // The replaced file's mode, owner and group (or the new-file mode). When the group cannot be
@@ -259,7 +283,7 @@ bool AtomicFile::Commit()
         Fail(QCoreApplication::translate("platform::AtomicFile", "the file was not open"));
         return false;
     }
-    bool ok = m_error.isEmpty();
+    bool ok = m_error.isEmpty() && writePending();
     if (ok && !Step("flush", m_flushes)) {
         Fail(QStringLiteral("flush failed"));
         ok = false;
@@ -310,6 +334,7 @@ bool SyncFolder(const QString& folder)
 
 void AtomicFile::closeTemp(bool remove)
 {
+    m_pending.clear();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

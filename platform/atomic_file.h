@@ -52,8 +52,9 @@ public:
 
     bool isSequential() const override { return true; }
 
-    // Test seam: the hook is asked before each low-level step ("write", "flush", "sync",
-    // "rename") with the step's ordinal (1-based per step kind); returning false fails it.
+    // Test seam: the hook is asked before each step ("write": each call that writes bytes;
+    // "flush", "sync", "rename") with the step's ordinal (1-based per step kind); returning
+    // false fails it.
     using FailureHook = std::function<bool(const char* step, int ordinal)>;
     static void SetFailureHookForTesting(FailureHook hook);
     // Test seam: replaces write(2) for the temporary file (a full disk, short writes).
@@ -69,6 +70,12 @@ private:
     void Fail(const QString& reason);
     void closeTemp(bool remove);
     bool applyOwnership();
+    // Sends the gathered bytes, or the given ones, to the temporary file; false with the
+    // error set when the system does not take them all.
+    bool writePending();
+    bool writeOut(const char* data, qint64 size);
+
+    static constexpr qint64 WriteBufferSize = 64 * 1024;
 
     QString m_path;
     QString m_target;
@@ -78,6 +85,7 @@ private:
     bool m_haveNewFileMode = false;
     bool m_followLinks = true;
     qint64 m_written = 0;
+    QByteArray m_pending; // written, not yet handed to the system
     QString m_error;
     int m_writes = 0;
     int m_flushes = 0;
