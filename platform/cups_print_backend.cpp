@@ -240,6 +240,29 @@ struct QueueList
     }
 };
 
+std::vector<LpOptionsEntry> ParseLpOptions(const QByteArray& text)
+{
+    std::vector<LpOptionsEntry> entries;
+    const auto wordEnd = [](const QByteArray& words) {
+        qsizetype end = 0;
+        while (end < words.size() && !std::isspace(uchar(words[end])))
+            ++end;
+        return end;
+    };
+    for (const QByteArray& untrimmed : text.split('\n')) {
+        const QByteArray line = untrimmed.trimmed();
+        if (line.startsWith('#'))
+            continue;
+        const qsizetype keywordEnd = wordEnd(line);
+        const QByteArray keyword = line.left(keywordEnd).toLower();
+        if (keyword != "dest" && keyword != "default")
+            continue;
+        const QByteArray rest = line.mid(keywordEnd).trimmed();
+        entries.push_back({QString::fromUtf8(rest.left(wordEnd(rest))), keyword == "default"});
+    }
+    return entries;
+}
+
 namespace {
 
 // The Dest and Default lines of an lpoptions file: each adds the instance it names of a known
@@ -250,25 +273,11 @@ void readOptionsFile(QueueList& list, const QString& path, bool takesDefault)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    const auto wordEnd = [](const QByteArray& text) {
-        qsizetype end = 0;
-        while (end < text.size() && !std::isspace(uchar(text[end])))
-            ++end;
-        return end;
-    };
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (line.startsWith('#'))
-            continue;
-        const qsizetype keywordEnd = wordEnd(line);
-        const QByteArray keyword = line.left(keywordEnd).toLower();
-        if (keyword != "dest" && keyword != "default")
-            continue;
-        const QByteArray rest = line.mid(keywordEnd).trimmed();
-        const QString destination = QString::fromUtf8(rest.left(wordEnd(rest)));
+    for (const LpOptionsEntry& entry : ParseLpOptions(file.readAll())) {
+        const QString& destination = entry.destination;
         const qsizetype slash = destination.indexOf(QLatin1Char('/'));
         const PrinterInfo* base = list.find(slash < 0 ? destination : destination.left(slash));
-        const bool isDefault = keyword == "default" && takesDefault;
+        const bool isDefault = entry.isDefault && takesDefault;
         if (!base) {
             if (isDefault)
                 list.defaultQueue.clear();

@@ -5,10 +5,24 @@
 #include <QElapsedTimer>
 
 #include <memory>
+#include <vector>
 
 class QPrinterInfo;
 
 namespace platform {
+
+// A Dest or Default line of an lpoptions file (CUPS's per-user and system destination
+// defaults): the destination it names, "queue" or "queue/instance", and whether it is the
+// default.
+struct LpOptionsEntry
+{
+    QString destination;
+    bool isDefault = false;
+
+    bool operator==(const LpOptionsEntry&) const = default;
+};
+// The Dest and Default lines of an lpoptions file's text, in order; other lines are skipped.
+std::vector<LpOptionsEntry> ParseLpOptions(const QByteArray& text);
 
 struct DriverMargins;
 struct QueueList;
