@@ -258,11 +258,15 @@ bool CDatabaseLink::ZipExportActive = false;
 
 CDatabaseLink theDatabaseLink;
 
-CDatabaseLink::CDatabaseLink()
+SqlDriverPresence::operator bool() const
 {
     // Database support: an SQL driver to reach the embedded data stores.
-    JetPresent = QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+    if (!m_present)
+        m_present = QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+    return *m_present;
 }
+
+CDatabaseLink::CDatabaseLink() = default;
 
 CDatabaseLink::~CDatabaseLink()
 {

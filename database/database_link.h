@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CElement;
 class CElementList;
@@ -186,6 +187,23 @@ QString RemoveConnectionPassword(const QString& connection);
 // The label's connection to external data, or a database-fed option list's:
 // what data it names, the settings the data-entry pane, the navigator, the
 // filters and the option lists need, and while connected the live connection.
+// Whether database support is available (an SQL driver to connect with). Qt is asked when the
+// answer is first needed, not when a link is made: the program's own link is made before Qt is
+// set up, and a run that links no data never needs the answer.
+class SqlDriverPresence
+{
+public:
+    operator bool() const;
+    SqlDriverPresence& operator=(bool present)
+    {
+        m_present = present;
+        return *this;
+    }
+
+private:
+    mutable std::optional<bool> m_present;
+};
+
 class CDatabaseLink : public platform::Serializable
 {
 public:
@@ -197,7 +215,7 @@ public:
     CDatabaseLink& operator=(const CDatabaseLink& other);
 
     // Database support is available (an SQL driver to connect with).
-    bool JetPresent = false;
+    SqlDriverPresence JetPresent;
     int LinkType = LINK_NONE;
     const tagDBFILETYPE* FileType = &theDatabaseFileTypes[DBFILE_ACCESS];
     // The custom view's statement; empty when a table is linked.

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -64,16 +65,16 @@ bool present(const QString& path, int* error = nullptr)
 class ParsedStores
 {
 public:
-    bool find(const QString& path, const QByteArray& bytes, ProfileIni::Values* values)
+    std::shared_ptr<const ProfileIni::Values> find(const QString& path, const QByteArray& bytes)
     {
         const std::lock_guard lock(m_mutex);
         const auto it = m_stores.find(path);
         if (it == m_stores.end() || it->second.bytes != bytes)
-            return false;
-        *values = it->second.values;
-        return true;
+            return nullptr;
+        return it->second.values;
     }
-    void keep(const QString& path, const QByteArray& bytes, const ProfileIni::Values& values)
+    void keep(const QString& path, const QByteArray& bytes,
+              const std::shared_ptr<const ProfileIni::Values>& values)
     {
         const std::lock_guard lock(m_mutex);
         m_stores[path] = {bytes, values};
@@ -89,7 +90,7 @@ private:
     struct Parsed
     {
         QByteArray bytes;
-        ProfileIni::Values values;
+        std::shared_ptr<const ProfileIni::Values> values;
     };
     std::mutex m_mutex;
     std::map<QString, Parsed> m_stores;
@@ -132,9 +133,11 @@ Profile::~Profile()
                     MB_ICONWARNING);
 }
 
-bool Profile::load(ProfileIni::Values* values, bool* exists, QString* why) const
+bool Profile::load(std::shared_ptr<const ProfileIni::Values>* values, bool* exists,
+                   QString* why) const
 {
-    values->clear();
+    static const auto kNone = std::make_shared<const ProfileIni::Values>();
+    *values = kNone;
     int error = 0;
     *exists = present(m_path, &error);
     if (!*exists)
@@ -152,7 +155,17 @@ bool Profile::load(ProfileIni::Values* values, bool* exists, QString* why) const
         *why = file.errorString();
         return false;
     }
-    const QByteArray bytes = file.read(kMaxStoreBytes + 1);
+    // Up to one byte past the limit, in steps the size of the file: a buffer of the limit's
+    // size for a store of a few kilobytes is a large allocation at every read.
+    QByteArray bytes;
+    qint64 step = std::clamp<qint64>(file.size() + 1, 4096, kMaxStoreBytes + 1);
+    while (bytes.size() <= kMaxStoreBytes) {
+        const QByteArray chunk = file.read(std::min(step, kMaxStoreBytes + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+        step *= 2;
+    }
     if (file.error() != QFileDevice::NoError) {
         *why = file.errorString();
         return false;
@@ -161,12 +174,16 @@ bool Profile::load(ProfileIni::Values* values, bool* exists, QString* why) const
         *why = QStringLiteral("it is larger than %1 bytes").arg(kMaxStoreBytes);
         return false;
     }
-    if (parsedStores().find(m_path, bytes, values))
+    if (auto parsed = parsedStores().find(m_path, bytes)) {
+        *values = std::move(parsed);
         return true;
-    if (!ProfileIni::parse(bytes, values, why))
-        return false;
-    parsedStores().keep(m_path, bytes, *values);
-    return true;
+    }
+    auto parsed = std::make_shared<ProfileIni::Values>();
+    const bool whole = ProfileIni::parse(bytes, parsed.get(), why);
+    *values = parsed; // after a fault, what came before it
+    if (whole)
+        parsedStores().keep(m_path, bytes, *values);
+    return whole;
 }
 
 int Profile::storeParses()
@@ -201,10 +218,19 @@ QString Profile::path() const
     return m_path;
 }
 
+ProfileIni::Values& Profile::ownValues()
+{
+    if (!m_ownValues) {
+        m_ownValues = std::make_shared<ProfileIni::Values>(*m_values);
+        m_values = m_ownValues;
+    }
+    return *m_ownValues;
+}
+
 const ProfileIni::Value* Profile::find(const QString& section, const QString& name) const
 {
-    const auto it = m_values.find(ProfileIni::fold(key(section, name)));
-    return it == m_values.end() ? nullptr : &it->second;
+    const auto it = m_values->find(ProfileIni::fold(key(section, name)));
+    return it == m_values->end() ? nullptr : &it->second;
 }
 
 QString Profile::raw(const QString& section, const QString& name, bool* found) const
@@ -217,7 +243,7 @@ QString Profile::raw(const QString& section, const QString& name, bool* found) c
 void Profile::setRaw(const QString& section, const QString& name, const QString& value)
 {
     const QString k = key(section, name);
-    m_values[ProfileIni::fold(k)] = ProfileIni::Value{k, value, false};
+    ownValues()[ProfileIni::fold(k)] = ProfileIni::Value{k, value, false};
     m_changes.push_back({k, value, false});
 }
 
@@ -309,13 +335,13 @@ void erase(ProfileIni::Values& values, const QString& k, bool whole)
 
 void Profile::remove(const QString& section, const QString& name)
 {
-    erase(m_values, key(section, name), false);
+    erase(ownValues(), key(section, name), false);
     m_changes.push_back({key(section, name), {}, true});
 }
 
 void Profile::removeSection(const QString& section)
 {
-    erase(m_values, section, true);
+    erase(ownValues(), section, true);
     m_changes.push_back({section, {}, true});
 }
 
@@ -324,8 +350,8 @@ QStringList Profile::valueNames(const QString& section) const
     const QString prefix =
         section.isEmpty() ? QString() : ProfileIni::fold(section) + QLatin1Char('/');
     QStringList names;
-    for (auto it = m_values.lower_bound(prefix);
-         it != m_values.end() && it->first.startsWith(prefix); ++it) {
+    for (auto it = m_values->lower_bound(prefix);
+         it != m_values->end() && it->first.startsWith(prefix); ++it) {
         if (it->first.indexOf(QLatin1Char('/'), prefix.size()) < 0)
             names << it->second.key.mid(prefix.size());
     }
@@ -338,8 +364,8 @@ QStringList Profile::sections(const QString& parent) const
         parent.isEmpty() ? QString() : ProfileIni::fold(parent) + QLatin1Char('/');
     QStringList groups;
     QStringList folded;
-    for (auto it = m_values.lower_bound(prefix);
-         it != m_values.end() && it->first.startsWith(prefix); ++it) {
+    for (auto it = m_values->lower_bound(prefix);
+         it != m_values->end() && it->first.startsWith(prefix); ++it) {
         const qsizetype slash = it->first.indexOf(QLatin1Char('/'), prefix.size());
         if (slash <= prefix.size())
             continue;
@@ -365,20 +391,21 @@ bool Profile::sync()
         return true;
     // The file as it is now, with this profile's changes on top; a file that cannot be
     // read is replaced by this profile's content only when its owner repairs it.
+    std::shared_ptr<const ProfileIni::Values> before;
     ProfileIni::Values fresh;
     bool exists = false;
     bool unchanged = false;
     QString why;
-    if (!load(&fresh, &exists, &why)) {
+    if (!load(&before, &exists, &why)) {
         if (!m_replaceUnreadable) {
             m_error = QCoreApplication::translate("platform::Profile",
                                                   "%1 cannot be read (%2) and is left as it was")
                           .arg(m_path, why);
             return false;
         }
-        fresh = m_values;
+        fresh = *m_values;
     } else {
-        const ProfileIni::Values before = fresh;
+        fresh = *before;
         for (const Change& c : m_changes) {
             if (c.remove)
                 erase(fresh, c.key, true);
@@ -387,7 +414,7 @@ bool Profile::sync()
         }
         // Values written back as the file already holds them: nothing to write (a print
         // command that changed nothing leaves the file, and the disk, alone).
-        unchanged = exists && fresh == before;
+        unchanged = exists && fresh == *before;
     }
     if (fresh.empty() && !exists) {
         m_changes.clear(); // only removals from a store that never existed
@@ -401,7 +428,8 @@ bool Profile::sync()
         }
     }
     m_changes.clear();
-    m_values = std::move(fresh);
+    m_ownValues = std::make_shared<ProfileIni::Values>(std::move(fresh));
+    m_values = m_ownValues;
     m_unreadable = false;
     m_readError.clear();
     m_exists = true;

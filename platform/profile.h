@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -31,6 +32,8 @@ public:
 
     explicit Profile(const QString& iniPath, Mode mode = Mode::Direct);
     ~Profile();
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
 
     // The store of a program: $XDG_CONFIG_HOME/Brennock/<program>.conf.
     static QString programFile(const QString& program);
@@ -107,8 +110,11 @@ private:
     QString raw(const QString& section, const QString& name, bool* found) const;
     const ProfileIni::Value* find(const QString& section, const QString& name) const;
     void setRaw(const QString& section, const QString& name, const QString& value);
-    // Reads the file into *values; false when it exists and cannot be read whole.
-    bool load(ProfileIni::Values* values, bool* exists, QString* why) const;
+    // Reads the file into *values (shared with every profile that read the same text); false
+    // when it exists and cannot be read whole.
+    bool load(std::shared_ptr<const ProfileIni::Values>* values, bool* exists, QString* why) const;
+    // The values for a change: this profile's own copy from the first change on.
+    ProfileIni::Values& ownValues();
 
     // A change made through this profile, replayed onto the file at sync().
     struct Change
@@ -125,7 +131,10 @@ private:
     QString m_readError;
     std::vector<Change> m_changes;
     QString m_error;
-    ProfileIni::Values m_values;
+    // The values as read, shared with the other profiles that read the same text, until the
+    // first change gives this profile its own copy.
+    std::shared_ptr<const ProfileIni::Values> m_values;
+    std::shared_ptr<ProfileIni::Values> m_ownValues;
 };
 
 } // namespace platform

@@ -317,3 +317,51 @@ TEST(Profile, AStoreIsParsedOnceAndEveryChangeIsSeen)
     file.close();
     EXPECT_EQ(lastPaper(), QStringLiteral("B5"));
 }
+
+// Profiles that read the same text share what was parsed: a change through one stays its own
+// until it is written.
+TEST(Profile, AChangeStaysWithItsProfileUntilWritten)
+{
+    const QString path = freshStore();
+    testing_support::writeFile(path, "[S]\nv=sz:one\nw=sz:two\n");
+    Profile a(path, Profile::Mode::Staged);
+    Profile b(path, Profile::Mode::Staged);
+    a.writeString(QStringLiteral("S"), QStringLiteral("v"), QStringLiteral("changed"));
+    a.remove(QStringLiteral("S"), QStringLiteral("w"));
+    EXPECT_EQ(a.readString(QStringLiteral("S"), QStringLiteral("v")), QStringLiteral("changed"));
+    EXPECT_FALSE(a.contains(QStringLiteral("S"), QStringLiteral("w")));
+    const Profile fresh(path);
+    for (const Profile* other : {&b, &fresh}) {
+        EXPECT_EQ(other->readString(QStringLiteral("S"), QStringLiteral("v")),
+                  QStringLiteral("one"));
+        EXPECT_TRUE(other->contains(QStringLiteral("S"), QStringLiteral("w")));
+    }
+    ASSERT_TRUE(a.sync());
+    EXPECT_EQ(Profile(path).readString(QStringLiteral("S"), QStringLiteral("v")),
+              QStringLiteral("changed"));
+    EXPECT_EQ(b.readString(QStringLiteral("S"), QStringLiteral("v")), QStringLiteral("one"));
+}
+
+// A store is read whole however large it grows up to the limit, and is not a store past it.
+TEST(Profile, AStoreIsReadWholeUpToTheLimit)
+{
+    const QString path = freshStore();
+    QByteArray text("[S]\n");
+    for (int i = 0; text.size() < 300 * 1024; ++i)
+        text += "v" + QByteArray::number(i) + "=sz:" + QByteArray(40, 'x') + "\n";
+    text += "last=sz:end\n";
+    testing_support::writeFile(path, text);
+    EXPECT_EQ(Profile(path).readString(QStringLiteral("S"), QStringLiteral("last")),
+              QStringLiteral("end"));
+
+    text = "[S]\nv=sz:";
+    text += QByteArray(16 * 1024 * 1024 - text.size() - 1, 'x') + "\n";
+    testing_support::writeFile(path, text);
+    const Profile atLimit(path);
+    EXPECT_TRUE(atLimit.isReadable()) << atLimit.readError().toStdString();
+    testing_support::writeFile(path, text + "\n");
+    const Profile over(path);
+    EXPECT_FALSE(over.isReadable());
+    EXPECT_TRUE(over.readError().contains(QLatin1String("larger than")))
+        << over.readError().toStdString();
+}
