@@ -184,9 +184,6 @@ void setViews(ViewListAccess* views);
 // Extended Properties) is removed, the other pairs stay as written.
 QString RemoveConnectionPassword(const QString& connection);
 
-// The label's connection to external data, or a database-fed option list's:
-// what data it names, the settings the data-entry pane, the navigator, the
-// filters and the option lists need, and while connected the live connection.
 // Whether database support is available (an SQL driver to connect with). Qt is asked when the
 // answer is first needed, not when a link is made: the program's own link is made before Qt is
 // set up, and a run that links no data never needs the answer.
@@ -204,6 +201,9 @@ private:
     mutable std::optional<bool> m_present;
 };
 
+// The label's connection to external data, or a database-fed option list's:
+// what data it names, the settings the data-entry pane, the navigator, the
+// filters and the option lists need, and while connected the live connection.
 class CDatabaseLink : public platform::Serializable
 {
 public:

@@ -7,7 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
     const std::vector<platform::LpOptionsEntry> entries = platform::ParseLpOptions(text);
-    const QString decoded = QString::fromUtf8(text);
     if (qsizetype(entries.size()) > text.count('\n') + 1)
         std::abort();
     for (const platform::LpOptionsEntry& entry : entries)
