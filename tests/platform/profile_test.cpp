@@ -331,7 +331,7 @@ TEST(Profile, AChangeStaysWithItsProfileUntilWritten)
     EXPECT_EQ(a.readString(QStringLiteral("S"), QStringLiteral("v")), QStringLiteral("changed"));
     EXPECT_FALSE(a.contains(QStringLiteral("S"), QStringLiteral("w")));
     const Profile fresh(path);
-    for (const Profile* other : {&b, &fresh}) {
+    for (const Profile* other : std::initializer_list<const Profile*>{&b, &fresh}) {
         EXPECT_EQ(other->readString(QStringLiteral("S"), QStringLiteral("v")),
                   QStringLiteral("one"));
         EXPECT_TRUE(other->contains(QStringLiteral("S"), QStringLiteral("w")));
