@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (qsizetype(entries.size()) > text.count('\n') + 1)
         std::abort();
     for (const platform::LpOptionsEntry& entry : entries)
-        if (entry.destination.contains(QLatin1Char(' ')) || entry.destination.contains(QLatin1Char('\n')))
+        if (entry.destination.contains(QLatin1Char(' ')) ||
+            entry.destination.contains(QLatin1Char('\n')))
             std::abort();
     return 0;
 }

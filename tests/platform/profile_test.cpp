@@ -354,8 +354,15 @@ TEST(Profile, AStoreIsReadWholeUpToTheLimit)
     EXPECT_EQ(Profile(path).readString(QStringLiteral("S"), QStringLiteral("last")),
               QStringLiteral("end"));
 
-    text = "[S]\nv=sz:";
-    text += QByteArray(16 * 1024 * 1024 - text.size() - 1, 'x') + "\n";
+    // Exactly the limit, in lines each within the line limit.
+    text = "[S]\n";
+    const qsizetype limit = 16 * 1024 * 1024;
+    for (int i = 0; text.size() < limit; ++i) {
+        QByteArray line = "v" + QByteArray::number(i) + "=sz:";
+        line += QByteArray(std::min<qsizetype>(4096, limit - text.size() - line.size() - 1), 'x');
+        text += line + "\n";
+    }
+    ASSERT_EQ(text.size(), limit);
     testing_support::writeFile(path, text);
     const Profile atLimit(path);
     EXPECT_TRUE(atLimit.isReadable()) << atLimit.readError().toStdString();
