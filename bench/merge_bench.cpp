@@ -123,8 +123,12 @@ struct MergeRig
         prefs.EndJobWithPage = endJobWithPage;
         thePrinter.SetPreferenceSource([prefs] { return prefs; });
         const QString queue = qEnvironmentVariable("TAVELLE_CUPS_PRINTER");
+        // The printer object outlives the rigs: each selects its backend's printer, so that
+        // a PDF rig made after a CUPS one does not keep the queue.
         if (!queue.isEmpty() && dynamic_cast<platform::CupsPrintBackend*>(&backend))
             thePrinter.SelectPrinterByName(queue);
+        else
+            thePrinter.SelectPrinterByName(backend.defaultPrinter());
         thePrinter.EnsureDC();
         thePaper.SetStockFiles({QString(), QString(), QString()});
         thePaper.AddStock(oneUp());
