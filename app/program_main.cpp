@@ -94,7 +94,7 @@ int RunLabelProgram(int argc, char** argv, const LabelProgram& program)
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QString::fromLatin1(name));
-    platform::StringTable::load(
+    platform::StringTable::loadWhenUsed(
         platform::DataLocations::factoryFile(QStringLiteral("strings/tavelle.txt")));
 
     // Every library's classes, before anything is read.

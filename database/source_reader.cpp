@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -212,10 +213,16 @@ int RemoveStaleStagingFolders(const QString& folder, const QDateTime& now)
     const QDateTime dayAgo = now.addDays(-1);
     const uint user = ::getuid();
     int removed = 0;
-    const QFileInfoList entries =
-        temp.entryInfoList({prefix + QLatin1Char('*')},
-                           QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& entry : entries) {
+    // The prefix compared as a name filter would (without regard to case), but
+    // without the pattern a filter compiles at every start.
+    QFileInfoList entries;
+    QDirIterator it(temp.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith(prefix, Qt::CaseInsensitive))
+            entries.append(it.fileInfo());
+    }
+    for (const QFileInfo& entry : std::as_const(entries)) {
         // "<prefix><pid>-XXXXXX": a folder of another form is not ours to judge.
         const QString rest = entry.fileName().mid(prefix.size());
         const qsizetype dash = rest.indexOf(QLatin1Char('-'));

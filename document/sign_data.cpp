@@ -264,24 +264,6 @@ std::unique_ptr<CPaper> scratchPaper(CPrinter& printer)
     return paper;
 }
 
-void takePageLabels(const CPageLabels& from)
-{
-    for (int part = CPageLabels::Header; part <= CPageLabels::Footer; ++part) {
-        const CPageLabels::Part& in = from.GetPart(part);
-        CPageLabels::Part& out = thePageLabels.GetPart(part);
-        out.Print = in.Print;
-        out.FirstPageOnly = in.FirstPageOnly;
-        out.Offset = in.Offset;
-        out.Format = in.Format;
-        out.Font = in.Font;
-        out.TextColour = in.TextColour;
-        if (out.Print)
-            thePageLabels.CreateLines(part, out.TextColour);
-        else
-            thePageLabels.FreeLines(part);
-    }
-}
-
 // The objects a label file is written from: the program's, or a label read
 // into objects of its own.
 struct LabelObjects
@@ -553,7 +535,7 @@ void CSignData::loadLabel(platform::Archive& ar)
     theShowAllFields = label.showAllFields;
     theGridColumnWidths = std::move(label.gridColumnWidths);
     if (label.pageLabelsRead)
-        takePageLabels(label.pageLabels);
+        thePageLabels.TakeSettings(label.pageLabels);
 
     // Old data-store labels keep their option lists in store columns; the
     // data-entry side adds them when the user works with the store.

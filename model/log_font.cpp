@@ -202,6 +202,13 @@ CLogFont::CLogFont() : LOGFONT(theDefaultLogFont())
     BuildSizeList();
 }
 
+CLogFont::CLogFont(Unmeasured) : LOGFONT(theDefaultLogFont()) {}
+
+CLogFont::CLogFont(const LOGFONT& font, Unmeasured) : LOGFONT(font)
+{
+    lfFaceName.truncate(LOGFONT::kFaceNameMax);
+}
+
 CLogFont::CLogFont(const LOGFONT& font) : LOGFONT(font)
 {
     lfFaceName.truncate(LOGFONT::kFaceNameMax);
@@ -577,13 +584,18 @@ void CLogFont::Serialize(platform::Archive& ar)
         ar.WriteString(lfFaceName);
         return;
     }
+    // Only a whole record replaces the font.
+    SetLogFont(ReadRecord(ar));
+}
+
+LOGFONT CLogFont::ReadRecord(platform::Archive& ar)
+{
     LOGFONT lf;
     ar >> lf.lfHeight >> lf.lfWidth >> lf.lfEscapement >> lf.lfOrientation >> lf.lfWeight;
     ar >> lf.lfItalic >> lf.lfUnderline >> lf.lfStrikeOut >> lf.lfCharSet >> lf.lfOutPrecision >>
         lf.lfClipPrecision >> lf.lfQuality >> lf.lfPitchAndFamily;
     lf.lfFaceName = ar.ReadString();
-    // Only a whole record replaces the font.
-    SetLogFont(lf);
+    return lf;
 }
 
 void CLogFont::WriteTemplate(TemplateWriter& out) const

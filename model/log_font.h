@@ -46,6 +46,14 @@ public:
 
     CLogFont();
     explicit CLogFont(const LOGFONT& font);
+    // The default font, not measured: for an owner that sets the font before
+    // anything reads it.
+    struct Unmeasured
+    {
+    };
+    explicit CLogFont(Unmeasured);
+    // That font (face name at most 31 characters), measured when first used.
+    CLogFont(const LOGFONT& font, Unmeasured);
     // Copies the LOGFONT and what was measured, the shared kerning and
     // advance table included; nothing is measured.
     CLogFont(const CLogFont& other);
@@ -154,6 +162,8 @@ public:
     // the face name as an archive string; loading keeps at most 31 characters
     // of the face name, measures and does not snap the height.
     void Serialize(platform::Archive& ar) override;
+    // A font record as Serialize reads it.
+    static LOGFONT ReadRecord(platform::Archive& ar);
     // The "<font>" block of the template export.
     void WriteTemplate(TemplateWriter& out) const;
 

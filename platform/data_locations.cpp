@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace platform {
@@ -30,8 +31,12 @@ QString DataLocations::brennockFolder()
 
 QString DataLocations::userFolder(const QString& folder)
 {
-    const QString path = brennockFolder() + folder + QLatin1Char('/');
-    QDir().mkpath(path);
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/Brennock/") + folder + QLatin1Char('/');
+    // One look when the folder is there (every call but the first), in place
+    // of a creation attempt for each level.
+    if (!QFileInfo(path).isDir())
+        QDir().mkpath(path);
     return path;
 }
 

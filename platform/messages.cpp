@@ -2,6 +2,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -10,6 +14,40 @@ QHash<int, QString>& table()
 {
     static QHash<int, QString> t;
     return t;
+}
+
+// The tables loadWhenUsed named and nobody has asked for yet.
+struct PendingTables
+{
+    std::mutex lock;
+    std::atomic<bool> any{false};
+    QStringList paths;
+};
+
+PendingTables& pendingTables()
+{
+    static PendingTables p;
+    return p;
+}
+
+bool loadTable(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return StringTable::parse(f.readAll(), &table());
+}
+
+void loadPendingTables()
+{
+    PendingTables& p = pendingTables();
+    if (!p.any.load(std::memory_order_acquire))
+        return;
+    std::lock_guard guard(p.lock);
+    for (const QString& path : std::as_const(p.paths))
+        loadTable(path);
+    p.paths.clear();
+    p.any.store(false, std::memory_order_release);
 }
 
 MessageSink*& currentSink()
@@ -98,14 +136,21 @@ bool StringTable::parse(const QByteArray& data, QHash<int, QString>* out, QStrin
 
 bool StringTable::load(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return parse(f.readAll(), &table());
+    loadPendingTables();
+    return loadTable(path);
+}
+
+void StringTable::loadWhenUsed(const QString& path)
+{
+    PendingTables& p = pendingTables();
+    std::lock_guard guard(p.lock);
+    p.paths.append(path);
+    p.any.store(true, std::memory_order_release);
 }
 
 QString StringTable::text(int id)
 {
+    loadPendingTables();
     return table().value(id);
 }
 

@@ -59,6 +59,9 @@ public:
     // Loads a table (one "id<TAB>text" a line; "#" starts a comment line).
     // Tables loaded later add to and override earlier ones.
     static bool load(const QString& path);
+    // Loads the table when a text is first asked for, in its turn among the
+    // tables loaded: a run that shows no numbered text does not read it.
+    static void loadWhenUsed(const QString& path);
     // The text of id; empty when the table has none.
     static QString text(int id);
     // Parses table text; exposed for the tests of the table files.

@@ -8,12 +8,14 @@
 
 #include <QColor>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <algorithm>
 #include <ctime>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 CPageLabels thePageLabels;
@@ -63,23 +65,31 @@ std::optional<QString> PageLabelContext::ElementData(const QString& name) const
 
 // --- CPageLabels ---
 
-CPageLabels::CPageLabels()
+CPageLabels::CPageLabels() : m_pendingDefaults(Defaults{CLogFont::theDefaultLogFont(), 0})
 {
-    for (Part& part : m_parts)
-        part.Font.lfHeight = part.Font.PointsToHeight(9);
+    // Without an application there is no face to size the font with: the
+    // size it gets then stays.
+    if (!qGuiApp)
+        applyDefaults();
 }
 
 CPageLabels::~CPageLabels() = default;
 
 void CPageLabels::SetDefaults(const LOGFONT& textFont, COLORREF textColour)
 {
+    m_pendingDefaults = Defaults{textFont, textColour};
+}
+
+void CPageLabels::applyPendingDefaults()
+{
+    const Defaults defaults = *std::exchange(m_pendingDefaults, std::nullopt);
     for (int p = Header; p <= Footer; ++p) {
         Part& part = m_parts[size_t(p)];
-        part.Font.SetLogFont(textFont);
+        part.Font.SetLogFont(defaults.font);
         part.Font.lfHeight = part.Font.PointsToHeight(9);
-        part.TextColour = textColour;
+        part.TextColour = defaults.colour;
         if (part.Runs[0] || part.Runs[1] || part.Runs[2])
-            CreateLines(p, textColour);
+            CreateLines(p, defaults.colour);
     }
 }
 
@@ -202,6 +212,11 @@ QString CPageLabels::ExpandCode(const QString& text, qsizetype& index,
 
 bool CPageLabels::IsDue(int part) const
 {
+    // A part that is not printed is not due whatever the defaults: a page
+    // without page labels does not size their font.
+    const Part& unsized = m_parts.at(size_t(part));
+    if (!unsized.Print || !unsized.HasRuns())
+        return false;
     const Part& p = GetPart(part);
     return p.Print && p.HasRuns() && (p.FirstPageOnly == 0 || PageNumber <= 1);
 }
@@ -273,6 +288,7 @@ void CPageLabels::DrawParts(PageLabelJob& job, bool headerDue, bool footerDue)
 void CPageLabels::Serialize(platform::Archive& ar)
 {
     if (ar.IsStoring()) {
+        applyDefaults();
         for (Part& p : m_parts) {
             ar << qint32(p.Print) << qint32(p.FirstPageOnly) << qint32(p.Offset);
             ar.WriteString(p.Format);
@@ -282,33 +298,38 @@ void CPageLabels::Serialize(platform::Archive& ar)
         return;
     }
 
-    struct Record
-    {
-        qint32 print = 0;
-        qint32 firstPageOnly = 0;
-        qint32 offset = 0;
-        QString format;
-        CLogFont font;
-        quint32 colour = 0;
-    };
-    std::array<Record, 2> read;
-    for (Record& r : read) {
-        ar >> r.print >> r.firstPageOnly >> r.offset;
-        r.format = ar.ReadString();
-        r.font.Serialize(ar);
-        ar >> r.colour;
+    // Read whole before anything is replaced; the fonts are sized when a part
+    // is shown or printed.
+    std::array<Part, 2> read;
+    for (Part& r : read) {
+        ar >> r.Print >> r.FirstPageOnly >> r.Offset;
+        r.Format = ar.ReadString();
+        r.Font = CLogFont(CLogFont::ReadRecord(ar), CLogFont::Unmeasured{});
+        ar >> r.TextColour;
     }
+    takeParts({&read[0], &read[1]});
+}
+
+void CPageLabels::TakeSettings(const CPageLabels& from)
+{
+    takeParts({&from.GetPart(Header), &from.GetPart(Footer)});
+}
+
+void CPageLabels::takeParts(const std::array<const Part*, 2>& from)
+{
+    // Every field the defaults set is replaced.
+    m_pendingDefaults.reset();
     for (int part = Header; part <= Footer; ++part) {
-        const Record& r = read[size_t(part)];
-        Part& p = GetPart(part);
-        p.Print = r.print;
-        p.FirstPageOnly = r.firstPageOnly;
-        p.Offset = r.offset;
-        p.Format = r.format;
-        p.Font = r.font;
-        p.TextColour = r.colour;
-        if (p.Print)
-            CreateLines(part, p.TextColour);
+        const Part& in = *from[size_t(part)];
+        Part& out = m_parts[size_t(part)];
+        out.Print = in.Print;
+        out.FirstPageOnly = in.FirstPageOnly;
+        out.Offset = in.Offset;
+        out.Format = in.Format;
+        out.Font = in.Font;
+        out.TextColour = in.TextColour;
+        if (out.Print)
+            CreateLines(part, out.TextColour);
         else
             FreeLines(part);
     }

@@ -84,12 +84,12 @@ public:
     // One of the two lines.
     struct Part
     {
-        int Print = 0;         // the part is printed
-        int FirstPageOnly = 0; // 1: printed only on a separate first sheet
-        int Offset = 0;        // 0.1 mm: header top below the printable area's top,
-                               // footer bottom above the printable area's bottom
-        QString Format;        // "left:centre:right" with "$" codes
-        CLogFont Font;         // cell height in 0.1 mm
+        int Print = 0;                         // the part is printed
+        int FirstPageOnly = 0;                 // 1: printed only on a separate first sheet
+        int Offset = 0;                        // 0.1 mm: header top below the printable area's top,
+                                               // footer bottom above the printable area's bottom
+        QString Format;                        // "left:centre:right" with "$" codes
+        CLogFont Font{CLogFont::Unmeasured{}}; // cell height in 0.1 mm
         COLORREF TextColour = 0;
         // Left, centre and right text; they exist while the part is printed.
         std::array<std::unique_ptr<PageLabelRun>, 3> Runs;
@@ -103,13 +103,28 @@ public:
     CPageLabels(const CPageLabels&) = delete;
     CPageLabels& operator=(const CPageLabels&) = delete;
 
-    Part& GetPart(int part) { return m_parts.at(size_t(part)); }
-    const Part& GetPart(int part) const { return m_parts.at(size_t(part)); }
+    Part& GetPart(int part)
+    {
+        applyDefaults();
+        return m_parts.at(size_t(part));
+    }
+    const Part& GetPart(int part) const
+    {
+        const_cast<CPageLabels*>(this)->applyDefaults();
+        return m_parts.at(size_t(part));
+    }
 
     // The program's defaults, applied at start-up once the preferences are
     // read: both parts take the text preferences' font at 9 points and its
-    // text colour. Runs are recreated with the new colour.
+    // text colour. Runs are recreated with the new colour. They take effect
+    // when a part is first looked at: sizing the font loads the font
+    // database, which a run that neither shows nor prints the page labels
+    // does without.
     void SetDefaults(const LOGFONT& textFont, COLORREF textColour);
+
+    // Both parts' settings from another instance (a label read into objects of
+    // its own); the printed parts get new runs.
+    void TakeSettings(const CPageLabels& from);
 
     // Runs the "Header and Footer" dialog on this object; true when it closed
     // with OK. inchUnits: offsets shown in inches (display units 1).
@@ -151,10 +166,26 @@ public:
     int PageNumber = 1;
 
 private:
+    struct Defaults
+    {
+        LOGFONT font;
+        COLORREF colour = 0;
+    };
+
     bool IsDue(int part) const;
     void DrawParts(PageLabelJob& job, bool headerDue, bool footerDue);
+    void applyDefaults()
+    {
+        if (m_pendingDefaults)
+            applyPendingDefaults();
+    }
+    void applyPendingDefaults();
+    // Both parts' settings from from (header first); the printed parts get new runs.
+    void takeParts(const std::array<const Part*, 2>& from);
 
     std::array<Part, 2> m_parts;
+    // What SetDefaults was given and no part has taken yet.
+    std::optional<Defaults> m_pendingDefaults;
 };
 
 extern CPageLabels thePageLabels;

@@ -16,6 +16,10 @@ TEST(DataLocations, UserFolderIsSharedByBothLabelPrograms)
     EXPECT_TRUE(QDir(folder).exists());
     EXPECT_EQ(DataLocations::userFile(QStringLiteral("Stock2.qdx")),
               folder + QStringLiteral("Stock2.qdx"));
+    // Made again, every level, when it went during the run.
+    ASSERT_TRUE(QDir(folder + QStringLiteral("..")).removeRecursively());
+    EXPECT_EQ(DataLocations::userFolder(), folder);
+    EXPECT_TRUE(QDir(folder).exists());
 }
 
 TEST(DataLocations, FactoryFolderIsTheSourceResourcesInABuild)

@@ -1,6 +1,9 @@
 #include "platform/messages.h"
 
 #include "support/message_capture.h"
+#include "support/test_support.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -50,4 +53,27 @@ TEST(Messages, FormatStringFillsPlaceholders)
               QStringLiteral("Data for Price is too long ( max = 8 )."));
     EXPECT_EQ(FormatString(QStringLiteral("100% of %1, %3 stays"), {"x"}),
               QStringLiteral("100% of x, %3 stays"));
+}
+
+// A table loaded when used is read at the first text asked for, or before a
+// table loaded later, so that tables still override in the order given.
+TEST(Messages, ATableLoadedWhenUsedIsReadInItsTurn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto table = [&](const char* name, const QByteArray& lines) {
+        testing_support::writeFile(dir.filePath(QLatin1String(name)), lines);
+        return dir.filePath(QLatin1String(name));
+    };
+    StringTable::loadWhenUsed(table("a.txt", "990001\tfirst\n990002\tfirst\n"));
+    StringTable::loadWhenUsed(table("b.txt", "990002\tsecond\n990003\tsecond\n"));
+    // Not read yet: what the file holds at the first use counts.
+    table("a.txt", "990001\tfirst again\n990002\tfirst\n");
+    EXPECT_TRUE(StringTable::load(table("c.txt", "990003\tthird\n")));
+    EXPECT_EQ(StringTable::text(990001), QStringLiteral("first again"));
+    EXPECT_EQ(StringTable::text(990002), QStringLiteral("second"));
+    EXPECT_EQ(StringTable::text(990003), QStringLiteral("third"));
+
+    StringTable::loadWhenUsed(table("d.txt", "990004\tfourth\n"));
+    EXPECT_EQ(StringTable::text(990004), QStringLiteral("fourth"));
 }

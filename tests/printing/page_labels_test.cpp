@@ -639,6 +639,44 @@ TEST(PageLabelFont, DefaultsToTheTextFontAtNinePoints)
     EXPECT_DOUBLE_EQ(CLogFont(unknown).GetCellRatio(), 1000.0 / 859);
 }
 
+// The defaults are applied when a part is first looked at: settings read or
+// taken before then replace them whole, and a font read from a record
+// measures as one measured at once.
+TEST(PageLabelFont, DefaultsGiveWayToSettingsReadOrTakenFirst)
+{
+    LOGFONT text = CLogFont::theDefaultLogFont();
+    text.lfFaceName = QStringLiteral("Times New Roman");
+    const QByteArray record = ReadFixture(QStringLiteral("header_footer.bin"));
+    CPageLabels read;
+    Load(read, record);
+
+    CPageLabels loaded;
+    loaded.SetDefaults(text, 0x00336699);
+    Load(loaded, record);
+    CPageLabels taken;
+    taken.SetDefaults(text, 0x00336699);
+    taken.TakeSettings(read);
+    for (CPageLabels* labels : {&loaded, &taken}) {
+        EXPECT_EQ(Store(*labels), record);
+        const CPageLabels::Part& h = labels->GetPart(CPageLabels::Header);
+        EXPECT_EQ(h.TextColour, 0x0000FFu);
+        EXPECT_EQ(h.Font.GetTextWidth(QStringLiteral("Page 12")),
+                  CLogFont(h.Font.GetLogFont()).GetTextWidth(QStringLiteral("Page 12")));
+        EXPECT_TRUE(h.HasRuns());
+    }
+
+    // Not looked at before: a store writes the defaults, Arial at 9 points
+    // without them.
+    CPageLabels stored;
+    stored.SetDefaults(text, 0x00336699);
+    CPageLabels shown;
+    shown.SetDefaults(text, 0x00336699);
+    EXPECT_EQ(shown.GetPart(CPageLabels::Footer).Font.lfHeight, 35);
+    EXPECT_EQ(Store(stored), Store(shown));
+    EXPECT_EQ(CPageLabels().GetPart(CPageLabels::Header).Font.lfHeight, 35);
+    EXPECT_EQ(CPageLabels().GetPart(CPageLabels::Header).Font.lfFaceName, "Arial");
+}
+
 } // namespace
 
 // An offset from a file may be extreme: the footer's place is clamped, never wrapped round.
