@@ -157,7 +157,9 @@ QByteArray printerUri(const QByteArray& queue)
     return QByteArray(uri);
 }
 
-DestAttributes queryDest(const QString& printer)
+// The default resolution, copies and paper sources of `printer`, asked on http (the run's
+// connection), not on the library's default connection, which a run would open for this alone.
+DestAttributes queryDest(http_t* http, const QString& printer)
 {
     DestAttributes a;
     auto [queue, instance] = splitName(printer);
@@ -169,15 +171,14 @@ DestAttributes queryDest(const QString& printer)
     destination.num_options = cupsAddOption("printer-uri-supported", printerUri(queue).constData(),
                                             0, &destination.options);
     cups_dest_t* dest = &destination;
-    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-        if (ipp_attribute_t* r =
-                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+    if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
+        if (ipp_attribute_t* r = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
             ipp_res_t units = IPP_RES_PER_INCH;
             int y = 0;
             const int x = ippGetResolution(r, 0, &y, &units);
             a.dpi = units == IPP_RES_PER_CM ? int(std::lround(x * 2.54)) : x;
         }
-        if (ipp_attribute_t* c = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "copies")) {
+        if (ipp_attribute_t* c = cupsFindDestSupported(http, dest, info, "copies")) {
             int upper = 1;
             if (ippGetValueTag(c) == IPP_TAG_RANGE) {
                 ippGetRange(c, 0, &upper);
@@ -186,15 +187,13 @@ DestAttributes queryDest(const QString& printer)
                 a.maxCopies = std::max(1, ippGetInteger(c, 0));
             }
         }
-        if (ipp_attribute_t* s =
-                cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
+        if (ipp_attribute_t* s = cupsFindDestSupported(http, dest, info, "media-source")) {
             for (int i = 0; i < ippGetCount(s); ++i) {
                 const char* key = ippGetString(s, i, nullptr);
                 if (!key)
                     continue;
                 const QString k = QString::fromUtf8(key);
-                const char* local =
-                    cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, "media-source", key);
+                const char* local = cupsLocalizeDestValue(http, dest, info, "media-source", key);
                 QString name = local ? QString::fromUtf8(local) : QString();
                 if (name.isEmpty() || name == k)
                     name = readableSourceName(k);
@@ -202,8 +201,7 @@ DestAttributes queryDest(const QString& printer)
                 a.sourceNames.push_back(name);
             }
         }
-        if (ipp_attribute_t* d =
-                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
+        if (ipp_attribute_t* d = cupsFindDestDefault(http, dest, info, "media-source")) {
             if (const char* key = ippGetString(d, 0, nullptr))
                 a.defaultSource = QString::fromUtf8(key);
         }
@@ -1073,11 +1071,11 @@ struct CupsPrintBackend::Answers
     QHash<QString, std::shared_ptr<const PrinterFacts>> printers;
     std::vector<std::pair<DeviceSettings, Resolved>> resolved;
 
-    const DestAttributes& dest(const QString& printer)
+    const DestAttributes& dest(http_t* http, const QString& printer)
     {
         auto it = dests.constFind(printer);
         if (it == dests.constEnd())
-            it = dests.insert(printer, queryDest(printer));
+            it = dests.insert(printer, queryDest(http, printer));
         return *it;
     }
     // Asked once for the list, the ports and the default.
@@ -1249,7 +1247,7 @@ std::vector<PaperBin> CupsPrintBackend::bins(const QString& printer)
 {
     if (!findQueue(printer))
         return {};
-    return makeBins(answers().dest(printer));
+    return makeBins(answers().dest(m_connection->get(), printer));
 }
 
 std::optional<DeviceSettings> CupsPrintBackend::defaultSettings(const QString& printer)
@@ -1259,7 +1257,7 @@ std::optional<DeviceSettings> CupsPrintBackend::defaultSettings(const QString& p
         return std::nullopt;
     const std::vector<PaperForm> forms = formsOf(facts->driver);
     const PaperForm paper = *defaultFormOf(facts->driver, forms);
-    const DestAttributes a = answers().dest(printer);
+    const DestAttributes a = answers().dest(m_connection->get(), printer);
 
     DeviceSettings s;
     s.printerName = printer;
@@ -1285,7 +1283,7 @@ bool CupsPrintBackend::mergeSettings(DeviceSettings& settings)
 {
     if (!findQueue(settings.printerName))
         return false;
-    const DestAttributes a = answers().dest(settings.printerName);
+    const DestAttributes a = answers().dest(m_connection->get(), settings.printerName);
     if (settings.orientation != OrientationLandscape)
         settings.orientation = OrientationPortrait;
     settings.copies = std::clamp(settings.copies, 1, a.maxCopies);
@@ -1315,7 +1313,7 @@ std::optional<CupsPrintBackend::Resolved> CupsPrintBackend::resolve(const Device
             QCoreApplication::translate("platform::CupsPrintBackend", "No paper size is set."));
         return std::nullopt;
     }
-    const DestAttributes a = known.dest(settings.printerName);
+    const DestAttributes a = known.dest(m_connection->get(), settings.printerName);
     int dpi = a.dpi;
     if (dpi <= 0) {
         const QList<int>& supported = facts->driver.resolutions;
