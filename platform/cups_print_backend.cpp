@@ -157,7 +157,9 @@ QByteArray printerUri(const QByteArray& queue)
     return QByteArray(uri);
 }
 
-DestAttributes queryDest(const QString& printer)
+// The default resolution, copies and paper sources of `printer`, asked on http (the run's
+// connection), not on the library's default connection, which a run would open for this alone.
+DestAttributes queryDest(http_t* http, const QString& printer)
 {
     DestAttributes a;
     auto [queue, instance] = splitName(printer);
@@ -169,15 +171,14 @@ DestAttributes queryDest(const QString& printer)
     destination.num_options = cupsAddOption("printer-uri-supported", printerUri(queue).constData(),
                                             0, &destination.options);
     cups_dest_t* dest = &destination;
-    if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-        if (ipp_attribute_t* r =
-                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+    if (cups_dinfo_t* info = cupsCopyDestInfo(http, dest)) {
+        if (ipp_attribute_t* r = cupsFindDestDefault(http, dest, info, "printer-resolution")) {
             ipp_res_t units = IPP_RES_PER_INCH;
             int y = 0;
             const int x = ippGetResolution(r, 0, &y, &units);
             a.dpi = units == IPP_RES_PER_CM ? int(std::lround(x * 2.54)) : x;
         }
-        if (ipp_attribute_t* c = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "copies")) {
+        if (ipp_attribute_t* c = cupsFindDestSupported(http, dest, info, "copies")) {
             int upper = 1;
             if (ippGetValueTag(c) == IPP_TAG_RANGE) {
                 ippGetRange(c, 0, &upper);
@@ -186,15 +187,13 @@ DestAttributes queryDest(const QString& printer)
                 a.maxCopies = std::max(1, ippGetInteger(c, 0));
             }
         }
-        if (ipp_attribute_t* s =
-                cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
+        if (ipp_attribute_t* s = cupsFindDestSupported(http, dest, info, "media-source")) {
             for (int i = 0; i < ippGetCount(s); ++i) {
                 const char* key = ippGetString(s, i, nullptr);
                 if (!key)
                     continue;
                 const QString k = QString::fromUtf8(key);
-                const char* local =
-                    cupsLocalizeDestValue(CUPS_HTTP_DEFAULT, dest, info, "media-source", key);
+                const char* local = cupsLocalizeDestValue(http, dest, info, "media-source", key);
                 QString name = local ? QString::fromUtf8(local) : QString();
                 if (name.isEmpty() || name == k)
                     name = readableSourceName(k);
@@ -202,8 +201,7 @@ DestAttributes queryDest(const QString& printer)
                 a.sourceNames.push_back(name);
             }
         }
-        if (ipp_attribute_t* d =
-                cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "media-source")) {
+        if (ipp_attribute_t* d = cupsFindDestDefault(http, dest, info, "media-source")) {
             if (const char* key = ippGetString(d, 0, nullptr))
                 a.defaultSource = QString::fromUtf8(key);
         }
@@ -238,6 +236,21 @@ struct QueueList
         const PrinterInfo* q = find(name);
         return q ? q->port : QString();
     }
+    // The scheduler's queue that `printer` ("queue" or "queue/instance", any instance) names,
+    // as the scheduler finds it: not minding case. Null when there is none.
+    const PrinterInfo* queueOf(const QString& printer) const
+    {
+        const qsizetype slash = printer.indexOf(QLatin1Char('/'));
+        const QString queue = slash < 0 ? printer : printer.left(slash);
+        for (const PrinterInfo& q : queues)
+            if (!q.name.contains(QLatin1Char('/')) &&
+                q.name.compare(queue, Qt::CaseInsensitive) == 0)
+                return &q;
+        return nullptr;
+    }
+
+    // Each queue's printer-type (CUPS_PRINTER_* flags).
+    QHash<QString, int> types;
 };
 
 std::vector<LpOptionsEntry> ParseLpOptions(const QByteArray& text)
@@ -258,7 +271,9 @@ std::vector<LpOptionsEntry> ParseLpOptions(const QByteArray& text)
         if (keyword != "dest" && keyword != "default")
             continue;
         const QByteArray rest = line.mid(keywordEnd).trimmed();
-        entries.push_back({QString::fromUtf8(rest.left(wordEnd(rest))), keyword == "default"});
+        const qsizetype nameEnd = wordEnd(rest);
+        entries.push_back({QString::fromUtf8(rest.left(nameEnd)), keyword == "default",
+                           rest.mid(nameEnd).trimmed()});
     }
     return entries;
 }
@@ -300,6 +315,18 @@ void readOptionsFile(QueueList& list, const QString& path, bool takesDefault)
     }
 }
 
+// The lpoptions files the library reads: the system's, then the user's.
+QStringList lpOptionsFiles()
+{
+    const QByteArray root = qEnvironmentVariableIsSet("CUPS_SERVERROOT")
+                                ? qgetenv("CUPS_SERVERROOT")
+                                : QByteArray(DefaultServerRoot);
+    QStringList files{QFile::decodeName(root + "/lpoptions")};
+    if (qEnvironmentVariableIsSet("HOME"))
+        files.push_back(QFile::decodeName(qgetenv("HOME") + "/.cups/lpoptions"));
+    return files;
+}
+
 // The library's way to the default: LPDEST, or PRINTER unless it says "lp", names it (an
 // instance there is never found); else the scheduler's default; then, when no variable named it,
 // a Default line of the system's lpoptions file and over it one of the user's.
@@ -314,12 +341,30 @@ void settleDefault(QueueList& list, const QString& serverDefault)
     const QString wanted = named ? QString::fromLocal8Bit(variable) : serverDefault;
     // Looked up before the lpoptions files add their instances.
     list.defaultQueue = list.find(wanted) ? wanted : QString();
-    const QByteArray root = qEnvironmentVariableIsSet("CUPS_SERVERROOT")
-                                ? qgetenv("CUPS_SERVERROOT")
-                                : QByteArray(DefaultServerRoot);
-    readOptionsFile(list, QFile::decodeName(root + "/lpoptions"), !named);
-    if (qEnvironmentVariableIsSet("HOME"))
-        readOptionsFile(list, QFile::decodeName(qgetenv("HOME") + "/.cups/lpoptions"), !named);
+    for (const QString& path : lpOptionsFiles())
+        readOptionsFile(list, path, !named);
+}
+
+// The options the lpoptions files give `printer` where the library looks one destination up:
+// those of the lines naming its queue (in any case) and the same instance, the system's file
+// first. Freed with cupsFreeOptions.
+int destinationOptions(const QString& printer, cups_option_t** options)
+{
+    const auto [queue, instance] = splitName(printer);
+    int n = 0;
+    for (const QString& path : lpOptionsFiles()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const LpOptionsEntry& entry : ParseLpOptions(file.readAll())) {
+            const auto [lineQueue, lineInstance] = splitName(entry.destination);
+            if (qstricmp(lineQueue.constData(), queue.constData()) == 0 &&
+                lineInstance.isEmpty() == instance.isEmpty() &&
+                qstricmp(lineInstance.constData(), instance.constData()) == 0)
+                n = cupsParseOptions(entry.options.constData(), n, options);
+        }
+    }
+    return n;
 }
 
 // Asked on http with one small request for the queues; the library's list also reads the whole
@@ -334,25 +379,33 @@ QueueList listQueues(http_t* http, const QString& serverDefault)
                  cupsUser());
     static const char* const wanted[] = {"printer-name",          "device-uri",
                                          "printer-uri-supported", "printer-info",
-                                         "printer-location",      "printer-make-and-model"};
+                                         "printer-location",      "printer-make-and-model",
+                                         "printer-type"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   int(std::size(wanted)), nullptr, wanted);
     ipp_t* response = cupsDoRequest(http, request, "/");
     PrinterInfo queue;
     QString address;
+    int type = 0;
     const auto addQueue = [&] {
         if (!queue.name.isEmpty() && !list.find(queue.name)) {
             if (queue.port.isEmpty())
                 queue.port = address;
             list.queues.push_back(queue);
+            list.types.insert(queue.name, type);
         }
         queue = {};
         address.clear();
+        type = 0;
     };
     for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
         const char* attribute = ippGetName(a);
         if (ippGetGroupTag(a) != IPP_TAG_PRINTER || !attribute) {
             addQueue();
+            continue;
+        }
+        if (!qstrcmp(attribute, "printer-type")) {
+            type = ippGetInteger(a, 0);
             continue;
         }
         // A list of values as the library keeps it among a destination's options.
@@ -395,26 +448,94 @@ QueueList listQueues(http_t* http, const QString& serverDefault)
     return list;
 }
 
-std::vector<PaperForm> formsOf(const QPrinterInfo& info)
+} // namespace
+
+// The unprintable margins the printer's driver description gives its papers, in points, the way
+// Qt's print support reads them: by the description's name of each paper, and one set for any
+// other size.
+struct DriverMargins
+{
+    QHash<QString, QMarginsF> bySize;
+    QMarginsF custom;
+};
+
+// A paper of the printer's driver description as Qt's print support makes it of a PageSize
+// choice: the description's name of the size as its key, the choice's text as its name, and the
+// standard size the key or the size names (else the size itself, in points).
+struct DriverPaper
+{
+    QString key;
+    QString name;
+    QPageSize page; // the size; its own key and name are Qt's, not the description's
+    int code = 0;
+};
+
+// What the printer's driver tells of its papers and resolutions, read the way Qt's print support
+// reads a driver description. A queue without one (a raw queue) has no papers, no resolutions and
+// no limits to a custom size; its margins are none.
+struct DriverDescription
+{
+    std::vector<DriverPaper> papers;
+    QString defaultKey; // the default paper's key; empty when none is marked
+    QList<int> resolutions;
+    // The least and the largest custom size, in points; invalid without a description.
+    QSize customMinimum;
+    QSize customMaximum;
+    DriverMargins margins;
+};
+
+// What the backend knows of one printer: from its driver description, or, when that could not be
+// read, from Qt's print support (`qt`, whose QPrinter then gives the margins).
+struct PrinterFacts
+{
+    QString queue; // the scheduler's name of the queue
+    bool customSizes = false;
+    DriverDescription driver;
+    std::optional<QPrinterInfo> qt;
+};
+
+namespace {
+
+// The paper Qt makes of a description's size `key` of `points` named `name` (its print device's
+// createPageSize): the standard size the key names, else the standard size within 3 points of
+// it, else a size of its own in points.
+DriverPaper driverPaper(const QString& key, const QSize& points, const QString& name)
+{
+    QString base = key;
+    if (base.endsWith(QLatin1String("Rotated")))
+        base.chop(7);
+    else if (base.endsWith(QLatin1String(".Transverse")))
+        base.chop(11);
+    QPageSize::PageSizeId id = QPageSize::Custom;
+    for (int i = 0; i <= int(QPageSize::LastPageSize) && id == QPageSize::Custom; ++i)
+        if (i != int(QPageSize::Custom) && QPageSize::key(QPageSize::PageSizeId(i)) == base)
+            id = QPageSize::PageSizeId(i);
+    if (id == QPageSize::Custom)
+        id = QPageSize::id(points, QPageSize::FuzzyMatch);
+    if (id == QPageSize::Custom) {
+        const QPageSize own(points, name, QPageSize::ExactMatch);
+        return {key, own.name(), own, 0};
+    }
+    return {key, name.isEmpty() ? QPageSize::name(id) : name, QPageSize(id),
+            QPageSize::windowsId(id)};
+}
+
+std::vector<PaperForm> formsOf(const DriverDescription& driver)
 {
     std::vector<PaperForm> forms;
-    for (const QPageSize& ps : info.supportedPageSizes()) {
-        const QSizeF mm = ps.size(QPageSize::Millimeter);
-        int code = ps.windowsId();
-        if (code == PaperUser)
-            code = 0;
-        forms.push_back({ps.name(), ps.key(), code, int(std::lround(mm.width() * 10)),
-                         int(std::lround(mm.height() * 10))});
+    for (const DriverPaper& paper : driver.papers) {
+        const QSizeF mm = paper.page.size(QPageSize::Millimeter);
+        forms.push_back({paper.name, paper.key, paper.code == PaperUser ? 0 : paper.code,
+                         int(std::lround(mm.width() * 10)), int(std::lround(mm.height() * 10))});
     }
     return forms;
 }
 
-std::optional<PaperForm> defaultFormOf(const QPrinterInfo& info,
+std::optional<PaperForm> defaultFormOf(const DriverDescription& driver,
                                        const std::vector<PaperForm>& forms)
 {
-    const QPageSize def = info.defaultPageSize();
     for (const PaperForm& f : forms)
-        if (def.isValid() && f.key == def.key())
+        if (!driver.defaultKey.isEmpty() && f.key == driver.defaultKey)
             return f;
     if (!forms.empty())
         return forms.front();
@@ -422,77 +543,140 @@ std::optional<PaperForm> defaultFormOf(const QPrinterInfo& info,
     return PaperForm{QString::fromLatin1(a4->name), {}, a4->code, a4->width, a4->length};
 }
 
-// The unprintable margins the printer's driver description gives its papers, in points, the way
-// Qt's print support reads them: by the description's name of each paper, and one set for any
-// other size.
-} // namespace
-
-struct DriverMargins
+// What Qt's print support tells of `info`, for a printer whose description could not be read.
+DriverDescription describedByQt(const QPrinterInfo& info)
 {
-    QHash<QString, QMarginsF> bySize;
-    QMarginsF custom;
+    DriverDescription driver;
+    for (const QPageSize& ps : info.supportedPageSizes())
+        driver.papers.push_back({ps.key(), ps.name(), ps, ps.windowsId()});
+    if (const QPageSize def = info.defaultPageSize(); def.isValid())
+        driver.defaultKey = def.key();
+    driver.resolutions = info.supportedResolutions();
+    driver.customMinimum = info.minimumPhysicalPageSize().sizePoints();
+    driver.customMaximum = info.maximumPhysicalPageSize().sizePoints();
+    return driver;
+}
+
+// A resolution choice as Qt reads it: "600dpi" or "600x300dpi" is 600.
+int choiceResolution(const char* choice)
+{
+    QByteArray value(choice);
+    if (value.isEmpty())
+        return -1;
+    value = value.split('x').at(0);
+    if (value.endsWith("dpi"))
+        value.chop(3);
+    return value.toInt();
+}
+
+enum class Fetched
+{
+    Read,
+    None, // the queue has no description
+    Failed,
 };
 
-namespace {
-
 // The driver description is read through the library's old interface on purpose: it is what Qt's
-// print support reads, and the margins must be the ones it reports.
+// print support reads, and the papers and margins must be the ones it reports.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+// The resolutions of the description, where Qt's print support looks for them: the Resolution
+// choices, else the first of DefaultResolution, else the same of HP's print quality.
+QList<int> resolutionsOf(ppd_file_t* ppd)
+{
+    static const std::pair<const char*, bool> options[] = {{"Resolution", true},
+                                                           {"DefaultResolution", false},
+                                                           {"HPPrintQuality", true},
+                                                           {"DefaultHPPrintQuality", false}};
+    QList<int> resolutions;
+    for (const auto& [keyword, all] : options) {
+        if (ppd_option_t* option = ppdFindOption(ppd, keyword)) {
+            const int n = all ? option->num_choices : std::min(option->num_choices, 1);
+            for (int i = 0; i < n; ++i)
+                if (const int dpi = choiceResolution(option->choices[i].choice); dpi > 0)
+                    resolutions.push_back(dpi);
+        }
+        if (!resolutions.isEmpty())
+            break;
+    }
+    return resolutions;
+}
+
 // The driver description of queue `queue`, fetched on http (not on a connection of its own, as
-// the library's call does); nothing when the queue has none or it cannot be read.
-std::optional<DriverMargins> fetchDriverMargins(http_t* http, const QByteArray& queue)
+// the library's call does) and read once for everything the backend asks of it, with the
+// defaults the lpoptions files set for `printer` marked.
+Fetched fetchDriverDescription(http_t* http, const QByteArray& queue, const QString& printer,
+                               DriverDescription* driver)
 {
     if (!http)
-        return std::nullopt;
+        return Fetched::Failed;
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tavelle-ppd-XXXXXX"));
     if (!file.open())
-        return std::nullopt;
+        return Fetched::Failed;
     const QByteArray resource = "/printers/" + queue + ".ppd";
-    if (cupsGetFd(http, resource.constData(), file.handle()) != HTTP_STATUS_OK)
-        return std::nullopt;
+    const http_status_t status = cupsGetFd(http, resource.constData(), file.handle());
+    if (status == HTTP_STATUS_NOT_FOUND)
+        return Fetched::None;
+    if (status != HTTP_STATUS_OK)
+        return Fetched::Failed;
     file.close();
     ppd_file_t* ppd = ppdOpenFile(QFile::encodeName(file.fileName()).constData());
     if (!ppd)
-        return std::nullopt;
+        return Fetched::Failed;
     ppdMarkDefaults(ppd);
-    DriverMargins margins;
+    cups_option_t* options = nullptr;
+    const int n = destinationOptions(printer, &options);
+    cupsMarkOptions(ppd, n, options);
+    cupsFreeOptions(n, options);
+    ppdLocalize(ppd);
     if (ppd_option_t* sizes = ppdFindOption(ppd, "PageSize")) {
         for (int i = 0; i < sizes->num_choices; ++i) {
             const ppd_size_t* size = ppdPageSize(ppd, sizes->choices[i].choice);
-            if (!size || QSize(qRound(size->width), qRound(size->length)).isEmpty())
+            const QSize points(qRound(size ? size->width : 0), qRound(size ? size->length : 0));
+            if (points.isEmpty())
                 continue;
-            margins.bySize.insert(QString::fromUtf8(size->name),
-                                  QMarginsF(size->left, size->length - size->top,
-                                            size->width - size->right, size->bottom));
+            const QString key = QString::fromUtf8(size->name);
+            driver->papers.push_back(
+                driverPaper(key, points, QString::fromUtf8(sizes->choices[i].text)));
+            driver->margins.bySize.insert(key, QMarginsF(size->left, size->length - size->top,
+                                                         size->width - size->right, size->bottom));
         }
     }
-    margins.custom = QMarginsF(ppd->custom_margins[0], ppd->custom_margins[3],
-                               ppd->custom_margins[2], ppd->custom_margins[1]);
+    if (ppd_choice_t* marked = ppdFindMarkedChoice(ppd, "PageSize"))
+        if (const ppd_size_t* size = ppdPageSize(ppd, marked->choice))
+            driver->defaultKey = QString::fromUtf8(size->name);
+    driver->resolutions = resolutionsOf(ppd);
+    driver->customMinimum = QSize(int(ppd->custom_min[0]), int(ppd->custom_min[1]));
+    driver->customMaximum = QSize(int(ppd->custom_max[0]), int(ppd->custom_max[1]));
+    driver->margins.custom = QMarginsF(ppd->custom_margins[0], ppd->custom_margins[3],
+                                       ppd->custom_margins[2], ppd->custom_margins[1]);
     ppdClose(ppd);
-    return margins;
+    return Fetched::Read;
 }
 
 #pragma GCC diagnostic pop
 
-// The printer's paper that Qt's print support uses for `size`: the same paper, one of the same
-// kind, or one of the same size; invalid when there is none.
-QPageSize printerPageSize(const QList<QPageSize>& supported, const QPageSize& size)
+// The printer's paper that Qt's print support uses for `size` named `name`: one of the same kind
+// and name, one of the same kind, the same paper, or one of the same size; null when there is
+// none. `asked` is the printer's own paper that `size` was made of, if any.
+const DriverPaper* printerPaper(const std::vector<DriverPaper>& papers, const QPageSize& size,
+                                const QString& name, const DriverPaper* asked)
 {
     if (size.id() != QPageSize::Custom) {
-        for (const QPageSize& ps : supported)
-            if (ps.id() == size.id() && ps.name() == size.name())
-                return ps;
-        for (const QPageSize& ps : supported)
-            if (ps.id() == size.id())
-                return ps;
+        for (const DriverPaper& p : papers)
+            if (p.page.id() == size.id() && p.name == name)
+                return &p;
+        for (const DriverPaper& p : papers)
+            if (p.page.id() == size.id())
+                return &p;
     }
-    if (supported.contains(size))
-        return size;
-    for (const QPageSize& ps : supported)
-        if (ps.sizePoints() == size.sizePoints())
-            return ps;
-    return {};
+    if (asked)
+        return asked;
+    for (const DriverPaper& p : papers)
+        if (p.page.sizePoints() == size.sizePoints())
+            return &p;
+    return nullptr;
 }
 
 QMargins tenthsOfMillimetres(const QMarginsF& m)
@@ -502,39 +686,40 @@ QMargins tenthsOfMillimetres(const QMarginsF& m)
 }
 
 // The unprintable margins of a paper in portrait, from the printer's driver: from its
-// description when there is one (`driver`), else as a QPrinter on the printer reports them.
-QMargins printableMargins(const QPrinterInfo& info, const PaperForm& paper,
-                          const std::optional<DriverMargins>& driver)
+// description (none on a queue without one), else as a QPrinter on the printer reports them.
+QMargins printableMargins(const PrinterFacts& facts, const PaperForm& paper)
 {
-    const QList<QPageSize> supported = info.supportedPageSizes();
-    QPageSize size;
+    const std::vector<DriverPaper>& papers = facts.driver.papers;
+    const DriverPaper* asked = nullptr;
     if (!paper.key.isEmpty()) {
-        for (const QPageSize& ps : supported)
-            if (ps.key() == paper.key)
-                size = ps;
+        for (const DriverPaper& p : papers)
+            if (p.key == paper.key)
+                asked = &p;
     }
-    if (!size.isValid())
-        size = QPageSize(QSizeF(paper.width / 10.0, paper.length / 10.0), QPageSize::Millimeter,
-                         paper.name, QPageSize::FuzzyMatch);
-    if (driver) {
-        if (!size.isValid())
+    const QPageSize size =
+        asked ? asked->page
+              : QPageSize(QSizeF(paper.width / 10.0, paper.length / 10.0), QPageSize::Millimeter,
+                          paper.name, QPageSize::FuzzyMatch);
+    if (facts.qt) {
+        QPrinter printer(*facts.qt, QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Portrait);
+        if (!printer.setPageSize(size))
             return {};
-        // What a QPrinter does with the paper, without the connection it opens to fetch the
-        // description again.
-        const QPageSize printerSize = printerPageSize(supported, size);
-        const QPageSize used = printerSize.isValid() ? printerSize : size;
-        if (!used.isEquivalentTo(size))
-            return {};
-        const QMarginsF points = driver->bySize.value(used.key(), driver->custom);
-        QPageLayout layout(used, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point, points);
+        QPageLayout layout = printer.pageLayout();
         layout.setUnits(QPageLayout::Millimeter);
         return tenthsOfMillimetres(layout.minimumMargins());
     }
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Portrait);
-    if (!printer.setPageSize(size))
+    if (!size.isValid())
         return {};
-    QPageLayout layout = printer.pageLayout();
+    // What a QPrinter does with the paper, without loading Qt's print support, which fetches the
+    // description again.
+    const DriverPaper* used = printerPaper(papers, size, asked ? asked->name : size.name(), asked);
+    const QPageSize usedSize = used ? used->page : size;
+    if (!usedSize.isEquivalentTo(size))
+        return {};
+    const QMarginsF points = facts.driver.margins.bySize.value(used ? used->key : size.key(),
+                                                               facts.driver.margins.custom);
+    QPageLayout layout(usedSize, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point, points);
     layout.setUnits(QPageLayout::Millimeter);
     return tenthsOfMillimetres(layout.minimumMargins());
 }
@@ -881,17 +1066,16 @@ struct CupsPrintBackend::Resolved
 
 struct CupsPrintBackend::Answers
 {
-    QHash<QString, QPrinterInfo> printers;
     QHash<QString, DestAttributes> dests;
     std::optional<QueueList> queues;
-    QHash<QString, std::optional<DriverMargins>> margins;
+    QHash<QString, std::shared_ptr<const PrinterFacts>> printers;
     std::vector<std::pair<DeviceSettings, Resolved>> resolved;
 
-    const DestAttributes& dest(const QString& printer)
+    const DestAttributes& dest(http_t* http, const QString& printer)
     {
         auto it = dests.constFind(printer);
         if (it == dests.constEnd())
-            it = dests.insert(printer, queryDest(printer));
+            it = dests.insert(printer, queryDest(http, printer));
         return *it;
     }
     // Asked once for the list, the ports and the default.
@@ -945,7 +1129,7 @@ const QueueList& CupsPrintBackend::queueList()
     return answers().queueList(m_connection->get(), m_serverDefault);
 }
 
-std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer)
+std::optional<PrinterInfo> CupsPrintBackend::findQueue(const QString& printer)
 {
     if (printer.isEmpty()) {
         setError(
@@ -955,27 +1139,52 @@ std::optional<QPrinterInfo> CupsPrintBackend::findPrinter(const QString& printer
     }
     if (!reachable())
         return std::nullopt;
-    Answers& known = answers();
-    if (const auto it = known.printers.constFind(printer); it != known.printers.constEnd()) {
-        clearError();
-        return *it;
-    }
-    QPrinterInfo info = QPrinterInfo::printerInfo(printer);
-    if (info.isNull() && queueList().queues.empty()) {
+    const QueueList& queues = queueList();
+    const PrinterInfo* queue = queues.queueOf(printer);
+    if (!queue && queues.queues.empty()) {
         setError(PrintErrorCode::NoPrinter,
                  QCoreApplication::translate(
                      "platform::CupsPrintBackend",
                      "No printer is installed, or the print system does not answer."));
         return std::nullopt;
     }
-    if (info.isNull()) {
+    if (!queue) {
         setError(PrintErrorCode::UnknownPrinter,
                  QStringLiteral("There is no printer named \"%1\".").arg(printer));
         return std::nullopt;
     }
-    known.printers.insert(printer, info);
     clearError();
-    return info;
+    return *queue;
+}
+
+std::shared_ptr<const PrinterFacts> CupsPrintBackend::findPrinter(const QString& printer)
+{
+    const std::optional<PrinterInfo> queue = findQueue(printer);
+    if (!queue)
+        return nullptr;
+    Answers& known = answers();
+    if (const auto it = known.printers.constFind(printer); it != known.printers.constEnd())
+        return *it;
+    auto facts = std::make_shared<PrinterFacts>();
+    facts->queue = queue->name;
+    facts->customSizes = queueList().types.value(queue->name) & CUPS_PRINTER_VARIABLE;
+    const Fetched fetched =
+        fetchDriverDescription(m_connection->get(), facts->queue.toUtf8(), printer, &facts->driver);
+    if (fetched == Fetched::Failed) {
+        // Qt's print support, which asks for the description on its own connection, has the
+        // last word.
+        QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+        if (info.isNull()) {
+            setError(PrintErrorCode::UnknownPrinter,
+                     QStringLiteral("There is no printer named \"%1\".").arg(printer));
+            return nullptr;
+        }
+        facts->driver = describedByQt(info);
+        facts->customSizes = info.supportsCustomPageSizes();
+        facts->qt = info;
+    }
+    known.printers.insert(printer, facts);
+    return facts;
 }
 
 std::vector<PrinterInfo> CupsPrintBackend::printers()
@@ -1002,29 +1211,31 @@ QString CupsPrintBackend::defaultPrinter()
 
 std::optional<PrinterInfo> CupsPrintBackend::printerInfo(const QString& printer)
 {
-    const auto info = findPrinter(printer);
-    if (!info)
+    const std::optional<PrinterInfo> queue = findQueue(printer);
+    if (!queue)
         return std::nullopt;
     const QueueList& queues = queueList();
-    return PrinterInfo{info->printerName(),  info->description(),
-                       info->location(),     info->makeAndModel(),
-                       queues.port(printer), info->printerName() == queues.defaultQueue};
+    return PrinterInfo{printer,       queue->description,   queue->location,
+                       queue->driver, queues.port(printer), printer == queues.defaultQueue};
 }
 
 std::vector<PaperForm> CupsPrintBackend::forms(const QString& printer)
 {
-    const auto info = findPrinter(printer);
-    return info ? formsOf(*info) : std::vector<PaperForm>{};
+    const auto facts = findPrinter(printer);
+    return facts ? formsOf(facts->driver) : std::vector<PaperForm>{};
 }
 
 bool CupsPrintBackend::takesCustomSize(const QString& printer, int width, int length)
 {
-    const auto info = findPrinter(printer);
-    if (!info || !info->supportsCustomPageSizes() || width <= 0 || length <= 0)
+    const auto facts = findPrinter(printer);
+    if (!facts || !facts->customSizes || width <= 0 || length <= 0)
         return false;
-    // Within the driver's range, either way round.
-    const QSizeF least = info->minimumPhysicalPageSize().size(QPageSize::Millimeter) * 10;
-    const QSizeF most = info->maximumPhysicalPageSize().size(QPageSize::Millimeter) * 10;
+    // Within the driver's range, either way round, in millimetres as Qt converts the points.
+    const auto tenths = [](const QSize& points) {
+        return QPageSize(points, QString(), QPageSize::ExactMatch).size(QPageSize::Millimeter) * 10;
+    };
+    const QSizeF least = tenths(facts->driver.customMinimum);
+    const QSizeF most = tenths(facts->driver.customMaximum);
     const auto fits = [&](int w, int l) {
         return (least.isEmpty() || (w + 1 >= least.width() && l + 1 >= least.height())) &&
                (most.isEmpty() || (w <= most.width() + 1 && l <= most.height() + 1));
@@ -1034,19 +1245,19 @@ bool CupsPrintBackend::takesCustomSize(const QString& printer, int width, int le
 
 std::vector<PaperBin> CupsPrintBackend::bins(const QString& printer)
 {
-    if (!findPrinter(printer))
+    if (!findQueue(printer))
         return {};
-    return makeBins(answers().dest(printer));
+    return makeBins(answers().dest(m_connection->get(), printer));
 }
 
 std::optional<DeviceSettings> CupsPrintBackend::defaultSettings(const QString& printer)
 {
-    const auto info = findPrinter(printer);
-    if (!info)
+    const auto facts = findPrinter(printer);
+    if (!facts)
         return std::nullopt;
-    const std::vector<PaperForm> forms = formsOf(*info);
-    const PaperForm paper = *defaultFormOf(*info, forms);
-    const DestAttributes a = answers().dest(printer);
+    const std::vector<PaperForm> forms = formsOf(facts->driver);
+    const PaperForm paper = *defaultFormOf(facts->driver, forms);
+    const DestAttributes a = answers().dest(m_connection->get(), printer);
 
     DeviceSettings s;
     s.printerName = printer;
@@ -1070,9 +1281,9 @@ std::optional<DeviceSettings> CupsPrintBackend::defaultSettings(const QString& p
 
 bool CupsPrintBackend::mergeSettings(DeviceSettings& settings)
 {
-    if (!findPrinter(settings.printerName))
+    if (!findQueue(settings.printerName))
         return false;
-    const DestAttributes a = answers().dest(settings.printerName);
+    const DestAttributes a = answers().dest(m_connection->get(), settings.printerName);
     if (settings.orientation != OrientationLandscape)
         settings.orientation = OrientationPortrait;
     settings.copies = std::clamp(settings.copies, 1, a.maxCopies);
@@ -1085,45 +1296,35 @@ bool CupsPrintBackend::mergeSettings(DeviceSettings& settings)
     return true;
 }
 
-const std::optional<DriverMargins>& CupsPrintBackend::driverMargins(const QString& printer)
-{
-    Answers& known = answers();
-    auto it = known.margins.constFind(printer);
-    if (it == known.margins.constEnd())
-        it = known.margins.insert(
-            printer, fetchDriverMargins(m_connection->get(), splitName(printer).first));
-    return *it;
-}
-
 std::optional<CupsPrintBackend::Resolved> CupsPrintBackend::resolve(const DeviceSettings& settings)
 {
-    const auto info = findPrinter(settings.printerName);
-    if (!info)
+    const auto facts = findPrinter(settings.printerName);
+    if (!facts)
         return std::nullopt;
     Answers& known = answers();
     for (const auto& [asked, resolved] : known.resolved)
         if (asked == settings)
             return resolved;
-    const std::vector<PaperForm> forms = formsOf(*info);
-    const auto paper = resolvePaper(settings, forms, defaultFormOf(*info, forms));
+    const std::vector<PaperForm> forms = formsOf(facts->driver);
+    const auto paper = resolvePaper(settings, forms, defaultFormOf(facts->driver, forms));
     if (!paper) {
         setError(
             PrintErrorCode::BadSettings,
             QCoreApplication::translate("platform::CupsPrintBackend", "No paper size is set."));
         return std::nullopt;
     }
-    const DestAttributes a = known.dest(settings.printerName);
+    const DestAttributes a = known.dest(m_connection->get(), settings.printerName);
     int dpi = a.dpi;
     if (dpi <= 0) {
-        const QList<int> supported = info->supportedResolutions();
+        const QList<int>& supported = facts->driver.resolutions;
         dpi = supported.isEmpty() ? 0 : *std::max_element(supported.begin(), supported.end());
     }
     if (dpi <= 0)
         dpi = FallbackResolution;
     // The pages are PDF drawn at one resolution, so both directions share the horizontal one.
-    const DeviceMetrics metrics = makeDeviceMetrics(
-        QSize(paper->width, paper->length), settings.orientation,
-        printableMargins(*info, *paper, driverMargins(settings.printerName)), dpi, dpi);
+    const DeviceMetrics metrics =
+        makeDeviceMetrics(QSize(paper->width, paper->length), settings.orientation,
+                          printableMargins(*facts, *paper), dpi, dpi);
     known.resolved.emplace_back(settings, Resolved{a, *paper, metrics});
     return known.resolved.back().second;
 }

@@ -7,30 +7,30 @@
 #include <memory>
 #include <vector>
 
-class QPrinterInfo;
-
 namespace platform {
 
 // A Dest or Default line of an lpoptions file (CUPS's per-user and system destination
-// defaults): the destination it names, "queue" or "queue/instance", and whether it is the
-// default.
+// defaults): the destination it names, "queue" or "queue/instance", whether it is the default,
+// and the options it sets ("media=A6 sides=two-sided-long-edge").
 struct LpOptionsEntry
 {
     QString destination;
     bool isDefault = false;
+    QByteArray options;
 
     bool operator==(const LpOptionsEntry&) const = default;
 };
 // The Dest and Default lines of an lpoptions file's text, in order; other lines are skipped.
 std::vector<LpOptionsEntry> ParseLpOptions(const QByteArray& text);
 
-struct DriverMargins;
+struct PrinterFacts;
 struct QueueList;
 
 // The print system of the machine: CUPS, the scheduler named by CUPS_SERVER or the client
 // configuration. The list of printers and the default come from one request of ours (settled
-// the way the library settles them); papers and printable areas from Qt's print support; the
-// default resolution, copies, paper sources, job submission and job state from libcups.
+// the way the library settles them); papers, resolutions and printable areas from the queue's
+// driver description, fetched once and read the way Qt's print support reads it; the default
+// resolution, copies, paper sources, job submission and job state from libcups.
 // A job's pages are drawn into a PDF in a temporary file; StartDoc creates the CUPS job (so
 // its id is known from the start and its state reads as Spooling while the program writes
 // it) and EndDoc sends the PDF as the job's one document. A job with an output file is
@@ -65,11 +65,13 @@ private:
     Answers& answers();
     // The queues, their ports and the default, asked once per answer.
     const QueueList& queueList();
-    std::optional<QPrinterInfo> findPrinter(const QString& printer);
+    // The scheduler's queue that `printer` names ("queue" or "queue/instance"); nothing, with
+    // the error set, when there is none.
+    std::optional<PrinterInfo> findQueue(const QString& printer);
+    // What the printer's driver description tells, fetched and read once per answer on the
+    // run's connection; null, with the error set, for an unknown printer.
+    std::shared_ptr<const PrinterFacts> findPrinter(const QString& printer);
     std::optional<Resolved> resolve(const DeviceSettings& settings);
-    // The margins of the printer's driver description, fetched once per run on the run's
-    // connection; nothing when it has none.
-    const std::optional<DriverMargins>& driverMargins(const QString& printer);
     int m_nextFileJobId = 1;
     QElapsedTimer m_probed;
     bool m_reachable = false;

@@ -395,6 +395,27 @@ TEST_F(CupsPrintBackendTest, ListsTheQueueWithItsPapersBinsAndMetrics)
     EXPECT_EQ(s.orientation, OrientationPortrait);
 }
 
+// The minimum margins of `paper` on a QPrinter of `info` set to it, in portrait.
+QMargins qtMargins(const QPrinterInfo& info, const PaperForm& paper)
+{
+    QPageSize size;
+    for (const QPageSize& ps : info.supportedPageSizes())
+        if (!paper.key.isEmpty() && ps.key() == paper.key)
+            size = ps;
+    if (!size.isValid())
+        size = QPageSize(QSizeF(paper.width / 10.0, paper.length / 10.0), QPageSize::Millimeter,
+                         paper.name, QPageSize::FuzzyMatch);
+    QPrinter qt(info, QPrinter::HighResolution);
+    qt.setPageOrientation(QPageLayout::Portrait);
+    if (!qt.setPageSize(size))
+        return {};
+    QPageLayout layout = qt.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF m = layout.minimumMargins();
+    return QMargins(qRound(m.left() * 10), qRound(m.top() * 10), qRound(m.right() * 10),
+                    qRound(m.bottom() * 10));
+}
+
 // The printable area of every paper is the one a QPrinter on the queue reports: the queue's
 // papers, a size that is one of them under another name, sizes near a standard one and sizes the
 // driver does not know.
@@ -425,27 +446,246 @@ TEST_F(CupsPrintBackendTest, PrintableAreasAreThoseQtReports)
         // The same paper handed to a QPrinter of the queue.
         const auto paper = resolvePaper(s, backend.forms(printer), std::nullopt);
         ASSERT_TRUE(paper);
-        QPageSize size;
-        for (const QPageSize& ps : info.supportedPageSizes())
-            if (!paper->key.isEmpty() && ps.key() == paper->key)
-                size = ps;
-        if (!size.isValid())
-            size = QPageSize(QSizeF(paper->width / 10.0, paper->length / 10.0),
-                             QPageSize::Millimeter, paper->name, QPageSize::FuzzyMatch);
-        QPrinter qt(info, QPrinter::HighResolution);
-        qt.setPageOrientation(QPageLayout::Portrait);
-        QMargins expected;
-        if (qt.setPageSize(size)) {
-            QPageLayout layout = qt.pageLayout();
-            layout.setUnits(QPageLayout::Millimeter);
-            const QMarginsF m = layout.minimumMargins();
-            expected = QMargins(qRound(m.left() * 10), qRound(m.top() * 10), qRound(m.right() * 10),
-                                qRound(m.bottom() * 10));
-        }
         const Rect area = metrics->printableArea;
         EXPECT_EQ(QMargins(area.left, area.top, metrics->pageWidth - area.right,
                            metrics->pageHeight - area.bottom),
-                  expected);
+                  qtMargins(info, *paper));
+    }
+}
+
+// A label printer's driver: papers under standard, rotated, look-alike and own names, with
+// margins of their own; custom sizes within limits, other margins for them; resolutions in both
+// forms; a default that is not the first paper.
+constexpr char kLabelDriver[] = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "TAVLABEL.PPD"
+*Manufacturer: "Tavelle"
+*Product: "(Tavelle Label)"
+*ModelName: "Tavelle Label"
+*ShortNickName: "Tavelle Label"
+*NickName: "Tavelle Label"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsFilter2: "application/pdf application/pdf 0 -"
+*HWMargins: 8 6 4 2
+*VariablePaperSize: True
+*MaxMediaWidth: "600"
+*MaxMediaHeight: "2000"
+*CustomPageSize True: "pop pop pop <</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice"
+*ParamCustomPageSize Width: 1 points 72.5 600
+*ParamCustomPageSize Height: 2 points 36.9 2000
+*ParamCustomPageSize WidthOffset: 3 points 0 0
+*ParamCustomPageSize HeightOffset: 4 points 0 0
+*ParamCustomPageSize Orientation: 5 int 0 0
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: w288h432
+*PageSize Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageSize w288h432/4 x 6 in: "<</PageSize[288 432]>>setpagedevice"
+*PageSize w283h142/100 x 50 mm: "<</PageSize[283.46 141.73]>>setpagedevice"
+*PageSize A4Small/A4 (small): "<</PageSize[595 842]>>setpagedevice"
+*PageSize A5Rotated/A5 sideways: "<</PageSize[595 420]>>setpagedevice"
+*PageSize A5/A5: "<</PageSize[420 595]>>setpagedevice"
+*PageSize Env10: "<</PageSize[297 684]>>setpagedevice"
+*PageSize Near6/Almost A6: "<</PageSize[296 418]>>setpagedevice"
+*PageSize Label57/57 x 32 mm: "<</PageSize[161.57 90.71]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: w288h432
+*PageRegion Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*PageRegion w288h432/4 x 6 in: "<</PageSize[288 432]>>setpagedevice"
+*PageRegion w283h142/100 x 50 mm: "<</PageSize[283.46 141.73]>>setpagedevice"
+*PageRegion A4Small/A4 (small): "<</PageSize[595 842]>>setpagedevice"
+*PageRegion A5Rotated/A5 sideways: "<</PageSize[595 420]>>setpagedevice"
+*PageRegion A5/A5: "<</PageSize[420 595]>>setpagedevice"
+*PageRegion Env10: "<</PageSize[297 684]>>setpagedevice"
+*PageRegion Near6/Almost A6: "<</PageSize[296 418]>>setpagedevice"
+*PageRegion Label57/57 x 32 mm: "<</PageSize[161.57 90.71]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: w288h432
+*ImageableArea Letter/US Letter: "18 36 594 756"
+*ImageableArea w288h432/4 x 6 in: "0 0 288 432"
+*ImageableArea w283h142/100 x 50 mm: "5.67 2.83 277.8 138.9"
+*ImageableArea A4Small/A4 (small): "28.35 28.35 566.65 813.65"
+*ImageableArea A5Rotated/A5 sideways: "10 20 585 410"
+*ImageableArea A5/A5: "7 9 413 588"
+*ImageableArea Env10: "12 12 285 672"
+*ImageableArea Near6/Almost A6: "3 4 290 410"
+*ImageableArea Label57/57 x 32 mm: "1.5 2.5 160 88"
+*DefaultPaperDimension: w288h432
+*PaperDimension Letter/US Letter: "612 792"
+*PaperDimension w288h432/4 x 6 in: "288 432"
+*PaperDimension w283h142/100 x 50 mm: "283.46 141.73"
+*PaperDimension A4Small/A4 (small): "595 842"
+*PaperDimension A5Rotated/A5 sideways: "595 420"
+*PaperDimension A5/A5: "420 595"
+*PaperDimension Env10: "297 684"
+*PaperDimension Near6/Almost A6: "296 418"
+*PaperDimension Label57/57 x 32 mm: "161.57 90.71"
+*OpenUI *Resolution/Resolution: PickOne
+*OrderDependency: 20 AnySetup *Resolution
+*DefaultResolution: 300x600dpi
+*Resolution 203dpi/203 dpi: "<</HWResolution[203 203]>>setpagedevice"
+*Resolution 300x600dpi/300 x 600 dpi: "<</HWResolution[300 600]>>setpagedevice"
+*Resolution 406dpi/406 dpi: "<</HWResolution[406 406]>>setpagedevice"
+*CloseUI: *Resolution
+*DefaultFont: Courier
+*Font Courier: Standard "(002.004S)" Standard ROM
+)ppd";
+
+// Every queue of the scheduler (one with a label printer's driver, one with none), under its own
+// name, another case and instances, with default papers the user's lpoptions set: the papers, the
+// default paper, the custom sizes taken, the resolution and the margins of every paper are those
+// Qt's print support reports.
+TEST_F(CupsPrintBackendTest, PapersAndMarginsOfEveryQueueAreThoseQtReports)
+{
+    const QString folder = testing_support::makeFolder(QStringLiteral("driver_ppd"));
+    {
+        QFile f(folder + QStringLiteral("/label.ppd"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kLabelDriver);
+    }
+    const auto lpadmin = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("lpadmin"), args);
+        return p.waitForFinished(30000) && p.exitCode() == 0;
+    };
+    const QString device = QStringLiteral("tavelle-capture:") + capture;
+    const QString label = QStringLiteral("tavelle-label");
+    const QString raw = QStringLiteral("tavelle-raw");
+    struct RemoveQueues
+    {
+        std::function<void()> run;
+        ~RemoveQueues() { run(); }
+    } removeQueues{[&] {
+        lpadmin({QStringLiteral("-x"), label});
+        lpadmin({QStringLiteral("-x"), raw});
+        QFile::remove(QDir::home().filePath(QStringLiteral(".cups/lpoptions")));
+    }};
+    ASSERT_TRUE(lpadmin({QStringLiteral("-p"), label, QStringLiteral("-E"), QStringLiteral("-v"),
+                         device, QStringLiteral("-P"), folder + QStringLiteral("/label.ppd")}));
+    ASSERT_TRUE(
+        lpadmin({QStringLiteral("-p"), raw, QStringLiteral("-E"), QStringLiteral("-v"), device}));
+
+    // The library takes HOME once, when it starts: the file goes to the run's own.
+    ASSERT_TRUE(QDir::home().mkpath(QStringLiteral(".cups")));
+    {
+        QFile options(QDir::home().filePath(QStringLiteral(".cups/lpoptions")));
+        ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+        options.write("Dest tavelle-label/proof media=A5 copies=2\n"
+                      "Dest TAVELLE-CAPTURE PageSize=Letter\n");
+    }
+
+    CupsPrintBackend fresh; // one that has not met the new queues
+    QStringList names;
+    for (const PrinterInfo& p : fresh.printers())
+        names.push_back(p.name);
+    ASSERT_TRUE(names.contains(label) && names.contains(raw) && names.contains(printer) &&
+                names.contains(label + QStringLiteral("/proof")));
+    names << label.toUpper() << printer + QStringLiteral("/proof");
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+        ASSERT_FALSE(info.isNull());
+        const auto described = fresh.printerInfo(name);
+        ASSERT_TRUE(described);
+        EXPECT_EQ(described->description, info.description());
+        EXPECT_EQ(described->location, info.location());
+        EXPECT_EQ(described->driver, info.makeAndModel());
+
+        std::vector<PaperForm> expected;
+        for (const QPageSize& ps : info.supportedPageSizes()) {
+            const QSizeF mm = ps.size(QPageSize::Millimeter) * 10;
+            expected.push_back({ps.name(), ps.key(),
+                                ps.windowsId() == PaperUser ? 0 : ps.windowsId(),
+                                qRound(mm.width()), qRound(mm.height())});
+        }
+        const std::vector<PaperForm> forms = fresh.forms(name);
+        EXPECT_EQ(forms, expected);
+
+        const auto settings = fresh.defaultSettings(name);
+        ASSERT_TRUE(settings);
+        PaperForm def{QStringLiteral("A4"), {}, 9, 2100, 2970};
+        if (!expected.empty())
+            def = expected.front();
+        for (const PaperForm& f : expected)
+            if (info.defaultPageSize().isValid() && f.key == info.defaultPageSize().key())
+                def = f;
+        EXPECT_EQ((PaperForm{settings->formName, def.key, settings->paperSize, settings->paperWidth,
+                             settings->paperLength}),
+                  def);
+
+        // Custom sizes, in tenths of a millimetre, around the driver's limits.
+        const QSizeF least = info.minimumPhysicalPageSize().size(QPageSize::Millimeter) * 10;
+        const QSizeF most = info.maximumPhysicalPageSize().size(QPageSize::Millimeter) * 10;
+        for (const QSize& size : {QSize(1000, 500), QSize(250, 100), QSize(260, 131),
+                                  QSize(2117, 7056), QSize(2200, 500), QSize(500, 2200)}) {
+            const auto fits = [&](int w, int l) {
+                return (least.isEmpty() || (w + 1 >= least.width() && l + 1 >= least.height())) &&
+                       (most.isEmpty() || (w <= most.width() + 1 && l <= most.height() + 1));
+            };
+            EXPECT_EQ(fresh.takesCustomSize(name, size.width(), size.height()),
+                      info.supportsCustomPageSizes() &&
+                          (fits(size.width(), size.height()) || fits(size.height(), size.width())))
+                << size.width() << "x" << size.height();
+        }
+
+        // The scheduler's default resolution, else the driver's finest, else 600 dpi.
+        int dpi = 0;
+        const QList<int> resolutions = info.supportedResolutions();
+        if (!resolutions.isEmpty())
+            dpi = *std::max_element(resolutions.begin(), resolutions.end());
+        if (cups_dest_t* dest = cupsGetNamedDest(
+                CUPS_HTTP_DEFAULT, name.section(QLatin1Char('/'), 0, 0).toUtf8(), nullptr)) {
+            if (cups_dinfo_t* dinfo = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+                if (ipp_attribute_t* r =
+                        cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, dinfo, "printer-resolution")) {
+                    int y = 0;
+                    ipp_res_t units = IPP_RES_PER_INCH;
+                    dpi = ippGetResolution(r, 0, &y, &units);
+                }
+                cupsFreeDestInfo(dinfo);
+            }
+            cupsFreeDests(1, dest);
+        }
+        const auto metrics = fresh.deviceMetrics(*settings);
+        ASSERT_TRUE(metrics);
+        EXPECT_EQ(metrics->dpiX, dpi > 0 ? dpi : 600);
+
+        std::vector<PaperForm> papers = expected;
+        papers.push_back({QStringLiteral("Custom"), {}, 0, 1000, 500});
+        papers.push_back({QStringLiteral("A5"), {}, 11, 1480, 2100});
+        papers.push_back({QStringLiteral("Custom"), {}, 0, 2097, 2972});
+        papers.push_back({QStringLiteral("Custom"), {}, 0, 777, 555});
+        papers.push_back({QStringLiteral("A5"), {}, 0, 0, 0}); // by name
+        for (const PaperForm& paper : papers) {
+            SCOPED_TRACE(paper.name.toStdString());
+            DeviceSettings s;
+            s.printerName = name;
+            s.paperSize = paper.code;
+            s.paperWidth = paper.width;
+            s.paperLength = paper.length;
+            s.formName = paper.name;
+            const auto m = fresh.deviceMetrics(s);
+            ASSERT_TRUE(m);
+            const auto resolved = resolvePaper(s, forms, def);
+            ASSERT_TRUE(resolved);
+            const Rect area = m->printableArea;
+            EXPECT_EQ(QMargins(area.left, area.top, m->pageWidth - area.right,
+                               m->pageHeight - area.bottom),
+                      qtMargins(info, *resolved));
+        }
     }
 }
 
