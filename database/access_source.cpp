@@ -1,8 +1,11 @@
 #include "access_source.h"
 
 #include "reader_error.h"
+#include "reader_libraries.h"
 #include "reading_process.h"
 #include "text_source.h"
+
+#include "platform/loaded_library.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,14 +22,54 @@ constexpr size_t kBindSize = 64 * 1024;
 
 using reader_error::fail;
 
+// The functions of libmdb the reader calls.
+struct Mdbtools
+{
+    decltype(&::mdb_open) mdb_open;
+    decltype(&::mdb_close) mdb_close;
+    decltype(&::mdb_set_date_fmt) mdb_set_date_fmt;
+    decltype(&::mdb_set_bind_size) mdb_set_bind_size;
+    decltype(&::mdb_read_catalog) mdb_read_catalog;
+    decltype(&::mdb_is_user_table) mdb_is_user_table;
+    decltype(&::mdb_read_table) mdb_read_table;
+    decltype(&::mdb_free_tabledef) mdb_free_tabledef;
+    decltype(&::mdb_read_columns) mdb_read_columns;
+    decltype(&::mdb_bind_column) mdb_bind_column;
+    decltype(&::mdb_rewind_table) mdb_rewind_table;
+    decltype(&::mdb_fetch_row) mdb_fetch_row;
+};
+
+// libmdb, opened on first use; null with the reason when it cannot be.
+const Mdbtools* mdbtools(QString* error)
+{
+    static const platform::LibraryFunctions<Mdbtools> functions(
+        reader_libraries::kMdbtools, [](platform::LoadedLibrary& library, Mdbtools& f) {
+            TAVELLE_RESOLVE(library, f, mdb_open);
+            TAVELLE_RESOLVE(library, f, mdb_close);
+            TAVELLE_RESOLVE(library, f, mdb_set_date_fmt);
+            TAVELLE_RESOLVE(library, f, mdb_set_bind_size);
+            TAVELLE_RESOLVE(library, f, mdb_read_catalog);
+            TAVELLE_RESOLVE(library, f, mdb_is_user_table);
+            TAVELLE_RESOLVE(library, f, mdb_read_table);
+            TAVELLE_RESOLVE(library, f, mdb_free_tabledef);
+            TAVELLE_RESOLVE(library, f, mdb_read_columns);
+            TAVELLE_RESOLVE(library, f, mdb_bind_column);
+            TAVELLE_RESOLVE(library, f, mdb_rewind_table);
+            TAVELLE_RESOLVE(library, f, mdb_fetch_row);
+        });
+    return functions.get(error);
+}
+
 struct MdbCloser
 {
-    void operator()(MdbHandle* m) const { mdb_close(m); }
+    const Mdbtools* mdb;
+    void operator()(MdbHandle* m) const { mdb->mdb_close(m); }
 };
 
 struct TableCloser
 {
-    void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
+    const Mdbtools* mdb;
+    void operator()(MdbTableDef* t) const { mdb->mdb_free_tabledef(t); }
 };
 
 QString typeWord(int jetType)
@@ -74,7 +117,7 @@ bool hasPageMap(const MdbTableDef& table)
 // The catalog table as mdb_read_catalog reads it first (its definition on
 // page 2), so that its page map is checked before libmdb fetches its rows;
 // true also when it cannot be read, which mdb_read_catalog reports itself.
-bool catalogHasPageMap(MdbHandle* mdb)
+bool catalogHasPageMap(const Mdbtools& lib, MdbHandle* mdb)
 {
     MdbCatalogEntry entry;
     std::memset(&entry, 0, sizeof entry);
@@ -82,7 +125,7 @@ bool catalogHasPageMap(MdbHandle* mdb)
     entry.object_type = MDB_TABLE;
     entry.table_pg = 2;
     qstrncpy(entry.object_name, "MSysObjects", sizeof entry.object_name);
-    std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(&entry));
+    std::unique_ptr<MdbTableDef, TableCloser> table(lib.mdb_read_table(&entry), {&lib});
     return !table || hasPageMap(*table);
 }
 
@@ -90,8 +133,11 @@ bool catalogHasPageMap(MdbHandle* mdb)
 
 bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
 {
+    const Mdbtools* lib = mdbtools(error);
+    if (!lib)
+        return false;
     std::unique_ptr<MdbHandle, MdbCloser> mdb(
-        mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
+        lib->mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS), {lib});
     if (!mdb)
         return fail(
             QCoreApplication::translate("AccessSourceReader",
@@ -99,24 +145,24 @@ bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
                                         "damaged or encrypted.")
                 .arg(path),
             error);
-    mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
-    mdb_set_bind_size(mdb.get(), kBindSize);
-    if (!catalogHasPageMap(mdb.get()))
+    lib->mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
+    lib->mdb_set_bind_size(mdb.get(), kBindSize);
+    if (!catalogHasPageMap(*lib, mdb.get()))
         return fail(QCoreApplication::translate(
                         "AccessSourceReader", "%1 is damaged: its catalog has no map of its pages.")
                         .arg(path),
                     error);
-    if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
+    if (!lib->mdb_read_catalog(mdb.get(), MDB_TABLE))
         return fail(QCoreApplication::translate("AccessSourceReader",
                                                 "%1 is damaged: its catalog cannot be read.")
                         .arg(path),
                     error);
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry))
+        if (entry->object_type != MDB_TABLE || !lib->mdb_is_user_table(entry))
             continue;
-        std::unique_ptr<MdbTableDef, TableCloser> table(mdb_read_table(entry));
-        if (!table || !mdb_read_columns(table.get()))
+        std::unique_ptr<MdbTableDef, TableCloser> table(lib->mdb_read_table(entry), {lib});
+        if (!table || !lib->mdb_read_columns(table.get()))
             return fail(QCoreApplication::translate("AccessSourceReader",
                                                     "%1 is damaged: the table %2 cannot be read.")
                             .arg(path, QString::fromUtf8(entry->object_name)),
@@ -137,15 +183,15 @@ bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
             columns.push_back({QString::fromUtf8(col->name), typeWord(col->col_type)});
             types.push_back(col->col_type);
             if (!isBinary(col->col_type))
-                mdb_bind_column(table.get(), int(c) + 1, buffers[c].data(), &lengths[c]);
+                lib->mdb_bind_column(table.get(), int(c) + 1, buffers[c].data(), &lengths[c]);
         }
         if (columns.isEmpty())
             continue;
         if (!sink.BeginTable(QString::fromUtf8(entry->object_name), columns, error))
             return false;
-        mdb_rewind_table(table.get());
+        lib->mdb_rewind_table(table.get());
         QVariantList row;
-        while (mdb_fetch_row(table.get())) {
+        while (lib->mdb_fetch_row(table.get())) {
             row.clear();
             for (unsigned int c = 0; c < count; ++c) {
                 if (isBinary(types[c]) || lengths[c] <= 0) {
@@ -167,6 +213,10 @@ bool ReadAccessDatabase(const QString& path, StagingSink& sink, QString* error)
 
 bool AccessSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)
 {
+    // Opened here, before the reading process starts: it is no place to load
+    // a library.
+    if (!mdbtools(error))
+        return false;
     return ReadInReadingProcess(
         source.file,
         [&source](StagingSink& frames, QString* why) {

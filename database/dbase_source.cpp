@@ -2,7 +2,9 @@
 
 #include "code_pages.h"
 #include "platform/byte_order.h"
+#include "platform/loaded_library.h"
 #include "reader_error.h"
+#include "reader_libraries.h"
 #include "text_source.h"
 
 #include <QCoreApplication>
@@ -22,9 +24,38 @@ using reader_error::fail;
 using platform::le16;
 using platform::le32;
 
+// The functions of shapelib's DBF reader the reader calls.
+struct Shapelib
+{
+    decltype(&::DBFOpen) DBFOpen;
+    decltype(&::DBFClose) DBFClose;
+    decltype(&::DBFGetRecordCount) DBFGetRecordCount;
+    decltype(&::DBFGetFieldCount) DBFGetFieldCount;
+    decltype(&::DBFGetFieldInfo) DBFGetFieldInfo;
+    decltype(&::DBFGetNativeFieldType) DBFGetNativeFieldType;
+    decltype(&::DBFReadTuple) DBFReadTuple;
+};
+
+// shapelib, opened on first use; null with the reason when it cannot be.
+const Shapelib* shapelib(QString* error)
+{
+    static const platform::LibraryFunctions<Shapelib> functions(
+        reader_libraries::kShapelib, [](platform::LoadedLibrary& library, Shapelib& f) {
+            TAVELLE_RESOLVE(library, f, DBFOpen);
+            TAVELLE_RESOLVE(library, f, DBFClose);
+            TAVELLE_RESOLVE(library, f, DBFGetRecordCount);
+            TAVELLE_RESOLVE(library, f, DBFGetFieldCount);
+            TAVELLE_RESOLVE(library, f, DBFGetFieldInfo);
+            TAVELLE_RESOLVE(library, f, DBFGetNativeFieldType);
+            TAVELLE_RESOLVE(library, f, DBFReadTuple);
+        });
+    return functions.get(error);
+}
+
 struct DbfCloser
 {
-    void operator()(DBFInfo* h) const { DBFClose(h); }
+    const Shapelib* shp;
+    void operator()(DBFInfo* h) const { shp->DBFClose(h); }
 };
 
 // The .dbt beside a .dbf, its name's letter case ignored.
@@ -165,12 +196,16 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
     else if (h[29] == 0x02)
         page = DataCodePage::Oem850;
 
-    std::unique_ptr<DBFInfo, DbfCloser> dbf(DBFOpen(QFile::encodeName(dbfPath).constData(), "rb"));
+    const Shapelib* shp = shapelib(error);
+    if (!shp)
+        return false;
+    std::unique_ptr<DBFInfo, DbfCloser> dbf(
+        shp->DBFOpen(QFile::encodeName(dbfPath).constData(), "rb"), {shp});
     if (!dbf)
         return fail(
             QCoreApplication::translate("DbaseSourceReader", "%1 is no dBASE table.").arg(dbfPath),
             error);
-    if (DBFGetRecordCount(dbf.get()) != records || DBFGetFieldCount(dbf.get()) < 1)
+    if (shp->DBFGetRecordCount(dbf.get()) != records || shp->DBFGetFieldCount(dbf.get()) < 1)
         return fail(QCoreApplication::translate("DbaseSourceReader", "%1 is damaged.").arg(dbfPath),
                     error);
 
@@ -178,13 +213,13 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
     QVector<StagedColumn> columns;
     int offset = 1;
     bool hasMemo = false;
-    for (int i = 0; i < DBFGetFieldCount(dbf.get()); ++i) {
+    for (int i = 0; i < shp->DBFGetFieldCount(dbf.get()); ++i) {
         char name[XBASE_FLDNAME_LEN_READ + 1] = {};
         int width = 0;
         int decimals = 0;
-        DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
+        shp->DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
         Field f{DecodeDataText(QByteArray(name, int(qstrnlen(name, sizeof name))), page).trimmed(),
-                DBFGetNativeFieldType(dbf.get(), i), offset, width, decimals};
+                shp->DBFGetNativeFieldType(dbf.get(), i), offset, width, decimals};
         offset += width;
         if (f.name.isEmpty())
             f.name = QStringLiteral("F%1").arg(i + 1);
@@ -233,7 +268,7 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
     QVariantList row;
     for (int r = 0; r < records; ++r) {
         qint64 memoRecord = 0;
-        const char* tuple = DBFReadTuple(dbf.get(), r);
+        const char* tuple = shp->DBFReadTuple(dbf.get(), r);
         if (!tuple)
             return fail(
                 QCoreApplication::translate("DbaseSourceReader", "%1 is damaged at record %2.")

@@ -1,5 +1,9 @@
 #include "odbc_sources.h"
 
+#include "reader_libraries.h"
+
+#include "platform/loaded_library.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -9,42 +13,75 @@
 
 namespace {
 
+// unixODBC's functions; without it there are no data sources or drivers to
+// list.
+struct UnixOdbc
+{
+    decltype(&::SQLAllocHandle) SQLAllocHandle;
+    decltype(&::SQLSetEnvAttr) SQLSetEnvAttr;
+    decltype(&::SQLFreeHandle) SQLFreeHandle;
+    decltype(&::SQLDataSources) SQLDataSources;
+    decltype(&::SQLDrivers) SQLDrivers;
+};
+
+const UnixOdbc* unixOdbc()
+{
+    static const platform::LibraryFunctions<UnixOdbc> functions(
+        reader_libraries::kUnixOdbc, [](platform::LoadedLibrary& library, UnixOdbc& f) {
+            TAVELLE_RESOLVE(library, f, SQLAllocHandle);
+            TAVELLE_RESOLVE(library, f, SQLSetEnvAttr);
+            TAVELLE_RESOLVE(library, f, SQLFreeHandle);
+            TAVELLE_RESOLVE(library, f, SQLDataSources);
+            TAVELLE_RESOLVE(library, f, SQLDrivers);
+        });
+    return functions.get(nullptr);
+}
+
+// SQLDataSources or SQLDrivers, which take the same arguments.
+using Listing = decltype(UnixOdbc::SQLDrivers) UnixOdbc::*;
+
 // One environment handle for a listing, freed on every path.
 class OdbcEnvironment
 {
 public:
-    OdbcEnvironment()
+    explicit OdbcEnvironment(const UnixOdbc& odbc) : m_odbc(odbc)
     {
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
+        if (!SQL_SUCCEEDED(odbc.SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env))) {
             m_env = SQL_NULL_HENV;
             return;
         }
-        if (!SQL_SUCCEEDED(SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
-                                         reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
-            SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+        if (!SQL_SUCCEEDED(odbc.SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION,
+                                              reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+            odbc.SQLFreeHandle(SQL_HANDLE_ENV, m_env);
             m_env = SQL_NULL_HENV;
         }
     }
     ~OdbcEnvironment()
     {
         if (m_env != SQL_NULL_HENV)
-            SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+            m_odbc.SQLFreeHandle(SQL_HANDLE_ENV, m_env);
     }
     OdbcEnvironment(const OdbcEnvironment&) = delete;
     OdbcEnvironment& operator=(const OdbcEnvironment&) = delete;
     SQLHENV handle() const { return m_env; }
 
 private:
+    const UnixOdbc& m_odbc;
     SQLHENV m_env = SQL_NULL_HENV;
 };
 
 // Each entry of a listing call (SQLDataSources or SQLDrivers) until it
 // reports no more: its name and its detail text (a data source's driver; a
-// driver's attributes, "Key=value" each ending in a null character).
-template <typename Fetch> QList<QPair<QString, QByteArray>> listEntries(Fetch fetch)
+// driver's attributes, "Key=value" each ending in a null character). None
+// without unixODBC.
+QList<QPair<QString, QByteArray>> listEntries(Listing call)
 {
     QList<QPair<QString, QByteArray>> entries;
-    OdbcEnvironment env;
+    const UnixOdbc* odbc = unixOdbc();
+    if (!odbc)
+        return entries;
+    const auto fetch = odbc->*call;
+    OdbcEnvironment env(*odbc);
     if (env.handle() == SQL_NULL_HENV)
         return entries;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
@@ -67,10 +104,10 @@ template <typename Fetch> QList<QPair<QString, QByteArray>> listEntries(Fetch fe
     return entries;
 }
 
-template <typename Fetch> QStringList listNames(Fetch fetch)
+QStringList listNames(Listing call)
 {
     QStringList names;
-    for (const auto& entry : listEntries(fetch))
+    for (const auto& entry : listEntries(call))
         names << entry.first;
     return names;
 }
@@ -79,25 +116,25 @@ template <typename Fetch> QStringList listNames(Fetch fetch)
 
 QStringList OdbcDataSources()
 {
-    return listNames(SQLDataSources);
+    return listNames(&UnixOdbc::SQLDataSources);
 }
 
 QStringList OdbcDrivers()
 {
-    return listNames(SQLDrivers);
+    return listNames(&UnixOdbc::SQLDrivers);
 }
 
 OdbcRegistry OdbcRegistry::System()
 {
     OdbcRegistry registry;
-    for (const auto& [name, attributes] : listEntries(SQLDrivers)) {
+    for (const auto& [name, attributes] : listEntries(&UnixOdbc::SQLDrivers)) {
         QString library;
         for (const QByteArray& pair : attributes.split('\0'))
             if (pair.startsWith("Driver="))
                 library = QString::fromLocal8Bit(pair.mid(7));
         registry.drivers.insert(name, library);
     }
-    for (const auto& [name, driver] : listEntries(SQLDataSources))
+    for (const auto& [name, driver] : listEntries(&UnixOdbc::SQLDataSources))
         registry.dataSources.insert(name, QString::fromLocal8Bit(driver));
     return registry;
 }

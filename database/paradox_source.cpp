@@ -3,10 +3,12 @@
 #include "code_pages.h"
 #include "paradox_blob_file.h"
 #include "reader_error.h"
+#include "reader_libraries.h"
 #include "reading_process.h"
 #include "text_source.h"
 
 #include "platform/byte_order.h"
+#include "platform/loaded_library.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,7 +19,7 @@
 extern "C" {
 #include <paradox.h>
 // Exported by pxlib, which reads encrypted tables through it, but missing
-// from its header.
+// from its header (declared for its type only).
 void px_decrypt_db_block(unsigned char* src, unsigned char* dest, unsigned long encryption,
                          unsigned long blocksize, unsigned long blockno);
 }
@@ -34,12 +36,64 @@ using reader_error::fail;
 // pxlib's messages go to the caller, not to the terminal.
 void quietErrors(pxdoc_t*, int, const char*, void*) {}
 
+// The functions of pxlib the reader calls.
+struct Pxlib
+{
+    decltype(&::PX_boot) PX_boot;
+    decltype(&::PX_new) PX_new;
+    decltype(&::PX_open_file) PX_open_file;
+    decltype(&::PX_close) PX_close;
+    decltype(&::PX_delete) PX_delete;
+    decltype(&::PX_get_num_fields) PX_get_num_fields;
+    decltype(&::PX_get_num_records) PX_get_num_records;
+    decltype(&::PX_get_field) PX_get_field;
+    decltype(&::PX_get_value) PX_get_value;
+    decltype(&::PX_get_record) PX_get_record;
+    decltype(&::PX_get_data_alpha) PX_get_data_alpha;
+    decltype(&::PX_get_data_long) PX_get_data_long;
+    decltype(&::PX_get_data_short) PX_get_data_short;
+    decltype(&::PX_get_data_double) PX_get_data_double;
+    decltype(&::PX_get_data_bcd) PX_get_data_bcd;
+    decltype(&::PX_get_data_byte) PX_get_data_byte;
+    decltype(&::px_decrypt_db_block) px_decrypt_db_block;
+};
+
+// pxlib, opened and started on first use; null with the reason when it
+// cannot be.
+const Pxlib* pxlib(QString* error)
+{
+    static const platform::LibraryFunctions<Pxlib> functions(
+        reader_libraries::kPxlib, [](platform::LoadedLibrary& library, Pxlib& f) {
+            TAVELLE_RESOLVE(library, f, PX_boot);
+            TAVELLE_RESOLVE(library, f, PX_new);
+            TAVELLE_RESOLVE(library, f, PX_open_file);
+            TAVELLE_RESOLVE(library, f, PX_close);
+            TAVELLE_RESOLVE(library, f, PX_delete);
+            TAVELLE_RESOLVE(library, f, PX_get_num_fields);
+            TAVELLE_RESOLVE(library, f, PX_get_num_records);
+            TAVELLE_RESOLVE(library, f, PX_get_field);
+            TAVELLE_RESOLVE(library, f, PX_get_value);
+            TAVELLE_RESOLVE(library, f, PX_get_record);
+            TAVELLE_RESOLVE(library, f, PX_get_data_alpha);
+            TAVELLE_RESOLVE(library, f, PX_get_data_long);
+            TAVELLE_RESOLVE(library, f, PX_get_data_short);
+            TAVELLE_RESOLVE(library, f, PX_get_data_double);
+            TAVELLE_RESOLVE(library, f, PX_get_data_bcd);
+            TAVELLE_RESOLVE(library, f, PX_get_data_byte);
+            TAVELLE_RESOLVE(library, f, px_decrypt_db_block);
+            if (library.isLoaded())
+                f.PX_boot();
+        });
+    return functions.get(error);
+}
+
 struct PxCloser
 {
+    const Pxlib* lib = nullptr;
     void operator()(pxdoc_t* p) const
     {
-        PX_close(p);
-        PX_delete(p);
+        lib->PX_close(p);
+        lib->PX_delete(p);
     }
 };
 
@@ -75,7 +129,7 @@ QDateTime fromDays(qint64 days, qint64 milliseconds)
 // data blocks from the first one ends within that many steps (pxlib follows
 // a chain that loops, or leaves the file, for ever). An encrypted table's
 // chain is the one pxlib sees after decrypting each block.
-bool blocksFitFile(QFile& file)
+bool blocksFitFile(const Pxlib& lib, QFile& file)
 {
     const QByteArray head = file.read(0x78);
     if (head.size() < 88)
@@ -117,7 +171,8 @@ bool blocksFitFile(QFile& file)
             return false;
         auto* bytes = reinterpret_cast<uchar*>(data.data());
         if (key)
-            px_decrypt_db_block(bytes, bytes, key, (unsigned long)blockSize, (unsigned long)block);
+            lib.px_decrypt_db_block(bytes, bytes, key, (unsigned long)blockSize,
+                                    (unsigned long)block);
         block = le16(bytes);
     }
     return true;
@@ -171,17 +226,18 @@ QString blobFileOf(const QString& dbPath)
 // that pxlib's getters copy no more than they may.
 struct ParadoxTable
 {
+    const Pxlib* lib = nullptr;
     std::unique_ptr<pxdoc_t, PxCloser> px;
     int fields = 0;
     int records = 0;
     int recordSize = 0;
     DataCodePage page = DataCodePage::Windows1252;
 
-    const pxfield_t& field(int i) const { return *PX_get_field(px.get(), i); }
+    const pxfield_t& field(int i) const { return *lib->PX_get_field(px.get(), i); }
 };
 
 // The header's figures against the file, before pxlib reads it.
-bool checkHeader(const QString& dbPath, qint64* fileSize, QString* error)
+bool checkHeader(const Pxlib& lib, const QString& dbPath, qint64* fileSize, QString* error)
 {
     QFile file(dbPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -189,7 +245,7 @@ bool checkHeader(const QString& dbPath, qint64* fileSize, QString* error)
                         .arg(dbPath, file.errorString()),
                     error);
     *fileSize = file.size();
-    if (!blocksFitFile(file))
+    if (!blocksFitFile(lib, file))
         return fail(QCoreApplication::translate("ParadoxSourceReader",
                                                 "%1 is damaged: its header does not fit the file.")
                         .arg(dbPath),
@@ -201,21 +257,22 @@ bool checkHeader(const QString& dbPath, qint64* fileSize, QString* error)
 // type and the record size against the fields and the file.
 bool openTable(const QString& dbPath, qint64 fileSize, ParadoxTable* t, QString* error)
 {
-    t->px.reset(PX_new());
+    const Pxlib& lib = *t->lib;
+    t->px = std::unique_ptr<pxdoc_t, PxCloser>(lib.PX_new(), PxCloser{&lib});
     if (t->px) {
         t->px->errorhandler = quietErrors;
         t->px->warnings = 0;
     }
-    if (!t->px || PX_open_file(t->px.get(), QFile::encodeName(dbPath).constData()) < 0)
+    if (!t->px || lib.PX_open_file(t->px.get(), QFile::encodeName(dbPath).constData()) < 0)
         return fail(QCoreApplication::translate("ParadoxSourceReader", "%1 is no Paradox table.")
                         .arg(dbPath),
                     error);
     pxdoc_t* px = t->px.get();
-    t->fields = PX_get_num_fields(px);
-    t->records = PX_get_num_records(px);
+    t->fields = lib.PX_get_num_fields(px);
+    t->records = lib.PX_get_num_records(px);
     bool lengthsFit = true;
     for (int i = 0; i < t->fields; ++i) {
-        if (pxfield_t* f = PX_get_field(px, i)) {
+        if (pxfield_t* f = lib.PX_get_field(px, i)) {
             t->recordSize += f->px_flen;
             lengthsFit = lengthsFit && fieldLengthFits(*f);
         } else {
@@ -238,7 +295,7 @@ bool openTable(const QString& dbPath, qint64 fileSize, ParadoxTable* t, QString*
                         .arg(dbPath),
                     error);
     float codepage = 0;
-    PX_get_value(px, "codepage", &codepage);
+    lib.PX_get_value(px, "codepage", &codepage);
     t->page = int(codepage) == 437   ? DataCodePage::Oem437
               : int(codepage) == 850 ? DataCodePage::Oem850
                                      : DataCodePage::Windows1252;
@@ -294,8 +351,11 @@ QVector<StagedColumn> columnsOf(const ParadoxTable& t)
 
 // The value of a field other than a memo (at: its bytes in the record,
 // not all zero); null where pxlib reads none.
-QVariant plainValue(pxdoc_t* px, const pxfield_t& f, char* at, DataCodePage page)
+QVariant plainValue(const ParadoxTable& t, const pxfield_t& f, char* at)
 {
+    const Pxlib& lib = *t.lib;
+    pxdoc_t* px = t.px.get();
+    const DataCodePage page = t.page;
     long l = 0;
     short s = 0;
     double d = 0;
@@ -303,23 +363,23 @@ QVariant plainValue(pxdoc_t* px, const pxfield_t& f, char* at, DataCodePage page
     char* text = nullptr;
     switch (f.px_ftype) {
     case pxfAlpha:
-        if (PX_get_data_alpha(px, at, f.px_flen, &text) > 0 && text)
+        if (lib.PX_get_data_alpha(px, at, f.px_flen, &text) > 0 && text)
             return DecodeDataText(takeBytes(px, text, int(qstrlen(text))), page);
         break;
     case pxfDate:
-        if (PX_get_data_long(px, at, f.px_flen, &l) > 0) {
+        if (lib.PX_get_data_long(px, at, f.px_flen, &l) > 0) {
             const QDateTime dt = fromDays(l, 0);
             if (dt.isValid())
                 return StagedDateTime(dt);
         }
         break;
     case pxfTime:
-        if (PX_get_data_long(px, at, f.px_flen, &l) > 0 && l >= 0)
+        if (lib.PX_get_data_long(px, at, f.px_flen, &l) > 0 && l >= 0)
             return StagedDateTime(
                 QDateTime(QDate(1899, 12, 30), QTime(0, 0).addMSecs(int(l % 86400000))));
         break;
     case pxfTimestamp:
-        if (PX_get_data_double(px, at, f.px_flen, &d) > 0 && d >= 0 && d < 1e15) {
+        if (lib.PX_get_data_double(px, at, f.px_flen, &d) > 0 && d >= 0 && d < 1e15) {
             const qint64 ms = qint64(d);
             const QDateTime dt = fromDays(ms / 86400000, ms % 86400000);
             if (dt.isValid())
@@ -327,26 +387,27 @@ QVariant plainValue(pxdoc_t* px, const pxfield_t& f, char* at, DataCodePage page
         }
         break;
     case pxfShort:
-        if (PX_get_data_short(px, at, f.px_flen, &s) > 0)
+        if (lib.PX_get_data_short(px, at, f.px_flen, &s) > 0)
             return qlonglong(s);
         break;
     case pxfLong:
     case pxfAutoInc:
-        if (PX_get_data_long(px, at, f.px_flen, &l) > 0)
+        if (lib.PX_get_data_long(px, at, f.px_flen, &l) > 0)
             return qlonglong(l);
         break;
     case pxfCurrency:
     case pxfNumber:
-        if (PX_get_data_double(px, at, f.px_flen, &d) > 0 && std::isfinite(d))
+        if (lib.PX_get_data_double(px, at, f.px_flen, &d) > 0 && std::isfinite(d))
             return d;
         break;
     case pxfBCD:
-        if (PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(at), f.px_fdc, &text) > 0 && text)
+        if (lib.PX_get_data_bcd(px, reinterpret_cast<unsigned char*>(at), f.px_fdc, &text) > 0 &&
+            text)
             return ConvertTextValue(QString::fromLatin1(takeBytes(px, text, int(qstrlen(text)))),
                                     QStringLiteral("Double"));
         break;
     case pxfLogical:
-        if (PX_get_data_byte(px, at, f.px_flen, &b) > 0)
+        if (lib.PX_get_data_byte(px, at, f.px_flen, &b) > 0)
             return b != 0;
         break;
     default:
@@ -362,7 +423,7 @@ bool readRecords(const QString& dbPath, const ParadoxTable& t, ParadoxBlobFile& 
     QByteArray data(t.recordSize, Qt::Uninitialized);
     QVariantList row;
     for (int r = 0; r < t.records; ++r) {
-        if (!PX_get_record(t.px.get(), r, data.data()))
+        if (!t.lib->PX_get_record(t.px.get(), r, data.data()))
             return fail(
                 QCoreApplication::translate("ParadoxSourceReader", "%1 is damaged at record %2.")
                     .arg(dbPath)
@@ -393,7 +454,7 @@ bool readRecords(const QString& dbPath, const ParadoxTable& t, ParadoxBlobFile& 
                                 error);
                 row << (memo.isEmpty() ? QVariant() : QVariant(DecodeDataText(memo, t.page)));
             } else {
-                row << plainValue(t.px.get(), f, at, t.page);
+                row << plainValue(t, f, at);
             }
         }
         if (!sink.AddRow(row, error))
@@ -407,14 +468,12 @@ bool readRecords(const QString& dbPath, const ParadoxTable& t, ParadoxBlobFile& 
 bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& sink,
                       QString* error)
 {
-    static const bool booted = [] {
-        PX_boot();
-        return true;
-    }();
-    Q_UNUSED(booted);
-    qint64 fileSize = 0;
     ParadoxTable t;
-    if (!checkHeader(dbPath, &fileSize, error) || !openTable(dbPath, fileSize, &t, error))
+    t.lib = pxlib(error);
+    if (!t.lib)
+        return false;
+    qint64 fileSize = 0;
+    if (!checkHeader(*t.lib, dbPath, &fileSize, error) || !openTable(dbPath, fileSize, &t, error))
         return false;
     if (!sink.BeginTable(table, columnsOf(t), error))
         return false;
@@ -424,6 +483,10 @@ bool ReadParadoxTable(const QString& dbPath, const QString& table, StagingSink& 
 
 bool ParadoxSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)
 {
+    // Opened here, before the reading process starts: it is no place to load
+    // a library.
+    if (!pxlib(error))
+        return false;
     return ReadInReadingProcess(
         source.file,
         [&source](StagingSink& frames, QString* why) {

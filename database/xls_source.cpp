@@ -1,7 +1,9 @@
 #include "xls_source.h"
 
 #include "platform/byte_order.h"
+#include "platform/loaded_library.h"
 #include "reader_error.h"
+#include "reader_libraries.h"
 #include "reading_process.h"
 
 #include <QCoreApplication>
@@ -41,6 +43,33 @@ enum Reason : unsigned char
 // An .xls sheet (BIFF8) holds at most 65536 rows of 256 columns.
 constexpr quint32 kMaxXlsRows = 65536;
 constexpr quint32 kMaxXlsColumns = 256;
+
+// The functions of FreeXL the reading process calls.
+struct FreeXl
+{
+    decltype(&::freexl_open) freexl_open;
+    decltype(&::freexl_get_info) freexl_get_info;
+    decltype(&::freexl_get_worksheet_name) freexl_get_worksheet_name;
+    decltype(&::freexl_select_active_worksheet) freexl_select_active_worksheet;
+    decltype(&::freexl_worksheet_dimensions) freexl_worksheet_dimensions;
+    decltype(&::freexl_get_cell_value) freexl_get_cell_value;
+};
+
+// FreeXL, opened on first use (by the program, before the reading process
+// starts); null with the reason when it cannot be.
+const FreeXl* freeXl(QString* error)
+{
+    static const platform::LibraryFunctions<FreeXl> functions(
+        reader_libraries::kFreeXl, [](platform::LoadedLibrary& library, FreeXl& f) {
+            TAVELLE_RESOLVE(library, f, freexl_open);
+            TAVELLE_RESOLVE(library, f, freexl_get_info);
+            TAVELLE_RESOLVE(library, f, freexl_get_worksheet_name);
+            TAVELLE_RESOLVE(library, f, freexl_select_active_worksheet);
+            TAVELLE_RESOLVE(library, f, freexl_worksheet_dimensions);
+            TAVELLE_RESOLVE(library, f, freexl_get_cell_value);
+        });
+    return functions.get(error);
+}
 
 // ---- the reading process: FreeXL and plain C only ------------------------
 
@@ -102,22 +131,22 @@ int sendFailure(FrameWriter& out, Reason reason)
 }
 
 // Reads the workbook and writes its cells as frames to fd; the exit code.
-int sendWorkbook(const char* path, int fd)
+int sendWorkbook(const FreeXl& xl, const char* path, int fd)
 {
     FrameWriter out(fd);
     const void* book = nullptr;
-    if (freexl_open(path, &book) != FREEXL_OK)
+    if (xl.freexl_open(path, &book) != FREEXL_OK)
         return sendFailure(out, NotAWorkbook);
     unsigned int sheets = 0;
-    if (freexl_get_info(book, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+    if (xl.freexl_get_info(book, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
         return sendFailure(out, Damaged);
     for (unsigned int s = 0; s < sheets && s < 65536; ++s) {
         const char* name = nullptr;
         unsigned int rows = 0;
         unsigned short columns = 0;
-        if (freexl_get_worksheet_name(book, (unsigned short)s, &name) != FREEXL_OK ||
-            freexl_select_active_worksheet(book, (unsigned short)s) != FREEXL_OK ||
-            freexl_worksheet_dimensions(book, &rows, &columns) != FREEXL_OK)
+        if (xl.freexl_get_worksheet_name(book, (unsigned short)s, &name) != FREEXL_OK ||
+            xl.freexl_select_active_worksheet(book, (unsigned short)s) != FREEXL_OK ||
+            xl.freexl_worksheet_dimensions(book, &rows, &columns) != FREEXL_OK)
             return sendFailure(out, Damaged);
         if (rows > kMaxXlsRows || columns > kMaxXlsColumns)
             return sendFailure(out, TooLarge);
@@ -125,7 +154,7 @@ int sendWorkbook(const char* path, int fd)
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue v;
-                if (freexl_get_cell_value(book, r, c, &v) != FREEXL_OK)
+                if (xl.freexl_get_cell_value(book, r, c, &v) != FREEXL_OK)
                     return sendFailure(out, Damaged);
                 double number = 0;
                 char type = 0;
@@ -259,10 +288,13 @@ bool ParseXlsFrames(QByteArrayView frames, const QString& path, QVector<XlsSheet
 
 bool ReadXlsWorkbook(const QString& path, bool hasNames, StagingSink& sink, QString* error)
 {
+    const FreeXl* xl = freeXl(error);
+    if (!xl)
+        return false;
     QByteArray reply;
     QVector<XlsSheet> sheets;
     const QByteArray file = QFile::encodeName(path);
-    const auto body = [&file](int fd) { return sendWorkbook(file.constData(), fd); };
+    const auto body = [xl, &file](int fd) { return sendWorkbook(*xl, file.constData(), fd); };
     if (!RunReadingProcess(path, body, &reply, error) ||
         !ParseXlsFrames(reply, path, &sheets, error))
         return false;

@@ -6,12 +6,15 @@
 #include "database/dbase_source.h"
 #include "database/file_readers.h"
 #include "database/paradox_source.h"
+#include "database/reader_libraries.h"
 #include "database/schema_ini.h"
 #include "database/source_reader.h"
 #include "database/sql_connection.h"
 #include "database/text_source.h"
 #include "database/xls_source.h"
 #include "database/xlsx_source.h"
+
+#include "platform/loaded_library.h"
 
 #include "support/print_to.h"
 #include "support/recording_database_dialogs.h"
@@ -1072,6 +1075,18 @@ TEST_F(FileSourceTest, AnAccessFileLibmdbCannotOpenEndsInTheErrorDialog)
         EXPECT_FALSE(link.Connect(path, true));
         link.Close();
         EXPECT_EQ(dialogs.errors.size(), 1);
+    }
+}
+
+// The readers open their libraries by these sonames when first needed: each is
+// installed (the tests above read through four of them; unixODBC only lists).
+TEST(ReaderLibraries, EachOpensByItsSoname)
+{
+    for (const char* soname :
+         {reader_libraries::kPxlib, reader_libraries::kMdbtools, reader_libraries::kFreeXl,
+          reader_libraries::kShapelib, reader_libraries::kUnixOdbc}) {
+        const platform::LoadedLibrary library(soname);
+        EXPECT_TRUE(library.isLoaded()) << library.errorString().toStdString();
     }
 }
 
