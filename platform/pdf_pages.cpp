@@ -410,8 +410,8 @@ public:
         if (!catalog)
             return false;
         const Entry* pagesEntry = catalog->entry("/Pages");
-        const std::optional<Ref> pagesRef = pagesEntry ? singleRef(*catalog, *pagesEntry)
-                                                       : std::nullopt;
+        const std::optional<Ref> pagesRef =
+            pagesEntry ? singleRef(*catalog, *pagesEntry) : std::nullopt;
         if (!pagesRef)
             return fail("catalog without pages");
         m_pagesNum = pagesRef->num;
@@ -456,8 +456,7 @@ private:
         if (!page)
             return {};
         const Entry* type = page->entry("/Type");
-        if (!page->isDict || !type || bytes(type->start, type->end) != "/Page" ||
-            page->hasStream) {
+        if (!page->isDict || !type || bytes(type->start, type->end) != "/Page" || page->hasStream) {
             fail("page tree is not flat");
             return {};
         }
