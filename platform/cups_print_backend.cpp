@@ -1,7 +1,9 @@
 #include "platform/cups_print_backend.h"
 
+#include "platform/pdf_pages.h"
 #include "platform/pdf_print_backend.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPageLayout>
@@ -836,31 +838,40 @@ private:
 
 namespace {
 
-// A job on a CUPS queue: pages go into a PDF in a temporary file that EndDoc sends.
+// A job on a CUPS queue: pages go into a PDF in a temporary file that EndDoc sends. A job of a
+// page each creates no CUPS job at the start: its pages go into the PDF in groups, and each
+// group is split into one job a page (the fonts are written once a group, not once a page).
 class CupsPrintJob : public PrintJob
 {
 public:
     CupsPrintJob(const DeviceSettings& settings, const DeviceMetrics& metrics,
                  const QByteArray& queue, const QString& title,
                  std::vector<std::pair<QByteArray, QByteArray>> options,
-                 std::shared_ptr<SchedulerConnection> connection)
+                 std::shared_ptr<SchedulerConnection> connection, bool jobPerPage)
         : PrintJob(0, settings, metrics), m_queue(queue), m_title(jobName(title)),
           m_options(std::move(options)), m_connection(std::move(connection)),
-          m_spool(QDir::tempPath() + QStringLiteral("/tavelle-job-XXXXXX.pdf"))
+          m_spool(QDir::tempPath() + QStringLiteral("/tavelle-job-XXXXXX.pdf")),
+          m_jobPerPage(jobPerPage)
     {
     }
 
     ~CupsPrintJob() override { abandon(); }
 
-    // Opens the spool file and creates the CUPS job.
+    // Opens the spool file and creates the CUPS job (a job of a page each creates its jobs as
+    // its pages are sent).
     bool open(const PaperForm& paper, PrintError* error)
     {
+        m_paper = paper;
         if (!m_spool.open()) {
             *error = {PrintErrorCode::OutputFailed,
                       QCoreApplication::translate("platform::CupsPrintBackend",
                                                   "Unable to create a spool file: %1")
                           .arg(m_spool.errorString())};
             return false;
+        }
+        if (m_jobPerPage) {
+            startWriter();
+            return true;
         }
         m_http = m_connection->get();
         if (!m_http) {
@@ -872,17 +883,13 @@ public:
         }
         const int id = createJob();
         if (id <= 0) {
-            *error = {PrintErrorCode::JobRejected,
-                      QCoreApplication::translate("platform::CupsPrintBackend",
-                                                  "The print job cannot start: %1")
-                          .arg(lastCupsError())};
+            *error = {PrintErrorCode::JobRejected, cannotStart()};
             return false;
         }
         setJobId(id);
         // Nothing goes to the scheduler until EndDoc, which asks for the connection again.
         m_http = nullptr;
-        m_writer = std::make_unique<PdfPageWriter>(
-            &m_spool, paper, metrics(), settings().orientation, QString::fromUtf8(m_title));
+        startWriter();
         return true;
     }
 
@@ -897,10 +904,22 @@ protected:
         return painter;
     }
 
-    bool doEndPage() override { return true; }
+    bool doEndPage() override
+    {
+        if (!m_jobPerPage)
+            return true;
+        if (!m_groupStarted.isValid())
+            m_groupStarted.start();
+        if (m_writer->pages() >= CupsPrintBackend::JobPerPageGroup ||
+            m_groupStarted.elapsed() >= CupsPrintBackend::JobPerPageWaitMs)
+            return sendGroup();
+        return true;
+    }
 
     bool doEndDoc() override
     {
+        if (m_jobPerPage)
+            return sendGroup();
         const bool written = m_writer->finish() && m_spool.flush();
         reconnect();
         if (m_writer->pages() == 0) {
@@ -908,36 +927,70 @@ protected:
             return true;
         }
         if (!written) {
-            setError(PrintErrorCode::OutputFailed,
-                     QCoreApplication::translate("platform::CupsPrintBackend",
-                                                 "Unable to write the spool file: %1")
-                         .arg(m_spool.errorString()));
+            spoolFailed();
             cancel();
             return false;
         }
+        return submit(m_spool);
+    }
+
+    bool doAbortDoc() override
+    {
+        if (m_writer)
+            m_writer->finish();
+        // The pages of a job a page each that were not sent yet are dropped with the spool.
+        if (m_jobPerPage)
+            return true;
+        reconnect();
+        return cancel();
+    }
+
+private:
+    void spoolFailed()
+    {
+        setError(PrintErrorCode::OutputFailed,
+                 QCoreApplication::translate("platform::CupsPrintBackend",
+                                             "Unable to write the spool file: %1")
+                     .arg(m_spool.errorString()));
+    }
+
+    QString cannotStart() const
+    {
+        return QCoreApplication::translate("platform::CupsPrintBackend",
+                                           "The print job cannot start: %1")
+            .arg(lastCupsError());
+    }
+
+    // A fresh PDF in the emptied spool file for the pages that follow.
+    void startWriter()
+    {
+        m_writer.reset();
+        m_spool.resize(0);
+        m_spool.seek(0);
+        m_writer = std::make_unique<PdfPageWriter>(
+            &m_spool, m_paper, metrics(), settings().orientation, QString::fromUtf8(m_title));
+    }
+
+    // Sends `document` to the job. The job may have waited long (data entry keeps a job open
+    // while the user types), and the scheduler may meanwhile have dropped the job that waits
+    // for its document. It takes a document for a cancelled job without complaint but answers
+    // with the job's state: the pages then go to a new job. False with the error set (and the
+    // job cancelled) when the print system did not take it.
+    bool submit(QIODevice& document)
+    {
         if (!m_http) {
-            setError(PrintErrorCode::JobRejected,
-                     QCoreApplication::translate("platform::CupsPrintBackend",
-                                                 "The print job cannot start: %1")
-                         .arg(lastCupsError()));
+            setError(PrintErrorCode::JobRejected, cannotStart());
             return false;
         }
-        // The job may have waited long (data entry keeps a job open while the user types), and
-        // the scheduler may meanwhile have dropped the job that waits for its document. It takes
-        // a document for a cancelled job without complaint but answers with the job's state:
-        // the pages then go to a new job.
-        Sent sent = sendDocument();
+        Sent sent = sendDocument(document);
         if (sent == Sent::JobGone) {
             const int id = m_http ? createJob() : 0;
             if (id <= 0) {
-                setError(PrintErrorCode::JobRejected,
-                         QCoreApplication::translate("platform::CupsPrintBackend",
-                                                     "The print job cannot start: %1")
-                             .arg(lastCupsError()));
+                setError(PrintErrorCode::JobRejected, cannotStart());
                 return false;
             }
             setJobId(id);
-            sent = sendDocument();
+            sent = sendDocument(document);
         }
         if (sent == Sent::Taken)
             return true;
@@ -950,15 +1003,47 @@ protected:
         return false;
     }
 
-    bool doAbortDoc() override
+    // Sends the pages held back, each as a job of its own, and starts a new group. Pages sent
+    // before a failure stay sent.
+    bool sendGroup()
     {
-        if (m_writer)
-            m_writer->finish();
+        m_groupStarted.invalidate();
+        if (m_writer->pages() == 0)
+            return true;
+        const bool written = m_writer->finish() && m_spool.flush() && m_spool.seek(0);
+        const QByteArray pdf = written ? m_spool.readAll() : QByteArray();
+        if (!written || pdf.isEmpty()) {
+            spoolFailed();
+            startWriter();
+            return false;
+        }
+        startWriter();
+        QString why;
+        const std::vector<QByteArray> pages = splitPdfPages(pdf, &why);
+        if (pages.empty()) {
+            setError(PrintErrorCode::OutputFailed, why);
+            return false;
+        }
         reconnect();
-        return cancel();
+        for (const QByteArray& page : pages) {
+            const int sent = jobId();
+            const int id = m_http ? createJob() : 0;
+            if (id <= 0) {
+                setError(PrintErrorCode::JobRejected, cannotStart());
+                return false;
+            }
+            setJobId(id);
+            QBuffer buffer;
+            buffer.setData(page);
+            buffer.open(QIODevice::ReadOnly);
+            if (!submit(buffer)) {
+                setJobId(sent);
+                return false;
+            }
+        }
+        return true;
     }
 
-private:
     // A Create-Job request of our own: the library's call asks for the queue's whole
     // description twice before every job, which costs more than the job itself.
     int createJob()
@@ -995,17 +1080,17 @@ private:
         Failed,
     };
 
-    Sent sendDocument()
+    Sent sendDocument(QIODevice& document)
     {
-        if (!m_http || !m_spool.seek(0))
+        if (!m_http || !document.seek(0))
             return Sent::Failed;
         if (cupsStartDocument(m_http, m_queue.constData(), jobId(), m_title.constData(),
                               CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
             return Sent::Failed;
         const QByteArray resource = "/printers/" + m_queue;
         QByteArray buffer(64 * 1024, Qt::Uninitialized);
-        while (!m_spool.atEnd()) {
-            const qint64 n = m_spool.read(buffer.data(), buffer.size());
+        while (!document.atEnd()) {
+            const qint64 n = document.read(buffer.data(), buffer.size());
             if (n <= 0) {
                 // Dropping the connection stops the scheduler from taking a cut-off document.
                 m_connection->drop();
@@ -1051,6 +1136,9 @@ private:
     std::vector<std::pair<QByteArray, QByteArray>> m_options;
     std::shared_ptr<SchedulerConnection> m_connection;
     QTemporaryFile m_spool;
+    const bool m_jobPerPage;
+    PaperForm m_paper;
+    QElapsedTimer m_groupStarted; // since the first page of the group held back ended
     http_t* m_http = nullptr;
     std::unique_ptr<PdfPageWriter> m_writer;
 };
@@ -1373,9 +1461,9 @@ std::unique_ptr<PrintJob> CupsPrintBackend::startDoc(const DeviceSettings& setti
     if (copies > 1)
         options.emplace_back("copies", QByteArray::number(copies));
 
-    auto job =
-        std::make_unique<CupsPrintJob>(settings, r->metrics, splitName(settings.printerName).first,
-                                       doc.documentName, std::move(options), m_connection);
+    auto job = std::make_unique<CupsPrintJob>(
+        settings, r->metrics, splitName(settings.printerName).first, doc.documentName,
+        std::move(options), m_connection, doc.jobPerPage);
     PrintError error;
     if (!job->open(r->paper, &error)) {
         setError(error.code, error.message);

@@ -51,6 +51,12 @@ public:
     bool takesCustomSize(const QString& printer, int width, int length) override;
     std::vector<PaperBin> bins(const QString& printer) override;
     std::optional<DeviceMetrics> deviceMetrics(const DeviceSettings& settings) override;
+    // A job of a page each is sent in groups: at most JobPerPageGroup pages, or the pages that
+    // ended within JobPerPageWaitMs of the group's first, share one PDF document, so that its
+    // fonts are written once a group, and each page then goes to a job of its own.
+    bool takesJobPerPage() const override { return true; }
+    static constexpr int JobPerPageGroup = 128;
+    static constexpr int JobPerPageWaitMs = 500;
     std::unique_ptr<PrintJob> startDoc(const DeviceSettings& settings, const DocInfo& doc) override;
     JobStatus jobStatus(const QString& printer, int jobId) override;
 

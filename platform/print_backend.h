@@ -172,6 +172,10 @@ struct DocInfo
 {
     QString documentName;
     QString outputFile; // print to this file (PDF) instead of the printer when set
+    // Each page is a print-system job of its own. A backend may hold ended pages back briefly
+    // and send them in groups; jobId() is then the id of the last job sent (0 before any).
+    // Only for backends that take it (takesJobPerPage), and not with an output file.
+    bool jobPerPage = false;
 };
 
 // One open print job. Pages are drawn with the painter that startPage returns, in device
@@ -262,6 +266,9 @@ public:
     // The device context's resolution and printable area for these settings.
     virtual std::optional<DeviceMetrics> deviceMetrics(const DeviceSettings& settings) = 0;
 
+    // Whether startDoc honours DocInfo::jobPerPage; a backend that does not makes one job of
+    // the document.
+    virtual bool takesJobPerPage() const { return false; }
     // Null on failure. The backend must outlive its jobs.
     virtual std::unique_ptr<PrintJob> startDoc(const DeviceSettings& settings,
                                                const DocInfo& doc) = 0;

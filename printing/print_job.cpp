@@ -169,8 +169,16 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     thePrintAbortFlag = 0;
 
     platform::PrintBackend& backend = device();
-    std::unique_ptr<platform::PrintJob> job =
-        backend.startDoc(settings, platform::DocInfo{document.Title, outputFile});
+    // With "End Print Job Each Page" on, a request of many labels (Print All, a serialised
+    // batch, copies) on a one-up stock is one job to us that the backend sends as a job a sheet,
+    // in groups; it ends with the request, so the print log holds one row for it, as with the
+    // preference off. A part-used sheet of a multi-up stock may wait for the next data set, and
+    // would hold the sheets before it back: such a stock ends a job with every sheet as before.
+    m_jobPerPage = Preferences().EndJobWithPage && !m_printToFile && m_requestLabels > 1 &&
+                   LabelsPerSheet() == 1 && backend.takesJobPerPage();
+    platform::DocInfo info{document.Title, outputFile};
+    info.jobPerPage = m_jobPerPage;
+    std::unique_ptr<platform::PrintJob> job = backend.startDoc(settings, info);
     if (!job) {
         platform::ShowMessageText(messageText(kJobCannotStart, {backend.lastError().message}),
                                   platform::MB_OK);
@@ -352,7 +360,8 @@ bool CPrinter::CheckEndJob()
     // single label, so that it comes out at once: a job waiting for its
     // document always reads as spooling on CUPS, and ending it after every
     // label of a longer request would make each label a job of its own.
-    const bool endNow = (Preferences().EndJobWithPage && !m_printToFile) ||
+    // A job of a page each ends with its request (EndRequest, EndJob).
+    const bool endNow = (Preferences().EndJobWithPage && !m_printToFile && !m_jobPerPage) ||
                         (m_requestLabels <= 1 && isSpoolingPageJob());
     if (!endNow)
         return true;
@@ -377,6 +386,9 @@ bool CPrinter::EndRequest()
     if (m_requestDepth > 0 && --m_requestDepth > 0)
         return true;
     m_requestLabels = 0;
+    // The sheets a job of a page each still holds back go out now.
+    if (m_jobOpen && m_jobPerPage && !m_pumping)
+        return finishJob();
     return CheckEndJob();
 }
 
@@ -422,6 +434,8 @@ bool CPrinter::endPage()
         m_failure = m_job->error().message;
         return false;
     }
+    // A job of a page each may have sent sheets as jobs of their own.
+    m_jobId = m_job->jobId();
     return true;
 }
 
@@ -441,6 +455,7 @@ bool CPrinter::finishJob()
         m_job->abortDoc();
     } else {
         printed = m_job->endDoc();
+        m_jobId = m_job->jobId();
         if (!printed) {
             failed = true;
             m_failure = m_job->error().message;
@@ -455,6 +470,7 @@ bool CPrinter::finishJob()
     m_labelPosition = 0;
     m_pagesEnded = 0;
     m_jobOpen = false;
+    m_jobPerPage = false;
     m_jobFailed = false;
     m_failure.clear();
     return printed;

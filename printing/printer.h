@@ -272,7 +272,9 @@ public:
     bool CheckEndJob();
     // A print request of `labels` labels (data sets times copies) begins and
     // ends: with "End Print Job Each Page" off its pages stay in one job,
-    // which EndRequest hands over by CheckEndJob's rule. A request inside
+    // which EndRequest hands over by CheckEndJob's rule; with it on, a request
+    // of many labels on a one-up stock is one job whose sheets the backend
+    // sends as jobs of their own, ended by EndRequest. A request inside
     // another is part of it. A PrintLabels call outside a request is a
     // request of its copies. TRUE when nothing failed.
     void BeginRequest(int labels);
@@ -382,8 +384,9 @@ private:
     int m_requestLabels = 0;
     int m_requestDepth = 0;
     bool m_printToFile = false;
-    bool m_jobFailed = false; // a page could not be ended or begun
-    QString m_failure;        // what the backend said about it
+    bool m_jobPerPage = false; // the backend sends each sheet of the open job as a job
+    bool m_jobFailed = false;  // a page could not be ended or begun
+    QString m_failure;         // what the backend said about it
     std::unique_ptr<PrintAbortWindow> m_abortDialog;
     QPainter* m_pagePainter = nullptr;
     std::unique_ptr<PrinterDeviceScope> m_printerScope;

@@ -1,12 +1,14 @@
 #include "platform/print_backend.h"
 
 #include "platform/cups_print_backend.h"
+#include "platform/pdf_pages.h"
 #include "platform/pdf_print_backend.h"
 #include "support/fake_print_backend.h"
 
 #include "support/full_disk.h"
 #include "support/test_support.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,8 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -307,6 +311,146 @@ TEST(PdfPrintBackend, FailedWriteLeavesTheOldFileAndFailsTheJob)
         EXPECT_EQ(f.readAll(), QByteArray("previous"));
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QStringLiteral("out.pdf")});
+    }
+}
+
+// --- Splitting our PDFs into pages
+
+namespace {
+
+// Three pages as our PDF writer makes them: text in two fonts, a 1-bit image and a filled path,
+// with a different text on each page.
+QByteArray threePagePdf()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A6));
+    writer.setResolution(300);
+    QImage bits(48, 48, QImage::Format_Mono);
+    bits.setColorCount(2);
+    bits.setColor(0, qRgb(255, 255, 255));
+    bits.setColor(1, qRgb(0, 0, 0));
+    for (int y = 0; y < bits.height(); ++y)
+        for (int x = 0; x < bits.width(); ++x)
+            bits.setPixel(x, y, (x / 8 + y / 8) % 2);
+    QPainter painter(&writer);
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1)
+            writer.newPage();
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
+        painter.drawText(QPoint(60, 120), QStringLiteral("Page %1 (sans)").arg(page));
+        painter.setFont(QFont(QStringLiteral("DejaVu Serif"), 11));
+        painter.drawText(QPoint(60, 260), QStringLiteral("Serif text %1").arg(page * 37));
+        painter.drawImage(QRect(60, 320, 192, 192), bits);
+        QPainterPath path;
+        path.moveTo(400, 320);
+        path.lineTo(400 + 60 * page, 520);
+        path.lineTo(400, 520);
+        path.closeSubpath();
+        painter.fillPath(path, Qt::black);
+    }
+    painter.end();
+    return buffer.data();
+}
+
+} // namespace
+
+TEST(PdfPages, EachPartIsOnePageThatLooksLikeTheOriginal)
+{
+    const QString folder = testing_support::makeFolder(QStringLiteral("pdf-pages"));
+    const QByteArray pdf = threePagePdf();
+    const QString original = folder + QStringLiteral("/original.pdf");
+    testing_support::writeFile(original, pdf);
+    QString error;
+    const std::vector<QByteArray> parts = splitPdfPages(pdf, &error);
+    ASSERT_EQ(parts.size(), 3u) << error.toStdString();
+    const PdfInfo whole = pdfInfo(original);
+    ASSERT_EQ(whole.pages, 3);
+    QImage previous;
+    for (int page = 1; page <= 3; ++page) {
+        const QString file = folder + QStringLiteral("/part-%1.pdf").arg(page);
+        testing_support::writeFile(file, parts[size_t(page - 1)]);
+        const PdfInfo info = pdfInfo(file);
+        ASSERT_EQ(info.pages, 1) << page;
+        EXPECT_EQ(info.sizes.at(0), whole.sizes.at(size_t(page - 1)));
+        const QImage want = testing_support::pdfPageImage(
+            original, page, 100, folder + QStringLiteral("/want-%1").arg(page));
+        const QImage got = testing_support::pdfPageImage(
+            file, 1, 100, folder + QStringLiteral("/got-%1").arg(page));
+        ASSERT_FALSE(want.isNull());
+        EXPECT_EQ(got, want) << "page " << page;
+        EXPECT_NE(want, previous);
+        previous = want;
+    }
+}
+
+TEST(PdfPages, WhatCannotBeReadFailsWithAReason)
+{
+    const QByteArray pdf = threePagePdf();
+    const QByteArray head = "%PDF-1.4\n";
+    // A small file whose page tree is made to go wrong, object by object.
+    const auto file = [&](const std::vector<QByteArray>& objects) {
+        QByteArray out = head;
+        QByteArray xref = "xref\n0 " + QByteArray::number(qsizetype(objects.size()) + 1) +
+                          "\n0000000000 65535 f \n";
+        for (size_t i = 0; i < objects.size(); ++i) {
+            xref += QByteArray::number(out.size()).rightJustified(10, '0') + " 00000 n \n";
+            out += QByteArray::number(qsizetype(i) + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const qsizetype at = out.size();
+        return out + xref + "trailer\n<< /Size " +
+               QByteArray::number(qsizetype(objects.size()) + 1) + " /Root 1 0 R >>\nstartxref\n" +
+               QByteArray::number(at) + "\n%%EOF\n";
+    };
+    const QByteArray catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+    const QByteArray pages = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+    const QByteArray good =
+        file({catalog, pages,
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] "
+              "/Contents 4 0 R /T (a \\) 9 0 R (8 0 R) \\( 7 0 R) /U <41 42> >>",
+              "<< /Length 5 0 R >>\nstream\n9 9 R endobj\nendstream", "12"});
+    QString why;
+    const std::vector<QByteArray> goodParts = splitPdfPages(good, &why);
+    ASSERT_EQ(goodParts.size(), 1u) << why.toStdString();
+    // References in strings and streams are not references.
+    EXPECT_TRUE(goodParts[0].contains("(a \\) 9 0 R (8 0 R) \\( 7 0 R)"))
+        << goodParts[0].toStdString();
+    EXPECT_TRUE(goodParts[0].contains("stream\n9 9 R endobj\nendstream"));
+    EXPECT_TRUE(goodParts[0].contains("/Parent 2 0 R /MediaBox"));
+    QByteArray badXref = pdf;
+    badXref.replace("\nxref\n", "\nxerf\n");
+    QByteArray offByOne = pdf;
+    offByOne.replace(offByOne.lastIndexOf("startxref\n") + 10, 1, "9");
+    const struct
+    {
+        const char* name;
+        QByteArray pdf;
+    } cases[] = {
+        {"empty", {}},
+        {"truncated", pdf.left(pdf.size() / 2)},
+        {"truncated stream", pdf.left(pdf.indexOf("stream\n") + 20)},
+        {"bad xref", badXref},
+        {"xref offset wrong", offByOne},
+        {"missing object",
+         file({catalog, pages, "<< /Type /Page /Parent 2 0 R /Contents 9 0 R >>"})},
+        {"page refers to the tree",
+         file({catalog, pages, "<< /Type /Page /Parent 2 0 R /Resources 4 0 R >>",
+               "<< /Back 2 0 R >>"})},
+        {"kids cycle", file({catalog, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"})},
+        {"length refers to its stream",
+         file({catalog, pages, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>",
+               "<< /Length 4 0 R >>\nstream\nxx\nendstream"})},
+        {"length too long", file({catalog, pages, "<< /Type /Page /Contents 4 0 R >>",
+                                  "<< /Length 900 >>\nstream\nxx\nendstream"})},
+        {"unclosed string", file({catalog, pages, "<< /Type /Page /Parent 2 0 R /T (a\\) >>"})},
+        {"no pages", file({catalog, "<< /Type /Pages /Kids [] /Count 0 >>"})},
+    };
+    for (const auto& c : cases) {
+        QString error = QStringLiteral("unset");
+        EXPECT_TRUE(splitPdfPages(c.pdf, &error).empty()) << c.name;
+        EXPECT_NE(error, QStringLiteral("unset")) << c.name;
+        EXPECT_FALSE(error.isEmpty()) << c.name;
     }
 }
 
@@ -889,4 +1033,26 @@ TEST_F(CupsPrintBackendTest, AQueueThatRefusesJobsStartsNone)
     EXPECT_EQ(backend.lastError().code, PrintErrorCode::JobRejected);
     EXPECT_TRUE(backend.lastError().message.contains(QStringLiteral("not accepting")))
         << backend.lastError().message.toStdString();
+}
+
+// A job a page each starts no CUPS job until its pages are sent: a queue that refuses them
+// then fails the end of the document, never reports it printed.
+TEST_F(CupsPrintBackendTest, AJobAPageFailsWhenItsPagesAreRefused)
+{
+    ASSERT_TRUE(backend.takesJobPerPage());
+    DocInfo doc{QStringLiteral("Refused pages"), {}};
+    doc.jobPerPage = true;
+    auto job = backend.startDoc(a4(printer), doc);
+    ASSERT_TRUE(job) << backend.lastError().message.toStdString();
+    EXPECT_EQ(job->jobId(), 0);
+    for (int page = 1; page <= 2; ++page) {
+        drawMark(job->startPage(), job->metrics(), page);
+        ASSERT_TRUE(job->endPage());
+    }
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cupsreject"), {printer}), 0);
+    const bool ended = job->endDoc();
+    QProcess::execute(QStringLiteral("cupsaccept"), {printer});
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(job->error().code, PrintErrorCode::JobRejected);
+    EXPECT_EQ(job->jobId(), 0);
 }

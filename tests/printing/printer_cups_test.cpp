@@ -239,6 +239,75 @@ TEST_F(PrinterCupsTest, AOneUpRequestIsOneJobOfTheStocksOwnPages)
     EXPECT_TRUE(messages.empty());
 }
 
+// With "End Print Job Each Page" on, the labels of a request on a one-up stock stay in one job
+// of ours that the backend sends as a job a sheet: each is one page that looks like the same
+// page of the request printed to a file. An abort sends none of the sheets held back, and a
+// request of one label is a job at once.
+TEST_F(PrinterCupsTest, AOneUpRequestWithEndJobWithPageOnIsAJobASheet)
+{
+    ASSERT_TRUE(prefs.EndJobWithPage);
+    useStock(oneUp());
+    CPageLabels::Part& header = pageLabels.GetPart(CPageLabels::Header);
+    header.Print = 1;
+    header.Format = QStringLiteral("Page $P");
+    ASSERT_TRUE(pageLabels.CreateLines(CPageLabels::Header, 0));
+    const auto request = [&](int labels, const QString& file) {
+        pageLabels.PageNumber = 1;
+        printer.BeginRequest(labels);
+        for (int i = 0; i < labels; ++i) {
+            if (!printer.PrintLabels(doc, 1, file) || !printer.CheckEndJob())
+                return false;
+            EXPECT_TRUE(printer.JobOpen()) << "label " << i;
+        }
+        return printer.EndRequest() && printer.EndJob();
+    };
+    const QString folder = testing_support::makeFolder(QStringLiteral("page_jobs"));
+    const QString whole = folder + QStringLiteral("/request.pdf");
+    ASSERT_TRUE(request(5, whole)) << messages.messages.value(0).text.toStdString();
+    ASSERT_EQ(pdfInfo(whole).pages, 5);
+
+    ASSERT_TRUE(request(5, {})) << messages.messages.value(0).text.toStdString();
+    EXPECT_FALSE(printer.JobOpen());
+    const int last = printer.JobId();
+    ASSERT_GT(last, 4);
+    // The scheduler numbers jobs in turn: the request's are the five before the last.
+    for (int page = 1; page <= 5; ++page) {
+        const int id = last - 5 + page;
+        SCOPED_TRACE(testing::Message() << "job " << id);
+        ASSERT_EQ(waitForJob(id), JobState::Completed);
+        const QString pdf = capture + QStringLiteral("/job-%1.pdf").arg(id);
+        ASSERT_EQ(pdfInfo(pdf).pages, 1);
+        QFile args(capture + QStringLiteral("/job-%1.txt").arg(id));
+        ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(args.readAll().contains("title=Shelf label"));
+        const QImage want = testing_support::pdfPageImage(
+            whole, page, 100, folder + QStringLiteral("/want-%1").arg(page));
+        ASSERT_FALSE(want.isNull());
+        EXPECT_EQ(testing_support::pdfPageImage(pdf, 1, 100,
+                                                folder + QStringLiteral("/got-%1").arg(page)),
+                  want);
+    }
+
+    // Cancelled after its first sheet: the sheet held back never reaches the scheduler.
+    printer.BeginRequest(5);
+    CProbe::onDraw = [](int) { thePrintAbortFlag = 1; };
+    EXPECT_FALSE(printer.PrintLabels(doc, 1));
+    CProbe::onDraw = nullptr;
+    EXPECT_FALSE(printer.EndJob());
+    EXPECT_TRUE(printer.EndRequest());
+
+    pageLabels.PageNumber = 1;
+    printer.BeginRequest(1);
+    ASSERT_TRUE(printer.PrintLabels(doc, 1)) << messages.messages.value(0).text.toStdString();
+    ASSERT_TRUE(printer.CheckEndJob());
+    EXPECT_FALSE(printer.JobOpen());
+    EXPECT_TRUE(printer.EndRequest());
+    EXPECT_EQ(printer.JobId(), last + 1);
+    EXPECT_EQ(waitForJob(last + 1), JobState::Completed);
+    EXPECT_EQ(pdfInfo(capture + QStringLiteral("/job-%1.pdf").arg(last + 1)).pages, 1);
+    EXPECT_TRUE(messages.empty());
+}
+
 // A queue without custom sizes gets the nearest paper it offers (A6 of A4,
 // Letter and A6) for the 100 x 50 mm stock.
 TEST_F(PrinterCupsTest, AQueueWithoutTheStocksSizeGetsTheNearestPaper)

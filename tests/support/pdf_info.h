@@ -73,4 +73,18 @@ inline QImage pdfCorner(const QString& file, int dpi, int width, int height, con
     return QImage(out + QStringLiteral(".png"));
 }
 
+// Page `page` (from 1) of a PDF at dpi in grey, by pdftoppm (poppler-utils); out names the PGM
+// it writes (without the extension). Null when it cannot be rendered.
+inline QImage pdfPageImage(const QString& file, int page, int dpi, const QString& out)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+             QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+             QString::number(page), QStringLiteral("-singlefile"), file, out});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    return QImage(out + QStringLiteral(".pgm"));
+}
+
 } // namespace testing_support
