@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
@@ -853,6 +854,14 @@ public:
           m_spool(QDir::tempPath() + QStringLiteral("/tavelle-job-XXXXXX.pdf")),
           m_jobPerPage(jobPerPage)
     {
+        // Pages held back go out after the wait even when no page follows soon: the program
+        // may be waiting on the user between data sets. A failure then is reported by the
+        // job's next step.
+        m_groupTimer.setSingleShot(true);
+        m_groupTimer.callOnTimeout([this] {
+            if (!isPageOpen() && !m_groupFailed && !sendGroup())
+                m_groupFailed = true;
+        });
     }
 
     ~CupsPrintJob() override { abandon(); }
@@ -896,6 +905,8 @@ public:
 protected:
     QPainter* doStartPage() override
     {
+        if (m_groupFailed)
+            return nullptr;
         QPainter* painter = m_writer->beginPage();
         if (!painter)
             setError(PrintErrorCode::OutputFailed,
@@ -908,8 +919,12 @@ protected:
     {
         if (!m_jobPerPage)
             return true;
-        if (!m_groupStarted.isValid())
+        if (m_groupFailed)
+            return false;
+        if (!m_groupStarted.isValid()) {
             m_groupStarted.start();
+            m_groupTimer.start(CupsPrintBackend::JobPerPageWaitMs);
+        }
         if (m_writer->pages() >= CupsPrintBackend::JobPerPageGroup ||
             m_groupStarted.elapsed() >= CupsPrintBackend::JobPerPageWaitMs)
             return sendGroup();
@@ -919,7 +934,7 @@ protected:
     bool doEndDoc() override
     {
         if (m_jobPerPage)
-            return sendGroup();
+            return !m_groupFailed && sendGroup();
         const bool written = m_writer->finish() && m_spool.flush();
         reconnect();
         if (m_writer->pages() == 0) {
@@ -936,6 +951,7 @@ protected:
 
     bool doAbortDoc() override
     {
+        m_groupTimer.stop();
         if (m_writer)
             m_writer->finish();
         // The pages of a job a page each that were not sent yet are dropped with the spool.
@@ -1008,6 +1024,7 @@ private:
     bool sendGroup()
     {
         m_groupStarted.invalidate();
+        m_groupTimer.stop();
         if (m_writer->pages() == 0)
             return true;
         const bool written = m_writer->finish() && m_spool.flush() && m_spool.seek(0);
@@ -1139,6 +1156,8 @@ private:
     const bool m_jobPerPage;
     PaperForm m_paper;
     QElapsedTimer m_groupStarted; // since the first page of the group held back ended
+    QTimer m_groupTimer;          // sends the group when the wait is over and no page came
+    bool m_groupFailed = false;   // a group sent by the timer failed: the job's next step fails
     http_t* m_http = nullptr;
     std::unique_ptr<PdfPageWriter> m_writer;
 };

@@ -41,8 +41,7 @@ private:
 template <typename Functions> class LibraryFunctions
 {
 public:
-    template <typename Fetch>
-    LibraryFunctions(const char* soname, Fetch fetch) : m_library(soname)
+    template <typename Fetch> LibraryFunctions(const char* soname, Fetch fetch) : m_library(soname)
     {
         if (m_library.isLoaded())
             fetch(m_library, m_functions);

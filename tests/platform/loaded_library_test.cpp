@@ -16,8 +16,7 @@ TEST(LoadedLibrary, AMissingLibraryFailsClosedNamingIt)
 {
     bool fetched = false;
     const platform::LibraryFunctions<Maths> maths(
-        "libtavelle-none.so.0",
-        [&fetched](platform::LoadedLibrary&, Maths&) { fetched = true; });
+        "libtavelle-none.so.0", [&fetched](platform::LoadedLibrary&, Maths&) { fetched = true; });
     QString error;
     EXPECT_EQ(maths.get(&error), nullptr);
     EXPECT_FALSE(fetched);
@@ -35,7 +34,8 @@ TEST(LoadedLibrary, AMissingFunctionFailsClosedNamingTheLibraryAndTheFunction)
         });
     QString error;
     EXPECT_EQ(maths.get(&error), nullptr);
-    EXPECT_TRUE(error.startsWith("The library libm.so.6 cannot be loaded: ")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("The library libm.so.6 cannot be loaded: "))
+        << error.toStdString();
     EXPECT_TRUE(error.contains("tavelle_no_such_function")) << error.toStdString();
 }
 

@@ -305,6 +305,23 @@ TEST_F(PrinterCupsTest, AOneUpRequestWithEndJobWithPageOnIsAJobASheet)
     EXPECT_EQ(printer.JobId(), last + 1);
     EXPECT_EQ(waitForJob(last + 1), JobState::Completed);
     EXPECT_EQ(pdfInfo(capture + QStringLiteral("/job-%1.pdf").arg(last + 1)).pages, 1);
+
+    // A sheet held back goes out when no sheet follows within the wait: the program may be
+    // waiting on the user between data sets, with the request still open.
+    printer.BeginRequest(3);
+    ASSERT_TRUE(printer.PrintLabels(doc, 1)) << messages.messages.value(0).text.toStdString();
+    ASSERT_TRUE(printer.CheckEndJob());
+    JobState held = JobState::Unknown;
+    for (QDeadlineTimer wait(30000); held == JobState::Unknown && !wait.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+        held = cups.jobStatus(queue, last + 2).state;
+    }
+    EXPECT_NE(held, JobState::Unknown);
+    EXPECT_TRUE(printer.JobOpen());
+    EXPECT_TRUE(printer.EndRequest());
+    EXPECT_EQ(printer.JobId(), last + 2);
+    EXPECT_EQ(waitForJob(last + 2), JobState::Completed);
     EXPECT_TRUE(messages.empty());
 }
 
