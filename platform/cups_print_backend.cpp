@@ -890,12 +890,10 @@ public:
                           .arg(lastCupsError())};
             return false;
         }
-        const int id = createJob();
-        if (id <= 0) {
-            *error = {PrintErrorCode::JobRejected, cannotStart()};
+        if (!startJob()) {
+            *error = this->error();
             return false;
         }
-        setJobId(id);
         // Nothing goes to the scheduler until EndDoc, which asks for the connection again.
         m_http = nullptr;
         startWriter();
@@ -1000,12 +998,8 @@ private:
         }
         Sent sent = sendDocument(document);
         if (sent == Sent::JobGone) {
-            const int id = m_http ? createJob() : 0;
-            if (id <= 0) {
-                setError(PrintErrorCode::JobRejected, cannotStart());
+            if (!startJob())
                 return false;
-            }
-            setJobId(id);
             sent = sendDocument(document);
         }
         if (sent == Sent::Taken)
@@ -1044,12 +1038,8 @@ private:
         reconnect();
         for (const QByteArray& page : pages) {
             const int sent = jobId();
-            const int id = m_http ? createJob() : 0;
-            if (id <= 0) {
-                setError(PrintErrorCode::JobRejected, cannotStart());
+            if (!startJob())
                 return false;
-            }
-            setJobId(id);
             QBuffer buffer;
             buffer.setData(page);
             buffer.open(QIODevice::ReadOnly);
@@ -1058,6 +1048,19 @@ private:
                 return false;
             }
         }
+        return true;
+    }
+
+    // A new CUPS job for the document that follows; false with the error set when the print
+    // system does not create it.
+    bool startJob()
+    {
+        const int id = m_http ? createJob() : 0;
+        if (id <= 0) {
+            setError(PrintErrorCode::JobRejected, cannotStart());
+            return false;
+        }
+        setJobId(id);
         return true;
     }
 

@@ -1,4 +1,4 @@
-#include "loaded_library.h"
+#include "platform/loaded_library.h"
 
 #include <QCoreApplication>
 
