@@ -15,7 +15,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fontconfig/fontconfig.h>
+
 namespace {
+
+// Qt's fontconfig font database ends by releasing fontconfig's current
+// configuration, and asking for it builds it when nothing built it before:
+// every configuration file and font cache is read while the program ends (a
+// print that never looked up a font family pays for it). Made just before the
+// application object goes, an empty configuration in its place is what gets
+// released; one already built is released here instead, as Qt would.
+struct EmptyFontConfigurationAtExit
+{
+    EmptyFontConfigurationAtExit() = default;
+    EmptyFontConfigurationAtExit(const EmptyFontConfigurationAtExit&) = delete;
+    EmptyFontConfigurationAtExit& operator=(const EmptyFontConfigurationAtExit&) = delete;
+    ~EmptyFontConfigurationAtExit()
+    {
+        if (FcConfig* empty = FcConfigCreate()) {
+            FcConfigSetCurrent(empty);
+            FcConfigDestroy(empty); // the current configuration keeps its own reference
+        }
+    }
+};
 
 QByteArray usageOf(const char* name)
 {
@@ -93,6 +115,7 @@ int RunLabelProgram(int argc, char** argv, const LabelProgram& program)
     }
 
     QApplication app(argc, argv);
+    const EmptyFontConfigurationAtExit fontsAtExit;
     QGuiApplication::setDesktopFileName(QString::fromLatin1(name));
     platform::StringTable::loadWhenUsed(
         platform::DataLocations::factoryFile(QStringLiteral("strings/tavelle.txt")));
