@@ -379,11 +379,11 @@ void BM_PrintAllToCups(benchmark::State& state)
     state.counters["ratio_to_pdf_merge"] = merge > 0 ? best / merge : 0;
     state.counters["ratio_to_raw_jobs"] = raw > 0 ? best / raw : 0;
 }
-// 1: "End Print Job Each Page" on; 0: off.
+// 1: "End Print Job Each Page" on; 0: off. The best of two runs, as the anchors.
 BENCHMARK(BM_PrintAllToCups)
     ->Arg(1)
     ->Arg(0)
-    ->Iterations(1)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
