@@ -3,15 +3,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +27,59 @@ const QByteArray kActivated = "ok\n";
 const QByteArray kOpen = "open ";
 // The longest line a peer may send: a path of PATH_MAX bytes, percent-encoded.
 constexpr qint64 kMaxLine = 3 * 4096 + 16;
+
+// Closes the descriptor it holds when it goes.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+// The address of the socket at path; false when the path does not fit.
+bool socketAddress(const QByteArray& path, sockaddr_un* address)
+{
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// A non-blocking socket listening at path, mode 0600 (its folder is private,
+// so no one else reaches it between bind and chmod); -1 with errno set.
+int listenAt(const QByteArray& path)
+{
+    sockaddr_un address;
+    if (!socketAddress(path, &address)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0)
+        return -1;
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return -1;
+    if (::chmod(path.constData(), 0600) != 0 || ::listen(fd.get(), 50) != 0) {
+        const int saved = errno;
+        ::unlink(path.constData());
+        errno = saved;
+        return -1;
+    }
+    return fd.release();
+}
 
 QString sanitised(QString text)
 {
@@ -93,26 +151,87 @@ QString CInstanceChannel::ServerName(const QString& program)
 bool CInstanceChannel::ActivateRunning(const QString& serverName, int timeoutMs,
                                        const QString& fileToOpen)
 {
-    QLocalSocket socket;
-    socket.connectToServer(serverName);
-    if (!socket.waitForConnected(timeoutMs))
+    sockaddr_un address;
+    if (!socketAddress(QFile::encodeName(serverName), &address))
         return false;
+    // A blocking socket whose every call waits at most timeoutMs: a connect
+    // to a listener with a full queue waits too, where a non-blocking one
+    // would fail at once. A socket's limit of 0 is none: a negative timeout
+    // waits as long as it takes.
+    const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int ms = timeoutMs < 0 ? 0 : std::max(timeoutMs, 1);
+    const timeval limit{ms / 1000, (ms % 1000) * 1000};
+    if (fd.get() < 0 ||
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0 ||
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0)
+        return false;
+    int connected;
+    do
+        connected =
+            ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    while (connected != 0 && errno == EINTR);
+    // No socket there, one left by a program that ended (refused), or no
+    // room in the queue in time.
+    if (connected != 0)
+        return false;
+
+    QByteArray request;
     if (!fileToOpen.isEmpty())
-        socket.write(kOpen +
-                     QFileInfo(fileToOpen).absoluteFilePath().toUtf8().toPercentEncoding("/") +
-                     '\n');
-    socket.write(kActivate);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
+        request =
+            kOpen + QFileInfo(fileToOpen).absoluteFilePath().toUtf8().toPercentEncoding("/") + '\n';
+    request += kActivate;
+    for (qsizetype done = 0; done < request.size();) {
+        const ssize_t n = ::send(fd.get(), request.constData() + done,
+                                 size_t(request.size() - done), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
     // The answer comes once the running instance took the request; a program
     // still starting up answers when its window exists.
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
+    for (char buffer[64];;) {
+        const ssize_t n = ::recv(fd.get(), buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || std::memchr(buffer, '\n', size_t(n)))
             break;
     }
     // Even without an answer, something is listening there: this start ends.
     return true;
 }
+
+// An accepted connection, a child of its channel: none outlives the channel.
+class CInstanceChannel::Peer : public QObject
+{
+public:
+    Peer(int connection, CInstanceChannel* channel)
+        : QObject(channel), fd(connection), notifier(connection, QSocketNotifier::Read)
+    {
+    }
+    ~Peer() override
+    {
+        notifier.setEnabled(false);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Ends the connection now; the object goes when control is back in the
+    // event loop, as this may run in its own notifier's handler.
+    void Drop()
+    {
+        if (fd < 0)
+            return;
+        notifier.setEnabled(false);
+        ::close(fd);
+        fd = -1;
+        deleteLater();
+    }
+
+    int fd;
+    QByteArray pending; // what came after the last whole line
+    QSocketNotifier notifier;
+};
 
 CInstanceChannel::Outcome CInstanceChannel::Claim(QString* error, const QString& fileToOpen)
 {
@@ -132,58 +251,105 @@ CInstanceChannel::Outcome CInstanceChannel::Claim(QString* error, const QString&
     if (ActivateRunning(m_serverName, 3000, fileToOpen))
         return Outcome::Activated;
     // Nobody answers: a socket left by a program that ended abnormally goes.
-    QLocalServer::removeServer(m_serverName);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_serverName)) {
+    Close();
+    const QByteArray path = QFile::encodeName(m_serverName);
+    ::unlink(path.constData());
+    m_listenFd = listenAt(path);
+    if (m_listenFd < 0) {
         if (error)
-            *error = m_server->errorString();
-        m_server.reset();
+            *error = QStringLiteral("cannot listen on %1: %2")
+                         .arg(m_serverName, QString::fromLocal8Bit(std::strerror(errno)));
         return Outcome::Failed;
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, &CInstanceChannel::onNewConnection);
+    m_listener = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
+    connect(m_listener, &QSocketNotifier::activated, this, &CInstanceChannel::onNewConnection);
     return Outcome::First;
 }
 
 void CInstanceChannel::Close()
 {
-    if (m_server) {
-        m_server->close();
-        m_server.reset();
-    }
+    if (m_listenFd < 0)
+        return;
+    delete m_listener;
+    m_listener = nullptr;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    ::unlink(QFile::encodeName(m_serverName).constData());
+    const QObjectList connections = children();
+    for (QObject* child : connections)
+        if (auto* peer = dynamic_cast<Peer*>(child))
+            peer->Drop();
 }
 
 bool CInstanceChannel::IsListening() const
 {
-    return m_server && m_server->isListening();
+    return m_listenFd >= 0;
 }
 
 void CInstanceChannel::onNewConnection()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QPointer<QLocalSocket> guard(socket);
-        connect(socket, &QLocalSocket::readyRead, this, [this, guard] {
-            if (!guard)
-                return;
-            while (guard && guard->canReadLine()) {
-                const QByteArray line = guard->readLine(kMaxLine);
-                if (line.startsWith(kOpen) && line.endsWith('\n')) {
-                    const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(
-                        line.mid(kOpen.size(), line.size() - kOpen.size() - 1)));
-                    if (QFileInfo(path).isAbsolute())
-                        emit openRequested(path);
-                } else if (line == kActivate) {
-                    emit activateRequested();
-                    if (guard) {
-                        guard->write(kActivated);
-                        guard->flush();
-                    }
-                }
-            }
-            // A peer that sends a long line without an end is dropped.
-            if (guard && guard->bytesAvailable() > kMaxLine)
-                guard->abort();
-        });
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none waiting
+        }
+        // The folder is the user's alone already; a peer of another user is
+        // still not served.
+        ucred credentials{};
+        socklen_t size = sizeof credentials;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+            size != sizeof credentials || credentials.uid != ::geteuid()) {
+            ::close(fd);
+            continue;
+        }
+        auto* peer = new Peer(fd, this);
+        connect(&peer->notifier, &QSocketNotifier::activated, this,
+                [this, peer] { onPeerReadable(peer); });
     }
+}
+
+void CInstanceChannel::onPeerReadable(Peer* peer)
+{
+    char buffer[4096];
+    const ssize_t n = ::recv(peer->fd, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    if (n <= 0) { // the peer is done, or its connection failed
+        peer->Drop();
+        return;
+    }
+    peer->pending.append(buffer, n);
+    // The signals may run events (a dialog): the peer is not read meanwhile,
+    // and may be gone after each, with the channel or by Close().
+    peer->notifier.setEnabled(false);
+    const QPointer<Peer> alive(peer);
+    const auto gone = [&] { return !alive || peer->fd < 0; };
+    for (qsizetype end; (end = peer->pending.indexOf('\n')) >= 0;) {
+        if (end + 1 > kMaxLine) {
+            peer->Drop();
+            return;
+        }
+        const QByteArray line = peer->pending.left(end + 1);
+        peer->pending.remove(0, end + 1);
+        if (line.startsWith(kOpen)) {
+            const QString path = QString::fromUtf8(
+                QByteArray::fromPercentEncoding(line.mid(kOpen.size(), end - kOpen.size())));
+            if (QFileInfo(path).isAbsolute())
+                emit openRequested(path);
+        } else if (line == kActivate) {
+            emit activateRequested();
+            if (!gone())
+                ::send(peer->fd, kActivated.constData(), size_t(kActivated.size()), MSG_NOSIGNAL);
+        }
+        if (gone())
+            return;
+    }
+    // A peer that sends a long line without an end is dropped.
+    if (peer->pending.size() > kMaxLine) {
+        peer->Drop();
+        return;
+    }
+    peer->notifier.setEnabled(true);
 }

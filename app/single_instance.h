@@ -3,9 +3,7 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
-class QLocalServer;
+class QSocketNotifier;
 
 // One running label program per user and display. The first instance
 // answers on a local socket in a private folder of the user's, named after the
@@ -55,8 +53,11 @@ signals:
     void openRequested(const QString& path);
 
 private:
+    class Peer;
     void onNewConnection();
+    void onPeerReadable(Peer* peer);
 
     QString m_serverName;
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listenFd = -1;
+    QSocketNotifier* m_listener = nullptr; // a child of this
 };
