@@ -62,7 +62,9 @@ int main(int argc, char** argv)
             const std::string password = readPassword();
             const QString hash = platform::AdminStore::hashPassword(QString::fromUtf8(password));
             if (!platform::AdminStore::isPasswordHash(hash) || hash.endsWith(QLatin1Char('!'))) {
-                std::fputs("gatrix: the password could not be hashed\n", stderr);
+                const QString why = platform::AdminStore::passwordHashingError();
+                std::fprintf(stderr, "gatrix: the password could not be hashed%s%s\n",
+                             why.isEmpty() ? "" : ": ", why.toLocal8Bit().constData());
                 return 1;
             }
             std::printf("%s\n", hash.toLatin1().constData());

@@ -1,10 +1,10 @@
 #include "access_source.h"
 
 #include "reader_error.h"
-#include "reader_libraries.h"
 #include "reading_process.h"
 #include "text_source.h"
 
+#include "platform/library_sonames.h"
 #include "platform/loaded_library.h"
 
 #include <QCoreApplication>
@@ -43,7 +43,7 @@ struct Mdbtools
 const Mdbtools* mdbtools(QString* error)
 {
     static const platform::LibraryFunctions<Mdbtools> functions(
-        reader_libraries::kMdbtools, [](platform::LoadedLibrary& library, Mdbtools& f) {
+        library_sonames::kMdbtools, [](platform::LoadedLibrary& library, Mdbtools& f) {
             TAVELLE_RESOLVE(library, f, mdb_open);
             TAVELLE_RESOLVE(library, f, mdb_close);
             TAVELLE_RESOLVE(library, f, mdb_set_date_fmt);

@@ -2,9 +2,9 @@
 
 #include "code_pages.h"
 #include "platform/byte_order.h"
+#include "platform/library_sonames.h"
 #include "platform/loaded_library.h"
 #include "reader_error.h"
-#include "reader_libraries.h"
 #include "text_source.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ struct Shapelib
 const Shapelib* shapelib(QString* error)
 {
     static const platform::LibraryFunctions<Shapelib> functions(
-        reader_libraries::kShapelib, [](platform::LoadedLibrary& library, Shapelib& f) {
+        library_sonames::kShapelib, [](platform::LoadedLibrary& library, Shapelib& f) {
             TAVELLE_RESOLVE(library, f, DBFOpen);
             TAVELLE_RESOLVE(library, f, DBFClose);
             TAVELLE_RESOLVE(library, f, DBFGetRecordCount);

@@ -1,7 +1,6 @@
 #include "odbc_sources.h"
 
-#include "reader_libraries.h"
-
+#include "platform/library_sonames.h"
 #include "platform/loaded_library.h"
 
 #include <QByteArray>
@@ -27,7 +26,7 @@ struct UnixOdbc
 const UnixOdbc* unixOdbc()
 {
     static const platform::LibraryFunctions<UnixOdbc> functions(
-        reader_libraries::kUnixOdbc, [](platform::LoadedLibrary& library, UnixOdbc& f) {
+        library_sonames::kUnixOdbc, [](platform::LoadedLibrary& library, UnixOdbc& f) {
             TAVELLE_RESOLVE(library, f, SQLAllocHandle);
             TAVELLE_RESOLVE(library, f, SQLSetEnvAttr);
             TAVELLE_RESOLVE(library, f, SQLFreeHandle);

@@ -3,11 +3,11 @@
 #include "code_pages.h"
 #include "paradox_blob_file.h"
 #include "reader_error.h"
-#include "reader_libraries.h"
 #include "reading_process.h"
 #include "text_source.h"
 
 #include "platform/byte_order.h"
+#include "platform/library_sonames.h"
 #include "platform/loaded_library.h"
 
 #include <QCoreApplication>
@@ -63,7 +63,7 @@ struct Pxlib
 const Pxlib* pxlib(QString* error)
 {
     static const platform::LibraryFunctions<Pxlib> functions(
-        reader_libraries::kPxlib, [](platform::LoadedLibrary& library, Pxlib& f) {
+        library_sonames::kPxlib, [](platform::LoadedLibrary& library, Pxlib& f) {
             TAVELLE_RESOLVE(library, f, PX_boot);
             TAVELLE_RESOLVE(library, f, PX_new);
             TAVELLE_RESOLVE(library, f, PX_open_file);

@@ -1,9 +1,9 @@
 #include "xls_source.h"
 
 #include "platform/byte_order.h"
+#include "platform/library_sonames.h"
 #include "platform/loaded_library.h"
 #include "reader_error.h"
-#include "reader_libraries.h"
 #include "reading_process.h"
 
 #include <QCoreApplication>
@@ -60,7 +60,7 @@ struct FreeXl
 const FreeXl* freeXl(QString* error)
 {
     static const platform::LibraryFunctions<FreeXl> functions(
-        reader_libraries::kFreeXl, [](platform::LoadedLibrary& library, FreeXl& f) {
+        library_sonames::kFreeXl, [](platform::LoadedLibrary& library, FreeXl& f) {
             TAVELLE_RESOLVE(library, f, freexl_open);
             TAVELLE_RESOLVE(library, f, freexl_get_info);
             TAVELLE_RESOLVE(library, f, freexl_get_worksheet_name);

@@ -1,5 +1,7 @@
 #include "admin_store.h"
 
+#include "library_sonames.h"
+#include "loaded_library.h"
 #include "profile.h"
 
 #include <QCoreApplication>
@@ -72,9 +74,38 @@ bool hashCostAcceptable(const QByteArray& hash)
            p <= kMaxHashLanes;
 }
 
-bool sodiumReady()
+// The functions of libsodium the store calls.
+struct Sodium
 {
-    static const bool ready = sodium_init() >= 0;
+    decltype(&::sodium_init) sodium_init;
+    decltype(&::crypto_pwhash_str) crypto_pwhash_str;
+    decltype(&::crypto_pwhash_str_verify) crypto_pwhash_str_verify;
+    decltype(&::sodium_memcmp) sodium_memcmp;
+};
+
+// libsodium, opened and initialised on first use; null with the reason when
+// it cannot be: no hash is made then and no password matches.
+const Sodium* sodium(QString* error = nullptr)
+{
+    static const LibraryFunctions<Sodium> functions(
+        library_sonames::kSodium, [](LoadedLibrary& library, Sodium& f) {
+            TAVELLE_RESOLVE(library, f, sodium_init);
+            TAVELLE_RESOLVE(library, f, crypto_pwhash_str);
+            TAVELLE_RESOLVE(library, f, crypto_pwhash_str_verify);
+            TAVELLE_RESOLVE(library, f, sodium_memcmp);
+        });
+    static QString why;
+    static const Sodium* const ready = [] {
+        const Sodium* f = functions.get(&why);
+        if (f && f->sodium_init() < 0) {
+            why = QCoreApplication::translate("platform::AdminStore",
+                                              "libsodium cannot be initialised");
+            return static_cast<const Sodium*>(nullptr);
+        }
+        return f;
+    }();
+    if (!ready && error)
+        *error = why;
     return ready;
 }
 
@@ -339,13 +370,22 @@ QString AdminStore::hashPassword(const QString& plain)
     // When hashing fails (out of memory) the stored form is a hash that no
     // password matches, never the password or an empty text.
     const QString unusable = unusableHash();
-    if (!sodiumReady())
+    const Sodium* f = sodium();
+    if (!f)
         return unusable;
     const QByteArray utf8 = plain.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), kOpsLimit, kMemLimit) != 0)
+    if (f->crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), kOpsLimit, kMemLimit) !=
+        0)
         return unusable;
     return QString::fromLatin1(out);
+}
+
+QString AdminStore::passwordHashingError()
+{
+    QString error;
+    sodium(&error);
+    return error;
 }
 
 QString AdminStore::unusablePassword()
@@ -360,20 +400,21 @@ bool AdminStore::isPasswordHash(const QString& stored)
 
 bool AdminStore::verifyPassword(const QString& stored, const QString& typed)
 {
-    if (!sodiumReady())
+    const Sodium* f = sodium();
+    if (!f)
         return false;
     const QByteArray typedUtf8 = typed.toUtf8();
     if (isPasswordHash(stored)) {
         const QByteArray hash = stored.toLatin1();
         if (!hashCostAcceptable(hash))
             return false;
-        return crypto_pwhash_str_verify(hash.constData(), typedUtf8.constData(),
-                                        quint64(typedUtf8.size())) == 0;
+        return f->crypto_pwhash_str_verify(hash.constData(), typedUtf8.constData(),
+                                           quint64(typedUtf8.size())) == 0;
     }
     // A password from a store written before hashing: exact comparison.
     const QByteArray plain = stored.toUtf8();
     return plain.size() == typedUtf8.size() &&
-           sodium_memcmp(plain.constData(), typedUtf8.constData(), size_t(plain.size())) == 0;
+           f->sodium_memcmp(plain.constData(), typedUtf8.constData(), size_t(plain.size())) == 0;
 }
 
 } // namespace platform

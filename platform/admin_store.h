@@ -109,6 +109,10 @@ public:
     static bool verifyPassword(const QString& stored, const QString& typed);
     // A stored form no password matches.
     static QString unusablePassword();
+    // Why passwords can be neither hashed nor checked (libsodium cannot be
+    // loaded), or empty: hashPassword() then gives unusablePassword() and
+    // verifyPassword() refuses every password.
+    static QString passwordHashingError();
 
     // The longest text (in UTF-8 bytes) the store reads back: the programs
     // have always read into a 1024-byte buffer, terminator included. A

@@ -1,6 +1,8 @@
 #include "text/hunspell_spell.h"
 
 #include "platform/atomic_file.h"
+#include "platform/library_sonames.h"
+#include "platform/loaded_library.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,7 @@
 
 #include <algorithm>
 
-#include <hunspell/hunspell.hxx>
+#include <hunspell/hunspell.h>
 
 namespace {
 
@@ -18,17 +20,58 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber();
 }
 
-// Converters for the dictionary's encoding; UTF-8 when Qt does not know it.
-QStringEncoder encoderFor(const Hunspell& h)
+// The functions of hunspell's C interface the control calls.
+struct HunspellLibrary
 {
-    QStringEncoder e(h.get_dict_encoding().c_str());
-    return e.isValid() ? std::move(e) : QStringEncoder(QStringEncoder::Utf8);
-}
-QStringDecoder decoderFor(const Hunspell& h)
+    decltype(&::Hunspell_create) Hunspell_create;
+    decltype(&::Hunspell_destroy) Hunspell_destroy;
+    decltype(&::Hunspell_get_dic_encoding) Hunspell_get_dic_encoding;
+    decltype(&::Hunspell_spell) Hunspell_spell;
+    decltype(&::Hunspell_suggest) Hunspell_suggest;
+    decltype(&::Hunspell_free_list) Hunspell_free_list;
+    decltype(&::Hunspell_add) Hunspell_add;
+};
+
+// libhunspell, opened on first use; null with the reason when it cannot be.
+const HunspellLibrary* hunspellLibrary(QString* error)
 {
-    QStringDecoder d(h.get_dict_encoding().c_str());
-    return d.isValid() ? std::move(d) : QStringDecoder(QStringDecoder::Utf8);
+    static const platform::LibraryFunctions<HunspellLibrary> functions(
+        library_sonames::kHunspell, [](platform::LoadedLibrary& library, HunspellLibrary& f) {
+            TAVELLE_RESOLVE(library, f, Hunspell_create);
+            TAVELLE_RESOLVE(library, f, Hunspell_destroy);
+            TAVELLE_RESOLVE(library, f, Hunspell_get_dic_encoding);
+            TAVELLE_RESOLVE(library, f, Hunspell_spell);
+            TAVELLE_RESOLVE(library, f, Hunspell_suggest);
+            TAVELLE_RESOLVE(library, f, Hunspell_free_list);
+            TAVELLE_RESOLVE(library, f, Hunspell_add);
+        });
+    return functions.get(error);
 }
+
+// A list of words hunspell made, given back to it at the end of the scope.
+class WordList
+{
+public:
+    WordList(const HunspellLibrary& f, Hunhandle* h) : m_f(f), m_h(h) {}
+    WordList(const WordList&) = delete;
+    WordList& operator=(const WordList&) = delete;
+    ~WordList() { m_f.Hunspell_free_list(m_h, &m_words, m_count); }
+
+    // Fills the list from `make`, which returns the count and sets the words.
+    template <typename Make> void fill(Make make)
+    {
+        const int count = make(&m_words);
+        m_count = m_words ? std::max(count, 0) : 0;
+    }
+    int size() const { return m_count; }
+    const char* at(int i) const { return m_words[i]; }
+
+private:
+    const HunspellLibrary& m_f;
+    Hunhandle* m_h;
+    char** m_words = nullptr;
+    int m_count = 0;
+};
 
 QString basePath(const QString& path)
 {
@@ -39,6 +82,66 @@ QString basePath(const QString& path)
 }
 
 } // namespace
+
+// One hunspell instance over its C functions. Words cross in the dictionary's
+// encoding as C strings: a word holding a NUL cannot, so it is never known,
+// added or given suggestions.
+class HunspellSpell::Speller
+{
+public:
+    // Null when libhunspell cannot be opened.
+    static std::unique_ptr<Speller> open(const QByteArray& aff, const QByteArray& dic)
+    {
+        const HunspellLibrary* f = hunspellLibrary(nullptr);
+        if (!f)
+            return nullptr;
+        Hunhandle* h = f->Hunspell_create(aff.constData(), dic.constData());
+        return h ? std::unique_ptr<Speller>(new Speller(*f, h)) : nullptr;
+    }
+    Speller(const Speller&) = delete;
+    Speller& operator=(const Speller&) = delete;
+    ~Speller() { m_f.Hunspell_destroy(m_h); }
+
+    // Converters for the dictionary's encoding; UTF-8 when Qt does not know it.
+    QStringEncoder encoder() const
+    {
+        QStringEncoder e(m_f.Hunspell_get_dic_encoding(m_h));
+        return e.isValid() ? std::move(e) : QStringEncoder(QStringEncoder::Utf8);
+    }
+    QStringDecoder decoder() const
+    {
+        QStringDecoder d(m_f.Hunspell_get_dic_encoding(m_h));
+        return d.isValid() ? std::move(d) : QStringDecoder(QStringDecoder::Utf8);
+    }
+
+    bool spell(const QByteArray& word) const
+    {
+        return !word.contains('\0') && m_f.Hunspell_spell(m_h, word.constData()) != 0;
+    }
+    void add(const QByteArray& word) const
+    {
+        if (!word.contains('\0'))
+            m_f.Hunspell_add(m_h, word.constData());
+    }
+    QList<QByteArray> suggest(const QByteArray& word) const
+    {
+        QList<QByteArray> suggestions;
+        if (word.contains('\0'))
+            return suggestions;
+        WordList list(m_f, m_h);
+        list.fill(
+            [&](char*** words) { return m_f.Hunspell_suggest(m_h, words, word.constData()); });
+        for (int i = 0; i < list.size(); ++i)
+            suggestions.append(QByteArray(list.at(i)));
+        return suggestions;
+    }
+
+private:
+    Speller(const HunspellLibrary& f, Hunhandle* h) : m_f(f), m_h(h) {}
+
+    const HunspellLibrary& m_f;
+    Hunhandle* m_h;
+};
 
 HunspellSpell::HunspellSpell() = default;
 HunspellSpell::~HunspellSpell() = default;
@@ -187,6 +290,9 @@ bool HunspellSpell::openMain(const QString& path)
     QFile probe(dic);
     if (!probe.open(QIODevice::ReadOnly))
         return false;
+    // Without libhunspell no dictionary opens.
+    if (!hunspellLibrary(nullptr))
+        return false;
     m_dictionaries.append({true, base, {}});
     rebuild();
     return true;
@@ -206,9 +312,9 @@ bool HunspellSpell::openUser(const QString& path)
     m_dictionaries.append(d);
     m_userFile = path;
     if (m_hunspell) {
-        QStringEncoder encode = encoderFor(*m_hunspell);
+        QStringEncoder encode = m_hunspell->encoder();
         for (const QString& w : d.words)
-            m_hunspell->add(QByteArray(encode(w)).toStdString());
+            m_hunspell->add(encode(w));
     }
     return true;
 }
@@ -247,8 +353,8 @@ bool HunspellSpell::addWord()
         if (!d.main && d.path == m_userFile)
             d.words.append(m_word);
     if (m_hunspell) {
-        QStringEncoder encode = encoderFor(*m_hunspell);
-        m_hunspell->add(QByteArray(encode(m_word)).toStdString());
+        QStringEncoder encode = m_hunspell->encoder();
+        m_hunspell->add(encode(m_word));
     }
     return true;
 }
@@ -260,16 +366,16 @@ void HunspellSpell::rebuild()
         if (d.main) {
             const QByteArray aff = QFile::encodeName(d.path + QLatin1String(".aff"));
             const QByteArray dic = QFile::encodeName(d.path + QLatin1String(".dic"));
-            m_hunspell = std::make_unique<Hunspell>(aff.constData(), dic.constData());
+            m_hunspell = Speller::open(aff, dic);
             break;
         }
     }
     if (!m_hunspell)
         return;
-    QStringEncoder encode = encoderFor(*m_hunspell);
+    QStringEncoder encode = m_hunspell->encoder();
     for (const Dictionary& d : m_dictionaries)
         for (const QString& w : d.words)
-            m_hunspell->add(QByteArray(encode(w)).toStdString());
+            m_hunspell->add(encode(w));
 }
 
 bool HunspellSpell::skipped(const QString& word) const
@@ -293,12 +399,12 @@ bool HunspellSpell::skipped(const QString& word) const
 
 bool HunspellSpell::known(const QString& word) const
 {
-    QStringEncoder encode = encoderFor(*m_hunspell);
+    QStringEncoder encode = m_hunspell->encoder();
     const QByteArray bytes = encode(word);
     // A word the dictionary's encoding cannot hold is no word of it.
     if (encode.hasError())
         return false;
-    return m_hunspell->spell(bytes.toStdString());
+    return m_hunspell->spell(bytes);
 }
 
 qint16 HunspellSpell::walk()
@@ -346,14 +452,14 @@ qint16 HunspellSpell::walk()
         m_wordStart = start;
         m_wordEnd = end;
         m_word = word;
-        QStringEncoder encode = encoderFor(*m_hunspell);
-        QStringDecoder decode = decoderFor(*m_hunspell);
+        QStringEncoder encode = m_hunspell->encoder();
+        QStringDecoder decode = m_hunspell->decoder();
         const QByteArray bytes = encode(word);
         if (!encode.hasError()) {
-            for (const std::string& s : m_hunspell->suggest(bytes.toStdString())) {
+            for (const QByteArray& s : m_hunspell->suggest(bytes)) {
                 if (m_suggestions.size() >= m_displayLimit)
                     break;
-                m_suggestions.append(QString(decode(QByteArray::fromStdString(s))));
+                m_suggestions.append(QString(decode(s)));
             }
         }
         return -1;

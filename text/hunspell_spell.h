@@ -9,8 +9,6 @@
 
 #include <memory>
 
-class Hunspell;
-
 // The spell-checking control over libhunspell.
 //
 // Dictionaries: the main dictionary is a hunspell dictionary named by its
@@ -27,6 +25,9 @@ class Hunspell;
 // lists last as long as the control. Result codes: 0 the text is done, below 0
 // an unknown word was found (kUnknownWord, suggestions), above 0 an error:
 // kNoDictionary when no main dictionary is open.
+//
+// libhunspell is opened with the first main dictionary; when it cannot be,
+// the dictionary is not opened, as one that cannot be read.
 //
 // Option bits (kOptions; 243 by default):
 //   0x0001 words in capitals only ("NASA") pass
@@ -60,6 +61,8 @@ public:
     static QStringList ReadWordList(const QByteArray& bytes);
 
 private:
+    class Speller; // a hunspell instance over libhunspell's C functions
+
     struct Dictionary
     {
         bool main = false;
@@ -76,7 +79,7 @@ private:
     qint16 walk();
     void rebuild();
 
-    std::unique_ptr<Hunspell> m_hunspell;
+    std::unique_ptr<Speller> m_hunspell;
     QList<Dictionary> m_dictionaries;
     QString m_userFile; // where added words go
 

@@ -6,7 +6,6 @@
 #include "database/dbase_source.h"
 #include "database/file_readers.h"
 #include "database/paradox_source.h"
-#include "database/reader_libraries.h"
 #include "database/schema_ini.h"
 #include "database/source_reader.h"
 #include "database/sql_connection.h"
@@ -14,6 +13,7 @@
 #include "database/xls_source.h"
 #include "database/xlsx_source.h"
 
+#include "platform/library_sonames.h"
 #include "platform/loaded_library.h"
 
 #include "support/print_to.h"
@@ -1078,13 +1078,15 @@ TEST_F(FileSourceTest, AnAccessFileLibmdbCannotOpenEndsInTheErrorDialog)
     }
 }
 
-// The readers open their libraries by these sonames when first needed: each is
-// installed (the tests above read through four of them; unixODBC only lists).
+// The libraries opened when first needed open by these sonames: each is
+// installed (the tests above read through four of them; unixODBC only lists;
+// the spell tests and the administration store's use hunspell and libsodium).
 TEST(ReaderLibraries, EachOpensByItsSoname)
 {
     for (const char* soname :
-         {reader_libraries::kPxlib, reader_libraries::kMdbtools, reader_libraries::kFreeXl,
-          reader_libraries::kShapelib, reader_libraries::kUnixOdbc}) {
+         {library_sonames::kPxlib, library_sonames::kMdbtools, library_sonames::kFreeXl,
+          library_sonames::kShapelib, library_sonames::kUnixOdbc, library_sonames::kHunspell,
+          library_sonames::kSodium}) {
         const platform::LoadedLibrary library(soname);
         EXPECT_TRUE(library.isLoaded()) << library.errorString().toStdString();
     }
