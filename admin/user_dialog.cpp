@@ -120,6 +120,18 @@ void CUserDialog::accept()
             return;
         }
         password = platform::AdminStore::hashPassword(typed);
+        // A password that cannot be hashed is never stored as one nobody can
+        // log on with: the user would be locked out without a word.
+        if (password == platform::AdminStore::unusablePassword()) {
+            const QString why = platform::AdminStore::passwordHashingError();
+            platform::ShowMessageText(
+                why.isEmpty() ? tr("The password cannot be stored: it could not be hashed.")
+                              : tr("The password cannot be stored: %1").arg(why),
+                platform::MB_ICONERROR);
+            m_password->clear();
+            m_password->setFocus();
+            return;
+        }
     }
     m_record.name = name;
     m_record.password = password;

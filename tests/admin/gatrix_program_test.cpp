@@ -6,10 +6,12 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 using platform::AdminStore;
 
@@ -131,4 +133,28 @@ TEST_F(Program, HashPasswordPrintsAHashOfThePasswordRead)
     EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
     EXPECT_TRUE(AdminStore::verifyPassword(hash, QStringLiteral("Master Key")));
     EXPECT_FALSE(AdminStore::verifyPassword(hash, QStringLiteral("master key")));
+}
+
+TEST_F(Program, HashPasswordWithoutLibsodiumSaysWhyAndPrintsNothing)
+{
+    // An unreadable libsodium.so.23 first on the library path: as if it were missing.
+    QTemporaryDir dir;
+    QFile broken(dir.filePath(QStringLiteral("libsodium.so.23")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.close();
+    QProcessEnvironment env = testing_support::withoutDisplay();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), dir.path());
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral(GATRIX_PROGRAM), {QStringLiteral("--hash-password")});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    run.write("Master Key\n");
+    run.closeWriteChannel();
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_TRUE(run.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_TRUE(err.startsWith(QStringLiteral("gatrix: the password could not be hashed: The "
+                                              "library libsodium.so.23 cannot be loaded: ")))
+        << err.toStdString();
 }

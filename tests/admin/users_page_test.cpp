@@ -7,9 +7,13 @@
 #include "support/message_capture.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 
 using platform::AdminStore;
 
@@ -120,6 +124,50 @@ TEST_F(Users, ANameIsTakenOnlyWhenTheStoreReadsItBack)
         ASSERT_EQ(reread.users.GetSize(), 2);
         EXPECT_EQ(reread.users.GetAt(1)->name, longest);
     }
+}
+
+TEST_F(Users, APasswordThatCannotBeHashedIsRefusedWithTheReason)
+{
+    if (qEnvironmentVariableIsEmpty("TAVELLE_TEST_WITHOUT_SODIUM")) {
+        // libsodium is opened when first needed: in a copy of this test whose
+        // library path holds an unreadable libsodium.so.23, hashing fails as
+        // where the library is missing.
+        QTemporaryDir dir;
+        QFile broken(dir.filePath(QStringLiteral("libsodium.so.23")));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVELLE_TEST_WITHOUT_SODIUM"), QStringLiteral("1"));
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), dir.path());
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=Users.") +
+             QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name())});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QByteArray out = child.readAllStandardOutput() + child.readAllStandardError();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        return;
+    }
+    const QString why = AdminStore::passwordHashingError();
+    ASSERT_TRUE(why.contains(QStringLiteral("libsodium.so.23"))) << why.toStdString();
+    MessageCapture messages;
+    CUserList list;
+    list.ResetToDefault();
+    tagUSERPROFILE record;
+    CUserDialog dlg(nullptr, list, record, true);
+    dlg.confirmPassword = [](QWidget*) { return QStringLiteral("Box"); };
+    dlg.NameEdit()->setText(QStringLiteral("Packer"));
+    dlg.PasswordEdit()->setText(QStringLiteral("Box"));
+    dlg.accept();
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages.at(0).text,
+              QStringLiteral("The password cannot be stored: %1").arg(why));
+    EXPECT_TRUE(record.name.isEmpty());
+    EXPECT_TRUE(record.password.isEmpty());
 }
 
 TEST_F(Users, NewUserStartsAtPrintOnlyWithTwoChoicesAndIsConfirmed)
