@@ -17,9 +17,14 @@
 #include <cups/ppd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -839,150 +844,50 @@ private:
 
 namespace {
 
-// A job on a CUPS queue: pages go into a PDF in a temporary file that EndDoc sends. A job of a
-// page each creates no CUPS job at the start: its pages go into the PDF in groups, and each
-// group is split into one job a page (the fonts are written once a group, not once a page).
-class CupsPrintJob : public PrintJob
+// The requests that create CUPS jobs on a queue and send their documents, on a connection of
+// its own or the run's, with the id of the job last created and the reason of the last failure.
+// Used by one thread at a time: a job's own on the caller's, the sender's of a job a page each
+// on the sender's thread (the library's connections and its last error are per thread).
+class JobRequests
 {
 public:
-    CupsPrintJob(const DeviceSettings& settings, const DeviceMetrics& metrics,
-                 const QByteArray& queue, const QString& title,
-                 std::vector<std::pair<QByteArray, QByteArray>> options,
-                 std::shared_ptr<SchedulerConnection> connection, bool jobPerPage)
-        : PrintJob(0, settings, metrics), m_queue(queue), m_title(jobName(title)),
-          m_options(std::move(options)), m_connection(std::move(connection)),
-          m_spool(QDir::tempPath() + QStringLiteral("/tavelle-job-XXXXXX.pdf")),
-          m_jobPerPage(jobPerPage)
+    JobRequests(const QByteArray& queue, const QByteArray& title,
+                std::vector<std::pair<QByteArray, QByteArray>> options,
+                std::shared_ptr<SchedulerConnection> connection)
+        : m_queue(queue), m_title(title), m_options(std::move(options)),
+          m_connection(std::move(connection))
     {
-        // Pages held back go out after the wait even when no page follows soon: the program
-        // may be waiting on the user between data sets. A failure then is reported by the
-        // job's next step.
-        m_groupTimer.setSingleShot(true);
-        m_groupTimer.callOnTimeout([this] {
-            if (!isPageOpen() && !m_groupFailed && !sendGroup())
-                m_groupFailed = true;
-        });
     }
 
-    ~CupsPrintJob() override { abandon(); }
+    const QByteArray& queue() const { return m_queue; }
+    const QByteArray& title() const { return m_title; }
+    const std::vector<std::pair<QByteArray, QByteArray>>& options() const { return m_options; }
+    int jobId() const { return m_jobId; }
+    const PrintError& error() const { return m_error; }
+    // The connection that the next request goes on; null when there is none.
+    http_t* http() const { return m_http; }
+    // No connection until the next reconnect.
+    void release() { m_http = nullptr; }
 
-    // Opens the spool file and creates the CUPS job (a job of a page each creates its jobs as
-    // its pages are sent).
-    bool open(const PaperForm& paper, PrintError* error)
+    // The connection for what follows; after a failure, a new one.
+    void reconnect(bool afresh = false)
     {
-        m_paper = paper;
-        if (!m_spool.open()) {
-            *error = {PrintErrorCode::OutputFailed,
-                      QCoreApplication::translate("platform::CupsPrintBackend",
-                                                  "Unable to create a spool file: %1")
-                          .arg(m_spool.errorString())};
-            return false;
-        }
-        if (m_jobPerPage) {
-            startWriter();
-            return true;
-        }
+        if (afresh)
+            m_connection->drop();
         m_http = m_connection->get();
-        if (!m_http) {
-            *error = {PrintErrorCode::ServerUnavailable,
-                      QCoreApplication::translate("platform::CupsPrintBackend",
-                                                  "The print system does not answer: %1")
-                          .arg(lastCupsError())};
+    }
+
+    // A new CUPS job for the document that follows; false with the error set when the print
+    // system does not create it.
+    bool startJob()
+    {
+        const int id = m_http ? createJob() : 0;
+        if (id <= 0) {
+            setError(PrintErrorCode::JobRejected, cannotStart());
             return false;
         }
-        if (!startJob()) {
-            *error = this->error();
-            return false;
-        }
-        // Nothing goes to the scheduler until EndDoc, which asks for the connection again.
-        m_http = nullptr;
-        startWriter();
+        m_jobId = id;
         return true;
-    }
-
-protected:
-    QPainter* doStartPage() override
-    {
-        if (m_groupFailed)
-            return nullptr;
-        QPainter* painter = m_writer->beginPage();
-        if (!painter)
-            setError(PrintErrorCode::OutputFailed,
-                     QCoreApplication::translate("platform::CupsPrintBackend",
-                                                 "Unable to begin a PDF page."));
-        return painter;
-    }
-
-    bool doEndPage() override
-    {
-        if (!m_jobPerPage)
-            return true;
-        if (m_groupFailed)
-            return false;
-        if (!m_groupStarted.isValid()) {
-            m_groupStarted.start();
-            m_groupTimer.start(CupsPrintBackend::JobPerPageWaitMs);
-        }
-        if (m_writer->pages() >= CupsPrintBackend::JobPerPageGroup ||
-            m_groupStarted.elapsed() >= CupsPrintBackend::JobPerPageWaitMs)
-            return sendGroup();
-        return true;
-    }
-
-    bool doEndDoc() override
-    {
-        if (m_jobPerPage)
-            return !m_groupFailed && sendGroup();
-        const bool written = m_writer->finish() && m_spool.flush();
-        reconnect();
-        if (m_writer->pages() == 0) {
-            cancel();
-            return true;
-        }
-        if (!written) {
-            spoolFailed();
-            cancel();
-            return false;
-        }
-        return submit(m_spool);
-    }
-
-    bool doAbortDoc() override
-    {
-        m_groupTimer.stop();
-        if (m_writer)
-            m_writer->finish();
-        // The pages of a job a page each that were not sent yet are dropped with the spool.
-        if (m_jobPerPage)
-            return true;
-        reconnect();
-        return cancel();
-    }
-
-private:
-    void spoolFailed()
-    {
-        setError(PrintErrorCode::OutputFailed,
-                 QCoreApplication::translate("platform::CupsPrintBackend",
-                                             "Unable to write the spool file: %1")
-                     .arg(m_spool.errorString()));
-    }
-
-    QString cannotStart() const
-    {
-        return QCoreApplication::translate("platform::CupsPrintBackend",
-                                           "The print job cannot start: %1")
-            .arg(lastCupsError());
-    }
-
-    // A fresh PDF in the emptied spool file for the pages that follow.
-    void startWriter()
-    {
-        m_writer.reset();
-        m_spool.resize(0);
-        m_spool.seek(0);
-        m_writer = std::make_unique<PdfPageWriter>(
-            &m_spool, m_paper, metrics(), settings().orientation, QString::fromUtf8(m_title));
     }
 
     // Sends `document` to the job. The job may have waited long (data entry keeps a job open
@@ -1013,55 +918,21 @@ private:
         return false;
     }
 
-    // Sends the pages held back, each as a job of its own, and starts a new group. Pages sent
-    // before a failure stay sent.
-    bool sendGroup()
+    bool cancel()
     {
-        m_groupStarted.invalidate();
-        m_groupTimer.stop();
-        if (m_writer->pages() == 0)
-            return true;
-        const bool written = m_writer->finish() && m_spool.flush() && m_spool.seek(0);
-        const QByteArray pdf = written ? m_spool.readAll() : QByteArray();
-        if (!written || pdf.isEmpty()) {
-            spoolFailed();
-            startWriter();
+        if (!m_http || m_jobId <= 0)
             return false;
-        }
-        startWriter();
-        QString why;
-        const std::vector<QByteArray> pages = splitPdfPages(pdf, &why);
-        if (pages.empty()) {
-            setError(PrintErrorCode::OutputFailed, why);
-            return false;
-        }
-        reconnect();
-        for (const QByteArray& page : pages) {
-            const int sent = jobId();
-            if (!startJob())
-                return false;
-            QBuffer buffer;
-            buffer.setData(page);
-            buffer.open(QIODevice::ReadOnly);
-            if (!submit(buffer)) {
-                setJobId(sent);
-                return false;
-            }
-        }
-        return true;
+        return cupsCancelJob2(m_http, m_queue.constData(), m_jobId, 0) <= IPP_STATUS_OK_CONFLICTING;
     }
 
-    // A new CUPS job for the document that follows; false with the error set when the print
-    // system does not create it.
-    bool startJob()
+private:
+    void setError(PrintErrorCode code, const QString& message) { m_error = {code, message}; }
+
+    static QString cannotStart()
     {
-        const int id = m_http ? createJob() : 0;
-        if (id <= 0) {
-            setError(PrintErrorCode::JobRejected, cannotStart());
-            return false;
-        }
-        setJobId(id);
-        return true;
+        return QCoreApplication::translate("platform::CupsPrintBackend",
+                                           "The print job cannot start: %1")
+            .arg(lastCupsError());
     }
 
     // A Create-Job request of our own: the library's call asks for the queue's whole
@@ -1104,7 +975,7 @@ private:
     {
         if (!m_http || !document.seek(0))
             return Sent::Failed;
-        if (cupsStartDocument(m_http, m_queue.constData(), jobId(), m_title.constData(),
+        if (cupsStartDocument(m_http, m_queue.constData(), m_jobId, m_title.constData(),
                               CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
             return Sent::Failed;
         const QByteArray resource = "/printers/" + m_queue;
@@ -1136,33 +1007,356 @@ private:
         return sent;
     }
 
-    // The run's connection for what follows; after a failure, a new one.
-    void reconnect(bool afresh = false)
-    {
-        if (afresh)
-            m_connection->drop();
-        m_http = m_connection->get();
-    }
-
-    bool cancel()
-    {
-        if (!m_http || jobId() <= 0)
-            return false;
-        return cupsCancelJob2(m_http, m_queue.constData(), jobId(), 0) <= IPP_STATUS_OK_CONFLICTING;
-    }
-
     QByteArray m_queue;
     QByteArray m_title;
     std::vector<std::pair<QByteArray, QByteArray>> m_options;
     std::shared_ptr<SchedulerConnection> m_connection;
+    http_t* m_http = nullptr;
+    int m_jobId = 0;
+    PrintError m_error;
+};
+
+// Sends the groups of a job a page each on a thread and a connection of its own while the
+// caller draws the next group: each group is cut into its pages and each page goes to a job of
+// its own, strictly in turn. At most one group waits besides the one being sent, so a caller
+// that draws faster than the scheduler takes waits. The first failure ends the sending:
+// nothing after it goes out.
+class GroupSender
+{
+public:
+    GroupSender(const QByteArray& queue, const QByteArray& title,
+                std::vector<std::pair<QByteArray, QByteArray>> options)
+        : m_requests(queue, title, std::move(options), std::make_shared<SchedulerConnection>()),
+          m_thread([this] { run(); })
+    {
+    }
+    GroupSender(const GroupSender&) = delete;
+    GroupSender& operator=(const GroupSender&) = delete;
+    ~GroupSender() { stop(); }
+
+    // Hands the PDF of a group over, once the group before it has gone to the sending; false,
+    // with nothing handed over, after a failure.
+    bool hand(QByteArray pdf)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_waiting || m_failure || m_stopping; });
+        if (m_failure || m_stopping)
+            return false;
+        m_waiting = std::move(pdf);
+        m_changed.notify_all();
+        return true;
+    }
+
+    // Waits until everything handed over is sent or a group failed.
+    void finish()
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_failure || (!m_waiting && !m_busy); });
+    }
+
+    // The first failure, if any.
+    PrintError failure() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_failure;
+    }
+
+    // The last job whose page the scheduler took; 0 before the first.
+    int sentJobId() const { return m_sent; }
+
+    // Drops the group that waits, ends the sending after the job in flight and waits for it.
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            m_waiting.reset();
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            QByteArray pdf;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_waiting || m_stopping; });
+                if (m_stopping)
+                    return;
+                pdf = std::move(*m_waiting);
+                m_waiting.reset();
+                m_busy = true;
+            }
+            m_changed.notify_all();
+            PrintError failure;
+            send(pdf, &failure);
+            {
+                std::lock_guard lock(m_mutex);
+                m_busy = false;
+                if (failure) {
+                    m_failure = failure;
+                    m_waiting.reset();
+                }
+            }
+            m_changed.notify_all();
+            if (failure)
+                return;
+        }
+    }
+
+    bool stopping()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_stopping;
+    }
+
+    // Cuts `pdf` into its pages and sends each as a job of its own; the pages sent before a
+    // failure or a stop stay sent.
+    void send(const QByteArray& pdf, PrintError* failure)
+    {
+        QString why;
+        const std::vector<QByteArray> pages = splitPdfPages(pdf, &why);
+        if (pages.empty()) {
+            *failure = {PrintErrorCode::OutputFailed, why};
+            return;
+        }
+        m_requests.reconnect();
+        for (const QByteArray& page : pages) {
+            if (stopping())
+                return;
+            QBuffer buffer;
+            buffer.setData(page);
+            buffer.open(QIODevice::ReadOnly);
+            if (!m_requests.startJob() || !m_requests.submit(buffer)) {
+                *failure = m_requests.error();
+                return;
+            }
+            m_sent = m_requests.jobId();
+        }
+    }
+
+    JobRequests m_requests; // the sending thread's alone
+    std::atomic<int> m_sent = 0;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::optional<QByteArray> m_waiting; // the group handed over and not yet being sent
+    bool m_busy = false;                 // a group is being sent
+    bool m_stopping = false;
+    PrintError m_failure;
+    std::thread m_thread; // last: it starts when everything above is ready
+};
+
+// A job on a CUPS queue: pages go into a PDF in a temporary file that EndDoc sends. A job of a
+// page each creates no CUPS job at the start: its pages go into the PDF in groups, and each
+// group is handed to a sender that splits it into one job a page (the fonts are written once a
+// group, not once a page).
+class CupsPrintJob : public PrintJob
+{
+public:
+    CupsPrintJob(const DeviceSettings& settings, const DeviceMetrics& metrics,
+                 const QByteArray& queue, const QString& title,
+                 std::vector<std::pair<QByteArray, QByteArray>> options,
+                 std::shared_ptr<SchedulerConnection> connection, bool jobPerPage)
+        : PrintJob(0, settings, metrics),
+          m_requests(queue, jobName(title), std::move(options), std::move(connection)),
+          m_spool(QDir::tempPath() + QStringLiteral("/tavelle-job-XXXXXX.pdf")),
+          m_jobPerPage(jobPerPage)
+    {
+        // Pages held back go out after the wait even when no page follows soon: the program
+        // may be waiting on the user between data sets. A failure then is reported by the
+        // job's next step.
+        m_groupTimer.setSingleShot(true);
+        m_groupTimer.callOnTimeout([this] {
+            if (!isPageOpen() && !m_groupFailed && !handOver())
+                m_groupFailed = true;
+        });
+        if (m_jobPerPage)
+            m_sender = std::make_unique<GroupSender>(m_requests.queue(), m_requests.title(),
+                                                     m_requests.options());
+    }
+
+    ~CupsPrintJob() override { abandon(); }
+
+    // Opens the spool file and creates the CUPS job (a job of a page each creates its jobs as
+    // its pages are sent).
+    bool open(const PaperForm& paper, PrintError* error)
+    {
+        m_paper = paper;
+        if (!m_spool.open()) {
+            *error = {PrintErrorCode::OutputFailed,
+                      QCoreApplication::translate("platform::CupsPrintBackend",
+                                                  "Unable to create a spool file: %1")
+                          .arg(m_spool.errorString())};
+            return false;
+        }
+        if (m_jobPerPage) {
+            startWriter();
+            return true;
+        }
+        m_requests.reconnect();
+        if (!m_requests.http()) {
+            *error = {PrintErrorCode::ServerUnavailable,
+                      QCoreApplication::translate("platform::CupsPrintBackend",
+                                                  "The print system does not answer: %1")
+                          .arg(lastCupsError())};
+            return false;
+        }
+        if (!m_requests.startJob()) {
+            *error = m_requests.error();
+            setError(error->code, error->message);
+            return false;
+        }
+        setJobId(m_requests.jobId());
+        // Nothing goes to the scheduler until EndDoc, which asks for the connection again.
+        m_requests.release();
+        startWriter();
+        return true;
+    }
+
+protected:
+    QPainter* doStartPage() override
+    {
+        if (m_jobPerPage && !stillSending())
+            return nullptr;
+        QPainter* painter = m_writer->beginPage();
+        if (!painter)
+            setError(PrintErrorCode::OutputFailed,
+                     QCoreApplication::translate("platform::CupsPrintBackend",
+                                                 "Unable to begin a PDF page."));
+        return painter;
+    }
+
+    bool doEndPage() override
+    {
+        if (!m_jobPerPage)
+            return true;
+        if (!stillSending())
+            return false;
+        if (!m_groupStarted.isValid()) {
+            m_groupStarted.start();
+            m_groupTimer.start(CupsPrintBackend::JobPerPageWaitMs);
+        }
+        if (m_writer->pages() >= CupsPrintBackend::JobPerPageGroup ||
+            m_groupStarted.elapsed() >= CupsPrintBackend::JobPerPageWaitMs)
+            return handOver();
+        return true;
+    }
+
+    bool doEndDoc() override
+    {
+        if (m_jobPerPage) {
+            // The last group goes out, and the job ends when every page is sent.
+            bool sent = stillSending() && handOver();
+            if (sent) {
+                m_sender->finish();
+                sent = stillSending();
+            }
+            if (!sent)
+                m_sender->stop();
+            return sent;
+        }
+        const bool written = m_writer->finish() && m_spool.flush();
+        m_requests.reconnect();
+        if (m_writer->pages() == 0) {
+            m_requests.cancel();
+            return true;
+        }
+        if (!written) {
+            spoolFailed();
+            m_requests.cancel();
+            return false;
+        }
+        const bool submitted = m_requests.submit(m_spool);
+        setJobId(m_requests.jobId());
+        if (!submitted)
+            setError(m_requests.error().code, m_requests.error().message);
+        return submitted;
+    }
+
+    bool doAbortDoc() override
+    {
+        m_groupTimer.stop();
+        if (m_writer)
+            m_writer->finish();
+        // The pages of a job a page each that were not sent yet are dropped with the spool, and
+        // the sending ends after the job in flight.
+        if (m_jobPerPage) {
+            m_sender->stop();
+            setJobId(m_sender->sentJobId());
+            return true;
+        }
+        m_requests.reconnect();
+        return m_requests.cancel();
+    }
+
+private:
+    void spoolFailed()
+    {
+        setError(PrintErrorCode::OutputFailed,
+                 QCoreApplication::translate("platform::CupsPrintBackend",
+                                             "Unable to write the spool file: %1")
+                     .arg(m_spool.errorString()));
+    }
+
+    // A fresh PDF in the emptied spool file for the pages that follow.
+    void startWriter()
+    {
+        m_writer.reset();
+        m_spool.resize(0);
+        m_spool.seek(0);
+        m_writer =
+            std::make_unique<PdfPageWriter>(&m_spool, m_paper, metrics(), settings().orientation,
+                                            QString::fromUtf8(m_requests.title()));
+    }
+
+    // Whether the pages handed over so far went out or are on their way: false, with the
+    // failure's reason as the job's error, once one failed. The job's id follows the pages sent.
+    bool stillSending()
+    {
+        setJobId(m_sender->sentJobId());
+        if (m_groupFailed)
+            return false;
+        const PrintError failure = m_sender->failure();
+        if (!failure)
+            return true;
+        setError(failure.code, failure.message);
+        m_groupFailed = true;
+        return false;
+    }
+
+    // Hands the pages held back to the sender and starts a new group.
+    bool handOver()
+    {
+        m_groupStarted.invalidate();
+        m_groupTimer.stop();
+        if (m_writer->pages() == 0)
+            return true;
+        const bool written = m_writer->finish() && m_spool.flush() && m_spool.seek(0);
+        QByteArray pdf = written ? m_spool.readAll() : QByteArray();
+        startWriter();
+        if (!written || pdf.isEmpty()) {
+            spoolFailed();
+            return false;
+        }
+        if (m_sender->hand(std::move(pdf)))
+            return true;
+        stillSending();
+        return false;
+    }
+
+    JobRequests m_requests;
     QTemporaryFile m_spool;
     const bool m_jobPerPage;
     PaperForm m_paper;
     QElapsedTimer m_groupStarted; // since the first page of the group held back ended
-    QTimer m_groupTimer;          // sends the group when the wait is over and no page came
-    bool m_groupFailed = false;   // a group sent by the timer failed: the job's next step fails
-    http_t* m_http = nullptr;
+    QTimer m_groupTimer;          // hands the group over when the wait is over and no page came
+    bool m_groupFailed = false;   // a group failed: the job's next step fails
     std::unique_ptr<PdfPageWriter> m_writer;
+    std::unique_ptr<GroupSender> m_sender; // a job a page each's
 };
 
 } // namespace

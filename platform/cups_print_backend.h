@@ -53,7 +53,8 @@ public:
     std::optional<DeviceMetrics> deviceMetrics(const DeviceSettings& settings) override;
     // A job of a page each is sent in groups: at most JobPerPageGroup pages, or the pages that
     // ended within JobPerPageWaitMs of the group's first, share one PDF document, so that its
-    // fonts are written once a group, and each page then goes to a job of its own.
+    // fonts are written once a group, and each page then goes to a job of its own. A thread
+    // with a connection of its own sends a group while the next is drawn.
     bool takesJobPerPage() const override { return true; }
     static constexpr int JobPerPageGroup = 128;
     static constexpr int JobPerPageWaitMs = 500;

@@ -483,9 +483,29 @@ protected:
         return state;
     }
 
+    // Sends a document of one page; the id of its job, 0 when it failed.
+    int sendOnePage()
+    {
+        auto job = backend.startDoc(a4(printer), {QStringLiteral("One page"), {}});
+        if (!job || !job->startPage() || !job->endDoc())
+            return 0;
+        return job->jobId();
+    }
+
+    // A job a page each, started right after a job of one page whose id is kept in
+    // `sentBefore`: the scheduler numbers jobs in turn.
+    std::unique_ptr<PrintJob> startJobAPage(const QString& title)
+    {
+        sentBefore = sendOnePage();
+        DocInfo doc{title, {}};
+        doc.jobPerPage = true;
+        return sentBefore > 0 ? backend.startDoc(a4(printer), doc) : nullptr;
+    }
+
     CupsPrintBackend backend;
     QString printer;
     QString capture;
+    int sentBefore = 0;
 };
 
 TEST_F(CupsPrintBackendTest, ListsTheQueueWithItsPapersBinsAndMetrics)
@@ -1055,4 +1075,63 @@ TEST_F(CupsPrintBackendTest, AJobAPageFailsWhenItsPagesAreRefused)
     EXPECT_FALSE(ended);
     EXPECT_EQ(job->error().code, PrintErrorCode::JobRejected);
     EXPECT_EQ(job->jobId(), 0);
+}
+
+namespace {
+
+// Draws pages into `job` until `pages` are drawn or a step fails; the pages ended.
+int drawPages(PrintJob& job, int pages)
+{
+    for (int page = 1; page <= pages; ++page) {
+        QPainter* painter = job.startPage();
+        if (!painter)
+            return page - 1;
+        drawMark(painter, job.metrics(), page);
+        if (!job.endPage())
+            return page - 1;
+    }
+    return pages;
+}
+
+} // namespace
+
+// The groups of a job a page each are sent while the next is drawn: a refusal in one fails the
+// step that follows it with the scheduler's reason, and nothing is sent after it, not even
+// once the queue takes jobs again.
+TEST_F(CupsPrintBackendTest, AJobAPageRefusedWhileTheNextGroupIsDrawnFailsItsNextStep)
+{
+    auto job = startJobAPage(QStringLiteral("Refused while drawing"));
+    ASSERT_TRUE(job) << backend.lastError().message.toStdString();
+    const int group = CupsPrintBackend::JobPerPageGroup;
+    ASSERT_EQ(drawPages(*job, group), group);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cupsreject"), {printer}), 0);
+    // A group waits at most while the one before it is sent: the refusal shows by the fourth.
+    const int drawn = drawPages(*job, 4 * group);
+    const PrintError error = job->error();
+    QProcess::execute(QStringLiteral("cupsaccept"), {printer});
+    EXPECT_LT(drawn, 4 * group);
+    EXPECT_EQ(error.code, PrintErrorCode::JobRejected);
+    EXPECT_TRUE(error.message.contains(QStringLiteral("not accepting")))
+        << error.message.toStdString();
+    EXPECT_FALSE(job->endDoc());
+    EXPECT_EQ(job->error().code, PrintErrorCode::JobRejected);
+    const int last = std::max(job->jobId(), sentBefore);
+    job.reset();
+    // The scheduler numbers jobs in turn: the next one sent follows the last page taken.
+    EXPECT_EQ(sendOnePage(), last + 1);
+}
+
+// An abort while a group is being sent ends the sending after the job in flight: no job of it
+// comes after, and the next job the program sends is the scheduler's next.
+TEST_F(CupsPrintBackendTest, AJobAPageAbortedWhileAGroupIsSentSendsNoMore)
+{
+    auto job = startJobAPage(QStringLiteral("Aborted while sending"));
+    ASSERT_TRUE(job) << backend.lastError().message.toStdString();
+    const int group = CupsPrintBackend::JobPerPageGroup;
+    // The second group is handed over once the first is being sent.
+    ASSERT_EQ(drawPages(*job, 2 * group), 2 * group) << job->error().message.toStdString();
+    EXPECT_TRUE(job->abortDoc());
+    const int last = std::max(job->jobId(), sentBefore);
+    job.reset();
+    EXPECT_EQ(sendOnePage(), last + 1);
 }
