@@ -234,6 +234,9 @@ int schedulerConnections(const QStringList& args, const QProcessEnvironment& env
     return n;
 }
 
+// Each side is the best of as many runs: the program and lp alike.
+constexpr int kRuns = 10;
+
 void BM_CommandLinePrint(benchmark::State& state)
 {
     if (!haveScheduler(state))
@@ -258,7 +261,7 @@ void BM_CommandLinePrint(benchmark::State& state)
     QThread::msleep(500);
     const QString pdf = newestCapturedPdf();
     double lp = 0;
-    for (int i = 0; i < 3 && !pdf.isEmpty() && waitUntilIdle(); ++i) {
+    for (int i = 0; i < kRuns && !pdf.isEmpty() && waitUntilIdle(); ++i) {
         const double s =
             runSeconds(QStringLiteral("lp"), {QStringLiteral("-d"), Station::queue(), pdf}, env);
         lp = i == 0 ? s : std::min(lp, s);
@@ -276,6 +279,6 @@ void BM_CommandLinePrint(benchmark::State& state)
     state.counters["start_to_lp"] = lp > 0 && start > 0 ? start / lp : 0;
     state.counters["scheduler_connections"] = schedulerConnections(args, env);
 }
-BENCHMARK(BM_CommandLinePrint)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CommandLinePrint)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
