@@ -1,6 +1,5 @@
-// A merge of records into labels, the way the table measures it: a
-// 100 x 50 mm one-up label with two texts (ID, Name) and a Code 128 (Code)
-// fed from a CSV file, one data set per record through the data-entry pane.
+// A merge of records into labels: a 100 x 50 mm one-up label with two texts (ID, Name) and a Code
+// 128 (Code) fed from a CSV file, one data set per record through the data-entry pane.
 //   BM_MergeToPdf/N: N records printed to a PDF file; the anchor, in the same
 //     run, is a raw loop that draws the same texts and libzint's Code 128
 //     straight into a QPdfWriter. Reports the ratio, the file size and the
@@ -10,7 +9,9 @@
 //     or off (E=0); anchors in the same run: the PDF merge of the same
 //     records, and the scheduler's floor, 1,000 bare one-page jobs. Each
 //     timed run starts when the scheduler has finished the jobs of the run
-//     before. Needs scripts/cups-test-server (skipped without it).
+//     before, and the floor and the run take turns, so that both meet a
+//     scheduler that keeps about as many finished jobs.
+//     Needs scripts/cups-test-server (skipped without it).
 #include "bench/bench_printer.h"
 #include "bench/cups_raw_jobs.h"
 #include "bench/silent_dialogs.h"
@@ -346,7 +347,7 @@ void BM_PrintAllToCups(benchmark::State& state)
             merge = -1;
     }
     const QString queue = qEnvironmentVariable("TAVELLE_CUPS_PRINTER");
-    const double raw = merge < 0 ? -1 : bestOf(2, [&] { return rawJobs(one, records, queue); });
+    double raw = merge < 0 ? -1 : 0;
     double best = 0;
     {
         platform::CupsPrintBackend backend;
@@ -356,6 +357,10 @@ void BM_PrintAllToCups(benchmark::State& state)
             return;
         }
         for (auto _ : state) {
+            if (raw >= 0) {
+                const double s = rawJobs(one, records, queue);
+                raw = s < 0 ? -1 : raw == 0 ? s : std::min(raw, s);
+            }
             if (!waitUntilIdle()) {
                 state.SkipWithError("the scheduler stays busy with earlier jobs");
                 return;

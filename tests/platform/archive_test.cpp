@@ -120,7 +120,7 @@ TEST_F(ArchiveTest, StringsMatchTheFixtures)
             EXPECT_EQ(store([&](Archive& ar) { ar.WriteString(c.text); }), bytes);
         }
     }
-    // The issue's own vectors.
+    // The byte vectors the string format is known by.
     EXPECT_EQ(fixtureBytes("str_unicode_Ab.bin"), hex("FFFEFF0241006200"));
     EXPECT_EQ(fixtureBytes("str_65534.bin").left(7), hex("FFFFFFFEFF0000"));
     EXPECT_EQ(store([](Archive& ar) { ar << QStringLiteral("Ab"); }), hex("024162"));
