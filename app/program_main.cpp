@@ -12,7 +12,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <QThread>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fontconfig/fontconfig.h>
@@ -38,6 +41,24 @@ struct EmptyFontConfigurationAtExit
         }
     }
 };
+
+// Qt ends the process with exit() from inside the event loop when the display goes away (the
+// connection to the X or Wayland server broke). The global application object would then
+// destroy the windows after Qt's own objects are gone, and the program would crash on its way
+// out. Instead, what an ordinary end saves is saved and the process ends at once with Qt's status.
+bool theEventLoopRuns = false;
+
+extern "C" void endFromInsideTheEventLoop(int status, void*)
+{
+    if (!theEventLoopRuns)
+        return;
+    theEventLoopRuns = false;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread())
+        theApp.SaveAtAbruptEnd();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 QByteArray usageOf(const char* name)
 {
@@ -129,7 +150,12 @@ int RunLabelProgram(int argc, char** argv, const LabelProgram& program)
         arguments.removeFirst();
     if (!theApp.InitInstance(arguments))
         return theApp.ExitInstance();
+    // Registered as late as possible: exit handlers run in the reverse order of registration,
+    // so this one runs before any of Qt's objects made before the event loop is destroyed.
+    static const bool endHandled = ::on_exit(endFromInsideTheEventLoop, nullptr) == 0;
+    theEventLoopRuns = endHandled;
     const int status = QApplication::exec();
+    theEventLoopRuns = false;
     const int code = theApp.ExitInstance();
     return status != 0 ? status : code;
 }

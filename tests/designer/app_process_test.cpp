@@ -442,6 +442,64 @@ TEST(AppProgram, TheDesignerShowsTheSampleLabel)
     EXPECT_GT(white, 5000);
 }
 
+// When the display goes away under a running designer (its connection to the X server is
+// broken: the server ended or dropped it), Qt ends the process from inside the event loop. The
+// program ends with Qt's status instead of crashing on its way out, saves what an ordinary end
+// saves, and leaves no socket behind.
+TEST(AppProgram, LosingTheDisplayEndsTheDesignerCleanly)
+{
+    for (const char* tool : {"Xvfb", "xauth", "xdotool"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    const QString folder = makeFolder(QStringLiteral("display-lost"));
+    QProcessEnvironment env = withoutDisplay();
+    for (const char* name :
+         {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(name);
+        ASSERT_TRUE(QDir().mkpath(path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QString::fromLatin1(name), path);
+    }
+    // The window up, the server drops the program's connection, as it does for every client
+    // when it ends. The program's exit status goes to stdout.
+    const QString script = QStringLiteral(
+        "\"$1\" & pid=$!\n"
+        "w=\n"
+        "for i in $(seq 1 120); do\n"
+        "  w=$(xdotool search --onlyvisible --name ' - Tavelle$' 2>/dev/null | head -n 1)\n"
+        "  [ -n \"$w\" ] && break\n"
+        "  sleep 0.5\n"
+        "done\n"
+        "[ -n \"$w\" ] || { kill $pid; wait $pid; exit 3; }\n"
+        "ls \"$XDG_RUNTIME_DIR\"\n"
+        "xdotool windowkill \"$w\"\n"
+        "wait $pid\n"
+        "echo \"status $?\"\n");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    testing_support::startUnderX(
+        p, folder, QStringLiteral("1366x768x24"),
+        {QStringLiteral("bash"), QStringLiteral("-c"), script, QStringLiteral("lost"), kProgram});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
+    // The socket was there while the program ran, and went with it.
+    EXPECT_TRUE(out.contains(QStringLiteral("tavelle-"))) << out.toStdString();
+    const QStringList left = QDir(env.value(QStringLiteral("XDG_RUNTIME_DIR")))
+                                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("status 1\n")))
+        << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("X11 connection broke"))) << err.toStdString();
+    // What the end saves (the last folders are written at the end only).
+    QFile profile(env.value(QStringLiteral("XDG_CONFIG_HOME")) +
+                  QStringLiteral("/Brennock/Tavelle.conf"));
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(profile.readAll().contains("LastTemplate="));
+}
+
 // On a 1366x768 screen the controls of the property pane of a text and of
 // the data-entry pane of a label fed from a table all lie in the visible part
 // of the window (once they were past its right edge).
