@@ -310,6 +310,27 @@ void CInstanceChannel::onNewConnection()
     }
 }
 
+CInstanceChannel::Request CInstanceChannel::TakeRequest(QByteArray& pending)
+{
+    const qsizetype end = pending.indexOf('\n');
+    // A peer that sends a long line, ended or not, is dropped.
+    if (end >= 0 ? end + 1 > kMaxLine : pending.size() > kMaxLine)
+        return {Request::TooLong, {}};
+    if (end < 0)
+        return {};
+    const QByteArray line = pending.left(end + 1);
+    pending.remove(0, end + 1);
+    if (line.startsWith(kOpen)) {
+        const QString path = QString::fromUtf8(
+            QByteArray::fromPercentEncoding(line.mid(kOpen.size(), end - kOpen.size())));
+        if (QFileInfo(path).isAbsolute())
+            return {Request::Open, path};
+    } else if (line == kActivate) {
+        return {Request::Activate, {}};
+    }
+    return {Request::Ignored, {}};
+}
+
 void CInstanceChannel::onPeerReadable(Peer* peer)
 {
     char buffer[4096];
@@ -326,30 +347,23 @@ void CInstanceChannel::onPeerReadable(Peer* peer)
     peer->notifier.setEnabled(false);
     const QPointer<Peer> alive(peer);
     const auto gone = [&] { return !alive || peer->fd < 0; };
-    for (qsizetype end; (end = peer->pending.indexOf('\n')) >= 0;) {
-        if (end + 1 > kMaxLine) {
+    for (;;) {
+        const Request request = TakeRequest(peer->pending);
+        if (request.kind == Request::None)
+            break;
+        if (request.kind == Request::TooLong) {
             peer->Drop();
             return;
         }
-        const QByteArray line = peer->pending.left(end + 1);
-        peer->pending.remove(0, end + 1);
-        if (line.startsWith(kOpen)) {
-            const QString path = QString::fromUtf8(
-                QByteArray::fromPercentEncoding(line.mid(kOpen.size(), end - kOpen.size())));
-            if (QFileInfo(path).isAbsolute())
-                emit openRequested(path);
-        } else if (line == kActivate) {
+        if (request.kind == Request::Open) {
+            emit openRequested(request.path);
+        } else if (request.kind == Request::Activate) {
             emit activateRequested();
             if (!gone())
                 ::send(peer->fd, kActivated.constData(), size_t(kActivated.size()), MSG_NOSIGNAL);
         }
         if (gone())
             return;
-    }
-    // A peer that sends a long line without an end is dropped.
-    if (peer->pending.size() > kMaxLine) {
-        peer->Drop();
-        return;
     }
     peer->notifier.setEnabled(true);
 }

@@ -43,6 +43,22 @@ public:
                                 const QString& fileToOpen = {});
     // Stops answering and removes the socket.
     void Close();
+
+    // What one line of a peer asks for.
+    struct Request
+    {
+        enum Kind
+        {
+            None,     // no whole line yet
+            Ignored,  // a line that asks for nothing this program knows
+            Open,     // open the file at path (absolute)
+            Activate, // come forward and answer
+            TooLong,  // a line longer than any request: the peer is dropped
+        } kind = None;
+        QString path;
+    };
+    // Takes the first whole line off what a peer sent so far.
+    static Request TakeRequest(QByteArray& pending);
     bool IsListening() const;
     const QString& serverName() const { return m_serverName; }
 
