@@ -15,6 +15,9 @@
 
 // Waits (up to two minutes) until the scheduler has no job left to process, so that a timed
 // run does not share it with the jobs an earlier run left queued; false when it stays busy.
+// Then drops the finished jobs the test queue keeps (its history): every job costs the scheduler
+// more as that history grows (1,000 jobs took 6.1 s with 12,800 kept and 2.8 s with none), so
+// two runs compared must meet it equally empty, or the later one pays for the earlier one's jobs.
 inline bool waitUntilIdle()
 {
     QElapsedTimer timer;
@@ -23,8 +26,13 @@ inline bool waitUntilIdle()
         cups_job_t* jobs = nullptr;
         const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
         cupsFreeJobs(std::max(n, 0), jobs);
-        if (n == 0)
-            return true;
+        if (n == 0) {
+            const QByteArray queue =
+                qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"))
+                    .toUtf8();
+            return cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), CUPS_JOBID_ALL, 1) <=
+                   IPP_STATUS_OK_CONFLICTING;
+        }
         QThread::msleep(200);
     }
     return false;

@@ -9,8 +9,8 @@
 //     or off (E=0); anchors in the same run: the PDF merge of the same
 //     records, and the scheduler's floor, 1,000 bare one-page jobs. Each
 //     timed run starts when the scheduler has finished the jobs of the run
-//     before, and the floor and the run take turns, so that both meet a
-//     scheduler that keeps about as many finished jobs.
+//     before and dropped them from its history, and the floor and the run
+//     take turns, each going first every other time.
 //     Needs scripts/cups-test-server (skipped without it).
 #include "bench/bench_printer.h"
 #include "bench/cups_raw_jobs.h"
@@ -356,11 +356,17 @@ void BM_PrintAllToCups(benchmark::State& state)
             state.SkipWithError("the label or its CSV source cannot be set up");
             return;
         }
+        const auto floorRun = [&] {
+            if (raw < 0)
+                return;
+            const double s = rawJobs(one, records, queue);
+            raw = s < 0 ? -1 : raw == 0 ? s : std::min(raw, s);
+        };
+        int turn = 0;
         for (auto _ : state) {
-            if (raw >= 0) {
-                const double s = rawJobs(one, records, queue);
-                raw = s < 0 ? -1 : raw == 0 ? s : std::min(raw, s);
-            }
+            // The floor and the run take turns, each going first every other time.
+            if (turn % 2 == 0)
+                floorRun();
             if (!waitUntilIdle()) {
                 state.SkipWithError("the scheduler stays busy with earlier jobs");
                 return;
@@ -376,6 +382,8 @@ void BM_PrintAllToCups(benchmark::State& state)
             thePrinter.EndJob();
             const double s = timer.nsecsElapsed() / 1e9;
             best = best == 0 ? s : std::min(best, s);
+            if (turn++ % 2 == 1)
+                floorRun();
         }
     }
     state.counters["run_s"] = best;

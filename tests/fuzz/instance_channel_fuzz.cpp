@@ -29,9 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             }
             // Each request takes one whole line off the front, and a path is absolute.
-            if (pending.size() >= before ||
-                (r.kind == CInstanceChannel::Request::Open &&
-                 (r.path.isEmpty() || !QDir::isAbsolutePath(r.path))))
+            if (pending.size() >= before || (r.kind == CInstanceChannel::Request::Open &&
+                                             (r.path.isEmpty() || !QDir::isAbsolutePath(r.path))))
                 std::abort();
         }
     }
