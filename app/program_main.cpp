@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
-
 #include <QThread>
 
 #include <cstdio>
