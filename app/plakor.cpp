@@ -595,54 +595,45 @@ void CPlakor::activateMainWindow()
 
 // --- Exit ----------------------------------------------------------------------------------
 
-void CPlakor::saveAtExit()
+QString CPlakor::InstanceSocket() const
 {
-    SavePreferences();
-    // Both label programs share the files of the user data folder: each
-    // writes back only what it changed in this run, one program at a
-    // time, so the other's changes since start-up stay.
-    platform::StoreLock lock(platform::DataLocations::userFile(QStringLiteral("Tavelle.lock")));
-    if (!lock.Acquire(kSharedFilesWaitMs))
-        StderrMessageSink::Report(
-            lock.failure() == platform::StoreLock::Failure::InUse
-                ? QObject::tr("the shared files are in use; saving them without the lock")
-                : QObject::tr("the shared files cannot be locked; saving them without "
-                              "the lock"));
-    if (thePriceFormatList.loadFailed() || thePriceFormatList.FileImage() != m_priceFormatsAtStart)
-        thePriceFormatList.Save();
-    if (m_frames)
-        m_frames->SaveViewSettings();
-    const auto p = profile();
-    if (const tagPAPERINFO* stock = thePaper.CurrentStock())
-        p->writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), stock->Name);
-    if (thePaper.UserStocksImage() != m_userStocksAtStart)
-        thePaper.SaveUserStocks();
-    p->writeDword(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"),
-                  quint32(thePreferences.GeneralPreferences.Shadow));
-    p->writeString(QStringLiteral("paths"), QStringLiteral("LastTemplate"), theLastTemplatePath);
-    p->writeString(QStringLiteral("paths"), QStringLiteral("LastImage"), theLastImagePath);
-    p->writeString(QStringLiteral("paths"), QStringLiteral("LastDatabase"), theLastDatabasePath);
-    p->sync();
-    saveStores();
-}
-
-void CPlakor::SaveAtAbruptEnd()
-{
-    if (m_bInitialised) {
-        // No box can be shown any more, nor closed.
-        const HeadlessRun headless;
-        platform::setBeforeMessageHook({});
-        saveAtExit();
-        m_bInitialised = 0;
-    }
-    if (m_instance)
-        m_instance->Close();
+    return m_instance && m_instance->IsListening() ? m_instance->serverName() : QString();
 }
 
 int CPlakor::ExitInstance()
 {
-    if (m_bInitialised)
-        saveAtExit();
+    if (m_bInitialised) {
+        SavePreferences();
+        // Both label programs share the files of the user data folder: each
+        // writes back only what it changed in this run, one program at a
+        // time, so the other's changes since start-up stay.
+        platform::StoreLock lock(platform::DataLocations::userFile(QStringLiteral("Tavelle.lock")));
+        if (!lock.Acquire(kSharedFilesWaitMs))
+            StderrMessageSink::Report(
+                lock.failure() == platform::StoreLock::Failure::InUse
+                    ? QObject::tr("the shared files are in use; saving them without the lock")
+                    : QObject::tr("the shared files cannot be locked; saving them without "
+                                  "the lock"));
+        if (thePriceFormatList.loadFailed() ||
+            thePriceFormatList.FileImage() != m_priceFormatsAtStart)
+            thePriceFormatList.Save();
+        if (m_frames)
+            m_frames->SaveViewSettings();
+        const auto p = profile();
+        if (const tagPAPERINFO* stock = thePaper.CurrentStock())
+            p->writeString(QStringLiteral("paper"), QStringLiteral("LastPaper"), stock->Name);
+        if (thePaper.UserStocksImage() != m_userStocksAtStart)
+            thePaper.SaveUserStocks();
+        p->writeDword(QStringLiteral("GeneralPreferences"), QStringLiteral("Shadow"),
+                      quint32(thePreferences.GeneralPreferences.Shadow));
+        p->writeString(QStringLiteral("paths"), QStringLiteral("LastTemplate"),
+                       theLastTemplatePath);
+        p->writeString(QStringLiteral("paths"), QStringLiteral("LastImage"), theLastImagePath);
+        p->writeString(QStringLiteral("paths"), QStringLiteral("LastDatabase"),
+                       theLastDatabasePath);
+        p->sync();
+        saveStores();
+    }
     m_bInitialised = 0;
     platform::setBeforeMessageHook({});
     m_pMainWnd.reset();

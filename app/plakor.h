@@ -56,12 +56,10 @@ public:
     // The exit sequence: the stores are written back when start-up got as
     // far as loading them. Returns the process's exit status.
     int ExitInstance();
-    // The end when the windows can no longer be used (the display went away and
-    // the process is ending now): what ExitInstance saves is saved, any message
-    // goes to stderr, and the program's socket goes. Nothing is destroyed.
-    void SaveAtAbruptEnd();
     // The exit status decided so far (a print command's result).
     int ExitCode() const { return m_nExitCode; }
+    // The path of the socket this program answers on; empty when it answers on none.
+    QString InstanceSocket() const;
 
     // "Tavelle", or "Tavelle Print" for the print station: the profile's
     // name and the title of the windows.
@@ -126,8 +124,6 @@ private:
     void saveRecentFiles();
     void loadStores();
     void saveStores();
-    // ExitInstance's saving part.
-    void saveAtExit();
     bool createMainWindow();
     void connectPrinter();
     void activateMainWindow();

@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
-#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #include <fontconfig/fontconfig.h>
 
@@ -44,17 +46,19 @@ struct EmptyFontConfigurationAtExit
 // Qt ends the process with exit() from inside the event loop when the display goes away (the
 // connection to the X or Wayland server broke). The global application object would then
 // destroy the windows after Qt's own objects are gone, and the program would crash on its way
-// out. Instead, what an ordinary end saves is saved and the process ends at once with Qt's status.
+// out. Nothing of Qt's can be used safely by then (objects made during the event loop are
+// already destroyed, and using one can hang): the socket is removed and the process ends at
+// once with Qt's status.
 bool theEventLoopRuns = false;
+std::string theSocketPath;
 
 extern "C" void endFromInsideTheEventLoop(int status, void*)
 {
     if (!theEventLoopRuns)
         return;
     theEventLoopRuns = false;
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app && app->thread() == QThread::currentThread())
-        theApp.SaveAtAbruptEnd();
+    if (!theSocketPath.empty())
+        ::unlink(theSocketPath.c_str());
     std::fflush(nullptr);
     std::_Exit(status);
 }
@@ -149,8 +153,7 @@ int RunLabelProgram(int argc, char** argv, const LabelProgram& program)
         arguments.removeFirst();
     if (!theApp.InitInstance(arguments))
         return theApp.ExitInstance();
-    // Registered as late as possible: exit handlers run in the reverse order of registration,
-    // so this one runs before any of Qt's objects made before the event loop is destroyed.
+    theSocketPath = QFile::encodeName(theApp.InstanceSocket()).toStdString();
     static const bool endHandled = ::on_exit(endFromInsideTheEventLoop, nullptr) == 0;
     theEventLoopRuns = endHandled;
     const int status = QApplication::exec();

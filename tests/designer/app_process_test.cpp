@@ -444,8 +444,7 @@ TEST(AppProgram, TheDesignerShowsTheSampleLabel)
 
 // When the display goes away under a running designer (its connection to the X server is
 // broken: the server ended or dropped it), Qt ends the process from inside the event loop. The
-// program ends with Qt's status instead of crashing on its way out, saves what an ordinary end
-// saves, and leaves no socket behind.
+// program ends with Qt's status instead of crashing on its way out, and leaves no socket behind.
 TEST(AppProgram, LosingTheDisplayEndsTheDesignerCleanly)
 {
     for (const char* tool : {"Xvfb", "xauth", "xdotool"})
@@ -493,11 +492,6 @@ TEST(AppProgram, LosingTheDisplayEndsTheDesignerCleanly)
     EXPECT_TRUE(out.contains(QStringLiteral("status 1\n")))
         << out.toStdString() << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("X11 connection broke"))) << err.toStdString();
-    // What the end saves (the last folders are written at the end only).
-    QFile profile(env.value(QStringLiteral("XDG_CONFIG_HOME")) +
-                  QStringLiteral("/Brennock/Tavelle.conf"));
-    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(profile.readAll().contains("LastTemplate="));
 }
 
 // On a 1366x768 screen the controls of the property pane of a text and of
