@@ -1017,9 +1017,9 @@ private:
 };
 
 // Sends the groups of a job a page each on a thread and a connection of its own while the
-// caller draws the next group: each group is cut into its pages and each page goes to a job of
-// its own, strictly in turn. At most one group waits besides the one being sent, so a caller
-// that draws faster than the scheduler takes waits. The first failure ends the sending:
+// caller draws the next group: each page of a group, already cut into a PDF of its own, goes
+// to a job of its own, strictly in turn. At most one group waits besides the one being sent, so a
+// caller that draws faster than the scheduler takes waits. The first failure ends the sending:
 // nothing after it goes out.
 class GroupSender
 {
@@ -1034,15 +1034,15 @@ public:
     GroupSender& operator=(const GroupSender&) = delete;
     ~GroupSender() { stop(); }
 
-    // Hands the PDF of a group over, once the group before it has gone to the sending; false,
-    // with nothing handed over, after a failure.
-    bool hand(QByteArray pdf)
+    // Hands the one-page PDFs of a group over, once the group before it has gone to the
+    // sending; false, with nothing handed over, after a failure.
+    bool hand(std::vector<QByteArray> pages)
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] { return !m_waiting || m_failure || m_stopping; });
         if (m_failure || m_stopping)
             return false;
-        m_waiting = std::move(pdf);
+        m_waiting = std::move(pages);
         m_changed.notify_all();
         return true;
     }
@@ -1081,19 +1081,19 @@ private:
     void run()
     {
         for (;;) {
-            QByteArray pdf;
+            std::vector<QByteArray> pages;
             {
                 std::unique_lock lock(m_mutex);
                 m_changed.wait(lock, [&] { return m_waiting || m_stopping; });
                 if (m_stopping)
                     return;
-                pdf = std::move(*m_waiting);
+                pages = std::move(*m_waiting);
                 m_waiting.reset();
                 m_busy = true;
             }
             m_changed.notify_all();
             PrintError failure;
-            send(pdf, &failure);
+            send(pages, &failure);
             {
                 std::lock_guard lock(m_mutex);
                 m_busy = false;
@@ -1114,16 +1114,9 @@ private:
         return m_stopping;
     }
 
-    // Cuts `pdf` into its pages and sends each as a job of its own; the pages sent before a
-    // failure or a stop stay sent.
-    void send(const QByteArray& pdf, PrintError* failure)
+    // Sends each page as a job of its own; the pages sent before a failure or a stop stay sent.
+    void send(const std::vector<QByteArray>& pages, PrintError* failure)
     {
-        QString why;
-        const std::vector<QByteArray> pages = splitPdfPages(pdf, &why);
-        if (pages.empty()) {
-            *failure = {PrintErrorCode::OutputFailed, why};
-            return;
-        }
         m_requests.reconnect();
         for (const QByteArray& page : pages) {
             if (stopping())
@@ -1143,8 +1136,8 @@ private:
     std::atomic<int> m_sent = 0;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::optional<QByteArray> m_waiting; // the group handed over and not yet being sent
-    bool m_busy = false;                 // a group is being sent
+    std::optional<std::vector<QByteArray>> m_waiting; // the group handed over, not yet sending
+    bool m_busy = false;                              // a group is being sent
     bool m_stopping = false;
     PrintError m_failure;
     std::thread m_thread; // last: it starts when everything above is ready
@@ -1152,8 +1145,8 @@ private:
 
 // A job on a CUPS queue: pages go into a PDF in a temporary file that EndDoc sends. A job of a
 // page each creates no CUPS job at the start: its pages go into the PDF in groups, and each
-// group is handed to a sender that splits it into one job a page (the fonts are written once a
-// group, not once a page).
+// group is cut into one-page PDFs for a sender that sends a job a page (the fonts are written
+// once a group, not once a page).
 class CupsPrintJob : public PrintJob
 {
 public:
@@ -1336,13 +1329,21 @@ private:
         if (m_writer->pages() == 0)
             return true;
         const bool written = m_writer->finish() && m_spool.flush() && m_spool.seek(0);
-        QByteArray pdf = written ? m_spool.readAll() : QByteArray();
+        const QByteArray pdf = written ? m_spool.readAll() : QByteArray();
         startWriter();
         if (!written || pdf.isEmpty()) {
             spoolFailed();
             return false;
         }
-        if (m_sender->hand(std::move(pdf)))
+        // Cut here, while the sender is still busy with the group before: the sending of a
+        // group then waits for nothing but the scheduler.
+        QString why;
+        std::vector<QByteArray> pages = splitPdfPages(pdf, &why);
+        if (pages.empty()) {
+            setError(PrintErrorCode::OutputFailed, why);
+            return false;
+        }
+        if (m_sender->hand(std::move(pages)))
             return true;
         stillSending();
         return false;
