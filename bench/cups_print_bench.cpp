@@ -51,10 +51,7 @@ struct Station : PrintRig<platform::CupsPrintBackend>
         box->UpdateBounds(nullptr);
     }
 
-    static QString queue()
-    {
-        return qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
-    }
+    static QString queue() { return testQueue(); }
 
     // Seconds for one print run of every sheet; negative on failure.
     double run(const QString& file = QString(), int sheets = kSheets)

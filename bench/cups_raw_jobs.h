@@ -13,6 +13,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// The test scheduler's queue (scripts/cups-test-server).
+inline QString testQueue()
+{
+    return qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+}
+
 // Waits (up to two minutes) until the scheduler has no job left to process, so that a timed
 // run does not share it with the jobs an earlier run left queued; false when it stays busy.
 // Then drops the finished jobs the test queue keeps (its history): every job costs the scheduler
@@ -27,9 +33,7 @@ inline bool waitUntilIdle()
         const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ACTIVE);
         cupsFreeJobs(std::max(n, 0), jobs);
         if (n == 0) {
-            const QByteArray queue =
-                qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"))
-                    .toUtf8();
+            const QByteArray queue = testQueue().toUtf8();
             return cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), CUPS_JOBID_ALL, 1) <=
                    IPP_STATUS_OK_CONFLICTING;
         }
