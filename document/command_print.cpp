@@ -217,7 +217,10 @@ public:
     }
     ~HeadlessPrintRun()
     {
-        // A job not ended by the run is dropped.
+        // A run ended early ends its request and its job: the labels printed before the end
+        // go out, a job that failed is dropped.
+        if (m_request)
+            thePrinter.EndRequest();
         if (thePrinter.JobOpen())
             thePrinter.EndJob();
         theElementList.EndDataEntry();
@@ -242,6 +245,10 @@ public:
         // Serial numbers are taken once for the whole run, as by Print All;
         // the numbers a run ended early did not print are given back.
         theVariableList.BeginBatch(dataSets);
+        // The run is one print request, as Print All is: with "End Print Job Each Page" off,
+        // its labels go out as one job; with it on, a job a sheet sent while the next are drawn.
+        thePrinter.BeginRequest(dataSets);
+        m_request = true;
         struct BatchEnd
         {
             ~BatchEnd() { theVariableList.EndBatch(); }
@@ -264,7 +271,11 @@ public:
             if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel())
                 return false;
             if (copies > 0) {
-                if (!thePrinter.PrintLabels(job, copies))
+                // A record's copies are part of the request.
+                thePrinter.BeginRequest(copies);
+                const bool printed = thePrinter.PrintLabels(job, copies);
+                thePrinter.EndRequest();
+                if (!printed)
                     return false;
                 theElementList.OnLabelPrinted();
                 theVariableList.AdvanceLabel();
@@ -279,7 +290,9 @@ public:
             }
         }
         // The job goes to the printer now, or is dropped after a failure.
-        return thePrinter.EndJob();
+        m_request = false;
+        const bool ended = thePrinter.EndRequest();
+        return thePrinter.EndJob() && ended;
     }
 
 private:
@@ -347,6 +360,8 @@ private:
                 theDataNodeMap.SetData(v, link.GetFieldValue(field), SourceDatabase, field, 1);
         }
     }
+
+    bool m_request = false; // the run's print request is open
 };
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "database/source_reader.h"
 #include "model/database_service.h"
 #include "platform/data_locations.h"
+#include "platform/profile.h"
 #include "support/barcode_check.h"
 #include "support/pdf_info.h"
 #include "text/text.h"
@@ -29,6 +30,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <vector>
 
 #include <csignal>
 
@@ -123,6 +125,17 @@ protected:
         return paths;
     }
 
+    // The PDFs of the jobs a /pt run of program sent with the file's labels, once count of them
+    // are there (as newJobs); none when the run failed, its reason added to the test's failure.
+    QStringList printed(const char* program, const QString& file, int count) const
+    {
+        const QStringList before = jobs();
+        const RunResult r =
+            runProgram(QLatin1String(program), {QStringLiteral("/pt"), file, queue});
+        EXPECT_EQ(r.exitCode, 0) << program << ": " << r.err.toStdString();
+        return r.exitCode == 0 ? newJobs(before, count) : QStringList();
+    }
+
     // A text of the label fed from source, at (x, y) in 0.1 mm.
     CText* addText(const QString& name, int source, const QString& sourceName, int x, int y)
     {
@@ -201,12 +214,8 @@ TEST_F(HeadlessDataPrintTest, EveryRecordPrintsWithItsNameAndCode)
     theElementList.Append(std::move(code));
     const QString file = save(QStringLiteral("articles.lab"));
 
-    const QStringList before = jobs();
-    const RunResult r =
-        runProgram(QStringLiteral(TAVELLE_PROGRAM), {QStringLiteral("/pt"), file, queue});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     // A page a job, as the designer's preference has it.
-    const QStringList pdfs = newJobs(before, 30);
+    const QStringList pdfs = printed(TAVELLE_PROGRAM, file, 30);
     ASSERT_EQ(pdfs.size(), 30);
     QStringList pages;
     for (const QString& pdf : pdfs)
@@ -226,6 +235,63 @@ TEST_F(HeadlessDataPrintTest, EveryRecordPrintsWithItsNameAndCode)
         const barcode_check::Decoded d = barcode_check::Decode(page, ZXing::BarcodeFormat::Code128);
         ASSERT_TRUE(d.ok) << d.error;
         EXPECT_EQ(d.bytes, QByteArray::number(i + 1).rightJustified(5, '0'));
+    }
+}
+
+// "End Print Job Each Page" off in both programs' preference stores while it lives; the stores
+// as they were afterwards.
+class EndJobWithPageOff
+{
+public:
+    EndJobWithPageOff()
+    {
+        for (const char* program : {"Tavelle", "Tavelle Print"}) {
+            Store s{platform::Profile::programFile(QLatin1String(program)), false, {}};
+            QFile f(s.path);
+            s.existed = f.open(QIODevice::ReadOnly);
+            if (s.existed)
+                s.bytes = f.readAll();
+            m_stores.push_back(s);
+            testing_support::writeFile(s.path, "[GeneralPreferences]\nEndJobWithPage=0\n");
+        }
+    }
+    ~EndJobWithPageOff()
+    {
+        for (const Store& s : m_stores)
+            s.existed ? testing_support::writeFile(s.path, s.bytes) : void(QFile::remove(s.path));
+    }
+    EndJobWithPageOff(const EndJobWithPageOff&) = delete;
+    EndJobWithPageOff& operator=(const EndJobWithPageOff&) = delete;
+
+private:
+    struct Store
+    {
+        QString path;
+        bool existed;
+        QByteArray bytes;
+    };
+    std::vector<Store> m_stores;
+};
+
+// With "End Print Job Each Page" off, a run of many records is one job that
+// holds every record's label in order, from both programs (it was a job a
+// label, the early end of a single label's job applied to each record).
+TEST_F(HeadlessDataPrintTest, EveryRecordIsOneJobWithEndPrintJobEachPageOff)
+{
+    linkArticles(12);
+    addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50, 50);
+    const QString file = save(QStringLiteral("one-job.lab"));
+    const EndJobWithPageOff off;
+    for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
+        SCOPED_TRACE(program);
+        const QStringList pdfs = printed(program, file, 1);
+        ASSERT_EQ(pdfs.size(), 1);
+        const QStringList pages = testing_support::pdfTextPages(pdfs[0]);
+        ASSERT_EQ(pages.size(), 12);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_TRUE(
+                pages[i].contains(QStringLiteral("Cr\u00E8me br\u00FBl\u00E9\x65 %1").arg(i + 1)))
+                << pages[i].toStdString();
     }
 }
 
@@ -257,11 +323,7 @@ TEST_F(HeadlessDataPrintTest, CountersContinueOverRunsAndDatesAreToday)
     const std::pair<const char*, const char*> runs[] = {{TAVELLE_PROGRAM, "1000"},
                                                         {TAVELLE_PRINT_PROGRAM, "1001"}};
     for (const auto& [program, number] : runs) {
-        const QStringList before = jobs();
-        const RunResult r =
-            runProgram(QLatin1String(program), {QStringLiteral("/pt"), file, queue});
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const QStringList pdfs = newJobs(before, 1);
+        const QStringList pdfs = printed(program, file, 1);
         ASSERT_EQ(pdfs.size(), 1);
         const QStringList pages = testing_support::pdfTextPages(pdfs.front());
         ASSERT_EQ(pages.size(), 1);
