@@ -14,6 +14,7 @@
 // before, so that no run pays for another's.
 #include "bench/bench_printer.h"
 #include "bench/cups_raw_jobs.h"
+#include "bench/program_runs.h"
 #include "model/box.h"
 #include "platform/cups_print_backend.h"
 #include "tests/support/paper_stocks.h"
@@ -68,16 +69,6 @@ struct Station : PrintRig<platform::CupsPrintBackend>
     const PrintDocument doc{QStringLiteral("Bench sheets"), QString()};
     bool ok = false;
 };
-
-bool haveScheduler(benchmark::State& state)
-{
-    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
-        qEnvironmentVariableIsEmpty("TAVELLE_CUPS_PRINTER")) {
-        state.SkipWithError("no test scheduler (scripts/cups-test-server start)");
-        return false;
-    }
-    return true;
-}
 
 // Best of three: one job of every sheet, and lp of its PDF.
 struct Anchors
@@ -163,35 +154,6 @@ BENCHMARK(BM_SheetsAsJobs)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-// The program with a home of its own and no display.
-QProcessEnvironment programEnvironment(const QTemporaryDir& home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("HOME"), home.path());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-        const QString dir = home.filePath(QString::fromLatin1(name));
-        QDir().mkpath(dir);
-        env.insert(QString::fromLatin1(name), dir);
-    }
-    env.insert(QStringLiteral("BRENNOCK_ADMIN_FILE"), home.filePath(QStringLiteral("Admin.conf")));
-    return env;
-}
-
-// Seconds for one run of program with args; negative on failure.
-double runSeconds(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return -1;
-    return timer.nsecsElapsed() / 1e9;
-}
 
 // The newest job the capturing queue kept.
 QString newestCapturedPdf()

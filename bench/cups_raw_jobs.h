@@ -9,9 +9,22 @@
 #include <QThread>
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cups/cups.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+// Whether the test scheduler is there (scripts/cups-test-server); the benchmark is skipped
+// without it.
+inline bool haveScheduler(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+        qEnvironmentVariableIsEmpty("TAVELLE_CUPS_PRINTER")) {
+        state.SkipWithError("no test scheduler (scripts/cups-test-server start)");
+        return false;
+    }
+    return true;
+}
 
 // The test scheduler's queue (scripts/cups-test-server).
 inline QString testQueue()

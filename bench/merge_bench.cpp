@@ -12,8 +12,15 @@
 //     before and dropped them from its history, and the floor and the run
 //     take turns, each going first every other time.
 //     Needs scripts/cups-test-server (skipped without it).
+//   BM_MergeByCommandLine/E: the whole program, as a user runs it: `tavelle /pt` of the label
+//     saved with its link to the CSV of 1,000 records, printing every record without a window
+//     to the private queue, "End Print Job Each Page" off (E=0, one job) or on (E=1, a job a
+//     label); the anchor, in the same run, is the raw loop. The program's run ends when the
+//     scheduler has its last document. Reports the pages the queue received of the last run.
+//     Needs scripts/cups-test-server.
 #include "bench/bench_printer.h"
 #include "bench/cups_raw_jobs.h"
+#include "bench/program_runs.h"
 #include "bench/silent_dialogs.h"
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
@@ -40,7 +47,9 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -325,11 +334,8 @@ BENCHMARK(BM_MergeToPdf)
 
 void BM_PrintAllToCups(benchmark::State& state)
 {
-    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
-        qEnvironmentVariableIsEmpty("TAVELLE_CUPS_PRINTER")) {
-        state.SkipWithError("no test scheduler (scripts/cups-test-server start)");
+    if (!haveScheduler(state))
         return;
-    }
     constexpr int records = 1000;
     const bool endJobWithPage = state.range(0) != 0;
     // The anchors first, on a printer object that has not met the queue:
@@ -397,6 +403,91 @@ BENCHMARK(BM_PrintAllToCups)
     ->Arg(1)
     ->Arg(0)
     ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Pages of a PDF as pdfinfo counts them; -1 when it cannot.
+int pdfPages(const QString& pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(60000) || info.exitCode() != 0)
+        return -1;
+    for (const QByteArray& line : info.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+void BM_MergeByCommandLine(benchmark::State& state)
+{
+    if (!haveScheduler(state))
+        return;
+    constexpr int records = 1000;
+    const bool endJobWithPage = state.range(0) != 0;
+    platform::PdfPrintBackend backend;
+    MergeRig rig(backend, records, endJobWithPage);
+    const QString label = rig.dir.filePath(QStringLiteral("merge.lab"));
+    if (!rig.ok || !rig.document.DoSave(label)) {
+        state.SkipWithError("the label or its CSV source cannot be set up");
+        return;
+    }
+    QTemporaryDir home;
+    const QProcessEnvironment env = programEnvironment(home);
+    const QString config =
+        env.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/Brennock");
+    QDir().mkpath(config);
+    QFile preferences(config + QStringLiteral("/Tavelle.conf"));
+    if (!preferences.open(QIODevice::WriteOnly) ||
+        preferences.write("[GeneralPreferences]\nEndJobWithPage=" +
+                          QByteArray(endJobWithPage ? "1" : "0") + '\n') < 0) {
+        state.SkipWithError("the program's preferences cannot be written");
+        return;
+    }
+    preferences.close();
+    const QStringList args = {QStringLiteral("/pt"), label, testQueue()};
+    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
+    const auto captured = [&] {
+        return capture.entryInfoList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Time);
+    };
+    double best = 0;
+    qsizetype before = 0;
+    for (auto _ : state) {
+        if (!waitUntilIdle()) {
+            state.SkipWithError("the scheduler stays busy with earlier jobs");
+            return;
+        }
+        before = captured().size();
+        const double s = runSeconds(QStringLiteral(TAVELLE_PROGRAM), args, env);
+        if (s < 0) {
+            state.SkipWithError("tavelle /pt failed");
+            return;
+        }
+        best = best == 0 ? s : std::min(best, s);
+    }
+    // What the queue received of the last run, to show that it was the whole merge: the
+    // pages of its one job, or its jobs of a page each.
+    int pages = -1;
+    if (waitUntilIdle()) {
+        QThread::msleep(500); // the capturing backend's last file
+        const QFileInfoList jobs = captured();
+        if (endJobWithPage)
+            pages = int(jobs.size() - before);
+        else if (!jobs.isEmpty())
+            pages = pdfPages(jobs.first().filePath());
+    }
+    const QString raw = rig.dir.filePath(QStringLiteral("raw.pdf"));
+    const double anchor = bestOf(3, [&] { return rawMergeSeconds(raw, records, rig.font); });
+    state.counters["run_s"] = best;
+    state.counters["raw_s"] = anchor;
+    state.counters["ratio_to_raw"] = anchor > 0 ? best / anchor : 0;
+    state.counters["pages_received"] = pages;
+}
+// 0: "End Print Job Each Page" off (one job); 1: on, the default (a job a label).
+BENCHMARK(BM_MergeByCommandLine)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
