@@ -87,6 +87,8 @@ protected:
             theDatabaseLink.Close();
             theDatabaseLink.LinkType = LINK_NONE;
             theDatabaseLink.KeyField.clear();
+            theDatabaseLink.FirstFieldIsCopyQty = 0;
+            theDatabaseLink.TextHeader = 0;
             services::setDatabase(nullptr);
             database_services::setLink(nullptr);
             DocumentTest::TearDown();
@@ -293,6 +295,36 @@ TEST_F(HeadlessDataPrintTest, EveryRecordIsOneJobWithEndPrintJobEachPageOff)
                 pages[i].contains(QStringLiteral("Cr\u00E8me br\u00FBl\u00E9\x65 %1").arg(i + 1)))
                 << pages[i].toStdString();
     }
+}
+
+// A record's copies (the link's first field) reach the queue as one job of
+// the label with the copies asked of the driver, the preference off.
+TEST_F(HeadlessDataPrintTest, ARecordsCopiesGoToTheQueueAsOneJob)
+{
+    const QString folder = path(QStringLiteral("data"));
+    testing_support::writeFile(folder + QStringLiteral("/copies.csv"),
+                               "Copies,Name\r\n3,Alpha\r\n");
+    CDatabaseLink& link = theDatabaseLink;
+    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+    link.Path = folder + QStringLiteral("/copies.csv");
+    link.TextHeader = 1;
+    ASSERT_TRUE(link.Connect(link.Path, true));
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("copies#csv")));
+    link.LinkType = LINK_DATA_SOURCE;
+    link.FirstFieldIsCopyQty = 1;
+    addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50, 50);
+    const QString file = save(QStringLiteral("copies.lab"));
+    const EndJobWithPageOff off;
+    const QStringList pdfs = printed(TAVELLE_PROGRAM, file, 1);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QStringList pages = testing_support::pdfTextPages(pdfs[0]);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains(QLatin1String("Alpha"))) << pages[0].toStdString();
+    // The capturing backend writes the job's attributes beside its document.
+    QString attributes = pdfs[0];
+    attributes.replace(attributes.size() - 4, 4, QStringLiteral(".txt"));
+    EXPECT_TRUE(testing_support::readFile(attributes).split('\n').contains("copies=3"))
+        << testing_support::readFile(attributes).toStdString();
 }
 
 // The counter of the serial-number store: 1000 in the first run, 1001 in
