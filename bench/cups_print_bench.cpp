@@ -158,9 +158,7 @@ BENCHMARK(BM_SheetsAsJobs)
 // The newest job the capturing queue kept.
 QString newestCapturedPdf()
 {
-    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
-    const QFileInfoList jobs =
-        capture.entryInfoList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Time);
+    const QFileInfoList jobs = capturedJobs();
     return jobs.isEmpty() ? QString() : jobs.first().filePath();
 }
 

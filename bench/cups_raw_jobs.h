@@ -3,8 +3,10 @@
 // The scheduler's own floor for a run of jobs: each job a bare Create-Job and
 // Send-Document on one connection, as the printing benchmarks compare with.
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfoList>
 #include <QString>
 #include <QThread>
 
@@ -30,6 +32,13 @@ inline bool haveScheduler(benchmark::State& state)
 inline QString testQueue()
 {
     return qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+}
+
+// The documents the test queue's capturing backend kept, one a job, the newest first.
+inline QFileInfoList capturedJobs()
+{
+    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
+    return capture.entryInfoList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Time);
 }
 
 // Waits (up to two minutes) until the scheduler has no job left to process, so that a timed

@@ -38,6 +38,7 @@
 #include "printing/print_dialog.h"
 #include "printing/printer.h"
 #include "tests/support/paper_stocks.h"
+#include "tests/support/pdf_info.h"
 #include "text/text.h"
 
 #include <QElapsedTimer>
@@ -47,7 +48,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -406,19 +406,6 @@ BENCHMARK(BM_PrintAllToCups)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Pages of a PDF as pdfinfo counts them; -1 when it cannot.
-int pdfPages(const QString& pdf)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    if (!info.waitForFinished(60000) || info.exitCode() != 0)
-        return -1;
-    for (const QByteArray& line : info.readAllStandardOutput().split('\n'))
-        if (line.startsWith("Pages:"))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
-
 void BM_MergeByCommandLine(benchmark::State& state)
 {
     if (!haveScheduler(state))
@@ -446,10 +433,6 @@ void BM_MergeByCommandLine(benchmark::State& state)
     }
     preferences.close();
     const QStringList args = {QStringLiteral("/pt"), label, testQueue()};
-    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
-    const auto captured = [&] {
-        return capture.entryInfoList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Time);
-    };
     double best = 0;
     qsizetype before = 0;
     for (auto _ : state) {
@@ -457,7 +440,7 @@ void BM_MergeByCommandLine(benchmark::State& state)
             state.SkipWithError("the scheduler stays busy with earlier jobs");
             return;
         }
-        before = captured().size();
+        before = capturedJobs().size();
         const double s = runSeconds(QStringLiteral(TAVELLE_PROGRAM), args, env);
         if (s < 0) {
             state.SkipWithError("tavelle /pt failed");
@@ -470,11 +453,11 @@ void BM_MergeByCommandLine(benchmark::State& state)
     int pages = -1;
     if (waitUntilIdle()) {
         QThread::msleep(500); // the capturing backend's last file
-        const QFileInfoList jobs = captured();
+        const QFileInfoList jobs = capturedJobs();
         if (endJobWithPage)
             pages = int(jobs.size() - before);
         else if (!jobs.isEmpty())
-            pages = pdfPages(jobs.first().filePath());
+            pages = testing_support::pdfInfo(jobs.first().filePath()).pages;
     }
     const QString raw = rig.dir.filePath(QStringLiteral("raw.pdf"));
     const double anchor = bestOf(3, [&] { return rawMergeSeconds(raw, records, rig.font); });
