@@ -29,8 +29,9 @@ grep -q '^Exec=gatrix' "$prefix/share/applications/gatrix.desktop" ||
 # entry. Both entries are in the cache of handlers when both claim the type.
 if command -v xdg-mime >/dev/null; then
   command -v update-desktop-database >/dev/null &&
-    update-desktop-database "$prefix/share/applications"
-  command -v update-mime-database >/dev/null && update-mime-database "$prefix/share/mime"
+    update-desktop-database "$prefix/share/applications" >/dev/null 2>&1
+  command -v update-mime-database >/dev/null &&
+    update-mime-database "$prefix/share/mime" >/dev/null 2>&1
   mkdir -p "$tmp/xdg-home" "$tmp/xdg-config"
   default=$(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION \
     -u GNOME_DESKTOP_SESSION_ID -u XDG_MENU_PREFIX -u DISPLAY -u WAYLAND_DISPLAY \
