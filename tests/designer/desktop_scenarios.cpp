@@ -79,11 +79,7 @@ QString home;
 
 void check(bool ok, const QString& what)
 {
-    if (ok)
-        std::printf("ok %s\n", qPrintable(what));
-    else
-        failures += crawl::Fail(what);
-    std::fflush(stdout);
+    failures += crawl::Check(ok, what);
 }
 
 CMainFrame* frame()
@@ -93,9 +89,7 @@ CMainFrame* frame()
 
 void settle(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    crawl::Settle(ms);
 }
 
 // The window active, as a user's click on it makes it.

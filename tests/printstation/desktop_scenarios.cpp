@@ -31,11 +31,7 @@ QString folder;
 
 void check(bool ok, const QString& what)
 {
-    if (ok)
-        std::printf("ok %s\n", qPrintable(what));
-    else
-        failures += crawl::Fail(what);
-    std::fflush(stdout);
+    failures += crawl::Check(ok, what);
 }
 
 CMainFrame* frame()
@@ -45,9 +41,7 @@ CMainFrame* frame()
 
 void settle(int ms)
 {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    crawl::Settle(ms);
 }
 
 // The X server's own input: xdotool with these arguments.
