@@ -20,8 +20,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProcess>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -41,11 +43,10 @@ constexpr int kNoBrowser = 63402;    // "No web browser was found to open %1. ..
 constexpr int kNoResource = 63001;   // "Unable to allocate resource"
 constexpr int kUpdateInterval = 250; // ms between updates of the toolbar states
 
+// A test's stand-in for the desktop's opener; null: the desktop's.
 std::function<bool(const QUrl&)>& urlOpener()
 {
-    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) {
-        return QDesktopServices::openUrl(url);
-    };
+    static std::function<bool(const QUrl&)> opener;
     return opener;
 }
 
@@ -128,13 +129,7 @@ CFrameShell::~CFrameShell()
 
 void CFrameShell::SetUrlOpener(std::function<bool(const QUrl&)> opener)
 {
-    urlOpener() =
-        opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-}
-
-bool CFrameShell::openUrl(const QUrl& url)
-{
-    return urlOpener()(url);
+    urlOpener() = std::move(opener);
 }
 
 QIcon CFrameShell::commandIcon(const CommandRow& row) const
@@ -250,12 +245,45 @@ void CFrameShell::OnHomePage()
 
 bool CFrameShell::openOrSay(const QUrl& url, const QString& shown)
 {
-    if (openUrl(url))
-        return true;
-    platform::ShowMessageText(
-        platform::FormatString(platform::StringTable::text(kNoBrowser), {shown}),
-        platform::MB_ICONWARNING);
-    return false;
+    const auto say = [shown] {
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(kNoBrowser), {shown}),
+            platform::MB_ICONWARNING);
+    };
+    if (const auto& opener = urlOpener()) {
+        if (opener(url))
+            return true;
+        say();
+        return false;
+    }
+    // The desktop's launcher runs on its own, not waited for: it may find no
+    // method or no browser only after a while, and says so by its exit status
+    // (Qt's opener reports only that it could start it).
+    const QString launcher = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (launcher.isEmpty()) {
+        if (QDesktopServices::openUrl(url))
+            return true;
+        say();
+        return false;
+    }
+    auto* run = new QProcess(this);
+    run->setProgram(launcher);
+    run->setArguments({url.toString(QUrl::FullyEncoded)});
+    run->setProcessChannelMode(QProcess::ForwardedChannels);
+    run->setStandardInputFile(QProcess::nullDevice());
+    connect(run, &QProcess::finished, this, [run, say](int code, QProcess::ExitStatus status) {
+        run->deleteLater();
+        if (status != QProcess::NormalExit || code != 0)
+            say();
+    });
+    connect(run, &QProcess::errorOccurred, this, [run, say](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        run->deleteLater();
+        say();
+    });
+    run->start();
+    return true;
 }
 
 void CFrameShell::SetRecentFiles(const QStringList& paths)

@@ -195,10 +195,12 @@ protected:
     // Opens the help file, at a topic when context is not 0; says so when the
     // file is missing.
     void showHelp(int context = 0);
-    static bool openUrl(const QUrl& url);
     // Opens the address; when nothing can show it, says so, naming what the
     // user can open himself (the help file's path, the home page's address).
-    static bool openOrSay(const QUrl& url, const QString& shown);
+    // The desktop's launcher is not waited for: when it ends without having
+    // opened the address, the message comes then. False when it could not
+    // be started at all.
+    bool openOrSay(const QUrl& url, const QString& shown);
 
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;

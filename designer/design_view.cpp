@@ -22,8 +22,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -70,6 +73,16 @@ CDesignView::CDesignView(QWidget* parent) : QAbstractScrollArea(parent)
     m_trackTimer.setSingleShot(true);
     m_trackTimer.setInterval(kTrackTimerMs);
     connect(&m_trackTimer, &QTimer::timeout, this, [this] { OnTimer(kTrackTimerId); });
+    // The desktop's zoom keys, wherever the focus is in the window.
+    const std::pair<QKeySequence, bool> zoomKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), true},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), true},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), false},
+    };
+    for (const auto& [keys, in] : zoomKeys) {
+        auto* key = new QShortcut(keys, this, nullptr, nullptr, Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, this, [this, in = in] { OnZoomKey(in); });
+    }
     registerCommands();
 }
 
@@ -385,6 +398,7 @@ void CDesignView::refitAroundPointer()
 
 void CDesignView::OnViewFullSize()
 {
+    m_fitOnNextSize = false;
     m_nZoomMode = ZoomFullSize;
     m_nZoom = 100;
     setExtentForZoom(m_nZoom);
@@ -402,8 +416,49 @@ void CDesignView::ZoomOut(QPoint point)
     magnify(ZoomedOut(m_nZoom), point);
 }
 
+void CDesignView::OnZoomKey(bool in)
+{
+    if (m_nToolMode == ModeDataEntry)
+        return;
+    const QRect area = DrawingArea();
+    const QPoint middle =
+        toLogical(QPoint(area.left() + area.width() / 2, area.top() + area.height() / 2));
+    in ? ZoomIn(middle) : ZoomOut(middle);
+}
+
+void CDesignView::zoomAbout(int zoom, QPoint device)
+{
+    m_fitOnNextSize = false;
+    const QPoint held = toLogical(device);
+    m_nZoomMode = ZoomMagnified;
+    m_nZoom = zoom;
+    setExtentForZoom(m_nZoom);
+    m_viewportOrigin += device - LogicalToDevice(mapping(), held.x(), held.y());
+    afterZoom();
+}
+
+void CDesignView::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        m_wheelZoom = 0;
+        QAbstractScrollArea::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    if (m_nToolMode == ModeDataEntry)
+        return;
+    // One step a notch (120); finer wheels add up to one.
+    m_wheelZoom += event->angleDelta().y();
+    const QPoint at = event->position().toPoint();
+    for (; m_wheelZoom >= 120; m_wheelZoom -= 120)
+        zoomAbout(ZoomedIn(m_nZoom), at);
+    for (; m_wheelZoom <= -120; m_wheelZoom += 120)
+        zoomAbout(ZoomedOut(m_nZoom), at);
+}
+
 void CDesignView::magnify(int zoom, QPoint point)
 {
+    m_fitOnNextSize = false;
     m_nZoomMode = ZoomMagnified;
     m_nZoom = zoom;
     setExtentForZoom(m_nZoom);
@@ -487,7 +542,10 @@ void CDesignView::OnSize()
     const QSize windowSize = window()->size();
     const bool paneOnly = windowSize == m_lastWindowSize;
     m_lastWindowSize = windowSize;
-    if (m_nZoomMode == ZoomWholeLabel && !(barsOnly && m_refitForBars)) {
+    if (m_nZoomMode == ZoomWholeLabel && std::exchange(m_fitOnNextSize, false)) {
+        m_refitForBars = barsOnly;
+        OnViewWholeLabel();
+    } else if (m_nZoomMode == ZoomWholeLabel && !(barsOnly && m_refitForBars)) {
         m_refitForBars = barsOnly;
         // The side pane changed width (another element's form): the zoom
         // stays while the label fits, and a new fit keeps the point under
@@ -605,7 +663,8 @@ void CDesignView::registerCommands()
            false,
            Acting([this] { OnViewFullSize(); }),
            {},
-           tr("Show Full Size")});
+           tr("Show Full Size"),
+           QKeySequence(Qt::CTRL | Qt::Key_0)});
     t.Add({IdViewGrid, tr("&Grid"), nullptr, true, Acting([this] { OnViewGrid(); }),
            ticked(&IsGridChecked)});
     t.Add({IdViewMargins, tr("M&argins"), nullptr, true, Acting([this] { OnViewMargins(); }),

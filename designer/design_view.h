@@ -194,6 +194,9 @@ public:
     // The magnifier about a logical point.
     void ZoomIn(QPoint point);
     void ZoomOut(QPoint point);
+    // The desktop's zoom keys (Ctrl++, Ctrl+=, Ctrl+-): the magnifier's
+    // steps about the middle of the drawing area. Not in data entry.
+    void OnZoomKey(bool in);
     void UpdateScrollBars();
     // The rules, on their own.
     static int ZoomedIn(int zoom) { return std::min(2 * zoom, kMaxZoom); }
@@ -384,6 +387,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Ctrl+wheel zooms by the magnifier's steps about the pointer; the wheel
+    // alone scrolls.
+    void wheelEvent(QWheelEvent* event) override;
     // Tab selects elements in the select tool instead of moving the focus.
     bool focusNextPrevChild(bool next) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -399,6 +405,8 @@ protected:
     void setExtentForZoom(int zoom);
     // The magnifier's zoom about a logical point.
     void magnify(int zoom, QPoint point);
+    // A zoom that keeps the label point under a device point where it is.
+    void zoomAbout(int zoom, QPoint device);
     // Drawn after the elements, in logical units: the selection frame and
     // the rubber band.
     virtual void DrawOverlay(QPainter& dc);
@@ -438,6 +446,20 @@ protected:
     QCursor m_hCursor;
     int m_nToolMode = ModeSelect;
     int m_nZoomMode = ZoomWholeLabel;
+    // Wheel turns not yet a whole step (eighths of a degree).
+    int m_wheelZoom = 0;
+    // How the label was shown when data entry began, shown so again on
+    // returning to design.
+    struct ShownLabel
+    {
+        int zoomMode = ZoomWholeLabel;
+        int zoom = 100;
+        QPoint origin;
+    };
+    ShownLabel m_beforeDataEntry;
+    // Back from data entry in Whole Label: the next resize (the panes
+    // changing back) fits the label again whole, wherever the pointer is.
+    bool m_fitOnNextSize = false;
     // The view holds the mouse: every move and release is its own.
     bool m_bCapture = false;
     std::unique_ptr<CElement> m_background;

@@ -70,6 +70,7 @@ bool CDesignView::enterDataEntry()
     if (!printView)
         return false;
     m_printView = std::move(printView);
+    m_beforeDataEntry = {m_nZoomMode, m_nZoom, m_viewportOrigin};
     if (frame && !frame->SetDataEntryMode(true)) {
         // No data-entry pane: no data entry.
         m_printView.reset();
@@ -96,7 +97,19 @@ bool CDesignView::OnCancelDataEntry()
         for (CRuler* r : m_rulers)
             if (r)
                 r->SetHidden(false);
-    OnViewWholeLabel();
+    // The label as it was shown before: fitted whole, or at its zoom and
+    // scrolled where it was.
+    const ShownLabel before = m_beforeDataEntry;
+    if (before.zoomMode == ZoomWholeLabel) {
+        OnViewWholeLabel();
+        m_fitOnNextSize = true;
+    } else {
+        m_nZoomMode = before.zoomMode;
+        m_nZoom = before.zoom;
+        setExtentForZoom(m_nZoom);
+        m_viewportOrigin = before.origin;
+        afterZoom();
+    }
     viewport()->update();
     return true;
 }

@@ -254,12 +254,9 @@ void CDesignView::LeaveMode()
         }
     }
     if (isPlaceMode(mode)) {
-        // An element never placed has no extent and goes.
-        CElement* e = NewElement();
-        if (e && e->Bounds.isEmpty())
-            DeleteNewElement();
-        m_pNewElement = nullptr;
-        m_newElementId = 0;
+        // An element still waiting was never placed and goes, whatever
+        // extent its dialog gave it (a symbol has one before it is placed).
+        DeleteNewElement();
     }
 }
 
@@ -452,9 +449,15 @@ void CDesignView::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
     case element_kinds::Place: {
         CElement* e = NewElement();
         const quint64 id = m_newElementId;
-        if (e)
+        if (e) {
             e->PlaceAt(this, p.x(), p.y());
-        // Leaving the mode deletes an element placing left without extent.
+            // Placed with an extent, it is no longer waiting; leaving the
+            // mode deletes an element placing left without one.
+            if (!e->Bounds.isEmpty()) {
+                m_pNewElement = nullptr;
+                m_newElementId = 0;
+            }
+        }
         SetToolMode(ModeSelect, Qt::ArrowCursor);
         CElement* placed = e ? theElementList.FindById(id) : nullptr;
         if (!placed)
@@ -603,6 +606,11 @@ void CDesignView::OnRButtonDown(Qt::KeyboardModifiers, QPoint point)
 
 bool CDesignView::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
+    // Escape abandons an insert tool before its click, as the Select tool does.
+    if (key == Qt::Key_Escape && toolArmedIn(m_nToolMode)) {
+        OnSelectTool();
+        return true;
+    }
     if (m_nToolMode != ModeSelect)
         return false;
     const int step = (modifiers & Qt::ShiftModifier) ? 10 : 1;

@@ -404,6 +404,12 @@ void CDataCtrl::SetPlacement(const QRect& rect)
     updateScrollRange();
 }
 
+int CDataCtrl::FittingWidth() const
+{
+    return m_content.x() + m_content.width() + verticalScrollBar()->sizeHint().width() +
+           2 * frameWidth();
+}
+
 void CDataCtrl::updateScrollRange()
 {
     if (m_panel)

@@ -148,6 +148,8 @@ public:
     bool Created() const { return m_created; }
     QRect Placement() const { return m_placement; }
     QRect ContentRect() const { return m_content; }
+    // The width that shows the rows whole beside the vertical scroll bar.
+    int FittingWidth() const;
     int RowCount() const { return int(m_rows.size()); }
     CCtrlLine* Row(int n) const { return m_rows.at(size_t(n)).get(); }
     QWidget* Content() const { return m_panel; }

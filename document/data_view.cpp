@@ -127,6 +127,10 @@ QSize CDataView::sizeHint() const
         size.setWidth(std::max(size.width(), m_navigator->PanelSize().width()));
     if (m_print)
         size.setWidth(std::max(size.width(), m_print->PanelRect().width()));
+    // Docked beside the label, the entry rows take the pane's width: it
+    // holds them whole beside their scroll bar.
+    if (m_rows && m_rows->Created() && theDockingMode != 3)
+        size.setWidth(std::max(size.width(), m_rows->FittingWidth()));
     return size;
 }
 
@@ -215,8 +219,7 @@ void CDataView::RecalcLayout()
         print = ltrb(0, h - p.height(), p.width(), h);
         navigator = ltrb(0, h - p.height() - n.height(), n.width(), h - p.height());
         const int top = m_navigator ? navigator.top() : print.top();
-        const int right = m_navigator ? n.width() : p.width();
-        rows = ltrb(0, 0, right, top);
+        rows = ltrb(0, 0, w, top);
     }
     m_print->SetPlacement(print);
     if (m_navigator)

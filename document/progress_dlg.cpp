@@ -18,8 +18,12 @@ CProgressDialog::CProgressDialog(int captionId) : CaptionId(captionId)
 CProgressDialog::~CProgressDialog()
 {
     // The owner takes input again before the dialog goes.
-    if (OwnerDisabled && Owner)
+    if (OwnerDisabled && Owner) {
         Owner->setEnabled(true);
+        if (m_ownerFocus && m_ownerFocus->isVisible() && m_ownerFocus->isEnabled() &&
+            !Owner->focusWidget())
+            m_ownerFocus->setFocus(Qt::OtherFocusReason);
+    }
     m_dialog.reset();
 }
 
@@ -39,6 +43,7 @@ bool CProgressDialog::Create(QWidget* parent)
         return false;
     QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
     if (owner && owner->isEnabled()) {
+        m_ownerFocus = owner->focusWidget();
         owner->setEnabled(false);
         Owner = owner;
         OwnerDisabled = true;

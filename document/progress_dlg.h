@@ -61,6 +61,9 @@ private:
     int Position = 0;
     QPointer<QWidget> Owner;
     bool OwnerDisabled = false;
+    // The owner's control with the keyboard before it was disabled (which
+    // took the focus from it); it gets it back when the owner is enabled.
+    QPointer<QWidget> m_ownerFocus;
     QString m_percent;
     std::unique_ptr<QProgressDialog> m_dialog;
     QProgressBar* m_bar = nullptr;

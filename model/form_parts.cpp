@@ -93,7 +93,10 @@ ColourRow AddColourRow(QGridLayout* grid, int row, const QString& caption, CColo
 {
     QWidget* parent = grid->parentWidget();
     ColourRow r;
-    r.caption = new QLabel(caption, parent);
+    // Without a caption the first cell stays free for the control the row
+    // belongs to (a check box that is its own caption).
+    if (!caption.isEmpty())
+        r.caption = new QLabel(caption, parent);
     r.swatch = new QFrame(parent);
     r.swatch->setObjectName(objectName);
     r.swatch->setFrameShape(QFrame::Box);
@@ -103,8 +106,10 @@ ColourRow AddColourRow(QGridLayout* grid, int row, const QString& caption, CColo
     r.select->setObjectName(objectName + QStringLiteral("Select"));
     r.select->setAutoDefault(false);
     // The caption's mnemonic presses Select.
-    r.caption->setBuddy(r.select);
-    grid->addWidget(r.caption, row, 0);
+    if (r.caption) {
+        r.caption->setBuddy(r.select);
+        grid->addWidget(r.caption, row, 0);
+    }
     grid->addWidget(r.swatch, row, 1);
     grid->addWidget(r.select, row, 2);
     swatch.Attach(r.swatch, owner, colour);

@@ -55,7 +55,8 @@ LengthRow AddLengthRow(QGridLayout* grid, int row, const QString& caption, CUnit
 
 // A caption, the swatch control and its "Select..." button in a grid row; the
 // swatch is attached to the control with owner and colour, and a click on
-// either the control or the button calls onChoose.
+// either the control or the button calls onChoose. An empty caption makes no
+// caption label (caption stays null) and leaves the row's first cell free.
 struct ColourRow
 {
     QLabel* caption = nullptr;

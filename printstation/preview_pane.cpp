@@ -11,10 +11,12 @@
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QList>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -24,8 +26,7 @@ namespace {
 constexpr QSize kPaneSize(626, 180);
 constexpr QSize kPrintSize(50, 49);
 constexpr int kCaptionLeft = 5;
-constexpr int kCaptionWidth = 60;
-constexpr int kFieldLeft = kCaptionLeft + kCaptionWidth + 4;
+constexpr int kCaptionGap = 4;
 constexpr int kRowTop = 5;
 constexpr int kRowStep = 20;
 constexpr int kRowHeight = 17;
@@ -76,20 +77,32 @@ CPreviewPane::CPreviewPane(QWidget* parent) : QWidget(parent)
         {IdAuthor, tr("Author:")},
         {IdDescription, tr("Description:")},
     };
+    // The captions are as wide as the widest of them and the rows as high
+    // as their text, in whatever font the desktop gives them.
+    QList<QLabel*> labels;
+    for (const auto& caption : captions)
+        labels << new QLabel(caption.second, this);
+    int captionWidth = 0, rowHeight = kRowHeight;
+    for (const QLabel* caption : std::as_const(labels)) {
+        captionWidth = std::max(captionWidth, caption->sizeHint().width());
+        rowHeight = std::max(rowHeight, caption->sizeHint().height());
+    }
+    const int rowStep = std::max(kRowStep, rowHeight + kRowStep - kRowHeight);
+    const int fieldLeft = kCaptionLeft + captionWidth + kCaptionGap;
     int top = kRowTop;
-    for (const auto& [id, text] : captions) {
-        auto* caption = new QLabel(text, this);
-        caption->setGeometry(kCaptionLeft, top, kCaptionWidth, kRowHeight);
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        const int id = captions[i].first;
+        labels[i]->setGeometry(kCaptionLeft, top, captionWidth, rowHeight);
         if (id != IdDescription) {
             auto* field = new QLabel(this);
             field->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            field->setGeometry(kFieldLeft, top, kPaneSize.width() / 2 - 5 - kFieldLeft, kRowHeight);
+            field->setGeometry(fieldLeft, top, kPaneSize.width() / 2 - 5 - fieldLeft, rowHeight);
             (id == IdFolder  ? m_folder
              : id == IdFile  ? m_file
              : id == IdTitle ? m_title
                              : m_author) = field;
         }
-        top += kRowStep;
+        top += rowStep;
     }
     m_folder->setObjectName(QStringLiteral("Folder"));
     m_file->setObjectName(QStringLiteral("FileName"));
@@ -98,8 +111,8 @@ CPreviewPane::CPreviewPane(QWidget* parent) : QWidget(parent)
     m_description = new QPlainTextEdit(this);
     m_description->setObjectName(QStringLiteral("Description"));
     m_description->setReadOnly(true);
-    m_description->setGeometry(kFieldLeft, top - kRowStep, kPaneSize.width() / 2 - 5 - kFieldLeft,
-                               kPaneSize.height() - 5 - (top - kRowStep));
+    m_description->setGeometry(fieldLeft, top - rowStep, kPaneSize.width() / 2 - 5 - fieldLeft,
+                               kPaneSize.height() - 5 - (top - rowStep));
 
     // The Print button: raised (not flat), the print icon, greyed until a
     // label is loaded.

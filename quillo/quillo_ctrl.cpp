@@ -271,6 +271,7 @@ void CQuilloCtrl::OnCreate()
     connect(m_edit, &QTextEdit::selectionChanged, this, [this] { OnSelectionChange(); });
     connect(m_edit, &QTextEdit::cursorPositionChanged, this, [this] { OnSelectionChange(); });
     m_sizeCombo->lineEdit()->installEventFilter(this);
+    m_edit->installEventFilter(this);
     m_percent->installEventFilter(this);
 
     CreatePrinterDC();
@@ -691,6 +692,23 @@ void CQuilloCtrl::OnSelectionChange()
 
 bool CQuilloCtrl::eventFilter(QObject* watched, QEvent* event)
 {
+    // The usual format keys in the editing area press the toolbar's bold,
+    // italic and underline buttons; taken before any shortcut of the host.
+    if (watched == m_edit &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int button = key->modifiers() != Qt::ControlModifier ? -1
+                           : key->key() == Qt::Key_B               ? 0
+                           : key->key() == Qt::Key_I               ? 1
+                           : key->key() == Qt::Key_U               ? 2
+                                                                   : -1;
+        if (button >= 0) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                m_styleButtons[button]->click();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -194,6 +194,33 @@ TEST_F(PreviewPaneTest, PlacementKeepsTheButtonInTheCornerAndTheLabelBetween)
     EXPECT_EQ(pane->PrintButton()->geometry().bottomRight(), QPoint(894, 195));
 }
 
+// Each caption is as wide as its text in the pane's font ("Description:" was
+// cut to "Descriptio"), as high as a line of it, and ends before its field.
+TEST_F(PreviewPaneTest, CaptionsShowTheirWholeText)
+{
+    pane->SetPlacement(QRect(0, 0, 601, 180));
+    const std::pair<int, const char*> rows[] = {
+        {CPreviewPane::IdFolder, "Folder:"},
+        {CPreviewPane::IdFile, "File:"},
+        {CPreviewPane::IdTitle, "Title:"},
+        {CPreviewPane::IdAuthor, "Author:"},
+        {CPreviewPane::IdDescription, "Description:"},
+    };
+    for (const auto& [id, text] : rows) {
+        const QLabel* caption = nullptr;
+        for (const QLabel* l : pane->findChildren<QLabel*>())
+            if (l->text() == QLatin1String(text))
+                caption = l;
+        ASSERT_NE(caption, nullptr) << text;
+        const QRect field = pane->Control(id)->geometry();
+        const QFontMetrics metrics(caption->font());
+        EXPECT_GE(caption->contentsRect().width(), metrics.horizontalAdvance(caption->text()))
+            << text;
+        EXPECT_GE(caption->height(), metrics.height()) << text;
+        EXPECT_LE(caption->geometry().right(), field.left()) << text;
+    }
+}
+
 namespace {
 
 // How much of the status bar's message is painted: the pixels left of its

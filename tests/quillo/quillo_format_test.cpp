@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
@@ -599,4 +600,35 @@ TEST(QuilloFormat, UndoKeepsTheLoadedFormatting)
     f.ctrl.SetText(QStringLiteral("a<b>b</b>"));
     f.edit().undo();
     EXPECT_EQ(f.ctrl.GetText(), QStringLiteral("a<b>b</b>"));
+}
+
+// The usual format keys typed in the editing area format the selection as
+// the toolbar's buttons do, and again take it back; the buttons show it.
+TEST(QuilloToolbar, FormatKeysFormatTheSelection)
+{
+    struct Case
+    {
+        Qt::Key key;
+        int button;
+        const char* markup;
+    };
+    const Case cases[] = {
+        {Qt::Key_B, 101, "a<b>bc</b>d"},
+        {Qt::Key_I, 102, "a<i>bc</i>d"},
+        {Qt::Key_U, 103, "a<u>bc</u>d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        Fixture f;
+        f.ctrl.show();
+        f.ctrl.SetText(QStringLiteral("abcd"));
+        f.edit().setFocus();
+        f.select(1, 3);
+        QTest::keyClick(&f.edit(), c.key, Qt::ControlModifier);
+        EXPECT_EQ(f.ctrl.GetText(), QString::fromLatin1(c.markup));
+        EXPECT_TRUE(static_cast<QToolButton*>(f.ctrl.Child(c.button))->isChecked());
+        EXPECT_EQ(f.edit().toPlainText(), QStringLiteral("abcd"));
+        QTest::keyClick(&f.edit(), c.key, Qt::ControlModifier);
+        EXPECT_EQ(f.ctrl.GetText(), QStringLiteral("abcd"));
+    }
 }

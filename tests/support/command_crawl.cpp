@@ -223,6 +223,22 @@ namespace {
 int status = 2;
 } // namespace
 
+int Check(bool ok, const QString& what)
+{
+    if (!ok)
+        return Fail(what);
+    std::printf("ok %s\n", qPrintable(what));
+    std::fflush(stdout);
+    return 0;
+}
+
+void Settle(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 int Status()
 {
     return status;

@@ -61,6 +61,11 @@ int CrawlMenus(const QMenuBar* bar, const std::function<bool(const QAction*)>& l
 
 // Prints a failure line; 1, to be added to a count of failures.
 int Fail(const QString& what);
+// Prints "ok <what>" when ok holds, else a failure line; 0 or 1, to be added
+// to a count of failures.
+int Check(bool ok, const QString& what);
+// Runs the event loop for ms milliseconds.
+void Settle(int ms);
 
 // Calls crawl once ready() holds (polled from the event loop; a dialog
 // the start showed first is closed with Escape), then ends the event loops

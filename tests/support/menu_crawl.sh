@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a menu crawl executable under an X server of its own:
-#   menu_crawl.sh CRAWL-PROGRAM
+# Runs a menu crawl executable (or a scenario program) under an X server of its own,
+# on a screen of TAVELLE_CRAWL_SCREEN (1280x900x24 unless set):
+#   menu_crawl.sh CRAWL-PROGRAM [ARGS...]
 # Skips (exit 0 with a note) where the X server or its tools are missing.
 set -u
 for tool in Xvfb xauth xdpyinfo mcookie; do
@@ -18,4 +19,4 @@ shift
 cd "$folder" || exit 1
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
-"$here/under_x.sh" "$folder/Xauthority" 1280x900x24 "$program" "$@"
+"$here/under_x.sh" "$folder/Xauthority" "${TAVELLE_CRAWL_SCREEN:-1280x900x24}" "$program" "$@"

@@ -1,0 +1,776 @@
+// The designer as its main() starts it, on the sample label, under an X
+// server of its own (tests/support/menu_crawl.sh), tried as a user at the
+// desktop tries it. The scenario is named on the command line:
+//   symbol      an insert of a symbol abandoned after its dialog (Select
+//               tool, Escape) leaves nothing; one that is placed is one undo
+//               step and marks the label
+//   checkables  every checkable control of every property pane toggles when
+//               clicked at its visible centre through the window
+//   help        Help with a launcher that finds no browser says so once,
+//               naming the help file; with one that opens it, nothing is said
+//   zoom        the desktop's zoom keys and Ctrl+wheel over the label
+//   print-keys  Ctrl+P from the property pane's Field list starts printing
+//   return      "Return to Label Design" shows the label as before
+//   rows        every data-entry row's boxes lie in the pane (run it on a
+//               screen of 1366 x 768)
+// Mouse clicks and keys go to the top-level window, which hands them to the
+// widget under the point or with the focus, as the window system's do; the
+// wheel comes from the X server itself (xdotool). Prints one line a check;
+// exits 0 when every one passed.
+#include "app/command_ids.h"
+#include "app/frame_factory.h"
+#include "app/plakor.h"
+#include "app/program_main.h"
+#include "database/database_link.h"
+#include "designer/design_view.h"
+#include "designer/designer_frames.h"
+#include "designer/element_forms.h"
+#include "designer/main_frame.h"
+#include "document/data_ctrl.h"
+#include "document/sign_data.h"
+#include "model/element.h"
+#include "model/element_list.h"
+#include "model/helpers.h"
+#include "model/undo.h"
+#include "platform/data_locations.h"
+#include "platform/messages.h"
+#include "printing/paper.h"
+#include "support/command_crawl.h"
+#include "support/label_crawl.h"
+#include "text/text.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int failures = 0;
+QString scenario;
+QString home;
+
+void check(bool ok, const QString& what)
+{
+    failures += crawl::Check(ok, what);
+}
+
+CMainFrame* frame()
+{
+    return crawl::MainFrameOf<CMainFrame>();
+}
+
+void settle(int ms)
+{
+    crawl::Settle(ms);
+}
+
+// The window active, as a user's click on it makes it.
+void activate(QWidget* top)
+{
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+    QDeadlineTimer deadline(3000);
+    while (QApplication::activeWindow() != top && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A left click at a point of w, given to w's top-level window there.
+void clickThroughWindow(QWidget* w, QPoint at)
+{
+    QWidget* top = w->window();
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, w->mapTo(top, at));
+    settle(80);
+}
+
+// A key given to the top-level window, as the keyboard's go to the widget
+// with the focus after the window's shortcuts.
+void keyThroughWindow(QWidget* top, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(top->windowHandle(), key, modifiers);
+    settle(80);
+}
+
+bool labelModified()
+{
+    return theApp.Document() && theApp.Document()->IsModified();
+}
+
+bool undoEnabled(CMainFrame* f)
+{
+    f->UpdateCommandUI();
+    const QAction* undo = f->Action(IdEditUndo);
+    return undo && undo->isEnabled();
+}
+
+// ---- symbol -------------------------------------------------------------------
+
+// Insert/Symbol with the dialog answered OK: whether the dialog opened once.
+bool insertSymbol(CMainFrame* f)
+{
+    const crawl::Outcome outcome = crawl::Run(
+        QStringLiteral("Insert Symbol"), [f] { f->Action(IdInsertSymbol)->trigger(); },
+        crawl::Answer::Return);
+    return outcome.dialogs.size() == 1;
+}
+
+int symbolScenario()
+{
+    CMainFrame* f = frame();
+    CDesignView* view = f->GetDesignView();
+    activate(f);
+    const int before = theElementList.GetCount();
+    check(!labelModified() && !undoEnabled(f), QStringLiteral("the sample label opens unchanged"));
+
+    struct Abandon
+    {
+        const char* how;
+        std::function<void()> act;
+    };
+    const Abandon routes[] = {
+        {"the Select tool", [f] { f->Action(IdSelect)->trigger(); }},
+        {"Escape",
+         [f, view] {
+             view->setFocus();
+             keyThroughWindow(f, Qt::Key_Escape);
+         }},
+    };
+    for (const Abandon& route : routes) {
+        const QString what = QStringLiteral("a symbol abandoned by %1").arg(route.how);
+        check(insertSymbol(f), what + QStringLiteral(": the Select Symbol dialog opened once"));
+        check(theElementList.GetCount() == before + 1,
+              what + QStringLiteral(": the symbol waits to be placed"));
+        route.act();
+        settle(200);
+        check(theElementList.GetCount() == before,
+              what + QStringLiteral(": the label keeps its %1 elements (has %2)")
+                         .arg(before)
+                         .arg(theElementList.GetCount()));
+        check(!labelModified() && !f->isWindowModified(),
+              what + QStringLiteral(": the label is not marked changed"));
+        check(!undoEnabled(f), what + QStringLiteral(": nothing to undo"));
+    }
+
+    // Placed by a click on the label: one element more, marked, one undo step.
+    check(insertSymbol(f), QStringLiteral("a placed symbol: the dialog opened once"));
+    const QRect area = view->DrawingArea();
+    clickThroughWindow(view->viewport(), area.center());
+    settle(200);
+    check(theElementList.GetCount() == before + 1,
+          QStringLiteral("a placed symbol is on the label"));
+    check(labelModified() && f->isWindowModified(),
+          QStringLiteral("a placed symbol marks the label (title \"%1\")").arg(f->windowTitle()));
+    check(undoEnabled(f), QStringLiteral("a placed symbol can be undone"));
+    f->Action(IdEditUndo)->trigger();
+    settle(200);
+    check(theElementList.GetCount() == before && !undoEnabled(f),
+          QStringLiteral("one Undo takes the placed symbol away, and nothing is left to undo"));
+    return failures;
+}
+
+// ---- checkables ---------------------------------------------------------------
+
+// The part of the button a user sees and clicks: the box or circle with its
+// caption for check boxes and radio buttons, the whole button otherwise;
+// only what is not clipped away.
+QRect visibleFace(QAbstractButton* b)
+{
+    QRect face = b->rect();
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.text = b->text();
+    option.icon = b->icon();
+    option.iconSize = b->iconSize();
+    if (qobject_cast<QCheckBox*>(b))
+        face = b->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, b);
+    else if (qobject_cast<QRadioButton*>(b))
+        face = b->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, b);
+    return face & b->visibleRegion().boundingRect();
+}
+
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("nothing");
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        name += QLatin1Char(' ') + w->objectName();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
+        name += QStringLiteral(" \"%1\"").arg(crawl::Plain(b->text()));
+    return name;
+}
+
+// Clicks one control; whether it toggled. Dialogs it opens are closed.
+bool clickToggles(const QString& form, QAbstractButton* b)
+{
+    for (QWidget* p = b->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) {
+            area->ensureWidgetVisible(b, 4, 4);
+            break;
+        }
+    settle(30);
+    const QRect face = visibleFace(b);
+    const QString what = form + QStringLiteral(": ") + nameOf(b);
+    if (face.isEmpty()) {
+        check(false, what + QStringLiteral(" has no visible part"));
+        return false;
+    }
+    QWidget* top = b->window();
+    const QPoint at = b->mapTo(top, face.center());
+    const QWidget* under = top->childAt(at);
+    const auto* box = qobject_cast<QCheckBox*>(b);
+    const int state = box ? int(box->checkState()) : int(b->isChecked());
+    const QPointer<QAbstractButton> guard(b);
+    crawl::Run(what, [b, face] { clickThroughWindow(b, face.center()); });
+    if (!guard) {
+        std::printf("ok %s (its form was rebuilt)\n", qPrintable(what));
+        return true;
+    }
+    const int now = box ? int(box->checkState()) : int(b->isChecked());
+    check(now != state, what + (now != state ? QString()
+                                             : QStringLiteral(" did not toggle: the "
+                                                              "click went to ") +
+                                                   nameOf(under)));
+    return now != state;
+}
+
+bool exclusive(const QAbstractButton* b)
+{
+    return b->autoExclusive() || (b->group() && b->group()->exclusive());
+}
+
+void clickEveryCheckable(const QString& form, QWidget* pane)
+{
+    // Each page of each tab control in turn.
+    QList<std::pair<QPointer<QTabWidget>, int>> pages{{nullptr, 0}};
+    for (QTabWidget* tabs : pane->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            pages.append({tabs, i});
+    for (const auto& [tabs, index] : pages) {
+        if (tabs) {
+            tabs->setCurrentIndex(index);
+            settle(100);
+        }
+        const QString where =
+            tabs ? form + QStringLiteral(" / ") + crawl::Plain(tabs->tabText(index)) : form;
+        QList<QPointer<QAbstractButton>> buttons, later;
+        for (QAbstractButton* b : pane->findChildren<QAbstractButton*>())
+            if (b->isCheckable() && b->isVisible() && b->isEnabled())
+                buttons << b;
+        // A chosen radio button is clicked once another of its group has
+        // taken the choice from it.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const QPointer<QAbstractButton>& b : std::as_const(pass ? later : buttons)) {
+                if (!b || !b->isVisible() || !b->isEnabled())
+                    continue;
+                if (exclusive(b) && b->isChecked()) {
+                    if (pass == 0)
+                        later << b;
+                    continue;
+                }
+                clickToggles(where, b);
+            }
+        }
+    }
+}
+
+int checkablesScenario()
+{
+    CMainFrame* f = frame();
+    activate(f);
+    const char* classes[] = {"CLine",       "CBox",        "CEllipse",    "CImage",
+                             "CText",       "CSymbol",     "CArcText",    "CTable",
+                             "CPriceField", "CCode39",     "CDataMatrix", "CPDF417",
+                             "CUccEan128",  "CGS1DMatrix", "CGS1DataBar", "CQRCode"};
+    for (const char* cls : classes) {
+        CElement* e = theElementList.CreateElement(QByteArray(cls));
+        if (!e) {
+            check(false, QStringLiteral("%1 cannot be made").arg(QLatin1String(cls)));
+            continue;
+        }
+        e->SetBounds(nullptr, {100, 100, 500, 300});
+        f->ShowPropertyView(e);
+        settle(300);
+        if (QWidget* pane = f->PaneWidget(0, 1))
+            clickEveryCheckable(QLatin1String(cls), pane);
+        f->ShowPropertyView(nullptr);
+        settle(100);
+        if (CElement* still = theElementList.FindById(e->Id()))
+            theElementList.DeleteElement(still);
+    }
+    // The label's own pane.
+    f->ShowPropertyView(nullptr);
+    settle(300);
+    if (QWidget* pane = f->PaneWidget(0, 1))
+        clickEveryCheckable(QStringLiteral("label"), pane);
+    return failures;
+}
+
+// ---- help -----------------------------------------------------------------------
+
+// Puts a launcher first on the PATH that ends with status after writing its
+// arguments to a file; the file's path.
+QString installLauncher(int status)
+{
+    const QString bin = home + QStringLiteral("/launcher-%1").arg(status);
+    QDir().mkpath(bin);
+    const QString opened = bin + QStringLiteral("/opened");
+    QFile script(bin + QStringLiteral("/xdg-open"));
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write(QStringLiteral("#!/bin/sh\nsleep 0.3\nprintf '%s\\n' \"$*\" > '%1'\n%2exit %3\n")
+                     .arg(opened, status
+                                      ? QStringLiteral("echo 'xdg-open: no method available' >&2\n")
+                                      : QString())
+                     .arg(status)
+                     .toUtf8());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+    return opened;
+}
+
+int helpScenario()
+{
+    CMainFrame* f = frame();
+    const QByteArray path = qgetenv("PATH");
+    for (const int status : {3, 0}) {
+        qputenv("PATH", path);
+        const QString opened = installLauncher(status);
+        const QString what = QStringLiteral("F1 with a launcher ending %1").arg(status);
+        activate(f);
+        f->GetDesignView()->setFocus();
+        // Each message is read and closed as it shows, from within its own
+        // event loop.
+        QStringList messages;
+        QTimer answer;
+        answer.setInterval(50);
+        QObject::connect(&answer, &QTimer::timeout, [&messages] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                messages << box->text();
+                box->reject();
+            }
+        });
+        answer.start();
+        keyThroughWindow(f, Qt::Key_F1);
+        settle(5000);
+        answer.stop();
+        check(QFile::exists(opened), what + QStringLiteral(": the launcher ran"));
+        QFile file(opened);
+        file.open(QIODevice::ReadOnly);
+        check(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Tavelle.html")),
+              what + QStringLiteral(": the launcher was given the help file"));
+        if (status) {
+            check(messages.size() == 1 &&
+                      messages.first().contains(QStringLiteral("/Tavelle.html")),
+                  what + QStringLiteral(": one message naming the help file (%1: %2)")
+                             .arg(messages.size())
+                             .arg(messages.join(QStringLiteral(" | "))));
+        } else {
+            check(
+                messages.isEmpty(),
+                what +
+                    QStringLiteral(": no message (%1)").arg(messages.join(QStringLiteral(" | "))));
+        }
+    }
+    qputenv("PATH", path);
+    return failures;
+}
+
+// ---- zoom -----------------------------------------------------------------------
+
+// The wheel turned one notch (button 4 up, 5 down) by the X server with the
+// pointer at a global point and Ctrl held or not.
+bool wheelAt(QPoint global, int button, bool control)
+{
+    QStringList args{QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                     QString::number(global.x()), QString::number(global.y())};
+    if (control)
+        args << QStringLiteral("keydown") << QStringLiteral("ctrl");
+    args << QStringLiteral("click") << QString::number(button);
+    if (control)
+        args << QStringLiteral("keyup") << QStringLiteral("ctrl");
+    const bool ran = QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+    settle(400);
+    return ran;
+}
+
+int zoomScenario()
+{
+    CMainFrame* f = frame();
+    CDesignView* view = f->GetDesignView();
+    activate(f);
+    view->setFocus();
+    settle(200);
+    struct Key
+    {
+        Qt::Key key;
+        const char* name;
+        bool in;
+    };
+    const Key keys[] = {{Qt::Key_Plus, "Ctrl++", true},
+                        {Qt::Key_Equal, "Ctrl+=", true},
+                        {Qt::Key_Minus, "Ctrl+-", false}};
+    for (const Key& k : keys) {
+        const int before = view->Zoom();
+        const int expected = k.in ? CDesignView::ZoomedIn(before) : CDesignView::ZoomedOut(before);
+        keyThroughWindow(f, k.key, Qt::ControlModifier);
+        check(view->Zoom() == expected,
+              QStringLiteral("%1 in the label: %2 %, then %3 % (wanted %4 %)")
+                  .arg(QLatin1String(k.name))
+                  .arg(before)
+                  .arg(view->Zoom())
+                  .arg(expected));
+    }
+    keyThroughWindow(f, Qt::Key_0, Qt::ControlModifier);
+    check(view->Zoom() == 100 && view->ZoomMode() == CDesignView::ZoomFullSize,
+          QStringLiteral("Ctrl+0 shows the label full size (%1 %)").arg(view->Zoom()));
+
+    // From the property pane's name box too.
+    if (theElementList.GetCount()) {
+        f->ShowPropertyView(theElementList.GetAt(0));
+        settle(300);
+    }
+    QWidget* pane = f->PaneWidget(0, 1);
+    auto* name = pane ? pane->findChild<QLineEdit*>(QStringLiteral("name")) : nullptr;
+    if (name) {
+        name->setFocus();
+        settle(50);
+        const int before = view->Zoom();
+        keyThroughWindow(f, Qt::Key_Equal, Qt::ControlModifier);
+        check(view->Zoom() == CDesignView::ZoomedIn(before),
+              QStringLiteral("Ctrl+= with the focus in the pane's Element Name: %1 %, then %2 %")
+                  .arg(before)
+                  .arg(view->Zoom()));
+    } else {
+        check(false, QStringLiteral("the first element's pane has no name box"));
+    }
+
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::printf("skipped Ctrl+wheel: xdotool is not installed\n");
+        return failures;
+    }
+    view->OnViewWholeLabel();
+    settle(200);
+    const QRect area = view->DrawingArea();
+    const QPoint device(area.left() + area.width() / 3, area.top() + area.height() / 3);
+    const QPoint global = view->viewport()->mapToGlobal(device);
+    const QPoint logical = DeviceToLogical(view->mapping(), device.x(), device.y());
+    struct Turn
+    {
+        int button;
+        bool control;
+        const char* name;
+    };
+    const Turn turns[] = {
+        {4, true, "Ctrl+wheel up"}, {5, true, "Ctrl+wheel down"}, {4, false, "the wheel alone"}};
+    for (const Turn& t : turns) {
+        const int before = view->Zoom();
+        const int expected = !t.control      ? before
+                             : t.button == 4 ? CDesignView::ZoomedIn(before)
+                                             : CDesignView::ZoomedOut(before);
+        const bool ran = wheelAt(global, t.button, t.control);
+        const QPoint now = LogicalToDevice(view->mapping(), logical.x(), logical.y());
+        check(ran && view->Zoom() == expected,
+              QStringLiteral("%1 over the label: %2 %, then %3 % (wanted %4 %)")
+                  .arg(QLatin1String(t.name))
+                  .arg(before)
+                  .arg(view->Zoom())
+                  .arg(expected));
+        if (t.control)
+            check((now - device).manhattanLength() <= 2,
+                  QStringLiteral("%1 keeps the label's point under the pointer (moved by %2, %3)")
+                      .arg(QLatin1String(t.name))
+                      .arg(now.x() - device.x())
+                      .arg(now.y() - device.y()));
+    }
+    return failures;
+}
+
+// ---- print keys -----------------------------------------------------------------
+
+// A table of articles in an SQLite file the label's link connects to.
+bool connectArticles()
+{
+    const QString database = home + QStringLiteral("/articles.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "writer");
+        db.setDatabaseName(database);
+        if (!db.open())
+            return false;
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE TABLE Articles (ID INTEGER, Code TEXT, Name TEXT)"));
+        q.exec(QStringLiteral("INSERT INTO Articles VALUES (1, '00123', 'Pears')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("writer");
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    return theDatabaseLink.Connect(database, true) &&
+           theDatabaseLink.OpenTable(QStringLiteral("Articles")) && theDatabaseLink.Requery() == 1;
+}
+
+// Ctrl+P through the window with the focus where focus() puts it: printing
+// starts (its dialog, or data entry for a label fed from data).
+void printKey(CMainFrame* f, const QString& where, const std::function<QWidget*()>& focus)
+{
+    activate(f);
+    QWidget* target = focus();
+    if (!target) {
+        check(false, where + QStringLiteral(": nothing to focus"));
+        return;
+    }
+    target->setFocus();
+    settle(50);
+    const bool focused =
+        QApplication::focusWidget() == target || target->isAncestorOf(QApplication::focusWidget());
+    bool entered = false;
+    const crawl::Outcome outcome = crawl::Run(where + QStringLiteral(" > Ctrl+P"), [f, &entered] {
+        keyThroughWindow(f, Qt::Key_P, Qt::ControlModifier);
+        entered = f->m_bDataEntryMode;
+    });
+    check(focused && (entered || !outcome.dialogs.isEmpty()),
+          QStringLiteral("Ctrl+P with the focus in %1 starts printing (%2)")
+              .arg(where, entered ? QStringLiteral("data entry")
+                                  : outcome.dialogs.join(QStringLiteral(", "))));
+    crawl::LeaveDataEntry(f);
+    settle(200);
+}
+
+int printKeysScenario()
+{
+    CMainFrame* f = frame();
+    if (!connectArticles()) {
+        check(false, QStringLiteral("the articles could not be connected"));
+        return failures;
+    }
+    CElement* e = theElementList.CreateElement("CText");
+    e->Name = QStringLiteral("Article");
+    e->DataSource = SourceDatabase;
+    e->SourceName = QStringLiteral("Name");
+    e->UseSampleData = 0;
+    e->SetBounds(nullptr, {100, 100, 600, 200});
+    f->ShowPropertyView(e);
+    settle(400);
+    printKey(f, QStringLiteral("the label"), [f] { return f->GetDesignView(); });
+    f->ShowPropertyView(e);
+    settle(400);
+    printKey(f, QStringLiteral("the property pane's Field list"), [f]() -> QWidget* {
+        QWidget* pane = f->PaneWidget(0, 1);
+        return pane ? pane->findChild<QComboBox*>(QStringLiteral("sourceName")) : nullptr;
+    });
+    return failures;
+}
+
+// ---- return to design -----------------------------------------------------------
+
+// A text typed at print time, so that printing starts data entry.
+void addTypedText()
+{
+    CElement* e = theElementList.CreateElement("CText");
+    e->Name = QStringLiteral("Batch");
+    e->DataSource = SourceKeyboard;
+    e->Prompt = QStringLiteral("Batch number of the goods in this case");
+    e->SetSampleData(nullptr, QStringLiteral("B-1"));
+    e->SetBounds(nullptr, {200, 400, 900, 520});
+}
+
+QPushButton* returnButton(CMainFrame* f)
+{
+    for (QPushButton* b : f->findChildren<QPushButton*>())
+        if (b->isVisible() &&
+            b->text() == platform::StringTable::text(63224)) // "Return to Label Design"
+            return b;
+    return nullptr;
+}
+
+int returnScenario()
+{
+    CMainFrame* f = frame();
+    CDesignView* view = f->GetDesignView();
+    addTypedText();
+    activate(f);
+    settle(300);
+    struct Shown
+    {
+        const char* how;
+        std::function<void()> show;
+    };
+    const Shown cases[] = {
+        {"magnified and scrolled",
+         [view] {
+             view->ZoomIn(QPoint(thePaper.GetLabelWidth() / 2, thePaper.GetLabelHeight() / 2));
+             view->ZoomIn(QPoint(thePaper.GetLabelWidth() / 2, thePaper.GetLabelHeight() / 2));
+             QScrollBar* bar = view->horizontalScrollBar();
+             bar->setValue(bar->value() + bar->maximum() / 4);
+         }},
+        {"whole, with the pointer over the label",
+         [view] {
+             view->OnViewWholeLabel();
+             QCursor::setPos(view->viewport()->mapToGlobal(view->DrawingArea().center()));
+         }},
+    };
+    for (const Shown& c : cases) {
+        const QString what = QStringLiteral("Return to Label Design (%1)").arg(c.how);
+        c.show();
+        settle(300);
+        const int zoom = view->Zoom(), mode = view->ZoomMode();
+        const QPoint origin = view->ViewportOrigin();
+        const int width = view->width();
+        f->Action(IdFilePrint)->trigger();
+        settle(500);
+        QPushButton* back = returnButton(f);
+        check(f->m_bDataEntryMode && back, what + QStringLiteral(": data entry started"));
+        if (!back)
+            continue;
+        clickThroughWindow(back, back->rect().center());
+        settle(800);
+        check(!f->m_bDataEntryMode, what + QStringLiteral(": back to design"));
+        if (mode == CDesignView::ZoomWholeLabel) {
+            // Whole as a fit now shows it (the elements' extents may have
+            // changed with the data entered), not scrolled away from it.
+            const int shownZoom = view->Zoom();
+            const QPoint shownOrigin = view->ViewportOrigin();
+            view->OnViewWholeLabel();
+            check(view->ZoomMode() == mode && shownZoom == view->Zoom() &&
+                      shownOrigin == view->ViewportOrigin(),
+                  what + QStringLiteral(": %1 % at (%2, %3), whole at %4 % at (%5, %6)")
+                             .arg(shownZoom)
+                             .arg(shownOrigin.x())
+                             .arg(shownOrigin.y())
+                             .arg(view->Zoom())
+                             .arg(view->ViewportOrigin().x())
+                             .arg(view->ViewportOrigin().y()));
+            continue;
+        }
+        check(view->Zoom() == zoom && view->ZoomMode() == mode && view->ViewportOrigin() == origin,
+              what + QStringLiteral(": zoom %1 % at (%2, %3) in a view %4 wide before, %5 % at "
+                                    "(%6, %7) in %8 after")
+                         .arg(zoom)
+                         .arg(origin.x())
+                         .arg(origin.y())
+                         .arg(width)
+                         .arg(view->Zoom())
+                         .arg(view->ViewportOrigin().x())
+                         .arg(view->ViewportOrigin().y())
+                         .arg(view->width()));
+    }
+    return failures;
+}
+
+// ---- rows -----------------------------------------------------------------------
+
+int rowsScenario()
+{
+    CMainFrame* f = frame();
+    addTypedText();
+    auto* note = static_cast<CText*>(theElementList.CreateElement("CText"));
+    note->Name = QStringLiteral("Note");
+    note->DataSource = SourceKeyboard;
+    note->Prompt = QStringLiteral("Note");
+    note->MaxLines = 3;
+    note->SetBounds(nullptr, {200, 600, 900, 800});
+    activate(f);
+    f->Action(IdFilePrint)->trigger();
+    settle(1000);
+    check(f->m_bDataEntryMode, QStringLiteral("data entry started"));
+    QWidget* pane = f->PaneWidget(0, 1);
+    const auto* rows = pane ? pane->findChild<CDataCtrl*>() : nullptr;
+    check(rows && rows->RowCount() >= 2,
+          QStringLiteral("the pane shows %1 rows").arg(rows ? rows->RowCount() : 0));
+    if (!rows)
+        return failures;
+    QWidget* top = f;
+    // What the user can see of the pane: the pane, its scroll area, the window.
+    QRect seen = QRect(pane->mapTo(top, QPoint(0, 0)), pane->size()) & top->rect();
+    for (QWidget* p = pane->parentWidget(); p && p != top; p = p->parentWidget())
+        seen &= QRect(p->mapTo(top, QPoint(0, 0)), p->size());
+    const QWidget* viewport = rows->viewport();
+    seen &= QRect(viewport->mapTo(top, QPoint(0, 0)), viewport->size());
+    for (QWidget* w : rows->Content()->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                                 qobject_cast<QComboBox*>(w)))
+            continue;
+        const QRect at(w->mapTo(top, QPoint(0, 0)), w->size());
+        check(seen.contains(at), QStringLiteral("the row box %1 (%2 wide at %3) lies in the "
+                                                "visible pane (%4 to %5)")
+                                     .arg(nameOf(w))
+                                     .arg(at.width())
+                                     .arg(at.left())
+                                     .arg(seen.left())
+                                     .arg(seen.right()));
+    }
+    crawl::LeaveDataEntry(f);
+    return failures;
+}
+
+int runScenario()
+{
+    if (scenario == QLatin1String("symbol"))
+        return symbolScenario();
+    if (scenario == QLatin1String("checkables"))
+        return checkablesScenario();
+    if (scenario == QLatin1String("help"))
+        return helpScenario();
+    if (scenario == QLatin1String("zoom"))
+        return zoomScenario();
+    if (scenario == QLatin1String("print-keys"))
+        return printKeysScenario();
+    if (scenario == QLatin1String("return"))
+        return returnScenario();
+    if (scenario == QLatin1String("rows"))
+        return rowsScenario();
+    return crawl::Fail(QStringLiteral("no scenario %1").arg(scenario));
+}
+
+void startScenario()
+{
+    crawl::StartWhen([] { return frame() && frame()->isVisible(); }, runScenario);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startScenario)
+
+int main(int argc, char** argv)
+{
+    home = crawl::PrivateHome();
+    if (home.isEmpty() || argc < 2)
+        return 2;
+    scenario = QString::fromLocal8Bit(argv[1]);
+    const QString label = home + QStringLiteral("/Sample.lab");
+    if (!QFile::copy(QStringLiteral(SAMPLE_LABEL), label))
+        return 2;
+    QFile::setPermissions(label, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray program(argv[0]), nosplash("-nosplash"), file(QFile::encodeName(label));
+    char* args[] = {program.data(), nosplash.data(), file.data(), nullptr};
+    RegisterDataEntryForm();
+    const int code = RunLabelProgram(3, args, {"tavelle", "the designer", DesignerFrames()});
+    return crawl::Status() != 0 ? crawl::Status() : code;
+}

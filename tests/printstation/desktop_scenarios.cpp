@@ -1,0 +1,144 @@
+// The print station as its main() starts it, under an X server of its own
+// (tests/support/menu_crawl.sh), on a folder of four labels: a click on the
+// second label of the file list with the mouse, then Down, End and Home on
+// the keyboard, all sent by the X server itself (xdotool) as a user's are.
+// After each the list's current label and the preview must follow. Prints one
+// line a check; exits 0 when every one passed.
+#include "app/frame_factory.h"
+#include "app/plakor.h"
+#include "app/program_main.h"
+#include "printstation/browse_view.h"
+#include "printstation/main_frame.h"
+#include "printstation/preview_pane.h"
+#include "printstation/print_frames.h"
+#include "support/command_crawl.h"
+#include "support/label_crawl.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+
+int failures = 0;
+QString folder;
+
+void check(bool ok, const QString& what)
+{
+    failures += crawl::Check(ok, what);
+}
+
+CMainFrame* frame()
+{
+    return crawl::MainFrameOf<CMainFrame>();
+}
+
+void settle(int ms)
+{
+    crawl::Settle(ms);
+}
+
+// The X server's own input: xdotool with these arguments.
+bool xdotool(const QStringList& args)
+{
+    const bool ran = QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+    settle(600);
+    return ran;
+}
+
+QAbstractItemView* fileList(CMainFrame* f)
+{
+    for (const char* name : {"FileIcons", "FileDetails"})
+        if (auto* v = f->findChild<QAbstractItemView*>(QLatin1String(name)); v && v->isVisible())
+            return v;
+    return nullptr;
+}
+
+int listKeysScenario()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::printf("skipped: xdotool is not installed\n");
+        return 0;
+    }
+    CMainFrame* f = frame();
+    f->activateWindow();
+    settle(500);
+    QAbstractItemView* list = fileList(f);
+    if (!list || !list->model() || list->model()->rowCount(list->rootIndex()) != 4) {
+        check(false, QStringLiteral("the list shows the folder's four labels"));
+        return failures;
+    }
+    const QAbstractItemModel* model = list->model();
+    const auto nameAt = [&](int row) {
+        return model->index(row, 0, list->rootIndex()).data().toString();
+    };
+    const auto shown = [f] {
+        return f->GetBrowseView()->Preview()->FieldText(CPreviewPane::IdFile);
+    };
+    const auto expect = [&](const QString& what, int row) {
+        const QString current = list->currentIndex().data().toString();
+        check(list->currentIndex().row() == row &&
+                  shown().startsWith(nameAt(row).section('.', 0, 0)),
+              QStringLiteral("%1: %2 is current and previewed (current %3, preview %4)")
+                  .arg(what, nameAt(row), current, shown()));
+    };
+
+    const QRect second = list->visualRect(model->index(1, 0, list->rootIndex()));
+    const QPoint at = list->viewport()->mapToGlobal(second.center());
+    check(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+          QStringLiteral("xdotool clicked"));
+    expect(QStringLiteral("a click on the second label"), 1);
+    const auto nameOf = [](const QWidget* w) {
+        return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                       w->objectName()
+                 : QStringLiteral("nothing");
+    };
+    check(QApplication::focusWidget() == list,
+          QStringLiteral("the list has the keyboard after the click (the focus is on %1, the "
+                         "active window %2)")
+              .arg(nameOf(QApplication::focusWidget()), nameOf(QApplication::activeWindow())));
+    const std::pair<const char*, int> keys[] = {{"Down", 2}, {"End", 3}, {"Home", 0}};
+    for (const auto& [key, row] : keys) {
+        xdotool({QStringLiteral("key"), QLatin1String(key)});
+        expect(QLatin1String(key), row);
+    }
+    return failures;
+}
+
+void startScenario()
+{
+    crawl::StartWhen([] { return frame() && frame()->isVisible(); }, listKeysScenario);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(startScenario)
+
+int main(int argc, char** argv)
+{
+    const QString home = crawl::PrivateHome();
+    if (home.isEmpty() || argc < 1)
+        return 2;
+    folder = home + QStringLiteral("/labels");
+    QDir().mkpath(folder);
+    for (const char* name : {"Apples.lab", "Beans.lab", "Carrots.lab", "Dates.lab"}) {
+        const QString label = folder + QLatin1Char('/') + QLatin1String(name);
+        if (!QFile::copy(QStringLiteral(SAMPLE_LABEL), label))
+            return 2;
+        QFile::setPermissions(label, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    QByteArray program(argv[0]), nosplash("-nosplash"),
+        file(QFile::encodeName(folder + QStringLiteral("/Apples.lab")));
+    char* args[] = {program.data(), nosplash.data(), file.data(), nullptr};
+    RegisterPrintStationDataEntry();
+    const int code =
+        RunLabelProgram(3, args, {"tavelle-print", "the print station", PrintStationFrames()});
+    return crawl::Status() != 0 ? crawl::Status() : code;
+}
