@@ -50,8 +50,12 @@ void StderrMessageSink::Report(const QString& text)
 
 int StderrMessageSink::show(const platform::Message& message)
 {
-    Report(message.text);
-    switch (message.style & 0x0F) {
+    const int buttons = message.style & 0x0F;
+    if (buttons == platform::MB_OK) {
+        Report(message.text);
+        m_lastReport = message.text.simplified();
+    }
+    switch (buttons) {
     case platform::MB_YESNO:
         return platform::IDNO;
     case platform::MB_OKCANCEL:
@@ -398,7 +402,11 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     // From here on the print system is asked: the print ends by its deadline.
     const PrintDeadline deadline(file);
     if (!document.OnOpenDocument(info.absoluteFilePath()))
-        return fail(file, QCoreApplication::translate("HeadlessRun", "the label cannot be read"));
+        return fail(file,
+                    sink.LastReport().isEmpty()
+                        ? QCoreApplication::translate("HeadlessRun", "the label cannot be read")
+                        : QCoreApplication::translate("HeadlessRun", "the label cannot be read: %1")
+                              .arg(sink.LastReport()));
     // Nobody is there to be asked whether to print without them.
     if (!AllElementsPrintable(theElementList))
         return fail(file, QCoreApplication::translate(

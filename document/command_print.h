@@ -45,12 +45,17 @@ public:
     StderrMessageSink(const StderrMessageSink&) = delete;
     StderrMessageSink& operator=(const StderrMessageSink&) = delete;
 
+    // A question is answered with its cautious choice and not written: the
+    // run's last line says what came of it.
     int show(const platform::Message& message) override;
     // Writes one line "<program>: <text>" to stderr.
     static void Report(const QString& text);
+    // The last message written (no question); empty when none was.
+    const QString& LastReport() const { return m_lastReport; }
 
 private:
     platform::MessageSink* m_previous;
+    QString m_lastReport;
 };
 
 // A command-line print ends by its deadline: a print system that takes calls and never
