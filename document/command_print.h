@@ -50,12 +50,13 @@ public:
     int show(const platform::Message& message) override;
     // Writes one line "<program>: <text>" to stderr.
     static void Report(const QString& text);
-    // The last message written (no question); empty when none was.
-    const QString& LastReport() const { return m_lastReport; }
+    // Why the run went wrong as far as it was told while this sink lived: the
+    // last line written, else what the last question stated before it asked
+    // (its first sentence); empty when neither.
+    QString LastReason() const;
 
 private:
     platform::MessageSink* m_previous;
-    QString m_lastReport;
 };
 
 // A command-line print ends by its deadline: a print system that takes calls and never

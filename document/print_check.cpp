@@ -57,6 +57,10 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
             if (codes[k] == SourceDatabase)
                 used.push_back({names[k], v->Name});
     }
+    // What the label prints; the key field only orders the records.
+    QStringList printed;
+    for (const auto& [field, reader] : used)
+        printed << field;
     if (!link.KeyField.isEmpty())
         used.push_back({link.KeyField, QCoreApplication::translate("PrintCheck", "the key field")});
     if (used.isEmpty())
@@ -98,9 +102,6 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
                                                "the file has no column \"%1\" (declared by the "
                                                "label's link)")
                        .arg(column);
-    QStringList printed;
-    for (const auto& [field, reader] : used)
-        printed << field;
     if (const QString damaged = DamagedFieldRefusal(link, printed); !damaged.isEmpty())
         missing << damaged;
     if (missing.isEmpty())
