@@ -62,55 +62,114 @@ QString DecodeDataText(const QByteArray& bytes, DataCodePage page)
     return out;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence at bytes[i] (a non-ASCII lead byte)
+// and its code point; 0 when the bytes there form none. A sequence the end
+// cuts short is valid when cut is set (with *truncated set).
+int utf8Sequence(const QByteArray& bytes, qsizetype i, bool cut, char32_t* code, bool* truncated)
+{
+    const qsizetype n = bytes.size();
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    int follow = 0;
+    char32_t min = 0;
+    char32_t c = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        follow = 1;
+        min = 0x80;
+        c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        follow = 2;
+        min = 0x800;
+        c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        follow = 3;
+        min = 0x10000;
+        c = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + follow >= n) {
+        // The character runs past the end.
+        if (!cut)
+            return 0;
+        for (qsizetype k = i + 1; k < n; ++k)
+            if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80)
+                return 0;
+        *truncated = true;
+        return int(n - i);
+    }
+    for (int k = 1; k <= follow; ++k) {
+        const auto f = static_cast<unsigned char>(bytes[i + k]);
+        if ((f & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (f & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    *code = c;
+    return follow + 1;
+}
+
+} // namespace
+
 bool LooksLikeUtf8(const QByteArray& bytes, bool cut)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return true;
-    bool nonAscii = false;
+    // Non-ASCII bytes in valid sequences against those in none.
+    qsizetype valid = 0;
+    qsizetype invalid = 0;
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n;) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;
         }
-        int follow = 0;
-        char32_t min = 0;
-        char32_t c = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            follow = 1;
-            min = 0x80;
-            c = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            follow = 2;
-            min = 0x800;
-            c = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            follow = 3;
-            min = 0x10000;
-            c = b & 0x07;
+        char32_t code = 0;
+        bool truncated = false;
+        const int length = utf8Sequence(bytes, i, cut, &code, &truncated);
+        if (length == 0) {
+            ++invalid;
+            ++i;
         } else {
-            return false;
+            valid += length;
+            i += length;
         }
-        if (i + follow >= n) {
-            // The character runs past the end.
-            if (!cut)
-                return false;
-            for (qsizetype k = i + 1; k < n; ++k)
-                if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80)
-                    return false;
-            return true;
-        }
-        for (int k = 1; k <= follow; ++k) {
-            const auto f = static_cast<unsigned char>(bytes[i + k]);
-            if ((f & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (f & 0x3F);
-        }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        nonAscii = true;
-        i += follow + 1;
     }
-    return nonAscii;
+    return valid > invalid;
+}
+
+QString DecodeUtf8(const QByteArray& bytes, QVector<qsizetype>* damaged)
+{
+    const qsizetype start = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    QString out;
+    out.reserve(bytes.size() - start);
+    const qsizetype n = bytes.size();
+    for (qsizetype i = start; i < n;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            out += QChar(char16_t(b));
+            ++i;
+            continue;
+        }
+        char32_t code = 0;
+        bool truncated = false;
+        const int length = utf8Sequence(bytes, i, false, &code, &truncated);
+        if (length == 0) {
+            if (damaged)
+                damaged->push_back(out.size());
+            out += QChar(QChar::ReplacementCharacter);
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            out += QChar(QChar::highSurrogate(code));
+            out += QChar(QChar::lowSurrogate(code));
+        } else {
+            out += QChar(char16_t(code));
+        }
+        i += length;
+    }
+    return out;
 }

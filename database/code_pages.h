@@ -14,8 +14,18 @@ enum class DataCodePage
 
 QString DecodeDataText(const QByteArray& bytes, DataCodePage page);
 
+#include <QVector>
+
 // Whether bytes are UTF-8 text that only UTF-8 reads right: they hold a
-// byte-order mark, or are valid UTF-8 with at least one non-ASCII
-// character. cut: the bytes may end inside a character (a file's first
-// part), which then still counts as valid.
+// byte-order mark, or they hold non-ASCII characters and most of their
+// non-ASCII bytes form valid UTF-8 sequences (a few damaged bytes do not make
+// a UTF-8 file another code page). Overlong forms, encoded surrogates and
+// values past U+10FFFF are not valid; pure ASCII reads the same in every set
+// and is not called UTF-8. cut: the bytes may end inside a character (a
+// file's first part), which then still counts as valid.
 bool LooksLikeUtf8(const QByteArray& bytes, bool cut = false);
+
+// Bytes read as UTF-8 (a leading byte-order mark dropped): every byte of an
+// invalid sequence becomes U+FFFD. damaged, when given, receives the
+// positions in the result of those replacement characters, in order.
+QString DecodeUtf8(const QByteArray& bytes, QVector<qsizetype>* damaged = nullptr);

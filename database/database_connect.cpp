@@ -9,10 +9,12 @@
 #include "odbc_sources.h"
 #include "option_list_link.h"
 #include "schema_ini.h"
+#include "source_notes.h"
 #include "source_reader.h"
 #include "sql_connection.h"
 
 #include "model/database_service.h"
+#include "platform/messages.h"
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>
@@ -331,6 +333,9 @@ bool CDatabaseLink::Connect(const QString& path, bool readOnly)
     Opened o = oleDb ? openConnectionString(path, readOnly) : openFileSource(*this, path, readOnly);
     if (o.connection) {
         AttachConnection(std::move(o.connection));
+        // Damaged bytes read as U+FFFD: the user hears where, once.
+        if (const QString warning = DamagedBytesWarning(*this); !warning.isEmpty())
+            platform::ShowMessageText(warning, platform::MB_OK | platform::MB_ICONWARNING);
         return true;
     }
     if (!ReportMissingProvider(o.missing))

@@ -63,6 +63,24 @@ bool fileLooksUtf8(const QString& path)
     return LooksLikeUtf8(head, file.size() > head.size());
 }
 
+// The delimiter the file's first line uses most of tab, ';', ',' and '|';
+// none when it holds none of them.
+char delimiterOfFirstLine(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = file.readLine(64 * 1024);
+    char best = 0;
+    qsizetype most = 0;
+    for (const char c : {'\t', ';', ',', '|'})
+        if (const qsizetype n = line.count(c); n > most) {
+            best = c;
+            most = n;
+        }
+    return best;
+}
+
 } // namespace
 
 QStringList TextCharacterSetNames()
@@ -224,9 +242,13 @@ void CDbasePage4::initializePage()
     if (m_schemaRead != m_link.Path) {
         m_schemaRead = m_link.Path;
         bool charSetNamed = false;
-        m_link.ReadSchemaIni(&charSetNamed);
+        const bool declared = m_link.ReadSchemaIni(&charSetNamed);
         if (!charSetNamed && m_link.TextCharSet == TEXT_CHARSET_ANSI && fileLooksUtf8(m_link.Path))
             m_link.TextCharSet = TEXT_CHARSET_UTF8;
+        // Without a section the delimiter is proposed as the character set is.
+        if (!declared)
+            if (const char found = delimiterOfFirstLine(m_link.Path))
+                m_link.TextDelimiter = found;
     }
     const char c = m_link.TextDelimiter;
     const Delimiter d = c == '\t'  ? Tab

@@ -191,6 +191,7 @@ bool StagingArea::Import(SourceFileReader& reader, const ConnectionSource& sourc
                 SqliteStagingSink sink(db);
                 ok = reader.Read(source, sink, error);
                 sink.Finish();
+                m_notes = sink.notes;
                 if (ok && !db.commit()) {
                     ok = false;
                     if (error)

@@ -4,6 +4,7 @@
 
 #include "connection_source.h"
 
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -32,11 +33,29 @@ struct StagedColumn
 // text.
 QString StagingDeclaredType(const QString& typeWord);
 
+// What a reader found that the staged values alone do not show.
+struct SourceNotes
+{
+    // The file's first line (1 = the first) holding bytes that are no text
+    // of its character set, read as U+FFFD; 0 when none.
+    int firstDamagedLine = 0;
+    // Per staged column, the first line where its value holds such bytes.
+    QVector<QPair<QString, int>> damagedColumns;
+    // Declared columns the file's header row does not give.
+    QStringList missingColumns;
+    // Why the file's lines read as one field each: it is separated by
+    // another delimiter (both named); empty when not.
+    QString delimiterMismatch;
+};
+
 // Where a file reader puts what it read: tables, each a list of columns and
 // then its rows. A false answer ends the reading; the text says why.
 class StagingSink
 {
 public:
+    // What the reader noted beside the rows.
+    SourceNotes notes;
+
     virtual ~StagingSink() = default;
     virtual bool BeginTable(const QString& name, const QVector<StagedColumn>& columns,
                             QString* error) = 0;
@@ -80,9 +99,12 @@ public:
     bool Import(SourceFileReader& reader, const ConnectionSource& source, QString* error);
     QString Folder() const;
     QString DatabaseFile() const;
+    // What the reader noted in the last Import.
+    const SourceNotes& Notes() const { return m_notes; }
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
+    SourceNotes m_notes;
 };
 
 // Removes the staging folders in folder (the temporary folder when empty)

@@ -71,6 +71,8 @@ public:
     QSqlDatabase Database() const;
     // The folder of the staged copy; empty for a database opened directly.
     QString StagingFolder() const;
+    // The staged copy; null for a database opened directly.
+    const StagingArea* Staging() const { return m_staging.get(); }
     // The tables and views, in the driver's order.
     QStringList Tables() const;
     // A data store's read-write connection; queries stay on Database(). An

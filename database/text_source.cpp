@@ -123,32 +123,102 @@ bool parseDateTime(const QString& t, QDateTime* value)
     return true;
 }
 
-QString decodeText(const QByteArray& bytes, int characterSet, bool detectUtf8)
+// Whether a value reads back unchanged once it is a number: an optional
+// minus, digits without a leading zero, and at most six decimals without a
+// trailing zero, 15 digits in all. Leading zeros, a plus sign, spaces,
+// exponents and longer numbers are lost in a number and keep a column text.
+bool keptAsNumber(const QString& value)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (characterSet == 2 || (detectUtf8 && LooksLikeUtf8(bytes)))
-        return QString::fromUtf8(bytes);
+    const qsizetype n = value.size();
+    qsizetype i = value.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype start = i;
+    int digits = 0;
+    while (i < n && value[i].isDigit() && value[i].unicode() < 0x80) {
+        ++i;
+        ++digits;
+    }
+    const qsizetype whole = i - start;
+    if (whole == 0 || (whole > 1 && value[start] == QLatin1Char('0')))
+        return false;
+    bool zero = whole == 1 && value[start] == QLatin1Char('0');
+    if (i < n && value[i] == QLatin1Char('.')) {
+        ++i;
+        const qsizetype fraction = i;
+        while (i < n && value[i].isDigit() && value[i].unicode() < 0x80) {
+            zero = zero && value[i] == QLatin1Char('0');
+            ++i;
+            ++digits;
+        }
+        if (i == fraction || i - fraction > 6 || value[i - 1] == QLatin1Char('0'))
+            return false;
+    }
+    // "-0" prints as 0.
+    return i == n && digits <= 15 && !(zero && start == 1);
+}
+
+// The text of the file: a UTF-8 byte-order mark means UTF-8, else the
+// character set decides; undeclared bytes that look like UTF-8 are UTF-8.
+// damaged receives where bytes that are no UTF-8 stand (as U+FFFD).
+QString decodeText(const QByteArray& bytes, int characterSet, bool detectUtf8,
+                   QVector<qsizetype>* damaged)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF") || characterSet == 2 ||
+        (detectUtf8 && LooksLikeUtf8(bytes)))
+        return DecodeUtf8(bytes, damaged);
     if (characterSet == 1)
         return DecodeDataText(bytes, DataCodePage::Oem437);
     return platform::CodePage::decode(bytes);
 }
 
+// One record of the file: its fields, the line it starts on (1 = the first)
+// and the fields holding damaged bytes.
+struct TextRecord
+{
+    QStringList fields;
+    int line = 0;
+    QList<qsizetype> damaged;
+};
+
 // The records of the text, each a list of fields; blank lines give none. A
 // record of more than kMaxTextColumns fields or kMaxTextLineChars characters
-// stops the reading: no records, and refusal says which limit.
-QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString* refusal)
+// stops the reading: no records, and refusal says which limit. damaged: the
+// sorted positions of characters that stand for damaged bytes.
+QVector<TextRecord> splitRecords(const QString& text, QChar delimiter,
+                                 const QVector<qsizetype>& damaged, QString* refusal)
 {
-    QVector<QStringList> records;
-    QStringList record;
+    QVector<TextRecord> records;
+    TextRecord record;
     QString field;
+    bool fieldDamaged = false;
     bool quoted = false;    // inside a quoted field
     bool fieldStart = true; // nothing of the field read yet
     bool lineHasData = false;
     const qsizetype n = text.size();
+    // The line of a position, counted on from the last one asked for.
+    qsizetype counted = 0;
+    int line = 1;
+    auto lineAt = [&](qsizetype pos) {
+        for (; counted < pos; ++counted) {
+            const QChar c = text.at(counted);
+            if (c == QLatin1Char('\n') ||
+                (c == QLatin1Char('\r') &&
+                 (counted + 1 >= n || text.at(counted + 1) != QLatin1Char('\n'))))
+                ++line;
+        }
+        return line;
+    };
+    auto add = [&](qsizetype i, QChar c) {
+        if (c == QChar(QChar::ReplacementCharacter) &&
+            std::binary_search(damaged.cbegin(), damaged.cend(), i))
+            fieldDamaged = true;
+        field += c;
+    };
     auto endField = [&] {
-        record << field;
+        if (fieldDamaged)
+            record.damaged << record.fields.size();
+        record.fields << field;
         field.clear();
+        fieldDamaged = false;
         fieldStart = true;
     };
     auto endRecord = [&] {
@@ -156,8 +226,9 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString*
             endField();
             records << record;
         }
-        record.clear();
+        record = TextRecord();
         field.clear();
+        fieldDamaged = false;
         fieldStart = true;
         lineHasData = false;
     };
@@ -166,7 +237,7 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString*
         const QChar c = text.at(i);
         const bool lineEnd = !quoted && (c == QLatin1Char('\r') || c == QLatin1Char('\n'));
         if ((i - recordStart >= kMaxTextLineChars && !lineEnd) ||
-            record.size() >= kMaxTextColumns) {
+            record.fields.size() >= kMaxTextColumns) {
             *refusal = i - recordStart >= kMaxTextLineChars
                            ? QCoreApplication::translate("TextSourceReader",
                                                          "a line is longer than 16 MiB.")
@@ -184,7 +255,7 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString*
                     quoted = false;
                 }
             } else {
-                field += c;
+                add(i, c);
             }
             continue;
         }
@@ -195,6 +266,8 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString*
             recordStart = i + 1;
             continue;
         }
+        if (!lineHasData)
+            record.line = lineAt(i);
         lineHasData = true;
         if (c == delimiter) {
             endField();
@@ -202,11 +275,11 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString*
             quoted = true;
             fieldStart = false;
         } else {
-            field += c;
+            add(i, c);
             fieldStart = false;
         }
     }
-    if (record.size() >= kMaxTextColumns) {
+    if (record.fields.size() >= kMaxTextColumns) {
         *refusal =
             QCoreApplication::translate("TextSourceReader", "a line has more than %1 fields.")
                 .arg(kMaxTextColumns);
@@ -214,6 +287,66 @@ QVector<QStringList> splitRecords(const QString& text, QChar delimiter, QString*
     }
     endRecord();
     return records;
+}
+
+// A delimiter as the user reads it.
+QString delimiterName(QChar c)
+{
+    if (c == QLatin1Char('\t'))
+        return QCoreApplication::translate("TextSourceReader", "tabs");
+    if (c == QLatin1Char(' '))
+        return QCoreApplication::translate("TextSourceReader", "spaces");
+    return QStringLiteral("'%1'").arg(c);
+}
+
+// When every record read as one field and every one of them holds the same
+// number of one other delimiter, that delimiter; else a null character. A
+// file of one column whose values hold the character now and then keeps
+// being read as it is.
+QChar otherDelimiter(const QVector<TextRecord>& records, QChar declared)
+{
+    if (records.size() < 2)
+        return QChar();
+    for (const TextRecord& r : records)
+        if (r.fields.size() != 1)
+            return QChar();
+    for (const char candidate : {';', ',', '\t', '|'}) {
+        const QChar c = QLatin1Char(candidate);
+        if (c == declared)
+            continue;
+        const qsizetype count = records.first().fields.first().count(c);
+        if (count == 0)
+            continue;
+        bool same = true;
+        for (int r = 1; r < records.size() && r < kScanRows + 1 && same; ++r)
+            same = records[r].fields.first().count(c) == count;
+        if (same)
+            return c;
+    }
+    return QChar();
+}
+
+// Whether every declared name is a field of the header (letter case
+// ignored, each once); *at then gives each declared column's field.
+bool headerHoldsNames(const QStringList& header, const QVector<StagedColumn>& declared,
+                      QVector<qsizetype>* at)
+{
+    QVector<qsizetype> found;
+    for (const StagedColumn& c : declared) {
+        qsizetype index = -1;
+        for (qsizetype i = 0; i < header.size(); ++i) {
+            if (header[i].trimmed().compare(c.name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (index >= 0)
+                return false; // a name given twice says nothing
+            index = i;
+        }
+        if (index < 0)
+            return false;
+        found << index;
+    }
+    *at = found;
+    return true;
 }
 
 } // namespace
@@ -275,9 +408,12 @@ QString GuessTextType(const QStringList& values)
         qlonglong v = 0;
         double d = 0;
         QDateTime dt;
-        isLong = isLong && parseInteger(t, std::numeric_limits<qint32>::min(),
-                                        std::numeric_limits<qint32>::max(), &v);
-        isDouble = isDouble && parseDouble(t, &d);
+        // A number is offered only where it prints the value as written.
+        const bool kept = keptAsNumber(value);
+        isLong = isLong && kept &&
+                 parseInteger(t, std::numeric_limits<qint32>::min(),
+                              std::numeric_limits<qint32>::max(), &v);
+        isDouble = isDouble && kept && parseDouble(t, &d);
         isDate = isDate && parseDateTime(t, &dt);
     }
     if (!any)
@@ -306,28 +442,80 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
                         .arg(table),
                     error);
     QString refusal;
-    QVector<QStringList> records = splitRecords(
-        decodeText(bytes, format.characterSet, format.detectUtf8), delimiter, &refusal);
+    QVector<qsizetype> damaged;
+    QVector<TextRecord> records =
+        splitRecords(decodeText(bytes, format.characterSet, format.detectUtf8, &damaged), delimiter,
+                     damaged, &refusal);
     if (!refusal.isEmpty())
         return fail(QCoreApplication::translate("TextSourceReader", "%1 is refused: %2")
                         .arg(table, refusal),
                     error);
+    SourceNotes& notes = sink.notes;
+    notes = SourceNotes();
+    // Lines of one field that all hold another delimiter as often: the file
+    // is separated by that one, and read with this one it gives no fields.
+    // Read all the same (the connection wizard connects before its format
+    // page); a print refuses it.
+    if (const QChar other = otherDelimiter(records, delimiter); !other.isNull())
+        notes.delimiterMismatch =
+            QCoreApplication::translate("TextSourceReader",
+                                        "the file is separated by %1, the label reads %2")
+                .arg(delimiterName(other), delimiterName(delimiter));
+    for (const TextRecord& r : records)
+        if (!r.damaged.isEmpty()) {
+            notes.firstDamagedLine = r.line;
+            break;
+        }
 
-    QStringList header;
+    TextRecord header;
     if (format.header && !records.isEmpty())
         header = records.takeFirst();
 
     QVector<StagedColumn> columns;
+    // The field each column is read from; -1 for none.
+    QVector<qsizetype> fieldOf;
     if (!format.columns.isEmpty()) {
         for (const auto& c : format.columns)
             columns.push_back({c.first, c.second});
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            fieldOf << i;
+        if (format.header && !header.fields.isEmpty()) {
+            // A header holding the declared names is read by name; one that
+            // names them otherwise stays positional, the declared names
+            // winning. A header that ends before the declared columns lacks
+            // those past its end, or, when it names only declared columns,
+            // those it does not name.
+            QVector<qsizetype> at;
+            if (headerHoldsNames(header.fields, columns, &at)) {
+                fieldOf = at;
+            } else if (header.fields.size() < columns.size()) {
+                QVector<StagedColumn> named;
+                for (const QString& h : std::as_const(header.fields))
+                    named.push_back({h.trimmed(), QString()});
+                QStringList declared;
+                for (const StagedColumn& c : std::as_const(columns))
+                    declared << c.name;
+                QVector<qsizetype> inDeclared;
+                if (headerHoldsNames(declared, named, &inDeclared)) {
+                    fieldOf.fill(-1);
+                    for (qsizetype h = 0; h < inDeclared.size(); ++h)
+                        fieldOf[inDeclared[h]] = h;
+                    for (qsizetype i = 0; i < columns.size(); ++i)
+                        if (fieldOf[i] < 0)
+                            notes.missingColumns << columns[i].name;
+                } else {
+                    for (qsizetype i = header.fields.size(); i < columns.size(); ++i)
+                        notes.missingColumns << columns[i].name;
+                }
+            }
+        }
     } else {
-        qsizetype count = header.size();
-        for (const QStringList& r : records)
-            count = std::max(count, r.size());
+        qsizetype count = header.fields.size();
+        for (const TextRecord& r : records)
+            count = std::max(count, r.fields.size());
         QSet<QString> used;
         for (qsizetype i = 0; i < count; ++i) {
-            QString name = i < header.size() ? header[i].trimmed() : QString();
+            QString name = i < header.fields.size() ? header.fields[i].trimmed() : QString();
             const QString fallback = QStringLiteral("F%1").arg(i + 1);
             if (name.isEmpty() || used.contains(name.toLower()))
                 name = fallback;
@@ -337,8 +525,9 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
             used.insert(name.toLower());
             QStringList sample;
             for (int r = 0; r < records.size() && r < kScanRows; ++r)
-                sample << records[r].value(i);
+                sample << records[r].fields.value(i);
             columns.push_back({name, GuessTextType(sample)});
+            fieldOf << i;
         }
     }
     if (columns.isEmpty())
@@ -354,10 +543,20 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
     if (!sink.BeginTable(table, columns, error))
         return false;
     QVariantList row;
-    for (const QStringList& r : records) {
+    for (const TextRecord& r : std::as_const(records)) {
         row.clear();
-        for (qsizetype i = 0; i < columns.size(); ++i)
-            row << ConvertTextValue(r.value(i), columns[i].type);
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const qsizetype field = fieldOf[i];
+            row << (field < 0 ? QVariant()
+                              : ConvertTextValue(r.fields.value(field), columns[i].type));
+            if (field >= 0 && r.damaged.contains(field)) {
+                const auto known = std::find_if(
+                    notes.damagedColumns.cbegin(), notes.damagedColumns.cend(),
+                    [&](const QPair<QString, int>& d) { return d.first == columns[i].name; });
+                if (known == notes.damagedColumns.cend())
+                    notes.damagedColumns.push_back({columns[i].name, r.line});
+            }
+        }
         if (!sink.AddRow(row, error))
             return false;
     }

@@ -27,7 +27,19 @@
 #include <mutex>
 #include <thread>
 
-StderrMessageSink::StderrMessageSink() : m_previous(platform::setMessageSink(this)) {}
+namespace {
+
+// What the headless run was last told (StderrMessageSink::LastReason).
+QString theLastReport;
+QString theLastQuestion;
+
+} // namespace
+
+StderrMessageSink::StderrMessageSink() : m_previous(platform::setMessageSink(this))
+{
+    theLastReport.clear();
+    theLastQuestion.clear();
+}
 
 StderrMessageSink::~StderrMessageSink()
 {
@@ -42,6 +54,7 @@ void StderrMessageSink::Report(const QString& text)
     QString line = text.trimmed();
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    theLastReport = line;
     const QByteArray bytes =
         (program + QStringLiteral(": ") + line + QLatin1Char('\n')).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
@@ -50,8 +63,12 @@ void StderrMessageSink::Report(const QString& text)
 
 int StderrMessageSink::show(const platform::Message& message)
 {
-    Report(message.text);
-    switch (message.style & 0x0F) {
+    const int buttons = message.style & 0x0F;
+    if (buttons == platform::MB_OK)
+        Report(message.text);
+    else
+        theLastQuestion = message.text.simplified();
+    switch (buttons) {
     case platform::MB_YESNO:
         return platform::IDNO;
     case platform::MB_OKCANCEL:
@@ -63,6 +80,15 @@ int StderrMessageSink::show(const platform::Message& message)
     default:
         return platform::IDOK;
     }
+}
+
+QString StderrMessageSink::LastReason() const
+{
+    if (!theLastReport.isEmpty())
+        return theLastReport;
+    // "Unable to re-create link to data source 'x'. ... Continue template load ?"
+    const qsizetype end = theLastQuestion.indexOf(QLatin1String(". "));
+    return end > 0 ? theLastQuestion.left(end) : QString();
 }
 
 PrintDeadline::PrintDeadline(const QString& file, std::chrono::seconds limit)
@@ -398,7 +424,11 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     // From here on the print system is asked: the print ends by its deadline.
     const PrintDeadline deadline(file);
     if (!document.OnOpenDocument(info.absoluteFilePath()))
-        return fail(file, QCoreApplication::translate("HeadlessRun", "the label cannot be read"));
+        return fail(file,
+                    sink.LastReason().isEmpty()
+                        ? QCoreApplication::translate("HeadlessRun", "the label cannot be read")
+                        : QCoreApplication::translate("HeadlessRun", "the label cannot be read: %1")
+                              .arg(sink.LastReason()));
     // Nobody is there to be asked whether to print without them.
     if (!AllElementsPrintable(theElementList))
         return fail(file, QCoreApplication::translate(

@@ -45,9 +45,15 @@ public:
     StderrMessageSink(const StderrMessageSink&) = delete;
     StderrMessageSink& operator=(const StderrMessageSink&) = delete;
 
+    // A question is answered with its cautious choice and not written: the
+    // run's last line says what came of it.
     int show(const platform::Message& message) override;
     // Writes one line "<program>: <text>" to stderr.
     static void Report(const QString& text);
+    // Why the run went wrong as far as it was told while this sink lived: the
+    // last line written, else what the last question stated before it asked
+    // (its first sentence); empty when neither.
+    QString LastReason() const;
 
 private:
     platform::MessageSink* m_previous;

@@ -1,10 +1,12 @@
 #include "document/print_check.h"
 
 #include "database/database_link.h"
+#include "database/source_notes.h"
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
 #include "platform/messages.h"
+#include "variables/inc_number.h"
 #include "variables/variable.h"
 
 #include <QCoreApplication>
@@ -34,6 +36,9 @@ bool ConfirmPrintingUnprintable(const CElementList& list)
 QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
                               const CVariableList& variables)
 {
+    // A serial number the store lacks would print blank.
+    if (const QString counter = MissingSerialCounter(variables); !counter.isEmpty())
+        return counter;
     if (link.LinkType != LINK_DATA_SOURCE)
         return {};
     // (field, what reads it)
@@ -52,6 +57,10 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
             if (codes[k] == SourceDatabase)
                 used.push_back({names[k], v->Name});
     }
+    // What the label prints; the key field only orders the records.
+    QStringList printed;
+    for (const auto& [field, reader] : used)
+        printed << field;
     if (!link.KeyField.isEmpty())
         used.push_back({link.KeyField, QCoreApplication::translate("PrintCheck", "the key field")});
     if (used.isEmpty())
@@ -61,6 +70,10 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
                    "PrintCheck",
                    "The label's data cannot be read: the database %1 is not connected.")
             .arg(link.GetDisplayPath());
+    // A file read with the wrong delimiter lacks every field but the first.
+    if (const QString delimiter = DelimiterMismatch(link); !delimiter.isEmpty())
+        return QCoreApplication::translate("PrintCheck", "The label's data cannot be read: %1.")
+            .arg(delimiter);
     // Listed without the key field's order: a key field the data lacks
     // would fail the statement and be reported on its own.
     const QString key = link.KeyField;
@@ -82,6 +95,15 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
         if (!missing.contains(entry))
             missing << entry;
     }
+    // A text file whose header row ends before the declared columns: the
+    // columns cannot be told apart.
+    for (const QString& column : MissingDeclaredColumns(link))
+        missing << QCoreApplication::translate("PrintCheck",
+                                               "the file has no column \"%1\" (declared by the "
+                                               "label's link)")
+                       .arg(column);
+    if (const QString damaged = DamagedFieldRefusal(link, printed); !damaged.isEmpty())
+        missing << damaged;
     if (missing.isEmpty())
         return {};
     return QCoreApplication::translate("PrintCheck", "The label's data cannot be read: %1.")

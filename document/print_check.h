@@ -19,8 +19,10 @@ bool ConfirmPrintingUnprintable(const CElementList& list);
 
 // Why the label's data cannot be read from its data source link: the
 // fields the label reads (elements, variables, the key field) that the
-// link's record set does not hold, each named with what reads it, or the
-// link not being connected. Empty for a label without a data source link or
+// link's record set does not hold, each named with what reads it, the
+// declared columns its text file lacks, a field it reads holding damaged
+// bytes, or the link not being connected; before these, a serial-number
+// counter the store lacks. Empty for a label without a data source link or
 // when every field is there.
 QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
                               const CVariableList& variables);

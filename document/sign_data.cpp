@@ -320,6 +320,20 @@ void storeObjects(platform::Archive& ar, LabelObjects& label,
     rowDone(CSignData::RowPageLabels);
 }
 
+// Why a label file could not be read: one that ends before its parts are
+// read is damaged (cut short), anything else is a format not read here.
+void reportUnreadable(const std::exception& e)
+{
+    const auto* archive = dynamic_cast<const platform::ArchiveError*>(&e);
+    if (archive && (archive->cause() == platform::ArchiveError::EndOfFile ||
+                    archive->cause() == platform::ArchiveError::BadCount))
+        platform::ShowMessageText(
+            QCoreApplication::translate("CSignData", "The file is damaged or incomplete"),
+            platform::MB_ICONERROR);
+    else
+        platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
+}
+
 // Reads a label file's rows into label, from the version on. A version
 // outside the range read is reported and refused.
 void readLabel(platform::Archive& ar, LoadedLabel& label, PriceFormatMerge& formats,
@@ -584,8 +598,8 @@ bool CSignData::OnOpenDocument(const QString& path)
                 platform::StringTable::text(kCannotOpen),
                 {QDir::toNativeSeparators(path), platform::StringTable::text(kObjectUnreadable)}),
             platform::MB_ICONERROR);
-    } catch (const std::exception&) {
-        platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
+    } catch (const std::exception& e) {
+        reportUnreadable(e);
     }
     if (!loaded) {
         // What was read is gone with the objects it was read into: a clean
@@ -764,8 +778,8 @@ bool CLabelCopy::Read(const QString& path)
     } catch (const std::bad_alloc&) {
         platform::ShowMessage(kInsufficientMemory);
         return false;
-    } catch (const std::exception&) {
-        platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
+    } catch (const std::exception& e) {
+        reportUnreadable(e);
         return false;
     }
     d = std::move(impl);

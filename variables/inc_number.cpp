@@ -7,6 +7,7 @@
 #include "model/paper_service.h"
 #include "model/printer_service.h"
 #include "model/template_writer.h"
+#include "platform/messages.h"
 #include "variables/serial_num_store.h"
 
 #include <QCoreApplication>
@@ -981,6 +982,20 @@ QString CIncNumber::advanceTimes(QString value, std::uint64_t times) const
     return value;
 }
 
+namespace {
+
+QString missingCounterText(const CIncNumber& inc)
+{
+    return QCoreApplication::translate(
+               "CIncNumber",
+               "The serial number \"%1\" that \"%2\" starts from is not in the serial-number "
+               "store of this user, so the label is not printed. Set its next number on the "
+               "Start Value page of \"%2\" (Serial Number, Next Number).")
+        .arg(inc.StartName, inc.Name);
+}
+
+} // namespace
+
 // A serial number is taken, not read: before the data set is output the
 // store's own value is taken under its lock and the value after it written
 // back, so two programs never print the same number and a crash leaves a
@@ -1008,6 +1023,13 @@ bool CIncNumber::PrepareLabel()
             [this, advances](const QString& from) { return advanceTimes(from, advances); }, &taken,
             &left))
         return false;
+    if (taken.isEmpty()) {
+        // No counter and no number to go on from: a label without its
+        // serial number is not output.
+        platform::ShowMessageText(missingCounterText(*this),
+                                  platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
     if (repeating) {
         m_nextTaken = taken == after ? QString() : taken;
     } else if (taken != CurrentValue) {
@@ -1018,6 +1040,21 @@ bool CIncNumber::PrepareLabel()
     m_takenUpTo = left;
     m_takenLeft = sets - 1;
     return true;
+}
+
+QString MissingSerialCounter(const CVariableList& variables)
+{
+    for (int i = 0; i < variables.GetCount(); ++i) {
+        const auto* inc = dynamic_cast<const CIncNumber*>(variables.GetAt(i));
+        if (!inc || inc->StartSource != CIncNumber::sourceSerialNumber ||
+            !theDataNodeMap.IsVariableUsed(inc))
+            continue;
+        theSerialNumStore.Refresh(inc->StartName);
+        if (!inc->StartName.isEmpty() && theSerialNumStore.Contains(inc->StartName))
+            continue;
+        return missingCounterText(*inc);
+    }
+    return {};
 }
 
 void CIncNumber::AdvanceLabel()

@@ -54,15 +54,16 @@ void CDataMatrix::Rebuild()
         return;
     }
     QByteArray bytes;
-    int columns = 0, rows = 0;
-    if (!TranslatedData(bytes) || !DM_GetSymbolSize(Params, bytes, &columns, &rows)) {
+    int columns = 0, rows = 0, eci = 0;
+    // GS1 data ("~1" first) takes no other set: the generator refuses it.
+    if (!TranslatedData(bytes, &eci) || !DM_GetSymbolSize(Params, bytes, &columns, &rows, eci)) {
         RenderInvalid();
         return;
     }
     const int m = ModuleDots(XDimension, GetLengthDpi());
     std::vector<unsigned char> bits;
     try {
-        if (!DM_MakeSymbolBits(Params, bytes, columns, rows, bits)) {
+        if (!DM_MakeSymbolBits(Params, bytes, columns, rows, bits, eci)) {
             RenderInvalid();
             return;
         }

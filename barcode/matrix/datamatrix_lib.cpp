@@ -24,7 +24,8 @@ constexpr std::array<SymbolSize, 30> kSizes{{
 }};
 
 // The symbol for data and params; not ok when the generator cannot make it.
-matrix::ModuleRows encodeUncached(const tagDATAMATRIXPARAMS& params, const QByteArray& data)
+matrix::ModuleRows encodeUncached(const tagDATAMATRIXPARAMS& params, const QByteArray& data,
+                                  int eci)
 {
     if (params.eccType != kEcc200)
         return {};
@@ -34,6 +35,7 @@ matrix::ModuleRows encodeUncached(const tagDATAMATRIXPARAMS& params, const QByte
     matrix::ZintRequest request;
     request.symbology = matrix::ZintRequest::DataMatrix;
     request.option2 = index;
+    request.eci = eci;
     QByteArray text = data;
     if (data.startsWith("~1")) {
         if (!gs1::SplitToBracketed(data, QByteArrayLiteral("~1"), text))
@@ -50,16 +52,18 @@ matrix::ModuleRows encodeUncached(const tagDATAMATRIXPARAMS& params, const QByte
 
 // The size query and the bits of one build ask for the same symbol; the
 // last one made is kept.
-const matrix::ModuleRows& encode(const tagDATAMATRIXPARAMS& params, const QByteArray& data)
+const matrix::ModuleRows& encode(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int eci)
 {
     thread_local tagDATAMATRIXPARAMS lastParams;
     thread_local QByteArray lastData;
+    thread_local int lastEci = 0;
     thread_local matrix::ModuleRows last;
     thread_local bool have = false;
-    if (!have || !(lastParams == params) || lastData != data) {
-        last = encodeUncached(params, data);
+    if (!have || !(lastParams == params) || lastData != data || lastEci != eci) {
+        last = encodeUncached(params, data, eci);
         lastParams = params;
         lastData = data;
+        lastEci = eci;
         have = true;
     }
     return last;
@@ -78,9 +82,9 @@ int DM_SizeIndex(int rows, int columns)
 }
 
 int DM_GetSymbolSize(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int* columns,
-                     int* rows)
+                     int* rows, int eci)
 {
-    const matrix::ModuleRows& symbol = encode(params, data);
+    const matrix::ModuleRows& symbol = encode(params, data, eci);
     if (!symbol.ok)
         return 0;
     if (columns)
@@ -91,9 +95,9 @@ int DM_GetSymbolSize(const tagDATAMATRIXPARAMS& params, const QByteArray& data, 
 }
 
 int DM_MakeSymbolBits(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int columns,
-                      int rows, std::vector<unsigned char>& bits)
+                      int rows, std::vector<unsigned char>& bits, int eci)
 {
-    const matrix::ModuleRows& symbol = encode(params, data);
+    const matrix::ModuleRows& symbol = encode(params, data, eci);
     if (!symbol.ok || symbol.columns != columns || symbol.rows != rows)
         return 0;
     bits = symbol.bits;

@@ -35,10 +35,16 @@ void CMatrixSymbol::BeginBuild()
     TextRect = platform::Rect();
 }
 
-bool CMatrixSymbol::TranslatedData(QByteArray& bytes)
+bool CMatrixSymbol::TranslatedData(QByteArray& bytes, int* eci)
 {
-    if (!GetDataBytes(bytes))
-        return false;
+    if (eci)
+        *eci = 0;
+    if (!GetDataBytes(bytes)) {
+        if (!eci)
+            return false;
+        bytes = Data.toUtf8();
+        *eci = kEciUtf8;
+    }
     TranslateEscapes(bytes);
     return true;
 }

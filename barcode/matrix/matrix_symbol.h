@@ -34,9 +34,12 @@ protected:
     // a bitmap that cannot be allocated shows "Insufficient memory" first.
     void RenderBitRows(const std::vector<unsigned char>& bits, int columns, int rows, int m,
                        int factor);
-    // The data as code-page bytes with the data escapes translated; false
-    // when a character has no byte.
-    bool TranslatedData(QByteArray& bytes);
+    // The data as code-page bytes with the data escapes translated, so that
+    // a symbol of such data stays as it was. A character without a byte:
+    // false, or, with eci given (the symbologies that carry any text), the
+    // data as UTF-8 and *eci 26, its Extended Channel Interpretation.
+    bool TranslatedData(QByteArray& bytes, int* eci = nullptr);
+    static constexpr int kEciUtf8 = 26;
     // Starts a build: no placeholder, no bitmap, no text.
     void BeginBuild();
     // The tail of the matrix records: data, sample, origin and orientation.

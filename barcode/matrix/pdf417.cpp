@@ -59,15 +59,16 @@ void CPDF417::Rebuild()
     const WaitCursor wait;
     BeginBuild();
     QByteArray bytes;
-    int columns = 0, rows = 0;
-    if (!TranslatedData(bytes) || !pdf417::GetSymbolSize(Params, bytes, &columns, &rows)) {
+    int columns = 0, rows = 0, eci = 0;
+    if (!TranslatedData(bytes, &eci) ||
+        !pdf417::GetSymbolSize(Params, bytes, &columns, &rows, eci)) {
         RenderInvalid();
         return;
     }
     const int m = ModuleDots(Params.xDimension, GetLengthDpi());
     std::vector<unsigned char> bits;
     try {
-        if (!pdf417::MakeSymbolBits(Params, bytes, columns, rows, bits)) {
+        if (!pdf417::MakeSymbolBits(Params, bytes, columns, rows, bits, eci)) {
             RenderInvalid();
             return;
         }

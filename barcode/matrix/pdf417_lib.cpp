@@ -22,6 +22,7 @@ matrix::ModuleRows run(const tagPDF417PARAMS& p, const QByteArray& data, int lev
     request.option1 = level;
     request.option2 = columns;
     request.option3 = rows;
+    request.eci = p.eci;
     return matrix::EncodeZint(request, data);
 }
 
@@ -195,9 +196,12 @@ int LevelForPercentage(int percent, int dataCodewords)
     return kMaxLevel;
 }
 
-int GetSymbolSize(const tagPDF417PARAMS& params, const QByteArray& data, int* columns, int* rows)
+int GetSymbolSize(const tagPDF417PARAMS& params, const QByteArray& data, int* columns, int* rows,
+                  int eci)
 {
-    const matrix::ModuleRows& s = encode(params, data);
+    tagPDF417PARAMS p = params;
+    p.eci = eci;
+    const matrix::ModuleRows& s = encode(p, data);
     if (!s.ok)
         return 0;
     if (columns)
@@ -208,9 +212,11 @@ int GetSymbolSize(const tagPDF417PARAMS& params, const QByteArray& data, int* co
 }
 
 int MakeSymbolBits(const tagPDF417PARAMS& params, const QByteArray& data, int columns, int rows,
-                   std::vector<unsigned char>& bits)
+                   std::vector<unsigned char>& bits, int eci)
 {
-    const matrix::ModuleRows& s = encode(params, data);
+    tagPDF417PARAMS p = params;
+    p.eci = eci;
+    const matrix::ModuleRows& s = encode(p, data);
     if (!s.ok || s.columns != columns || s.rows != rows)
         return 0;
     bits = s.bits;

@@ -24,6 +24,9 @@ struct tagPDF417PARAMS
     std::int32_t moduleAspect = 3;
     std::int32_t truncate = 0;
     std::int32_t forceBinary = 0;
+    // Not stored: the Extended Channel Interpretation of the data of one
+    // encoding (26 UTF-8), 0 for none.
+    std::int32_t eci = 0;
 
     bool operator==(const tagPDF417PARAMS&) const = default;
 };
@@ -42,13 +45,16 @@ namespace pdf417 {
 
 // Non-zero when data fits params; columns receives the symbol's full width
 // in modules and rows its height in module rows.
-int GetSymbolSize(const tagPDF417PARAMS& params, const QByteArray& data, int* columns, int* rows);
+// eci: the Extended Channel Interpretation the data is in (26 UTF-8), 0 for
+// none; it takes the place of params.eci.
+int GetSymbolSize(const tagPDF417PARAMS& params, const QByteArray& data, int* columns, int* rows,
+                  int eci = 0);
 // Fills bits with the symbol in bit rows (rows x ((columns + 7) / 8) bytes,
 // rows from the top, first module in the most significant bit, set = dark).
 // columns and rows are what the size query gave; another size is a failure.
 // Non-zero on success.
 int MakeSymbolBits(const tagPDF417PARAMS& params, const QByteArray& data, int columns, int rows,
-                   std::vector<unsigned char>& bits);
+                   std::vector<unsigned char>& bits, int eci = 0);
 // The error-correction level a percentage asks for with dataCodewords.
 int LevelForPercentage(int percent, int dataCodewords);
 

@@ -71,8 +71,11 @@ CQRCode::CQRCode(const CQRCode& other)
     AllocGenerator();
     ApplySettings();
     QByteArray bytes;
-    if (TranslatedData(bytes))
+    int eci = 0;
+    if (TranslatedData(bytes, &eci)) {
         m_generator->SetText(bytes);
+        m_generator->SetECI(eci);
+    }
 }
 
 CQRCode& CQRCode::operator=(const CQRCode& other)
@@ -84,8 +87,11 @@ CQRCode& CQRCode::operator=(const CQRCode& other)
         Level = other.Level;
         ApplySettings();
         QByteArray bytes;
-        if (TranslatedData(bytes))
+        int eci = 0;
+        if (TranslatedData(bytes, &eci)) {
             m_generator->SetText(bytes);
+            m_generator->SetECI(eci);
+        }
     }
     return *this;
 }
@@ -169,11 +175,13 @@ void CQRCode::Rebuild()
 {
     BeginBuild();
     QByteArray bytes;
-    if (!TranslatedData(bytes)) {
+    int eci = 0;
+    if (!TranslatedData(bytes, &eci)) {
         RenderInvalid();
         return;
     }
     m_generator->SetText(bytes);
+    m_generator->SetECI(eci);
     m_generator->Create();
     double w = 0, h = 0;
     if (m_generator->GetBarcodeSize(w, h) != 0) {

@@ -74,6 +74,7 @@ bool QRGenerator::Create()
     request.symbology = matrix::ZintRequest::QRCode;
     request.option1 = (m_level >= 0 && m_level <= 3 ? m_level : 0) + 1;
     request.qrMask = m_mask >= 0 && m_mask <= 7 ? m_mask : -1;
+    request.eci = m_eci;
     const matrix::ModuleRows s = matrix::EncodeZint(request, data);
     if (!s.ok || s.rows != s.columns)
         return false;

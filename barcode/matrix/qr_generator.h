@@ -31,6 +31,8 @@ public:
     void SetQRECLevel(int level) { m_level = level; }
     // The bytes to encode, with their length.
     void SetText(const QByteArray& text) { m_text = text; }
+    // The Extended Channel Interpretation the text is in (26 UTF-8); 0 none.
+    void SetECI(int eci) { m_eci = eci; }
     // Makes the symbol from the text and settings; false when it cannot.
     bool Create();
     // The symbol's width and height in dots at the resolution set; 0 when
@@ -61,6 +63,7 @@ private:
     int m_mask = -1;
     int m_level = 0;
     QByteArray m_text;
+    int m_eci = 0;
     // The symbol of the last Create: side length in modules and bit rows.
     int m_modules = 0;
     QByteArray m_bits;

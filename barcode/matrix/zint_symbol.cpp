@@ -51,7 +51,11 @@ ModuleRows EncodeZint(const ZintRequest& request, const QByteArray& data)
     if (!symbol)
         return out;
     symbol->symbology = zintSymbology(request.symbology);
+    if (request.gs1 && request.eci > 0)
+        return out;
     symbol->input_mode = request.gs1 ? (GS1_MODE | GS1NOCHECK_MODE) : DATA_MODE;
+    // The bytes go in as they are, behind the designator of their set.
+    symbol->eci = request.eci;
     symbol->option_1 = request.option1;
     symbol->option_2 = request.option2;
     symbol->option_3 = request.option3;

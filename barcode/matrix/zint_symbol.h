@@ -37,6 +37,9 @@ struct ZintRequest
     int option3 = 0;
     // For QR Code: mask pattern 0-7, -1 chosen by the encoder.
     int qrMask = -1;
+    // An Extended Channel Interpretation the bytes are in (26 UTF-8); 0 for
+    // none (the symbology's default set). Not with gs1.
+    int eci = 0;
 };
 
 struct ModuleRows

@@ -25,6 +25,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -400,6 +401,98 @@ TEST_F(MatrixTest, RecordsOfAnIndependentWriterLoadAndWriteBackUnchanged)
     load(*qr, readRecord("qr_code.bin"));
     EXPECT_EQ(std::tuple(qr->Level, qr->Mask), std::tuple(2, 3));
     EXPECT_EQ(qr->Generator().ModuleDotsX(), 5);
+}
+
+// The digest of an element's symbol bitmap, module for module.
+QString bitmapDigest(const CBarcode& e)
+{
+    const QImage image = barcode_check::BarImage(e).convertToFormat(QImage::Format_Grayscale8);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        hash.addData(
+            QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)), image.width()));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// Labels saved before the symbols took any text: data the code page holds
+// (the independent writer's records, and a text with accents and the euro
+// sign) makes the symbol it always made, pixel for pixel: the digests are
+// those the build before drew.
+TEST_F(MatrixTest, CodePageDataMakesTheSymbolItMadeBefore)
+{
+    const struct
+    {
+        const char* cls;
+        const char* file;
+        const char* data; // UTF-8 put in place of the record's; nullptr: the record's
+        const char* digest;
+    } cases[] = {
+        {"CDataMatrix", "data_matrix.bin", nullptr, "02a75af914bd24d613a1031f3a5784a8014646cc"},
+        {"CDataMatrix", "data_matrix.bin", "Gr\u00FC\u00DFe \u20AC5 Zo\u00EB",
+         "de12db4496ffcfe99528658b0d728ae649f8c884"},
+        {"CPDF417", "pdf417.bin", nullptr, "3e131c50dd0d95d02c7f6cfa29a72ed58947fdf7"},
+        {"CPDF417", "pdf417.bin", "Gr\u00FC\u00DFe \u20AC5 Zo\u00EB",
+         "2a9f3d7b15c1dd71ddea1f4ea636035ccd817c1a"},
+        {"CQRCode", "qr_code.bin", nullptr, "2435f9c9c45f5934405fba8c12bc353f046edf17"},
+        {"CQRCode", "qr_code.bin", "Gr\u00FC\u00DFe \u20AC5 Zo\u00EB",
+         "23fb6f9385710ad91999b78413bcad4ef6ba7f3a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.data ? " with other data" : ""));
+        auto e = make<CMatrixSymbol>(c.cls);
+        ASSERT_TRUE(e);
+        ASSERT_EQ(load(*e, readRecord(c.file)), 0);
+        if (c.data) {
+            e->Data = QString::fromUtf8(c.data);
+            e->Rebuild();
+        }
+        ASSERT_FALSE(e->IsPlaceholder());
+        EXPECT_EQ(bitmapDigest(*e).toStdString(), std::string(c.digest));
+    }
+}
+
+// Names outside the code page: QR Code, Data Matrix and PDF417 carry them
+// as UTF-8 behind ECI 26, and zxing-cpp reads them back as they were typed.
+// GS1 data keeps refusing them.
+TEST_F(MatrixTest, TextOutsideTheCodePageGoesAsUtf8WithEci)
+{
+    const struct
+    {
+        const char* cls;
+        BarcodeFormat format;
+    } kinds[] = {
+        {"CQRCode", BarcodeFormat::QRCode},
+        {"CDataMatrix", BarcodeFormat::DataMatrix},
+        {"CPDF417", BarcodeFormat::PDF417},
+    };
+    const char* const names[] = {"\u0141ukasz Wr\u00F3bel", "Dvo\u0159\u00E1k",
+                                 "\u03A9\u03BC\u03AD\u03B3\u03B1",
+                                 "\u041C\u043E\u0441\u043A\u0432\u0430", "\u6771\u4EAC"};
+    for (const auto& k : kinds)
+        for (const char* name : names) {
+            SCOPED_TRACE(std::string(k.cls) + " " + name);
+            auto e = make<CBarcode>(k.cls);
+            ASSERT_TRUE(e);
+            e->Sample = QString::fromUtf8(name);
+            e->Refresh();
+            ASSERT_FALSE(e->IsPlaceholder());
+            const QImage image =
+                barcode_check::BarImage(*e).convertToFormat(QImage::Format_Grayscale8);
+            const ZXing::ImageView view(image.constBits(), image.width(), image.height(),
+                                        ZXing::ImageFormat::Lum, int(image.bytesPerLine()));
+            ZXing::DecodeHints hints;
+            hints.setFormats(k.format);
+            const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+            ASSERT_TRUE(r.isValid());
+            EXPECT_TRUE(r.hasECI());
+            EXPECT_EQ(QString::fromStdWString(r.text()), QString::fromUtf8(name));
+        }
+    auto gs1 = make<CBarcode>("CGS1DMatrix");
+    ASSERT_TRUE(gs1);
+    gs1->Sample = QStringLiteral("10\u0141AB");
+    gs1->Refresh();
+    EXPECT_TRUE(gs1->IsPlaceholder());
 }
 
 TEST_F(MatrixTest, CopiesKeepTheirParametersAndBitmap)

@@ -613,7 +613,8 @@ TEST_F(StandardWizardTest, TextFileThroughFormatAndFieldPages)
         auto* format = qobject_cast<CDbasePage4*>(wizard.currentPage());
         ASSERT_NE(format, nullptr);
         EXPECT_EQ(wizard.currentId(), WizardPageText);
-        format->SelectDelimiter(CDbasePage4::Semicolon);
+        // No section for the file: the page proposes the delimiter it finds.
+        EXPECT_TRUE(format->DelimiterButton(CDbasePage4::Semicolon)->isChecked());
         format->HeaderBox()->setChecked(true);
         wizard.next();
         auto* fields = qobject_cast<CDbasePage5*>(wizard.currentPage());

@@ -1,6 +1,7 @@
 // File sources: SCHEMA.INI both ways, the text reader, and the readers of
 // dBASE, Paradox, workbooks and Access over the fixtures of
 // tests/fixtures/gen_file_source_fixtures.py.
+#include "database/code_pages.h"
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/dbase_source.h"
@@ -467,6 +468,196 @@ TEST_F(FileSourceTest, TextTypesAreGuessedOrTakenFromTheLinkAndBadValuesAreNull)
     EXPECT_EQ(rows[1][3].toString(), QStringLiteral("2024-01-31 00:00:00"));
 }
 
+// Whether bytes are taken for UTF-8: text whose non-ASCII bytes mostly form
+// valid sequences. Pure ASCII reads alike in every set and is not called
+// UTF-8 (the format page then keeps Windows (ANSI)); overlong forms, encoded
+// surrogates and values past U+10FFFF are no valid sequences.
+TEST(CodePages, LooksLikeUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool cut;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"empty", "", false, false},
+        {"ASCII", "Name,Code\r\nBolt,007\r\n", false, false},
+        {"byte-order mark", "\xEF\xBB\xBFName", false, true},
+        {"2 bytes", "Zo\xC3\xAB", false, true},
+        {"3 bytes", "\xE6\x9D\xB1\xE4\xBA\xAC", false, true},
+        {"4 bytes", "\xF0\x9F\x98\x80", false, true},
+        {"overlong 2", "\xC0\xAF", false, false},
+        {"overlong 3", "\xE0\x80\xAF", false, false},
+        {"overlong 4", "\xF0\x80\x80\xAF", false, false},
+        {"surrogate", "\xED\xA0\x80", false, false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false, false},
+        {"truncated", "ab\xE6\x9D", false, false},
+        {"truncated, cut", "ab\xE6\x9D", true, true},
+        {"truncated, cut, no follow byte",
+         "ab\xE6"
+         "a",
+         true, false},
+        {"stray follow byte", "a\x80", false, false},
+        {"Windows-1252", "Zo\xEB Bront\xEB, M\xFCller \x80 5", false, false},
+        {"UTF-8, one bad byte", "Zo\xC3\xAB Bront\xC3\xAB, M\xC3\xBCller \xFF", false, true},
+        {"1252, one valid pair", "Zo\xEB \xC3\xA9 Bront\xEB \xFC", false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LooksLikeUtf8(c.bytes, c.cut), c.utf8) << c.what;
+}
+
+// UTF-8 with damaged bytes: each one reads as U+FFFD, where it stands noted.
+TEST(CodePages, DecodeUtf8ReplacesEachDamagedByte)
+{
+    QVector<qsizetype> damaged;
+    EXPECT_EQ(DecodeUtf8("\xEF\xBB\xBFZo\xC3\xAB\xFF\xFE\xF0\x9F\x98\x80\xC0\xAF!", &damaged),
+              QStringLiteral("Zo\u00EB\uFFFD\uFFFD") + QString::fromUcs4(U"\U0001F600") +
+                  QStringLiteral("\uFFFD\uFFFD!"));
+    EXPECT_EQ(damaged, (QVector<qsizetype>{3, 4, 7, 8}));
+}
+
+// A text file under declared columns: a header that names them in another
+// order (or with more columns) is read by name, one that names them
+// otherwise by position with the declared names; a header that ends before
+// them lacks the columns it does not name (or those past its end); a short
+// record reads empty values; a file separated by another delimiter is noted
+// naming both (a print refuses it).
+TEST(TextHeaders, DeclaredColumnsAgainstTheHeaderRow)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        char delimiter;
+        QStringList values; // ID, Code, Name of the first record; null: empty
+        QStringList missing;
+        const char* refusal; // the delimiter note's words; nullptr: none
+    };
+    const QStringList right{"1", "007", "Anna"};
+    const Case cases[] = {
+        {"same header", "ID,Code,Name\n1,007,Anna\n", ',', right, {}, nullptr},
+        {"renamed", "Ident,Artikel,Bezeichnung\n1,007,Anna\n", ',', right, {}, nullptr},
+        {"swapped", "Name,id,Code\nAnna,1,007\n", ',', right, {}, nullptr},
+        {"extra column last", "ID,Code,Name,Note\n1,007,Anna,x\n", ',', right, {}, nullptr},
+        {"extra column between", "ID,Note,Code,Name\n1,x,007,Anna\n", ',', right, {}, nullptr},
+        {"column dropped", "ID,Name\n1,Anna\n", ',', {"1", QString(), "Anna"}, {"Code"}, nullptr},
+        {"renamed, column dropped",
+         "A,B\n1,007\n",
+         ',',
+         {"1", "007", QString()},
+         {"Name"},
+         nullptr},
+        {"short record", "ID,Code,Name\n1,007\n", ',', {"1", "007", QString()}, {}, nullptr},
+        {"tab", "ID\tCode\tName\n1\t007\tAnna\n", '\t', right, {}, nullptr},
+        {"semicolon read as comma",
+         "ID;Code;Name\n1;007;Anna\n2;008;Ben\n",
+         ',',
+         {},
+         {},
+         "separated by ';', the label reads ','"},
+        {"tab read as comma",
+         "ID\tCode\tName\n1\t007\tAnna\n",
+         ',',
+         {},
+         {},
+         "separated by tabs, the label reads ','"},
+        {"comma read as semicolon",
+         "ID,Code,Name\n1,007,Anna\n",
+         ';',
+         {},
+         {},
+         "separated by ',', the label reads ';'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextFileFormat format = textFormat(c.delimiter, true);
+        format.columns = {{"ID", "Text"}, {"Code", "Text"}, {"Name", "Text"}};
+        CapturingSink sink;
+        QString error;
+        const bool read =
+            ReadDelimitedText(c.bytes, format, QStringLiteral("items#csv"), sink, &error);
+        ASSERT_TRUE(read) << error.toStdString();
+        if (c.refusal) {
+            EXPECT_TRUE(sink.notes.delimiterMismatch.contains(QLatin1String(c.refusal)))
+                << sink.notes.delimiterMismatch.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(sink.notes.delimiterMismatch.isEmpty());
+        EXPECT_EQ(sink.names(), (QStringList{"ID", "Code", "Name"}));
+        ASSERT_FALSE(sink.tables[0].rows.isEmpty());
+        QStringList values;
+        for (const QVariant& v : sink.tables[0].rows[0])
+            values << (v.isNull() ? QString() : v.toString());
+        EXPECT_EQ(values, c.values);
+        EXPECT_EQ(sink.notes.missingColumns, c.missing);
+    }
+
+    // A file of one column whose values hold a comma now and then is read as
+    // it is.
+    CapturingSink names;
+    ASSERT_TRUE(ReadDelimitedText("Name\nSmith, John\nBrown\n", textFormat(';', true),
+                                  QStringLiteral("t"), names, nullptr));
+    EXPECT_EQ(names.tables[0].rows.size(), 2);
+    EXPECT_TRUE(names.notes.delimiterMismatch.isEmpty());
+}
+
+// A UTF-8 file with a damaged sequence stays UTF-8: the bad bytes read as
+// U+FFFD, the first line holding them and each column's first such line
+// noted. A Windows-1252 file is read as it always was, with nothing noted.
+TEST(TextHeaders, DamagedUtf8IsNotedByLineAndColumn)
+{
+    const QByteArray bytes = "Name,Code\r\nZo\xC3\xAB,1\r\n\"Two\r\nlines\",2\r\n"
+                             "Dvo\xC5\x99\xC3\xA1k,3\r\nBad\xFF\xFE,4\r\nCr\xC3\xA8me,5\xFF\r\n";
+    CapturingSink sink;
+    TextFileFormat format = textFormat(',', true);
+    format.detectUtf8 = true;
+    ASSERT_TRUE(ReadDelimitedText(bytes, format, QStringLiteral("t"), sink, nullptr));
+    const auto& rows = sink.tables[0].rows;
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Zo\u00EB"));
+    EXPECT_EQ(rows[2][0].toString(), QStringLiteral("Dvo\u0159\u00E1k"));
+    EXPECT_EQ(rows[3][0].toString(), QStringLiteral("Bad\uFFFD\uFFFD"));
+    EXPECT_EQ(sink.notes.firstDamagedLine, 6);
+    EXPECT_EQ(sink.notes.damagedColumns, (QVector<QPair<QString, int>>{{"Name", 6}, {"Code", 7}}));
+
+    CapturingSink legacy;
+    ASSERT_TRUE(ReadDelimitedText("Name\r\nZo\xEB Bront\xEB\r\n", format, QStringLiteral("t"),
+                                  legacy, nullptr));
+    EXPECT_EQ(legacy.tables[0].rows[0][0].toString(), QStringLiteral("Zo\u00EB Bront\u00EB"));
+    EXPECT_EQ(legacy.notes.firstDamagedLine, 0);
+    EXPECT_TRUE(legacy.notes.damagedColumns.isEmpty());
+}
+
+// The type the wizard offers keeps what a number would change as text.
+TEST(TextHeaders, GuessedTypesKeepValuesANumberWouldChange)
+{
+    struct Case
+    {
+        QStringList values;
+        const char* type;
+    };
+    const Case cases[] = {
+        {{"1", "-20", "300"}, "Long"},
+        {{"000100", "000137"}, "Text"},
+        {{"+49", "12"}, "Text"},
+        {{"4006381333931", "1234567890123456"}, "Text"},
+        {{"2147483648"}, "Double"},
+        {{"12 345"}, "Text"},
+        {{" 12"}, "Text"},
+        {{"-0"}, "Text"},
+        {{"2.5", "3", "-0.25"}, "Double"},
+        {{"1.50"}, "Text"},
+        {{"1e5"}, "Text"},
+        {{"0.1234567"}, "Text"},
+        {{"2024-03-01"}, "DateTime"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GuessTextType(c.values), QLatin1String(c.type))
+            << c.values.join(' ').toStdString();
+}
+
 TEST_F(FileSourceTest, TextLinkStagesItsTableWithTypesAndOddNames)
 {
     const QString path = folder + QStringLiteral("data.csv");
@@ -475,11 +666,13 @@ TEST_F(FileSourceTest, TextLinkStagesItsTableWithTypesAndOddNames)
     link.TextHeader = 1;
     ASSERT_TRUE(link.Connect(path, true)) << dialogs.errors.join(' ').toStdString();
     EXPECT_EQ(stagedTables(), QStringList{"data#csv"});
+    // The code's leading zeros would be lost in a number: text.
     EXPECT_EQ(stagedColumns(QStringLiteral("data#csv")),
-              (QStringList{"Qty] FROM [x:Long", "Code:Long"}));
+              (QStringList{"Qty] FROM [x:Long", "Code:TEXT"}));
     const auto rows = stagedRows(QStringLiteral("data#csv"));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1][0].toLongLong(), 6);
+    EXPECT_EQ(rows[1][1], QVariant(QStringLiteral("008")));
 
     // Columns from the link: the code stays text, its zeros kept.
     link.Close();

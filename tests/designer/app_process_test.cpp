@@ -616,7 +616,7 @@ TEST(AppProgram, AStoreThatCannotBeReadEndsTheRun)
 // wizard; a text and a Code 128 bound to Name and Code in the data-source
 // panel's Field list; Print All. The 30 printed labels carry the names with
 // their accents and barcodes that decode to the codes with their zeros.
-TEST(AppProgram, FieldsChosenInThePanelPrintAllRecordsToTheQueue)
+static void printAllThroughTheWizard(bool guessed)
 {
     for (const char* tool : {"Xvfb", "xauth", "pdftotext", "pdftoppm"})
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
@@ -628,11 +628,14 @@ TEST(AppProgram, FieldsChosenInThePanelPrintAllRecordsToTheQueue)
     const auto jobs = [&] { return capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files); };
     const QStringList before = jobs();
 
-    const QString folder = makeFolder(QStringLiteral("data-print"));
+    const QString folder =
+        makeFolder(guessed ? QStringLiteral("data-print-guessed") : QStringLiteral("data-print"));
     QProcess p;
     p.setProcessEnvironment(withoutDisplay());
-    testing_support::startUnderX(p, folder, QStringLiteral("1280x800x24"),
-                                 {QStringLiteral(DATA_PRINT_PROBE), folder});
+    testing_support::startUnderX(
+        p, folder, QStringLiteral("1280x800x24"),
+        guessed ? QStringList{QStringLiteral(DATA_PRINT_PROBE), folder, QStringLiteral("guessed")}
+                : QStringList{QStringLiteral(DATA_PRINT_PROBE), folder});
     ASSERT_TRUE(p.waitForStarted(10000));
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -669,7 +672,9 @@ TEST(AppProgram, FieldsChosenInThePanelPrintAllRecordsToTheQueue)
         30000);
     ASSERT_EQ(pages.size(), 30) << pdfs.size() << " jobs";
     ASSERT_EQ(pdfs.size(), 30); // a page a job, as the designer's preference has it
-    const QString shots = makeFolder(QStringLiteral("data-print-pages")) + QStringLiteral("/p");
+    const QString shots = makeFolder(guessed ? QStringLiteral("data-print-guessed-pages")
+                                             : QStringLiteral("data-print-pages")) +
+                          QStringLiteral("/p");
     for (int i = 0; i < 30; ++i) {
         const QString name = QStringLiteral("Cr\u00E8me br\u00FBl\u00E9\x65 %1").arg(i + 1);
         EXPECT_TRUE(pages[i].contains(name))
@@ -682,4 +687,17 @@ TEST(AppProgram, FieldsChosenInThePanelPrintAllRecordsToTheQueue)
         EXPECT_TRUE(d.ok) << i << ": " << d.error;
         EXPECT_EQ(d.bytes, QByteArray::number(i + 1).rightJustified(5, '0'));
     }
+}
+
+TEST(AppProgram, FieldsChosenInThePanelPrintAllRecordsToTheQueue)
+{
+    printAllThroughTheWizard(false);
+}
+
+// The same without SCHEMA.INI: the codes carry leading zeros, so the wizard
+// offers them as Text, and accepted as offered the printed codes and
+// barcodes keep their zeros.
+TEST(AppProgram, TheWizardOffersTextForZeroPaddedCodes)
+{
+    printAllThroughTheWizard(true);
 }

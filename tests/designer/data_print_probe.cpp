@@ -9,6 +9,8 @@
 // with File/Print and presses Print All of the record navigator, answering
 // its question with Yes. The labels go to the default printer. It prints what
 // it saw ("fields Name,Code", "printed 1") and exits 0 when every step ran.
+// With "guessed" after FOLDER it writes no SCHEMA.INI: the wizard's format
+// page finds the header and the field page offers the types it guesses.
 #include "app/command_ids.h"
 #include "app/frame_factory.h"
 #include "app/plakor.h"
@@ -33,6 +35,7 @@
 #include "text/text.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -95,9 +98,9 @@ bool chooseEntry(QComboBox* combo, const QString& text)
 
 // The wizard: a text file on the type page, the file in the file dialog
 // Next opens, the format page as detected, the code as sort field, Finish.
-void driveWizard(const QString& csv)
+void driveWizard(const QString& csv, bool guessed)
 {
-    whenModal<CConnectionWizard>([csv](CConnectionWizard& wizard) {
+    whenModal<CConnectionWizard>([csv, guessed](CConnectionWizard& wizard) {
         auto* types = static_cast<CDbasePage1*>(wizard.page(WizardPageType));
         types->TypeList()->setCurrentRow(DBFILE_TEXT);
         // The whole name typed in the name box, and Open.
@@ -118,6 +121,10 @@ void driveWizard(const QString& csv)
             return;
         }
         say(QStringLiteral("character set ") + format->FileTypeBox()->currentText());
+        // Without SCHEMA.INI the user ticks the header box.
+        if (guessed)
+            if (auto* header = format->findChild<QCheckBox*>(QStringLiteral("header")))
+                header->setChecked(true);
         wizard.next();
         auto* fields = qobject_cast<CDbasePage5*>(wizard.currentPage());
         if (!fields) {
@@ -173,11 +180,13 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
+    // "guessed": no SCHEMA.INI, the types as the wizard offers them.
+    const bool guessed = argc > 2 && QByteArray(argv[2]) == "guessed";
     const QString csv = folder + QStringLiteral("/articles.csv");
     if (!writeBytes(csv, barcode_check::ArticlesCsv(30)) ||
-        !writeBytes(folder + QStringLiteral("/SCHEMA.INI"),
-                    "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
-                    "Col1=\"Name\" Text\r\nCol2=\"Code\" Text\r\n"))
+        (!guessed && !writeBytes(folder + QStringLiteral("/SCHEMA.INI"),
+                                 "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
+                                 "Col1=\"Name\" Text\r\nCol2=\"Code\" Text\r\n")))
         return 3;
 
     CMainFrame* frame = probe::startDesigner();
@@ -201,7 +210,7 @@ int main(int argc, char** argv)
     });
     watchdog.start(2000);
 
-    driveWizard(csv);
+    driveWizard(csv, guessed);
     frame->OnCommand(IdDatabaseConnect);
     settle(200);
     if (theDatabaseLink.LinkType != LINK_DATA_SOURCE || !theDatabaseLink.IsConnected()) {

@@ -14,6 +14,7 @@
 #include "document/dbase_ctrl.h"
 #include "document/sign_data.h"
 #include "model/box.h"
+#include "model/data_node.h"
 #include "model/data_source_panel.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -32,6 +33,8 @@
 #include "support/pdf_info.h"
 #include "support/test_support.h"
 #include "text/text.h"
+#include "variables/inc_number.h"
+#include "variables/serial_num_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -432,6 +435,62 @@ TEST_F(PrintCommandTest, ALabelOpenedWithAFieldItsDataLacksSaysSoOnce)
     ASSERT_EQ(capture->messages.size(), 1);
     EXPECT_TRUE(capture->messages[0].text.contains(QStringLiteral("\"Code\"")))
         << capture->messages[0].text.toStdString();
+}
+
+// A serial number whose counter the store lacks: one message naming the
+// counter and the Start Value page, nothing printed, no data entry; once the
+// counter is set, data entry starts.
+TEST_F(PrintCommandTest, ASerialCounterTheStoreLacksRefusesThePrintWithOneMessage)
+{
+    RegisterDataEntryForm();
+    auto inc = std::make_unique<CIncNumber>();
+    inc->Name = QStringLiteral("Serial");
+    inc->StartSource = CIncNumber::sourceSerialNumber;
+    inc->StartName = QStringLiteral("Batch");
+    theVariableList.Add(std::move(inc));
+    auto text = std::make_unique<CText>();
+    text->Name = QStringLiteral("Number");
+    text->Origin = QPoint(100, 300);
+    text->FormatRect = platform::Rect(100, 300, 600, 380);
+    text->DataSource = SourceIncrementingNumber;
+    text->SourceName = QStringLiteral("Serial");
+    text->Refresh();
+    theElementList.Append(std::move(text));
+    theDataNodeMap.Rebuild();
+
+    capture->messages.clear();
+    EXPECT_FALSE(frame->OnCommand(IdFilePrint));
+    ASSERT_EQ(capture->messages.size(), 1);
+    const QString said = capture->messages[0].text;
+    EXPECT_TRUE(said.contains(QLatin1String("\"Batch\"")) &&
+                said.contains(QLatin1String("Start Value")))
+        << said.toStdString();
+    EXPECT_FALSE(view->IsDataEntry());
+    EXPECT_TRUE(fake->jobs().empty());
+
+    theSerialNumStore.SetAt(QStringLiteral("Batch"), QStringLiteral("100"));
+    capture->messages.clear();
+    EXPECT_TRUE(frame->OnCommand(IdFilePrint));
+    EXPECT_TRUE(view->IsDataEntry());
+    EXPECT_TRUE(capture->empty());
+    EXPECT_TRUE(frame->OnCommand(IdCancelDataEntry));
+}
+
+// A label cut at 300 bytes opens with one message: the file is damaged or
+// incomplete (not of an unexpected format).
+TEST_F(PrintCommandTest, ALabelCutShortSaysItIsDamaged)
+{
+    const QString folder = testing_support::makeFolder(QStringLiteral("cut-label"));
+    const QString whole = folder + QStringLiteral("/whole.lab");
+    ASSERT_TRUE(frame->GetDocument()->OnSaveDocument(whole));
+    const QByteArray bytes = testing_support::readFile(whole);
+    ASSERT_GT(bytes.size(), 300);
+    const QString cut = folder + QStringLiteral("/cut.lab");
+    testing_support::writeFile(cut, bytes.left(300));
+    capture->messages.clear();
+    theApp.OpenDocumentFile(cut);
+    ASSERT_EQ(capture->messages.size(), 1);
+    EXPECT_EQ(capture->messages[0].text, QStringLiteral("The file is damaged or incomplete"));
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "text/text.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
+#include "variables/macro_script.h"
 #include "variables/serial_num_store.h"
 
 #include <QCoreApplication>
@@ -389,6 +390,187 @@ TEST_F(HeadlessDataPrintTest, MissingFieldsAndTypedEntriesAreRefused)
     CText* batch = addText(QStringLiteral("Batch"), SourceKeyboard, QString(), 50, 50);
     batch->MustEnterData = 1;
     expectRefused(save(QStringLiteral("typed.lab")), {QStringLiteral("Batch")});
+}
+
+// A label of ID, Code and Name declared in SCHEMA.INI, printing Code and
+// Name; its file is then replaced by each case's bytes, as another program
+// writes it. Each reads right (by name or by position, a short record's
+// missing values empty) or is refused naming the columns or the delimiters,
+// through both programs; none prints a wrong label.
+TEST_F(HeadlessDataPrintTest, TextFilesAgainstTheirDeclaredColumns)
+{
+    const QString folder = path(QStringLiteral("items"));
+    QDir().mkpath(folder);
+    const QString csv = folder + QStringLiteral("/items.csv");
+    testing_support::writeFile(csv, "ID,Code,Name\r\n1,000100,Anna\r\n");
+    testing_support::writeFile(folder + QStringLiteral("/SCHEMA.INI"),
+                               "[items.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
+                               "Col1=\"ID\" Text\r\nCol2=\"Code\" Text\r\nCol3=\"Name\" Text\r\n");
+    CDatabaseLink& link = theDatabaseLink;
+    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+    link.Path = csv;
+    ASSERT_TRUE(link.ReadSchemaIni());
+    ASSERT_TRUE(link.Connect(link.Path, true));
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("items#csv")));
+    link.LinkType = LINK_DATA_SOURCE;
+    addText(QStringLiteral("Code"), SourceDatabase, QStringLiteral("Code"), 50, 50);
+    addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50, 200);
+    const QString file = save(QStringLiteral("items.lab"));
+
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        QStringList printed; // the page's words; empty: refused
+        QStringList refusal;
+    };
+    const Case cases[] = {
+        {"header renamed",
+         "Ident,Artikel,Bezeichnung\r\n1,000100,Anna\r\n",
+         {"000100", "Anna"},
+         {}},
+        {"header order swapped", "Name,ID,Code\r\nAnna,1,000100\r\n", {"000100", "Anna"}, {}},
+        {"extra column", "ID,Note,Code,Name\r\n1,x,000100,Anna\r\n", {"000100", "Anna"}, {}},
+        {"short record", "ID,Code,Name\r\n1,000100\r\n", {"000100"}, {}},
+        {"column dropped", "ID,Name\r\n1,Anna\r\n", {}, {"\"Code\""}},
+        {"semicolon read as comma", "ID;Code;Name\r\n1;000100;Anna\r\n", {}, {"';'", "','"}},
+        {"tab read as comma", "ID\tCode\tName\r\n1\t000100\tAnna\r\n", {}, {"tabs", "','"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::writeFile(csv, c.bytes);
+        if (c.printed.isEmpty()) {
+            expectRefused(file, c.refusal);
+            continue;
+        }
+        for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
+            const QStringList pdfs = printed(program, file, 1);
+            ASSERT_EQ(pdfs.size(), 1) << program;
+            const QString page = testing_support::pdfTextPages(pdfs[0]).value(0);
+            for (const QString& word : c.printed)
+                EXPECT_TRUE(page.contains(word)) << program << ": " << page.toStdString();
+            EXPECT_FALSE(page.contains(QLatin1String("SAMPLE"))) << page.toStdString();
+        }
+    }
+}
+
+// One damaged sequence in a UTF-8 file: in the field the label prints, the
+// run is refused naming its line; in a field it does not print, every label
+// prints right and a warning names the line.
+TEST_F(HeadlessDataPrintTest, DamagedBytesStopOnlyALabelThatPrintsThem)
+{
+    const QString folder = path(QStringLiteral("damaged"));
+    QDir().mkpath(folder);
+    const QString csv = folder + QStringLiteral("/names.csv");
+    const QByteArray good = "Name,Note\r\nZo\xC3\xAB Bront\xC3\xAB,a\r\nDvo\xC5\x99\xC3\xA1k,b\r\n";
+    testing_support::writeFile(csv, good);
+    CDatabaseLink& link = theDatabaseLink;
+    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+    link.Path = csv;
+    link.TextHeader = 1;
+    ASSERT_TRUE(link.Connect(link.Path, true));
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("names#csv")));
+    link.LinkType = LINK_DATA_SOURCE;
+    addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50, 50);
+    const QString file = save(QStringLiteral("names.lab"));
+
+    testing_support::writeFile(csv, good + "Bad\xFF\xFE name,c\r\n");
+    expectRefused(file, {QStringLiteral("line 4"), QStringLiteral("\"Name\"")});
+
+    testing_support::writeFile(csv, good + "Cr\xC3\xA8me,\xFF\xFE\r\n");
+    for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
+        const QStringList before = jobs();
+        const RunResult r =
+            runProgram(QLatin1String(program), {QStringLiteral("/pt"), file, queue});
+        ASSERT_EQ(r.exitCode, 0) << program << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("line 4"))) << r.err.toStdString();
+        const QStringList pdfs = newJobs(before, 3);
+        ASSERT_EQ(pdfs.size(), 3) << program;
+        const QString names[] = {QStringLiteral("Zo\u00EB Bront\u00EB"),
+                                 QStringLiteral("Dvo\u0159\u00E1k"), QStringLiteral("Cr\u00E8me")};
+        for (int i = 0; i < 3; ++i) {
+            const QString page = testing_support::pdfTextPages(pdfs[i]).value(0);
+            EXPECT_TRUE(page.contains(names[i])) << program << ": " << page.toStdString();
+        }
+    }
+}
+
+// A serial number whose counter the store lacks prints nothing: the run is
+// refused naming the counter and where to set it.
+TEST_F(HeadlessDataPrintTest, ASerialNumberWithoutItsCounterIsRefused)
+{
+    theSerialNumStore.SetFilePath(platform::DataLocations::userFile(QStringLiteral("Tavelle.sns")));
+    theSerialNumStore.SetAt(QStringLiteral("Other"), QStringLiteral("7"));
+    ASSERT_TRUE(theSerialNumStore.Save());
+    auto inc = std::make_unique<CIncNumber>();
+    inc->Name = QStringLiteral("Serial");
+    inc->StartSource = CIncNumber::sourceSerialNumber;
+    inc->StartName = QStringLiteral("Batch");
+    theVariableList.Add(std::move(inc));
+    addText(QStringLiteral("Number"), SourceIncrementingNumber, QStringLiteral("Serial"), 50, 50);
+    theDataNodeMap.Rebuild();
+    expectRefused(save(QStringLiteral("batch.lab")),
+                  {QStringLiteral("\"Batch\""), QStringLiteral("Start Value")});
+    EXPECT_FALSE(theSerialNumStore.Refresh(QStringLiteral("Batch")).size());
+}
+
+// A combination of two database fields and a text, made as the designer's
+// Combination dialog makes it and saved, prints its combined value.
+TEST_F(HeadlessDataPrintTest, ACombinationPrintsItsCombinedValue)
+{
+    linkArticles(2);
+    addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50, 50);
+    addText(QStringLiteral("Code"), SourceDatabase, QStringLiteral("Code"), 50, 150);
+    auto comb = std::make_unique<CCombination>();
+    comb->Name = QStringLiteral("Both");
+    comb->AddPart(CCombination::partElement, QStringLiteral("Code"));
+    comb->AddPart(CCombination::partText, QStringLiteral(" / "));
+    comb->AddPart(CCombination::partElement, QStringLiteral("Name"));
+    ASSERT_TRUE(comb->BuildScript()) << comb->GetErrors().toStdString();
+    theVariableList.Add(std::move(comb));
+    addText(QStringLiteral("Label"), SourceCombination, QStringLiteral("Both"), 50, 300);
+    theDataNodeMap.Rebuild();
+    const QString file = save(QStringLiteral("combination.lab"));
+    for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
+        const QStringList pdfs = printed(program, file, 2);
+        ASSERT_EQ(pdfs.size(), 2) << program;
+        for (int i = 0; i < 2; ++i) {
+            const QString page = testing_support::pdfTextPages(pdfs[i]).value(0);
+            const QString combined = QStringLiteral("%1 / Cr\u00E8me br\u00FBl\u00E9\x65 %2")
+                                         .arg(QString::number(i + 1).rightJustified(5, '0'))
+                                         .arg(i + 1);
+            EXPECT_TRUE(page.contains(combined)) << program << ": " << page.toStdString();
+        }
+    }
+}
+
+// A label cut short reads as damaged, one of a later version as a format not
+// read here; the reason is the run's last line, no question asked on the way.
+TEST_F(HeadlessDataPrintTest, ALabelCutShortIsDamagedOneOfALaterVersionUnexpected)
+{
+    addText(QStringLiteral("Name"), SourceFixed, QString(), 50, 50);
+    const QString whole = save(QStringLiteral("whole.lab"));
+    const QByteArray bytes = testing_support::readFile(whole);
+    ASSERT_GT(bytes.size(), 300);
+    const QString cut = path(QStringLiteral("cut.lab"));
+    testing_support::writeFile(cut, bytes.left(300));
+    QByteArray later = bytes;
+    later[0] = char(610 & 0xFF);
+    later[1] = char(610 >> 8);
+    const QString newer = path(QStringLiteral("newer.lab"));
+    testing_support::writeFile(newer, later);
+    const std::pair<QString, const char*> cases[] = {{cut, "The file is damaged or incomplete"},
+                                                     {newer, "Unexpected file format"}};
+    for (const auto& [label, reason] : cases)
+        for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
+            const RunResult r =
+                runProgram(QLatin1String(program), {QStringLiteral("/pt"), label, queue});
+            EXPECT_EQ(r.exitCode, 1) << program;
+            const QString last = r.err.trimmed().section(QLatin1Char('\n'), -1);
+            EXPECT_TRUE(last.contains(QLatin1String(reason)))
+                << program << ": " << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains(QLatin1Char('?'))) << r.err.toStdString();
+        }
 }
 
 // --- The staged copies of the data ----------------------------------------------------------

@@ -122,11 +122,15 @@ TEST_F(DocumentTest, RefusedVersionsLeaveACleanLabel)
 
 // Files that fail part-way: the label is a clean new one, and the printer,
 // the stock list, the price formats and the page labels are those of the
-// label open before, whatever the file had brought until it failed.
+// label open before, whatever the file had brought until it failed. A file
+// cut short is damaged or incomplete; one holding a class not read here is
+// of an unexpected format.
 TEST_F(DocumentTest, FailedLoadLeavesTheProgramObjectsAsTheyWere)
 {
-    for (const char* name : {"full_v609_cut_elements.lab", "full_v609_cut_page_labels.lab",
-                             "unknown_element_v609.lab"}) {
+    const std::pair<const char*, bool> files[] = {{"full_v609_cut_elements.lab", true},
+                                                  {"full_v609_cut_page_labels.lab", true},
+                                                  {"unknown_element_v609.lab", false}};
+    for (const auto& [name, cut] : files) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(doc.OnOpenDocument(labelFixture(QStringLiteral("shapes_v249.lab"))));
         ASSERT_TRUE(thePaper.SelectStock(QStringLiteral("A4")));
@@ -141,7 +145,13 @@ TEST_F(DocumentTest, FailedLoadLeavesTheProgramObjectsAsTheyWere)
         messages.messages.clear();
 
         EXPECT_FALSE(doc.OnOpenDocument(labelFixture(QString::fromLatin1(name))));
-        EXPECT_EQ(messages.ids(), QList<int>({kUnexpectedFormat}));
+        ASSERT_EQ(messages.messages.size(), 1);
+        if (cut)
+            EXPECT_EQ(messages.messages[0].text,
+                      QStringLiteral("The file is damaged or incomplete"));
+        else
+            EXPECT_EQ(messages.ids(), QList<int>({kUnexpectedFormat}));
+        EXPECT_EQ(messages.messages[0].style, unsigned(platform::MB_ICONERROR));
         expectCleanLabel(doc);
         EXPECT_EQ(thePrinter.Orientation(), 2);
         EXPECT_EQ(thePaper.CurrentStock()->Name, QStringLiteral("A4"));

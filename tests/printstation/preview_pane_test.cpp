@@ -247,12 +247,17 @@ int paintedMessage(QStatusBar* bar)
 
 } // namespace
 
-// In the browser, the reason goes to the status bar's message pane.
+// In the browser, the reason goes to the status bar's message pane: a label
+// cut short (at 300 bytes) is damaged or incomplete, one of a later version
+// of an unexpected format.
 TEST_F(PreviewPaneTest, TheBrowserShowsTheReasonInTheMessagePane)
 {
     writeFile(folder + QStringLiteral("/cut.lab"),
               readFixture(QStringLiteral("labels/full_v609_cut_elements.lab")));
     writeFile(folder + QStringLiteral("/good.lab"), plainLabel());
+    ASSERT_GT(plainLabel().size(), 300);
+    writeFile(folder + QStringLiteral("/cut300.lab"), plainLabel().left(300));
+    writeFile(folder + QStringLiteral("/v610.lab"), readFixture(QStringLiteral("labels/v610.lab")));
     theLastTemplatePath = folder;
     CMainFrame frame;
     showBrowser(frame);
@@ -262,6 +267,15 @@ TEST_F(PreviewPaneTest, TheBrowserShowsTheReasonInTheMessagePane)
     EXPECT_FALSE(frame.statusBar()->currentMessage().isEmpty());
     // Shown, not only set: the message area has the room the panes leave.
     EXPECT_GT(paintedMessage(frame.statusBar()), 50);
+    EXPECT_TRUE(capture->messages.isEmpty());
+    const std::pair<const char*, const char*> reasons[] = {
+        {"/cut300.lab", "The file is damaged or incomplete"},
+        {"/v610.lab", "Unexpected file format"}};
+    for (const auto& [name, reason] : reasons) {
+        ASSERT_TRUE(view->Navigate(folder + QLatin1String(name)));
+        EXPECT_TRUE(frame.statusBar()->currentMessage().contains(QLatin1String(reason)))
+            << name << ": " << frame.statusBar()->currentMessage().toStdString();
+    }
     EXPECT_TRUE(capture->messages.isEmpty());
     ASSERT_TRUE(view->Navigate(folder + QStringLiteral("/good.lab")));
     EXPECT_TRUE(frame.statusBar()->currentMessage().isEmpty());
