@@ -84,7 +84,9 @@ public:
                                            "\"$t\"; } && exec \"$@\""),
                             QStringLiteral("sh"),
                             etc(),
-                            qEnvironmentVariable("CUPS_SERVER"),
+                            QFileInfo::exists(qEnvironmentVariable("CUPS_SERVER"))
+                                ? qEnvironmentVariable("CUPS_SERVER")
+                                : QString(),
                             socket};
         if (uid != 0) {
             command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid)
