@@ -32,8 +32,6 @@ void CAccessControl::LoadUsers(const platform::AdminStore& store)
         user->access = u.access;
         m_users.push_back(std::move(user));
     }
-    if (m_users.empty())
-        m_accessControl = 0;
 }
 
 bool CAccessControl::LogOn(bool shutDown, QWidget* parent)

@@ -49,10 +49,10 @@ public:
     CAccessControl& operator=(const CAccessControl&) = delete;
 
     // Reads the access-control flag and User0, User1, ... up to the first
-    // missing one. With no user at all, access control is off whatever the
-    // flag says. A store that exists but cannot be read turns access control
-    // on with nobody able to log on (StoreError() says why). The first form
-    // reads the store at Profile::adminFile().
+    // missing one. A store that exists but cannot be read, or that says
+    // access is on and holds no complete user, turns access control on with
+    // nobody able to log on (StoreError() says why). The first form reads
+    // the store at Profile::adminFile().
     void LoadUsers();
     void LoadUsers(const platform::AdminStore& store);
 

@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <array>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +26,8 @@ const QString kPassword = QStringLiteral("password");
 const QString kMode = QStringLiteral("mode");
 const QString kDuration = QStringLiteral("duration");
 const QString kDatabase = QStringLiteral("Database");
+// The values every user entry holds; the administration program writes all three.
+const std::array<QString, 3> kEntryValues = {kName, kPassword, kAccess};
 
 // Argon2id with 2 passes over 19 MiB: the widely recommended minimum for
 // password storage, quick enough for a log-on dialog. The parameters travel
@@ -166,6 +171,15 @@ QString AdminStore::checkLogOnValues() const
                                                "the value \"access\" under [%1] is not a number")
                 .arg(userSection(n));
     }
+    // With access on, a store that yields nobody who can log on (no User0, a gap before the
+    // first complete entry, every entry cut short) is damaged: it never turns access off.
+    if (m_profile->readInt(kUsers, kAccess, 0) != 0) {
+        const QList<AdminUser> list = users();
+        if (std::none_of(list.cbegin(), list.cend(),
+                         [](const AdminUser& user) { return user.access != AdminUser::kNoLevel; }))
+            return QCoreApplication::translate("platform::AdminStore",
+                                               "access is on but it holds no complete user entry");
+    }
     return {};
 }
 
@@ -198,6 +212,11 @@ QString AdminStore::path() const
     return m_profile->path();
 }
 
+bool AdminStore::isSystemStore() const
+{
+    return path() == QLatin1String(Profile::kSystemAdminFile);
+}
+
 int AdminStore::accessFlag() const
 {
     // A store that cannot be read, or a flag that is there but is not a number, keeps
@@ -225,22 +244,32 @@ QList<AdminUser> AdminStore::users() const
         const QString section = userSection(n);
         AdminUser user;
         user.name = boundedText(m_profile->readString(section, kName));
-        // Only a password never set is none: one that is there but cannot be read (too
-        // long, a number, binary, not text) locks the user out instead.
+        // A password that is there but cannot be read (too long, a number, binary, without
+        // its kind, a hash damaged into something else) locks the user out: it is never taken
+        // as none.
         switch (m_profile->kind(section, kPassword)) {
         case Profile::ValueKind::Missing:
             break;
         case Profile::ValueKind::String: {
             const QString text = m_profile->readString(section, kPassword);
-            user.password = text.toUtf8().size() > kMaxTextBytes ? unusableHash() : text;
+            const bool readable = text.toUtf8().size() <= kMaxTextBytes &&
+                                  (isPasswordHash(text) || !text.contains(QLatin1Char('$')));
+            user.password = readable ? text : unusableHash();
             break;
         }
         default:
             user.password = unusableHash();
             break;
         }
-        // An entry without its level is incomplete (a store cut short): nobody logs on as it.
-        user.access = m_profile->readInt(section, kAccess, AdminUser::kNoLevel);
+        // An entry without its name, password or level, or with a value a comment cut short,
+        // is incomplete (a store cut short or damaged): nobody logs on as it.
+        const bool complete =
+            std::all_of(kEntryValues.cbegin(), kEntryValues.cend(), [&](const QString& value) {
+                return m_profile->contains(section, value) &&
+                       !m_profile->isCommented(section, value);
+            });
+        user.access = complete ? m_profile->readInt(section, kAccess, AdminUser::kNoLevel)
+                               : AdminUser::kNoLevel;
         list.append(user);
     }
     return list;

@@ -12,13 +12,13 @@ class Profile;
 // One user of the label programs as the administration store keeps it.
 // `password` is the stored form: a salted Argon2id hash string, or, in a
 // store written before hashing, the password itself (accepted once, by exact
-// comparison, and replaced by its hash on the next write).
+// comparison, and replaced by its hash on the next write) when it holds no '$'.
 struct AdminUser
 {
     QString name;
     QString password;
     // 0 all (the manager, user 0), 1 design and print, 2 print only; kNoLevel when the
-    // entry has none (an incomplete entry: that user cannot log on).
+    // entry is incomplete (that user cannot log on).
     int access = 0;
     static constexpr int kNoLevel = -1;
 
@@ -48,11 +48,14 @@ public:
     AdminStore& operator=(const AdminStore&) = delete;
 
     QString path() const;
+    // Whether this is the system store (Profile::kSystemAdminFile), which binds every user.
+    bool isSystemStore() const;
 
     // Whether the store can say who may log on. False when the file exists
-    // but cannot be opened, read or parsed, or when the access flag or a
-    // user's level is there but not a number: access control is then on and
-    // nobody logs on. readError() says why; what could be read stays readable.
+    // but cannot be opened, read or parsed, when the access flag or a user's
+    // level is there but not a number, or when access is on and no entry is
+    // complete: access control is then on and nobody logs on. readError() says why; what could be
+    // read stays readable.
     bool isReadable() const { return m_readError.isEmpty(); }
     QString readError() const { return m_readError; }
     // "<file> cannot be read: <reason>. ..." for the programs to show.
@@ -68,8 +71,11 @@ public:
     int accessFlag() const;
     void setAccessFlag(int value);
 
-    // User0, User1, ... up to the first missing one. A missing "name" or
-    // "password" reads as empty; a missing "access" as AdminUser::kNoLevel.
+    // User0, User1, ... up to the first missing one. An entry that lacks its
+    // "name", "password" or "access", or one of whose values a comment cut
+    // short, is incomplete: its level reads as AdminUser::kNoLevel. A password
+    // that is there but cannot be used (not text, too long, a damaged hash)
+    // reads as unusablePassword().
     QList<AdminUser> users() const;
     // Writes the list as User0.. in order and removes the keys of users beyond
     // it. Any password still in plain form is hashed first, so the file never

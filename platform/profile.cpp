@@ -309,7 +309,13 @@ Profile::ValueKind Profile::kind(const QString& section, const QString& name) co
         return ValueKind::Dword;
     if (v->text.startsWith(kBinary))
         return ValueKind::Binary;
-    return ValueKind::String;
+    return v->text.startsWith(kString) ? ValueKind::String : ValueKind::Bare;
+}
+
+bool Profile::isCommented(const QString& section, const QString& name) const
+{
+    const ProfileIni::Value* v = find(section, name);
+    return v && v->commented;
 }
 
 bool Profile::contains(const QString& section, const QString& name) const

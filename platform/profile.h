@@ -85,17 +85,21 @@ public:
 
     bool contains(const QString& section, const QString& name) const;
     // What a stored value holds, for readers that must tell a missing value from one they
-    // cannot use. A bare (hand-written) value is a String; Other is a value written in
-    // QSettings' form for something other than text ("@Variant(...)").
+    // cannot use. Bare is a value without its kind (hand-written), read as text or as a
+    // number; Other is a value written in QSettings' form for something other than text
+    // ("@Variant(...)").
     enum class ValueKind
     {
         Missing,
         Dword,
         String,
         Binary,
+        Bare,
         Other
     };
     ValueKind kind(const QString& section, const QString& name) const;
+    // Whether an unquoted ';' cut the stored value short (the rest of its line a comment).
+    bool isCommented(const QString& section, const QString& name) const;
     void remove(const QString& section, const QString& name);
     void removeSection(const QString& section);
     QStringList valueNames(const QString& section) const;

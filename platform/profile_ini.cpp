@@ -76,15 +76,17 @@ QByteArray escapeKey(const QString& key, char slash = '/')
 }
 
 // A value's text: quotes group, backslash escapes, an unquoted ';' starts a comment.
-QString unescapeValue(const QString& raw, bool* other)
+QString unescapeValue(const QString& raw, bool* other, bool* commented)
 {
     QString out;
     bool quoted = false;
+    *commented = false;
     for (qsizetype i = 0; i < raw.size(); ++i) {
         const QChar c = raw.at(i);
         if (c == QLatin1Char('"')) {
             quoted = !quoted;
         } else if (c == QLatin1Char(';') && !quoted) {
+            *commented = true;
             break;
         } else if (c == QLatin1Char('\\') && i + 1 < raw.size()) {
             const QChar e = raw.at(++i);
@@ -266,7 +268,7 @@ bool ProfileIni::parse(const QByteArray& bytes, Values* values, QString* error)
         }
         Value value;
         value.key = section.isEmpty() ? name : section + QLatin1Char('/') + name;
-        value.text = unescapeValue(line.mid(equals + 1).trimmed(), &value.other);
+        value.text = unescapeValue(line.mid(equals + 1).trimmed(), &value.other, &value.commented);
         const QString folded = fold(value.key);
         if (values->count(folded)) {
             fault = where + QStringLiteral(" gives \"%1\" a second time").arg(value.key);

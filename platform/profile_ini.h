@@ -22,6 +22,7 @@ public:
         QString key; // the full name as first spelt: "Users/User0/name"
         QString text;
         bool other = false;
+        bool commented = false; // an unquoted ';' ended the text: what followed is a comment
         bool operator==(const Value&) const = default;
     };
     // Keyed by the full name in lower case: names differ by more than letter case.

@@ -148,9 +148,12 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     if (m_jobOpen || m_pumping)
         return false;
     // A job that cannot be logged is not printed.
-    if (m_log && !m_log->CannotLog().isEmpty()) {
-        platform::ShowMessageText(m_log->CannotLog(), platform::MB_OK | platform::MB_ICONERROR);
-        return false;
+    if (m_log) {
+        const QString cannotLog = m_log->CheckBeforeJob();
+        if (!cannotLog.isEmpty()) {
+            platform::ShowMessageText(cannotLog, platform::MB_OK | platform::MB_ICONERROR);
+            return false;
+        }
     }
     copies = std::max(1, copies);
     if (!EnsureDC())

@@ -1,6 +1,7 @@
 #include "print_log.h"
 
 #include "platform/admin_store.h"
+#include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "platform/print_log_table.h"
 #include "platform/wait_cursor.h"
@@ -18,8 +19,13 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const QString CPrintLog::kTableName = platform::PrintLogTable::kTable;
 
@@ -67,14 +73,55 @@ bool execRetrying(const std::function<bool()>& run, const std::function<QSqlErro
     return true;
 }
 
-void showDatabaseError(const QString& path, const QSqlError& error)
+QString errorText(const QSqlError& error)
 {
-    QString text = error.text().trimmed();
-    if (text.isEmpty())
-        text = QCoreApplication::translate("CPrintLog", "unknown error");
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QCoreApplication::translate("CPrintLog", "unknown error") : text;
+}
+
+void showDatabaseError(const QString& path, const QString& text)
+{
     platform::ShowMessageText(
         QCoreApplication::translate("CPrintLog", "Print log %1:\n\"%2\"").arg(path, text),
         platform::MB_OK | platform::MB_ICONERROR);
+}
+
+void showDatabaseError(const QString& path, const QSqlError& error)
+{
+    showDatabaseError(path, errorText(error));
+}
+
+// Creates the log's empty file when it is missing, with the mode of its set-up: writable by
+// the folder's group when the folder passes its group on (set-group-ID), else private.
+// SQLite gives its journal files the same mode. False with *why when it cannot be created.
+bool createLogFile(const QString& path, const QString& folder, QString* why)
+{
+    struct stat st
+    {
+    };
+    const QByteArray file = QFile::encodeName(path);
+    if (::stat(file.constData(), &st) == 0)
+        return true;
+    const bool shared =
+        ::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_ISGID) != 0;
+    const mode_t mode = shared ? 0660 : 0600;
+    const int fd =
+        ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return true; // another program made it just now
+        *why = platform::WriteErrorText(errno);
+        return false;
+    }
+    // The umask may have taken the group's write right away.
+    const bool ok = ::fchmod(fd, mode) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!ok) {
+        *why = platform::WriteErrorText(error);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -95,6 +142,8 @@ void CPrintLog::ReadSettings()
 void CPrintLog::ReadSettings(const platform::AdminStore& store)
 {
     m_cannotLog.clear();
+    m_enforced = false;
+    m_writeChecked = false;
     if (!store.isReadable()) {
         m_mode = LogAll;
         m_duration = 7;
@@ -108,6 +157,24 @@ void CPrintLog::ReadSettings(const platform::AdminStore& store)
     m_mode = std::clamp(store.printLogMode(), int(LogOff), int(LogAndPurge));
     m_duration = std::clamp(store.printLogDuration(), 1, 999);
     m_databasePath = store.printLogDatabase();
+    m_enforced =
+        store.isSystemStore() && m_databasePath != platform::AdminStore::defaultPrintLogDatabase();
+}
+
+QString CPrintLog::CheckBeforeJob()
+{
+    if (!m_cannotLog.isEmpty())
+        return m_cannotLog;
+    if (m_mode == LogOff || !m_enforced || m_writeChecked)
+        return {};
+    QString why;
+    if (!openDatabase(&why) || !tryWrite(&why))
+        return QCoreApplication::translate("CPrintLog",
+                                           "Nothing was printed: the print log %1 cannot be "
+                                           "written: %2.")
+            .arg(QDir::toNativeSeparators(m_databasePath), why);
+    m_writeChecked = true;
+    return {};
 }
 
 void CPrintLog::SetClock(std::function<QDateTime()> clock)
@@ -210,13 +277,29 @@ bool CPrintLog::OpenDatabase()
     // Without the SQLite driver nothing is logged, as without a database engine.
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return false;
+    QString why;
+    if (openDatabase(&why))
+        return true;
+    showDatabaseError(m_databasePath, why);
+    return false;
+}
+
+bool CPrintLog::openDatabase(QString* why)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        *why = QCoreApplication::translate("CPrintLog", "the SQLite driver is not installed");
+        return false;
+    }
     if (m_open)
         return true;
     if (m_databasePath.isEmpty())
         m_databasePath = platform::AdminStore::defaultPrintLogDatabase();
 
     const platform::WaitCursor wait;
-    QDir().mkpath(QFileInfo(m_databasePath).absolutePath());
+    const QString folder = QFileInfo(m_databasePath).absolutePath();
+    QDir().mkpath(folder);
+    if (!createLogFile(m_databasePath, folder, why))
+        return false;
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -224,7 +307,7 @@ bool CPrintLog::OpenDatabase()
         // A writer waits for another program's lock before giving up.
         db.setConnectOptions(table::BusyTimeoutOption());
         if (!db.open()) {
-            showDatabaseError(m_databasePath, db.lastError());
+            *why = errorText(db.lastError());
         } else {
             // WAL lets the programs read while one writes; the setting stays
             // with the file. Another program may be switching it at the same
@@ -239,11 +322,11 @@ bool CPrintLog::OpenDatabase()
                                         [&] { return wal.lastError(); }))
                 ok = true;
             else
-                showDatabaseError(m_databasePath, wal.lastError());
+                *why = errorText(wal.lastError());
         }
     }
     m_open = ok;
-    if (ok && !createTable())
+    if (ok && !createTable(why))
         ok = false;
     if (!ok)
         CloseDatabase();
@@ -262,13 +345,32 @@ void CPrintLog::CloseDatabase()
     m_open = false;
 }
 
-bool CPrintLog::createTable()
+bool CPrintLog::createTable(QString* why)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     const bool ok = execRetrying([&] { return q.exec(table::CreateStatement()); },
                                  [&] { return q.lastError(); });
     if (!ok)
-        showDatabaseError(m_databasePath, q.lastError());
+        *why = errorText(q.lastError());
+    return ok;
+}
+
+bool CPrintLog::tryWrite(QString* why)
+{
+    // The schema's user version written back as it is: a committed write, so a read-only
+    // file, a folder closed to the journal and a full disk all fail it.
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    const bool ok = execRetrying(
+        [&] {
+            if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+                return false;
+            const qint64 version = q.value(0).toLongLong();
+            q.finish();
+            return q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        },
+        [&] { return q.lastError(); });
+    if (!ok)
+        *why = errorText(q.lastError());
     return ok;
 }
 

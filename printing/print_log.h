@@ -55,9 +55,16 @@ public:
     void ReadSettings();
     void ReadSettings(const platform::AdminStore& store);
     // Why a job cannot be logged now (the settings could not be read), or
-    // empty. The printer and the queue start no job while it says something:
-    // nothing is printed unlogged.
+    // empty.
     const QString& CannotLog() const { return m_cannotLog; }
+    // Why no job may start now, or empty: CannotLog(), or, with logging on and
+    // the log named by the system store, that log cannot be opened for
+    // writing (tried once a run, before the first job, by a write that
+    // changes nothing). The printer and the queue ask before every job and
+    // start none while it says something. A log the user's own store names
+    // (or the default one) is not tried: a row that cannot be written there
+    // is warned of when its job ends, and printing goes on.
+    QString CheckBeforeJob();
 
     // Remembers a job when logging is on. deviceName is used for
     // DestinationPrinter; the other destinations log "File" and "Queue".
@@ -79,7 +86,10 @@ public:
     // errors are shown and leave printing unaffected.
     void EndJob(bool failed);
 
-    // Opens, creating when missing, the database and its table; true when open.
+    // Opens, creating when missing, the database and its table; true when
+    // open. A failure is shown. A database file it creates is private (0600),
+    // or group-writable (0660) in a folder with the set-group-ID bit, the
+    // shared folder of the enforced set-up.
     bool OpenDatabase();
     void CloseDatabase();
     bool IsOpen() const;
@@ -103,7 +113,12 @@ public:
 
 private:
     QDateTime now() const;
-    bool createTable();
+    // OpenDatabase without a message: false with *why saying what failed.
+    bool openDatabase(QString* why);
+    // A write that changes nothing, committed: false with *why when the log
+    // cannot be written (read-only file or folder, full disk).
+    bool tryWrite(QString* why);
+    bool createTable(QString* why);
     bool appendRow();
     bool purge();
 
@@ -111,6 +126,8 @@ private:
     int m_duration = 7;
     QString m_databasePath;
     QString m_cannotLog;
+    bool m_enforced = false;     // the system store names the log
+    bool m_writeChecked = false; // CheckBeforeJob found the enforced log writable
 
     QString m_user;
     QDateTime m_time;

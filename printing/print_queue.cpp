@@ -135,11 +135,14 @@ bool CPrintQueue::AddRecord(int copies)
     }
     if (!checkLabel())
         return false;
-    if (!m_jobOpen && m_log && !m_log->CannotLog().isEmpty()) {
+    if (!m_jobOpen && m_log) {
         // A job that cannot be logged is not queued.
-        platform::ShowMessageText(m_log->CannotLog(), platform::MB_OK | platform::MB_ICONERROR);
-        m_lastError = Error::FileError;
-        return false;
+        const QString cannotLog = m_log->CheckBeforeJob();
+        if (!cannotLog.isEmpty()) {
+            platform::ShowMessageText(cannotLog, platform::MB_OK | platform::MB_ICONERROR);
+            m_lastError = Error::FileError;
+            return false;
+        }
     }
     if (!m_jobOpen) {
         m_jobOpen = true;

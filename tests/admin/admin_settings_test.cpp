@@ -401,6 +401,65 @@ TEST_F(Settings, AStoreThatCannotBeReadEndsTheRunUnlessTheUserOwnsIt)
     EXPECT_EQ(repaired.accessFlag(), 1);
 }
 
+// A store that says access is on and holds no complete user never opens on the built-in
+// manager (a log-on with no password): the program refuses it as a damaged store, unless it
+// runs as the file's owner, who opens it to repair it.
+TEST_F(Settings, AStoreWithNoCompleteUserIsRefusedUnlessTheUserOwnsIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: no file of another owner can be made for the refusal";
+    const QByteArray flag = "[Users]\naccess=dword:00000001\n";
+    const QByteArray ann = "name=sz:Ann\npassword=sz:\naccess=dword:00000001\n";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut before the first user", flag},
+        {"users from User1", flag + "[Users/User1]\n" + ann},
+        {"every entry cut", flag + "[Users/User0]\nname=sz:Manager\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::writeFile(storePath, c.bytes);
+        ASSERT_EQ(::chown(QFile::encodeName(storePath).constData(), 65534, 65534), 0);
+        int logins = 0, sheets = 0;
+        const auto run = [&](CGatrix& app) {
+            app.runLogin = [&](CLoginDlg& dlg) {
+                ++logins;
+                dlg.PasswordEdit()->setText(QString());
+                dlg.accept();
+                return dlg.result();
+            };
+            app.runSheet = [&](CMainSheet&) { return ++sheets, int(QDialog::Rejected); };
+            app.InitInstance({});
+        };
+        {
+            MessageCapture messages;
+            CGatrix app;
+            run(app);
+            EXPECT_EQ(app.ExitCode(), 1);
+            ASSERT_EQ(messages.messages.size(), 1);
+            EXPECT_TRUE(messages.messages[0].text.contains(storePath));
+            EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("no complete user")));
+            EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("nobody can log on")));
+            EXPECT_EQ(logins + sheets, 0);
+            EXPECT_EQ(storeBytes(), c.bytes);
+        }
+        ASSERT_EQ(::chown(QFile::encodeName(storePath).constData(), 0, 0), 0);
+        {
+            MessageCapture messages;
+            CGatrix app;
+            run(app);
+            EXPECT_EQ(app.ExitCode(), 0);
+            ASSERT_EQ(messages.messages.size(), 1);
+            EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("You own the file")));
+            EXPECT_EQ(logins, 0);
+            EXPECT_EQ(sheets, 1);
+        }
+    }
+}
+
 // The store gatrix creates is private (it holds hashes); a rewrite keeps an administrator's
 // mode and group; nothing of the store is written anywhere else.
 TEST_F(Settings, AStoreWrittenIsPrivateAndARewriteKeepsModeAndGroup)
@@ -425,10 +484,13 @@ TEST_F(Settings, AStoreWrittenIsPrivateAndARewriteKeepsModeAndGroup)
     qputenv("TMPDIR", savedTmp);
 }
 
-// A manager entry without its level cannot log on, whatever is typed.
+// A manager entry without its level cannot log on, whatever is typed. (With no complete entry
+// at all the store is damaged: AStoreWithNoCompleteUserIsRefusedUnlessTheUserOwnsIt.)
 TEST_F(Settings, AManagerEntryWithoutItsLevelCannotLogOn)
 {
-    testing_support::writeFile(storePath, "[Users]\naccess=1\n[Users/User0]\nname=Manager\n");
+    testing_support::writeFile(storePath,
+                               "[Users]\naccess=1\n[Users/User0]\nname=Manager\n"
+                               "[Users/User1]\nname=sz:Ann\npassword=sz:\naccess=dword:1\n");
     CGatrix app;
     bool accepted = true;
     app.runLogin = [&](CLoginDlg& dlg) {

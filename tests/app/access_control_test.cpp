@@ -89,6 +89,7 @@ TEST(AccessControl, UsersAreReadUpToTheFirstMissingKey)
         for (int n : {0, 1, 3}) {
             const QString section = QStringLiteral("Users/User%1").arg(n);
             p.writeString(section, QStringLiteral("name"), QStringLiteral("U%1").arg(n));
+            p.writeString(section, QStringLiteral("password"), QString());
             p.writeDword(section, QStringLiteral("access"), n == 0 ? 0 : 1);
         }
         ASSERT_TRUE(p.sync());
@@ -101,7 +102,9 @@ TEST(AccessControl, UsersAreReadUpToTheFirstMissingKey)
     EXPECT_TRUE(ac.IsAccessControlOn());
 }
 
-TEST(AccessControl, SwitchedOnWithoutUsersMeansOff)
+// Switched on with no user at all is a damaged store, not access off (the other ways to have
+// no complete user are rows of StatesOfTheStore).
+TEST(AccessControl, SwitchedOnWithoutUsersLocks)
 {
     const QString path = freshAdminFile();
     {
@@ -111,11 +114,12 @@ TEST(AccessControl, SwitchedOnWithoutUsersMeansOff)
     }
     CAccessControl ac;
     ac.LoadUsers();
-    EXPECT_FALSE(ac.IsAccessControlOn());
+    EXPECT_TRUE(ac.IsAccessControlOn());
     MessageCapture capture;
-    EXPECT_TRUE(ac.LogOn(false)); // no dialog
+    EXPECT_FALSE(ac.LogOn(false)); // no dialog
     EXPECT_TRUE(ac.GetUserName().isEmpty());
-    EXPECT_TRUE(capture.empty());
+    ASSERT_EQ(capture.messages.size(), 1);
+    EXPECT_TRUE(capture.messages.at(0).text.contains(QStringLiteral("nobody can log on")));
 }
 
 TEST(AccessControl, NoStoreMeansNoLogOn)
@@ -312,7 +316,7 @@ TEST(AccessControl, StatesOfTheStore)
     const QByteArray valid = "[Users]\naccess=dword:00000001\n[Users/User0]\nname=sz:Boss\n"
                              "password=sz:" +
                              hash.toLatin1() +
-                             "\naccess=dword:00000000\n[Users/User1]\nname=sz:Ann\n"
+                             "\naccess=dword:00000000\n[Users/User1]\nname=sz:Ann\npassword=sz:\n"
                              "access=dword:00000001\n";
     enum Outcome
     {
@@ -341,6 +345,16 @@ TEST(AccessControl, StatesOfTheStore)
         {"random bytes", "\x8f\x13\xe2\xff\x7f\x01", Refused, "not UTF-8"},
         {"NUL before [Users]", QByteArray("\n\0\n", 3) + valid, Refused, "NUL byte"},
         {"cut after a user's name=", valid + "[Users/User2]\nname=sz:Cid", Asked, ""},
+        {"cut before the first user", valid.left(valid.indexOf("[Users/User0]")), Refused,
+         "no complete user"},
+        {"users from User1",
+         QByteArray(valid)
+             .replace("[Users/User1]", "[Users/User2]")
+             .replace("[Users/User0]", "[Users/User1]"),
+         Refused, "no complete user"},
+        {"every entry cut",
+         valid.left(valid.indexOf("access=dword:00000000")) + "[Users/User1]\nname=sz:Ann\n",
+         Refused, "no complete user"},
         {"flag of the wrong kind",
          QByteArray(valid).replace("access=dword:00000001\n[Users/User0]",
                                    "access=sz:on\n[Users/User0]"),

@@ -519,13 +519,14 @@ TEST(AppProgram, ThePanesShowTheirControlsOnASmallScreen)
             << out.toStdString();
 }
 
-// A print command with a store that exists but cannot be read: one line on stderr naming the
-// file and the reason, exit 1, nothing printed, nothing saved, no copy of the store anywhere.
+// A print command with a store that exists but cannot be read, or that yields no complete user
+// while access is on: one line on stderr naming the file and the reason, exit 1, nothing
+// printed, nothing saved, no copy of the store anywhere.
 // The permission case runs the program as another user (nobody) when the tests run as root.
 TEST(AppProgram, AStoreThatCannotBeReadEndsTheRun)
 {
     const QByteArray valid = "[Users]\naccess=dword:00000001\n[Users/User0]\nname=sz:Boss\n"
-                             "access=dword:00000000\n";
+                             "password=sz:\naccess=dword:00000000\n";
     struct Case
     {
         const char* what;
@@ -539,6 +540,9 @@ TEST(AppProgram, AStoreThatCannotBeReadEndsTheRun)
         {"flag of the wrong kind",
          QByteArray(valid).replace("access=dword:00000001", "access=sz:on"), "not a number"},
         {"unreadable by permission", "<permission>", std::strerror(EACCES)},
+        {"cut before the first user", valid.left(valid.indexOf("[Users/User0]")),
+         "no complete user"},
+        {"users from User1", QByteArray(valid).replace("User0]", "User1]"), "no complete user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -64,8 +64,10 @@ TEST(AdminStore, UserKeysAreReadUpToTheFirstGap)
         p.writeDword(QStringLiteral("Users"), QStringLiteral("access"), 1);
         p.writeString(QStringLiteral("Users/User0"), QStringLiteral("name"),
                       QStringLiteral("Manager"));
+        p.writeString(QStringLiteral("Users/User0"), QStringLiteral("password"), QString());
         p.writeDword(QStringLiteral("Users/User0"), QStringLiteral("access"), 0);
         p.writeString(QStringLiteral("Users/User1"), QStringLiteral("name"), QStringLiteral("Ann"));
+        p.writeString(QStringLiteral("Users/User1"), QStringLiteral("password"), QString());
         p.writeDword(QStringLiteral("Users/User1"), QStringLiteral("access"), 1);
         p.writeString(QStringLiteral("Users/User3"), QStringLiteral("name"),
                       QStringLiteral("Lost"));
@@ -298,8 +300,8 @@ TEST(AdminStore, HashesCostingMoreThanTheCeilingAreRefused)
 TEST(AdminStore, StatesOfTheFile)
 {
     const QByteArray valid = "[Users]\naccess=dword:00000001\n[Users/User0]\nname=sz:Boss\n"
-                             "access=dword:00000000\n[Users/User1]\nname=sz:Ann\n"
-                             "access=dword:00000001\n";
+                             "password=sz:\naccess=dword:00000000\n[Users/User1]\nname=sz:Ann\n"
+                             "password=sz:\naccess=dword:00000001\n";
     struct Case
     {
         const char* what;
@@ -328,10 +330,19 @@ TEST(AdminStore, StatesOfTheFile)
                                    "access=sz:yes\n[Users/User0]"),
          false, 1, 2, "\"access\" under [Users]"},
         {"level of the wrong kind",
-         QByteArray(valid).replace("name=sz:Ann\naccess=dword:00000001",
-                                   "name=sz:Ann\naccess=hex:01"),
+         QByteArray(valid).replace("password=sz:\naccess=dword:00000001",
+                                   "password=sz:\naccess=hex:01"),
          false, 1, 2, "Users/User1"},
         {"[Users] and [users]", valid + "[users]\nACCESS=0\n", false, 1, 2, "second time"},
+        {"on, cut before the first user", valid.left(valid.indexOf("[Users/User0]")), false, 1, 0,
+         "no complete user"},
+        {"on, users from User1",
+         QByteArray(valid).replace("User1]", "User2]").replace("User0]", "User1]"), false, 1, 0,
+         "no complete user"},
+        {"on, every entry cut",
+         QByteArray(valid).replace("access=dword:00000000\n", "").replace("password=sz:\n", ""),
+         false, 1, 2, "no complete user"},
+        {"off, no user", "[Users]\naccess=dword:00000000\n", true, 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,341 @@
+// The print log and the system store through the real label programs. Each run gets a mount
+// namespace of its own whose /etc/xdg is a folder of the test, so the system store
+// (/etc/xdg/Brennock/Admin.conf) is the test's and the machine's is never touched; the runs that
+// must be an ordinary user's run as nobody (65534). Those cases need root (mount namespaces,
+// other users) and skip without; the printing cases use the private CUPS scheduler's queue.
+#include "platform/admin_store.h"
+#include "support/full_disk.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+struct RunResult
+{
+    int exitCode = -1;
+    QString err;
+};
+
+const char* const kPrograms[] = {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM};
+
+// A folder for one case: the system store's /etc/xdg, a home for each user, the label.
+class Setting
+{
+public:
+    Setting() : m_dir(QDir::tempPath() + QStringLiteral("/print-log-XXXXXX"))
+    {
+        QFile::setPermissions(m_dir.path(), QFile::Permissions(0x7755));
+        QDir().mkpath(etc() + QStringLiteral("/Brennock"));
+        label = m_dir.path() + QStringLiteral("/Sample.lab");
+        QFile::copy(QStringLiteral(TAVELLE_RESOURCES "/Sample.lab"), label);
+        QFile::setPermissions(label, QFile::Permissions(0x6644));
+        socket = m_dir.path() + QStringLiteral("/cups.sock");
+        testing_support::writeFile(socket, "");
+    }
+    bool valid() const { return m_dir.isValid(); }
+    QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    QString etc() const { return path(QStringLiteral("etc")); }
+    QString systemStore() const { return etc() + QStringLiteral("/Brennock/Admin.conf"); }
+
+    // Runs program with args as uid (0: root) with groups (setpriv's list, for nobody), the
+    // system store in place and the scheduler's socket reachable.
+    RunResult run(const char* program, const QStringList& args, uid_t uid,
+                  const QString& groups = {}, const QString& dataHome = {}) const
+    {
+        const QString home = path(QStringLiteral("home-%1").arg(uid));
+        for (const char* sub : {"", "/.config", "/.local/share", "/.cache", "/.runtime"})
+            QDir().mkpath(home + QString::fromLatin1(sub));
+        QProcess::execute(QStringLiteral("chown"),
+                          {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(uid), home});
+        QFile::setPermissions(home + QStringLiteral("/.runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                                 "BRENNOCK_ADMIN_FILE", "XDG_CONFIG_DIRS"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"),
+                   dataHome.isEmpty() ? home + QStringLiteral("/.local/share") : dataHome);
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/.runtime"));
+        env.insert(QStringLiteral("TMPDIR"), home);
+        env.insert(QStringLiteral("CUPS_SERVER"), socket);
+        QStringList command{QStringLiteral("-m"),
+                            QStringLiteral("sh"),
+                            QStringLiteral("-c"),
+                            QStringLiteral("e=$1; s=$2; t=$3; shift 3; mount --bind \"$e\" "
+                                           "/etc/xdg && { [ -z \"$s\" ] || mount --bind \"$s\" "
+                                           "\"$t\"; } && exec \"$@\""),
+                            QStringLiteral("sh"),
+                            etc(),
+                            QFileInfo::exists(qEnvironmentVariable("CUPS_SERVER"))
+                                ? qEnvironmentVariable("CUPS_SERVER")
+                                : QString(),
+                            socket};
+        if (uid != 0) {
+            command << QStringLiteral("setpriv") << QStringLiteral("--reuid=%1").arg(uid)
+                    << QStringLiteral("--regid=%1").arg(uid)
+                    << (groups.isEmpty() ? QStringLiteral("--clear-groups")
+                                         : QStringLiteral("--groups=") + groups);
+        }
+        command << QString::fromLatin1(program) << args;
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("unshare"), command);
+        RunResult r;
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            r.err = QStringLiteral("timed out");
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        r.err = QString::fromLocal8Bit(p.readAllStandardError());
+        return r;
+    }
+
+    QString label;
+    QString socket;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QString rootSkipReason()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral("not root: no mount namespace and no other user for the run");
+    for (const char* tool : {"unshare", "setpriv", "mount"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            return QString::fromLatin1(tool) + QStringLiteral(" is not installed");
+    if (QProcess::execute(QStringLiteral("unshare"),
+                          {QStringLiteral("-m"), QStringLiteral("true")}) != 0)
+        return QStringLiteral("unshare -m is refused here");
+    return {};
+}
+
+QStringList capturedJobs()
+{
+    return QDir(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"))
+        .entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name);
+}
+
+// The rows of the log at path; -1 when it cannot be read.
+int logRows(const QString& path)
+{
+    int rows = -1;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(QStringLiteral("SELECT COUNT(*) FROM \"PrintLog\"")) && q.next())
+            rows = q.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    return rows;
+}
+
+QByteArray loggingStore(const QString& database)
+{
+    return "[Print Logging]\nmode=dword:00000001\nDatabase=sz:" + database.toUtf8() + "\n";
+}
+
+bool waitForJobs(const QStringList& before, int count)
+{
+    for (int i = 0; i < 300; ++i) {
+        if (capturedJobs().size() >= before.size() + count)
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+} // namespace
+
+// A system store that says access is on and yields no complete user locks both label programs
+// for an ordinary user, as the other damaged states do: one line naming the file and the
+// reason, exit 1, nothing printed.
+TEST(SystemStore, NoCompleteUserLocksBothLabelPrograms)
+{
+    const QString skip = rootSkipReason();
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    const QByteArray flag = "[Users]\naccess=dword:00000001\n";
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut before the first user", flag},
+        {"users from User1",
+         flag + "[Users/User1]\nname=sz:Ann\npassword=sz:\naccess=dword:00000002\n"},
+    };
+    for (const auto& c : cases) {
+        Setting s;
+        ASSERT_TRUE(s.valid());
+        testing_support::writeFile(s.systemStore(), c.bytes);
+        QFile::setPermissions(s.systemStore(), QFile::Permissions(0x6444));
+        for (const char* program : kPrograms) {
+            SCOPED_TRACE(std::string(c.what) + ", " + program);
+            const RunResult r = s.run(program, {QStringLiteral("/p"), s.label}, kNobody);
+            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("/etc/xdg/Brennock/Admin.conf")))
+                << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("no complete user"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("nobody can log on"))) << r.err.toStdString();
+        }
+    }
+}
+
+class PrintLogProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+            qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
+            GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
+        queue = qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+        ASSERT_TRUE(setting.valid());
+    }
+    QStringList printArgs() const { return {QStringLiteral("/pt"), setting.label, queue}; }
+
+    Setting setting;
+    QString queue;
+};
+
+// The log the system store names cannot be written: both programs refuse before the first job,
+// naming the log and the reason, with status 1, and nothing reaches the queue.
+TEST_F(PrintLogProgram, AnUnwritableSystemLogStopsTheRunBeforeItsFirstJob)
+{
+    const QString skip = rootSkipReason();
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    const struct
+    {
+        const char* what;
+        const char* reason;
+    } cases[] = {
+        {"a read-only file", "readonly"},
+        {"a folder the user cannot write", "ermission denied"},
+        {"a full disk", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString what = QString::fromLatin1(c.what);
+        std::unique_ptr<testing_support::SmallDisk> disk;
+        QString folder = setting.path(QStringLiteral("log-%1").arg(what.size()));
+        QDir().mkpath(folder);
+        uid_t uid = kNobody;
+        if (what == QLatin1String("a full disk")) {
+            disk = std::make_unique<testing_support::SmallDisk>(QStringLiteral("256k"));
+            if (disk->path().isEmpty()) {
+                std::printf("[ SKIPPED ] the full-disk row: %s\n", disk->skipReason());
+                continue;
+            }
+            folder = disk->path();
+            uid = 0; // a full disk stops root as well
+        }
+        const QString log = folder + QStringLiteral("/PrintLog.db");
+        testing_support::writeFile(setting.systemStore(), loggingStore(log));
+        if (what == QLatin1String("a read-only file")) {
+            // Made by root, as an earlier version made it: 0644, one row.
+            QFile::setPermissions(folder, QFile::Permissions(0x7777));
+            ASSERT_EQ(setting.run(TAVELLE_PROGRAM, printArgs(), 0).exitCode, 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0644), 0);
+        } else if (what == QLatin1String("a full disk")) {
+            ASSERT_EQ(setting.run(TAVELLE_PROGRAM, printArgs(), 0).exitCode, 0);
+            ASSERT_TRUE(disk->fill());
+        }
+        const int rowsBefore = logRows(log);
+        QThread::msleep(1500); // the set-up's job is in
+        const QStringList before = capturedJobs();
+        for (const char* program : kPrograms) {
+            SCOPED_TRACE(program);
+            const RunResult r = setting.run(program, printArgs(), uid);
+            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing was printed: the print log ") + log))
+                << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
+        }
+        QThread::msleep(1500);
+        EXPECT_EQ(capturedJobs(), before);
+        EXPECT_EQ(logRows(log), rowsBefore);
+    }
+}
+
+// A log the user's own settings place (here under a data folder that cannot hold one) keeps
+// the print going, with the warning on stderr.
+TEST_F(PrintLogProgram, AnUnwritablePerUserLogPrintsWithAWarning)
+{
+    const QString store = setting.path(QStringLiteral("Admin.conf"));
+    testing_support::writeFile(store, "[Print Logging]\nmode=dword:00000001\n");
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        const QStringList before = capturedJobs();
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            e.remove(QString::fromLatin1(name));
+        e.insert(QStringLiteral("BRENNOCK_ADMIN_FILE"), store);
+        e.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/proc/none"));
+        p.setProcessEnvironment(e);
+        p.start(QString::fromLatin1(program), printArgs());
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("Print log /proc/none/Brennock/PrintLog.db")))
+            << err.toStdString();
+        EXPECT_TRUE(waitForJobs(before, 1));
+    }
+}
+
+// The shared log as the README sets it up: a folder of the label users' group with the
+// set-group-ID bit, named by the system store. The first user's program creates the log
+// writable by the group, and a second user of the group logs into it too.
+TEST_F(PrintLogProgram, TwoUsersOfTheGroupBothLogToTheSharedLog)
+{
+    const QString skip = rootSkipReason();
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    const gid_t group = 65534; // the label users' group of this test
+    const QString folder = setting.path(QStringLiteral("labels"));
+    QDir().mkpath(folder);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+    const QString log = folder + QStringLiteral("/PrintLog.db");
+    testing_support::writeFile(setting.systemStore(), loggingStore(log));
+
+    const QStringList before = capturedJobs();
+    RunResult r = setting.run(TAVELLE_PROGRAM, printArgs(), 0);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(log).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, group);
+    r = setting.run(TAVELLE_PRINT_PROGRAM, printArgs(), kNobody, QString::number(group));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Print log"))) << r.err.toStdString();
+    EXPECT_TRUE(waitForJobs(before, 2));
+    EXPECT_EQ(logRows(log), 2);
+}
