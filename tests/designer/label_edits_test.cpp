@@ -26,6 +26,7 @@
 #include "platform/archive.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
+#include "support/element_records.h"
 #include "support/test_support.h"
 #include "text/arc_text.h"
 #include "text/text.h"
@@ -199,21 +200,6 @@ void showPageOf(QWidget* w, QWidget* form)
 }
 
 QByteArray recordOf(CElement& element);
-
-// Equal bytes, or where they first differ.
-testing::AssertionResult sameBytes(const QByteArray& a, const QByteArray& b)
-{
-    if (a == b)
-        return testing::AssertionSuccess();
-    qsizetype at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        ++at;
-    const qsizetype from = std::max<qsizetype>(0, at - 8);
-    return testing::AssertionFailure()
-           << "sizes " << a.size() << " and " << b.size() << ", first difference at " << at << ": "
-           << a.mid(from, 32).toHex(' ').constData() << " / "
-           << b.mid(from, 32).toHex(' ').constData();
-}
 
 // What draw prints on a printer-marked picture of the label's top left, one
 // pixel to 0.1 mm.
@@ -402,17 +388,6 @@ namespace {
 QByteArray recordOf(CElement& element)
 {
     return StoredRecord(element, CSignData::kNumericFormatVersion);
-}
-
-CLogFont otherFont(int height)
-{
-    CLogFont font;
-    font.SetFaceName(QStringLiteral("Times New Roman"));
-    font.SetHeight(height);
-    font.SetBold(1);
-    font.SetItalic(1);
-    font.SetUnderline(1);
-    return font;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "model/element_kinds.h"
 #include "model/element_record.h"
 #include "model/image.h"
+#include "support/element_records.h"
 #include "text/arc_text.h"
 #include "text/bullet_array.h"
 #include "text/symbol.h"
@@ -25,32 +26,6 @@ using ElementCopyTest = DocumentTest;
 QByteArray recordOf(CElement& element)
 {
     return StoredRecord(element, CSignData::kNumericFormatVersion);
-}
-
-// Equal bytes, or where they first differ.
-testing::AssertionResult sameBytes(const QByteArray& a, const QByteArray& b)
-{
-    if (a == b)
-        return testing::AssertionSuccess();
-    qsizetype at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        ++at;
-    const qsizetype from = std::max<qsizetype>(0, at - 8);
-    return testing::AssertionFailure()
-           << "sizes " << a.size() << " and " << b.size() << ", first difference at " << at << ": "
-           << a.mid(from, 32).toHex(' ').constData() << " / "
-           << b.mid(from, 32).toHex(' ').constData();
-}
-
-CLogFont otherFont(int height)
-{
-    CLogFont font;
-    font.SetFaceName(QStringLiteral("Times New Roman"));
-    font.SetHeight(height);
-    font.SetBold(1);
-    font.SetItalic(1);
-    font.SetUnderline(1);
-    return font;
 }
 
 // Every stored field of the common record away from its default.
