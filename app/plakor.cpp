@@ -342,7 +342,7 @@ bool CPlakor::readCommandLine(const QStringList& arguments)
         }
     }
     for (const QString& flag : std::as_const(m_cmdInfo.m_unknownFlags))
-        StderrMessageSink::Report(QStringLiteral("ignoring the unknown option -%1").arg(flag));
+        StderrMessageSink::Report(QObject::tr("ignoring the unknown option -%1").arg(flag));
     return true;
 }
 
@@ -364,7 +364,7 @@ bool CPlakor::claimInstance()
     case CInstanceChannel::Outcome::Failed:
         // The program still runs; only a later start will not find it.
         StderrMessageSink::Report(
-            QStringLiteral("cannot set up the program's instance socket: %1").arg(error));
+            QObject::tr("cannot set up the program's instance socket: %1").arg(error));
         m_instance.reset();
         break;
     case CInstanceChannel::Outcome::First:
@@ -418,7 +418,7 @@ bool CPlakor::logOn()
     if (theAccessControl.IsAccessControlOn()) {
         if (m_cmdInfo.IsPrintCommand() && !hasDisplay()) {
             StderrMessageSink::Report(
-                QStringLiteral("access control is on and there is no display to log on"));
+                QObject::tr("access control is on and there is no display to log on"));
             m_nExitCode = 1;
             return false;
         }

@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include "platform/atomic_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -245,7 +247,7 @@ CInstanceChannel::Outcome CInstanceChannel::Claim(QString* error, const QString&
     lock.setStaleLockTime(30000);
     if (!lock.tryLock(10000)) {
         if (error)
-            *error = QStringLiteral("cannot lock %1").arg(lock.fileName());
+            *error = platform::LockFailureReason(lock, lock.fileName());
         return Outcome::Failed;
     }
     if (ActivateRunning(m_serverName, 3000, fileToOpen))
@@ -257,7 +259,7 @@ CInstanceChannel::Outcome CInstanceChannel::Claim(QString* error, const QString&
     m_listenFd = listenAt(path);
     if (m_listenFd < 0) {
         if (error)
-            *error = QStringLiteral("cannot listen on %1: %2")
+            *error = QObject::tr("cannot listen on %1: %2")
                          .arg(m_serverName, QString::fromLocal8Bit(std::strerror(errno)));
         return Outcome::Failed;
     }

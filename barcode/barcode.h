@@ -134,8 +134,9 @@ public:
     void LookupStyle();
     // The last build drew the invalid-data placeholder.
     bool IsPlaceholder() const { return m_placeholder; }
-    // The construction contract of a linear symbology: the row, the
-    // preferences or the row's defaults, the sample, the style, Rebuild.
+    // The construction contract of a symbology with a preferences row (every
+    // linear one, GS1-128 and GS1 Data Matrix): the row, the preferences or the
+    // row's defaults, the sample, the style, Rebuild.
     // flags: the class's own generate-check, human-readable and show-check.
     void InitSymbology(int id, const QString& sampleText, int generate, int human, int show);
 

@@ -7,6 +7,7 @@
 #include "model/element_list.h"
 #include "model/font_controls.h"
 #include "model/form_parts.h"
+#include "model/label_window.h"
 #include "model/unit_edit.h"
 #include "platform/messages.h"
 

@@ -166,8 +166,8 @@ CMDACTextWarnDlg::CMDACTextWarnDlg(const QString& spreadsheet, const QString& fi
     column->addWidget(press);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_continue = buttons->addButton(QStringLiteral("Continue"), QDialogButtonBox::AcceptRole);
-    m_abort = buttons->addButton(QStringLiteral("Abort"), QDialogButtonBox::RejectRole);
+    m_continue = buttons->addButton(tr("Continue"), QDialogButtonBox::AcceptRole);
+    m_abort = buttons->addButton(tr("Abort"), QDialogButtonBox::RejectRole);
     m_ok = buttons->addButton(QDialogButtonBox::Ok);
     connect(m_continue, &QPushButton::clicked, this, [this] { done(platform::IDOK); });
     connect(m_abort, &QPushButton::clicked, this, [this] { done(platform::IDCANCEL); });

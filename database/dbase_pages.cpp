@@ -45,7 +45,7 @@ bool writeSchema(const CDatabaseLink& link)
 {
     if (link.WriteSchemaIni())
         return true;
-    ShowComError(QStringLiteral("SCHEMA.INI in %1 cannot be written.")
+    ShowComError(QObject::tr("SCHEMA.INI in %1 cannot be written.")
                      .arg(QFileInfo(link.Path).absolutePath()));
     return false;
 }

@@ -162,10 +162,15 @@ struct Field
     int decimals;
 };
 
-} // namespace
+// What a table's first 32 bytes say, checked against the file's size.
+struct DbfHeader
+{
+    qint64 records = 0;
+    int recordLength = 0;
+    DataCodePage page = DataCodePage::Windows1252;
+};
 
-bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& sink, QString* error,
-                    qint64 maxMemoBytes)
+bool readHeader(const QString& dbfPath, DbfHeader& header, QString* error)
 {
     QFile file(dbfPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -180,22 +185,169 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
             QCoreApplication::translate("DbaseSourceReader", "%1 is no dBASE table.").arg(dbfPath),
             error);
     const auto* h = reinterpret_cast<const uchar*>(head.constData());
-    const qint64 records = le32(h + 4);
+    header.records = le32(h + 4);
     const int headerLength = le16(h + 8);
-    const int recordLength = le16(h + 10);
+    header.recordLength = le16(h + 10);
     const int fieldCount = (headerLength - 33) / 32;
-    if (headerLength < 65 || recordLength < 2 || fieldCount < 1 || headerLength > fileSize ||
-        records > (fileSize - headerLength) / recordLength)
+    if (headerLength < 65 || header.recordLength < 2 || fieldCount < 1 || headerLength > fileSize ||
+        header.records > (fileSize - headerLength) / header.recordLength)
         return fail(QCoreApplication::translate("DbaseSourceReader",
                                                 "%1 is damaged: its header does not fit the file.")
                         .arg(dbfPath),
                     error);
-    DataCodePage page = DataCodePage::Windows1252;
     if (h[29] == 0x01)
-        page = DataCodePage::Oem437;
+        header.page = DataCodePage::Oem437;
     else if (h[29] == 0x02)
-        page = DataCodePage::Oem850;
+        header.page = DataCodePage::Oem850;
+    return true;
+}
 
+// The staged column type of a field.
+QString columnType(char type, int width, int decimals)
+{
+    switch (type) {
+    case 'N':
+        return decimals == 0 && width < 10 ? QStringLiteral("Long") : QStringLiteral("Double");
+    case 'F':
+        return QStringLiteral("Double");
+    case 'L':
+        return QStringLiteral("Bit");
+    case 'D':
+        return QStringLiteral("DateTime");
+    case 'M':
+        return QStringLiteral("Memo");
+    default: // 'C' and the types without a column of their own
+        return QStringLiteral("Text");
+    }
+}
+
+// The table's fields in record order and their columns; returns where the
+// last field ends in a record.
+int readFields(const Shapelib& shp, DBFInfo* dbf, DataCodePage page, QVector<Field>& fields,
+               QVector<StagedColumn>& columns)
+{
+    int offset = 1;
+    for (int i = 0; i < shp.DBFGetFieldCount(dbf); ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int width = 0;
+        int decimals = 0;
+        shp.DBFGetFieldInfo(dbf, i, name, &width, &decimals);
+        Field f{DecodeDataText(QByteArray(name, int(qstrnlen(name, sizeof name))), page).trimmed(),
+                shp.DBFGetNativeFieldType(dbf, i), offset, width, decimals};
+        offset += width;
+        if (f.name.isEmpty())
+            f.name = QStringLiteral("F%1").arg(i + 1);
+        columns.push_back({f.name, columnType(f.type, width, decimals)});
+        fields.push_back(f);
+    }
+    return offset;
+}
+
+// The memos of the records, bounded before they are read: those of one
+// record by the memo file's size, all of them together by maxBytes.
+class MemoReader
+{
+public:
+    explicit MemoReader(qint64 maxBytes) : m_maxBytes(maxBytes) {}
+
+    void open(const QString& path) { m_file.open(path); }
+    void beginRecord() { m_record = 0; }
+
+    // The memo a field's block number names (null for none); false with the
+    // reason when the memos come to more than their bounds.
+    bool read(const QByteArray& raw, int recordNumber, QByteArray* memo, QString* error)
+    {
+        bool ok = false;
+        const qint64 block = raw.trimmed().toLongLong(&ok);
+        bool over = false;
+        const bool totalBinds = m_maxBytes - m_total <= m_file.size() - m_record;
+        const qint64 budget = std::min(m_file.size() - m_record, m_maxBytes - m_total);
+        *memo = ok ? m_file.read(block, budget, &over) : QByteArray();
+        if (over)
+            return fail(totalBinds
+                            ? QCoreApplication::translate(
+                                  "DbaseSourceReader", "%1: the memos come to more than %2 in all.")
+                                  .arg(m_file.path(), limitText())
+                            : QCoreApplication::translate("DbaseSourceReader",
+                                                          "%1: the memos of record %2 come to more "
+                                                          "than the memo file's size.")
+                                  .arg(m_file.path())
+                                  .arg(recordNumber),
+                        error);
+        m_record += memo->size();
+        m_total += memo->size();
+        return true;
+    }
+
+private:
+    QString limitText() const
+    {
+        return m_maxBytes % (1 << 20)
+                   ? QCoreApplication::translate("DbaseSourceReader", "%1 bytes").arg(m_maxBytes)
+                   : QCoreApplication::translate("DbaseSourceReader", "%1 MiB")
+                         .arg(m_maxBytes >> 20);
+    }
+
+    MemoFile m_file;
+    const qint64 m_maxBytes;
+    qint64 m_total = 0;
+    qint64 m_record = 0;
+};
+
+// The value of a field other than a memo.
+QVariant fieldValue(const Field& f, const QString& type, const QByteArray& raw, DataCodePage page)
+{
+    if (f.type == 'D') {
+        const QDate d =
+            QDate::fromString(QString::fromLatin1(raw.trimmed()), QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? QVariant(StagedDateTime(QDateTime(d, QTime(0, 0)))) : QVariant();
+    }
+    if (f.type == 'C') {
+        QString text = DecodeDataText(raw, page);
+        while (!text.isEmpty() && (text.back() == QLatin1Char(' ') || text.back().isNull()))
+            text.chop(1);
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    if (f.type == 'L')
+        return ConvertTextValue(QString::fromLatin1(raw), QStringLiteral("Bit"));
+    if (type == QLatin1String("Text")) {
+        const QString text = DecodeDataText(raw, page).trimmed();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
+    return ConvertTextValue(QString::fromLatin1(raw), type);
+}
+
+// One record's values into row; false with the reason when its memos are
+// over their bounds.
+bool readRecord(const char* tuple, const QVector<Field>& fields,
+                const QVector<StagedColumn>& columns, DataCodePage page, MemoReader& memos,
+                int recordNumber, QVariantList& row, QString* error)
+{
+    row.clear();
+    memos.beginRecord();
+    for (int i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
+        const QByteArray raw(tuple + f.offset, f.width);
+        if (f.type != 'M') {
+            row << fieldValue(f, columns[i].type, raw, page);
+            continue;
+        }
+        QByteArray memo;
+        if (!memos.read(raw, recordNumber, &memo, error))
+            return false;
+        row << (memo.isEmpty() ? QVariant() : QVariant(DecodeDataText(memo, page)));
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& sink, QString* error,
+                    qint64 maxMemoBytes)
+{
+    DbfHeader header;
+    if (!readHeader(dbfPath, header, error))
+        return false;
     const Shapelib* shp = shapelib(error);
     if (!shp)
         return false;
@@ -205,69 +357,25 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
         return fail(
             QCoreApplication::translate("DbaseSourceReader", "%1 is no dBASE table.").arg(dbfPath),
             error);
-    if (shp->DBFGetRecordCount(dbf.get()) != records || shp->DBFGetFieldCount(dbf.get()) < 1)
+    if (shp->DBFGetRecordCount(dbf.get()) != header.records || shp->DBFGetFieldCount(dbf.get()) < 1)
         return fail(QCoreApplication::translate("DbaseSourceReader", "%1 is damaged.").arg(dbfPath),
                     error);
 
     QVector<Field> fields;
     QVector<StagedColumn> columns;
-    int offset = 1;
-    bool hasMemo = false;
-    for (int i = 0; i < shp->DBFGetFieldCount(dbf.get()); ++i) {
-        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
-        int width = 0;
-        int decimals = 0;
-        shp->DBFGetFieldInfo(dbf.get(), i, name, &width, &decimals);
-        Field f{DecodeDataText(QByteArray(name, int(qstrnlen(name, sizeof name))), page).trimmed(),
-                shp->DBFGetNativeFieldType(dbf.get(), i), offset, width, decimals};
-        offset += width;
-        if (f.name.isEmpty())
-            f.name = QStringLiteral("F%1").arg(i + 1);
-        QString type;
-        switch (f.type) {
-        case 'C':
-            type = QStringLiteral("Text");
-            break;
-        case 'N':
-            type = decimals == 0 && width < 10 ? QStringLiteral("Long") : QStringLiteral("Double");
-            break;
-        case 'F':
-            type = QStringLiteral("Double");
-            break;
-        case 'L':
-            type = QStringLiteral("Bit");
-            break;
-        case 'D':
-            type = QStringLiteral("DateTime");
-            break;
-        case 'M':
-            type = QStringLiteral("Memo");
-            hasMemo = true;
-            break;
-        default:
-            type = QStringLiteral("Text");
-            break;
-        }
-        fields.push_back(f);
-        columns.push_back({f.name, type});
-    }
-    if (offset > recordLength)
+    if (readFields(*shp, dbf.get(), header.page, fields, columns) > header.recordLength)
         return fail(QCoreApplication::translate("DbaseSourceReader",
                                                 "%1 is damaged: its fields do not fit its records.")
                         .arg(dbfPath),
                     error);
-    MemoFile memos;
-    if (hasMemo)
+    MemoReader memos(maxMemoBytes);
+    if (std::any_of(fields.cbegin(), fields.cend(), [](const Field& f) { return f.type == 'M'; }))
         memos.open(memoFileOf(dbfPath));
 
     if (!sink.BeginTable(table, columns, error))
         return false;
-    // Memos are bounded before they are read: those of one record by the
-    // memo file's size, all of them together by maxMemoBytes.
-    qint64 memoTotal = 0;
     QVariantList row;
-    for (int r = 0; r < records; ++r) {
-        qint64 memoRecord = 0;
+    for (int r = 0; r < header.records; ++r) {
         const char* tuple = shp->DBFReadTuple(dbf.get(), r);
         if (!tuple)
             return fail(
@@ -275,59 +383,10 @@ bool ReadDbaseTable(const QString& dbfPath, const QString& table, StagingSink& s
                     .arg(dbfPath)
                     .arg(r + 1),
                 error);
-        if (tuple[0] == '*')
+        if (tuple[0] == '*') // deleted
             continue;
-        row.clear();
-        for (int i = 0; i < fields.size(); ++i) {
-            const Field& f = fields[i];
-            const QByteArray raw(tuple + f.offset, f.width);
-            const QString& type = columns[i].type;
-            if (f.type == 'M') {
-                const QByteArray digits = raw.trimmed();
-                bool ok = false;
-                const qint64 block = digits.toLongLong(&ok);
-                bool over = false;
-                const bool totalBinds = maxMemoBytes - memoTotal <= memos.size() - memoRecord;
-                const qint64 budget = std::min(memos.size() - memoRecord, maxMemoBytes - memoTotal);
-                const QByteArray memo = ok ? memos.read(block, budget, &over) : QByteArray();
-                if (over)
-                    return fail(
-                        totalBinds
-                            ? QCoreApplication::translate(
-                                  "DbaseSourceReader", "%1: the memos come to more than %2 in all.")
-                                  .arg(memos.path(),
-                                       maxMemoBytes % (1 << 20)
-                                           ? QStringLiteral("%1 bytes").arg(maxMemoBytes)
-                                           : QStringLiteral("%1 MiB").arg(maxMemoBytes >> 20))
-                            : QCoreApplication::translate("DbaseSourceReader",
-                                                          "%1: the memos of record %2 come to more "
-                                                          "than the memo file's size.")
-                                  .arg(memos.path())
-                                  .arg(r + 1),
-                        error);
-                memoRecord += memo.size();
-                memoTotal += memo.size();
-                row << (memo.isEmpty() ? QVariant() : QVariant(DecodeDataText(memo, page)));
-            } else if (f.type == 'D') {
-                const QDate d = QDate::fromString(QString::fromLatin1(raw.trimmed()),
-                                                  QStringLiteral("yyyyMMdd"));
-                row << (d.isValid() ? QVariant(StagedDateTime(QDateTime(d, QTime(0, 0))))
-                                    : QVariant());
-            } else if (f.type == 'C') {
-                QString text = DecodeDataText(raw, page);
-                while (!text.isEmpty() && (text.back() == QLatin1Char(' ') || text.back().isNull()))
-                    text.chop(1);
-                row << (text.isEmpty() ? QVariant() : QVariant(text));
-            } else if (f.type == 'L') {
-                row << ConvertTextValue(QString::fromLatin1(raw), QStringLiteral("Bit"));
-            } else if (type == QLatin1String("Text")) {
-                const QString text = DecodeDataText(raw, page).trimmed();
-                row << (text.isEmpty() ? QVariant() : QVariant(text));
-            } else {
-                row << ConvertTextValue(QString::fromLatin1(raw), type);
-            }
-        }
-        if (!sink.AddRow(row, error))
+        if (!readRecord(tuple, fields, columns, header.page, memos, r + 1, row, error) ||
+            !sink.AddRow(row, error))
             return false;
     }
     return true;

@@ -333,7 +333,9 @@ bool TranslateSelect(const QString& text, const tagSQLFORMAT& format, const SqlT
         case SqlPiece::Date: {
             const QDateTime when = ParseSqlDate(piece.text);
             if (!when.isValid())
-                return refuse(error, QStringLiteral("\"%1\" is no date.").arg(piece.text));
+                return refuse(error,
+                              QCoreApplication::translate("SqlStatement", "\"%1\" is no date.")
+                                  .arg(piece.text));
             out->sql += QLatin1Char('?');
             if (target.datesAsText)
                 out->values.append(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));

@@ -297,76 +297,18 @@ void CDataSourcePanel::onTypeChosen(int index)
     CElement& e = *m_element;
     const int oldCode = e.DataSource;
     const QString oldName = e.SourceName;
-    DatabaseService& database = services::database();
     VariableService& variables = services::variables();
-    const auto refuse = [this] { selectType(m_sourceType); };
-    const unsigned info = platform::MB_OK | platform::MB_ICONINFORMATION;
 
-    // What the Name list will offer and select; wizards run here. Nothing of
-    // the element changes until the source is known to fit.
+    // Nothing of the element changes until the source is known to fit.
     QStringList names;
     QString select = e.SourceName;
     DataNodeVariable* created = nullptr;
-    bool scriptMade = false;
-    switch (code) {
-    case SourceFixed:
-    case SourceKeyboard:
-        break;
-    case SourceDatabase:
-        if (!database.CanConnect()) {
-            platform::ShowMessage(63080, info);
-            refuse();
-            return;
-        }
-        if (database.LinkType() == 1) {
-            platform::ShowMessage(63081, info);
-            refuse();
-            return;
-        }
-        if (!database.IsConnected() && !database.RunConnectionWizard(this)) {
-            refuse();
-            return;
-        }
-        names = database.FieldNames();
-        break;
-    case SourceMacroScript:
-        names = variables.ScriptNames();
-        if (names.isEmpty()) {
-            created = createVariable(KindMacroScript);
-            if (!created) {
-                refuse();
-                return;
-            }
-            names = {created->GetName()};
-            select = created->GetName();
-        }
-        break;
-    case SourceElement:
-        names = namesFor(code);
-        if (names.isEmpty()) {
-            platform::ShowMessage(63082, info);
-            refuse();
-            return;
-        }
-        break;
-    default: {
-        const int kind = VariableKindOfDataSource(code);
-        if (variables.CountKind(kind) > 0) {
-            select = e.Name;
-        } else {
-            created = createVariable(kind);
-            if (!created) {
-                refuse();
-                return;
-            }
-            select = created->GetName();
-        }
-        names = variables.KindNames(kind);
-        break;
+    if (!offerNames(code, names, select, &created)) {
+        selectType(m_sourceType);
+        return;
     }
-    }
-
     QString name;
+    bool scriptMade = false;
     if (code != SourceFixed && code != SourceKeyboard) {
         fillNames(names, select);
         name = m_name->currentText();
@@ -375,24 +317,105 @@ void CDataSourcePanel::onTypeChosen(int index)
             scriptMade = ensureMacroScript(name) && !existed;
         }
     }
-    // A source the element takes data from, directly or further up, must not
-    // take data from the element.
-    if (!name.isEmpty() && !theDataNodeMap.CheckElementSource(&e, code, name)) {
-        DataNodeVariable* made =
-            created ? created
-                    : (scriptMade ? variables.FindVariable(KindMacroScript, name) : nullptr);
-        if (made) {
-            theDataNodeMap.RemoveVariable(made);
-            variables.DeleteVariable(made);
-        }
-        if (oldCode == SourceFixed || oldCode == SourceKeyboard)
-            fillNames({}, QString());
-        else
-            fillNames(namesFor(oldCode), oldName);
-        refuse();
+    DataNodeVariable* made =
+        created ? created : (scriptMade ? variables.FindVariable(KindMacroScript, name) : nullptr);
+    if (!sourceAllowed(code, name, made, oldCode, oldName)) {
+        selectType(m_sourceType);
         return;
     }
 
+    applyTypeFlags(code);
+    if (code != SourceFixed && code != SourceKeyboard) {
+        applyNameEffects(code, name);
+        e.SourceName = name;
+    }
+    selectType(code);
+    e.DataSource = code;
+    SetUp(code);
+    theDataNodeMap.UpdateElement(&e, e.Name);
+    services::database().UpdateStoreColumn(e, e.Name);
+    m_sourceType = code;
+    dropUnusedScript(oldCode, oldName);
+    emit sourceChanged();
+}
+
+bool CDataSourcePanel::offerNames(int code, QStringList& names, QString& select,
+                                  DataNodeVariable** created)
+{
+    DatabaseService& database = services::database();
+    VariableService& variables = services::variables();
+    const unsigned info = platform::MB_OK | platform::MB_ICONINFORMATION;
+    switch (code) {
+    case SourceFixed:
+    case SourceKeyboard:
+        return true;
+    case SourceDatabase:
+        if (!database.CanConnect()) {
+            platform::ShowMessage(63080, info);
+            return false;
+        }
+        if (database.LinkType() == 1) {
+            platform::ShowMessage(63081, info);
+            return false;
+        }
+        if (!database.IsConnected() && !database.RunConnectionWizard(this))
+            return false;
+        names = database.FieldNames();
+        return true;
+    case SourceMacroScript:
+        names = variables.ScriptNames();
+        if (names.isEmpty()) {
+            *created = createVariable(KindMacroScript);
+            if (!*created)
+                return false;
+            names = {(*created)->GetName()};
+            select = (*created)->GetName();
+        }
+        return true;
+    case SourceElement:
+        names = namesFor(code);
+        if (names.isEmpty()) {
+            platform::ShowMessage(63082, info);
+            return false;
+        }
+        return true;
+    default: {
+        const int kind = VariableKindOfDataSource(code);
+        if (variables.CountKind(kind) > 0) {
+            select = m_element->Name;
+        } else {
+            *created = createVariable(kind);
+            if (!*created)
+                return false;
+            select = (*created)->GetName();
+        }
+        names = variables.KindNames(kind);
+        return true;
+    }
+    }
+}
+
+bool CDataSourcePanel::sourceAllowed(int code, const QString& name, DataNodeVariable* made,
+                                     int oldCode, const QString& oldName)
+{
+    // A source the element takes data from, directly or further up, must not
+    // take data from the element.
+    if (name.isEmpty() || theDataNodeMap.CheckElementSource(m_element, code, name))
+        return true;
+    if (made) {
+        theDataNodeMap.RemoveVariable(made);
+        services::variables().DeleteVariable(made);
+    }
+    if (oldCode == SourceFixed || oldCode == SourceKeyboard)
+        fillNames({}, QString());
+    else
+        fillNames(namesFor(oldCode), oldName);
+    return false;
+}
+
+void CDataSourcePanel::applyTypeFlags(int code)
+{
+    CElement& e = *m_element;
     switch (code) {
     case SourceFixed:
         m_name->clear();
@@ -423,18 +446,6 @@ void CDataSourcePanel::onTypeChosen(int index)
         setCheck(m_mustEnter, false);
         setCheck(m_useSample, false);
     }
-    if (code != SourceFixed && code != SourceKeyboard) {
-        applyNameEffects(code, name);
-        e.SourceName = name;
-    }
-    selectType(code);
-    e.DataSource = code;
-    SetUp(code);
-    theDataNodeMap.UpdateElement(&e, e.Name);
-    database.UpdateStoreColumn(e, e.Name);
-    m_sourceType = code;
-    dropUnusedScript(oldCode, oldName);
-    emit sourceChanged();
 }
 
 DataNodeVariable* CDataSourcePanel::createVariable(int kind)

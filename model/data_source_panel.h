@@ -137,6 +137,18 @@ private:
     // The names the Name list offers for a code.
     QStringList namesFor(int code) const;
     void selectType(int code);
+    // The steps of choosing a source type (onTypeChosen). The names the
+    // Name list offers for code and the one to select, after the wizard the
+    // type needs (connection, new variable: *created); false, the user told
+    // where there is something to tell, when the type cannot be chosen.
+    bool offerNames(int code, QStringList& names, QString& select, DataNodeVariable** created);
+    // True when the source (code, name) does not take data from the element;
+    // otherwise the variable made for the choice goes and the Name list shows
+    // the old source again.
+    bool sourceAllowed(int code, const QString& name, DataNodeVariable* made, int oldCode,
+                       const QString& oldName);
+    // The element's entry flags and their boxes for a new source type.
+    void applyTypeFlags(int code);
     // A variable of kind for the element, through its wizard; added to the
     // graph and the Name list. nullptr when it could not be made or the
     // wizard was cancelled (nothing is left behind).

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "model/label_window.h"
 #include <QPoint>
 #include <QString>
 
 class CElement;
 class CElementList;
+class LabelWindow;
 struct tagBARCODESTYLE;
 
 // Hooks of the element classes of other subsystems, found on an element with

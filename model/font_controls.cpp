@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cctype>
-#include <cmath>
 
 namespace {
 
@@ -206,10 +205,7 @@ void ReadFontControls(CLogFont& font, CFaceList* faces, QComboBox* style, QCombo
         }
     }
     if (size) {
-        const double points = leadingNumber(size->currentText());
-        font.lfHeight =
-            font.SnapHeight(int(std::trunc(font.GetCellRatio() * points / 72 * 254 + 0.5)));
-        font.Measure();
+        font.SetHeight(font.PointsToHeight(leadingNumber(size->currentText())));
     }
     if (underline)
         font.lfUnderline = underline->isChecked() ? 1 : 0;

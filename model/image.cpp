@@ -992,7 +992,7 @@ void CImage::keepAsTooLarge(bool tell)
             platform::MB_OK);
     Bitmap = QImage();
     Undecodable = true;
-    PlaceholderReason = QStringLiteral("too large");
+    PlaceholderReason = QCoreApplication::translate("CImage", "too large");
 }
 
 void CImage::WriteTemplate(TemplateWriter& out) const

@@ -199,7 +199,7 @@ qint64 AtomicFile::writeData(const char* data, qint64 size)
     if (m_fd < 0 || !m_error.isEmpty())
         return -1;
     if (!Step("write", m_writes)) {
-        Fail(QStringLiteral("write failed"));
+        Fail(QCoreApplication::translate("platform::AtomicFile", "write failed"));
         return -1;
     }
     // Writers such as the PDF writer hand over a few bytes at a time: they are gathered and
@@ -285,7 +285,7 @@ bool AtomicFile::Commit()
     }
     bool ok = m_error.isEmpty() && writePending();
     if (ok && !Step("flush", m_flushes)) {
-        Fail(QStringLiteral("flush failed"));
+        Fail(QCoreApplication::translate("platform::AtomicFile", "flush failed"));
         ok = false;
     }
     errno = 0;
@@ -297,7 +297,9 @@ bool AtomicFile::Commit()
     {
     };
     if (ok && (::fstat(m_fd, &st) != 0 || st.st_size != m_written)) {
-        Fail(QStringLiteral("%1 of %2 bytes reached the disk").arg(st.st_size).arg(m_written));
+        Fail(QCoreApplication::translate("platform::AtomicFile", "%1 of %2 bytes reached the disk")
+                 .arg(st.st_size)
+                 .arg(m_written));
         ok = false;
     }
     if (ok)

@@ -147,7 +147,7 @@ bool Profile::load(std::shared_ptr<const ProfileIni::Values>* values, bool* exis
         return false;
     }
     if (QFileInfo(m_path).isDir()) {
-        *why = QStringLiteral("it is a folder");
+        *why = QCoreApplication::translate("platform::Profile", "it is a folder");
         return false;
     }
     QFile file(m_path);
@@ -171,7 +171,8 @@ bool Profile::load(std::shared_ptr<const ProfileIni::Values>* values, bool* exis
         return false;
     }
     if (bytes.size() > kMaxStoreBytes) {
-        *why = QStringLiteral("it is larger than %1 bytes").arg(kMaxStoreBytes);
+        *why = QCoreApplication::translate("platform::Profile", "it is larger than %1 bytes")
+                   .arg(kMaxStoreBytes);
         return false;
     }
     if (auto parsed = parsedStores().find(m_path, bytes)) {

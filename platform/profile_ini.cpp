@@ -1,5 +1,6 @@
 #include "platform/profile_ini.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 
 #include <vector>
@@ -216,7 +217,9 @@ bool ProfileIni::parse(const QByteArray& bytes, Values* values, QString* error)
     QByteArray utf8 = bytes;
     const qsizetype nul = utf8.indexOf('\0');
     if (nul >= 0) {
-        fault = QStringLiteral("it holds a NUL byte at byte %1").arg(nul + 1);
+        fault =
+            QCoreApplication::translate("platform::ProfileIni", "it holds a NUL byte at byte %1")
+                .arg(nul + 1);
         utf8.truncate(nul);
     }
     if (utf8.startsWith("\xEF\xBB\xBF"))
@@ -224,7 +227,7 @@ bool ProfileIni::parse(const QByteArray& bytes, Values* values, QString* error)
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(utf8);
     if (decoder.hasError() && fault.isEmpty())
-        fault = QStringLiteral("it is not UTF-8 text");
+        fault = QCoreApplication::translate("platform::ProfileIni", "it is not UTF-8 text");
 
     // Lines are read up to the first fault among them.
     const QString before = fault;
@@ -233,9 +236,10 @@ bool ProfileIni::parse(const QByteArray& bytes, Values* values, QString* error)
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype n = 0; n < lines.size() && fault.isEmpty(); ++n) {
         const QString line = lines.at(n).trimmed();
-        const QString where = QStringLiteral("line %1").arg(n + 1);
+        const int lineNumber = int(n + 1);
         if (line.size() > kMaxLine) {
-            fault = where + QStringLiteral(" is too long");
+            fault = QCoreApplication::translate("platform::ProfileIni", "line %1 is too long")
+                        .arg(lineNumber);
             break;
         }
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
@@ -252,18 +256,24 @@ bool ProfileIni::parse(const QByteArray& bytes, Values* values, QString* error)
             if (!line.endsWith(QLatin1Char(']')) || line.size() < 3 ||
                 section.startsWith(QLatin1Char('/')) || section.endsWith(QLatin1Char('/')) ||
                 section.contains(QLatin1String("//")))
-                fault = where + QStringLiteral(" is not a section name");
+                fault = QCoreApplication::translate("platform::ProfileIni",
+                                                    "line %1 is not a section name")
+                            .arg(lineNumber);
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (equals <= 0) {
-            fault = where + QStringLiteral(" is neither a section nor a setting");
+            fault = QCoreApplication::translate("platform::ProfileIni",
+                                                "line %1 is neither a section nor a setting")
+                        .arg(lineNumber);
             break;
         }
         const QString name = unescapeKey(line.left(equals).trimmed());
         if (name.isEmpty() || name.startsWith(QLatin1Char('/')) ||
             name.endsWith(QLatin1Char('/')) || name.contains(QLatin1String("//"))) {
-            fault = where + QStringLiteral(" has no usable name");
+            fault =
+                QCoreApplication::translate("platform::ProfileIni", "line %1 has no usable name")
+                    .arg(lineNumber);
             break;
         }
         Value value;
@@ -271,7 +281,9 @@ bool ProfileIni::parse(const QByteArray& bytes, Values* values, QString* error)
         value.text = unescapeValue(line.mid(equals + 1).trimmed(), &value.other, &value.commented);
         const QString folded = fold(value.key);
         if (values->count(folded)) {
-            fault = where + QStringLiteral(" gives \"%1\" a second time").arg(value.key);
+            fault = QCoreApplication::translate("platform::ProfileIni",
+                                                "line %1 gives \"%2\" a second time")
+                        .arg(QString::number(lineNumber), value.key);
             break;
         }
         values->emplace(folded, std::move(value));

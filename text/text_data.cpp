@@ -3,6 +3,7 @@
 #include "text/text.h"
 
 #include "model/database_service.h"
+#include "model/label_window.h"
 #include "text/markup.h"
 
 #include <QStringList>

@@ -1,6 +1,5 @@
 #include "barcode/matrix/data_matrix.h"
 
-#include "barcode/barcode_preferences.h"
 #include "model/helpers.h"
 #include "model/template_writer.h"
 #include "platform/archive.h"
@@ -115,22 +114,7 @@ void CDataMatrix::WriteTemplate(TemplateWriter& out) const
 
 CGS1DMatrix::CGS1DMatrix() : GS1Sourced<CDataMatrix>(NoBuild{})
 {
-    Row = FindSymbology(kSymbology);
-    const BarcodeElementPreferences& p = theBarcodePreferences;
-    if (Row && p.Type == kSymbology) {
-        StyleName = p.Style;
-        BarHeight = p.Height > 0 ? p.Height : Row->defaultHeight;
-        GenerateCheck = p.CalcChecksum >= 0 ? p.CalcChecksum : 1;
-        HumanReadable = p.ShowHuman >= 0 ? p.ShowHuman : 1;
-    } else {
-        StyleName = Row ? Row->DefaultStyleName() : QString();
-        BarHeight = Row ? Row->defaultHeight : -1;
-        GenerateCheck = 1;
-        HumanReadable = 1;
-    }
-    LookupStyle();
-    Data = Sample = DefaultData();
-    Rebuild();
+    InitSymbology(kSymbology, DefaultData(), 1, 1, 0);
 }
 
 int CGS1DMatrix::Encode()

@@ -1,26 +1,10 @@
 #include "barcode/matrix/gs1_128.h"
 
-#include "barcode/barcode_preferences.h"
 #include "barcode/matrix/gs1_split.h"
 
 CUccEan128::CUccEan128() : GS1Sourced<CCode128Auto>(NoSetup{})
 {
-    Row = FindSymbology(kSymbology);
-    const BarcodeElementPreferences& p = theBarcodePreferences;
-    if (Row && p.Type == kSymbology) {
-        StyleName = p.Style;
-        BarHeight = p.Height > 0 ? p.Height : Row->defaultHeight;
-        GenerateCheck = p.CalcChecksum >= 0 ? p.CalcChecksum : 1;
-        HumanReadable = p.ShowHuman >= 0 ? p.ShowHuman : 1;
-    } else {
-        StyleName = Row ? Row->DefaultStyleName() : QString();
-        BarHeight = Row ? Row->defaultHeight : 0;
-        GenerateCheck = 1;
-        HumanReadable = 1;
-    }
-    Data = Sample = DefaultData();
-    LookupStyle();
-    Rebuild();
+    InitSymbology(kSymbology, DefaultData(), 1, 1, 0);
 }
 
 int CUccEan128::Encode()

@@ -1,6 +1,7 @@
 #include "barcode/matrix/qr_code.h"
 
 #include "model/globals.h"
+#include "model/label_window.h"
 #include "platform/archive.h"
 #include "platform/ascii.h"
 

@@ -9,6 +9,7 @@
 #include "barcode/matrix/qr_code.h"
 
 #include "barcode/barcode_preferences.h"
+#include "barcode/code128.h"
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/gs1_source.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -594,19 +596,46 @@ TEST_F(MatrixTest, GS1DataMatrixTakesTheDataOfItsVariable)
     EXPECT_EQ(e->Data, QStringLiteral("~110BATCH7~117270101")); // back to the sample
 }
 
-TEST_F(MatrixTest, GS1DataMatrixTakesTheBarcodePreferencesOfItsType)
+// Each symbology takes the barcode preferences of its own type, the preferred
+// height kept to what a bar height may be; the preferences of another type
+// leave it at its defaults.
+TEST_F(MatrixTest, EachSymbologyTakesTheBarcodePreferencesOfItsType)
 {
-    theBarcodePreferences.Type = 30;
-    theBarcodePreferences.Height = 300;
-    theBarcodePreferences.CalcChecksum = 0;
-    theBarcodePreferences.ShowHuman = 0;
-    auto e = make<CGS1DMatrix>("CGS1DMatrix");
-    ASSERT_TRUE(e);
-    EXPECT_EQ(std::tuple(e->BarHeight, e->GenerateCheck, e->HumanReadable), std::tuple(300, 0, 0));
-    theBarcodePreferences.Type = 27;
-    e = make<CGS1DMatrix>("CGS1DMatrix");
-    EXPECT_EQ(std::tuple(e->GenerateCheck, e->HumanReadable), std::tuple(1, 1));
-    EXPECT_EQ(e->BarHeight, e->Row->defaultHeight);
+    struct Case
+    {
+        const char* what;
+        int type;
+        std::function<std::unique_ptr<CBarcode>()> make;
+        int preferred;
+        int height;
+    };
+    const auto code128 = [] { return std::make_unique<CCode128Auto>(); };
+    const auto gs1128 = [] { return std::make_unique<CUccEan128>(); };
+    const auto gs1Matrix = [] { return std::make_unique<CGS1DMatrix>(); };
+    const Case cases[] = {
+        {"Code 128", 7, code128, 300, 300},
+        {"Code 128", 7, code128, 20000, 15000},
+        {"GS1-128", 28, gs1128, 300, 300},
+        {"GS1-128", 28, gs1128, 20000, 15000},
+        {"GS1 Data Matrix", 30, gs1Matrix, 300, 300},
+        {"GS1 Data Matrix", 30, gs1Matrix, 20000, 15000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << ", height " << c.preferred);
+        theBarcodePreferences.Type = c.type;
+        theBarcodePreferences.Height = c.preferred;
+        theBarcodePreferences.CalcChecksum = 0;
+        theBarcodePreferences.ShowHuman = 0;
+        std::unique_ptr<CBarcode> e = c.make();
+        ASSERT_NE(e->Row, nullptr);
+        EXPECT_EQ(e->SymbologyId(), c.type);
+        EXPECT_EQ(std::tuple(e->BarHeight, e->GenerateCheck, e->HumanReadable),
+                  std::tuple(c.height, 0, 0));
+        theBarcodePreferences.Type = 27;
+        e = c.make();
+        EXPECT_EQ(std::tuple(e->GenerateCheck, e->HumanReadable), std::tuple(1, 1));
+        EXPECT_EQ(e->BarHeight, e->Row->defaultHeight);
+    }
 }
 
 // --- PDF417 ---

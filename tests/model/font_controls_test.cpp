@@ -85,3 +85,28 @@ TEST_F(FontControls, ReadBackInOrder)
     ShowPointSize(font, &shown);
     EXPECT_EQ(shown.currentText(), font.FormatPointSize(47));
 }
+
+// A typed size becomes the height the font's own conversion gives, kept within
+// the heights a font may have however long the number typed.
+TEST_F(FontControls, ATypedSizeIsConvertedAndKeptInRange)
+{
+    const CLogFont arial;
+    const int largest = arial.SnapHeight(arial.PointsToHeight(1000));
+    const int smallest = arial.SnapHeight(arial.PointsToHeight(0));
+    EXPECT_LT(smallest, largest);
+    const std::pair<const char*, int> cases[] = {
+        {"18", arial.PointsToHeight(18)},
+        {"7.5 pt", arial.PointsToHeight(7.5)},
+        {"1000", largest},
+        {"99999999999", largest},
+        {"999999999999999999999999999999", largest},
+        {"0", smallest},
+        {"", smallest},
+    };
+    for (const auto& [typed, height] : cases) {
+        CLogFont font;
+        size.setEditText(QString::fromLatin1(typed));
+        ReadFontControls(font, nullptr, nullptr, &size, nullptr, nullptr);
+        EXPECT_EQ(font.lfHeight, height) << typed;
+    }
+}

@@ -6,6 +6,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "model/helpers.h"
+#include "model/label_window.h"
 #include "model/line.h"
 #include "model/model_classes.h"
 #include "support/test_support.h"

@@ -808,6 +808,100 @@ TEST(SerialNumbersBetweenPrograms, AProgramKilledAtRandomNeverLeavesANumberToPri
     expectDistinct(printed);
 }
 
+// This program's own change of a counter not yet written (a reset on the
+// Start Value page, or an offer) is what its next take takes, and only that
+// take: the one after it reads the file again, so numbers another program
+// took meanwhile, with a store of its own in this process or as a process of
+// its own, are never taken twice.
+TEST(SerialNumbersBetweenPrograms, APendingChangeIsTakenOnceAndThenTheFileCounts)
+{
+    enum Change
+    {
+        Reset,
+        Offer
+    };
+    enum Other
+    {
+        OtherStore,
+        OtherProcess
+    };
+    struct Case
+    {
+        const char* what;
+        Change change;
+        const char* file; // null: the file lacks the counter
+        const char* ours;
+        Other other;
+        const char* first; // what the first take takes
+    };
+    const Case cases[] = {
+        {"a reset", Reset, "50", "100", OtherStore, "100"},
+        {"a reset", Reset, "50", "100", OtherProcess, "100"},
+        {"a reset back", Reset, "50", "20", OtherStore, "20"},
+        {"an offer further on", Offer, "50", "100", OtherStore, "100"},
+        {"an offer further on", Offer, "50", "100", OtherProcess, "100"},
+        {"an offer of a counter the file lacks", Offer, nullptr, "100", OtherStore, "100"},
+        {"an offer behind the file", Offer, "50", "40", OtherStore, "50"},
+    };
+    const CSerialNumStore::Next plusOne = [](const QString& taken) {
+        return QString::number(taken.toLongLong() + 1);
+    };
+    const CSerialNumStore::Order numeric = [](const QString& a, const QString& b) {
+        return a.toLongLong() > b.toLongLong();
+    };
+    const QString name = QStringLiteral("Batch");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.what << (c.other == OtherStore ? ", a store" : ", a process"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tavelle.sns"));
+        if (c.file)
+            writeFile(path, CSerialNumStore::Encode({{name, QString::fromLatin1(c.file)}}));
+        CSerialNumStore ours;
+        ours.SetFilePath(path);
+        if (c.change == Reset)
+            ours.SetAt(name, QString::fromLatin1(c.ours));
+        else
+            ours.Offer(name, QString::fromLatin1(c.ours), numeric);
+        QString taken, left;
+        ASSERT_TRUE(ours.Take(name, QStringLiteral("1"), plusOne, &taken, &left));
+        EXPECT_EQ(taken, QString::fromLatin1(c.first));
+        EXPECT_EQ(storedValue(path, name), left);
+
+        // The other program takes the numbers after it.
+        QStringList printed{taken};
+        if (c.other == OtherStore) {
+            CSerialNumStore other;
+            other.SetFilePath(path);
+            QString theirs, theirLeft;
+            ASSERT_TRUE(other.Take(
+                name, QStringLiteral("1"),
+                [](const QString& t) { return QString::number(t.toLongLong() + 5); }, &theirs,
+                &theirLeft));
+            EXPECT_EQ(theirs, left);
+            for (int i = 0; i < 5; ++i)
+                printed << QString::number(theirs.toLongLong() + i);
+        } else {
+            const QString log = dir.filePath(QStringLiteral("other.log"));
+            QProcess other;
+            other.start(QStringLiteral(SERIAL_PRINT_HELPER), {path, log, QStringLiteral("1"), "7"});
+            ASSERT_TRUE(other.waitForFinished(30000));
+            ASSERT_EQ(other.exitCode(), 0) << other.readAllStandardError().toStdString();
+            const QStringList theirs = readLog(log);
+            ASSERT_FALSE(theirs.isEmpty());
+            EXPECT_EQ(theirs.front(), left);
+            printed += theirs;
+        }
+
+        // The next take is the file's.
+        const QString next = storedValue(path, name);
+        ASSERT_TRUE(ours.Take(name, QStringLiteral("1"), plusOne, &taken, &left));
+        EXPECT_EQ(taken, next);
+        printed << taken;
+        expectDistinct(printed);
+    }
+}
+
 // ---- record and template ---------------------------------------------------
 
 std::unique_ptr<CIncNumber> load(const QByteArray& bytes, int version)
