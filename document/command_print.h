@@ -46,6 +46,7 @@ public:
     StderrMessageSink& operator=(const StderrMessageSink&) = delete;
 
     int show(const platform::Message& message) override;
+    void note(const QString& text) override;
     // Writes one line "<program>: <text>" to stderr.
     static void Report(const QString& text);
 
