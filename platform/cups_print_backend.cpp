@@ -907,7 +907,7 @@ public:
             }
             const ipp_status_t status = cupsLastError();
             const QString reason = lastCupsError();
-            if (!m_http || !atJobLimit(status)) {
+            if (!m_http || !atJobLimit(status, reason)) {
                 setError(PrintErrorCode::JobRejected, cannotStart(reason));
                 return false;
             }
@@ -986,11 +986,17 @@ private:
             .arg(reason);
     }
 
-    // The scheduler holds jobs back for its limits, not for the job.
-    static bool atJobLimit(ipp_status_t status)
+    // The scheduler holds jobs back for its limits, not for the job. CUPS answers its own job
+    // limits (MaxJobs, MaxJobsPerPrinter, MaxJobsPerUser) with client-error-not-possible and
+    // "Too many active jobs." (or "Too many jobs ..."); other schedulers with the codes made
+    // for it.
+    static bool atJobLimit(ipp_status_t status, const QString& reason)
     {
         return status == IPP_STATUS_ERROR_TOO_MANY_JOBS ||
-               status == IPP_STATUS_ERROR_TOO_MANY_SUBSCRIPTIONS || status == IPP_STATUS_ERROR_BUSY;
+               status == IPP_STATUS_ERROR_TOO_MANY_SUBSCRIPTIONS ||
+               status == IPP_STATUS_ERROR_BUSY ||
+               (status == IPP_STATUS_ERROR_NOT_POSSIBLE &&
+                reason.startsWith(QLatin1String("Too many"), Qt::CaseInsensitive));
     }
 
     // Whether the queue still takes jobs: false, with why, when it rejects them or is gone.

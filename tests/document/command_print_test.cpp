@@ -25,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -33,6 +34,8 @@
 #include <vector>
 
 #include <csignal>
+
+#include <cups/cups.h>
 
 namespace {
 
@@ -320,11 +323,19 @@ TEST_F(HeadlessDataPrintTest, ARecordsCopiesGoToTheQueueAsOneJob)
     const QStringList pages = testing_support::pdfTextPages(pdfs[0]);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QLatin1String("Alpha"))) << pages[0].toStdString();
-    // The capturing backend writes the job's attributes beside its document.
-    QString attributes = pdfs[0];
-    attributes.replace(attributes.size() - 4, 4, QStringLiteral(".txt"));
-    EXPECT_TRUE(testing_support::readFile(attributes).split('\n').contains("copies=3"))
-        << testing_support::readFile(attributes).toStdString();
+    // The job's copies as the scheduler has them (a backend need not say).
+    const int id = QFileInfo(pdfs[0]).completeBaseName().mid(4).toInt();
+    ASSERT_GT(id, 0);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/jobs/%d", id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ASSERT_NE(response, nullptr) << cupsLastErrorString();
+    ipp_attribute_t* copies = ippFindAttribute(response, "copies", IPP_TAG_INTEGER);
+    EXPECT_TRUE(copies && ippGetInteger(copies, 0) == 3);
+    ippDelete(response);
 }
 
 // The counter of the serial-number store: 1000 in the first run, 1001 in
