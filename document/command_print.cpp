@@ -414,6 +414,13 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
                         "HeadlessRun", "\"%1\" must be typed in when the label is printed; print "
                                        "it from the designer")
                         .arg(entry));
+    // Never print a label whose data could not be read: checked here as well as in the run,
+    // since the run's records are fetched in the key field's order first.
+    if (const QString missing =
+            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+        !missing.isEmpty())
+        return fail(file, missing);
+
     PrintDocument job;
     job.Title = document.Title.isEmpty() ? info.fileName() : document.Title;
     job.LabelPath = document.GetPathName();
