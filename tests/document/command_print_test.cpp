@@ -6,6 +6,7 @@
 // typed) with status 1, the reason on stderr and no job. The labels are made
 // here with the real element classes and saved as the designer saves them.
 #include "document_fixture.h"
+#include "program_run.h"
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
@@ -38,32 +39,6 @@
 #include <cups/cups.h>
 
 namespace {
-
-struct RunResult
-{
-    int exitCode = -1;
-    QString err;
-};
-
-RunResult runProgram(const QString& program, const QStringList& args)
-{
-    RunResult r;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
 
 class HeadlessDataPrintTest : public DocumentTest
 {

@@ -3,6 +3,7 @@
 // (MaxJobs 500), a raw queue with no driver, queues of 300 and 600 dpi with a driver of one
 // resolution, and a default queue other than the one printed to.
 #include "document_fixture.h"
+#include "program_run.h"
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
@@ -25,12 +26,6 @@
 #include <algorithm>
 
 namespace {
-
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString err;
-};
 
 class SiteSchedulerTest : public DocumentTest
 {
@@ -78,24 +73,9 @@ protected:
         }
     }
 
-    static ProgramRun run(const char* program, const QStringList& args)
+    static RunResult run(const char* program, const QStringList& args)
     {
-        ProgramRun r;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(name));
-        p.setProcessEnvironment(env);
-        p.start(QLatin1String(program), args);
-        if (!p.waitForFinished(600000)) {
-            p.kill();
-            p.waitForFinished(5000);
-            r.err = QStringLiteral("timed out");
-            return r;
-        }
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.err = QString::fromLocal8Bit(p.readAllStandardError());
-        return r;
+        return runProgram(QLatin1String(program), args, 600000);
     }
 
     static void admin(const QString& tool, const QStringList& args)
@@ -233,7 +213,7 @@ TEST_F(SiteSchedulerTest, AnEan13KeepsItsSizeOnTheNamedQueuesResolution)
         admin(QStringLiteral("lpadmin"), {QStringLiteral("-d"), QLatin1String(other)});
         for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
             SCOPED_TRACE(std::string(program) + " to " + target);
-            const ProgramRun r = run(program, {QStringLiteral("/pt"), file, QLatin1String(target)});
+            const RunResult r = run(program, {QStringLiteral("/pt"), file, QLatin1String(target)});
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
             const QStringList pdfs = jobs(++seen);
             ASSERT_EQ(pdfs.size(), seen);
@@ -256,7 +236,7 @@ TEST_F(SiteSchedulerTest, ARawQueueGetsTheStocksPage)
 {
     linkRecords(2);
     const QString file = save(QStringLiteral("raw.lab"));
-    const ProgramRun r =
+    const RunResult r =
         run(TAVELLE_PROGRAM, {QStringLiteral("/pt"), file, QStringLiteral("tavelle-raw")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList pdfs = jobs(2);
