@@ -3,6 +3,7 @@
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "document/print_check.h"
+#include "document/print_run.h"
 #include "document/sign_data.h"
 #include "model/data_node.h"
 #include "model/element.h"
@@ -59,6 +60,11 @@ void StderrMessageSink::Report(const QString& text)
         (program + QStringLiteral(": ") + line + QLatin1Char('\n')).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
+}
+
+void StderrMessageSink::note(const QString& text)
+{
+    Report(text);
 }
 
 int StderrMessageSink::show(const platform::Message& message)
@@ -189,8 +195,8 @@ QString noPrintQueue()
 
 int fail(const QString& file, const QString& why)
 {
-    StderrMessageSink::Report(
-        QStringLiteral("cannot print %1: %2").arg(QDir::toNativeSeparators(file), why));
+    StderrMessageSink::Report(QCoreApplication::translate("HeadlessRun", "cannot print %1: %2")
+                                  .arg(QDir::toNativeSeparators(file), why));
     return 1;
 }
 
@@ -208,9 +214,12 @@ bool useTargetPrinter(const QString& name, QString* why)
         if (system.lastError().code == platform::PrintErrorCode::ServerUnavailable)
             *why = unreachable();
         else if (system.printers().empty())
-            *why = QStringLiteral("there is no printer named \"%1\": %2").arg(name, noPrintQueue());
+            *why =
+                QCoreApplication::translate("HeadlessRun", "there is no printer named \"%1\": %2")
+                    .arg(name, noPrintQueue());
         else
-            *why = QStringLiteral("there is no printer named \"%1\"").arg(name);
+            *why = QCoreApplication::translate("HeadlessRun", "there is no printer named \"%1\"")
+                       .arg(name);
         return false;
     }
     printer.ResetPrinter();
@@ -221,16 +230,34 @@ bool useTargetPrinter(const QString& name, QString* why)
     }
     if (orientation)
         printer.SetOrientation(orientation);
-    if (const tagPAPERINFO* stock = thePaper.CurrentStock())
-        printer.SelectPaperForm(*stock);
+    // The stock's own page, or the nearest the queue offers (said when the job starts).
+    if (const tagPAPERINFO* stock = thePaper.CurrentStock();
+        stock && !printer.SelectPaperForm(*stock)) {
+        *why = QCoreApplication::translate("HeadlessRun",
+                                           "the printer \"%1\" offers no paper for the label")
+                   .arg(name);
+        return false;
+    }
     if (!bin.isEmpty())
         printer.SelectBin(bin);
-    return printer.EnsureDC();
+    if (!printer.EnsureDC())
+        return false;
+    // Every element is built for the printer it is printed on: barcodes take its resolution.
+    theElementList.OnPrinterChanged(nullptr);
+    return true;
 }
 
-// The data-entry pane's Print All with nobody there: the variables' print
-// run and the elements' data entry around a label for every data set (every
-// record of the link's selection, else one).
+// The caller of the print run without a window: nobody answers, a refusal is said on the
+// error output by the caller, once.
+class HeadlessRunHost final : public PrintRunHost
+{
+public:
+    void DataRefused(const QString& why) override { Why = why; }
+    QString Why;
+};
+
+// Every record of the link's selection (else one data set) through the print run, as the
+// data-entry pane's Print All: one print request, one batch of serial numbers.
 class HeadlessPrintRun
 {
 public:
@@ -279,37 +306,20 @@ public:
         {
             ~BatchEnd() { theVariableList.EndBatch(); }
         } batchEnd;
+        PrintRunRequest request;
+        request.Job = job;
+        request.CopiesFromRecord = records && link.FirstFieldIsCopyQty;
+        HeadlessRunHost host;
         for (;;) {
-            int copies = 1;
-            if (records) {
-                deliverRecord();
-                if (link.FirstFieldIsCopyQty) {
-                    bool ok = false;
-                    copies = link.GetFieldValueByIndex(0).trimmed().toInt(&ok);
-                    if (!ok || copies < 0) {
-                        *why = QStringLiteral("record %1 gives no number of copies")
-                                   .arg(link.GetPosition());
-                        return false;
-                    }
-                }
-            }
-            // An entry refused says why (on stderr) and prints nothing more.
-            if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel())
+            if (!PrintRun(request, records ? &link : nullptr, host)) {
+                *why = host.Why;
                 return false;
-            if (copies > 0) {
-                // A record's copies are part of the request.
-                thePrinter.BeginRequest(copies);
-                const bool printed = thePrinter.PrintLabels(job, copies);
-                thePrinter.EndRequest();
-                if (!printed)
-                    return false;
-                theElementList.OnLabelPrinted();
-                theVariableList.AdvanceLabel();
             }
             if (!records || !link.MoveNext())
                 break;
             if (const int signo = platform::TerminationSignal()) {
-                *why = QStringLiteral("ended by signal %1 after %2 of the records")
+                *why = QCoreApplication::translate("HeadlessRun",
+                                                   "ended by signal %1 after %2 of the records")
                            .arg(signo)
                            .arg(link.GetPosition() - 1);
                 return false;
@@ -327,22 +337,14 @@ private:
     {
         if (theElementList.HasDatabaseField() || theDatabaseLink.LinkType == LINK_DATA_STORE)
             return true;
-        for (int i = 0; i < theVariableList.GetCount(); ++i)
-            if (!databaseSources(theVariableList.GetAt(i)).isEmpty())
+        for (int i = 0; i < theVariableList.GetCount(); ++i) {
+            QList<int> codes;
+            QStringList names;
+            theVariableList.GetAt(i)->GetSources(codes, names);
+            if (codes.contains(SourceDatabase))
                 return true;
+        }
         return theDatabaseLink.FirstFieldIsCopyQty != 0;
-    }
-
-    static QStringList databaseSources(const CVariable* v)
-    {
-        QList<int> codes;
-        QStringList names;
-        v->GetSources(codes, names);
-        QStringList fields;
-        for (int k = 0; k < codes.size() && k < names.size(); ++k)
-            if (codes[k] == SourceDatabase)
-                fields << names[k];
-        return fields;
     }
 
     // Incrementing numbers typed in at print time start from their last
@@ -355,35 +357,6 @@ private:
                 continue;
             inc->CurrentValue = inc->StartValue;
             theDataNodeMap.PropagateVariable(inc);
-        }
-    }
-
-    // The current record's values into what reads them, as the pane's rows
-    // load them: database elements, and for a data store the entries kept
-    // in it; variables reading fields.
-    static void deliverRecord()
-    {
-        CDatabaseLink& link = theDatabaseLink;
-        const bool store = link.LinkType == LINK_DATA_STORE;
-        for (CElement* e : theElementList) {
-            QString field;
-            if (e->DataSource == SourceDatabase)
-                field = store ? e->Name : e->SourceName;
-            else if (store && e->DataSource == SourceKeyboard)
-                field = e->Name;
-            else
-                continue;
-            theDataNodeMap.SetData(e, link.GetFieldValue(field), SourceDatabase, e->SourceName, 1);
-        }
-        for (int i = 0; i < theVariableList.GetCount(); ++i) {
-            CVariable* v = theVariableList.GetAt(i);
-            if (!theDataNodeMap.IsVariableUsed(v))
-                continue;
-            if (store && v->GetKind() == CVariable::kindOptionList)
-                theDataNodeMap.SetData(v, link.GetFieldValue(v->Name), SourceDatabase, QString(),
-                                       1);
-            for (const QString& field : databaseSources(v))
-                theDataNodeMap.SetData(v, link.GetFieldValue(field), SourceDatabase, field, 1);
         }
     }
 
@@ -446,15 +419,18 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
             // there to give it.
             return fail(file, system.printers().empty()
                                   ? noPrintQueue()
-                                  : QStringLiteral("there is no default printer"));
+                                  : QCoreApplication::translate("HeadlessRun",
+                                                                "there is no default printer"));
         }
     } else if (printerName.isEmpty()) {
         return fail(file, QCoreApplication::translate("HeadlessRun", "no printer was named"));
     } else if (printerName.compare(QLatin1String(CPrinter::kBuiltInPdfName), Qt::CaseInsensitive) ==
                0) {
-        return fail(file, QStringLiteral("\"%1\" writes a PDF file whose name is asked for; print "
-                                         "to a file from the designer")
-                              .arg(printerName));
+        return fail(file,
+                    QCoreApplication::translate(
+                        "HeadlessRun", "\"%1\" writes a PDF file whose name is asked for; print "
+                                       "to a file from the designer")
+                        .arg(printerName));
     }
     QString why;
     if (!useTargetPrinter(printerName, &why))
@@ -463,10 +439,13 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     // Nobody is there to type data in: prompted entries take their defaults,
     // an entry that must be typed and has none refuses the label.
     if (const QString entry = EntryNeedingTypedData(); !entry.isEmpty())
-        return fail(file, QStringLiteral("\"%1\" must be typed in when the label is printed; print "
-                                         "it from the designer")
-                              .arg(entry));
-    // Never print a label whose data could not be read.
+        return fail(file,
+                    QCoreApplication::translate(
+                        "HeadlessRun", "\"%1\" must be typed in when the label is printed; print "
+                                       "it from the designer")
+                        .arg(entry));
+    // Never print a label whose data could not be read: checked here as well as in the run,
+    // since the run's records are fetched in the key field's order first.
     if (const QString missing =
             MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
         !missing.isEmpty())
@@ -477,8 +456,9 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     job.LabelPath = document.GetPathName();
     HeadlessPrintRun run;
     if (!run.PrintAll(job, &why))
-        return fail(file, why.isEmpty()
-                              ? QStringLiteral("printing on \"%1\" failed").arg(printerName)
-                              : why);
+        return fail(file, why.isEmpty() ? QCoreApplication::translate("HeadlessRun",
+                                                                      "printing on \"%1\" failed")
+                                              .arg(printerName)
+                                        : why);
     return 0;
 }

@@ -48,6 +48,7 @@ public:
     // A question is answered with its cautious choice and not written: the
     // run's last line says what came of it.
     int show(const platform::Message& message) override;
+    void note(const QString& text) override;
     // Writes one line "<program>: <text>" to stderr.
     static void Report(const QString& text);
     // Why the run went wrong as far as it was told while this sink lived: the

@@ -1,6 +1,7 @@
 #include "document/data_ctrl.h"
 
 #include "database/database_link.h"
+#include "document/print_run.h"
 #include "model/data_node.h"
 #include "model/edit_dialog.h"
 #include "model/element.h"
@@ -726,62 +727,40 @@ void CDataCtrl::LoadEntries()
 {
     if (theDatabaseLink.LinkType == LINK_NONE || recordCount() < 1)
         return;
-    const bool store = isDataStore();
     bool warn = false;
     QStringList warnings;
-    for (auto& row : m_rows) {
-        if (CElement* e = row->Element) {
-            QString field;
-            if (e->DataSource == SourceDatabase)
-                field = store ? e->Name : e->SourceName;
-            else if (store)
-                field = e->Name;
-            else
-                continue;
-            // Values are data only: the field name goes to the record set's
-            // lookup, never into a statement.
-            const QString value = theDatabaseLink.GetFieldValue(field);
-            if (value.size() > kLongTextValue && theDatabaseLink.IsTextField(field)) {
-                warnings << e->Name + QStringLiteral(" / ") + field;
-                warn = true;
-            }
-            theDataNodeMap.SetData(e, value, SourceDatabase, e->SourceName, 1);
-            if (row->Combo)
-                row->SelectComboText(value);
-            else
-                row->SetEntryText(value);
-        } else if (auto* list = dynamic_cast<COptionList*>(row->Variable)) {
-            if (!store)
-                continue;
-            const QString value = theDatabaseLink.GetFieldValue(list->Name);
-            theDataNodeMap.SetData(list, value, SourceDatabase, QString(), 1);
-            row->SelectComboText(value);
-        } else if (auto* stamp = dynamic_cast<CDateTime*>(row->Variable)) {
-            QString field;
-            if (stamp->UsesDatabaseField())
-                field = store ? stamp->Name : stamp->fieldName;
-            else if (stamp->allowAdditional && store)
-                field = stamp->Name;
-            else
-                continue;
-            const QString value = theDatabaseLink.GetFieldValue(field);
-            theDataNodeMap.SetData(stamp, value, SourceDatabase, stamp->fieldName, 1);
-            row->SetEntryText(value);
+    DeliverRecord(theDatabaseLink, [&](CElement* e, CVariable* v, const QString& field,
+                                       const QString& value) {
+        if (e && value.size() > kLongTextValue && theDatabaseLink.IsTextField(field)) {
+            warnings << e->Name + QStringLiteral(" / ") + field;
+            warn = true;
         }
-    }
-    for (int i = 0; i < theVariableList.GetCount(); ++i) {
-        auto* price = dynamic_cast<CPriceCalculation*>(theVariableList.GetAt(i));
-        if (!price)
-            continue;
-        for (int s = 0; s < 2; ++s)
-            if (price->sourceKind[s] == CPriceCalculation::sourceDatabase)
-                theDataNodeMap.SetData(price, theDatabaseLink.GetFieldValue(price->sourceName[s]),
-                                       SourceDatabase, price->sourceName[s], 1);
-    }
+        ShowDelivered(e, v, value);
+    });
     if (storesCopies())
         m_host.SetCopiesText(theDatabaseLink.GetFieldValue(kCopyQty));
     theTextWarningPending = warn;
     theTextWarningFields = warnings.join(QStringLiteral(", "));
+}
+
+void CDataCtrl::ShowDelivered(CElement* element, CVariable* variable, const QString& value)
+{
+    for (auto& row : m_rows) {
+        if (element && row->Element == element) {
+            if (row->Combo)
+                row->SelectComboText(value);
+            else
+                row->SetEntryText(value);
+            return;
+        }
+        if (variable && row->Variable == variable) {
+            if (dynamic_cast<COptionList*>(variable))
+                row->SelectComboText(value);
+            else if (dynamic_cast<CDateTime*>(variable))
+                row->SetEntryText(value);
+            return;
+        }
+    }
 }
 
 void CDataCtrl::StoreEntries()

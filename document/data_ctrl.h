@@ -134,6 +134,8 @@ public:
     void PrepareNextDataSet();
     void FocusFirstEntry(bool skip);
     void LoadEntries();
+    // The row of an element or variable shows a value a record gave it.
+    void ShowDelivered(CElement* element, CVariable* variable, const QString& value);
     void StoreEntries();
     // False (after 63059, the focus on the row) when the row of the link's
     // key field is empty; true otherwise, value set when a row names it.

@@ -1,6 +1,7 @@
 #include "document/data_view.h"
 
 #include "database/database_link.h"
+#include "document/print_run.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -19,7 +20,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -238,73 +238,52 @@ PrintDocument CDataView::printDocument() const
     return job;
 }
 
-bool CDataView::PrintDataSets(int count, int copies, int destination, const QString& outputFile,
-                              int skip)
+namespace {
+
+// What the pane does for itself in a print run: its rows show the record and step, the sheet
+// preview fills.
+class PaneRunHost final : public PrintRunHost
 {
-    const PrintDocument job = printDocument();
-    bool ok = true;
-    // Serial numbers are taken once for the batch, at the first data set's
-    // PrepareLabel; what the batch leaves unused goes back at its end.
-    theVariableList.BeginBatch(count);
-    // The data sets and their copies are one request: one job on a printer
-    // that is not to end it with every page.
-    const bool toPrinter = destination != DestinationToQueue;
-    if (toPrinter)
-        thePrinter.BeginRequest(int(std::min<qint64>(qint64(count) * std::max(1, copies),
-                                                     std::numeric_limits<int>::max())));
-    for (int i = 0; i < count && ok; ++i) {
-        // 1. An entry refused (its message shown, a serial-number store that
-        // cannot be had among them) ends the run here, before any output.
-        if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel()) {
-            theVariableList.EndBatch();
-            if (toPrinter)
-                thePrinter.EndRequest();
-            return false;
-        }
-        // 2. Labels that exist only when something was output: a queue record
-        // written, or a print that put at least one label on a page.
-        bool output = false;
-        if (destination == DestinationToQueue) {
-            CPrintQueue* queue = thePrinter.PrintQueue();
-            ok = queue && queue->AddRecord(copies);
-            if (!ok && queue && queue->LastError() == CPrintQueue::Error::UnsavedLabel)
-                platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
-            output = ok;
-        } else {
-            // The skip describes the part-used sheet the run starts on.
-            ok = thePrinter.PrintLabels(job, copies, outputFile, i == 0 ? skip : 0);
-            output = ok || thePrinter.LabelsOutput() > 0;
-            // A cancelled or failed job is ended now (a failed one says why):
-            // left open, the next Print would put one label into it and stop
-            // again, or put nothing into it at all.
-            if (!ok && thePrinter.JobOpen())
-                thePrinter.EndJob();
-            // 3.
-            if (ok)
-                ok = thePrinter.CheckEndJob();
-        }
-        // Nothing output: nothing steps, the rows keep their entries and the
-        // next Print prints this data set again.
-        if (!output)
-            break;
-        // 4-6.
+public:
+    explicit PaneRunHost(CDataCtrl* rows) : m_rows(rows) {}
+    void ValueDelivered(CElement* element, CVariable* variable, const QString&,
+                        const QString& value) override
+    {
+        if (m_rows)
+            m_rows->ShowDelivered(element, variable, value);
+    }
+    void DataSetOutput(int copies) override
+    {
         if (CSheetWnd* sheet = CPrintView::CurrentSheet())
             sheet->AddLabels(copies);
-        theElementList.OnLabelPrinted();
-        theVariableList.AdvanceLabel();
         if (m_rows)
             m_rows->PrepareNextDataSet();
     }
-    theVariableList.EndBatch();
-    if (toPrinter) {
-        // A failed run's job was ended above; a good one is handed over now
-        // when its pages are to go out at once.
-        const bool ended = thePrinter.EndRequest();
-        ok = ok && ended;
+    void RunEnded() override
+    {
+        if (m_rows)
+            m_rows->FocusFirstEntry(false);
     }
-    if (m_rows)
-        m_rows->FocusFirstEntry(false);
-    return ok;
+
+private:
+    CDataCtrl* m_rows;
+};
+
+} // namespace
+
+bool CDataView::PrintDataSets(int count, int copies, int destination, const QString& outputFile,
+                              int skip)
+{
+    PrintRunRequest request;
+    request.Job = printDocument();
+    request.DataSets = count;
+    request.Copies = copies;
+    request.Destination = destination;
+    request.OutputFile = outputFile;
+    request.Skip = skip;
+    PaneRunHost host(m_rows.get());
+    // Print All hands the run its record; a Print of its own prints what the rows hold.
+    return PrintRun(request, m_printingRecord ? &theDatabaseLink : nullptr, host);
 }
 
 void CDataView::LockExit(bool release)
@@ -385,7 +364,10 @@ bool CDataView::PrintRecord()
         theVariableList.BeginBatch(std::max(1, theDatabaseLink.RecordCount() - position + 1));
         m_recordBatch = true;
     }
-    return m_print && m_print->Created() && m_print->OnPrint();
+    m_printingRecord = theDatabaseLink.LinkType != LINK_NONE;
+    const bool printed = m_print && m_print->Created() && m_print->OnPrint();
+    m_printingRecord = false;
+    return printed;
 }
 
 // Print All is one request: with "End Print Job Each Page" off, its labels

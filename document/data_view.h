@@ -119,4 +119,6 @@ private:
     int m_exitLock = 0;
     // Print All's records are one batch of serial numbers (PrintRecord).
     bool m_recordBatch = false;
+    // Print All's record is being printed (PrintRecord): the run is handed it.
+    bool m_printingRecord = false;
 };

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
+#include <QThread>
 #include <QTimer>
 
 #include <cups/cups.h>
@@ -19,8 +20,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -43,6 +46,10 @@ constexpr double JobConnectionTimeout = 30.0;
 constexpr qint64 ConnectionReuseMs = 5000;
 // Where the library looks for the system's lpoptions file when CUPS_SERVERROOT does not say.
 constexpr const char* DefaultServerRoot = "/etc/cups";
+// A queue that refuses a job for its scheduler's job limit is asked again this often, and given up
+// when it has taken no job for JobLimitPatienceS.
+constexpr int JobLimitRetryMs = 1000;
+constexpr int JobLimitPatienceS = 600;
 // Job names (job-name is a name of at most 255 octets).
 constexpr qsizetype MaxJobNameBytes = 255;
 
@@ -498,6 +505,9 @@ struct PrinterFacts
 {
     QString queue; // the scheduler's name of the queue
     bool customSizes = false;
+    // A queue without a driver description (a raw queue) passes the document through as it is:
+    // it takes any page size, the stock's own.
+    bool raw = false;
     DriverDescription driver;
     std::optional<QPrinterInfo> qt;
 };
@@ -863,6 +873,10 @@ public:
     const QByteArray& title() const { return m_title; }
     const std::vector<std::pair<QByteArray, QByteArray>>& options() const { return m_options; }
     int jobId() const { return m_jobId; }
+    // Told what the next job waits for while the scheduler's job limit holds it back; it waits
+    // a while itself and gives false to give the job up.
+    using Waiting = std::function<bool(const QString& note)>;
+    void setWaiting(Waiting waiting) { m_waiting = std::move(waiting); }
     const PrintError& error() const { return m_error; }
     // The connection that the next request goes on; null when there is none.
     http_t* http() const { return m_http; }
@@ -878,16 +892,53 @@ public:
     }
 
     // A new CUPS job for the document that follows; false with the error set when the print
-    // system does not create it.
+    // system does not create it. A queue at its scheduler's job limit is not a refusal: the job
+    // waits until the queue takes jobs again, unless the queue stops accepting jobs or has taken
+    // none for JobLimitPatienceS.
     bool startJob()
     {
-        const int id = m_http ? createJob() : 0;
-        if (id <= 0) {
-            setError(PrintErrorCode::JobRejected, cannotStart());
-            return false;
+        QElapsedTimer waited;
+        for (;;) {
+            const int id = m_http ? createJob() : 0;
+            if (id > 0) {
+                m_jobId = id;
+                m_accepted.start();
+                return true;
+            }
+            const ipp_status_t status = cupsLastError();
+            const QString reason = lastCupsError();
+            if (!m_http || !atJobLimit(status, reason)) {
+                setError(PrintErrorCode::JobRejected, cannotStart(reason));
+                return false;
+            }
+            if (!waited.isValid())
+                waited.start();
+            const QElapsedTimer& since = m_accepted.isValid() ? m_accepted : waited;
+            QString stopped;
+            if (!queueAccepting(&stopped)) {
+                setError(PrintErrorCode::JobRejected, cannotStart(stopped));
+                return false;
+            }
+            if (since.elapsed() >= qint64(JobLimitPatienceS) * 1000) {
+                setError(PrintErrorCode::JobRejected,
+                         cannotStart(
+                             QCoreApplication::translate("platform::CupsPrintBackend",
+                                                         "%1 has taken no job for %2 minutes (%3)")
+                                 .arg(QString::fromUtf8(m_queue))
+                                 .arg(JobLimitPatienceS / 60)
+                                 .arg(reason)));
+                return false;
+            }
+            const QString note =
+                QCoreApplication::translate("platform::CupsPrintBackend",
+                                            "waiting for %1 to take more jobs (%2)")
+                    .arg(QString::fromUtf8(m_queue), reason);
+            if (!m_waiting || !m_waiting(note)) {
+                setError(PrintErrorCode::JobRejected, cannotStart(reason));
+                return false;
+            }
+            reconnect();
         }
-        m_jobId = id;
-        return true;
     }
 
     // Sends `document` to the job. The job may have waited long (data entry keeps a job open
@@ -928,11 +979,56 @@ public:
 private:
     void setError(PrintErrorCode code, const QString& message) { m_error = {code, message}; }
 
-    static QString cannotStart()
+    static QString cannotStart(const QString& reason = lastCupsError())
     {
         return QCoreApplication::translate("platform::CupsPrintBackend",
                                            "The print job cannot start: %1")
-            .arg(lastCupsError());
+            .arg(reason);
+    }
+
+    // The scheduler holds jobs back for its limits, not for the job. CUPS answers its own job
+    // limits (MaxJobs, MaxJobsPerPrinter, MaxJobsPerUser) with client-error-not-possible and
+    // "Too many active jobs." (or "Too many jobs ..."); other schedulers with the codes made
+    // for it.
+    static bool atJobLimit(ipp_status_t status, const QString& reason)
+    {
+        return status == IPP_STATUS_ERROR_TOO_MANY_JOBS ||
+               status == IPP_STATUS_ERROR_TOO_MANY_SUBSCRIPTIONS ||
+               status == IPP_STATUS_ERROR_BUSY ||
+               (status == IPP_STATUS_ERROR_NOT_POSSIBLE &&
+                reason.startsWith(QLatin1String("Too many"), Qt::CaseInsensitive));
+    }
+
+    // Whether the queue still takes jobs: false, with why, when it rejects them or is gone.
+    bool queueAccepting(QString* why)
+    {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                     printerUri(m_queue).constData());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                     cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                     "printer-is-accepting-jobs");
+        ipp_t* response = cupsDoRequest(m_http, request, "/");
+        bool accepting = true;
+        if (!response || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
+            accepting = response == nullptr; // no answer: the next try tells
+            if (!accepting)
+                *why = QCoreApplication::translate("platform::CupsPrintBackend",
+                                                   "the printer %1 no longer exists")
+                           .arg(QString::fromUtf8(m_queue));
+        } else if (ipp_attribute_t* a =
+                       ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+                   a && !ippGetBoolean(a, 0)) {
+            accepting = false;
+            *why = QCoreApplication::translate("platform::CupsPrintBackend",
+                                               "the printer %1 no longer accepts jobs")
+                       .arg(QString::fromUtf8(m_queue));
+        }
+        ippDelete(response);
+        if (!response)
+            reconnect(true);
+        return accepting;
     }
 
     // A Create-Job request of our own: the library's call asks for the queue's whole
@@ -1014,6 +1110,8 @@ private:
     http_t* m_http = nullptr;
     int m_jobId = 0;
     PrintError m_error;
+    Waiting m_waiting;
+    QElapsedTimer m_accepted; // since the last job the scheduler created
 };
 
 // Sends the groups of a job a page each on a thread and a connection of its own while the
@@ -1029,17 +1127,32 @@ public:
         : m_requests(queue, title, std::move(options), std::make_shared<SchedulerConnection>()),
           m_thread([this] { run(); })
     {
+        // At the scheduler's job limit the sending waits, saying so to the caller's thread.
+        m_requests.setWaiting([this](const QString& note) {
+            std::unique_lock lock(m_mutex);
+            m_note = note;
+            m_noted = true;
+            m_changed.notify_all();
+            m_changed.wait_for(lock, std::chrono::milliseconds(JobLimitRetryMs),
+                               [&] { return m_stopping; });
+            return !m_stopping;
+        });
     }
     GroupSender(const GroupSender&) = delete;
     GroupSender& operator=(const GroupSender&) = delete;
     ~GroupSender() { stop(); }
 
+    // What the sending waits for is told to `observer` on the caller's thread (empty when it
+    // goes on again); false from it gives the job up.
+    using Observer = std::function<bool(const QString& note)>;
+
     // Hands the one-page PDFs of a group over, once the group before it has gone to the
-    // sending; false, with nothing handed over, after a failure.
-    bool hand(std::vector<QByteArray> pages)
+    // sending; false, with nothing handed over, after a failure or when the observer gave up.
+    bool hand(std::vector<QByteArray> pages, const Observer& observer)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return !m_waiting || m_failure || m_stopping; });
+        if (!waitFor(lock, observer, [&] { return !m_waiting || m_failure || m_stopping; }))
+            return false;
         if (m_failure || m_stopping)
             return false;
         m_waiting = std::move(pages);
@@ -1047,12 +1160,16 @@ public:
         return true;
     }
 
-    // Waits until everything handed over is sent or a group failed.
-    void finish()
+    // Waits until everything handed over is sent or a group failed; false when the observer
+    // gave up.
+    bool finish(const Observer& observer)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_failure || (!m_waiting && !m_busy); });
+        return waitFor(lock, observer, [&] { return m_failure || (!m_waiting && !m_busy); });
     }
+
+    // The pages the scheduler took as jobs.
+    int pagesSent() const { return m_pagesSent; }
 
     // The first failure, if any.
     PrintError failure() const
@@ -1078,6 +1195,30 @@ public:
     }
 
 private:
+    // Waits for `done`, telling the observer what the sending waits for meanwhile.
+    template <class Done>
+    bool waitFor(std::unique_lock<std::mutex>& lock, const Observer& observer, Done done)
+    {
+        QString told;
+        while (!m_changed.wait_for(lock, std::chrono::milliseconds(200), done)) {
+            // Told again every time round, so that a window can answer its user meanwhile.
+            if ((m_note.isEmpty() && told.isEmpty()) || !observer)
+                continue;
+            told = m_note;
+            lock.unlock();
+            const bool goOn = observer(told);
+            lock.lock();
+            if (!goOn)
+                return false;
+        }
+        if (!told.isEmpty() && observer) {
+            lock.unlock();
+            observer(QString());
+            lock.lock();
+        }
+        return true;
+    }
+
     void run()
     {
         for (;;) {
@@ -1124,16 +1265,26 @@ private:
             QBuffer buffer;
             buffer.setData(page);
             buffer.open(QIODevice::ReadOnly);
-            if (!m_requests.startJob() || !m_requests.submit(buffer)) {
+            const bool started = m_requests.startJob();
+            if (started && m_noted) {
+                std::lock_guard lock(m_mutex);
+                m_note.clear();
+                m_noted = false;
+            }
+            if (!started || !m_requests.submit(buffer)) {
                 *failure = m_requests.error();
                 return;
             }
             m_sent = m_requests.jobId();
+            ++m_pagesSent;
         }
     }
 
     JobRequests m_requests; // the sending thread's alone
     std::atomic<int> m_sent = 0;
+    std::atomic<int> m_pagesSent = 0;
+    QString m_note;       // what the sending waits for; under m_mutex
+    bool m_noted = false; // m_note is set; the sending thread's alone
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::optional<std::vector<QByteArray>> m_waiting; // the group handed over, not yet sending
@@ -1170,6 +1321,20 @@ public:
         if (m_jobPerPage)
             m_sender = std::make_unique<GroupSender>(m_requests.queue(), m_requests.title(),
                                                      m_requests.options());
+        // A job of its own waits out the scheduler's job limit here, on the caller's thread.
+        m_requests.setWaiting([this](const QString& note) {
+            if (!tellWaiting(note))
+                return false;
+            QThread::msleep(JobLimitRetryMs);
+            return true;
+        });
+    }
+
+    int pagesSent() const override
+    {
+        if (m_jobPerPage)
+            return m_sender->pagesSent();
+        return PrintJob::pagesSent();
     }
 
     ~CupsPrintJob() override { abandon(); }
@@ -1244,10 +1409,8 @@ protected:
         if (m_jobPerPage) {
             // The last group goes out, and the job ends when every page is sent.
             bool sent = stillSending() && handOver();
-            if (sent) {
-                m_sender->finish();
-                sent = stillSending();
-            }
+            if (sent)
+                sent = m_sender->finish(observer()) && stillSending();
             if (!sent)
                 m_sender->stop();
             return sent;
@@ -1287,6 +1450,11 @@ protected:
     }
 
 private:
+    GroupSender::Observer observer()
+    {
+        return [this](const QString& note) { return tellWaiting(note); };
+    }
+
     void spoolFailed()
     {
         setError(PrintErrorCode::OutputFailed,
@@ -1343,7 +1511,7 @@ private:
             setError(PrintErrorCode::OutputFailed, why);
             return false;
         }
-        if (m_sender->hand(std::move(pages)))
+        if (m_sender->hand(std::move(pages), observer()))
             return true;
         stillSending();
         return false;
@@ -1455,7 +1623,9 @@ std::optional<PrinterInfo> CupsPrintBackend::findQueue(const QString& printer)
     }
     if (!queue) {
         setError(PrintErrorCode::UnknownPrinter,
-                 QStringLiteral("There is no printer named \"%1\".").arg(printer));
+                 QCoreApplication::translate("platform::CupsPrintBackend",
+                                             "There is no printer named \"%1\".")
+                     .arg(printer));
         return std::nullopt;
     }
     clearError();
@@ -1475,13 +1645,16 @@ std::shared_ptr<const PrinterFacts> CupsPrintBackend::findPrinter(const QString&
     facts->customSizes = queueList().types.value(queue->name) & CUPS_PRINTER_VARIABLE;
     const Fetched fetched =
         fetchDriverDescription(m_connection->get(), facts->queue.toUtf8(), printer, &facts->driver);
+    facts->raw = fetched == Fetched::None;
     if (fetched == Fetched::Failed) {
         // Qt's print support, which asks for the description on its own connection, has the
         // last word.
         QPrinterInfo info = QPrinterInfo::printerInfo(printer);
         if (info.isNull()) {
             setError(PrintErrorCode::UnknownPrinter,
-                     QStringLiteral("There is no printer named \"%1\".").arg(printer));
+                     QCoreApplication::translate("platform::CupsPrintBackend",
+                                                 "There is no printer named \"%1\".")
+                         .arg(printer));
             return nullptr;
         }
         facts->driver = describedByQt(info);
@@ -1533,7 +1706,11 @@ std::vector<PaperForm> CupsPrintBackend::forms(const QString& printer)
 bool CupsPrintBackend::takesCustomSize(const QString& printer, int width, int length)
 {
     const auto facts = findPrinter(printer);
-    if (!facts || !facts->customSizes || width <= 0 || length <= 0)
+    if (!facts || width <= 0 || length <= 0)
+        return false;
+    if (facts->raw)
+        return true;
+    if (!facts->customSizes)
         return false;
     // Within the driver's range, either way round, in millimetres as Qt converts the points.
     const auto tenths = [](const QSize& points) {

@@ -1,8 +1,10 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <vector>
 
@@ -16,6 +18,17 @@ QString caption()
 }
 
 } // namespace
+
+void MessageBoxSink::note(const QString& text)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<QMainWindow*>(w); frame && frame->isVisible()) {
+            frame->statusBar()->showMessage(text);
+            return;
+        }
+}
 
 int MessageBoxSink::show(const Message& m)
 {

@@ -164,6 +164,14 @@ int ShowMessageText(const QString& text, unsigned style, int helpId)
     return deliver(Message{0, text, style, helpId});
 }
 
+void ShowNote(const QString& text)
+{
+    if (MessageSink* sink = currentSink())
+        sink->note(text);
+    else if (MessageSink* box = defaultSink())
+        box->note(text);
+}
+
 MessageSink* setMessageSink(MessageSink* sink)
 {
     MessageSink* old = currentSink();

@@ -49,6 +49,10 @@ class MessageSink
 public:
     virtual ~MessageSink() = default;
     virtual int show(const Message& message) = 0;
+    // A note on how a long task is getting on, which asks nothing of anyone (what a print
+    // waits for): written out by a sink without windows, dropped by one with them, whose
+    // windows say it themselves.
+    virtual void note(const QString& text) { (void)text; }
 };
 
 // The string table of the running program: ids to texts, read from a table
@@ -72,6 +76,9 @@ public:
 int ShowMessage(int id, unsigned style = MB_OK, int helpId = -1);
 // The same for a text the caller formatted.
 int ShowMessageText(const QString& text, unsigned style = MB_OK, int helpId = 0);
+
+// Hands a note to the sink in force (MessageSink::note).
+void ShowNote(const QString& text);
 
 // Replaces the message sink; nullptr restores the default. Returns the old one.
 MessageSink* setMessageSink(MessageSink* sink);

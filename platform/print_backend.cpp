@@ -211,6 +211,11 @@ bool PrintJob::abortDoc()
     return doAbortDoc();
 }
 
+int PrintJob::pagesSent() const
+{
+    return m_state == State::Ended ? m_pagesEnded : 0;
+}
+
 void PrintJob::abandon()
 {
     if (m_state == State::Open)

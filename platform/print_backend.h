@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -208,6 +209,13 @@ public:
     bool endDoc();
     // Discards the job; true when the print system took the cancellation.
     bool abortDoc();
+    // The pages the print system took: all of a job that ended well, none of another, unless
+    // the backend sends pages as they end (a job a page each).
+    virtual int pagesSent() const;
+    // Told, on the caller's thread, what the job waits for while the print system holds it back
+    // (its job limit), and an empty note when it goes on; false from it gives the job up.
+    using WaitObserver = std::function<bool(const QString& note)>;
+    void setWaitObserver(WaitObserver observer) { m_waitObserver = std::move(observer); }
 
 protected:
     PrintJob(int jobId, const DeviceSettings& settings, const DeviceMetrics& metrics);
@@ -219,6 +227,8 @@ protected:
     void abandon();
     void setError(PrintErrorCode code, const QString& message);
     void setJobId(int id) { m_jobId = id; }
+    // Tells the observer what the job waits for; false when it gives the job up.
+    bool tellWaiting(const QString& note) { return !m_waitObserver || m_waitObserver(note); }
 
 private:
     enum class State
@@ -235,6 +245,7 @@ private:
     QPainter* m_painter = nullptr;
     int m_pagesEnded = 0;
     PrintError m_error;
+    WaitObserver m_waitObserver;
 };
 
 // The print system as the printer object sees it: printers, their settings, papers and bins,

@@ -29,6 +29,9 @@ CPrintAbortDlg::CPrintAbortDlg(QWidget* parent) : QDialog(parent)
     centred(tr("on the"), "onThe");
     m_printer = centred(QString(), "printer");
     m_port = centred(QString(), "port");
+    m_wait = centred(QString(), "wait");
+    m_wait->setWordWrap(true);
+    m_wait->hide();
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, Qt::Horizontal, this);
     buttons->setCenterButtons(true);
     connect(buttons, &QDialogButtonBox::rejected, this, &CPrintAbortDlg::reject);
@@ -55,6 +58,12 @@ void CPrintAbortDlg::SetPrinterName(const QString& name)
 void CPrintAbortDlg::SetPortLine(const QString& line)
 {
     m_port->setText(line);
+}
+
+void CPrintAbortDlg::SetWaitLine(const QString& line)
+{
+    m_wait->setText(line);
+    m_wait->setVisible(!line.isEmpty());
 }
 
 QString CPrintAbortDlg::DocumentName() const

@@ -25,6 +25,7 @@ public:
     void SetPrinterName(const QString& name) override;
     // "on <port>" or "to <file>".
     void SetPortLine(const QString& line) override;
+    void SetWaitLine(const QString& line) override;
 
     QString DocumentName() const override;
     QString PrinterName() const override;
@@ -43,4 +44,5 @@ private:
     QLabel* m_document;
     QLabel* m_printer;
     QLabel* m_port;
+    QLabel* m_wait;
 };

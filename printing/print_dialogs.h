@@ -23,6 +23,8 @@ public:
     virtual QString PortLine() const = 0;
     virtual void SetShown(bool shown) = 0;
     virtual bool IsShown() const = 0;
+    // What the job waits for (the print system's job limit); empty when it goes on.
+    virtual void SetWaitLine(const QString& line) { (void)line; }
 };
 
 // The dialogs of the printer object, installed by the printing user

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
@@ -187,8 +188,11 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
                                   platform::MB_OK);
         return false;
     }
+    // The paper a queue offers in place of the stock's is said: on the error output without a
+    // window, in the status bar with one.
     if (!m_paperNote.isEmpty() && !m_printToFile)
-        qWarning("%s", qUtf8Printable(m_paperNote));
+        platform::ShowNote(m_paperNote);
+    job->setWaitObserver([this](const QString& note) { return jobWaiting(note); });
     // The job's own measurements are the device context from now on.
     m_metrics = job->metrics();
     m_pixelsPerInchX = m_metrics->dpiX;
@@ -205,6 +209,8 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     m_copies = copies;
     m_jobOpen = true;
     m_pagesEnded = 0;
+    m_jobLabels = 0;
+    m_waitNote.clear();
     m_jobFailed = false;
     m_failure.clear();
     if (m_log)
@@ -312,6 +318,7 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
             return fail();
         m_labelPosition += driverCopies ? copies : 1;
         m_labelsOutput += driverCopies ? copies : 1;
+        m_jobLabels += driverCopies ? copies : 1;
         if (m_labelPosition % perSheet == 0) {
             if (!endPage())
                 return fail();
@@ -380,7 +387,12 @@ bool CPrinter::CheckEndJob()
 
 void CPrinter::BeginRequest(int labels)
 {
+    if (m_requestDepth == 0) {
+        m_requestDrawn = 0;
+        m_requestSent = 0;
+    }
     m_requestLabels = std::max({1, labels, m_requestDepth > 0 ? m_requestLabels : 0});
+    m_requestTotal = m_requestLabels;
     ++m_requestDepth;
 }
 
@@ -456,16 +468,24 @@ bool CPrinter::finishJob()
     // A failed page or a cancel discards the job: neither is a print.
     if (failed || cancelled) {
         m_job->abortDoc();
+        m_requestSent += std::min(m_jobLabels, m_job->pagesSent() * LabelsPerSheet());
     } else {
         printed = m_job->endDoc();
         m_jobId = m_job->jobId();
+        m_requestSent +=
+            printed ? m_jobLabels : std::min(m_jobLabels, m_job->pagesSent() * LabelsPerSheet());
         if (!printed) {
             failed = true;
             m_failure = m_job->error().message;
         }
     }
-    if (failed && !cancelled)
+    if (failed && !cancelled) {
+        m_requestDrawn += m_jobLabels;
+        m_jobLabels = 0;
         reportJobFailure();
+    }
+    m_requestDrawn += m_jobLabels;
+    m_jobLabels = 0;
     if (m_log)
         m_log->EndJob(!printed);
     m_abortDialog.reset();
@@ -481,7 +501,46 @@ bool CPrinter::finishJob()
 
 void CPrinter::reportJobFailure()
 {
-    platform::ShowMessageText(messageText(kJobFailed, {m_deviceName, m_failure}), platform::MB_OK);
+    QString text = messageText(kJobFailed, {m_deviceName, m_failure});
+    // A run of many labels says which went to the print system, so that a new run can leave
+    // them out.
+    const int total = std::max({m_requestLabels, m_requestTotal, m_requestDrawn});
+    if (total > 1) {
+        const QLocale locale;
+        const int sent = std::clamp(m_requestSent, 0, total);
+        QString handed;
+        if (sent == 0)
+            handed = QCoreApplication::translate("CPrinter", "None of the %1 labels were sent.")
+                         .arg(locale.toString(total));
+        else if (sent >= total)
+            handed = QCoreApplication::translate("CPrinter", "All %1 labels were sent.")
+                         .arg(locale.toString(total));
+        else
+            handed =
+                QCoreApplication::translate("CPrinter",
+                                            "Labels 1-%1 of %2 were sent; %3-%2 were not.")
+                    .arg(locale.toString(sent), locale.toString(total), locale.toString(sent + 1));
+        text += QLatin1Char('\n') + handed;
+    }
+    platform::ShowMessageText(text, platform::MB_OK);
+}
+
+bool CPrinter::jobWaiting(const QString& note)
+{
+    if (note != m_waitNote) {
+        m_waitNote = note;
+        if (m_abortDialog)
+            m_abortDialog->SetWaitLine(note);
+        else if (!note.isEmpty())
+            platform::ShowNote(note);
+    }
+    // The job's window answers its user while the job waits.
+    if (m_abortDialog && QCoreApplication::instance() && !m_pumping) {
+        m_pumping = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        m_pumping = false;
+    }
+    return !thePrintAbortFlag;
 }
 
 void CPrinter::createAbortDialog(const PrintDocument& document, const QString& outputFile)

@@ -298,6 +298,7 @@ int CPrinter::PrintSetup(QWidget* parent)
             choice.PaperLength = paper->length;
         }
     }
+    const PrintSetupChoice seeded = choice;
     PrinterDialogs* dialogs = printerDialogs();
     const int result = m_setupDialog ? m_setupDialog(parent, choice)
                        : dialogs     ? dialogs->RunPrintSetup(parent, choice)
@@ -341,10 +342,23 @@ int CPrinter::PrintSetup(QWidget* parent)
             s->formName = choice.PaperName;
         }
     }
+    // Another queue keeps the stock's page unless the user picked a paper: the dialog offers the
+    // new queue's default paper in place of the one it was given.
+    const bool otherPrinter = choice.PrinterName != seeded.PrinterName;
+    bool paperPicked =
+        choice.PaperWidth > 0 && choice.PaperLength > 0 &&
+        (choice.PaperWidth != seeded.PaperWidth || choice.PaperLength != seeded.PaperLength);
+    if (otherPrinter && paperPicked)
+        if (const auto fresh = backend.defaultSettings(s->printerName))
+            paperPicked = !(std::abs(fresh->paperWidth - choice.PaperWidth) <= 1 &&
+                            std::abs(fresh->paperLength - choice.PaperLength) <= 1);
     backend.mergeSettings(*s);
     m_appSettings = s;
     ResetPrinter();
     EnsureDC();
+    if (otherPrinter && !paperPicked && this == &thePrinter)
+        if (const tagPAPERINFO* stock = thePaper.CurrentStock())
+            SelectPaperForm(*stock);
     return platform::IDOK;
 }
 

@@ -383,11 +383,20 @@ private:
     // many requests it holds (Print All's run around each record's print).
     int m_requestLabels = 0;
     int m_requestDepth = 0;
+    // Labels of the request that went into jobs (ended or not) and that the print system took.
+    int m_requestTotal = 0; // the labels of the last request, kept after it ends
+    int m_requestDrawn = 0;
+    int m_requestSent = 0;
+    int m_jobLabels = 0; // labels drawn into the open job
+    QString m_waitNote;  // what the open job waits for, as last told
     bool m_printToFile = false;
     bool m_jobPerPage = false; // the backend sends each sheet of the open job as a job
     bool m_jobFailed = false;  // a page could not be ended or begun
     QString m_failure;         // what the backend said about it
     std::unique_ptr<PrintAbortWindow> m_abortDialog;
+    // Told what the open job waits for (the scheduler's job limit): said in the job's window or
+    // on the error output; false when the user cancelled meanwhile.
+    bool jobWaiting(const QString& note);
     QPainter* m_pagePainter = nullptr;
     std::unique_ptr<PrinterDeviceScope> m_printerScope;
     bool m_pumping = false; // events are being let through from inside a print call

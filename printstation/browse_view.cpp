@@ -874,6 +874,9 @@ bool CBrowseView::OnPrint()
         return false;
     if (!ConfirmPrintingUnprintable(theElementList))
         return false;
+    // A label whose data cannot be read is not printed: one message says why.
+    if (!ConfirmDatabaseFields())
+        return false;
     if (theElementList.HasVariableData()) {
         std::unique_ptr<CPrintView> printView = CreateDataEntryPrintView(this);
         if (!printView)

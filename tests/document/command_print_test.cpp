@@ -6,6 +6,7 @@
 // typed) with status 1, the reason on stderr and no job. The labels are made
 // here with the real element classes and saved as the designer saves them.
 #include "document_fixture.h"
+#include "program_run.h"
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
@@ -26,6 +27,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -35,33 +37,9 @@
 
 #include <csignal>
 
+#include <cups/cups.h>
+
 namespace {
-
-struct RunResult
-{
-    int exitCode = -1;
-    QString err;
-};
-
-RunResult runProgram(const QString& program, const QStringList& args)
-{
-    RunResult r;
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        r.err = QStringLiteral("timed out");
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.err = QString::fromLocal8Bit(p.readAllStandardError());
-    return r;
-}
 
 class HeadlessDataPrintTest : public DocumentTest
 {
@@ -321,11 +299,19 @@ TEST_F(HeadlessDataPrintTest, ARecordsCopiesGoToTheQueueAsOneJob)
     const QStringList pages = testing_support::pdfTextPages(pdfs[0]);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains(QLatin1String("Alpha"))) << pages[0].toStdString();
-    // The capturing backend writes the job's attributes beside its document.
-    QString attributes = pdfs[0];
-    attributes.replace(attributes.size() - 4, 4, QStringLiteral(".txt"));
-    EXPECT_TRUE(testing_support::readFile(attributes).split('\n').contains("copies=3"))
-        << testing_support::readFile(attributes).toStdString();
+    // The job's copies as the scheduler has them (a backend need not say).
+    const int id = QFileInfo(pdfs[0]).completeBaseName().mid(4).toInt();
+    ASSERT_GT(id, 0);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/jobs/%d", id);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    ASSERT_NE(response, nullptr) << cupsLastErrorString();
+    ipp_attribute_t* copies = ippFindAttribute(response, "copies", IPP_TAG_INTEGER);
+    EXPECT_TRUE(copies && ippGetInteger(copies, 0) == 3);
+    ippDelete(response);
 }
 
 // The counter of the serial-number store: 1000 in the first run, 1001 in

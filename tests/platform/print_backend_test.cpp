@@ -799,9 +799,12 @@ TEST_F(CupsPrintBackendTest, PapersAndMarginsOfEveryQueueAreThoseQtReports)
                 return (least.isEmpty() || (w + 1 >= least.width() && l + 1 >= least.height())) &&
                        (most.isEmpty() || (w <= most.width() + 1 && l <= most.height() + 1));
             };
+            // A raw queue passes the document through as it is: any size is its own page.
+            const bool rawQueue = name.compare(raw, Qt::CaseInsensitive) == 0;
             EXPECT_EQ(fresh.takesCustomSize(name, size.width(), size.height()),
-                      info.supportsCustomPageSizes() &&
-                          (fits(size.width(), size.height()) || fits(size.height(), size.width())))
+                      rawQueue ||
+                          (info.supportsCustomPageSizes() && (fits(size.width(), size.height()) ||
+                                                              fits(size.height(), size.width()))))
                 << size.width() << "x" << size.height();
         }
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "printing/printer.h"
+
+#include <QString>
+
+#include <functional>
+
+class CDatabaseLink;
+class CElement;
+class CVariable;
+
+// A value the record gave to an entry of the label: its element or variable, the field it
+// came from and the value (what the data-entry pane's rows show).
+using DeliveredValue = std::function<void(CElement* element, CVariable* variable,
+                                          const QString& field, const QString& value)>;
+
+// Delivers the link's current record to everything on the label that reads it: elements fed
+// from a field (for a data store also the entries kept in it), option lists and date stamps
+// kept in a store, and variables reading fields. A field the record set lacks is left out (the
+// print run refuses such a label with one message). `shown` hears each value delivered.
+void DeliverRecord(CDatabaseLink& link, const DeliveredValue& shown = {});
+
+// What the callers of the print run do for themselves.
+class PrintRunHost
+{
+public:
+    virtual ~PrintRunHost() = default;
+    // A value of the record handed to the run went to an entry.
+    virtual void ValueDelivered(CElement* element, CVariable* variable, const QString& field,
+                                const QString& value);
+    // The label's data cannot be read (why names the fields): shown as one message unless the
+    // caller says it otherwise.
+    virtual void DataRefused(const QString& why);
+    // A data set's labels were output and the entries stepped.
+    virtual void DataSetOutput(int copies);
+    // The run ended after its data sets, printed or not (not when an entry was refused).
+    virtual void RunEnded();
+};
+
+// One print request of the run.
+struct PrintRunRequest
+{
+    PrintDocument Job;
+    int DataSets = 1; // a serialised batch
+    int Copies = 1;   // of each data set
+    // Field 0 of the record gives the copies (the link's first field is the copy quantity).
+    bool CopiesFromRecord = false;
+    int Destination = 0; // 0 printer, 1 file, 2 print queue
+    QString OutputFile;
+    int Skip = 0; // labels of the part-used sheet the run starts on
+};
+
+// The print run of every program: the data-entry pane's Print and Print All, a serialised
+// batch, copies, the command line's /p and /pt and the print station. For the record handed to
+// it (null: the data typed in) it delivers the record, checks that the label's data can be read
+// (every field and the key field there), then for each data set validates the entries, takes
+// serial numbers, prints or queues the labels, advances the entries and variables and lets the
+// printer end its job when it is to. Its data sets are one print request. True when every data
+// set was output.
+bool PrintRun(const PrintRunRequest& request, CDatabaseLink* record, PrintRunHost& host);
