@@ -1085,8 +1085,8 @@ TEST(ReaderLibraries, EachOpensByItsSoname)
 {
     for (const char* soname :
          {library_sonames::kPxlib, library_sonames::kMdbtools, library_sonames::kFreeXl,
-          library_sonames::kShapelib, library_sonames::kUnixOdbc, library_sonames::kHunspell,
-          library_sonames::kSodium}) {
+          library_sonames::kShapelib, library_sonames::kUnixOdbc, library_sonames::kUnixOdbcInst,
+          library_sonames::kHunspell, library_sonames::kSodium}) {
         const platform::LoadedLibrary library(soname);
         EXPECT_TRUE(library.isLoaded()) << library.errorString().toStdString();
     }
