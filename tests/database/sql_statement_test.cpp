@@ -5,6 +5,8 @@
 #include "support/print_to.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,27 @@ TEST(SqlStatement, OnlyTheAllowedFunctionsAreCalled)
     EXPECT_TRUE(CheckSqlCondition(QStringLiteral("LOWER([Name]) LIKE 'a%'"), defaults(), &error));
     for (const QString& name : SqlAllowedFunctions())
         EXPECT_TRUE(IsAllowedSqlFunction(name.toLower())) << name.toStdString();
+}
+
+// The README lists the functions a statement may call: the list the reader
+// holds, no more and no fewer.
+TEST(SqlStatement, TheReadmeListsTheAllowedFunctions)
+{
+    QFile f(QStringLiteral(TAVELLE_RESOURCES "/../README.md"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("They may call"));
+    const qsizetype end = text.indexOf(QStringLiteral("Any other name"), start);
+    ASSERT_GE(start, 0);
+    ASSERT_GT(end, start);
+    QStringList listed;
+    const QRegularExpression name(QStringLiteral("`([A-Z_]+)`"));
+    for (auto it = name.globalMatch(text.mid(start, end - start)); it.hasNext();)
+        listed << it.next().captured(1);
+    QStringList allowed = SqlAllowedFunctions();
+    listed.sort();
+    allowed.sort();
+    EXPECT_EQ(listed, allowed);
 }
 
 TEST(SqlStatement, RewritingRedelimitsNamesTextAndDatesOnly)
