@@ -369,12 +369,7 @@ bool TextSourceReader::Read(const ConnectionSource& source, StagingSink& sink, Q
 {
     QByteArray bytes;
     QString why;
-    bool tooLarge = false;
-    if (!platform::ReadRegularFile(source.file, kMaxTextFileBytes, &bytes, &why, &tooLarge))
-        return fail(
-            tooLarge ? QCoreApplication::translate("TextSourceReader", "%1 is too large to read.")
-                           .arg(source.file)
-                     : why,
-            error);
+    if (!platform::ReadRegularFile(source.file, kMaxTextFileBytes, &bytes, &why))
+        return fail(why, error);
     return ReadDelimitedText(bytes, source.text, source.table, sink, error, source.file);
 }

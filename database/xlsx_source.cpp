@@ -614,13 +614,8 @@ bool XlsxSourceReader::Read(const ConnectionSource& source, StagingSink& sink, Q
 {
     QByteArray bytes;
     QString why;
-    bool tooLarge = false;
-    if (!platform::ReadRegularFile(source.file, kMaxPackageBytes, &bytes, &why, &tooLarge))
-        return fail(
-            tooLarge ? QCoreApplication::translate("XlsxSourceReader", "%1 is too large to read.")
-                           .arg(source.file)
-                     : why,
-            error);
+    if (!platform::ReadRegularFile(source.file, kMaxPackageBytes, &bytes, &why))
+        return fail(why, error);
     if (!ReadXlsxWorkbook(bytes, !source.options.contains(QStringLiteral("HDR=NO")), sink, &why))
         return fail(QStringLiteral("%1: %2").arg(source.file, why), error);
     return true;

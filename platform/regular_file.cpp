@@ -126,7 +126,9 @@ bool ReadRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QStri
     if (ok && total > limit) {
         bytes->clear();
         if (error)
-            error->clear();
+            *error =
+                QCoreApplication::translate("platform::RegularFile", "%1 is too large to read.")
+                    .arg(QDir::toNativeSeparators(path));
         if (tooLarge)
             *tooLarge = true;
         return false;

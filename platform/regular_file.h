@@ -20,8 +20,7 @@ bool OpenRegularFile(QFile* file, const QString& path, QString* error);
 
 // Reads a regular file opened as above whole when it holds at most limit bytes: reads stop at
 // limit + 1 bytes whatever the file says of its size. False with *error set when it cannot be
-// opened or read, and false with *tooLarge set (and *error empty) when it holds more; the
-// caller says what the limit is for.
+// opened or read, or holds more ("... is too large to read.", and *tooLarge set).
 bool ReadRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QString* error,
                      bool* tooLarge = nullptr);
 

@@ -696,6 +696,18 @@ TEST_F(FileSourceTest, DelimitedTextLimitsAreCheckedBeforeTheFieldsAreKept)
             EXPECT_TRUE(sink.tables.isEmpty());
         }
     }
+    // Read from its file, the refusal names the file, not the table it makes.
+    const QString file = folder + QStringLiteral("longline.csv");
+    writeFile(file, QByteArray(2000, ',') + "\n");
+    ConnectionSource source;
+    source.reader = SourceReaderKind::Text;
+    source.file = file;
+    source.table = QStringLiteral("longline#csv");
+    source.text = textFormat(',', false);
+    CapturingSink sink;
+    QString error;
+    EXPECT_FALSE(TextSourceReader().Read(source, sink, &error));
+    EXPECT_EQ(error, file + QStringLiteral(" is refused: a line has more than 2000 fields."));
 }
 
 TEST_F(FileSourceTest, MemosAreHeldToTheirLimitBeforeTheyAreRead)
