@@ -60,11 +60,7 @@ TEST_F(HostileFiles, TheDesignerOpensEachWithAMessageAndLoadsNothing)
         QStringList said = dialogs.errors;
         for (const platform::Message& m : capture->messages)
             said << m.text;
-        EXPECT_FALSE(said.isEmpty());
-        if (folder.CanCheckSaid(h)) {
-            EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(h.said))
-                << said.join(QLatin1Char('\n')).toStdString();
-        }
+        folder.ExpectSaid(h, said);
         ASSERT_NE(app_testing::mainFrame(), nullptr);
         EXPECT_TRUE(app_testing::mainFrame()->isVisible());
         folder.ExpectNothingLoadedOrMade(before);

@@ -100,11 +100,7 @@ TEST_F(HostileFiles, ThePreviewLoadsNoLibraryMakesNoFileAndTakesNoFormat)
         pane.Load(label);
         for (const platform::Message& m : capture->messages)
             said << m.text;
-        EXPECT_FALSE(said.isEmpty());
-        if (folder.CanCheckSaid(h)) {
-            EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(h.said))
-                << said.join(QLatin1Char('\n')).toStdString();
-        }
+        folder.ExpectSaid(h, said);
         folder.ExpectNothingLoadedOrMade(files);
     }
     theDatabaseLink.Close();

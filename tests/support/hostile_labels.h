@@ -180,6 +180,16 @@ public:
     // driver, its labels are refused as naming no registered driver.
     bool CanCheckSaid(const Hostile& h) const { return !h.viaSqliteDriver || !driver.isEmpty(); }
 
+    // What a program said of the label (its messages) holds the reason.
+    void ExpectSaid(const Hostile& h, const QStringList& said) const
+    {
+        EXPECT_FALSE(said.isEmpty()) << "nothing was said";
+        if (CanCheckSaid(h)) {
+            EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(h.said))
+                << said.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+
     void ExpectNothingLoadedOrMade(const QStringList& before) const
     {
         EXPECT_FALSE(QFileInfo::exists(marker)) << "the label loaded a library";
