@@ -15,6 +15,7 @@
 
 #include "model/database_service.h"
 #include "platform/messages.h"
+#include "platform/regular_file.h"
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>
@@ -95,10 +96,22 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
         return p.key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0;
     });
     QString error;
+    QString sqliteFile;
     // A label's string reaches the driver manager only when it names what
     // is registered and nothing that loads or makes a file.
-    if (!CheckOdbcConnection(pairs, OdbcRegistry::System(), &error))
+    if (!CheckOdbcConnection(pairs, OdbcRegistry::System(), &error, &sqliteFile))
         return failed(error);
+    // The SQLite driver's file is opened by Qt's own SQLite driver, which
+    // loads no extension and creates no file.
+    if (!sqliteFile.isEmpty()) {
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+            return failed(QCoreApplication::translate("LinkServices",
+                                                      "The Qt SQLite driver is not installed."),
+                          QStringLiteral("QSQLITE"));
+        Opened o;
+        o.connection = OpenSqliteFile(sqliteFile, readOnly, nullptr, &o.error);
+        return o;
+    }
     const QString joined = ComposeConnectionString(pairs, &error);
     if (joined.isEmpty())
         return failed(error.isEmpty() ? QCoreApplication::translate(
@@ -153,10 +166,12 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
 {
     QByteArray head;
     if (!path.isEmpty()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return failed(QCoreApplication::translate("LinkServices", "Cannot open %1: %2")
-                              .arg(path, file.errorString()));
+        // A data file is a regular file: a named pipe, socket, device or
+        // folder is refused before anything waits on it or reads it.
+        QFile file;
+        QString error;
+        if (!platform::OpenRegularFile(&file, path, &error))
+            return failed(error);
         head = file.read(64);
     } else {
         return failed(

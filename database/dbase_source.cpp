@@ -4,6 +4,7 @@
 #include "platform/byte_order.h"
 #include "platform/library_sonames.h"
 #include "platform/loaded_library.h"
+#include "platform/regular_file.h"
 #include "reader_error.h"
 #include "text_source.h"
 
@@ -80,9 +81,9 @@ public:
     {
         if (path.isEmpty())
             return false;
-        m_file.setFileName(path);
-        if (!m_file.open(QIODevice::ReadOnly))
+        if (!platform::OpenRegularFile(&m_file, path, nullptr))
             return false;
+        m_path = path;
         const QByteArray head = m_file.read(512);
         if (head.size() >= 22) {
             const quint16 size = le16(reinterpret_cast<const uchar*>(head.constData()) + 20);
@@ -92,7 +93,7 @@ public:
         return true;
     }
 
-    QString path() const { return m_file.fileName(); }
+    QString path() const { return m_path; }
     qint64 size() const { return m_file.isOpen() ? m_file.size() : 0; }
 
     // Null when there is no memo or it lies outside the file. A memo of
@@ -150,6 +151,7 @@ public:
 
 private:
     QFile m_file;
+    QString m_path;
     qint64 m_blockSize4 = 512;
 };
 
@@ -172,11 +174,10 @@ struct DbfHeader
 
 bool readHeader(const QString& dbfPath, DbfHeader& header, QString* error)
 {
-    QFile file(dbfPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QCoreApplication::translate("DbaseSourceReader", "Cannot open %1: %2")
-                        .arg(dbfPath, file.errorString()),
-                    error);
+    QFile file;
+    QString why;
+    if (!platform::OpenRegularFile(&file, dbfPath, &why))
+        return fail(why, error);
     const QByteArray head = file.read(32);
     const qint64 fileSize = file.size();
     file.close();

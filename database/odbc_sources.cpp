@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -103,6 +104,37 @@ QList<QPair<QString, QByteArray>> listEntries(Listing call)
     return entries;
 }
 
+// unixODBC's reader of odbc.ini; without it no data source's settings.
+struct UnixOdbcInst
+{
+    decltype(&::SQLGetPrivateProfileString) SQLGetPrivateProfileString;
+};
+
+const UnixOdbcInst* unixOdbcInst()
+{
+    static const platform::LibraryFunctions<UnixOdbcInst> functions(
+        library_sonames::kUnixOdbcInst, [](platform::LoadedLibrary& library, UnixOdbcInst& f) {
+            TAVELLE_RESOLVE(library, f, SQLGetPrivateProfileString);
+        });
+    return functions.get(nullptr);
+}
+
+// The value of key in a data source's odbc.ini entry (the user's, else the
+// system's); null when the entry gives none.
+QString dataSourceValue(const QString& dataSource, const char* key)
+{
+    const UnixOdbcInst* inst = unixOdbcInst();
+    if (!inst)
+        return QString();
+    const QByteArray section = dataSource.toLocal8Bit();
+    char value[4096] = {};
+    const int n = inst->SQLGetPrivateProfileString(section.constData(), key, "", value,
+                                                   int(sizeof value), "odbc.ini");
+    if (n <= 0 || value[0] == '\0')
+        return QString();
+    return QString::fromLocal8Bit(value, qMin<int>(n, int(sizeof value) - 1));
+}
+
 QStringList listNames(Listing call)
 {
     QStringList names;
@@ -133,7 +165,11 @@ OdbcRegistry OdbcRegistry::System()
                 library = QString::fromLocal8Bit(pair.mid(7));
         registry.drivers.insert(name, library);
     }
-    for (const auto& [name, driver] : listEntries(&UnixOdbc::SQLDataSources))
+    for (const auto& [name, driver] : listEntries(&UnixOdbc::SQLDataSources)) {
         registry.dataSources.insert(name, QString::fromLocal8Bit(driver));
+        const QString database = dataSourceValue(name, "Database");
+        if (!database.isNull())
+            registry.dataSourceDatabases.insert(name, database);
+    }
     return registry;
 }

@@ -11,11 +11,13 @@ QStringList OdbcDataSources();
 QStringList OdbcDrivers();
 
 // What the driver manager has registered: each driver by name with the
-// library its entry names, each data source by name with its driver.
+// library its entry names, each data source by name with its driver and
+// with the Database its odbc.ini entry gives (absent when none).
 struct OdbcRegistry
 {
     QHash<QString, QString> drivers;
     QHash<QString, QString> dataSources;
+    QHash<QString, QString> dataSourceDatabases;
 
     // The driver manager's lists as they stand now.
     static OdbcRegistry System();

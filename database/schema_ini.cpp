@@ -4,6 +4,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,11 +48,12 @@ QString sectionName(const QString& textFile)
 // The file's SCHEMA.INI, read whole; false when missing or too large.
 bool readSchemaFile(const QString& textFile, IniFile* ini)
 {
-    QFile file(SchemaIniPath(textFile));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSchemaIniBytes)
+    // Only a regular file, read no further than the limit.
+    QByteArray bytes;
+    if (!platform::ReadRegularFile(SchemaIniPath(textFile), kMaxSchemaIniBytes, &bytes, nullptr))
         return false;
-    *ini = IniFile(file.readAll());
-    return file.error() == QFileDevice::NoError;
+    *ini = IniFile(bytes);
+    return true;
 }
 
 // One Col key's value: a name (quoted, or up to the first blank), a type
@@ -292,13 +294,9 @@ bool CDatabaseLink::WriteSchemaIni() const
 
     const QString path = SchemaIniPath(Path);
     QByteArray old;
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSchemaIniBytes)
-            return false;
-        old = file.readAll();
-        file.close();
-    }
+    const bool existed = QFileInfo::exists(path);
+    if (existed && !platform::ReadRegularFile(path, kMaxSchemaIniBytes, &old, nullptr))
+        return false;
     IniFile ini(old);
     ini.setValue(section, QStringLiteral("ColNameHeader"),
                  TextHeader ? QStringLiteral("True") : QStringLiteral("False"));
@@ -332,7 +330,7 @@ bool CDatabaseLink::WriteSchemaIni() const
         return ok && key.at(3).isDigit() && n > count;
     });
     const QByteArray bytes = ini.bytes();
-    if (bytes == old && file.exists())
+    if (bytes == old && existed)
         return true;
     return platform::WriteFileAtomically(path, bytes);
 }

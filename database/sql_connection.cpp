@@ -5,6 +5,8 @@
 #include "odbc_sources.h"
 #include "source_reader.h"
 
+#include "platform/regular_file.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +14,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <unistd.h>
 
 namespace {
 
@@ -69,8 +73,10 @@ bool isSqliteDriver(const QString& name, const QString& library)
 } // namespace
 
 bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistry& registry,
-                         QString* error)
+                         QString* error, QString* sqliteFile)
 {
+    if (sqliteFile)
+        sqliteFile->clear();
     const auto refuse = [error](const QString& text) {
         if (error)
             *error = text;
@@ -104,9 +110,11 @@ bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistr
                     .arg(driver));
     }
     const QString dsn = ConnectionValue(pairs, QStringLiteral("DSN"));
+    QString database = ConnectionValue(pairs, QStringLiteral("Database"));
     if (!dsn.isNull()) {
         QString dsnDriver;
-        if (registeredName(registry.dataSources, dsn, &dsnDriver).isNull())
+        const QString source = registeredName(registry.dataSources, dsn, &dsnDriver);
+        if (source.isNull())
             return refuse(QCoreApplication::translate(
                               "SqlConnection",
                               "The connection string's DSN \"%1\" is not an ODBC data "
@@ -116,15 +124,28 @@ bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistr
             driver = dsnDriver;
             registeredName(registry.drivers, dsnDriver, &library);
         }
+        if (database.isNull())
+            database = registry.dataSourceDatabases.value(source);
     }
-    const QString database = ConnectionValue(pairs, QStringLiteral("Database"));
-    if (!database.isNull() && !driver.isNull() && isSqliteDriver(driver, library) &&
-        !QFileInfo(database).isFile())
+    if (driver.isNull() || !isSqliteDriver(driver, library))
+        return true;
+    // The SQLite driver creates the file it is given and lets statements
+    // load extensions: an SQLite string names an existing regular file, which
+    // is opened through Qt's own SQLite driver instead.
+    if (database.isEmpty())
+        return refuse(QCoreApplication::translate(
+            "SqlConnection", "The connection string for the SQLite driver names no Database "
+                             "file: it is not opened."));
+    const int fd = platform::OpenRegularFile(database, nullptr);
+    if (fd < 0)
         return refuse(QCoreApplication::translate(
                           "SqlConnection", "The connection string's Database \"%1\" is no existing "
                                            "file, and the SQLite driver would create it: it is not "
                                            "opened.")
                           .arg(database));
+    ::close(fd);
+    if (sqliteFile)
+        *sqliteFile = database;
     return true;
 }
 

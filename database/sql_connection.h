@@ -161,11 +161,14 @@ std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bo
 // the driver manager registers, never a library path; a data source only
 // one it lists; no keyword that loads or writes a file the string chooses
 // (FileDSN, SaveFile, LoadExt, TraceFile); and with an SQLite driver only a
-// Database that is an existing file, which the driver would otherwise
-// create. False with the refusal naming the keyword. A string that names
-// neither a driver nor a data source is left to the connecting code.
+// Database (the string's, else the data source's) that is an existing
+// regular file, which the driver would otherwise create. False with the
+// refusal naming the keyword. For an SQLite driver *sqliteFile gets that
+// file: the caller opens it through Qt's own SQLite driver, since the ODBC
+// driver lets statements load extensions. A string that names neither a
+// driver nor a data source is left to the connecting code.
 bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistry& registry,
-                         QString* error);
+                         QString* error, QString* sqliteFile = nullptr);
 
 // Opens an ODBC connection string (checked pairs); read-only asks the driver
 // for SQL_MODE_READ_ONLY.

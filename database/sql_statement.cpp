@@ -243,6 +243,68 @@ QDateTime ParseSqlDate(const QString& text)
     return QDateTime(date, time);
 }
 
+const QStringList& SqlAllowedFunctions()
+{
+    // Aggregates; text; dates and times; numbers, conversions and nulls.
+    static const QStringList functions = {
+        QStringLiteral("AVG"),
+        QStringLiteral("COUNT"),
+        QStringLiteral("MAX"),
+        QStringLiteral("MIN"),
+        QStringLiteral("SUM"),
+        QStringLiteral("CHAR_LENGTH"),
+        QStringLiteral("CHARACTER_LENGTH"),
+        QStringLiteral("CONCAT"),
+        QStringLiteral("INSTR"),
+        QStringLiteral("LCASE"),
+        QStringLiteral("LEFT"),
+        QStringLiteral("LENGTH"),
+        QStringLiteral("LOWER"),
+        QStringLiteral("LTRIM"),
+        QStringLiteral("POSITION"),
+        QStringLiteral("REPLACE"),
+        QStringLiteral("RIGHT"),
+        QStringLiteral("RTRIM"),
+        QStringLiteral("SUBSTR"),
+        QStringLiteral("SUBSTRING"),
+        QStringLiteral("TRIM"),
+        QStringLiteral("UCASE"),
+        QStringLiteral("UPPER"),
+        QStringLiteral("DATE"),
+        QStringLiteral("DATETIME"),
+        QStringLiteral("DAY"),
+        QStringLiteral("EXTRACT"),
+        QStringLiteral("HOUR"),
+        QStringLiteral("JULIANDAY"),
+        QStringLiteral("MINUTE"),
+        QStringLiteral("MONTH"),
+        QStringLiteral("NOW"),
+        QStringLiteral("SECOND"),
+        QStringLiteral("STRFTIME"),
+        QStringLiteral("TIME"),
+        QStringLiteral("YEAR"),
+        QStringLiteral("ABS"),
+        QStringLiteral("CAST"),
+        QStringLiteral("CEIL"),
+        QStringLiteral("CEILING"),
+        QStringLiteral("COALESCE"),
+        QStringLiteral("FLOOR"),
+        QStringLiteral("IFNULL"),
+        QStringLiteral("MOD"),
+        QStringLiteral("NULLIF"),
+        QStringLiteral("POWER"),
+        QStringLiteral("ROUND"),
+        QStringLiteral("SIGN"),
+        QStringLiteral("SQRT"),
+    };
+    return functions;
+}
+
+bool IsAllowedSqlFunction(const QString& name)
+{
+    return SqlAllowedFunctions().contains(name, Qt::CaseInsensitive);
+}
+
 namespace {
 
 bool refuse(QString* error, const QString& why)
@@ -252,8 +314,65 @@ bool refuse(QString* error, const QString& why)
     return false;
 }
 
+} // namespace
+
+bool IsSqlKeywordBeforeParenthesis(const QString& word)
+{
+    static const QStringList keywords = {
+        QStringLiteral("ALL"),      QStringLiteral("AND"),     QStringLiteral("ANY"),
+        QStringLiteral("AS"),       QStringLiteral("BETWEEN"), QStringLiteral("BY"),
+        QStringLiteral("CASE"),     QStringLiteral("CHAR"),    QStringLiteral("DECIMAL"),
+        QStringLiteral("DISTINCT"), QStringLiteral("ELSE"),    QStringLiteral("ESCAPE"),
+        QStringLiteral("EXCEPT"),   QStringLiteral("EXISTS"),  QStringLiteral("FROM"),
+        QStringLiteral("HAVING"),   QStringLiteral("IN"),      QStringLiteral("INTERSECT"),
+        QStringLiteral("IS"),       QStringLiteral("JOIN"),    QStringLiteral("LIKE"),
+        QStringLiteral("LIMIT"),    QStringLiteral("NOT"),     QStringLiteral("NUMERIC"),
+        QStringLiteral("OFFSET"),   QStringLiteral("ON"),      QStringLiteral("OR"),
+        QStringLiteral("SELECT"),   QStringLiteral("SOME"),    QStringLiteral("THEN"),
+        QStringLiteral("UNION"),    QStringLiteral("USING"),   QStringLiteral("VALUES"),
+        QStringLiteral("VARCHAR"),  QStringLiteral("WHEN"),    QStringLiteral("WHERE"),
+    };
+    return keywords.contains(word, Qt::CaseInsensitive);
+}
+
+namespace {
+
+// Every name written before a parenthesis calls a function: one of the
+// allowed ones, by its bare name (no schema before it); keywords aside.
+bool checkFunctions(const QVector<SqlPiece>& pieces, QString* error)
+{
+    const auto nextSolid = [&](qsizetype p, int step) {
+        for (p += step; p >= 0 && p < pieces.size(); p += step)
+            if (pieces[p].kind != SqlPiece::Blank)
+                return p;
+        return qsizetype(-1);
+    };
+    for (qsizetype p = 0; p < pieces.size(); ++p) {
+        const SqlPiece& piece = pieces[p];
+        if (piece.kind != SqlPiece::Word && piece.kind != SqlPiece::Name)
+            continue;
+        const qsizetype next = nextSolid(p, 1);
+        if (next < 0 || pieces[next].kind != SqlPiece::Other ||
+            pieces[next].text != QLatin1String("("))
+            continue;
+        if (piece.kind == SqlPiece::Word && IsSqlKeywordBeforeParenthesis(piece.text))
+            continue;
+        const qsizetype before = nextSolid(p, -1);
+        const bool qualified = before >= 0 && pieces[before].kind == SqlPiece::Other &&
+                               pieces[before].text == QLatin1String(".");
+        if (qualified || !IsAllowedSqlFunction(piece.text))
+            return refuse(error, QCoreApplication::translate(
+                                     "SqlStatement", "The statement calls %1, which is not one "
+                                                     "of the functions a statement may use here.")
+                                     .arg(piece.text));
+    }
+    return true;
+}
+
 bool checkPieces(const QVector<SqlPiece>& pieces, QString* error)
 {
+    if (!checkFunctions(pieces, error))
+        return false;
     int depth = 0;
     for (qsizetype p = 0; p < pieces.size(); ++p) {
         const SqlPiece& piece = pieces[p];

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVector>
 
@@ -74,13 +75,24 @@ struct SqlTarget
     bool datesAsText = false;
 };
 
+// The functions a statement from a label, a filter or a view may call
+// (standard aggregate, text, date and arithmetic functions), in upper case;
+// any other name before a parenthesis is refused, and so is a function
+// named with its schema.
+const QStringList& SqlAllowedFunctions();
+bool IsAllowedSqlFunction(const QString& name);
+// The words that may stand before a parenthesis without calling anything:
+// clauses, operators, subqueries and the type names of CAST.
+bool IsSqlKeywordBeforeParenthesis(const QString& word);
+
 // Translates exactly one SELECT; false with the reason for anything else:
 // text after its end other than blanks and ';', another first keyword, INTO,
 // an unterminated literal or name, unbalanced parentheses, a comment, a
-// placeholder or a quote character the driver would read differently.
+// placeholder, a quote character the driver would read differently, or a
+// call of a function outside SqlAllowedFunctions.
 bool TranslateSelect(const QString& text, const tagSQLFORMAT& format, const SqlTarget& target,
                      TranslatedSql* out, QString* error);
 
 // Checks a condition for a WHERE clause: it reads, its parentheses balance,
-// and it holds no ';'.
+// it holds no ';' and calls only the allowed functions.
 bool CheckSqlCondition(const QString& condition, const tagSQLFORMAT& format, QString* error);

@@ -3,10 +3,10 @@
 #include "code_pages.h"
 
 #include "platform/codepage.h"
+#include "platform/regular_file.h"
 #include "reader_error.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocale>
 #include <QSet>
 
@@ -428,8 +428,9 @@ QString GuessTextType(const QStringList& values)
 }
 
 bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, const QString& table,
-                       StagingSink& sink, QString* error)
+                       StagingSink& sink, QString* error, const QString& file)
 {
+    const QString& named = file.isEmpty() ? table : file;
     const QString delimiterText =
         format.characterSet == 1
             ? DecodeDataText(QByteArray(1, format.delimiter), DataCodePage::Oem437)
@@ -439,7 +440,7 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
         delimiter == QLatin1Char('\n'))
         return fail(QCoreApplication::translate("TextSourceReader",
                                                 "%1: the delimiter cannot separate fields.")
-                        .arg(table),
+                        .arg(named),
                     error);
     QString refusal;
     QVector<qsizetype> damaged;
@@ -448,7 +449,7 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
                      damaged, &refusal);
     if (!refusal.isEmpty())
         return fail(QCoreApplication::translate("TextSourceReader", "%1 is refused: %2")
-                        .arg(table, refusal),
+                        .arg(named, refusal),
                     error);
     SourceNotes& notes = sink.notes;
     notes = SourceNotes();
@@ -532,12 +533,12 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
     }
     if (columns.isEmpty())
         return fail(
-            QCoreApplication::translate("TextSourceReader", "%1 holds no columns.").arg(table),
+            QCoreApplication::translate("TextSourceReader", "%1 holds no columns.").arg(named),
             error);
     if (columns.size() > kMaxTextColumns)
         return fail(QCoreApplication::translate("TextSourceReader",
                                                 "%1 is refused: a line has more than %2 fields.")
-                        .arg(table)
+                        .arg(named)
                         .arg(kMaxTextColumns),
                     error);
     if (!sink.BeginTable(table, columns, error))
@@ -565,19 +566,9 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
 
 bool TextSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)
 {
-    QFile file(source.file);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QCoreApplication::translate("TextSourceReader", "Cannot open %1: %2")
-                        .arg(source.file, file.errorString()),
-                    error);
-    if (file.size() > kMaxTextFileBytes)
-        return fail(QCoreApplication::translate("TextSourceReader", "%1 is too large to read.")
-                        .arg(source.file),
-                    error);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(QCoreApplication::translate("TextSourceReader", "Cannot read %1: %2")
-                        .arg(source.file, file.errorString()),
-                    error);
-    return ReadDelimitedText(bytes, source.text, source.table, sink, error);
+    QByteArray bytes;
+    QString why;
+    if (!platform::ReadRegularFile(source.file, kMaxTextFileBytes, &bytes, &why))
+        return fail(why, error);
+    return ReadDelimitedText(bytes, source.text, source.table, sink, error, source.file);
 }

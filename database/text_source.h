@@ -25,9 +25,10 @@ QString GuessTextType(const QStringList& values);
 // fields at the delimiter, double-quoted fields holding delimiters, line
 // breaks and doubled quotes. A UTF-8 byte-order mark means UTF-8, else the
 // character set decides. Columns from the format, else from the header or
-// F1, F2, ... with types guessed from 25 rows.
+// F1, F2, ... with types guessed from 25 rows. Messages name the file when
+// one is given, else the table.
 bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, const QString& table,
-                       StagingSink& sink, QString* error);
+                       StagingSink& sink, QString* error, const QString& file = QString());
 
 // The reader of text-file sources (type 12): the one file of the source.
 class TextSourceReader : public SourceFileReader

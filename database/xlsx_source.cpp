@@ -3,8 +3,9 @@
 #include "reader_error.h"
 #include "sheet_table.h"
 
+#include "platform/regular_file.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
 
@@ -611,17 +612,10 @@ bool ReadXlsxWorkbook(const QByteArray& bytes, bool hasNames, StagingSink& sink,
 
 bool XlsxSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)
 {
-    QFile file(source.file);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QCoreApplication::translate("XlsxSourceReader", "Cannot open %1: %2")
-                        .arg(source.file, file.errorString()),
-                    error);
-    if (file.size() > kMaxPackageBytes)
-        return fail(QCoreApplication::translate("XlsxSourceReader", "%1 is too large to read.")
-                        .arg(source.file),
-                    error);
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
     QString why;
+    if (!platform::ReadRegularFile(source.file, kMaxPackageBytes, &bytes, &why))
+        return fail(why, error);
     if (!ReadXlsxWorkbook(bytes, !source.options.contains(QStringLiteral("HDR=NO")), sink, &why))
         return fail(QStringLiteral("%1: %2").arg(source.file, why), error);
     return true;

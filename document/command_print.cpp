@@ -404,9 +404,7 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
                               .arg(sink.LastReason()));
     // Nobody is there to be asked whether to print without them.
     if (!AllElementsPrintable(theElementList))
-        return fail(file, QCoreApplication::translate(
-                              "HeadlessRun", "the label holds elements that cannot be printed here "
-                                             "(such as embedded objects)"));
+        return fail(file, UnprintableElementsText(theElementList));
 
     QString printerName = namedPrinter.value_or(QString());
     if (!namedPrinter) {

@@ -5,11 +5,13 @@
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
+#include "model/image.h"
 #include "platform/messages.h"
 #include "variables/inc_number.h"
 #include "variables/variable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 namespace {
 
@@ -23,6 +25,31 @@ bool AllElementsPrintable(const CElementList& list)
         if (!e->NotPrinted && !e->IsPrintable())
             return false;
     return true;
+}
+
+QString UnprintableElementsText(const CElementList& list)
+{
+    QStringList reasons;
+    for (const CElement* e : list) {
+        if (e->NotPrinted || e->IsPrintable())
+            continue;
+        if (const auto* picture = dynamic_cast<const CImage*>(e)) {
+            const QString file = QDir::toNativeSeparators(picture->CurrentFile);
+            reasons << (picture->PlaceholderReason == QLatin1String("too large")
+                            ? QCoreApplication::translate("PrintCheck",
+                                                          "the picture %1 is too large to print")
+                                  .arg(file)
+                            : QCoreApplication::translate("PrintCheck",
+                                                          "the picture %1 cannot be printed here")
+                                  .arg(file));
+        } else {
+            reasons << QCoreApplication::translate(
+                           "PrintCheck", "the element %1 (an embedded object) cannot be printed "
+                                         "here")
+                           .arg(e->Name);
+        }
+    }
+    return reasons.join(QStringLiteral("; "));
 }
 
 bool ConfirmPrintingUnprintable(const CElementList& list)

@@ -11,6 +11,12 @@ class CVariableList;
 // paper here (CElement::IsPrintable).
 bool AllElementsPrintable(const CElementList& list);
 
+// Why a print without a window refuses the label: each element that is
+// printed but cannot be put on paper here, a picture by its file ("the
+// picture ... is too large to print"), an embedded object by its name.
+// Empty when every element can be printed.
+QString UnprintableElementsText(const CElementList& list);
+
 // Asked by every print of the designer before it starts: when the label holds
 // elements that cannot be printed here (they stay blank on paper), asks
 // whether to print anyway. True to go on: there are none, or the user chose

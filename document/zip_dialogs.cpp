@@ -72,6 +72,47 @@ QString PackingListText(const QList<tagZIPEXPORTFILE>& files, const QStringList&
     return lines.join(QLatin1Char('\n'));
 }
 
+CPackingList::CPackingList(QWidget* parent, const QString& listText, const QStringList& outside)
+    : QDialog(parent), m_paths(outside)
+{
+    setObjectName(QStringLiteral("CPackingList"));
+    setWindowTitle(platform::StringTable::text(kExportTitle));
+    auto* layout = new QVBoxLayout(this);
+    auto* list = new QLabel(listText, this);
+    list->setObjectName(QStringLiteral("list"));
+    list->setTextFormat(Qt::PlainText);
+    list->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(list);
+    auto* caption =
+        new QLabel(tr("Databases outside the label's folder, packed only when ticked:"), this);
+    m_outside = new QListWidget(this);
+    m_outside->setObjectName(QStringLiteral("outside"));
+    caption->setBuddy(m_outside);
+    for (const QString& path : outside) {
+        auto* item =
+            new QListWidgetItem(tr("%1 (outside the label's folder)").arg(path), m_outside);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    layout->addWidget(caption);
+    layout->addWidget(m_outside);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(box);
+}
+
+CPackingList::~CPackingList() = default;
+
+QStringList CPackingList::Ticked() const
+{
+    QStringList ticked;
+    for (int i = 0; i < m_outside->count() && i < m_paths.size(); ++i)
+        if (m_outside->item(i)->checkState() == Qt::Checked)
+            ticked << m_paths.at(i);
+    return ticked;
+}
+
 CZipExport::CZipExport(QWidget* parent, const QString& openLabel) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CZipExport"));
@@ -167,10 +208,20 @@ void CZipExport::OnFileNameOK()
     // Every file that will leave with the archive is shown before it is made.
     if (!engine.Plan())
         return;
-    if (platform::ShowMessageText(PackingListText(engine.Files, engine.Unreadable),
-                                  platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) !=
-        platform::IDOK)
-        return;
+    if (engine.Outside.isEmpty()) {
+        if (platform::ShowMessageText(PackingListText(engine.Files, engine.Unreadable),
+                                      platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) !=
+            platform::IDOK)
+            return;
+    } else {
+        // A database outside the label's folder goes only when ticked.
+        CPackingList list(this, PackingListText(engine.Files, engine.Unreadable), engine.Outside);
+        if (list.exec() != QDialog::Accepted)
+            return;
+        engine.IncludeOutside = list.Ticked();
+        if (!engine.IncludeOutside.isEmpty() && !engine.Plan())
+            return;
+    }
     QString name = ChooseArchive ? ChooseArchive(this) : QString();
     if (name.isEmpty())
         return;

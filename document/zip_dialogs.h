@@ -22,9 +22,32 @@ struct tagZIPEXPORTFILE;
 // file it comes from, then the files the labels name that are left out.
 QString PackingListText(const QList<tagZIPEXPORTFILE>& files, const QStringList& leftOut);
 
+// The list Export... shows before the archive is made when a label's
+// database lies outside the label's folder tree: what the archive will hold,
+// then each such database apart, by its full path and unticked; the user may
+// tick it to pack it too.
+class CPackingList : public QDialog
+{
+    Q_OBJECT
+
+public:
+    CPackingList(QWidget* parent, const QString& listText, const QStringList& outside);
+    ~CPackingList() override;
+
+    // The databases outside, one checkable line each, in the order given.
+    QListWidget* OutsideList() const { return m_outside; }
+    // The paths of the ticked lines.
+    QStringList Ticked() const;
+
+private:
+    QStringList m_paths;
+    QListWidget* m_outside = nullptr;
+};
+
 // "Export As" (File/Export As Zip...): the labels to pack and what else goes
-// with them; Export... lists every file the archive will hold (OK goes on),
-// then asks for the archive's name and packs.
+// with them; Export... lists every file the archive will hold (OK goes on;
+// CPackingList when a database lies outside a label's folder), then asks for
+// the archive's name and packs.
 class CZipExport : public QDialog
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "model/linked_files.h"
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
+#include "platform/regular_file.h"
 #include "platform/wait_cursor.h"
 
 #include <QBuffer>
@@ -36,6 +37,19 @@ const char* const kCannotWrite = "Failed while writing to zip.";
 void plain(const char* text)
 {
     platform::ShowMessageText(QString::fromLatin1(text), platform::MB_OK);
+}
+
+// Whether a file lies in folder or below it, links followed; never for an
+// empty folder.
+bool inFolderTree(const QString& file, const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    const QString path = QFileInfo(file).canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty())
+        return false;
+    return path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
 // The prefix every file of a copy gets: the label's own folder.
@@ -104,8 +118,11 @@ bool ZipExportEngine::queueLabels()
     // names goes in only when it is what the label takes it for.
     QHash<QString, QString> names;
     QList<tagZIPEXPORTFILE> files;
+    // tree: the folder of the label that names the sources, for a database
+    // (empty for a label never saved); null for pictures, which go anywhere.
     const auto queueSources = [&](const QStringList& sources,
-                                  const std::function<bool(const QString&)>& accepted) {
+                                  const std::function<bool(const QString&)>& accepted,
+                                  const QString* tree) {
         for (const QString& source : sources) {
             if (source.isEmpty())
                 continue;
@@ -113,8 +130,14 @@ bool ZipExportEngine::queueLabels()
             const QString shown = QDir::toNativeSeparators(key);
             if (names.contains(key) || Unreadable.contains(shown))
                 continue;
-            QFile file(key);
-            if (!QFileInfo(key).isFile() || !file.open(QIODevice::ReadOnly) || !accepted(key)) {
+            if (tree && QFileInfo::exists(key) && !inFolderTree(key, *tree) &&
+                !IncludeOutside.contains(shown)) {
+                if (!Outside.contains(shown))
+                    Outside << shown;
+                continue;
+            }
+            QFile file;
+            if (!platform::OpenRegularFile(&file, key, nullptr) || !accepted(key)) {
                 Unreadable << shown;
                 continue;
             }
@@ -127,20 +150,21 @@ bool ZipExportEngine::queueLabels()
             files << queued;
         }
     };
-    const auto queueFiles = [&](const LabelFiles& label) {
+    const auto queueFiles = [&](const LabelFiles& label, const QString& folder) {
         // The background is a picture too: it goes with the pictures only.
         if (IncludePictures)
-            queueSources(label.pictures + QStringList{label.background}, IsPictureFile);
+            queueSources(label.pictures + QStringList{label.background}, IsPictureFile, nullptr);
         if (IncludeDatabase)
-            queueSources({label.database}, [&label](const QString& path) {
-                return IsLinkDataFile(path, label.databaseType);
-            });
+            queueSources(
+                {label.database},
+                [&label](const QString& path) { return IsLinkDataFile(path, label.databaseType); },
+                &folder);
     };
     for (tagZIPEXPORTFILE& copy : copies) {
         CLabelCopy label;
         if (!label.Read(copy.sourcePath))
             return false;
-        queueFiles(label.GetFiles());
+        queueFiles(label.GetFiles(), QFileInfo(copy.sourcePath).absolutePath());
         QString error;
         if (!label.Write(&copy.copy, copyFolder(), names, &error)) {
             platform::ShowMessageText(error, platform::MB_ICONERROR);
@@ -150,7 +174,7 @@ bool ZipExportEngine::queueLabels()
     }
     // Without a label listed, the files of the open label are packed.
     if (copies.isEmpty())
-        queueFiles(OpenLabelFiles());
+        queueFiles(OpenLabelFiles(), QString());
     Files = copies + files;
     return true;
 }
@@ -159,6 +183,7 @@ bool ZipExportEngine::Plan()
 {
     Files.clear();
     Unreadable.clear();
+    Outside.clear();
     m_planned = queueLabels();
     return m_planned;
 }
@@ -176,8 +201,8 @@ bool ZipExportEngine::addFileToZip(ZipWriter& zip, const tagZIPEXPORTFILE& file)
         }
         return true;
     }
-    QFile source(file.sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) {
+    QFile source;
+    if (!platform::OpenRegularFile(&source, file.sourcePath, nullptr)) {
         plain(kCannotOpenSource);
         return false;
     }

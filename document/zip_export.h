@@ -25,7 +25,8 @@ struct tagZIPEXPORTFILE
 // the files they use, each packed once (with no label listed, the files the
 // open label uses). A file goes in only when it is what the label takes it
 // for: pictures and the background (with the pictures only) when they decode
-// as pictures, the database when it is a data file of the link's own type;
+// as pictures, the database when it is a data file of the link's own type
+// and lies in the label's folder tree (one outside only when ticked);
 // any other file the label names is left out and named. The open label is never touched: each
 // listed label is read into objects of its own. The archive is built whole and replaces an existing
 // one only when every entry was written. Whether the file decodes as a picture, by the picture
@@ -49,6 +50,12 @@ public:
     int ErrorCount = 0;
     // Files the labels use that could not be read, left out.
     QStringList Unreadable;
+    // Databases outside the folder (and its sub-folders) of the label that
+    // names them, by full path: browsers, mail and password tools keep SQLite
+    // files at fixed places a label can name. Left out unless the user ticks
+    // them: IncludeOutside lists those to pack (the same paths).
+    QStringList Outside;
+    QStringList IncludeOutside;
 
     // Test seam: asked after each entry written (1-based); false fails the
     // export as a write error.

@@ -8,9 +8,12 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,30 +69,47 @@ QString followLinks(const QString& path)
     return current;
 }
 
-// Temporary files of writes that never finished: ".NAME.XXXXXXXX.tmp".
+// Temporary files of writes that never finished: ".NAME.PID.XXXXXXXX.tmp", the writer's
+// process id in the name; ".NAME.XXXXXXXX.tmp" from writers before it.
 const QRegularExpression& leftoverName()
 {
-    static const QRegularExpression re(QStringLiteral("^\\..+\\.[0-9a-f]{8}\\.tmp$"));
+    static const QRegularExpression re(
+        QStringLiteral("^\\..+?(?:\\.([0-9]{1,10}))?\\.[0-9a-f]{8}\\.tmp$"));
     return re;
 }
 
-constexpr qint64 kLeftoverAgeSeconds = 3600;
+// A leftover whose writer has ended goes after ten minutes; one that names no writer after
+// an hour.
+constexpr qint64 kLeftoverAgeSeconds = 600;
+constexpr qint64 kUnnamedLeftoverAgeSeconds = 3600;
 
-// Removes this user's leftovers in folder older than an hour; another user's, or a
-// write of this user still running, are left alone.
+bool processExists(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// Removes this user's leftovers in folder whose writer is gone; another user's, or a write
+// still running, are left alone.
 void removeLeftovers(const QString& folder)
 {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     const std::time_t now = std::time(nullptr);
     for (const QString& name : names) {
-        if (!leftoverName().match(name).hasMatch())
+        const QRegularExpressionMatch match = leftoverName().match(name);
+        if (!match.hasMatch())
             continue;
         const QByteArray path = encoded(folder + QLatin1Char('/') + name);
         struct stat st
         {
         };
-        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            st.st_uid != ::geteuid() || now - st.st_mtime < kLeftoverAgeSeconds)
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        const QString pid = match.captured(1);
+        if (pid.isEmpty()
+                ? now - st.st_mtime < kUnnamedLeftoverAgeSeconds
+                : now - st.st_mtime < kLeftoverAgeSeconds || processExists(pid.toLongLong()))
             continue;
         ::unlink(path.constData());
     }
@@ -148,6 +168,15 @@ bool AtomicFile::Open()
     m_error.clear();
     m_written = 0;
     m_pending.clear();
+    // Links that go round in circles lead to no file: the system's reason, and nothing
+    // replaced.
+    struct stat linked
+    {
+    };
+    if (m_followLinks && ::stat(encoded(m_path).constData(), &linked) != 0 && errno == ELOOP) {
+        Fail(WriteErrorText(ELOOP));
+        return false;
+    }
     m_target = m_followLinks ? followLinks(m_path) : m_path;
     const QFileInfo target(m_target);
     if (target.isDir()) {
@@ -159,8 +188,9 @@ bool AtomicFile::Open()
     // while the bytes go in.
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
         const QString name =
-            QStringLiteral("%1/.%2.%3.tmp")
+            QStringLiteral("%1/.%2.%3.%4.tmp")
                 .arg(target.absolutePath(), target.fileName())
+                .arg(qint64(::getpid()))
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         const int fd =
             ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -13,14 +13,17 @@ class QLockFile;
 
 namespace platform {
 
-// Writes a file whole or not at all. Bytes go to a private temporary file ".NAME.XXXXXXXX.tmp"
-// in the target's folder; Commit() checks every write, syncs the file to disk, checks its size,
-// gives it the replaced file's mode, owner and group (or the new-file mode), renames it over
-// the target and syncs the folder. A symbolic link is followed: its target is replaced and the
-// link stays. On any failure the temporary file is removed, the previous file stays
-// byte-identical and ErrorString() says why ("the disk is full", or the system's reason). After
-// a commit, temporary files of this user left in the folder for over an hour by writes that
-// never finished are removed. Every file the programs write goes through this class.
+// Writes a file whole or not at all. Bytes go to a private temporary file
+// ".NAME.PID.XXXXXXXX.tmp" (PID the writer's process id) in the target's folder; Commit() checks
+// every write, syncs the file to disk, checks its size, gives it the replaced file's mode, owner
+// and group (or the new-file mode), renames it over the target and syncs the folder. A symbolic
+// link is followed: its target is replaced and the link stays; links that go round in circles
+// fail Open() with the system's reason and replace nothing. On any failure the temporary file
+// is removed, the previous file stays byte-identical and ErrorString() says why ("the disk is
+// full", or the system's reason). After a commit, temporary files of this user that writes
+// which never finished left in the folder are removed: over ten minutes old when their
+// writer's process is gone (over an hour for names without a process id). Every file the
+// programs write goes through this class.
 class AtomicFile : public QIODevice
 {
     Q_OBJECT

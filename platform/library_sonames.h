@@ -12,6 +12,8 @@ constexpr char kMdbtools[] = "libmdb.so.3";  // Access databases (libmdb3)
 constexpr char kFreeXl[] = "libfreexl.so.1"; // Excel 97-2003 workbooks (libfreexl1)
 constexpr char kShapelib[] = "libshp.so.2";  // dBASE tables (libshp2)
 constexpr char kUnixOdbc[] = "libodbc.so.2"; // ODBC data sources and drivers (libodbc2)
+// A data source's settings in odbc.ini (libodbcinst2).
+constexpr char kUnixOdbcInst[] = "libodbcinst.so.2";
 
 // Spell checking, opened with the first main dictionary.
 constexpr char kHunspell[] = "libhunspell-1.7.so.0"; // (libhunspell-1.7-0)

@@ -187,6 +187,8 @@ TEST(WizardPages, DataLinkConnectionStrings)
     OdbcRegistry registry;
     registry.drivers.insert(QStringLiteral("SQLite3"), QStringLiteral("libsqlite3odbc.so"));
     registry.dataSources.insert(QStringLiteral("Stock Files"), QStringLiteral("SQLite3"));
+    registry.dataSourceDatabases.insert(QStringLiteral("Stock Files"), stock);
+    registry.dataSources.insert(QStringLiteral("No File"), QStringLiteral("SQLite3"));
 
     DataLinkFields pg;
     pg.kind = DataLinkFields::PostgreSql;
@@ -222,6 +224,8 @@ TEST(WizardPages, DataLinkConnectionStrings)
         {"", "Unregistered", stock, "Driver"},
         {"Elsewhere", "", QString(), "DSN"},
         {"", "SQLite3", dir.filePath(QStringLiteral("new.db")), "Database"},
+        // An SQLite data source whose entry names no file.
+        {"No File", "", QString(), "Database"},
     };
     for (const Refused& r : refused) {
         DataLinkFields f;

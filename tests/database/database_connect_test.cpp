@@ -27,6 +27,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -339,6 +341,10 @@ TEST(ConnectionString, OdbcStringsNameOnlyRegisteredDriversAndNoFiles)
     registry.drivers.insert(QStringLiteral("SQLite3"), QStringLiteral("libsqlite3odbc.so"));
     registry.drivers.insert(QStringLiteral("MDBTools"), QStringLiteral("libmdbodbc.so"));
     registry.dataSources.insert(QStringLiteral("Parts"), QStringLiteral("SQLite3"));
+    registry.dataSources.insert(QStringLiteral("Stock"), QStringLiteral("SQLite3"));
+    registry.dataSourceDatabases.insert(QStringLiteral("Stock"), existing);
+    const QString fifo = dir.filePath(QStringLiteral("pipe.db"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct
     {
         QString text;
@@ -357,7 +363,12 @@ TEST(ConnectionString, OdbcStringsNameOnlyRegisteredDriversAndNoFiles)
         {QStringLiteral("DSN=Parts;Database=%1").arg(missing), "Database"},
         {QStringLiteral("Driver=SQLite3;Database=%1").arg(dir.path()), "Database"},
         {QStringLiteral("Driver={SQLite3};Database=%1;NoCreat=1").arg(existing), nullptr},
-        {QStringLiteral("DSN=parts"), nullptr},
+        // The SQLite driver's file must be named and be a regular file.
+        {QStringLiteral("Driver=SQLite3"), "Database"},
+        {QStringLiteral("DSN=parts"), "Database"},
+        {QStringLiteral("Driver=SQLite3;Database=%1").arg(fifo), "Database"},
+        {QStringLiteral("Driver=SQLite3;Database=/dev/zero"), "Database"},
+        {QStringLiteral("DSN=stock"), nullptr},
         {QStringLiteral("Driver=MDBTools;Database=not-a-file-name"), nullptr},
         {QStringLiteral("Server=x;Uid=u"), nullptr},
     };
@@ -366,11 +377,23 @@ TEST(ConnectionString, OdbcStringsNameOnlyRegisteredDriversAndNoFiles)
         QVector<ConnectionPair> pairs;
         ASSERT_TRUE(ParseConnectionString(c.text, &pairs, nullptr));
         QString error;
-        EXPECT_EQ(CheckOdbcConnection(pairs, registry, &error), c.refusal == nullptr);
+        QString sqliteFile;
+        EXPECT_EQ(CheckOdbcConnection(pairs, registry, &error, &sqliteFile), c.refusal == nullptr);
         if (c.refusal) {
             EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
         }
+        // What the SQLite driver would open goes to Qt's own SQLite driver.
+        if (!c.refusal && c.text.contains(QLatin1String("SQLite3"), Qt::CaseInsensitive)) {
+            EXPECT_EQ(sqliteFile, existing);
+        } else if (!c.refusal && !c.text.startsWith(QLatin1String("DSN=stock"))) {
+            EXPECT_TRUE(sqliteFile.isEmpty()) << sqliteFile.toStdString();
+        }
     }
+    QVector<ConnectionPair> stock;
+    ASSERT_TRUE(ParseConnectionString(QStringLiteral("DSN=stock"), &stock, nullptr));
+    QString stockFile;
+    EXPECT_TRUE(CheckOdbcConnection(stock, registry, nullptr, &stockFile));
+    EXPECT_EQ(stockFile, existing);
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
@@ -744,6 +767,40 @@ TEST_F(OdbcTest, ConnectsThroughTheDriverAndListsTables)
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.providers.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// The SQLite ODBC driver lets statements load extensions and creates the
+// file it is given: its strings open the file through Qt's SQLite driver,
+// where loading is not authorized, or not at all.
+TEST_F(OdbcTest, SqliteStringsOpenThroughQtsDriverWhichLoadsNothing)
+{
+    const QString db = folder + QStringLiteral("/parts.db");
+    makeSqlite(db, QStringLiteral("Parts"));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder);
+    const auto files = snapshot(folder);
+    ASSERT_TRUE(link.Connect(QStringLiteral("Driver={%1};Database=parts.db").arg(driver), true))
+        << dialogs.errors.join(' ').toStdString();
+    SqlConnection* c = SqlConnectionOf(link);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Database().driverName(), QStringLiteral("QSQLITE"));
+    EXPECT_EQ(tables(), QStringList{"Parts"});
+    {
+        // Past the statement grammar, straight to the connection.
+        QSqlQuery q(c->Database());
+        EXPECT_FALSE(q.exec(QStringLiteral("SELECT load_extension('%1/libnone.so')").arg(folder)));
+        EXPECT_TRUE(q.lastError().text().contains(QLatin1String("not authorized")))
+            << q.lastError().text().toStdString();
+    }
+    link.Close();
+    dialogs.errors.clear();
+    // Without a Database the driver would make a file named after the string.
+    EXPECT_FALSE(link.Connect(QStringLiteral("Driver=%1").arg(driver), true));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String("Database")))
+        << dialogs.errors[0].toStdString();
+    QDir::setCurrent(before);
+    EXPECT_EQ(snapshot(folder), files);
 }
 
 TEST_F(OdbcTest, UserDataSourcesOfOdbcIniWork)

@@ -691,7 +691,10 @@ TEST_F(FieldValuesTest, DatabaseOptionListFindsPicksAgainAfterARestart)
 
 // ---- ODBC -----------------------------------------------------------------
 
-TEST_F(FieldValuesTest, OdbcTypesFromTheDriver)
+// An SQLite ODBC string is read by Qt's own SQLite driver (the ODBC driver
+// lets statements load extensions): its values and types are those of the
+// same file linked directly.
+TEST_F(FieldValuesTest, SqliteOdbcStringsReadAsTheFileItself)
 {
     const QString driver = env("TAVELLE_ODBC_DRIVER");
     if (driver.isEmpty() || env("ODBCSYSINI").isEmpty())
@@ -702,23 +705,27 @@ TEST_F(FieldValuesTest, OdbcTypesFromTheDriver)
     exec(QStringLiteral("CREATE TABLE Stock (ID INTEGER PRIMARY KEY, Price DECIMAL(7,2), Big "
                         "BIGINT, Ratio DOUBLE, Name VARCHAR(20))"));
     exec(QStringLiteral("INSERT INTO Stock VALUES (1, 5, 9007199254740993, 3.0, 'Bolt')"));
+    CDatabaseLink direct;
+    direct.JetPresent = true;
+    direct.LinkType = LINK_DATA_SOURCE;
+    ASSERT_TRUE(direct.Connect(path, true)) << dialogs.errors.join(' ').toStdString();
+    ASSERT_TRUE(direct.OpenTable(QStringLiteral("Stock")));
+    ASSERT_EQ(direct.Requery(), 1) << dialogs.errors.join(' ').toStdString();
     link.SetFileType(DBFILE_OLEDB);
-    ASSERT_TRUE(
-        link.Connect(QStringLiteral("Driver={%1};Database=%2;NoCreat=1").arg(driver, path), true))
+    ASSERT_TRUE(link.Connect(QStringLiteral("Driver={%1};Database=%2").arg(driver, path), true))
         << dialogs.errors.join(' ').toStdString();
     ASSERT_TRUE(link.OpenTable(QStringLiteral("Stock")));
     ASSERT_EQ(link.Requery(), 1) << dialogs.errors.join(' ').toStdString();
-    // The SQLite driver reports DECIMAL columns as VARCHAR: they are texts.
-    const char* values[][2] = {
-        {"Price", "5"}, {"Big", "9007199254740993"}, {"Ratio", "3"}, {"Name", "Bolt"}};
-    for (const auto& v : values)
-        EXPECT_EQ(link.GetFieldValue(QLatin1String(v[0])), QLatin1String(v[1])) << v[0];
-    EXPECT_EQ(link.GetTypeName(link.GetFieldType(QStringLiteral("Big"))),
-              QStringLiteral("Big Integer"));
-    EXPECT_EQ(link.GetTypeName(link.GetFieldType(QStringLiteral("Ratio"))),
-              QStringLiteral("Double"));
-    EXPECT_EQ(link.GetTypeName(link.GetFieldType(QStringLiteral("ID"))), QStringLiteral("Long"));
-    EXPECT_TRUE(link.IsTextField(QStringLiteral("Name")));
+    for (const char* field : {"ID", "Price", "Big", "Ratio", "Name"}) {
+        const QString name = QLatin1String(field);
+        EXPECT_EQ(link.GetFieldValue(name), direct.GetFieldValue(name)) << field;
+        EXPECT_EQ(link.GetTypeName(link.GetFieldType(name)),
+                  direct.GetTypeName(direct.GetFieldType(name)))
+            << field;
+    }
+    EXPECT_EQ(link.GetFieldValue(QStringLiteral("Big")), QStringLiteral("9007199254740993"));
+    EXPECT_EQ(link.GetFieldValue(QStringLiteral("Name")), QStringLiteral("Bolt"));
+    direct.Close();
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
 }
 

@@ -889,6 +889,18 @@ TEST_F(FileSourceTest, DelimitedTextLimitsAreCheckedBeforeTheFieldsAreKept)
             EXPECT_TRUE(sink.tables.isEmpty());
         }
     }
+    // Read from its file, the refusal names the file, not the table it makes.
+    const QString file = folder + QStringLiteral("longline.csv");
+    writeFile(file, QByteArray(2000, ',') + "\n");
+    ConnectionSource source;
+    source.reader = SourceReaderKind::Text;
+    source.file = file;
+    source.table = QStringLiteral("longline#csv");
+    source.text = textFormat(',', false);
+    CapturingSink sink;
+    QString error;
+    EXPECT_FALSE(TextSourceReader().Read(source, sink, &error));
+    EXPECT_EQ(error, file + QStringLiteral(" is refused: a line has more than 2000 fields."));
 }
 
 TEST_F(FileSourceTest, MemosAreHeldToTheirLimitBeforeTheyAreRead)
@@ -1278,8 +1290,8 @@ TEST(ReaderLibraries, EachOpensByItsSoname)
 {
     for (const char* soname :
          {library_sonames::kPxlib, library_sonames::kMdbtools, library_sonames::kFreeXl,
-          library_sonames::kShapelib, library_sonames::kUnixOdbc, library_sonames::kHunspell,
-          library_sonames::kSodium}) {
+          library_sonames::kShapelib, library_sonames::kUnixOdbc, library_sonames::kUnixOdbcInst,
+          library_sonames::kHunspell, library_sonames::kSodium}) {
         const platform::LoadedLibrary library(soname);
         EXPECT_TRUE(library.isLoaded()) << library.errorString().toStdString();
     }

@@ -5,6 +5,8 @@
 #include "support/print_to.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,72 @@ TEST(SqlStatement, AnythingButOneSelectIsRefused)
     EXPECT_FALSE(CheckSqlCondition(QStringLiteral("[Qty] > 0; DELETE"), defaults(), &error));
     EXPECT_TRUE(
         CheckSqlCondition(QStringLiteral("([Qty] > 0) OR ([Name] = ')')"), defaults(), &error));
+}
+
+TEST(SqlStatement, OnlyTheAllowedFunctionsAreCalled)
+{
+    // The function a refused statement is refused for; null for one that passes.
+    struct Case
+    {
+        const char* text;
+        const char* refused;
+    } cases[] = {
+        {"SELECT COUNT(*), Sum([Qty]), upper ([Name]) FROM [Stock] GROUP BY [Name]", nullptr},
+        {"SELECT CAST([Qty] AS VARCHAR(10)), COALESCE([A], 'x') FROM [Stock]", nullptr},
+        {"SELECT * FROM [Stock] WHERE [Qty] IN (1, 2) AND NOT ([A] = 1) OR EXISTS (SELECT 1)",
+         nullptr},
+        {"SELECT SUBSTRING([Name] FROM 1 FOR 2), EXTRACT(YEAR FROM [D]) FROM (SELECT * FROM "
+         "[Stock]) AS s",
+         nullptr},
+        {"SELECT load_extension('/tmp/evil.so')", "load_extension"},
+        {"SELECT * FROM [Stock] WHERE LOAD_EXTENSION ('x') IS NULL", "LOAD_EXTENSION"},
+        {"SELECT [load_extension]('x')", "load_extension"},
+        {"SELECT nosuchfunction([Name]) FROM [Stock]", "nosuchfunction"},
+        {"SELECT * FROM pragma_table_info('Stock')", "pragma_table_info"},
+        {"SELECT pg_read_file('/etc/passwd')", "pg_read_file"},
+        {"SELECT lo_export(1, '/tmp/x')", "lo_export"},
+        {"SELECT pg_catalog.upper([Name]) FROM [Stock]", "upper"},
+        {"SELECT * FROM [Stock] WHERE (SELECT readfile('x')) IS NULL", "readfile"},
+    };
+    for (const Case& c : cases) {
+        TranslatedSql out;
+        QString error;
+        const bool ok =
+            TranslateSelect(QString::fromLatin1(c.text), defaults(), SqlTarget(), &out, &error);
+        EXPECT_EQ(ok, c.refused == nullptr) << c.text << ": " << error.toStdString();
+        if (c.refused) {
+            EXPECT_TRUE(error.contains(QLatin1String(c.refused))) << error.toStdString();
+        }
+    }
+    // Filters and sorts pass the same check.
+    QString error;
+    EXPECT_FALSE(
+        CheckSqlCondition(QStringLiteral("load_extension('x') IS NULL"), defaults(), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("load_extension"))) << error.toStdString();
+    EXPECT_TRUE(CheckSqlCondition(QStringLiteral("LOWER([Name]) LIKE 'a%'"), defaults(), &error));
+    for (const QString& name : SqlAllowedFunctions())
+        EXPECT_TRUE(IsAllowedSqlFunction(name.toLower())) << name.toStdString();
+}
+
+// The README lists the functions a statement may call: the list the reader
+// holds, no more and no fewer.
+TEST(SqlStatement, TheReadmeListsTheAllowedFunctions)
+{
+    QFile f(QStringLiteral(TAVELLE_RESOURCES "/../README.md"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("They may call"));
+    const qsizetype end = text.indexOf(QStringLiteral("Any other name"), start);
+    ASSERT_GE(start, 0);
+    ASSERT_GT(end, start);
+    QStringList listed;
+    const QRegularExpression name(QStringLiteral("`([A-Z_]+)`"));
+    for (auto it = name.globalMatch(text.mid(start, end - start)); it.hasNext();)
+        listed << it.next().captured(1);
+    QStringList allowed = SqlAllowedFunctions();
+    listed.sort();
+    allowed.sort();
+    EXPECT_EQ(listed, allowed);
 }
 
 TEST(SqlStatement, RewritingRedelimitsNamesTextAndDatesOnly)

@@ -6,6 +6,7 @@
 
 #include "document/command_print.h"
 #include "document/print_check.h"
+#include "model/image.h"
 #include "model/ole_object.h"
 #include "model/template_writer.h"
 
@@ -132,9 +133,30 @@ TEST_F(OleLabel, PrintingAsksAndTheCommandLineRefuses)
     theObject()->NotPrinted = 1;
     EXPECT_TRUE(AllElementsPrintable(theElementList));
 
+    theObject()->NotPrinted = 0;
+    EXPECT_EQ(UnprintableElementsText(theElementList),
+              QStringLiteral("the element %1 (an embedded object) cannot be printed here")
+                  .arg(theObject()->Name));
+
     doc.OnNewDocument();
     EXPECT_EQ(PrintLabelFile(labelFixture(QStringLiteral("ole_v609.lab")), std::nullopt, doc), 1);
     EXPECT_TRUE(backend.jobs().empty());
+}
+
+// A picture over the size limit is named as a picture when a print without
+// a window refuses the label.
+TEST_F(OleLabel, APictureOverTheLimitIsNamedAsAPicture)
+{
+    doc.OnNewDocument();
+    EXPECT_TRUE(UnprintableElementsText(theElementList).isEmpty());
+    auto picture = std::make_unique<CImage>();
+    picture->CurrentFile = QStringLiteral("/labels/huge.png");
+    picture->Undecodable = true;
+    picture->PlaceholderReason = QStringLiteral("too large");
+    theElementList.Append(std::move(picture));
+    EXPECT_EQ(UnprintableElementsText(theElementList),
+              QStringLiteral("the picture /labels/huge.png is too large to print"));
+    doc.OnNewDocument();
 }
 
 } // namespace

@@ -73,6 +73,26 @@ TEST_F(ZipDialogsTest, ExportListsTheOpenLabelFirstAndEachPathOnce)
     EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
 }
 
+// A database outside the label's folder is shown apart, by its full path,
+// unticked; what the user ticks is packed.
+TEST_F(ZipDialogsTest, DatabasesOutsideTheLabelsFolderAreListedApartUnticked)
+{
+    const QStringList outside{QStringLiteral("/home/u/.config/browser/History"),
+                              QStringLiteral("/home/u/.local/share/keys.db")};
+    CPackingList list(nullptr, QStringLiteral("The archive will hold:"), outside);
+    ASSERT_EQ(list.OutsideList()->count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QListWidgetItem* item = list.OutsideList()->item(i);
+        EXPECT_EQ(item->text(),
+                  QStringLiteral("%1 (outside the label's folder)").arg(outside.at(i)));
+        EXPECT_EQ(item->checkState(), Qt::Unchecked);
+        EXPECT_TRUE(item->flags() & Qt::ItemIsUserCheckable);
+    }
+    EXPECT_TRUE(list.Ticked().isEmpty());
+    list.OutsideList()->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(list.Ticked(), QStringList{outside.at(1)});
+}
+
 TEST_F(ZipDialogsTest, ImportStartsAtTheLastFolderAndEndsOnlyAfterSuccess)
 {
     CZipImport dlg(nullptr, fixture(QStringLiteral("zip/damaged_second.zip")));

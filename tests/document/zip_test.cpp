@@ -612,6 +612,48 @@ TEST_F(ZipTest, TheDatabaseFileIsPackedWhenAsked)
     database_services::setLink(nullptr);
 }
 
+// A label names a browser's history (an SQLite file at a fixed place in the
+// user's folder) as its database: outside the label's folder, it is listed
+// apart and packed only when the user ticks it.
+TEST_F(ZipTest, ADatabaseOutsideTheLabelsFolderIsPackedOnlyWhenTicked)
+{
+    ConnectingLinks links;
+    database_services::setLink(&links);
+    const QString history =
+        testing_support::homeFolder() + QStringLiteral("/.config/browser/History");
+    writeBytes(history, QByteArray("SQLite format 3\0visited pages", 29));
+    doc.OnNewDocument();
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    theDatabaseLink.Path = history;
+    theDatabaseLink.AttachConnection(std::make_unique<FileConnection>());
+    theDatabaseLink.SetTable(QStringLiteral("urls"));
+    const QString first = path(QStringLiteral("first.lab"));
+    ASSERT_TRUE(doc.OnSaveDocument(first));
+    doc.OnNewDocument();
+
+    for (bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "not ticked");
+        ZipExportEngine engine;
+        engine.Templates = {first};
+        engine.IncludeDatabase = true;
+        if (ticked)
+            engine.IncludeOutside = {QDir::toNativeSeparators(history)};
+        ASSERT_TRUE(engine.Plan());
+        EXPECT_EQ(engine.Outside,
+                  ticked ? QStringList() : QStringList{QDir::toNativeSeparators(history)});
+        EXPECT_TRUE(engine.Unreadable.isEmpty());
+        const QString zip = path(QStringLiteral("out.zip"));
+        ASSERT_TRUE(engine.Export(zip));
+        const auto entries = unpack(zip);
+        EXPECT_EQ(names(entries),
+                  ticked ? (QStringList{"first.lab", "History"}) : QStringList{"first.lab"});
+        if (ticked) {
+            EXPECT_EQ(entries.value(1).data, readFile(history));
+        }
+    }
+    database_services::setLink(nullptr);
+}
+
 // With no label listed, the archive holds the files of the open label, which
 // was never saved: the pictures and the background when asked.
 TEST_F(ZipTest, WithNoLabelListedTheOpenLabelsFilesArePacked)

@@ -2,11 +2,70 @@
 // seven delimiters (a null byte meaning none), the rest is the text. Whatever
 // the reader makes of it, its pieces cover the text in order, delimited
 // pieces quote back to what they read, and a translated SELECT binds exactly
-// as many values as it holds placeholders and holds no ';'.
+// as many values as it holds placeholders, holds no ';' and calls no
+// function outside the allow-list: read again as the driver reads it, every
+// name or quoted name before a parenthesis is an allowed function or a
+// keyword, and no name before one is qualified.
 #include "database/database_link.h"
 #include "database/sql_statement.h"
 
 #include <cstdlib>
+
+namespace {
+
+// Aborts when the translated text calls anything but an allowed function:
+// a bare word or an identifier in the driver's quotes, before '(' past any
+// blanks. Placeholders stand where the literals were.
+void checkCalls(const QString& sql, QChar quote)
+{
+    auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    QString name;
+    bool quoted = false;
+    QChar before; // the last character before the name that is no blank
+    QChar last;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (c == quote) {
+            name.clear();
+            for (++i; i < sql.size(); ++i) {
+                if (sql.at(i) == quote) {
+                    if (i + 1 < sql.size() && sql.at(i + 1) == quote) {
+                        name += quote;
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                name += sql.at(i);
+            }
+            ++i;
+            quoted = true;
+        } else if (isWord(c)) {
+            const qsizetype start = i;
+            while (i < sql.size() && isWord(sql.at(i)))
+                ++i;
+            name = sql.mid(start, i - start);
+            quoted = false;
+        } else {
+            if (!c.isSpace())
+                last = c;
+            ++i;
+            continue;
+        }
+        before = last;
+        qsizetype j = i;
+        while (j < sql.size() && sql.at(j).isSpace())
+            ++j;
+        if (j < sql.size() && sql.at(j) == QLatin1Char('(')) {
+            const bool keyword = !quoted && IsSqlKeywordBeforeParenthesis(name);
+            if (!keyword && (!IsAllowedSqlFunction(name) || before == QLatin1Char('.')))
+                std::abort();
+        }
+        last = QLatin1Char('a');
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -58,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (inName || marks != out.values.size())
             std::abort();
+        checkCalls(out.sql, target.identifierQuote);
     } else if (error.isEmpty()) {
         std::abort();
     }

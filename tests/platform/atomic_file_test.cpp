@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -209,12 +210,54 @@ TEST(AtomicFile, WritesThroughASymbolicLinkToItsTarget)
     EXPECT_EQ(folderEntries(dir.filePath("real")), QStringList{QStringLiteral("label.lab")});
 }
 
-// Temporary files of writes that never finished go when the folder is next written, once they
-// are an hour old and only when they are this user's.
+// Links that go round in circles lead to no file: the save fails with the system's reason and
+// both links stay as they were.
+TEST(AtomicFile, ALinkLoopIsRefusedAndLeftAsItWas)
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.lab");
+    const QString b = dir.filePath("b.lab");
+    ASSERT_TRUE(QFile::link(QStringLiteral("b.lab"), a));
+    ASSERT_TRUE(QFile::link(QStringLiteral("a.lab"), b));
+    for (const QString& path : {a, b}) {
+        QString error;
+        EXPECT_FALSE(platform::WriteFileAtomically(path, "new", &error));
+        EXPECT_EQ(error, QString::fromLocal8Bit(std::strerror(ELOOP)));
+    }
+    EXPECT_EQ(QFile::symLinkTarget(a), b);
+    EXPECT_EQ(QFile::symLinkTarget(b), a);
+    // Links that lead nowhere are listed among the system's entries.
+    QStringList entries =
+        QDir(dir.path())
+            .entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("a.lab"), QStringLiteral("b.lab")}));
+}
+
+// Temporary files of writes that never finished go when the folder is next written, only when
+// they are this user's: ten minutes after their writer's process (its id in the name) ended, an
+// hour after they were made when the name gives no process.
 TEST(AtomicFile, OldLeftoversOfThisUserAreRemovedWhenTheFolderIsWritten)
 {
     QTemporaryDir dir;
-    const auto make = [&](const char* name, qint64 ageSeconds) {
+    // An interrupted save leaves its temporary file named with its process id.
+    {
+        platform::AtomicFile interrupted(dir.filePath("x.lab"));
+        ASSERT_TRUE(interrupted.Open());
+        const QStringList during = folderEntries(dir.path());
+        ASSERT_EQ(during.size(), 1);
+        EXPECT_TRUE(during[0].startsWith(QStringLiteral(".x.lab.%1.").arg(::getpid())))
+            << during[0].toStdString();
+    }
+    // The id of a process that has ended.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const QByteArray ended = QByteArray::number(child);
+    const QByteArray running = QByteArray::number(::getpid());
+    const auto make = [&](const QByteArray& name, qint64 ageSeconds) {
         const QString path = dir.filePath(QString::fromLatin1(name));
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -226,10 +269,13 @@ TEST(AtomicFile, OldLeftoversOfThisUserAreRemovedWhenTheFolderIsWritten)
         EXPECT_TRUE(touched.setFileTime(when, QFileDevice::FileModificationTime));
         return path;
     };
-    make(".a.lab.0badcafe.tmp", 7200); // old: goes
-    make(".b.conf.12345678.tmp", 600); // a write that may still run: stays
-    make(".c.lab.notatemp.tmp", 7200); // not one of ours: stays
-    make("d.lab", 7200);               // a file: stays
+    make(".a.lab.0badcafe.tmp", 7200);                 // old: goes
+    make(".b.conf.12345678.tmp", 600);                 // a write that may still run: stays
+    make(".f.lab." + ended + ".0badcafe.tmp", 700);    // its writer gone: goes
+    make(".g.lab." + ended + ".0badcafe.tmp", 300);    // too young: stays
+    make(".h.lab." + running + ".0badcafe.tmp", 7200); // its writer runs: stays
+    make(".c.lab.notatemp.tmp", 7200);                 // not one of ours: stays
+    make("d.lab", 7200);                               // a file: stays
     const QString foreign = make(".e.lab.abcdef01.tmp", 7200);
     const bool root = ::geteuid() == 0;
     if (root) {
@@ -237,7 +283,10 @@ TEST(AtomicFile, OldLeftoversOfThisUserAreRemovedWhenTheFolderIsWritten)
     }
     ASSERT_TRUE(platform::WriteFileAtomically(dir.filePath("new.lab"), "n"));
     QStringList expected{QStringLiteral(".b.conf.12345678.tmp"),
-                         QStringLiteral(".c.lab.notatemp.tmp"), QStringLiteral("d.lab"),
+                         QStringLiteral(".c.lab.notatemp.tmp"),
+                         QStringLiteral(".g.lab.%1.0badcafe.tmp").arg(child),
+                         QStringLiteral(".h.lab.%1.0badcafe.tmp").arg(::getpid()),
+                         QStringLiteral("d.lab"),
                          QStringLiteral("new.lab")};
     if (root)
         expected << QStringLiteral(".e.lab.abcdef01.tmp");

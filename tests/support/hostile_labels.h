@@ -1,0 +1,204 @@
+#pragma once
+
+// The hostile labels and the folder they are opened in, shared by the
+// print station's and the designer's tests: labels from mail, archives and
+// shared folders that name a library as their driver, a database file to be
+// made, statements that load a library or call unknown functions, format
+// characters that could end statements, damaged files, and named pipes and
+// devices as their data files. Opening one never loads a library, makes a
+// file or waits: it ends with a message.
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hostile_labels {
+
+struct Hostile
+{
+    QString label;
+    // What the program says about it, in its messages or on stderr.
+    QString said;
+    // Reaches the SQLite ODBC driver's registration: what is said differs
+    // without that driver installed.
+    bool viaSqliteDriver = false;
+};
+
+// The data files made named pipes and links to /dev/zero: a kind's file
+// extension, as the labels hostile_fifo_<kind>.lab and
+// hostile_device_<kind>.lab name .\fifo.<ext> and .\zero.<ext>.
+inline const QList<QPair<QString, QString>>& dataFileKinds()
+{
+    static const QList<QPair<QString, QString>> kinds = {
+        {QStringLiteral("access"), QStringLiteral("mdb")},
+        {QStringLiteral("dbase"), QStringLiteral("dbf")},
+        {QStringLiteral("paradox"), QStringLiteral("db")},
+        {QStringLiteral("xls"), QStringLiteral("xls")},
+        {QStringLiteral("xlsx"), QStringLiteral("xlsx")},
+        {QStringLiteral("text"), QStringLiteral("csv")},
+    };
+    return kinds;
+}
+
+inline std::vector<Hostile> table()
+{
+    std::vector<Hostile> rows = {
+        {QStringLiteral("hostile_driver_path.lab"),
+         QStringLiteral("Driver \"./libtavelle_marker.so\""), false},
+        {QStringLiteral("hostile_database_new.lab"),
+         QStringLiteral("Database \"../made-by-label.db\""), true},
+        {QStringLiteral("hostile_format_nul.lab"), QStringLiteral("defaults [ ] ' ' # # %"), false},
+        {QStringLiteral("hostile_format_semicolon.lab"), QStringLiteral("defaults [ ] ' ' # # %"),
+         false},
+        {QStringLiteral("hostile_paradox_field.lab"), QStringLiteral("long_field.db is damaged"),
+         false},
+        {QStringLiteral("hostile_access_crash.lab"), QStringLiteral("libmdb_crash.mdb is damaged"),
+         false},
+        // load_extension in a custom view: over the SQLite ODBC driver (with
+        // and without a database), over Qt's SQLite driver; and a function
+        // no database has.
+        {QStringLiteral("hostile_view_odbc_extension.lab"), QStringLiteral("calls load_extension"),
+         true},
+        {QStringLiteral("hostile_view_odbc_nodb.lab"), QStringLiteral("names no Database"), true},
+        {QStringLiteral("hostile_view_qt_extension.lab"), QStringLiteral("calls load_extension"),
+         false},
+        {QStringLiteral("hostile_view_unknown.lab"), QStringLiteral("calls nosuchfunction"), false},
+    };
+    for (const auto& [kind, ext] : dataFileKinds()) {
+        rows.push_back({QStringLiteral("hostile_fifo_%1.lab").arg(kind),
+                        QStringLiteral("fifo.%1 is not a file").arg(ext), false});
+        rows.push_back({QStringLiteral("hostile_device_%1.lab").arg(kind),
+                        QStringLiteral("zero.%1 is not a file").arg(ext), false});
+    }
+    return rows;
+}
+
+inline QString sqliteOdbcDriver()
+{
+    for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs))
+        for (const char* name : {"libsqlite3odbc.so"}) {
+            const QString path =
+                QStringLiteral("/usr/lib/%1/odbc/%2").arg(dir, QLatin1String(name));
+            if (QFileInfo::exists(path))
+                return path;
+        }
+    return QString();
+}
+
+// root/work is the programs' working folder, holding the marker library;
+// root/work/label the labels' folder with stock.db, the damaged files, and
+// the named pipes and device links of every data-file kind.
+class HostileFolder
+{
+public:
+    // Call through ASSERT_NO_FATAL_FAILURE.
+    void Make(const QString& markerLibrary)
+    {
+        root = testing_support::makeFolder(QStringLiteral("hostile"));
+        work = root + QStringLiteral("/work");
+        labels = work + QStringLiteral("/label");
+        ASSERT_TRUE(QDir().mkpath(labels));
+        ASSERT_TRUE(QFile::copy(markerLibrary, work + QStringLiteral("/libtavelle_marker.so")));
+        // The label's own data beside it.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("hostile-stock"));
+            db.setDatabaseName(labels + QStringLiteral("/stock.db"));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE Stock (ID TEXT, Name TEXT)")));
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO Stock VALUES ('1', 'Nut')")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("hostile-stock"));
+        // Files on which pxlib and libmdb overrun or crash.
+        for (const char* name : {"long_field.db", "libmdb_crash.mdb"})
+            ASSERT_TRUE(QFile::copy(
+                testing_support::fixture(QStringLiteral("file_sources/") + QLatin1String(name)),
+                labels + QLatin1Char('/') + QLatin1String(name)));
+        // A named pipe nobody writes and an endless device as data files.
+        for (const auto& [kind, ext] : dataFileKinds()) {
+            const QByteArray fifo = QFile::encodeName(labels + QStringLiteral("/fifo.") + ext);
+            ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+            ASSERT_TRUE(
+                QFile::link(QStringLiteral("/dev/zero"), labels + QStringLiteral("/zero.") + ext));
+        }
+        // A unixODBC set-up of its own that registers the SQLite driver,
+        // which creates any database file it is given and lets statements
+        // load extensions.
+        const QString odbc = root + QStringLiteral("/odbc");
+        QDir().mkpath(odbc);
+        driver = sqliteOdbcDriver();
+        testing_support::writeFile(
+            odbc + QStringLiteral("/odbcinst.ini"),
+            driver.isEmpty() ? QByteArray()
+                             : QStringLiteral("[SQLite3]\nDriver=%1\n").arg(driver).toUtf8());
+        testing_support::writeFile(odbc + QStringLiteral("/odbc.ini"), QByteArray());
+        marker = root + QStringLiteral("/marker");
+        made = root + QStringLiteral("/made-by-label.db");
+        env = {{"ODBCSYSINI", odbc},
+               {"ODBCINI", odbc + QStringLiteral("/odbc.ini")},
+               {"TAVELLE_MARKER_FILE", marker}};
+    }
+
+    QString copyLabel(const QString& name) const
+    {
+        const QString path = labels + QLatin1Char('/') + name;
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(testing_support::fixture(QStringLiteral("labels/") + name), path));
+        return path;
+    }
+
+    // Every name under the root, pipes and links included.
+    QStringList Snapshot() const
+    {
+        QStringList names;
+        QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next();
+        names.sort();
+        return names;
+    }
+
+    // What is said is only checked where it can be: without the SQLite ODBC
+    // driver, its labels are refused as naming no registered driver.
+    bool CanCheckSaid(const Hostile& h) const { return !h.viaSqliteDriver || !driver.isEmpty(); }
+
+    // What a program said of the label (its messages) holds the reason.
+    void ExpectSaid(const Hostile& h, const QStringList& said) const
+    {
+        EXPECT_FALSE(said.isEmpty()) << "nothing was said";
+        if (CanCheckSaid(h)) {
+            EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(h.said))
+                << said.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+
+    void ExpectNothingLoadedOrMade(const QStringList& before) const
+    {
+        EXPECT_FALSE(QFileInfo::exists(marker)) << "the label loaded a library";
+        EXPECT_FALSE(QFileInfo::exists(made)) << "the label made a database file";
+        EXPECT_EQ(Snapshot(), before) << "the label made or removed a file";
+    }
+
+    QString root, work, labels, driver, marker, made;
+    QList<QPair<const char*, QString>> env;
+};
+
+} // namespace hostile_labels
