@@ -294,8 +294,9 @@ TEST_F(DataViewTest, LayoutByDockingModeAndLink)
         QRect print, navigator, rows;
     };
     const Case cases[] = {
-        {2, true, {400, 600}, ltrb(0, 450, 300, 600), ltrb(0, 330, 300, 450), ltrb(0, 0, 300, 330)},
-        {2, false, {400, 600}, ltrb(0, 450, 300, 600), {}, ltrb(0, 0, 300, 450)},
+        // Docked beside the label, the rows take the pane's whole width.
+        {2, true, {400, 600}, ltrb(0, 450, 300, 600), ltrb(0, 330, 300, 450), ltrb(0, 0, 400, 330)},
+        {2, false, {400, 600}, ltrb(0, 450, 300, 600), {}, ltrb(0, 0, 400, 450)},
         {3,
          true,
          {1000, 270},
