@@ -144,47 +144,6 @@ protected:
     QDir capture;
 };
 
-// The width from the first to the last dark column of the raster's middle row, in mm.
-double barWidthMm(const QImage& image, int dpi)
-{
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    int first = -1, last = -1;
-    // The bars' middle row: the row with the most dark-light changes.
-    int bestRow = 0, bestChanges = -1;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        int changes = 0;
-        for (int x = 1; x < grey.width(); ++x)
-            changes += (row[x] < 128) != (row[x - 1] < 128);
-        if (changes > bestChanges) {
-            bestChanges = changes;
-            bestRow = y;
-        }
-    }
-    const uchar* row = grey.constScanLine(bestRow);
-    for (int x = 0; x < grey.width(); ++x)
-        if (row[x] < 128) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    return first < 0 ? 0 : (last - first + 1) * 25.4 / dpi;
-}
-
-// The part of the page that holds something, with a light border of 20 modules.
-QImage darkPart(const QImage& image)
-{
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    QRect box;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            if (row[x] < 128)
-                box |= QRect(x, y, 1, 1);
-    }
-    return grey.copy(box.adjusted(-160, -160, 160, 160));
-}
-
 } // namespace
 
 // An EAN-13 printed /pt to a queue of another resolution than the default queue is drawn for
@@ -192,17 +151,9 @@ QImage darkPart(const QImage& image)
 // from both programs and in both directions.
 TEST_F(SiteSchedulerTest, AnEan13KeepsItsSizeOnTheNamedQueuesResolution)
 {
-    std::unique_ptr<CElement> made = ElementFactory::create("CEan13");
-    auto* code = dynamic_cast<CBarcode*>(made.get());
-    ASSERT_NE(code, nullptr);
-    made.release();
-    std::unique_ptr<CBarcode> owned(code);
-    owned->Name = QStringLiteral("EAN");
-    owned->Data = QStringLiteral("400638133393");
-    owned->BeginMove(nullptr);
-    owned->TrackMove(nullptr, 100, 100);
-    owned->EndMove(nullptr);
-    owned->Rebuild();
+    std::unique_ptr<CBarcode> owned = barcode_check::MakeBarcode(
+        "CEan13", QStringLiteral("EAN"), QStringLiteral("400638133393"), 100, 100);
+    ASSERT_NE(owned, nullptr);
     theElementList.Append(std::move(owned));
     const QString file = save(QStringLiteral("ean13.lab"));
     const QString out =
@@ -221,10 +172,10 @@ TEST_F(SiteSchedulerTest, AnEan13KeepsItsSizeOnTheNamedQueuesResolution)
             ASSERT_FALSE(page.isNull());
             // First to last bar of 95 modules: 94 modules and a bar's width, nominally 31.35 mm
             // plus the guard; the module of 0.33 mm at 4 dots of 300 or 8 of 600 dpi.
-            const double mm = barWidthMm(page, 600);
+            const double mm = barcode_check::BarsWidthMm(page, 600);
             EXPECT_NEAR(mm, 95 * 0.3387, 95 * 0.3387 * 0.02) << mm;
             const barcode_check::Decoded d =
-                barcode_check::Decode(darkPart(page), ZXing::BarcodeFormat::EAN13);
+                barcode_check::Decode(barcode_check::DarkPart(page), ZXing::BarcodeFormat::EAN13);
             ASSERT_TRUE(d.ok) << d.error;
             EXPECT_EQ(d.bytes, QByteArray("4006381333931"));
         }
