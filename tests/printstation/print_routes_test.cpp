@@ -60,6 +60,8 @@ protected:
         PrintStationFixture::SetUp();
         fakeBackend = platform::setPrintBackend(std::make_unique<platform::CupsPrintBackend>());
         thePrinter.ResetPrinter();
+        // The elements are built for the program's printer, as at start-up.
+        ConnectPrinter();
         InitialiseLabelModel();
         InstallDatabaseServices();
         InstallRecordNavigator();
