@@ -32,6 +32,7 @@
 #include "support/cups_scheduler.h"
 #include "support/paper_stocks.h"
 #include "support/pdf_info.h"
+#include "support/print_dialog_answer.h"
 #include "support/test_support.h"
 #include "text/text.h"
 #include "variables/inc_number.h"
@@ -641,13 +642,7 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
     // The sample's fields are all fixed: Print goes through the dialog.
     for (CElement* e : theElementList)
         e->DataSource = SourceFixed;
-    SetModalRunner([](QDialog& d) {
-        if (auto* print = dynamic_cast<CMyPrintDialog*>(&d))
-            print->TryAccept(); // one copy to the printer
-        else
-            d.reject();
-        return d.result();
-    });
+    SetModalRunner(testing_support::PrintOneCopy);
     const bool printed = app_testing::mainFrame()->OnCommand(IdFilePrint);
     SetModalRunner({});
     const int pageWidth = thePaper.GetPageWidth(), pageHeight = thePaper.GetPageHeight();
@@ -719,13 +714,7 @@ TEST(PrintCommandCups, AnEan13PrintedAfterPrintSetupChoseAnotherQueueKeepsItsSiz
         choice.PrinterName = queue;
         return int(platform::IDOK);
     });
-    SetModalRunner([](QDialog& d) {
-        if (auto* print = dynamic_cast<CMyPrintDialog*>(&d))
-            print->TryAccept(); // one copy to the printer
-        else
-            d.reject();
-        return d.result();
-    });
+    SetModalRunner(testing_support::PrintOneCopy);
     const bool chosen = frame->OnCommand(IdFilePrintSetup) && thePrinter.DeviceName() == queue;
     const bool printed = chosen && frame->OnCommand(IdFilePrint);
     SetModalRunner({});
@@ -737,13 +726,12 @@ TEST(PrintCommandCups, AnEan13PrintedAfterPrintSetupChoseAnotherQueueKeepsItsSiz
 
     const QStringList pdfs = cups.capturedJobs(1);
     ASSERT_EQ(pdfs.size(), 1);
-    const QImage page = testing_support::pdfPageImage(
-        pdfs[0], 1, 600, testing_support::makeFolder(QStringLiteral("ean-setup-raster")) + "/p");
-    ASSERT_FALSE(page.isNull());
-    const double mm = barcode_check::BarsWidthMm(page, 600);
-    EXPECT_NEAR(mm, 95 * 0.3387, 95 * 0.3387 * 0.02) << mm;
-    const barcode_check::Decoded d =
-        barcode_check::Decode(barcode_check::DarkPart(page), ZXing::BarcodeFormat::EAN13);
-    ASSERT_TRUE(d.ok) << d.error;
-    EXPECT_EQ(d.bytes, QByteArray("4006381333931"));
+    const barcode_check::PrintedSymbol symbol = barcode_check::ReadPrintedSymbol(
+        pdfs[0], ZXing::BarcodeFormat::EAN13,
+        testing_support::makeFolder(QStringLiteral("ean-setup-raster")) + "/p");
+    ASSERT_TRUE(symbol.rendered);
+    // 95 modules of 0.33 mm: 4 dots of 300 dpi.
+    EXPECT_NEAR(symbol.widthMm, 95 * 0.3387, 95 * 0.3387 * 0.02) << symbol.widthMm;
+    ASSERT_TRUE(symbol.decoded.ok) << symbol.decoded.error;
+    EXPECT_EQ(symbol.decoded.bytes, QByteArray("4006381333931"));
 }

@@ -27,6 +27,7 @@
 #include "support/cups_scheduler.h"
 #include "support/paper_stocks.h"
 #include "support/pdf_info.h"
+#include "support/print_dialog_answer.h"
 #include "text/text.h"
 #include "variables/date_time.h"
 
@@ -317,25 +318,18 @@ TEST_F(PrintRoutesTest, AQueueChosenInPrintSetupRebuildsTheBarcodesForItsResolut
     });
     ASSERT_TRUE(frame->OnCommand(IdFilePrintSetup));
     ASSERT_EQ(thePrinter.DeviceName(), queue);
-    SetModalRunner([](QDialog& d) {
-        if (auto* print = dynamic_cast<CMyPrintDialog*>(&d))
-            print->TryAccept(); // one copy to the printer
-        else
-            d.reject();
-        return d.result();
-    });
+    SetModalRunner(testing_support::PrintOneCopy);
     capture->messages.clear();
     ASSERT_TRUE(frame->OnCommand(IdFilePrint)) << capture->messages.value(0).text.toStdString();
 
     const QStringList pdfs = cups->capturedJobs(1);
     ASSERT_EQ(pdfs.size(), 1);
-    const QImage page = testing_support::pdfPageImage(
-        pdfs[0], 1, 600, testing_support::makeFolder(QStringLiteral("raster")) + "/p");
-    ASSERT_FALSE(page.isNull());
-    const double mm = barcode_check::BarsWidthMm(page, 600);
-    EXPECT_NEAR(mm, 95 * 0.3387, 95 * 0.3387 * 0.02) << mm;
-    const barcode_check::Decoded d =
-        barcode_check::Decode(barcode_check::DarkPart(page), ZXing::BarcodeFormat::EAN13);
-    ASSERT_TRUE(d.ok) << d.error;
-    EXPECT_EQ(d.bytes, QByteArray("4006381333931"));
+    const barcode_check::PrintedSymbol printed = barcode_check::ReadPrintedSymbol(
+        pdfs[0], ZXing::BarcodeFormat::EAN13,
+        testing_support::makeFolder(QStringLiteral("raster")) + "/p");
+    ASSERT_TRUE(printed.rendered);
+    // 95 modules of 0.33 mm: 4 dots of 300 dpi.
+    EXPECT_NEAR(printed.widthMm, 95 * 0.3387, 95 * 0.3387 * 0.02) << printed.widthMm;
+    ASSERT_TRUE(printed.decoded.ok) << printed.decoded.error;
+    EXPECT_EQ(printed.decoded.bytes, QByteArray("4006381333931"));
 }

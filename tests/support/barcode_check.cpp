@@ -4,6 +4,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "platform/pdf_print_backend.h"
+#include "support/pdf_info.h"
 
 #include <ZXing/DecodeHints.h>
 #include <ZXing/ImageView.h>
@@ -291,6 +292,18 @@ QImage DarkPart(const QImage& page)
                 box |= QRect(x, y, 1, 1);
     }
     return grey.copy(box.adjusted(-160, -160, 160, 160));
+}
+
+PrintedSymbol ReadPrintedSymbol(const QString& pdf, ZXing::BarcodeFormat format, const QString& out)
+{
+    PrintedSymbol printed;
+    const QImage page = testing_support::pdfPageImage(pdf, 1, 600, out);
+    if (page.isNull())
+        return printed;
+    printed.rendered = true;
+    printed.widthMm = BarsWidthMm(page, 600);
+    printed.decoded = Decode(DarkPart(page), format);
+    return printed;
 }
 
 } // namespace barcode_check

@@ -74,6 +74,17 @@ double BarsWidthMm(const QImage& page, int dpi);
 // (a quiet zone for the decoder).
 QImage DarkPart(const QImage& page);
 
+// The first page of a printed PDF rendered at 600 dpi (out names the raster file, without its
+// extension): its bars' width in mm and the symbol of that format decoded.
+struct PrintedSymbol
+{
+    bool rendered = false;
+    double widthMm = 0;
+    Decoded decoded;
+};
+PrintedSymbol ReadPrintedSymbol(const QString& pdf, ZXing::BarcodeFormat format,
+                                const QString& out);
+
 // --- The libzint oracle ---------------------------------------------------
 
 struct ZintSymbol
