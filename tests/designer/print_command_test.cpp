@@ -29,8 +29,10 @@
 #include "printing/sign_wnd.h"
 #include "printing/spin_edit.h"
 #include "support/barcode_check.h"
+#include "support/cups_scheduler.h"
 #include "support/paper_stocks.h"
 #include "support/pdf_info.h"
+#include "support/print_dialog_answer.h"
 #include "support/test_support.h"
 #include "text/text.h"
 #include "variables/inc_number.h"
@@ -640,13 +642,7 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
     // The sample's fields are all fixed: Print goes through the dialog.
     for (CElement* e : theElementList)
         e->DataSource = SourceFixed;
-    SetModalRunner([](QDialog& d) {
-        if (auto* print = dynamic_cast<CMyPrintDialog*>(&d))
-            print->TryAccept(); // one copy to the printer
-        else
-            d.reject();
-        return d.result();
-    });
+    SetModalRunner(testing_support::PrintOneCopy);
     const bool printed = app_testing::mainFrame()->OnCommand(IdFilePrint);
     SetModalRunner({});
     const int pageWidth = thePaper.GetPageWidth(), pageHeight = thePaper.GetPageHeight();
@@ -676,4 +672,66 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
     ASSERT_EQ(info.sizes.size(), 1u);
     EXPECT_NEAR(info.sizes[0].width(), pageWidth / 10.0 * testing_support::MmToPt, 1.5);
     EXPECT_NEAR(info.sizes[0].height(), pageHeight / 10.0 * testing_support::MmToPt, 1.5);
+}
+
+// On a scheduler set up as sites have it (queues of 300 and 600 dpi, the 600 dpi queue the
+// default): an EAN-13 label loaded for the default queue, the 300 dpi queue chosen in Print
+// Setup, then File/Print. The bars are rebuilt for the chosen queue before the label is
+// drawn: 95 modules of 4 dots at 300 dpi, about 32.2 mm from the first bar to the last, and the
+// symbol decodes.
+TEST(PrintCommandCups, AnEan13PrintedAfterPrintSetupChoseAnotherQueueKeepsItsSize)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    const testing_support::PrivateCupsScheduler cups(QStringLiteral("--as-sites"));
+    if (!cups.running())
+        GTEST_SKIP() << cups.skipReason();
+    // Before anything in this process asks the print system.
+    cups.exportToProcess();
+    auto previous = platform::setPrintBackend(std::make_unique<platform::CupsPrintBackend>());
+    MessageCapture messages;
+    QFile::remove(SkipWarningProfilePath());
+    theApp.SetFrameFactory(&DesignerFrames());
+    ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+    CMainFrame* frame = app_testing::mainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(thePrinter.EnsureDC());
+    ASSERT_EQ(thePrinter.DeviceName(), cups.value("TAVELLE_CUPS_600"));
+    ASSERT_TRUE(thePaper.AddStock(oneUp()));
+    ASSERT_TRUE(thePaper.SelectStock(QStringLiteral("1up")));
+    std::unique_ptr<CBarcode> ean = barcode_check::MakeBarcode(
+        "CEan13", QStringLiteral("EAN"), QStringLiteral("400638133393"), 100, 100);
+    ASSERT_NE(ean, nullptr);
+    theElementList.Append(std::move(ean));
+    const QString label =
+        testing_support::makeFolder(QStringLiteral("ean-setup")) + QStringLiteral("/ean13.lab");
+    ASSERT_TRUE(frame->GetDocument()->OnSaveDocument(label));
+    ASSERT_TRUE(theApp.OpenDocumentFile(label));
+    ASSERT_EQ(thePrinter.DeviceName(), cups.value("TAVELLE_CUPS_600"));
+
+    const QString queue = cups.value("TAVELLE_CUPS_300");
+    thePrinter.SetSetupDialog([&queue](QWidget*, PrintSetupChoice& choice) {
+        choice.PrinterName = queue;
+        return int(platform::IDOK);
+    });
+    SetModalRunner(testing_support::PrintOneCopy);
+    const bool chosen = frame->OnCommand(IdFilePrintSetup) && thePrinter.DeviceName() == queue;
+    const bool printed = chosen && frame->OnCommand(IdFilePrint);
+    SetModalRunner({});
+    thePrinter.SetSetupDialog({});
+    theApp.ExitInstance();
+    platform::setPrintBackend(std::move(previous));
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(printed) << messages.messages.value(0).text.toStdString();
+
+    const QStringList pdfs = cups.capturedJobs(1);
+    ASSERT_EQ(pdfs.size(), 1);
+    const barcode_check::PrintedSymbol symbol = barcode_check::ReadPrintedSymbol(
+        pdfs[0], ZXing::BarcodeFormat::EAN13,
+        testing_support::makeFolder(QStringLiteral("ean-setup-raster")) + "/p");
+    ASSERT_TRUE(symbol.rendered);
+    // 95 modules of 0.33 mm: 4 dots of 300 dpi.
+    EXPECT_NEAR(symbol.widthMm, 95 * 0.3387, 95 * 0.3387 * 0.02) << symbol.widthMm;
+    ASSERT_TRUE(symbol.decoded.ok) << symbol.decoded.error;
+    EXPECT_EQ(symbol.decoded.bytes, QByteArray("4006381333931"));
 }

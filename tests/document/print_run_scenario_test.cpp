@@ -12,12 +12,12 @@
 #include "model/element_list.h"
 #include "printing/paper.h"
 #include "support/barcode_check.h"
+#include "support/cups_scheduler.h"
 #include "support/paper_stocks.h"
 #include "support/pdf_info.h"
 #include "text/text.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -36,21 +36,10 @@ protected:
             if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty() &&
                 !QFile::exists(QStringLiteral("/usr/sbin/") + QLatin1String(tool)))
                 GTEST_SKIP() << tool << " is not installed";
-        QProcess start;
-        start.start(QStringLiteral(TAVELLE_SCRIPTS "/cups-test-server"),
-                    {QStringLiteral("start"), QStringLiteral("--as-sites")});
-        ASSERT_TRUE(start.waitForFinished(60000));
-        ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
-        static const QRegularExpression line(QStringLiteral("^export (\\w+)='(.*)'$"),
-                                             QRegularExpression::MultilineOption);
-        auto it = line.globalMatch(QString::fromLocal8Bit(start.readAllStandardOutput()));
-        while (it.hasNext()) {
-            const auto m = it.next();
-            qputenv(m.captured(1).toLocal8Bit().constData(), m.captured(2).toLocal8Bit());
-        }
-        m_dir = qEnvironmentVariable("TAVELLE_CUPS_DIR");
-        ASSERT_FALSE(m_dir.isEmpty());
-        capture.setPath(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
+        cups =
+            std::make_unique<testing_support::PrivateCupsScheduler>(QStringLiteral("--as-sites"));
+        ASSERT_TRUE(cups->running()) << cups->skipReason();
+        cups->exportToProcess();
         DocumentTest::SetUp();
         RegisterBarcodeElementClasses();
         InstallDatabaseServices();
@@ -61,16 +50,15 @@ protected:
     }
     void TearDown() override
     {
-        if (!m_dir.isEmpty()) {
+        if (cups && cups->running()) {
             doc.OnNewDocument();
             theDatabaseLink.Close();
             theDatabaseLink.LinkType = LINK_NONE;
             services::setDatabase(nullptr);
             database_services::setLink(nullptr);
             DocumentTest::TearDown();
-            QProcess::execute(QStringLiteral(TAVELLE_SCRIPTS "/cups-test-server"),
-                              {QStringLiteral("stop"), m_dir});
         }
+        cups.reset();
     }
 
     static RunResult run(const char* program, const QStringList& args)
@@ -86,24 +74,7 @@ protected:
     // The captured job files, in job order, once `count` are there and the last is whole.
     QStringList jobs(int count, int waitMs = 60000) const
     {
-        QElapsedTimer t;
-        t.start();
-        QStringList files;
-        for (;;) {
-            files = capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
-            if (files.size() >= count || t.elapsed() > waitMs)
-                break;
-            QThread::msleep(200);
-        }
-        QThread::msleep(500);
-        files = capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
-        std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
-            return a.mid(4).section(QLatin1Char('.'), 0, 0).toInt() <
-                   b.mid(4).section(QLatin1Char('.'), 0, 0).toInt();
-        });
-        for (QString& f : files)
-            f = capture.filePath(f);
-        return files;
+        return cups->capturedJobs(count, waitMs);
     }
 
     // Text of the CSV's records, linked: ID 1..count.
@@ -140,50 +111,8 @@ protected:
         return file;
     }
 
-    QString m_dir;
-    QDir capture;
+    std::unique_ptr<testing_support::PrivateCupsScheduler> cups;
 };
-
-// The width from the first to the last dark column of the raster's middle row, in mm.
-double barWidthMm(const QImage& image, int dpi)
-{
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    int first = -1, last = -1;
-    // The bars' middle row: the row with the most dark-light changes.
-    int bestRow = 0, bestChanges = -1;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        int changes = 0;
-        for (int x = 1; x < grey.width(); ++x)
-            changes += (row[x] < 128) != (row[x - 1] < 128);
-        if (changes > bestChanges) {
-            bestChanges = changes;
-            bestRow = y;
-        }
-    }
-    const uchar* row = grey.constScanLine(bestRow);
-    for (int x = 0; x < grey.width(); ++x)
-        if (row[x] < 128) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    return first < 0 ? 0 : (last - first + 1) * 25.4 / dpi;
-}
-
-// The part of the page that holds something, with a light border of 20 modules.
-QImage darkPart(const QImage& image)
-{
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    QRect box;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            if (row[x] < 128)
-                box |= QRect(x, y, 1, 1);
-    }
-    return grey.copy(box.adjusted(-160, -160, 160, 160));
-}
 
 } // namespace
 
@@ -192,17 +121,9 @@ QImage darkPart(const QImage& image)
 // from both programs and in both directions.
 TEST_F(SiteSchedulerTest, AnEan13KeepsItsSizeOnTheNamedQueuesResolution)
 {
-    std::unique_ptr<CElement> made = ElementFactory::create("CEan13");
-    auto* code = dynamic_cast<CBarcode*>(made.get());
-    ASSERT_NE(code, nullptr);
-    made.release();
-    std::unique_ptr<CBarcode> owned(code);
-    owned->Name = QStringLiteral("EAN");
-    owned->Data = QStringLiteral("400638133393");
-    owned->BeginMove(nullptr);
-    owned->TrackMove(nullptr, 100, 100);
-    owned->EndMove(nullptr);
-    owned->Rebuild();
+    std::unique_ptr<CBarcode> owned = barcode_check::MakeBarcode(
+        "CEan13", QStringLiteral("EAN"), QStringLiteral("400638133393"), 100, 100);
+    ASSERT_NE(owned, nullptr);
     theElementList.Append(std::move(owned));
     const QString file = save(QStringLiteral("ean13.lab"));
     const QString out =
@@ -217,16 +138,14 @@ TEST_F(SiteSchedulerTest, AnEan13KeepsItsSizeOnTheNamedQueuesResolution)
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
             const QStringList pdfs = jobs(++seen);
             ASSERT_EQ(pdfs.size(), seen);
-            const QImage page = testing_support::pdfPageImage(pdfs.back(), 1, 600, out);
-            ASSERT_FALSE(page.isNull());
+            const barcode_check::PrintedSymbol printed =
+                barcode_check::ReadPrintedSymbol(pdfs.back(), ZXing::BarcodeFormat::EAN13, out);
+            ASSERT_TRUE(printed.rendered);
             // First to last bar of 95 modules: 94 modules and a bar's width, nominally 31.35 mm
             // plus the guard; the module of 0.33 mm at 4 dots of 300 or 8 of 600 dpi.
-            const double mm = barWidthMm(page, 600);
-            EXPECT_NEAR(mm, 95 * 0.3387, 95 * 0.3387 * 0.02) << mm;
-            const barcode_check::Decoded d =
-                barcode_check::Decode(darkPart(page), ZXing::BarcodeFormat::EAN13);
-            ASSERT_TRUE(d.ok) << d.error;
-            EXPECT_EQ(d.bytes, QByteArray("4006381333931"));
+            EXPECT_NEAR(printed.widthMm, 95 * 0.3387, 95 * 0.3387 * 0.02) << printed.widthMm;
+            ASSERT_TRUE(printed.decoded.ok) << printed.decoded.error;
+            EXPECT_EQ(printed.decoded.bytes, QByteArray("4006381333931"));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "platform/pdf_print_backend.h"
+#include "support/pdf_info.h"
 
 #include <ZXing/DecodeHints.h>
 #include <ZXing/ImageView.h>
@@ -225,7 +226,13 @@ QImage PrintAndRaster(CElement& element, int dpi, const QString& folder, QString
 
 std::unique_ptr<CBarcode> MakeCode128(const QString& name, const QString& data, int dx, int dy)
 {
-    std::unique_ptr<CElement> made = ElementFactory::create("CCode128Auto");
+    return MakeBarcode("CCode128Auto", name, data, dx, dy);
+}
+
+std::unique_ptr<CBarcode> MakeBarcode(const char* className, const QString& name,
+                                      const QString& data, int dx, int dy)
+{
+    std::unique_ptr<CElement> made = ElementFactory::create(className);
     auto* code = dynamic_cast<CBarcode*>(made.get());
     if (!code)
         return nullptr;
@@ -247,6 +254,56 @@ QByteArray ArticlesCsv(int count, const QByteArray& header)
         csv += QByteArray("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9\x65 ") + QByteArray::number(i) + ',' +
                QByteArray::number(i).rightJustified(5, '0') + "\r\n";
     return csv;
+}
+
+double BarsWidthMm(const QImage& page, int dpi)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    int bestRow = 0, bestChanges = -1;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        int changes = 0;
+        for (int x = 1; x < grey.width(); ++x)
+            changes += (row[x] < 128) != (row[x - 1] < 128);
+        if (changes > bestChanges) {
+            bestChanges = changes;
+            bestRow = y;
+        }
+    }
+    int first = -1, last = -1;
+    const uchar* row = grey.constScanLine(bestRow);
+    for (int x = 0; x < grey.width(); ++x)
+        if (row[x] < 128) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    return first < 0 ? 0 : (last - first + 1) * 25.4 / dpi;
+}
+
+QImage DarkPart(const QImage& page)
+{
+    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+    QRect box;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < grey.width(); ++x)
+            if (row[x] < 128)
+                box |= QRect(x, y, 1, 1);
+    }
+    return grey.copy(box.adjusted(-160, -160, 160, 160));
+}
+
+PrintedSymbol ReadPrintedSymbol(const QString& pdf, ZXing::BarcodeFormat format, const QString& out)
+{
+    PrintedSymbol printed;
+    const QImage page = testing_support::pdfPageImage(pdf, 1, 600, out);
+    if (page.isNull())
+        return printed;
+    printed.rendered = true;
+    printed.widthMm = BarsWidthMm(page, 600);
+    printed.decoded = Decode(DarkPart(page), format);
+    return printed;
 }
 
 } // namespace barcode_check

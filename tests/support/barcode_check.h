@@ -57,10 +57,33 @@ std::array<Decoded, 4> DecodeAtEveryOrientation(CBarcode& element, ZXing::Barcod
 // A Code 128 element (automatic code sets) holding data, its corner moved
 // by (dx, dy) in 0.1 mm, rebuilt; null when the class is not registered.
 std::unique_ptr<CBarcode> MakeCode128(const QString& name, const QString& data, int dx, int dy);
+// The same of the symbology of that element class ("CEan13", ...).
+std::unique_ptr<CBarcode> MakeBarcode(const char* className, const QString& name,
+                                      const QString& data, int dx, int dy);
 
 // The bytes of a UTF-8 text file of count articles under header: "Crème
 // brûlée <n>" and the code <n> in five digits with its leading zeros.
 QByteArray ArticlesCsv(int count, const QByteArray& header = "Name,Code\r\n");
+
+// --- Printed pages --------------------------------------------------------
+
+// The width from the first to the last dark pixel of a page raster's bar row (the row with
+// the most dark-light changes), in mm at dpi: a linear symbol's printed size.
+double BarsWidthMm(const QImage& page, int dpi);
+// The part of a page raster that holds something, in grey, with a light border of 160 pixels
+// (a quiet zone for the decoder).
+QImage DarkPart(const QImage& page);
+
+// The first page of a printed PDF rendered at 600 dpi (out names the raster file, without its
+// extension): its bars' width in mm and the symbol of that format decoded.
+struct PrintedSymbol
+{
+    bool rendered = false;
+    double widthMm = 0;
+    Decoded decoded;
+};
+PrintedSymbol ReadPrintedSymbol(const QString& pdf, ZXing::BarcodeFormat format,
+                                const QString& out);
 
 // --- The libzint oracle ---------------------------------------------------
 

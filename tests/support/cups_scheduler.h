@@ -1,24 +1,35 @@
 #pragma once
 
-// A private CUPS scheduler with no queue at all (a machine with no printer), started by
-// scripts/cups-test-server for one test and stopped when it ends.
+// A private CUPS scheduler started by scripts/cups-test-server for one test and stopped when it
+// ends: with no queue at all (a machine with no printer), with the capturing queue, or set up as
+// sites set up label printers (--as-sites: queues of 300 and 600 dpi, a raw queue, the 600 dpi
+// queue the default, the stock job limit).
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
+#include <QThread>
 
+#include <algorithm>
 #include <string>
 
 namespace testing_support {
 
-class EmptyCupsScheduler
+class PrivateCupsScheduler
 {
 public:
-    EmptyCupsScheduler()
+    // option: empty, "--no-queue" or "--as-sites".
+    explicit PrivateCupsScheduler(const QString& option = QString())
     {
         QProcess start;
-        start.start(QStringLiteral("bash"),
-                    {script(), QStringLiteral("start"), QStringLiteral("--no-queue")});
+        QStringList args{script(), QStringLiteral("start")};
+        if (!option.isEmpty())
+            args << option;
+        start.start(QStringLiteral("bash"), args);
         if (!start.waitForFinished(60000) || start.exitStatus() != QProcess::NormalExit ||
             start.exitCode() != 0) {
             m_reason = "scripts/cups-test-server could not start a scheduler: " +
@@ -31,43 +42,108 @@ public:
         auto it = line.globalMatch(QString::fromLocal8Bit(start.readAllStandardOutput()));
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
-            if (m.captured(1) == QLatin1String("CUPS_SERVER"))
-                m_socket = m.captured(2);
-            else if (m.captured(1) == QLatin1String("TAVELLE_CUPS_DIR"))
-                m_folder = m.captured(2);
+            m_values.insert(m.captured(1), m.captured(2));
         }
-        if (m_socket.isEmpty() || m_folder.isEmpty())
+        if (socket().isEmpty() || folder().isEmpty())
             m_reason = "scripts/cups-test-server printed no scheduler";
     }
-    ~EmptyCupsScheduler()
+    ~PrivateCupsScheduler()
     {
-        if (!m_folder.isEmpty())
-            QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), m_folder});
+        if (!folder().isEmpty())
+            QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), folder()});
     }
-    EmptyCupsScheduler(const EmptyCupsScheduler&) = delete;
-    EmptyCupsScheduler& operator=(const EmptyCupsScheduler&) = delete;
+    PrivateCupsScheduler(const PrivateCupsScheduler&) = delete;
+    PrivateCupsScheduler& operator=(const PrivateCupsScheduler&) = delete;
 
     // False when no scheduler runs; skipReason() says why.
     bool running() const { return m_reason.empty(); }
     const std::string& skipReason() const { return m_reason; }
+    // A variable the script exported (CUPS_SERVER, TAVELLE_CUPS_CAPTURE, ...); empty when not.
+    QString value(const char* name) const { return m_values.value(QLatin1String(name)); }
     // The scheduler's domain socket, for CUPS_SERVER.
-    const QString& socket() const { return m_socket; }
-    // env with the print system pointed at this scheduler.
+    QString socket() const { return value("CUPS_SERVER"); }
+    QString folder() const { return value("TAVELLE_CUPS_DIR"); }
+    // The folder its queues put every job in.
+    QDir capture() const { return QDir(value("TAVELLE_CUPS_CAPTURE")); }
+
+    // env with the print system pointed at this scheduler (and none of another's variables).
     QProcessEnvironment environment(QProcessEnvironment env) const
     {
-        env.insert(QStringLiteral("CUPS_SERVER"), m_socket);
-        for (const char* name :
-             {"TAVELLE_CUPS_PRINTER", "TAVELLE_CUPS_CAPTURE", "TAVELLE_CUPS_DIR"})
-            env.remove(QString::fromLatin1(name));
+        for (const char* name : kNames) {
+            const QString key = QString::fromLatin1(name);
+            if (m_values.contains(key))
+                env.insert(key, m_values.value(key));
+            else
+                env.remove(key);
+        }
         return env;
+    }
+    // The same for this process and the programs it starts: called before the process first
+    // asks the print system anything (the library keeps the server it first found).
+    void exportToProcess() const
+    {
+        for (const char* name : kNames) {
+            const QString key = QString::fromLatin1(name);
+            if (m_values.contains(key))
+                qputenv(name, m_values.value(key).toLocal8Bit());
+            else
+                qunsetenv(name);
+        }
+    }
+
+    // The jobs the scheduler holds or has held, of every state (its own record, whatever the
+    // queue's backend did with them).
+    QStringList jobs() const
+    {
+        QProcess lpstat;
+        lpstat.setProcessEnvironment(environment(QProcessEnvironment::systemEnvironment()));
+        lpstat.start(QStringLiteral("lpstat"),
+                     {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+        lpstat.waitForFinished(30000);
+        return QString::fromLocal8Bit(lpstat.readAllStandardOutput())
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // The captured job files, in job order, once count are there and the last is whole
+    // (fewer when they do not come within waitMs).
+    QStringList capturedJobs(int count, int waitMs = 60000) const
+    {
+        const QDir dir = capture();
+        QElapsedTimer t;
+        t.start();
+        QStringList files;
+        for (;;) {
+            files = dir.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+            if (files.size() >= count || t.elapsed() > waitMs)
+                break;
+            QThread::msleep(100);
+        }
+        QThread::msleep(500);
+        files = dir.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+        std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+            return a.mid(4).section(QLatin1Char('.'), 0, 0).toInt() <
+                   b.mid(4).section(QLatin1Char('.'), 0, 0).toInt();
+        });
+        for (QString& f : files)
+            f = dir.filePath(f);
+        return files;
     }
 
 private:
     static QString script() { return QStringLiteral(TAVELLE_SCRIPTS "/cups-test-server"); }
+    static constexpr const char* kNames[] = {
+        "CUPS_SERVER",      "TAVELLE_CUPS_PRINTER", "TAVELLE_CUPS_CAPTURE", "TAVELLE_CUPS_DIR",
+        "TAVELLE_CUPS_RAW", "TAVELLE_CUPS_300",     "TAVELLE_CUPS_600"};
 
-    QString m_socket;
-    QString m_folder;
+    QHash<QString, QString> m_values;
     std::string m_reason;
+};
+
+// A scheduler with no queue at all: a machine with no printer.
+class EmptyCupsScheduler : public PrivateCupsScheduler
+{
+public:
+    EmptyCupsScheduler() : PrivateCupsScheduler(QStringLiteral("--no-queue")) {}
 };
 
 } // namespace testing_support
