@@ -347,6 +347,12 @@ void CArcText::CalcBounds(LabelWindow*)
     Bounds = Square;
 }
 
+void CArcText::OnPrinterChanged(LabelWindow* window)
+{
+    Render();
+    Invalidate(window, false);
+}
+
 void CArcText::ApplyTracking(LabelWindow*)
 {
     const platform::Rect t = TrackRect, s = StartRect;

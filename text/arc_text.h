@@ -77,6 +77,8 @@ public:
     bool KeepsAspectRatio() const override { return true; }
     // A move keeps the image; a resize scales the font with the radius.
     void ApplyTracking(LabelWindow* window) override;
+    // The image is rendered again at the new printer's resolution.
+    void OnPrinterChanged(LabelWindow* window) override;
     bool CanUseHandle(int handle) const override;
     int GetType() const override { return TypeArcText; }
     QString GetTypeName() const override { return QStringLiteral("Text"); }

@@ -128,6 +128,20 @@ TEST(ArcText, ADragOf300By200MakesASquareOfRadius150)
     }
 }
 
+TEST(ArcText, APrinterOfAnotherResolutionRendersTheImageAgain)
+{
+    FakeLabelPrinter printer;
+    const PrinterScope scope(&printer);
+    printer.dpiX = printer.dpiY = 600;
+    CArcText a;
+    a.SetBounds(nullptr, Rect(0, 0, 300, 300));
+    a.Render();
+    ASSERT_EQ(a.Image().size(), QSize(709, 709));
+    printer.dpiX = printer.dpiY = 300;
+    a.OnPrinterChanged(nullptr);
+    EXPECT_EQ(a.Image().size(), QSize(354, 354));
+}
+
 TEST(ArcText, AResizeScalesTheFontWithTheRadiusAndAMoveRendersNothing)
 {
     CArcText a;
