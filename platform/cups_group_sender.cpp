@@ -3,6 +3,7 @@
 #include <QBuffer>
 
 #include <chrono>
+#include <memory>
 
 namespace platform {
 

@@ -1,6 +1,7 @@
 #include "platform/cups_job_requests.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace platform {
 

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QPageSize>
 #include <QPrinterInfo>
 
 #include <cups/cups.h>
