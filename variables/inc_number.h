@@ -77,8 +77,8 @@ public:
                         int flag) override;
     void BeginPrinting() override;
     // With a serial-number start: takes the number(s) for the data set about
-    // to be output from the store (see PrepareLabel in the .cpp); false, after
-    // the store's message, when they cannot be taken.
+    // to be output from the store (see PrepareLabel in inc_number_print.cpp);
+    // false, after the store's message, when they cannot be taken.
     bool PrepareLabel() override;
     void AdvanceLabel() override;
     void EndPrinting() override;

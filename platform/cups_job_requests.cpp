@@ -1,0 +1,261 @@
+#include "platform/cups_job_requests.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+
+JobState mapJobState(int state, const QStringList& reasons)
+{
+    switch (state) {
+    case IPP_JSTATE_PENDING:
+        return JobState::Pending;
+    case IPP_JSTATE_HELD:
+        return reasons.contains(QStringLiteral("job-incoming")) ? JobState::Spooling
+                                                                : JobState::Held;
+    case IPP_JSTATE_PROCESSING:
+        return JobState::Printing;
+    case IPP_JSTATE_STOPPED:
+        return JobState::Stopped;
+    case IPP_JSTATE_CANCELED:
+        return JobState::Cancelled;
+    case IPP_JSTATE_ABORTED:
+        return JobState::Aborted;
+    case IPP_JSTATE_COMPLETED:
+        return JobState::Completed;
+    default:
+        return JobState::Unknown;
+    }
+}
+
+} // namespace
+
+JobStatus queryJob(http_t* http, const QByteArray& queue, int jobId)
+{
+    JobStatus status;
+    if (jobId <= 0 || queue.isEmpty())
+        return status;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerUri(queue).constData());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-uri"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+                  wanted);
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (!response)
+        return status;
+    if (ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        const QByteArray suffix = "/printers/" + queue;
+        ipp_attribute_t* printer = ippFindAttribute(response, "job-printer-uri", IPP_TAG_URI);
+        const char* printerUri = printer ? ippGetString(printer, 0, nullptr) : nullptr;
+        const bool ours = !printerUri || QByteArray(printerUri).endsWith(suffix);
+        ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+        if (ours && state) {
+            if (ipp_attribute_t* r =
+                    ippFindAttribute(response, "job-state-reasons", IPP_TAG_KEYWORD))
+                for (int i = 0; i < ippGetCount(r); ++i)
+                    status.reasons.push_back(QString::fromUtf8(ippGetString(r, i, nullptr)));
+            status.state = mapJobState(ippGetInteger(state, 0), status.reasons);
+        }
+    }
+    ippDelete(response);
+    return status;
+}
+
+void JobRequests::reconnect(bool afresh)
+{
+    if (afresh)
+        m_connection->drop();
+    m_http = m_connection->get();
+}
+
+bool JobRequests::startJob()
+{
+    QElapsedTimer waited;
+    for (;;) {
+        const int id = m_http ? createJob() : 0;
+        if (id > 0) {
+            m_jobId = id;
+            m_accepted.start();
+            return true;
+        }
+        const ipp_status_t status = cupsLastError();
+        const QString reason = lastCupsError();
+        if (!m_http || !atJobLimit(status, reason)) {
+            setError(PrintErrorCode::JobRejected, cannotStart(reason));
+            return false;
+        }
+        if (!waited.isValid())
+            waited.start();
+        const QElapsedTimer& since = m_accepted.isValid() ? m_accepted : waited;
+        QString stopped;
+        if (!queueAccepting(&stopped)) {
+            setError(PrintErrorCode::JobRejected, cannotStart(stopped));
+            return false;
+        }
+        if (since.elapsed() >= qint64(JobLimitPatienceS) * 1000) {
+            setError(
+                PrintErrorCode::JobRejected,
+                cannotStart(QCoreApplication::translate("platform::CupsPrintBackend",
+                                                        "%1 has taken no job for %2 minutes (%3)")
+                                .arg(QString::fromUtf8(m_queue))
+                                .arg(JobLimitPatienceS / 60)
+                                .arg(reason)));
+            return false;
+        }
+        const QString note = QCoreApplication::translate("platform::CupsPrintBackend",
+                                                         "waiting for %1 to take more jobs (%2)")
+                                 .arg(QString::fromUtf8(m_queue), reason);
+        if (!m_waiting || !m_waiting(note)) {
+            setError(PrintErrorCode::JobRejected, cannotStart(reason));
+            return false;
+        }
+        reconnect();
+    }
+}
+
+bool JobRequests::submit(QIODevice& document)
+{
+    if (!m_http) {
+        setError(PrintErrorCode::JobRejected, cannotStart());
+        return false;
+    }
+    Sent sent = sendDocument(document);
+    if (sent == Sent::JobGone) {
+        if (!startJob())
+            return false;
+        sent = sendDocument(document);
+    }
+    if (sent == Sent::Taken)
+        return true;
+    setError(PrintErrorCode::JobRejected,
+             QCoreApplication::translate("platform::CupsPrintBackend",
+                                         "The print system did not take the job: %1")
+                 .arg(lastCupsError()));
+    reconnect(true);
+    cancel();
+    return false;
+}
+
+bool JobRequests::cancel()
+{
+    if (!m_http || m_jobId <= 0)
+        return false;
+    return cupsCancelJob2(m_http, m_queue.constData(), m_jobId, 0) <= IPP_STATUS_OK_CONFLICTING;
+}
+
+QString JobRequests::cannotStart(const QString& reason)
+{
+    return QCoreApplication::translate("platform::CupsPrintBackend",
+                                       "The print job cannot start: %1")
+        .arg(reason);
+}
+
+bool JobRequests::atJobLimit(ipp_status_t status, const QString& reason)
+{
+    return status == IPP_STATUS_ERROR_TOO_MANY_JOBS ||
+           status == IPP_STATUS_ERROR_TOO_MANY_SUBSCRIPTIONS || status == IPP_STATUS_ERROR_BUSY ||
+           (status == IPP_STATUS_ERROR_NOT_POSSIBLE &&
+            reason.startsWith(QLatin1String("Too many"), Qt::CaseInsensitive));
+}
+
+bool JobRequests::queueAccepting(QString* why)
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerUri(m_queue).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-is-accepting-jobs");
+    ipp_t* response = cupsDoRequest(m_http, request, "/");
+    bool accepting = true;
+    if (!response || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
+        accepting = response == nullptr; // no answer: the next try tells
+        if (!accepting)
+            *why = QCoreApplication::translate("platform::CupsPrintBackend",
+                                               "the printer %1 no longer exists")
+                       .arg(QString::fromUtf8(m_queue));
+    } else if (ipp_attribute_t* a =
+                   ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+               a && !ippGetBoolean(a, 0)) {
+        accepting = false;
+        *why = QCoreApplication::translate("platform::CupsPrintBackend",
+                                           "the printer %1 no longer accepts jobs")
+                   .arg(QString::fromUtf8(m_queue));
+    }
+    ippDelete(response);
+    if (!response)
+        reconnect(true);
+    return accepting;
+}
+
+int JobRequests::createJob()
+{
+    cups_option_t* options = nullptr;
+    int n = 0;
+    for (const auto& [name, value] : m_options)
+        n = cupsAddOption(name.constData(), value.constData(), n, &options);
+    ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerUri(m_queue).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 m_title.constData());
+    cupsEncodeOptions2(request, n, options, IPP_TAG_OPERATION);
+    cupsEncodeOptions2(request, n, options, IPP_TAG_JOB);
+    cupsFreeOptions(n, options);
+    const QByteArray resource = "/printers/" + m_queue;
+    ipp_t* response = cupsDoRequest(m_http, request, resource.constData());
+    int id = 0;
+    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        if (ipp_attribute_t* a = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER))
+            id = ippGetInteger(a, 0);
+    }
+    ippDelete(response);
+    return id;
+}
+
+JobRequests::Sent JobRequests::sendDocument(QIODevice& document)
+{
+    if (!m_http || !document.seek(0))
+        return Sent::Failed;
+    if (cupsStartDocument(m_http, m_queue.constData(), m_jobId, m_title.constData(),
+                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
+        return Sent::Failed;
+    const QByteArray resource = "/printers/" + m_queue;
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    while (!document.atEnd()) {
+        const qint64 n = document.read(buffer.data(), buffer.size());
+        if (n <= 0) {
+            // Dropping the connection stops the scheduler from taking a cut-off document.
+            m_connection->drop();
+            m_http = nullptr;
+            return Sent::Failed;
+        }
+        if (cupsWriteRequestData(m_http, buffer.constData(), size_t(n)) != HTTP_STATUS_CONTINUE)
+            break;
+    }
+    ipp_t* response = cupsGetResponse(m_http, resource.constData());
+    Sent sent = Sent::Failed;
+    if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING) {
+        sent = Sent::Taken;
+        if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
+            if (ippGetInteger(a, 0) >= IPP_JSTATE_CANCELED)
+                sent = Sent::JobGone;
+    } else if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+        // A job purged meanwhile; the rest of its request may still be on the way.
+        reconnect(true);
+        sent = Sent::JobGone;
+    }
+    ippDelete(response);
+    return sent;
+}
+
+} // namespace platform

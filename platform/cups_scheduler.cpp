@@ -1,0 +1,79 @@
+#include "platform/cups_scheduler.h"
+
+namespace platform {
+
+namespace {
+
+// A connection idle for longer than this is opened afresh before its next use: the scheduler
+// may have closed it meanwhile (it closes idle clients).
+constexpr qint64 ConnectionReuseMs = 5000;
+
+http_t* connectToServer()
+{
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                int(SchedulerTimeout * 1000), nullptr);
+    if (http)
+        httpSetTimeout(http, JobConnectionTimeout, nullptr, nullptr);
+    return http;
+}
+
+} // namespace
+
+bool schedulerAnswers(http_t* http, QString* serverDefault)
+{
+    serverDefault->clear();
+    if (!http)
+        return false;
+    httpSetTimeout(http, SchedulerTimeout, nullptr, nullptr);
+    ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    // Only the name: the whole description of the default queue is some 9 KB, which the
+    // library reads a field at a time (two system calls each) when it comes after the header.
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                 "printer-name");
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    const bool answered = response != nullptr;
+    if (ipp_attribute_t* name = ippFindAttribute(response, "printer-name", IPP_TAG_NAME))
+        *serverDefault = QString::fromUtf8(ippGetString(name, 0, nullptr));
+    ippDelete(response);
+    return answered;
+}
+
+QByteArray printerUri(const QByteArray& queue)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                     "/printers/%s", queue.constData());
+    return QByteArray(uri);
+}
+
+QString lastCupsError()
+{
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+http_t* SchedulerConnection::get()
+{
+    if (m_http && (!m_used.isValid() || m_used.elapsed() > ConnectionReuseMs))
+        drop();
+    if (!m_http)
+        m_http = connectToServer();
+    m_used.start();
+    return m_http;
+}
+
+void SchedulerConnection::setJobTimeout()
+{
+    if (m_http)
+        httpSetTimeout(m_http, JobConnectionTimeout, nullptr, nullptr);
+}
+
+void SchedulerConnection::drop()
+{
+    if (m_http)
+        httpClose(m_http);
+    m_http = nullptr;
+}
+
+} // namespace platform
