@@ -484,10 +484,15 @@ TEST(AppProgram, LosingTheDisplayEndsTheDesignerCleanly)
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
     ASSERT_EQ(p.exitCode(), 0) << err.toStdString();
-    // The socket was there while the program ran, and went with it.
+    // The socket was there while the program ran, and went with it. Only the program's own
+    // entries (its socket and lock, all named "tavelle-...") count: Qt's accessibility bridge
+    // asks for the session bus, and where dbus-launch is installed that starts a bus daemon for
+    // the display, which leaves its own "dbus-1" folder here.
     EXPECT_TRUE(out.contains(QStringLiteral("tavelle-"))) << out.toStdString();
-    const QStringList left = QDir(env.value(QStringLiteral("XDG_RUNTIME_DIR")))
-                                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList left =
+        QDir(env.value(QStringLiteral("XDG_RUNTIME_DIR")))
+            .entryList({QStringLiteral("tavelle-*")},
+                       QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("status 1\n")))
         << out.toStdString() << err.toStdString();
