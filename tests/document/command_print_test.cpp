@@ -136,21 +136,7 @@ protected:
     // SCHEMA.INI that declares the code a text; the link connected to it.
     void linkArticles(int count, const QByteArray& header = "Name,Code\r\n")
     {
-        const QString folder = path(QStringLiteral("data"));
-        QDir().mkpath(folder);
-        testing_support::writeFile(folder + QStringLiteral("/articles.csv"),
-                                   barcode_check::ArticlesCsv(count, header));
-        testing_support::writeFile(folder + QStringLiteral("/SCHEMA.INI"),
-                                   "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
-                                   "CharacterSet=65001\r\nCol1=\"Name\" Text\r\n"
-                                   "Col2=\"Code\" Text\r\n");
-        CDatabaseLink& link = theDatabaseLink;
-        ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
-        link.Path = folder + QStringLiteral("/articles.csv");
-        ASSERT_TRUE(link.ReadSchemaIni());
-        ASSERT_TRUE(link.Connect(link.Path, true));
-        ASSERT_TRUE(link.OpenTable(QStringLiteral("articles#csv")));
-        link.LinkType = LINK_DATA_SOURCE;
+        linkArticlesFile(barcode_check::ArticlesCsv(count, header));
     }
 
     QString save(const QString& name)

@@ -6,6 +6,7 @@
 // messages, and small element and variable classes standing in for the
 // text element and the variable kinds.
 
+#include "database/database_link.h"
 #include "document/progress_dlg.h"
 #include "document/sign_data.h"
 #include "model/box.h"
@@ -25,6 +26,7 @@
 #include "variables/price_format.h"
 #include "variables/variable.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -162,6 +164,26 @@ protected:
     }
 
     QString path(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    // data/articles.csv holding csv (UTF-8, a header of Name and Code), a SCHEMA.INI that
+    // declares both columns text, and the link connected to it.
+    void linkArticlesFile(const QByteArray& csv)
+    {
+        const QString data = path(QStringLiteral("data"));
+        QDir().mkpath(data);
+        testing_support::writeFile(data + QStringLiteral("/articles.csv"), csv);
+        testing_support::writeFile(data + QStringLiteral("/SCHEMA.INI"),
+                                   "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
+                                   "CharacterSet=65001\r\nCol1=\"Name\" Text\r\n"
+                                   "Col2=\"Code\" Text\r\n");
+        CDatabaseLink& link = theDatabaseLink;
+        ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+        link.Path = data + QStringLiteral("/articles.csv");
+        ASSERT_TRUE(link.ReadSchemaIni());
+        ASSERT_TRUE(link.Connect(link.Path, true));
+        ASSERT_TRUE(link.OpenTable(QStringLiteral("articles#csv")));
+        link.LinkType = LINK_DATA_SOURCE;
+    }
 
     MessageCapture messages;
     platform::FakePrintBackend backend;

@@ -98,21 +98,7 @@ protected:
         DocumentTest::SetUp();
         InstallDatabaseServices();
         theDatabaseLink.JetPresent = true;
-        const QString data = path(QStringLiteral("data"));
-        QDir().mkpath(data);
-        testing_support::writeFile(data + QStringLiteral("/articles.csv"),
-                                   "Name,Code\r\nTea,1\r\nCoffee,2\r\n");
-        testing_support::writeFile(data + QStringLiteral("/SCHEMA.INI"),
-                                   "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
-                                   "CharacterSet=65001\r\nCol1=\"Name\" Text\r\n"
-                                   "Col2=\"Code\" Text\r\n");
-        CDatabaseLink& link = theDatabaseLink;
-        ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
-        link.Path = data + QStringLiteral("/articles.csv");
-        ASSERT_TRUE(link.ReadSchemaIni());
-        ASSERT_TRUE(link.Connect(link.Path, true));
-        ASSERT_TRUE(link.OpenTable(QStringLiteral("articles#csv")));
-        link.LinkType = LINK_DATA_SOURCE;
+        linkArticlesFile("Name,Code\r\nTea,1\r\nCoffee,2\r\n");
     }
     void TearDown() override
     {
