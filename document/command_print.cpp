@@ -310,8 +310,10 @@ public:
         request.Job = job;
         request.CopiesFromRecord = records && link.FirstFieldIsCopyQty;
         HeadlessRunHost host;
+        const PrintRunContext context{thePrinter, link, theElementList, theVariableList,
+                                      theDataNodeMap};
         for (;;) {
-            if (!PrintRun(request, records ? &link : nullptr, host)) {
+            if (!PrintRun(context, request, records ? &link : nullptr, host)) {
                 *why = host.Why;
                 return false;
             }
@@ -445,7 +447,7 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     // Never print a label whose data could not be read: checked here as well as in the run,
     // since the run's records are fetched in the key field's order first.
     if (const QString missing =
-            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList, theDataNodeMap);
         !missing.isEmpty())
         return fail(file, missing);
 

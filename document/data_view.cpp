@@ -283,7 +283,9 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
     request.Skip = skip;
     PaneRunHost host(m_rows.get());
     // Print All hands the run its record; a Print of its own prints what the rows hold.
-    return PrintRun(request, m_printingRecord ? &theDatabaseLink : nullptr, host);
+    const PrintRunContext context{thePrinter, theDatabaseLink, theElementList, theVariableList,
+                                  theDataNodeMap};
+    return PrintRun(context, request, m_printingRecord ? &theDatabaseLink : nullptr, host);
 }
 
 void CDataView::LockExit(bool release)
