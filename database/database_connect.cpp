@@ -8,6 +8,7 @@
 #include "link_services.h"
 #include "odbc_sources.h"
 #include "option_list_link.h"
+#include "reading_process.h"
 #include "schema_ini.h"
 #include "source_notes.h"
 #include "source_reader.h"
@@ -19,8 +20,13 @@
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -86,6 +92,132 @@ Opened openPostgres(const QVector<ConnectionPair>& pairs, bool readOnly)
     return o;
 }
 
+// The type word a staged column of an ODBC driver's field gets, and its value
+// as staged (dates as ISO text).
+QString odbcTypeWord(const QMetaType& type)
+{
+    switch (type.id()) {
+    case QMetaType::Bool:
+        return QStringLiteral("Bit");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QStringLiteral("Long");
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QStringLiteral("Double");
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return QStringLiteral("DateTime");
+    default:
+        return QStringLiteral("Text");
+    }
+}
+
+QVariant odbcStagedValue(const QVariant& v)
+{
+    if (v.isNull())
+        return QVariant();
+    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return v;
+}
+
+// An ODBC driver that reads a local file (MDBTools and the like) runs only in
+// the reading process, bounded in time and memory: there every table of the
+// connection is read into the staged copy the link then queries.
+class OdbcFileReader : public SourceFileReader
+{
+public:
+    explicit OdbcFileReader(const QString& connection) : m_connection(connection) {}
+
+    bool Read(const ConnectionSource& source, StagingSink& sink, QString* error) override
+    {
+        // The Qt driver and the driver manager are loaded here; the file
+        // driver itself only when the child connects.
+        const QString name = SqlConnection::NewName();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+            db.setDatabaseName(m_connection);
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
+        }
+        const bool ok = ReadInReadingProcess(
+            source.file,
+            [&name](StagingSink& frames, QString* why) {
+                QSqlDatabase db = QSqlDatabase::database(name, false);
+                return db.open() ? readTables(db, frames, why)
+                                 : (*why = db.lastError().text(), false);
+            },
+            sink, error);
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    }
+
+private:
+    static bool readTables(QSqlDatabase& db, StagingSink& frames, QString* why)
+    {
+        for (const QString& table : db.tables(QSql::Tables)) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("SELECT * FROM ") +
+                        db.driver()->escapeIdentifier(table, QSqlDriver::TableName))) {
+                *why = q.lastError().text();
+                return false;
+            }
+            const QSqlRecord record = q.record();
+            QVector<StagedColumn> columns;
+            for (int i = 0; i < record.count(); ++i)
+                columns.push_back({record.fieldName(i), odbcTypeWord(record.field(i).metaType())});
+            if (columns.isEmpty())
+                continue;
+            if (!frames.BeginTable(table, columns, why))
+                return false;
+            QVariantList row;
+            while (q.next()) {
+                row.clear();
+                for (int i = 0; i < columns.size(); ++i)
+                    row << odbcStagedValue(q.value(i));
+                if (!frames.AddRow(row, why))
+                    return false;
+            }
+            if (q.lastError().isValid()) {
+                *why = q.lastError().text();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QString m_connection;
+};
+
+Opened openOdbcFileDriver(const QString& connection, const QVector<ConnectionPair>& pairs,
+                          const QString& driver)
+{
+    // What the messages name: the driver's file, else the driver.
+    QString shown;
+    for (const char* key : {"DBQ", "Database", "DSN"})
+        if (shown.isEmpty())
+            shown = ConnectionValue(pairs, QLatin1String(key));
+    if (shown.isEmpty())
+        shown = driver;
+    ConnectionSource source;
+    source.reader = SourceReaderKind::Connection;
+    source.dataSource = connection;
+    source.file = shown;
+    OdbcFileReader reader(connection);
+    auto staging = std::make_unique<StagingArea>();
+    Opened o;
+    if (!staging->Import(reader, source, &o.error))
+        return o;
+    const QString staged = staging->DatabaseFile();
+    o.connection = OpenSqliteFile(staged, true, std::move(staging), &o.error);
+    return o;
+}
+
 Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
@@ -97,9 +229,10 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
     });
     QString error;
     QString sqliteFile;
+    QString fileDriver;
     // A label's string reaches the driver manager only when it names what
     // is registered and nothing that loads or makes a file.
-    if (!CheckOdbcConnection(pairs, OdbcRegistry::System(), &error, &sqliteFile))
+    if (!CheckOdbcConnection(pairs, OdbcRegistry::System(), &error, &sqliteFile, &fileDriver))
         return failed(error);
     // The SQLite driver's file is opened by Qt's own SQLite driver, which
     // loads no extension and creates no file.
@@ -139,6 +272,15 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
         given = dsn;
         if (!rest.isEmpty())
             given += QLatin1Char(';') + ComposeConnectionString(rest, nullptr);
+    }
+    // A driver of local files never runs in the program, and writes nothing.
+    if (!fileDriver.isEmpty()) {
+        if (!readOnly)
+            return failed(QCoreApplication::translate(
+                              "LinkServices", "The ODBC driver \"%1\" reads a file: it is not "
+                                              "opened for writing.")
+                              .arg(fileDriver));
+        return openOdbcFileDriver(given, pairs, fileDriver);
     }
     Opened o;
     o.connection = OpenOdbc(given, readOnly, &o.error);

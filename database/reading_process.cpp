@@ -1,6 +1,7 @@
 #include "reading_process.h"
 
 #include "platform/byte_order.h"
+#include "platform/termination.h"
 #include "reader_error.h"
 
 #include <QCoreApplication>
@@ -186,12 +187,18 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
     bool timedOut = false;
     bool tooLarge = false;
+    bool stopped = false;
     char chunk[65536];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timedOut = true;
+            break;
+        }
+        // A termination signal interrupts the wait, and ends the reading.
+        if (platform::TerminationSignal()) {
+            stopped = true;
             break;
         }
         pollfd p = {fds[0], POLLIN, 0};
@@ -214,7 +221,7 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
         reply->append(chunk, n);
     }
     ::close(fds[0]);
-    if (timedOut || tooLarge)
+    if (timedOut || tooLarge || stopped)
         ::kill(child, SIGKILL);
     int status = 0;
     pid_t waited;
@@ -222,6 +229,12 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
         waited = ::waitpid(child, &status, 0);
     while (waited < 0 && errno == EINTR);
 
+    if (stopped)
+        return fail(QCoreApplication::translate("ReadingProcess",
+                                                "The reading of %1 was ended by signal %2.")
+                        .arg(path)
+                        .arg(platform::TerminationSignal()),
+                    error);
     if (timedOut)
         return fail(QCoreApplication::translate("ReadingProcess", "%1 could not be read in time.")
                         .arg(path),

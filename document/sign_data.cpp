@@ -15,6 +15,7 @@
 #include "model/undo.h"
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
+#include "platform/regular_file.h"
 #include "platform/wait_cursor.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
@@ -570,13 +571,16 @@ void CSignData::loadLabel(platform::Archive& ar)
 bool CSignData::OnOpenDocument(const QString& path)
 {
     theLoadStatus = 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a named pipe or device in its place would block
+    // the window or never end.
+    QFile file;
+    QString why;
+    if (!platform::OpenRegularFile(&file, path, &why)) {
         // Nothing was reset: the label open before stays, shown whole as
         // after any failed load.
         platform::ShowMessageText(
             platform::FormatString(platform::StringTable::text(kCannotOpen),
-                                   {QDir::toNativeSeparators(path), file.errorString()}),
+                                   {QDir::toNativeSeparators(path), why}),
             platform::MB_ICONERROR);
         if (ShowWholeLabel)
             ShowWholeLabel();
@@ -751,11 +755,12 @@ bool CLabelCopy::Read(const QString& path)
 {
     d.reset();
     m_path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    QString why;
+    if (!platform::OpenRegularFile(&file, path, &why)) {
         platform::ShowMessageText(
             platform::FormatString(platform::StringTable::text(kCannotOpen),
-                                   {QDir::toNativeSeparators(path), file.errorString()}),
+                                   {QDir::toNativeSeparators(path), why}),
             platform::MB_ICONERROR);
         return false;
     }
