@@ -144,12 +144,16 @@ public:
             db.setDatabaseName(m_connection);
             db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
         }
+        const QString shown = source.file;
         const bool ok = ReadInReadingProcess(
-            source.file,
-            [&name](StagingSink& frames, QString* why) {
+            shown,
+            [&name, &shown](StagingSink& frames, QString* why) {
                 QSqlDatabase db = QSqlDatabase::database(name, false);
-                return db.open() ? readTables(db, frames, why)
-                                 : (*why = db.lastError().text(), false);
+                if (db.open())
+                    return readTables(db, frames, why);
+                *why = QCoreApplication::translate("LinkServices", "%1 cannot be read: %2")
+                           .arg(shown, db.lastError().text());
+                return false;
             },
             sink, error);
         QSqlDatabase::removeDatabase(name);

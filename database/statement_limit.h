@@ -6,8 +6,9 @@
 
 #include <chrono>
 
-// How long a statement from a label may run, in seconds: 60, or what
-// TAVELLE_STATEMENT_SECONDS gives (tests set a short limit); read once.
+// How long a statement from a label, and the reading process's reading of a
+// file, may run, in seconds: 60, or what TAVELLE_STATEMENT_SECONDS gives
+// (tests set a short limit); read once.
 int StatementSeconds();
 
 // "the statement of the label's link ran longer than N s".
