@@ -188,8 +188,7 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
             // A statement that fails while its rows are read gives no rows.
             if (limit.Expired(q.lastError()) || q.lastError().isValid()) {
                 ok = false;
-                *error = limit.Expired(q.lastError()) ? StatementTimeText()
-                                                      : q.lastError().text();
+                *error = limit.Expired(q.lastError()) ? StatementTimeText() : q.lastError().text();
             } else {
                 rs->Reset(std::move(rows));
                 rs->rowids = std::move(rowids);

@@ -578,10 +578,9 @@ bool CSignData::OnOpenDocument(const QString& path)
     if (!platform::OpenRegularFile(&file, path, &why)) {
         // Nothing was reset: the label open before stays, shown whole as
         // after any failed load.
-        platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kCannotOpen),
-                                   {QDir::toNativeSeparators(path), why}),
-            platform::MB_ICONERROR);
+        platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotOpen),
+                                                         {QDir::toNativeSeparators(path), why}),
+                                  platform::MB_ICONERROR);
         if (ShowWholeLabel)
             ShowWholeLabel();
         return false;
@@ -758,10 +757,9 @@ bool CLabelCopy::Read(const QString& path)
     QFile file;
     QString why;
     if (!platform::OpenRegularFile(&file, path, &why)) {
-        platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kCannotOpen),
-                                   {QDir::toNativeSeparators(path), why}),
-            platform::MB_ICONERROR);
+        platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotOpen),
+                                                         {QDir::toNativeSeparators(path), why}),
+                                  platform::MB_ICONERROR);
         return false;
     }
     LabelValuesGuard values;

@@ -439,8 +439,8 @@ TEST_F(ConnectTest, ReadOnlyLinksMakeNoSideFilesAndSideFilesMustBeFiles)
     const QString path = folder + QStringLiteral("/wal.sqlite");
     makeSqlite(path, QStringLiteral("Stock"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("wal-maker"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal-maker"));
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);

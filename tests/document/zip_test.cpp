@@ -359,7 +359,7 @@ TEST_F(ZipTest, NamesSplitAtBothSeparators)
         {"a.lab", {"a.lab"}}, {"s/x", {"s", "x"}}, {"s\\x", {"s", "x"}}, {"../x", {}},
         {"/x", {}},           {"C:\\x", {}},       {"C:x", {}},          {"..\\x", {}},
         {"s/../../x", {}},    {"\\\\srv\\x", {}},  {"d/", {}},           {"", {}},
-        {"a//b", {}},         {"a\nb.lab", {}},  {"a\rb.lab", {}},   {"s/x\t.lab", {}},
+        {"a//b", {}},         {"a\nb.lab", {}},    {"a\rb.lab", {}},     {"s/x\t.lab", {}},
         {"a\x7f.lab", {}},
     };
     for (const auto& c : cases)
@@ -627,9 +627,8 @@ TEST_F(ZipTest, ADatabaseOutsideTheLabelsFolderIsPackedOnlyWhenTicked)
     const QString history =
         testing_support::homeFolder() + QStringLiteral("/.config/browser/History");
     writeBytes(history, QByteArray("SQLite format 3\0visited pages", 29));
-    for (const QString& first :
-         {path(QStringLiteral("first.lab")),
-          testing_support::homeFolder() + QStringLiteral("/first.lab")})
+    for (const QString& first : {path(QStringLiteral("first.lab")),
+                                 testing_support::homeFolder() + QStringLiteral("/first.lab")})
         for (bool ticked : {false, true}) {
             SCOPED_TRACE((ticked ? "ticked " : "not ticked ") + first.toStdString());
             doc.OnNewDocument();

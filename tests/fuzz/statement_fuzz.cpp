@@ -42,8 +42,7 @@ void checkCalls(const QString& sql)
             name.clear();
             for (++i; i < sql.size(); ++i) {
                 if (sql.at(i) == close) {
-                    if (close != QLatin1Char(']') && i + 1 < sql.size() &&
-                        sql.at(i + 1) == close) {
+                    if (close != QLatin1Char(']') && i + 1 < sql.size() && sql.at(i + 1) == close) {
                         name += close;
                         ++i;
                         continue;
@@ -82,8 +81,7 @@ void checkCalls(const QString& sql)
 // Translates text in format f; a translated SELECT binds exactly as many
 // values as it holds placeholders, holds no ';' and calls no function outside
 // the allow-list. A refusal gives its reason.
-void translateAndCheck(const QString& text, const tagSQLFORMAT& f, bool datesAsText,
-                       QString* error)
+void translateAndCheck(const QString& text, const tagSQLFORMAT& f, bool datesAsText, QString* error)
 {
     TranslatedSql out;
     SqlTarget target;
@@ -115,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 6)
         return 0;
     static const char choices[] = {'\0', '[', ']', '\'', '"', '#', '`', '(', ')',
-                                   ';',  ' ', 'a', '{', '}',  '<', '>', '|'};
+                                   ';',  ' ', 'a', '{',  '}', '<', '>', '|'};
     auto pick = [&](size_t i) { return choices[data[i] % sizeof choices]; };
     tagSQLFORMAT f;
     f.nameOpen = pick(0);

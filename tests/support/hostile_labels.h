@@ -143,7 +143,6 @@ inline std::vector<Hostile> table()
     return rows;
 }
 
-
 // root/work is the programs' working folder, holding the marker library;
 // root/work/label the labels' folder with stock.db, the damaged files, and
 // the named pipes and device links of every data-file kind.
@@ -181,10 +180,11 @@ public:
                                 work + QStringLiteral("/history.sqlite")));
         ASSERT_TRUE(QFile::copy(labels + QStringLiteral("/stock.db"),
                                 labels + QStringLiteral("/items.sqlite")));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(labels + QStringLiteral("/items.sqlite-journal"))
-                               .constData(),
-                           0600),
-                  0);
+        ASSERT_EQ(
+            ::mkfifo(
+                QFile::encodeName(labels + QStringLiteral("/items.sqlite-journal")).constData(),
+                0600),
+            0);
         // Sparse files over the text and workbook readers' limits.
         for (const auto& [name, size] :
              {QPair<const char*, qint64>{"huge.csv", qint64(3) << 30},
@@ -210,8 +210,7 @@ public:
         const QString mdb = odbcDriver("libmdbodbc.so");
         testing_support::writeFile(
             odbc + QStringLiteral("/odbcinst.ini"),
-            ((driver.isEmpty() ? QString()
-                               : QStringLiteral("[SQLite3]\nDriver=%1\n").arg(driver)) +
+            ((driver.isEmpty() ? QString() : QStringLiteral("[SQLite3]\nDriver=%1\n").arg(driver)) +
              (mdb.isEmpty() ? QString() : QStringLiteral("[MDBTools]\nDriver=%1\n").arg(mdb)))
                 .toUtf8());
         testing_support::writeFile(odbc + QStringLiteral("/odbc.ini"), QByteArray());
@@ -244,11 +243,13 @@ public:
             const QFileInfo info(name);
             QString entry = name;
             if (info.isFile() && !info.isSymLink()) {
-                entry += QStringLiteral(" %1 %2").arg(info.size()).arg(
-                    info.lastModified().toMSecsSinceEpoch());
+                entry += QStringLiteral(" %1 %2")
+                             .arg(info.size())
+                             .arg(info.lastModified().toMSecsSinceEpoch());
                 QFile f(name);
                 if (info.size() <= (qint64(16) << 20) && f.open(QIODevice::ReadOnly))
-                    entry += QLatin1Char(' ') + QString::fromLatin1(
+                    entry += QLatin1Char(' ') +
+                             QString::fromLatin1(
                                  QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
                                      .toHex());
             }
