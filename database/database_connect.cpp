@@ -239,14 +239,15 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
     if (!CheckOdbcConnection(pairs, OdbcRegistry::System(), &error, &sqliteFile, &fileDriver))
         return failed(error);
     // The SQLite driver's file is opened by Qt's own SQLite driver, which
-    // loads no extension and creates no file.
+    // loads no extension and creates no file; read-only, since a label's
+    // store is only ever the file beside it.
     if (!sqliteFile.isEmpty()) {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
             return failed(QCoreApplication::translate("LinkServices",
                                                       "The Qt SQLite driver is not installed."),
                           QStringLiteral("QSQLITE"));
         Opened o;
-        o.connection = OpenSqliteFile(sqliteFile, readOnly, nullptr, &o.error);
+        o.connection = OpenSqliteFile(sqliteFile, true, nullptr, &o.error);
         return o;
     }
     const QString joined = ComposeConnectionString(pairs, &error);
@@ -278,14 +279,8 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
             given += QLatin1Char(';') + ComposeConnectionString(rest, nullptr);
     }
     // A driver of local files never runs in the program, and writes nothing.
-    if (!fileDriver.isEmpty()) {
-        if (!readOnly)
-            return failed(QCoreApplication::translate(
-                              "LinkServices", "The ODBC driver \"%1\" reads a file: it is not "
-                                              "opened for writing.")
-                              .arg(fileDriver));
+    if (!fileDriver.isEmpty())
         return openOdbcFileDriver(given, pairs, fileDriver);
-    }
     Opened o;
     o.connection = OpenOdbc(given, readOnly, &o.error);
     return o;

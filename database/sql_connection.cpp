@@ -117,12 +117,14 @@ bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistr
                                             "The connection string's Driver \"%1\" is a file path: "
                                             "name a driver registered with unixODBC instead.")
                     .arg(driver));
-        if (registeredName(registry.drivers, driver, &library).isNull())
+        const QString registered = registeredName(registry.drivers, driver, &library);
+        if (registered.isNull())
             return refuse(
                 QCoreApplication::translate("SqlConnection",
                                             "The connection string's Driver \"%1\" is not an ODBC "
                                             "driver registered with unixODBC.")
                     .arg(driver));
+        driver = registered;
     }
     const QString dsn = ConnectionValue(pairs, QStringLiteral("DSN"));
     QString database = ConnectionValue(pairs, QStringLiteral("Database"));

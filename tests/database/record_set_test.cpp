@@ -28,9 +28,11 @@ constexpr int kStatementSeconds = 2;
 const bool theStatementLimitSet =
     qputenv("TAVELLE_STATEMENT_SECONDS", QByteArray::number(kStatementSeconds));
 
-// A statement that never ends by itself: the rows of an endless recursion.
-const char kEndless[] = "SELECT COUNT(*) AS N FROM (WITH RECURSIVE c AS (SELECT 1 AS x UNION "
-                        "ALL SELECT x + 1 FROM c) SELECT x FROM c)";
+// A statement that never ends by itself: the stock compared with the count of
+// an endless recursion.
+const char kEndless[] = "SELECT * FROM [Stock] WHERE [ID] > (SELECT COUNT(*) FROM (WITH "
+                        "RECURSIVE c AS (SELECT 1 AS x UNION ALL SELECT x + 1 FROM c) SELECT x "
+                        "FROM c) AS e)";
 
 QString env(const char* name)
 {
