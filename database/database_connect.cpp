@@ -20,13 +20,8 @@
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlField>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -92,40 +87,6 @@ Opened openPostgres(const QVector<ConnectionPair>& pairs, bool readOnly)
     return o;
 }
 
-// The type word a staged column of an ODBC driver's field gets, and its value
-// as staged (dates as ISO text).
-QString odbcTypeWord(const QMetaType& type)
-{
-    switch (type.id()) {
-    case QMetaType::Bool:
-        return QStringLiteral("Bit");
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QStringLiteral("Long");
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QStringLiteral("Double");
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return QStringLiteral("DateTime");
-    default:
-        return QStringLiteral("Text");
-    }
-}
-
-QVariant odbcStagedValue(const QVariant& v)
-{
-    if (v.isNull())
-        return QVariant();
-    if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return v;
-}
-
 // An ODBC driver that reads a local file (MDBTools and the like) runs only in
 // the reading process, bounded in time and memory: there every table of the
 // connection is read into the staged copy the link then queries.
@@ -136,65 +97,21 @@ public:
 
     bool Read(const ConnectionSource& source, StagingSink& sink, QString* error) override
     {
-        // The Qt driver and the driver manager are loaded here; the file
-        // driver itself only when the child connects.
-        const QString name = SqlConnection::NewName();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
-            db.setDatabaseName(m_connection);
-            db.setConnectOptions(QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY"));
-        }
+        // The driver manager is loaded here; the driver itself only in the
+        // reading process, when it connects.
+        if (!LoadOdbcFunctions(error))
+            return false;
         const QString shown = source.file;
-        const bool ok = ReadInReadingProcess(
+        const QString connection = m_connection;
+        return ReadInReadingProcess(
             shown,
-            [&name, &shown](StagingSink& frames, QString* why) {
-                QSqlDatabase db = QSqlDatabase::database(name, false);
-                if (db.open())
-                    return readTables(db, frames, why);
-                *why = QCoreApplication::translate("LinkServices", "%1 cannot be read: %2")
-                           .arg(shown, db.lastError().text());
-                return false;
+            [&shown, &connection](StagingSink& frames, QString* why) {
+                return ReadOdbcTables(connection, shown, frames, why);
             },
             sink, error);
-        QSqlDatabase::removeDatabase(name);
-        return ok;
     }
 
 private:
-    static bool readTables(QSqlDatabase& db, StagingSink& frames, QString* why)
-    {
-        for (const QString& table : db.tables(QSql::Tables)) {
-            QSqlQuery q(db);
-            q.setForwardOnly(true);
-            if (!q.exec(QStringLiteral("SELECT * FROM ") +
-                        db.driver()->escapeIdentifier(table, QSqlDriver::TableName))) {
-                *why = q.lastError().text();
-                return false;
-            }
-            const QSqlRecord record = q.record();
-            QVector<StagedColumn> columns;
-            for (int i = 0; i < record.count(); ++i)
-                columns.push_back({record.fieldName(i), odbcTypeWord(record.field(i).metaType())});
-            if (columns.isEmpty())
-                continue;
-            if (!frames.BeginTable(table, columns, why))
-                return false;
-            QVariantList row;
-            while (q.next()) {
-                row.clear();
-                for (int i = 0; i < columns.size(); ++i)
-                    row << odbcStagedValue(q.value(i));
-                if (!frames.AddRow(row, why))
-                    return false;
-            }
-            if (q.lastError().isValid()) {
-                *why = q.lastError().text();
-                return false;
-            }
-        }
-        return true;
-    }
-
     QString m_connection;
 };
 

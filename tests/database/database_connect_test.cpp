@@ -431,6 +431,53 @@ TEST(ConnectionString, OnlyServerDriversRunInTheProgram)
     }
 }
 
+// The MDBTools ODBC driver reads a local file and is not safe against damaged
+// ones: a string naming it is read in the reading process into a private
+// copy, and a file that crashes the driver is an error naming the file, the
+// program going on. Runs where odbc-mdbtools is installed.
+TEST_F(ConnectTest, AFileDriverRunsOnlyInTheReadingProcess)
+{
+    QString library;
+    for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs))
+        if (QFileInfo::exists(QStringLiteral("/usr/lib/%1/odbc/libmdbodbc.so").arg(dir)))
+            library = QStringLiteral("/usr/lib/%1/odbc/libmdbodbc.so").arg(dir);
+    if (library.isEmpty() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the MDBTools ODBC driver (odbc-mdbtools) is not installed";
+    const QByteArray sysIni = qgetenv("ODBCSYSINI");
+    testing_support::writeFile(folder + QStringLiteral("/odbcinst.ini"),
+                               QStringLiteral("[MDBTools]\nDriver=%1\n").arg(library).toUtf8());
+    testing_support::writeFile(folder + QStringLiteral("/odbc.ini"), QByteArray());
+    qputenv("ODBCSYSINI", QFile::encodeName(folder));
+    for (const char* name : {"stock.mdb", "libmdb_crash.mdb"})
+        ASSERT_TRUE(QFile::copy(
+            testing_support::fixture(QStringLiteral("file_sources/") + QLatin1String(name)),
+            folder + QLatin1Char('/') + QLatin1String(name)));
+    const auto before = snapshot(folder);
+    link.SetFileType(DBFILE_OLEDB);
+
+    const QString sound = folder + QStringLiteral("/stock.mdb");
+    ASSERT_TRUE(link.Connect(QStringLiteral("Driver=MDBTools;DBQ=%1").arg(sound), true))
+        << dialogs.errors.join(' ').toStdString();
+    SqlConnection* c = SqlConnectionOf(link);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Database().driverName(), QStringLiteral("QSQLITE"));
+    EXPECT_FALSE(c->StagingFolder().isEmpty());
+    EXPECT_TRUE(tables().contains(QStringLiteral("Stock"))) << tables().join(' ').toStdString();
+    link.Close();
+
+    dialogs.errors.clear();
+    const QString crash = folder + QStringLiteral("/libmdb_crash.mdb");
+    EXPECT_FALSE(link.Connect(QStringLiteral("Driver=MDBTools;DBQ=%1").arg(crash), true));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(crash)) << dialogs.errors[0].toStdString();
+    link.Close();
+    EXPECT_EQ(snapshot(folder), before);
+    if (sysIni.isNull())
+        qunsetenv("ODBCSYSINI");
+    else
+        qputenv("ODBCSYSINI", sysIni);
+}
+
 // A read-only link leaves a database in WAL mode as it is, makes no side file
 // beside it and never changes its journal mode; a side file that is no
 // regular file (a pipe SQLite would wait on) refuses the database.
