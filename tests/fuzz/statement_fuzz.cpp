@@ -101,7 +101,7 @@ void translateAndCheck(const QString& text, const tagSQLFORMAT& f, bool datesAsT
         if (inName || marks != out.values.size())
             std::abort();
         checkCalls(out.sql);
-    } else if (error.isEmpty()) {
+    } else if (error->isEmpty()) {
         std::abort();
     }
 }
