@@ -572,8 +572,9 @@ bool CSignData::OnOpenDocument(const QString& path)
 {
     theLoadStatus = 0;
     // Only a regular file: a named pipe or device in its place would block
-    // the window or never end.
-    QFile file;
+    // the window or never end. The name stays with the file: the label's
+    // folder is read from it.
+    QFile file(path);
     QString why;
     if (!platform::OpenRegularFile(&file, path, &why)) {
         // Nothing was reset: the label open before stays, shown whole as
@@ -754,7 +755,7 @@ bool CLabelCopy::Read(const QString& path)
 {
     d.reset();
     m_path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    QFile file;
+    QFile file(path);
     QString why;
     if (!platform::OpenRegularFile(&file, path, &why)) {
         platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotOpen),
