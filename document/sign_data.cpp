@@ -57,6 +57,19 @@ constexpr int kObjectUnreadable = 63442;    // its embedded object cannot be rea
 // The folder of the archive's file with a trailing separator (for a file
 // being saved, the folder of the file it replaces); empty for an archive in
 // memory.
+// A label file opened through its checked descriptor, which keeps its name:
+// Qt's file opened from a descriptor has none, and the label's folder is
+// read from it.
+class LabelFile : public QFile
+{
+public:
+    explicit LabelFile(const QString& path) : m_path(path) {}
+    QString fileName() const override { return m_path; }
+
+private:
+    QString m_path;
+};
+
 QString folderOf(const platform::Archive& ar)
 {
     QString name;
@@ -572,9 +585,8 @@ bool CSignData::OnOpenDocument(const QString& path)
 {
     theLoadStatus = 0;
     // Only a regular file: a named pipe or device in its place would block
-    // the window or never end. The name stays with the file: the label's
-    // folder is read from it.
-    QFile file(path);
+    // the window or never end.
+    LabelFile file(path);
     QString why;
     if (!platform::OpenRegularFile(&file, path, &why)) {
         // Nothing was reset: the label open before stays, shown whole as
@@ -755,7 +767,7 @@ bool CLabelCopy::Read(const QString& path)
 {
     d.reset();
     m_path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    QFile file(path);
+    LabelFile file(path);
     QString why;
     if (!platform::OpenRegularFile(&file, path, &why)) {
         platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotOpen),
