@@ -320,10 +320,10 @@ private:
     bool m_connected = false;
 };
 
-// One value of the current row as text; null when the column is null. At
-// most kMaxValueBytes are kept.
+// The most of one value that is kept.
 constexpr qsizetype kMaxOdbcValueBytes = qsizetype(1) << 20;
 
+// One value of the current row as text; null when the column is null.
 QVariant odbcText(const UnixOdbc& odbc, SQLHSTMT stmt, SQLUSMALLINT column)
 {
     QByteArray value;
