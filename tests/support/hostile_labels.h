@@ -130,6 +130,11 @@ inline std::vector<Hostile> table()
         // Files larger than their reader's limit, refused unread.
         {QStringLiteral("hostile_huge_text.lab"), QStringLiteral("huge.csv is too large"), false},
         {QStringLiteral("hostile_huge_xlsx.lab"), QStringLiteral("huge.xlsx is too large"), false},
+        // A pipe or device as a picture is named as what it is.
+        {QStringLiteral("hostile_picture_fifo.lab"), QStringLiteral("fifo.png is not a file"),
+         false},
+        {QStringLiteral("hostile_picture_device.lab"), QStringLiteral("zero.png is not a file"),
+         false},
     };
     for (const Hostile& h : more)
         if (!h.viaMdbDriver || !odbcDriver("libmdbodbc.so").isEmpty())
@@ -185,6 +190,10 @@ public:
                 QFile::encodeName(labels + QStringLiteral("/items.sqlite-journal")).constData(),
                 0600),
             0);
+        // A named pipe and an endless device as pictures.
+        ASSERT_EQ(
+            ::mkfifo(QFile::encodeName(labels + QStringLiteral("/fifo.png")).constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), labels + QStringLiteral("/zero.png")));
         // Sparse files over the text and workbook readers' limits.
         for (const auto& [name, size] :
              {QPair<const char*, qint64>{"huge.csv", qint64(3) << 30},
