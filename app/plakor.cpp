@@ -61,6 +61,8 @@ constexpr int kPriceFormatTitle = 63040; // "Price Format"
 // How long the exit waits for the other label program to finish writing the
 // shared files.
 constexpr int kSharedFilesWaitMs = 5000;
+// How long a command-line print may take to end after a termination signal.
+constexpr int kHeadlessEndSeconds = 3;
 
 const QString kRecentSection = QStringLiteral("Recent File List");
 
@@ -335,6 +337,8 @@ bool CPlakor::readCommandLine(const QStringList& arguments)
     m_headless.reset();
     if (m_cmdInfo.IsPrintCommand()) {
         m_headless = std::make_unique<HeadlessRun>();
+        // Whatever the run waits in, a termination signal ends it.
+        platform::EndWithinSecondsOfSignal(kHeadlessEndSeconds);
         // Nothing to load the stores for when there is nothing to print.
         if (!QFileInfo::exists(m_cmdInfo.m_strFileName)) {
             m_nExitCode = PrintFromCommandLine(m_cmdInfo, *std::make_unique<CSignData>());
@@ -648,6 +652,9 @@ int CPlakor::ExitInstance()
     m_printLog.reset();
     // The program's socket goes in every case.
     m_instance.reset();
+    // A command-line print ended by a signal says so in its status.
+    if (const int signo = platform::TerminationSignal(); m_headless && signo)
+        m_nExitCode = 128 + signo;
     m_headless.reset();
     return m_nExitCode;
 }

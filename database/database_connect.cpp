@@ -8,6 +8,7 @@
 #include "link_services.h"
 #include "odbc_sources.h"
 #include "option_list_link.h"
+#include "reading_process.h"
 #include "schema_ini.h"
 #include "source_notes.h"
 #include "source_reader.h"
@@ -86,6 +87,58 @@ Opened openPostgres(const QVector<ConnectionPair>& pairs, bool readOnly)
     return o;
 }
 
+// An ODBC driver that reads a local file (MDBTools and the like) runs only in
+// the reading process, bounded in time and memory: there every table of the
+// connection is read into the staged copy the link then queries.
+class OdbcFileReader : public SourceFileReader
+{
+public:
+    explicit OdbcFileReader(const QString& connection) : m_connection(connection) {}
+
+    bool Read(const ConnectionSource& source, StagingSink& sink, QString* error) override
+    {
+        // The driver manager is loaded here; the driver itself only in the
+        // reading process, when it connects.
+        if (!LoadOdbcFunctions(error))
+            return false;
+        const QString shown = source.file;
+        const QString connection = m_connection;
+        return ReadInReadingProcess(
+            shown,
+            [&shown, &connection](StagingSink& frames, QString* why) {
+                return ReadOdbcTables(connection, shown, frames, why);
+            },
+            sink, error);
+    }
+
+private:
+    QString m_connection;
+};
+
+Opened openOdbcFileDriver(const QString& connection, const QVector<ConnectionPair>& pairs,
+                          const QString& driver)
+{
+    // What the messages name: the driver's file, else the driver.
+    QString shown;
+    for (const char* key : {"DBQ", "Database", "DSN"})
+        if (shown.isEmpty())
+            shown = ConnectionValue(pairs, QLatin1String(key));
+    if (shown.isEmpty())
+        shown = driver;
+    ConnectionSource source;
+    source.reader = SourceReaderKind::Connection;
+    source.dataSource = connection;
+    source.file = shown;
+    OdbcFileReader reader(connection);
+    auto staging = std::make_unique<StagingArea>();
+    Opened o;
+    if (!staging->Import(reader, source, &o.error))
+        return o;
+    const QString staged = staging->DatabaseFile();
+    o.connection = OpenSqliteFile(staged, true, std::move(staging), &o.error);
+    return o;
+}
+
 Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
@@ -97,19 +150,21 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
     });
     QString error;
     QString sqliteFile;
+    QString fileDriver;
     // A label's string reaches the driver manager only when it names what
     // is registered and nothing that loads or makes a file.
-    if (!CheckOdbcConnection(pairs, OdbcRegistry::System(), &error, &sqliteFile))
+    if (!CheckOdbcConnection(pairs, OdbcRegistry::System(), &error, &sqliteFile, &fileDriver))
         return failed(error);
     // The SQLite driver's file is opened by Qt's own SQLite driver, which
-    // loads no extension and creates no file.
+    // loads no extension and creates no file; read-only, since a label's
+    // store is only ever the file beside it.
     if (!sqliteFile.isEmpty()) {
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
             return failed(QCoreApplication::translate("LinkServices",
                                                       "The Qt SQLite driver is not installed."),
                           QStringLiteral("QSQLITE"));
         Opened o;
-        o.connection = OpenSqliteFile(sqliteFile, readOnly, nullptr, &o.error);
+        o.connection = OpenSqliteFile(sqliteFile, true, nullptr, &o.error);
         return o;
     }
     const QString joined = ComposeConnectionString(pairs, &error);
@@ -140,6 +195,9 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
         if (!rest.isEmpty())
             given += QLatin1Char(';') + ComposeConnectionString(rest, nullptr);
     }
+    // A driver of local files never runs in the program, and writes nothing.
+    if (!fileDriver.isEmpty())
+        return openOdbcFileDriver(given, pairs, fileDriver);
     Opened o;
     o.connection = OpenOdbc(given, readOnly, &o.error);
     return o;

@@ -24,7 +24,6 @@ namespace {
 constexpr int kLinkNotRecreated = 63063;
 constexpr int kStoreNotReopened = 63064;
 constexpr int kViewNameClash = 63206;
-constexpr int kStoreOutsideFolder = 63470;
 
 DatabaseLinkServices theDefaultServices;
 DatabaseLinkServices* theServices = &theDefaultServices;
@@ -604,17 +603,19 @@ void CDatabaseLink::reconnectAfterLoad(const QString& table)
     bool ok = false;
     if (JetPresent && services.CanConnect()) {
         const bool store = LinkType == LINK_DATA_STORE && FileTypeId() != DBFILE_OLEDB;
-        // A store is opened for writing and changed at once: one the label
-        // names outside its own folder only when the user agrees.
+        // A store is opened for writing: only the label's own, beside it. Any
+        // other file a label names (another program's database) is never
+        // opened as one; the label loads without its store.
         if (store && !storeInLabelFolder()) {
-            const QString text = platform::FormatString(
-                platform::StringTable::text(kStoreOutsideFolder), {GetDisplayPath()});
-            if (platform::ShowMessageText(text, platform::MB_YESNO | platform::MB_ICONWARNING) !=
-                platform::IDYES) {
-                Close();
-                theLoadStatus = 2;
-                return;
-            }
+            const QString text =
+                QCoreApplication::translate("CDatabaseLink",
+                                            "The data store %1 is not beside the label: it is "
+                                            "not opened, and the label is loaded without it.")
+                    .arg(GetDisplayPath());
+            platform::ShowMessageText(text, platform::MB_OK | platform::MB_ICONWARNING);
+            Close();
+            theLoadStatus = 2;
+            return;
         }
         if (FileTypeId() != DBFILE_OLEDB)
             locateMissingFile();

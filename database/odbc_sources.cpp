@@ -3,7 +3,10 @@
 #include "platform/library_sonames.h"
 #include "platform/loaded_library.h"
 
+#include "text_source.h"
+
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <QPair>
 
@@ -22,9 +25,21 @@ struct UnixOdbc
     decltype(&::SQLFreeHandle) SQLFreeHandle;
     decltype(&::SQLDataSources) SQLDataSources;
     decltype(&::SQLDrivers) SQLDrivers;
+    // Reading a source's tables.
+    decltype(&::SQLSetConnectAttr) SQLSetConnectAttr;
+    decltype(&::SQLDriverConnect) SQLDriverConnect;
+    decltype(&::SQLDisconnect) SQLDisconnect;
+    decltype(&::SQLTables) SQLTables;
+    decltype(&::SQLFetch) SQLFetch;
+    decltype(&::SQLGetData) SQLGetData;
+    decltype(&::SQLExecDirect) SQLExecDirect;
+    decltype(&::SQLNumResultCols) SQLNumResultCols;
+    decltype(&::SQLDescribeCol) SQLDescribeCol;
+    decltype(&::SQLGetDiagRec) SQLGetDiagRec;
+    decltype(&::SQLGetInfo) SQLGetInfo;
 };
 
-const UnixOdbc* unixOdbc()
+const UnixOdbc* unixOdbc(QString* error = nullptr)
 {
     static const platform::LibraryFunctions<UnixOdbc> functions(
         library_sonames::kUnixOdbc, [](platform::LoadedLibrary& library, UnixOdbc& f) {
@@ -33,8 +48,19 @@ const UnixOdbc* unixOdbc()
             TAVELLE_RESOLVE(library, f, SQLFreeHandle);
             TAVELLE_RESOLVE(library, f, SQLDataSources);
             TAVELLE_RESOLVE(library, f, SQLDrivers);
+            TAVELLE_RESOLVE(library, f, SQLSetConnectAttr);
+            TAVELLE_RESOLVE(library, f, SQLDriverConnect);
+            TAVELLE_RESOLVE(library, f, SQLDisconnect);
+            TAVELLE_RESOLVE(library, f, SQLTables);
+            TAVELLE_RESOLVE(library, f, SQLFetch);
+            TAVELLE_RESOLVE(library, f, SQLGetData);
+            TAVELLE_RESOLVE(library, f, SQLExecDirect);
+            TAVELLE_RESOLVE(library, f, SQLNumResultCols);
+            TAVELLE_RESOLVE(library, f, SQLDescribeCol);
+            TAVELLE_RESOLVE(library, f, SQLGetDiagRec);
+            TAVELLE_RESOLVE(library, f, SQLGetInfo);
         });
-    return functions.get(nullptr);
+    return functions.get(error);
 }
 
 // SQLDataSources or SQLDrivers, which take the same arguments.
@@ -172,4 +198,241 @@ OdbcRegistry OdbcRegistry::System()
             registry.dataSourceDatabases.insert(name, database);
     }
     return registry;
+}
+
+namespace {
+
+// The type word a staged column gets for an ODBC column type.
+QString odbcColumnType(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_BIT:
+        return QStringLiteral("Bit");
+    case SQL_TINYINT:
+        return QStringLiteral("Byte");
+    case SQL_SMALLINT:
+        return QStringLiteral("Short");
+    case SQL_INTEGER:
+        return QStringLiteral("Long");
+    case SQL_BIGINT:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+        return QStringLiteral("Double");
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_DATE:
+    case SQL_TIMESTAMP:
+        return QStringLiteral("DateTime");
+    case SQL_LONGVARCHAR:
+    case SQL_WLONGVARCHAR:
+        return QStringLiteral("Memo");
+    default:
+        return QStringLiteral("Text");
+    }
+}
+
+bool odbcBinary(SQLSMALLINT type)
+{
+    return type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY;
+}
+
+// The handles of one reading, freed on every path.
+class OdbcReading
+{
+public:
+    explicit OdbcReading(const UnixOdbc& odbc) : m_odbc(odbc), m_env(odbc) {}
+    ~OdbcReading()
+    {
+        freeStatement();
+        if (m_dbc != SQL_NULL_HDBC) {
+            if (m_connected)
+                m_odbc.SQLDisconnect(m_dbc);
+            m_odbc.SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        }
+    }
+    OdbcReading(const OdbcReading&) = delete;
+    OdbcReading& operator=(const OdbcReading&) = delete;
+
+    bool Connect(const QByteArray& connection)
+    {
+        if (m_env.handle() == SQL_NULL_HENV ||
+            !SQL_SUCCEEDED(m_odbc.SQLAllocHandle(SQL_HANDLE_DBC, m_env.handle(), &m_dbc))) {
+            m_dbc = SQL_NULL_HDBC;
+            return false;
+        }
+        m_odbc.SQLSetConnectAttr(m_dbc, SQL_ATTR_ACCESS_MODE,
+                                 reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+        QByteArray text = connection;
+        m_connected = SQL_SUCCEEDED(m_odbc.SQLDriverConnect(
+            m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQLSMALLINT(text.size()),
+            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+        return m_connected;
+    }
+    SQLHSTMT Statement()
+    {
+        freeStatement();
+        if (!SQL_SUCCEEDED(m_odbc.SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &m_stmt)))
+            m_stmt = SQL_NULL_HSTMT;
+        return m_stmt;
+    }
+    // The driver's first diagnostic of the statement, else of the connection.
+    QString Diagnostic() const
+    {
+        SQLCHAR state[6] = {};
+        SQLCHAR text[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        const bool onStatement = m_stmt != SQL_NULL_HSTMT;
+        if (SQL_SUCCEEDED(
+                m_odbc.SQLGetDiagRec(SQLSMALLINT(onStatement ? SQL_HANDLE_STMT : SQL_HANDLE_DBC),
+                                     onStatement ? m_stmt : m_dbc, 1, state, &native, text,
+                                     SQLSMALLINT(sizeof text), &length)))
+            return QString::fromUtf8(reinterpret_cast<const char*>(text),
+                                     qMin<qsizetype>(length, sizeof text - 1));
+        return QString();
+    }
+    QString IdentifierQuote() const
+    {
+        char quote[8] = {};
+        SQLSMALLINT length = 0;
+        if (SQL_SUCCEEDED(m_odbc.SQLGetInfo(m_dbc, SQL_IDENTIFIER_QUOTE_CHAR, quote,
+                                            SQLSMALLINT(sizeof quote), &length)) &&
+            length == 1 && quote[0] != ' ')
+            return QString(QLatin1Char(quote[0]));
+        return QString();
+    }
+
+private:
+    void freeStatement()
+    {
+        if (m_stmt != SQL_NULL_HSTMT)
+            m_odbc.SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+        m_stmt = SQL_NULL_HSTMT;
+    }
+
+    const UnixOdbc& m_odbc;
+    OdbcEnvironment m_env;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    bool m_connected = false;
+};
+
+// The most of one value that is kept.
+constexpr qsizetype kMaxOdbcValueBytes = qsizetype(1) << 20;
+
+// One value of the current row as text; null when the column is null.
+QVariant odbcText(const UnixOdbc& odbc, SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    QByteArray value;
+    char chunk[4096];
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN r =
+            odbc.SQLGetData(stmt, column, SQL_C_CHAR, chunk, SQLLEN(sizeof chunk), &indicator);
+        if (r == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(r))
+            return QVariant();
+        if (indicator == SQL_NULL_DATA)
+            return QVariant();
+        const qsizetype got = indicator == SQL_NO_TOTAL || indicator >= SQLLEN(sizeof chunk)
+                                  ? qsizetype(sizeof chunk - 1)
+                                  : qsizetype(indicator);
+        if (value.size() < kMaxOdbcValueBytes)
+            value.append(chunk, qMin(got, kMaxOdbcValueBytes - value.size()));
+        if (r == SQL_SUCCESS)
+            break;
+    }
+    return QString::fromUtf8(value);
+}
+
+} // namespace
+
+bool LoadOdbcFunctions(QString* error)
+{
+    return unixOdbc(error) != nullptr;
+}
+
+bool ReadOdbcTables(const QString& connection, const QString& shown, StagingSink& sink,
+                    QString* error)
+{
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = QCoreApplication::translate("LinkServices", "%1 cannot be read: %2")
+                         .arg(shown, why);
+        return false;
+    };
+    const UnixOdbc* odbc = unixOdbc(error);
+    if (!odbc)
+        return false;
+    OdbcReading reading(*odbc);
+    if (!reading.Connect(connection.toUtf8()))
+        return fail(reading.Diagnostic());
+    const QString quote = reading.IdentifierQuote();
+    QStringList tables;
+    {
+        SQLHSTMT stmt = reading.Statement();
+        SQLCHAR type[] = "TABLE";
+        if (stmt == SQL_NULL_HSTMT || !SQL_SUCCEEDED(odbc->SQLTables(stmt, nullptr, 0, nullptr, 0,
+                                                                     nullptr, 0, type, SQL_NTS)))
+            return fail(reading.Diagnostic());
+        while (SQL_SUCCEEDED(odbc->SQLFetch(stmt))) {
+            const QString name = odbcText(*odbc, stmt, 3).toString();
+            // Access's own catalogue tables are no data.
+            if (!name.isEmpty() && !name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
+                tables << name;
+        }
+    }
+    for (const QString& table : std::as_const(tables)) {
+        SQLHSTMT stmt = reading.Statement();
+        QString quoted = table;
+        if (!quote.isEmpty())
+            quoted = quote + QString(table).replace(quote, quote + quote) + quote;
+        QByteArray sql = (QStringLiteral("SELECT * FROM ") + quoted).toUtf8();
+        SQLSMALLINT count = 0;
+        if (stmt == SQL_NULL_HSTMT ||
+            !SQL_SUCCEEDED(odbc->SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(sql.data()),
+                                               SQLINTEGER(sql.size()))) ||
+            !SQL_SUCCEEDED(odbc->SQLNumResultCols(stmt, &count)))
+            return fail(reading.Diagnostic());
+        QVector<StagedColumn> columns;
+        QVector<bool> binary;
+        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(qMax<SQLSMALLINT>(count, 0)); ++c) {
+            SQLCHAR name[512] = {};
+            SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            if (!SQL_SUCCEEDED(odbc->SQLDescribeCol(stmt, c, name, SQLSMALLINT(sizeof name),
+                                                    &length, &type, &size, &digits, &nullable)))
+                return fail(reading.Diagnostic());
+            columns.push_back({QString::fromUtf8(reinterpret_cast<const char*>(name),
+                                                 qMin<qsizetype>(length, sizeof name - 1)),
+                               odbcColumnType(type)});
+            binary.push_back(odbcBinary(type));
+        }
+        if (columns.isEmpty())
+            continue;
+        if (!sink.BeginTable(table, columns, error))
+            return false;
+        QVariantList row;
+        SQLRETURN fetched;
+        while (SQL_SUCCEEDED(fetched = odbc->SQLFetch(stmt))) {
+            row.clear();
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                const QVariant text =
+                    binary[c] ? QVariant() : odbcText(*odbc, stmt, SQLUSMALLINT(c + 1));
+                row << (text.isNull() || columns[c].type == QLatin1String("Text") ||
+                                columns[c].type == QLatin1String("Memo")
+                            ? text
+                            : ConvertTextValue(text.toString(), columns[c].type));
+            }
+            if (!sink.AddRow(row, error))
+                return false;
+        }
+        if (fetched != SQL_NO_DATA)
+            return fail(reading.Diagnostic());
+    }
+    return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source_reader.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -22,3 +24,16 @@ struct OdbcRegistry
     // The driver manager's lists as they stand now.
     static OdbcRegistry System();
 };
+
+// Loads unixODBC's functions (in the program, before a reading process
+// starts); false with the reason when it is not installed.
+bool LoadOdbcFunctions(QString* error);
+
+// Reads every table of an ODBC connection string's source (the driver
+// manager's own functions, the driver asked for read-only access) into sink:
+// columns typed by their ODBC types, values read as text and converted,
+// binary values null, Access's MSys tables left out. Meant for the reading
+// process, where the driver is loaded. False with "<shown> cannot be read:"
+// and the driver's diagnostic.
+bool ReadOdbcTables(const QString& connection, const QString& shown, StagingSink& sink,
+                    QString* error);

@@ -1,7 +1,9 @@
 #include "reading_process.h"
 
 #include "platform/byte_order.h"
+#include "platform/termination.h"
 #include "reader_error.h"
+#include "statement_limit.h"
 
 #include <QCoreApplication>
 #include <QMetaType>
@@ -16,6 +18,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,9 +36,8 @@ namespace {
 
 using reader_error::fail;
 
-// How long a file may take to read, how much memory the reading may add to
-// what the program already holds, and how much the reply may hold.
-constexpr int kReadSeconds = 60;
+// How much memory the reading may add to what the program already holds, and
+// how much the reply may hold. How long it may take is a statement's limit.
 constexpr unsigned long long kReadMemory = 1ull << 30;
 constexpr qsizetype kMaxReply = qsizetype(256) << 20;
 
@@ -72,7 +74,7 @@ constexpr char Text = 's';
     return pages * unsigned(::sysconf(_SC_PAGESIZE));
 }
 
-void limitChild()
+void limitChild(int seconds)
 {
     // A crash leaves no core file; a child the parent gave up on ends.
     const struct rlimit noCore = {0, 0};
@@ -84,7 +86,10 @@ void limitChild()
     ::setrlimit(RLIMIT_AS, &memory);
 #endif
     std::signal(SIGPIPE, SIG_DFL);
-    ::alarm(kReadSeconds + 5);
+    // A program ended at once (a termination signal's alarm) takes its
+    // reading with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::alarm(unsigned(seconds) + 5);
 }
 
 void putLe32(QByteArray& out, quint32 v)
@@ -159,6 +164,8 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
         return fail(QCoreApplication::translate("ReadingProcess", "Cannot read %1: %2")
                         .arg(path, QString::fromLocal8Bit(std::strerror(errno))),
                     error);
+    // Read before the child is made: it only makes system calls.
+    const int seconds = StatementSeconds();
     const pid_t child = ::fork();
     if (child < 0) {
         const int err = errno;
@@ -174,7 +181,7 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
         int code = 1;
         try {
             ::close(fds[0]);
-            limitChild();
+            limitChild(seconds);
             code = body(fds[1]);
         } catch (...) {
             code = 1;
@@ -183,15 +190,21 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
     }
     ::close(fds[1]);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kReadSeconds);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     bool timedOut = false;
     bool tooLarge = false;
+    bool stopped = false;
     char chunk[65536];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timedOut = true;
+            break;
+        }
+        // A termination signal interrupts the wait, and ends the reading.
+        if (platform::TerminationSignal()) {
+            stopped = true;
             break;
         }
         pollfd p = {fds[0], POLLIN, 0};
@@ -214,7 +227,7 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
         reply->append(chunk, n);
     }
     ::close(fds[0]);
-    if (timedOut || tooLarge)
+    if (timedOut || tooLarge || stopped)
         ::kill(child, SIGKILL);
     int status = 0;
     pid_t waited;
@@ -222,6 +235,12 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
         waited = ::waitpid(child, &status, 0);
     while (waited < 0 && errno == EINTR);
 
+    if (stopped)
+        return fail(QCoreApplication::translate("ReadingProcess",
+                                                "The reading of %1 was ended by signal %2.")
+                        .arg(path)
+                        .arg(platform::TerminationSignal()),
+                    error);
     if (timedOut)
         return fail(QCoreApplication::translate("ReadingProcess", "%1 could not be read in time.")
                         .arg(path),

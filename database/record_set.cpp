@@ -6,6 +6,7 @@
 #include "database_dialogs.h"
 #include "sql_connection.h"
 #include "sql_statement.h"
+#include "statement_limit.h"
 
 #include "platform/wait_cursor.h"
 
@@ -147,6 +148,9 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
     }
     bool ok = false;
     {
+        // Every statement ends: at the limit, while it runs or while its
+        // rows are read.
+        StatementLimit limit(db);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (q.prepare(sql.sql)) {
@@ -159,7 +163,7 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
             *error =
                 QCoreApplication::translate("CDatabaseLink", "The statement returned no records.");
         } else if (!ok) {
-            *error = q.lastError().text();
+            *error = limit.Expired(q.lastError()) ? StatementTimeText() : q.lastError().text();
         }
         if (ok) {
             rs->fields.clear();
@@ -181,9 +185,15 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
                 if (first)
                     rowids.append(q.value(0).toLongLong());
             }
-            rs->Reset(std::move(rows));
-            rs->rowids = std::move(rowids);
-            rs->rowidName = rowid;
+            // A statement that fails while its rows are read gives no rows.
+            if (limit.Expired(q.lastError()) || q.lastError().isValid()) {
+                ok = false;
+                *error = limit.Expired(q.lastError()) ? StatementTimeText() : q.lastError().text();
+            } else {
+                rs->Reset(std::move(rows));
+                rs->rowids = std::move(rowids);
+                rs->rowidName = rowid;
+            }
         }
     }
     if (postgres) {

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -72,11 +73,25 @@ bool isSqliteDriver(const QString& name, const QString& library)
 
 } // namespace
 
+bool IsServerOdbcDriver(const QString& library)
+{
+    // The drivers that only talk to a server over the network or a socket;
+    // known by their library, since a registration may take any name.
+    static const char* const servers[] = {"psqlodbca.so", "psqlodbcw.so"};
+    const QString file = QFileInfo(library).fileName();
+    for (const char* server : servers)
+        if (file.compare(QLatin1String(server), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistry& registry,
-                         QString* error, QString* sqliteFile)
+                         QString* error, QString* sqliteFile, QString* fileDriver)
 {
     if (sqliteFile)
         sqliteFile->clear();
+    if (fileDriver)
+        fileDriver->clear();
     const auto refuse = [error](const QString& text) {
         if (error)
             *error = text;
@@ -102,12 +117,14 @@ bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistr
                                             "The connection string's Driver \"%1\" is a file path: "
                                             "name a driver registered with unixODBC instead.")
                     .arg(driver));
-        if (registeredName(registry.drivers, driver, &library).isNull())
+        const QString registered = registeredName(registry.drivers, driver, &library);
+        if (registered.isNull())
             return refuse(
                 QCoreApplication::translate("SqlConnection",
                                             "The connection string's Driver \"%1\" is not an ODBC "
                                             "driver registered with unixODBC.")
                     .arg(driver));
+        driver = registered;
     }
     const QString dsn = ConnectionValue(pairs, QStringLiteral("DSN"));
     QString database = ConnectionValue(pairs, QStringLiteral("Database"));
@@ -127,8 +144,13 @@ bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistr
         if (database.isNull())
             database = registry.dataSourceDatabases.value(source);
     }
-    if (driver.isNull() || !isSqliteDriver(driver, library))
+    if (driver.isNull())
         return true;
+    if (!isSqliteDriver(driver, library)) {
+        if (fileDriver && !IsServerOdbcDriver(library))
+            *fileDriver = driver;
+        return true;
+    }
     // The SQLite driver creates the file it is given and lets statements
     // load extensions: an SQLite string names an existing regular file, which
     // is opened through Qt's own SQLite driver instead.
@@ -212,14 +234,39 @@ SqlConnection* SqlConnectionOf(const CDatabaseLink& link)
     return dynamic_cast<SqlConnection*>(link.connection());
 }
 
-std::unique_ptr<SqlConnection> OpenSqliteFile(const QString& file, bool readOnly,
-                                              std::unique_ptr<StagingArea> staging, QString* error)
+bool CheckSqliteSideFiles(const QString& file, QString* error)
 {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString side = file + QLatin1String(suffix);
+        struct stat st;
+        // Not followed: SQLite would write through a link to another file.
+        if (::lstat(QFile::encodeName(side).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (error)
+                *error = QCoreApplication::translate("platform::RegularFile", "%1 is not a file.")
+                             .arg(side);
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// An SQLite file through a URI: read-only ones immutable (no lock, no side
+// file, no journal looked at), unless the program writes the file through
+// another connection.
+std::unique_ptr<SqlConnection> openSqlite(const QString& file, bool readOnly, bool immutable,
+                                          std::unique_ptr<StagingArea> staging, QString* error)
+{
+    if (!CheckSqliteSideFiles(file, error))
+        return nullptr;
     const QString name = SqlConnection::NewName();
     auto connection = std::make_unique<SqlConnection>(name, std::move(staging));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     QUrl uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
-    uri.setQuery(readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"));
+    uri.setQuery(!readOnly   ? QStringLiteral("mode=rw")
+                 : immutable ? QStringLiteral("mode=ro&immutable=1")
+                             : QStringLiteral("mode=ro"));
     db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
     db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
                                   : QStringLiteral("QSQLITE_OPEN_URI"));
@@ -241,6 +288,14 @@ std::unique_ptr<SqlConnection> OpenSqliteFile(const QString& file, bool readOnly
     return connection;
 }
 
+} // namespace
+
+std::unique_ptr<SqlConnection> OpenSqliteFile(const QString& file, bool readOnly,
+                                              std::unique_ptr<StagingArea> staging, QString* error)
+{
+    return openSqlite(file, readOnly, readOnly, std::move(staging), error);
+}
+
 bool IsSqliteFile(const QString& file)
 {
     QFile f(file);
@@ -256,6 +311,8 @@ std::unique_ptr<SqlConnection> OpenSqliteStore(const QString& file, QString* err
             *error = text;
         return nullptr;
     };
+    if (!CheckSqliteSideFiles(file, error))
+        return nullptr;
     // Only a database is changed: any other file stays untouched.
     if (!IsSqliteFile(file))
         return fail(
@@ -293,7 +350,7 @@ std::unique_ptr<SqlConnection> OpenSqliteStore(const QString& file, QString* err
             return fail(text);
         }
     }
-    std::unique_ptr<SqlConnection> reader = OpenSqliteFile(file, true, nullptr, error);
+    std::unique_ptr<SqlConnection> reader = openSqlite(file, true, false, nullptr, error);
     if (!reader) {
         {
             QSqlDatabase w = QSqlDatabase::database(writerName, false);

@@ -96,8 +96,14 @@ private:
 // The connection of a link opened by Connect; nullptr when it has none.
 SqlConnection* SqlConnectionOf(const CDatabaseLink& link);
 
+// False with "... is not a file." when the file's -journal, -wal or -shm
+// exists and is not a regular file: SQLite would open it and wait on a pipe
+// or write through a link.
+bool CheckSqliteSideFiles(const QString& file, QString* error);
+
 // An SQLite file through a URI (the path percent-encoded) with mode=ro or
-// mode=rw, so that opening never creates a file.
+// mode=rw, so that opening never creates a file; read-only it is opened
+// immutable, so that no side file is made or read and no journal rolled back.
 std::unique_ptr<SqlConnection> OpenSqliteFile(const QString& file, bool readOnly,
                                               std::unique_ptr<StagingArea> staging, QString* error);
 
@@ -165,10 +171,19 @@ std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bo
 // regular file, which the driver would otherwise create. False with the
 // refusal naming the keyword. For an SQLite driver *sqliteFile gets that
 // file: the caller opens it through Qt's own SQLite driver, since the ODBC
-// driver lets statements load extensions. A string that names neither a
-// driver nor a data source is left to the connecting code.
+// driver lets statements load extensions. Any other driver that is not a
+// server's (IsServerOdbcDriver) reads local files and is not safe against
+// damaged ones: *fileDriver gets its name, and the caller runs it only in the
+// reading process. A string that names neither a driver nor a data source is
+// left to the connecting code.
 bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistry& registry,
-                         QString* error, QString* sqliteFile = nullptr);
+                         QString* error, QString* sqliteFile = nullptr,
+                         QString* fileDriver = nullptr);
+
+// Whether a registered driver's library (odbcinst.ini's Driver) is one that
+// only talks to a database server and may be loaded into the program: the
+// PostgreSQL driver's.
+bool IsServerOdbcDriver(const QString& library);
 
 // Opens an ODBC connection string (checked pairs); read-only asks the driver
 // for SQL_MODE_READ_ONLY.

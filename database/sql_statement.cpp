@@ -52,7 +52,9 @@ std::pair<char, char> delimitersOf(SqlPiece::Kind kind, const tagSQLFORMAT& form
 bool isRefusedCharacter(QChar c)
 {
     // Quotes, escapes and placeholders the driver would read on its own.
-    static const QString refused = QStringLiteral("\"'`?:$\\@");
+    // SQLite reads "[...]" and "`...`" as quoted names whatever delimiters
+    // the link sets: left bare, "[f](...)" would call f past the allow-list.
+    static const QString refused = QStringLiteral("\"'`[]?:$\\@");
     return refused.contains(c);
 }
 

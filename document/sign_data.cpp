@@ -15,6 +15,7 @@
 #include "model/undo.h"
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
+#include "platform/regular_file.h"
 #include "platform/wait_cursor.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
@@ -56,6 +57,19 @@ constexpr int kObjectUnreadable = 63442;    // its embedded object cannot be rea
 // The folder of the archive's file with a trailing separator (for a file
 // being saved, the folder of the file it replaces); empty for an archive in
 // memory.
+// A label file opened through its checked descriptor, which keeps its name:
+// Qt's file opened from a descriptor has none, and the label's folder is
+// read from it.
+class LabelFile : public QFile
+{
+public:
+    explicit LabelFile(const QString& path) : m_path(path) {}
+    QString fileName() const override { return m_path; }
+
+private:
+    QString m_path;
+};
+
 QString folderOf(const platform::Archive& ar)
 {
     QString name;
@@ -570,14 +584,16 @@ void CSignData::loadLabel(platform::Archive& ar)
 bool CSignData::OnOpenDocument(const QString& path)
 {
     theLoadStatus = 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Only a regular file: a named pipe or device in its place would block
+    // the window or never end.
+    LabelFile file(path);
+    QString why;
+    if (!platform::OpenRegularFile(&file, path, &why)) {
         // Nothing was reset: the label open before stays, shown whole as
         // after any failed load.
-        platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kCannotOpen),
-                                   {QDir::toNativeSeparators(path), file.errorString()}),
-            platform::MB_ICONERROR);
+        platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotOpen),
+                                                         {QDir::toNativeSeparators(path), why}),
+                                  platform::MB_ICONERROR);
         if (ShowWholeLabel)
             ShowWholeLabel();
         return false;
@@ -751,12 +767,12 @@ bool CLabelCopy::Read(const QString& path)
 {
     d.reset();
     m_path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kCannotOpen),
-                                   {QDir::toNativeSeparators(path), file.errorString()}),
-            platform::MB_ICONERROR);
+    LabelFile file(path);
+    QString why;
+    if (!platform::OpenRegularFile(&file, path, &why)) {
+        platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotOpen),
+                                                         {QDir::toNativeSeparators(path), why}),
+                                  platform::MB_ICONERROR);
         return false;
     }
     LabelValuesGuard values;

@@ -39,17 +39,27 @@ void plain(const char* text)
     platform::ShowMessageText(QString::fromLatin1(text), platform::MB_OK);
 }
 
-// Whether a file lies in folder or below it, links followed; never for an
-// empty folder.
+// Whether a file is the label's own data: in folder or in a plain sub-folder
+// of it, links followed; never for an empty folder. A folder whose name
+// begins with a dot is another program's (a browser's, a mail tool's, under
+// the home folder a label may be saved in): what lies below it is outside.
 bool inFolderTree(const QString& file, const QString& folder)
 {
     if (folder.isEmpty())
         return false;
-    const QString root = QFileInfo(folder).canonicalFilePath();
+    QString root = QFileInfo(folder).canonicalFilePath();
     const QString path = QFileInfo(file).canonicalFilePath();
     if (root.isEmpty() || path.isEmpty())
         return false;
-    return path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+    if (!root.endsWith(QLatin1Char('/')))
+        root += QLatin1Char('/');
+    if (!path.startsWith(root))
+        return false;
+    const QStringList folders = path.mid(root.size()).split(QLatin1Char('/'));
+    for (qsizetype i = 0; i + 1 < folders.size(); ++i)
+        if (folders[i].startsWith(QLatin1Char('.')))
+            return false;
+    return true;
 }
 
 // The prefix every file of a copy gets: the label's own folder.

@@ -43,8 +43,13 @@ QStringList ZipImportEngine::SafeParts(const QString& name)
 {
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     const QStringList parts = name.split(separators);
-    if (name.isEmpty() || name.contains(QChar(0)))
+    if (name.isEmpty())
         return {};
+    // Control characters (a NUL, line feeds, carriage returns, tabs) make
+    // names that break lists and scripts and that no user typed.
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return {};
     for (const QString& part : parts) {
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return {};

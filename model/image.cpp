@@ -12,6 +12,7 @@
 #include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "platform/messages.h"
+#include "platform/regular_file.h"
 #include "platform/stored_path.h"
 
 #include <QColor>
@@ -150,24 +151,24 @@ int Load(const QString& path, QImage& out)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
         return PictureNotFound;
-    // A FIFO or a device would block the run or never end.
+    // A FIFO or a device would block the run or never end: only a regular
+    // file is opened, and read through the descriptor checked.
     if (!info.isFile())
-        return PictureUnsupported;
-    if (info.size() > kMaxBytes)
+        return PictureNotAFile;
+    QImage image;
+    QFile file;
+    if (!platform::OpenRegularFile(&file, path, nullptr))
+        return PictureDeviceError;
+    if (file.size() > kMaxBytes)
         return PictureNoMemory;
     // The formats we read ourselves, by their signature.
-    QImage image;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return PictureDeviceError;
     if (picture_formats::Detect(file.peek(128)) != picture_formats::Format::None) {
         const QByteArray bytes = file.readAll();
         if (const int code = picture_formats::Read(bytes, image, kMaxBytes); code != PictureOk)
             return code;
         return normalise(image, out);
     }
-    file.close();
-    QImageReader reader(path);
+    QImageReader reader(&file);
     reader.setAllocationLimit(int(kMaxBytes / (1024 * 1024)));
     const QSize size = reader.size();
     if (size.isValid() && !fits(size.width(), size.height()))
@@ -331,6 +332,8 @@ QString PictureErrorText(int code, const QString& path)
     case -1:
     case -3:
         return StringTable::text(kInsufficientMemory);
+    case PictureNotAFile:
+        return QCoreApplication::translate("platform::RegularFile", "%1 is not a file.").arg(path);
     default:
         return QStringLiteral("%1 %2").arg(StringTable::text(kProcessingError)).arg(std::abs(code));
     }
@@ -956,8 +959,8 @@ void CImage::Serialize(platform::Archive& ar)
 void CImage::loadRecordTail()
 {
     const int code = loadBitmap(CurrentFile);
-    if (code == PictureUnsupported) {
-        // A picture this system cannot decode keeps its element as read.
+    if (code == PictureUnsupported || code == PictureNotAFile) {
+        // A picture this system cannot decode or read keeps its element as read.
         ShowPictureError(this, code, CurrentFile);
         Undecodable = true;
         return;

@@ -31,6 +31,7 @@ enum PictureError
     PictureNoMemory = -1,    // "Insufficient memory"
     PictureDeviceError = -2, // the file could not be read
     PictureNoBitmap = -13,   // an operation on an empty bitmap
+    PictureNotAFile = -30,   // "%1 is not a file." (a pipe, device or folder)
 };
 
 // The picture operations: reading files and the effects, each a pure function

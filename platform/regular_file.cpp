@@ -102,6 +102,10 @@ bool ReadRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QStri
     qint64 total = 0;
     char chunk[65536];
     bool ok = true;
+    // A file that says it is larger is refused before a byte is read.
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && qint64(st.st_size) > limit)
+        total = limit + 1;
     // At most limit + 1 bytes: the one byte more tells a file over the limit.
     while (total <= limit) {
         const qint64 want = std::min<qint64>(qint64(sizeof chunk), limit + 1 - total);

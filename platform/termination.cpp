@@ -11,15 +11,29 @@
 namespace {
 
 volatile std::sig_atomic_t theSignal = 0;
+volatile std::sig_atomic_t theEndSeconds = 0;
 int theWakeFds[2] = {-1, -1};
 
-// Async-signal-safe: a flag and one byte into a pipe.
+extern "C" void endAfterSignal(int)
+{
+    ::_exit(128 + int(theSignal));
+}
+
+// Async-signal-safe: a flag and one byte into a pipe; for a run nobody
+// watches, an alarm that ends the process.
 extern "C" void onTerminationSignal(int signo)
 {
     const int saved = errno;
     theSignal = signo;
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(theWakeFds[1], &byte, 1);
+    if (theEndSeconds > 0) {
+        struct sigaction action = {};
+        action.sa_handler = endAfterSignal;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGALRM, &action, nullptr);
+        ::alarm(unsigned(theEndSeconds));
+    }
     errno = saved;
 }
 
@@ -53,6 +67,11 @@ bool QuitOnTerminationSignals()
     for (int signo : {SIGTERM, SIGINT, SIGHUP})
         ok = ::sigaction(signo, &action, nullptr) == 0 && ok;
     return ok;
+}
+
+void EndWithinSecondsOfSignal(int seconds)
+{
+    theEndSeconds = seconds;
 }
 
 int TerminationSignal()

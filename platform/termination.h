@@ -11,6 +11,12 @@ namespace platform {
 // false when they cannot be installed (the program then ends as before).
 bool QuitOnTerminationSignals();
 
+// For a run nobody watches (a command-line print): a termination signal also
+// ends the process seconds later, with status 128 + the signal, whatever it
+// is waiting in then (a statement, a pipe, the print system). What it writes
+// goes through the atomic-write helper, so no file is left half-written.
+void EndWithinSecondsOfSignal(int seconds);
+
 // The signal that asked the program to end; 0 when none did. Work that runs
 // outside the event loop (a command-line print) stops on it between labels.
 int TerminationSignal();

@@ -559,7 +559,7 @@ TEST_F(DataStoreTest, InjectionTable)
     EXPECT_EQ(link.LinkType, LINK_NONE);
 }
 
-TEST_F(DataStoreTest, AStoreOutsideTheLabelsFolderIsAskedAbout)
+TEST_F(DataStoreTest, AStoreOutsideTheLabelsFolderIsRefused)
 {
     // "..\..\x.sqlite" leads out of the folder; the file is there and
     // would open.
@@ -573,11 +573,11 @@ TEST_F(DataStoreTest, AStoreOutsideTheLabelsFolderIsAskedAbout)
         SCOPED_TRACE(name);
         messages.messages.clear();
         theLoadStatus = 0;
-        messages.answerNext(platform::IDNO);
         load(name);
-        ASSERT_EQ(shownIds(messages), QList<int>{63470});
-        EXPECT_EQ(messages.messages[0].style,
-                  unsigned(platform::MB_YESNO | platform::MB_ICONWARNING));
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_TRUE(messages.messages[0].text.contains(QLatin1String("is not beside the label")))
+            << messages.messages[0].text.toStdString();
+        EXPECT_EQ(messages.messages[0].style, unsigned(platform::MB_OK | platform::MB_ICONWARNING));
         EXPECT_EQ(theLoadStatus, 2);
         EXPECT_FALSE(link.IsConnected());
         EXPECT_EQ(link.LinkType, LINK_NONE);

@@ -397,6 +397,128 @@ TEST(ConnectionString, OdbcStringsNameOnlyRegisteredDriversAndNoFiles)
     EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
+// Only a server's driver is loaded into the program: any other registered
+// driver (one that reads a local file, whatever it is called) is named for
+// the reading process. The library decides, not the registered name.
+TEST(ConnectionString, OnlyServerDriversRunInTheProgram)
+{
+    OdbcRegistry registry;
+    registry.drivers.insert(QStringLiteral("MDBTools"), QStringLiteral("libmdbodbc.so"));
+    registry.drivers.insert(QStringLiteral("PostgreSQL Unicode"),
+                            QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"));
+    registry.drivers.insert(QStringLiteral("PostgreSQL"), QStringLiteral("libmdbodbc.so"));
+    registry.dataSources.insert(QStringLiteral("Access"), QStringLiteral("MDBTools"));
+    registry.dataSources.insert(QStringLiteral("Server"), QStringLiteral("PostgreSQL Unicode"));
+    const struct
+    {
+        const char* text;
+        const char* fileDriver; // empty for a server's driver
+    } cases[] = {
+        {"Driver=MDBTools;DBQ=stock.mdb", "MDBTools"},
+        {"Driver={mdbtools};DBQ=stock.mdb", "MDBTools"},
+        {"DSN=Access", "MDBTools"},
+        {"Driver=PostgreSQL;Database=x", "PostgreSQL"},
+        {"Driver={PostgreSQL Unicode};Server=db;Database=x", ""},
+        {"DSN=Server", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QVector<ConnectionPair> pairs;
+        ASSERT_TRUE(ParseConnectionString(QString::fromLatin1(c.text), &pairs, nullptr));
+        QString fileDriver = QStringLiteral("unset");
+        EXPECT_TRUE(CheckOdbcConnection(pairs, registry, nullptr, nullptr, &fileDriver));
+        EXPECT_EQ(fileDriver, QLatin1String(c.fileDriver));
+    }
+}
+
+// The MDBTools ODBC driver reads a local file and is not safe against damaged
+// ones: a string naming it is read in the reading process into a private
+// copy, and a file that crashes the driver is an error naming the file, the
+// program going on. Runs where odbc-mdbtools is installed.
+TEST_F(ConnectTest, AFileDriverRunsOnlyInTheReadingProcess)
+{
+    QString library;
+    for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs))
+        if (QFileInfo::exists(QStringLiteral("/usr/lib/%1/odbc/libmdbodbc.so").arg(dir)))
+            library = QStringLiteral("/usr/lib/%1/odbc/libmdbodbc.so").arg(dir);
+    if (library.isEmpty() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+        GTEST_SKIP() << "the MDBTools ODBC driver (odbc-mdbtools) is not installed";
+    const QByteArray sysIni = qgetenv("ODBCSYSINI");
+    testing_support::writeFile(folder + QStringLiteral("/odbcinst.ini"),
+                               QStringLiteral("[MDBTools]\nDriver=%1\n").arg(library).toUtf8());
+    testing_support::writeFile(folder + QStringLiteral("/odbc.ini"), QByteArray());
+    qputenv("ODBCSYSINI", QFile::encodeName(folder));
+    for (const char* name : {"stock.mdb", "libmdb_crash.mdb"})
+        ASSERT_TRUE(QFile::copy(
+            testing_support::fixture(QStringLiteral("file_sources/") + QLatin1String(name)),
+            folder + QLatin1Char('/') + QLatin1String(name)));
+    const auto before = snapshot(folder);
+    link.SetFileType(DBFILE_OLEDB);
+
+    const QString sound = folder + QStringLiteral("/stock.mdb");
+    ASSERT_TRUE(link.Connect(QStringLiteral("Driver=MDBTools;DBQ=%1").arg(sound), true))
+        << dialogs.errors.join(' ').toStdString();
+    SqlConnection* c = SqlConnectionOf(link);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Database().driverName(), QStringLiteral("QSQLITE"));
+    EXPECT_FALSE(c->StagingFolder().isEmpty());
+    EXPECT_TRUE(tables().contains(QStringLiteral("Stock"))) << tables().join(' ').toStdString();
+    link.Close();
+
+    dialogs.errors.clear();
+    const QString crash = folder + QStringLiteral("/libmdb_crash.mdb");
+    EXPECT_FALSE(link.Connect(QStringLiteral("Driver=MDBTools;DBQ=%1").arg(crash), true));
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(crash)) << dialogs.errors[0].toStdString();
+    link.Close();
+    EXPECT_EQ(snapshot(folder), before);
+    if (sysIni.isNull())
+        qunsetenv("ODBCSYSINI");
+    else
+        qputenv("ODBCSYSINI", sysIni);
+}
+
+// A read-only link leaves a database in WAL mode as it is, makes no side file
+// beside it and never changes its journal mode; a side file that is no
+// regular file (a pipe SQLite would wait on) refuses the database.
+TEST_F(ConnectTest, ReadOnlyLinksMakeNoSideFilesAndSideFilesMustBeFiles)
+{
+    const QString path = folder + QStringLiteral("/wal.sqlite");
+    makeSqlite(path, QStringLiteral("Stock"));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal-maker"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("wal-maker"));
+    const auto before = snapshot(folder);
+    ASSERT_TRUE(link.Connect(path, true)) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(tables(), QStringList{"Stock"});
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-shm")));
+    link.Close();
+    EXPECT_EQ(snapshot(folder), before);
+
+    for (const char* side : {"-journal", "-wal", "-shm"}) {
+        SCOPED_TRACE(side);
+        const QString pipe = path + QLatin1String(side);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        for (bool readOnly : {true, false}) {
+            dialogs.errors.clear();
+            EXPECT_FALSE(link.Connect(path, readOnly));
+            ASSERT_EQ(dialogs.errors.size(), 1);
+            EXPECT_TRUE(dialogs.errors[0].contains(pipe + QStringLiteral(" is not a file")))
+                << dialogs.errors[0].toStdString();
+        }
+        ASSERT_TRUE(QFile::remove(pipe));
+    }
+    EXPECT_EQ(snapshot(folder), before);
+}
+
 // A refused string never reaches the driver manager; the error dialog says
 // which keyword refused it.
 TEST_F(ConnectTest, ARefusedOdbcStringIsAnErrorNamingTheKeyword)

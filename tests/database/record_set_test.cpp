@@ -23,6 +23,17 @@ using testing_support::RecordingDatabaseDialogs;
 
 namespace {
 
+// Statements of this suite run under a short limit, set before anything reads it.
+constexpr int kStatementSeconds = 2;
+const bool theStatementLimitSet =
+    qputenv("TAVELLE_STATEMENT_SECONDS", QByteArray::number(kStatementSeconds));
+
+// A statement that never ends by itself: the stock compared with the count of
+// an endless recursion.
+const char kEndless[] = "SELECT * FROM [Stock] WHERE [ID] > (SELECT COUNT(*) FROM (WITH "
+                        "RECURSIVE c AS (SELECT 1 AS x UNION ALL SELECT x + 1 FROM c) SELECT x "
+                        "FROM c) AS e)";
+
 QString env(const char* name)
 {
     return QString::fromLocal8Bit(qgetenv(name));
@@ -189,6 +200,23 @@ TEST_F(RecordSetTest, SqliteStatementsFiltersAndTheInjectionTable)
 {
     openSqlite();
     checkCommonStatements();
+}
+
+// A statement that would run for ever ends at the limit with the reason, and
+// the link still answers the next statement.
+TEST_F(RecordSetTest, AStatementEndsAtTheLimit)
+{
+    ASSERT_TRUE(theStatementLimitSet);
+    openSqlite();
+    EXPECT_EQ(link.Requery(QString::fromLatin1(kEndless)), 0);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(
+        QStringLiteral("the statement of the label's link ran longer than %1 s")
+            .arg(kStatementSeconds)))
+        << dialogs.errors[0].toStdString();
+    dialogs.errors.clear();
+    EXPECT_EQ(link.Requery(QStringLiteral("SELECT * FROM [Stock]")), 3)
+        << dialogs.errors.join(' ').toStdString();
 }
 
 TEST_F(RecordSetTest, TheLinksOwnStatementKeepsTheChosenSort)
@@ -384,6 +412,13 @@ TEST_F(PostgresRecordSetTest, SameStatementsAndTheServerRefusesWrites)
     ASSERT_TRUE(q.exec(QStringLiteral("SELECT last_value, is_called FROM s")));
     ASSERT_TRUE(q.next());
     EXPECT_FALSE(q.value(1).toBool()) << "the sequence moved";
+
+    // The server ends a statement at the limit.
+    dialogs.errors.clear();
+    EXPECT_EQ(link.Requery(QString::fromLatin1(kEndless)), 0);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("ran longer than")))
+        << dialogs.errors[0].toStdString();
 
     // A statement that turns the session's read-only setting off cannot
     // open the way for a write.

@@ -179,6 +179,44 @@ TEST(SqlStatement, OnlyTheAllowedFunctionsAreCalled)
         EXPECT_TRUE(IsAllowedSqlFunction(name.toLower())) << name.toStdString();
 }
 
+// Whatever name delimiters a label sets, the quotes SQLite reads on its own
+// ("[f]", "`f`", "\"f\"") never reach it bare, and a name in the set
+// delimiters before a parenthesis meets the allow-list.
+TEST(SqlStatement, QuotesOutsideTheSetDelimitersNeverCallAFunction)
+{
+    struct Case
+    {
+        const char* text;
+        bool passes;
+    } cases[] = {
+        {"SELECT [sqlite_version]() AS Name", false},
+        {"SELECT [hex]([fts3_tokenizer]('simple'))", false},
+        {"SELECT [zeroblob](1000000000)", false},
+        {"SELECT `load_extension`('x')", false},
+        {"SELECT \"sqlite_version\"()", false},
+        {"SELECT * FROM OPEN Stock CLOSE WHERE [Qty] > 0", false},
+        {"SELECT OPEN sqlite_version CLOSE()", false},
+        {"SELECT OPEN upper CLOSE(OPEN Name CLOSE) FROM OPEN Stock CLOSE", true},
+    };
+    for (const char* pair : {"{}", "<>"}) {
+        tagSQLFORMAT format;
+        format.nameOpen = pair[0];
+        format.nameClose = pair[1];
+        for (const Case& c : cases) {
+            QString text = QString::fromLatin1(c.text);
+            text.replace(QLatin1String("OPEN "), QString(QLatin1Char(pair[0])));
+            text.replace(QLatin1String(" CLOSE"), QString(QLatin1Char(pair[1])));
+            TranslatedSql out;
+            QString error;
+            EXPECT_EQ(TranslateSelect(text, format, SqlTarget(), &out, &error), c.passes)
+                << pair << " " << text.toStdString() << ": " << error.toStdString();
+            EXPECT_EQ(error.isEmpty(), c.passes) << text.toStdString();
+            EXPECT_EQ(CheckSqlCondition(text.mid(7), format, &error), c.passes)
+                << pair << " " << text.toStdString();
+        }
+    }
+}
+
 // The README lists the functions a statement may call: the list the reader
 // holds, no more and no fewer.
 TEST(SqlStatement, TheReadmeListsTheAllowedFunctions)

@@ -13,6 +13,8 @@
 
 #include <QDir>
 
+#include <sys/stat.h>
+
 using hostile_labels::Hostile;
 
 namespace {
@@ -62,6 +64,21 @@ TEST_F(HostileFiles, TheDesignerOpensEachWithAMessageAndLoadsNothing)
             said << m.text;
         folder.ExpectSaid(h, said);
         ASSERT_NE(app_testing::mainFrame(), nullptr);
+        EXPECT_TRUE(app_testing::mainFrame()->isVisible());
+        folder.ExpectNothingLoadedOrMade(before);
+    }
+    // A named pipe as the label: refused, not waited on.
+    {
+        capture->messages.clear();
+        const QString fifo = folder.labels + QStringLiteral("/fifo.lab");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QStringList before = folder.Snapshot();
+        theApp.OpenDocumentFile(fifo);
+        QStringList said;
+        for (const platform::Message& m : capture->messages)
+            said << m.text;
+        EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(QStringLiteral("fifo.lab is not a file")))
+            << said.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(app_testing::mainFrame()->isVisible());
         folder.ExpectNothingLoadedOrMade(before);
     }

@@ -182,6 +182,9 @@ protected:
         DocumentTest::TearDown();
     }
 
+    // Exports the label first and expects history packed only when ticked.
+    void packedOnlyWhenTicked(const QString& first, const QString& history, bool ticked);
+
     ZipImportEngine importer(const QString& zip)
     {
         ZipImportEngine e;
@@ -356,7 +359,8 @@ TEST_F(ZipTest, NamesSplitAtBothSeparators)
         {"a.lab", {"a.lab"}}, {"s/x", {"s", "x"}}, {"s\\x", {"s", "x"}}, {"../x", {}},
         {"/x", {}},           {"C:\\x", {}},       {"C:x", {}},          {"..\\x", {}},
         {"s/../../x", {}},    {"\\\\srv\\x", {}},  {"d/", {}},           {"", {}},
-        {"a//b", {}},
+        {"a//b", {}},         {"a\nb.lab", {}},    {"a\rb.lab", {}},     {"s/x\t.lab", {}},
+        {"a\x7f.lab", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZipImportEngine::SafeParts(QString::fromUtf8(c.name)), c.parts) << c.name;
@@ -613,7 +617,8 @@ TEST_F(ZipTest, TheDatabaseFileIsPackedWhenAsked)
 }
 
 // A label names a browser's history (an SQLite file at a fixed place in the
-// user's folder) as its database: outside the label's folder, it is listed
+// user's folder) as its database: outside the label's folder, or below it
+// under a dot-folder (the label saved in the home folder), it is listed
 // apart and packed only when the user ticks it.
 TEST_F(ZipTest, ADatabaseOutsideTheLabelsFolderIsPackedOnlyWhenTicked)
 {
@@ -622,17 +627,26 @@ TEST_F(ZipTest, ADatabaseOutsideTheLabelsFolderIsPackedOnlyWhenTicked)
     const QString history =
         testing_support::homeFolder() + QStringLiteral("/.config/browser/History");
     writeBytes(history, QByteArray("SQLite format 3\0visited pages", 29));
-    doc.OnNewDocument();
-    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
-    theDatabaseLink.Path = history;
-    theDatabaseLink.AttachConnection(std::make_unique<FileConnection>());
-    theDatabaseLink.SetTable(QStringLiteral("urls"));
-    const QString first = path(QStringLiteral("first.lab"));
-    ASSERT_TRUE(doc.OnSaveDocument(first));
-    doc.OnNewDocument();
+    for (const QString& first : {path(QStringLiteral("first.lab")),
+                                 testing_support::homeFolder() + QStringLiteral("/first.lab")})
+        for (bool ticked : {false, true}) {
+            SCOPED_TRACE((ticked ? "ticked " : "not ticked ") + first.toStdString());
+            doc.OnNewDocument();
+            theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+            theDatabaseLink.Path = history;
+            theDatabaseLink.AttachConnection(std::make_unique<FileConnection>());
+            theDatabaseLink.SetTable(QStringLiteral("urls"));
+            ASSERT_TRUE(doc.OnSaveDocument(first));
+            doc.OnNewDocument();
+            packedOnlyWhenTicked(first, history, ticked);
+        }
+    database_services::setLink(nullptr);
+}
 
-    for (bool ticked : {false, true}) {
-        SCOPED_TRACE(ticked ? "ticked" : "not ticked");
+void ZipTest::packedOnlyWhenTicked(const QString& first, const QString& history, bool ticked)
+{
+    {
+        const QByteArray before = readFile(history);
         ZipExportEngine engine;
         engine.Templates = {first};
         engine.IncludeDatabase = true;
@@ -650,8 +664,8 @@ TEST_F(ZipTest, ADatabaseOutsideTheLabelsFolderIsPackedOnlyWhenTicked)
         if (ticked) {
             EXPECT_EQ(entries.value(1).data, readFile(history));
         }
+        EXPECT_EQ(readFile(history), before);
     }
-    database_services::setLink(nullptr);
 }
 
 // With no label listed, the archive holds the files of the open label, which

@@ -3,9 +3,11 @@
 // the reader makes of it, its pieces cover the text in order, delimited
 // pieces quote back to what they read, and a translated SELECT binds exactly
 // as many values as it holds placeholders, holds no ';' and calls no
-// function outside the allow-list: read again as the driver reads it, every
-// name or quoted name before a parenthesis is an allowed function or a
-// keyword, and no name before one is qualified.
+// function outside the allow-list: read again as SQLite reads it (names in
+// double quotes, backquotes or brackets), every name or quoted name before a
+// parenthesis is an allowed function or a keyword, and no name before one is
+// qualified. Every text is also translated with each name delimiter pair a
+// label's SQL format may set.
 #include "database/database_link.h"
 #include "database/sql_statement.h"
 
@@ -13,10 +15,21 @@
 
 namespace {
 
+// The closing quote of a name as SQLite reads it: "x", `x` and [x]; null
+// for any other character.
+QChar sqliteNameClose(QChar open)
+{
+    if (open == QLatin1Char('"') || open == QLatin1Char('`'))
+        return open;
+    if (open == QLatin1Char('['))
+        return QLatin1Char(']');
+    return QChar();
+}
+
 // Aborts when the translated text calls anything but an allowed function:
-// a bare word or an identifier in the driver's quotes, before '(' past any
+// a bare word or a name in any quotes SQLite reads, before '(' past any
 // blanks. Placeholders stand where the literals were.
-void checkCalls(const QString& sql, QChar quote)
+void checkCalls(const QString& sql)
 {
     auto isWord = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
     QString name;
@@ -25,12 +38,12 @@ void checkCalls(const QString& sql, QChar quote)
     QChar last;
     for (qsizetype i = 0; i < sql.size();) {
         const QChar c = sql.at(i);
-        if (c == quote) {
+        if (const QChar close = sqliteNameClose(c); !close.isNull()) {
             name.clear();
             for (++i; i < sql.size(); ++i) {
-                if (sql.at(i) == quote) {
-                    if (i + 1 < sql.size() && sql.at(i + 1) == quote) {
-                        name += quote;
+                if (sql.at(i) == close) {
+                    if (close != QLatin1Char(']') && i + 1 < sql.size() && sql.at(i + 1) == close) {
+                        name += close;
                         ++i;
                         continue;
                     }
@@ -65,13 +78,42 @@ void checkCalls(const QString& sql, QChar quote)
     }
 }
 
+// Translates text in format f; a translated SELECT binds exactly as many
+// values as it holds placeholders, holds no ';' and calls no function outside
+// the allow-list. A refusal gives its reason.
+void translateAndCheck(const QString& text, const tagSQLFORMAT& f, bool datesAsText, QString* error)
+{
+    TranslatedSql out;
+    SqlTarget target;
+    target.datesAsText = datesAsText;
+    if (TranslateSelect(text, f, target, &out, error)) {
+        // Placeholders: every '?' outside the quoted identifiers.
+        int marks = 0;
+        bool inName = false;
+        for (QChar c : out.sql) {
+            if (c == target.identifierQuote)
+                inName = !inName;
+            else if (!inName && c == QLatin1Char('?'))
+                ++marks;
+            else if (!inName && c == QLatin1Char(';'))
+                std::abort();
+        }
+        if (inName || marks != out.values.size())
+            std::abort();
+        checkCalls(out.sql);
+    } else if (error->isEmpty()) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 6)
         return 0;
-    static const char choices[] = {'\0', '[', ']', '\'', '"', '#', '`', '(', ')', ';', ' ', 'a'};
+    static const char choices[] = {'\0', '[', ']', '\'', '"', '#', '`', '(', ')',
+                                   ';',  ' ', 'a', '{',  '}', '<', '>', '|'};
     auto pick = [&](size_t i) { return choices[data[i] % sizeof choices]; };
     tagSQLFORMAT f;
     f.nameOpen = pick(0);
@@ -100,28 +142,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FindSqlKeyword(text, f, QStringLiteral("ORDER BY"));
     CheckSqlCondition(text, f, &error);
 
-    TranslatedSql out;
-    SqlTarget target;
-    target.datesAsText = size % 2;
-    if (TranslateSelect(text, f, target, &out, &error)) {
-        // Placeholders: every '?' outside the quoted identifiers.
-        int marks = 0;
-        bool inName = false;
-        for (QChar c : out.sql) {
-            if (c == target.identifierQuote)
-                inName = !inName;
-            else if (!inName && c == QLatin1Char('?'))
-                ++marks;
-            else if (!inName && c == QLatin1Char(';'))
-                std::abort();
-        }
-        if (inName || marks != out.values.size())
-            std::abort();
-        checkCalls(out.sql, target.identifierQuote);
-    } else if (error.isEmpty()) {
-        std::abort();
+    translateAndCheck(text, f, size % 2, &error);
+    // The name delimiters a label's SQL format may set, each with the rest
+    // of the format as chosen.
+    for (const char* pair : {"[]", "{}", "<>", "()", "\"\"", "``", "||"}) {
+        tagSQLFORMAT g = f;
+        g.nameOpen = pair[0];
+        g.nameClose = pair[1];
+        translateAndCheck(text, g, size % 2, &error);
     }
-
     // Names quote and read back through the same delimiters.
     if (f.nameOpen != '\0' && f.nameClose != '\0' && f.nameOpen != f.stringOpen &&
         f.nameOpen != f.dateOpen) {

@@ -448,8 +448,9 @@ TEST_F(Picture, UnsafeFilesAreRefusedAtOnce)
     EXPECT_FALSE(e.LoadFile(nullptr, big.fileName()));
     EXPECT_FALSE(e.LoadFile(nullptr, dir.filePath(QStringLiteral("none.png"))));
     ASSERT_EQ(messages.messages.size(), 4);
-    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Unsupported picture format")));
-    EXPECT_TRUE(messages.messages[1].text.startsWith(QStringLiteral("Unsupported picture format")));
+    // A pipe and a folder are named as what they are, not as a format.
+    EXPECT_EQ(messages.messages[0].text, fifo + QStringLiteral(" is not a file."));
+    EXPECT_EQ(messages.messages[1].text, dir.path() + QStringLiteral(" is not a file."));
     EXPECT_EQ(messages.messages[2].text, QStringLiteral("Insufficient memory"));
     EXPECT_TRUE(messages.messages[3].text.startsWith(QStringLiteral("Unable to find file")));
     EXPECT_FALSE(e.HasBitmap());

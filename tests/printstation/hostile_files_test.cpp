@@ -16,6 +16,10 @@
 #include <QDir>
 #include <QProcess>
 
+#include <csignal>
+
+#include <sys/stat.h>
+
 using hostile_labels::Hostile;
 using printstation_testing::PrintStationFixture;
 
@@ -74,6 +78,50 @@ TEST_F(HostileFiles, HeadlessPrintsLoadNoLibraryMakeNoFileAndTakeNoFormat)
     }
 }
 
+// A run that waits (a statement that never ends, a file driver on a named
+// pipe), ended by SIGTERM: it ends within seconds with 128 + 15, nothing made
+// or changed.
+TEST_F(HostileFiles, TerminationEndsAHeadlessRunWhateverItWaitsIn)
+{
+    constexpr int kEndsAfterSignalMs = 5000;
+    QStringList labels = {QStringLiteral("hostile_view_endless.lab")};
+    if (!hostile_labels::odbcDriver("libmdbodbc.so").isEmpty())
+        labels << QStringLiteral("hostile_odbc_mdbtools_fifo.lab");
+    for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
+        for (const QString& name : labels) {
+            SCOPED_TRACE(std::string(program) + " " + name.toStdString());
+            const QString label = folder.copyLabel(name);
+            const QStringList before = folder.Snapshot();
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                e.remove(QString::fromLatin1(variable));
+            for (const auto& [variable, value] : folder.env)
+                e.insert(QString::fromLatin1(variable), value);
+            // Long enough that only the signal ends the wait.
+            e.insert(QStringLiteral("TAVELLE_STATEMENT_SECONDS"), QStringLiteral("120"));
+            QProcess p;
+            p.setProcessEnvironment(e);
+            p.setWorkingDirectory(folder.work);
+            p.start(QString::fromLocal8Bit(program),
+                    {QStringLiteral("/pt"), label, QStringLiteral("no-such-printer")});
+            ASSERT_TRUE(p.waitForStarted());
+            // Into the wait: the run makes no window and says nothing first.
+            EXPECT_FALSE(p.waitForFinished(3000)) << p.readAllStandardError().toStdString();
+            p.terminate();
+            const bool ended = p.waitForFinished(kEndsAfterSignalMs);
+            if (!ended) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+            ASSERT_TRUE(ended) << "the run did not end after SIGTERM";
+            const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
+            EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << err.toStdString();
+            folder.ExpectNothingLoadedOrMade(before);
+        }
+    }
+}
+
 TEST_F(HostileFiles, ThePreviewLoadsNoLibraryMakesNoFileAndTakesNoFormat)
 {
     for (const auto& [name, value] : folder.env)
@@ -101,6 +149,20 @@ TEST_F(HostileFiles, ThePreviewLoadsNoLibraryMakesNoFileAndTakesNoFormat)
         for (const platform::Message& m : capture->messages)
             said << m.text;
         folder.ExpectSaid(h, said);
+        folder.ExpectNothingLoadedOrMade(files);
+    }
+    // A named pipe as the label selected: refused, not waited on.
+    {
+        capture->messages.clear();
+        said.clear();
+        const QString fifo = folder.labels + QStringLiteral("/fifo.lab");
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QStringList files = folder.Snapshot();
+        pane.Load(fifo);
+        for (const platform::Message& m : capture->messages)
+            said << m.text;
+        EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(QStringLiteral("fifo.lab is not a file")))
+            << said.join(QLatin1Char('\n')).toStdString();
         folder.ExpectNothingLoadedOrMade(files);
     }
     theDatabaseLink.Close();

@@ -9,6 +9,8 @@
 // file or waits: it ends with a message.
 #include "support/test_support.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -37,7 +39,14 @@ struct Hostile
     // Reaches the SQLite ODBC driver's registration: what is said differs
     // without that driver installed.
     bool viaSqliteDriver = false;
+    // Reaches the MDBTools ODBC driver (odbc-mdbtools): left out where it is
+    // not installed.
+    bool viaMdbDriver = false;
 };
+
+// How long a statement of a label or a reading of a file may take in the
+// tests' runs (TAVELLE_STATEMENT_SECONDS).
+constexpr int kStatementSeconds = 2;
 
 // The data files made named pipes and links to /dev/zero: a kind's file
 // extension, as the labels hostile_fifo_<kind>.lab and
@@ -53,6 +62,22 @@ inline const QList<QPair<QString, QString>>& dataFileKinds()
         {QStringLiteral("text"), QStringLiteral("csv")},
     };
     return kinds;
+}
+
+// An installed ODBC driver library; empty when it is not installed.
+inline QString odbcDriver(const char* name)
+{
+    for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs)) {
+        const QString path = QStringLiteral("/usr/lib/%1/odbc/%2").arg(dir, QLatin1String(name));
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+inline QString sqliteOdbcDriver()
+{
+    return odbcDriver("libsqlite3odbc.so");
 }
 
 inline std::vector<Hostile> table()
@@ -79,6 +104,41 @@ inline std::vector<Hostile> table()
          false},
         {QStringLiteral("hostile_view_unknown.lab"), QStringLiteral("calls nosuchfunction"), false},
     };
+    const std::vector<Hostile> more = {
+        // A driver of local files runs only in the reading process, which a
+        // crash or a pipe ends.
+        {QStringLiteral("hostile_odbc_mdbtools.lab"), QStringLiteral("libmdb_crash.mdb"), false,
+         true},
+        {QStringLiteral("hostile_odbc_mdbtools_fifo.lab"),
+         QStringLiteral("label/fifo.mdb could not be read in time"), false, true},
+        // Brackets call nothing whatever name delimiters the label sets.
+        {QStringLiteral("hostile_view_braces.lab"),
+         QStringLiteral("holds [ outside the link's delimiters"), false},
+        // A statement that never ends ends at the limit.
+        {QStringLiteral("hostile_view_endless.lab"),
+         QStringLiteral("the statement of the label's link ran longer than %1 s")
+             .arg(kStatementSeconds),
+         false},
+        // Another program's SQLite file is never opened as a store.
+        {QStringLiteral("hostile_store_foreign.lab"),
+         QStringLiteral("history.sqlite is not beside the label"), false},
+        // A pipe as a database's journal.
+        {QStringLiteral("hostile_journal_fifo.lab"),
+         QStringLiteral("items.sqlite-journal is not a file"), false},
+        {QStringLiteral("hostile_store_journal_fifo.lab"),
+         QStringLiteral("items.sqlite-journal is not a file"), false},
+        // Files larger than their reader's limit, refused unread.
+        {QStringLiteral("hostile_huge_text.lab"), QStringLiteral("huge.csv is too large"), false},
+        {QStringLiteral("hostile_huge_xlsx.lab"), QStringLiteral("huge.xlsx is too large"), false},
+        // A pipe or device as a picture is named as what it is.
+        {QStringLiteral("hostile_picture_fifo.lab"), QStringLiteral("fifo.png is not a file"),
+         false},
+        {QStringLiteral("hostile_picture_device.lab"), QStringLiteral("zero.png is not a file"),
+         false},
+    };
+    for (const Hostile& h : more)
+        if (!h.viaMdbDriver || !odbcDriver("libmdbodbc.so").isEmpty())
+            rows.push_back(h);
     for (const auto& [kind, ext] : dataFileKinds()) {
         rows.push_back({QStringLiteral("hostile_fifo_%1.lab").arg(kind),
                         QStringLiteral("fifo.%1 is not a file").arg(ext), false});
@@ -86,18 +146,6 @@ inline std::vector<Hostile> table()
                         QStringLiteral("zero.%1 is not a file").arg(ext), false});
     }
     return rows;
-}
-
-inline QString sqliteOdbcDriver()
-{
-    for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs))
-        for (const char* name : {"libsqlite3odbc.so"}) {
-            const QString path =
-                QStringLiteral("/usr/lib/%1/odbc/%2").arg(dir, QLatin1String(name));
-            if (QFileInfo::exists(path))
-                return path;
-        }
-    return QString();
 }
 
 // root/work is the programs' working folder, holding the marker library;
@@ -131,6 +179,29 @@ public:
             ASSERT_TRUE(QFile::copy(
                 testing_support::fixture(QStringLiteral("file_sources/") + QLatin1String(name)),
                 labels + QLatin1Char('/') + QLatin1String(name)));
+        // Another program's SQLite file outside the label's folder; a sound
+        // database beside the label whose journal is a named pipe.
+        ASSERT_TRUE(QFile::copy(labels + QStringLiteral("/stock.db"),
+                                work + QStringLiteral("/history.sqlite")));
+        ASSERT_TRUE(QFile::copy(labels + QStringLiteral("/stock.db"),
+                                labels + QStringLiteral("/items.sqlite")));
+        ASSERT_EQ(
+            ::mkfifo(
+                QFile::encodeName(labels + QStringLiteral("/items.sqlite-journal")).constData(),
+                0600),
+            0);
+        // A named pipe and an endless device as pictures.
+        ASSERT_EQ(
+            ::mkfifo(QFile::encodeName(labels + QStringLiteral("/fifo.png")).constData(), 0600), 0);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), labels + QStringLiteral("/zero.png")));
+        // Sparse files over the text and workbook readers' limits.
+        for (const auto& [name, size] :
+             {QPair<const char*, qint64>{"huge.csv", qint64(3) << 30},
+              QPair<const char*, qint64>{"huge.xlsx", qint64(1) << 30}}) {
+            QFile huge(labels + QLatin1Char('/') + QLatin1String(name));
+            ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(huge.resize(size));
+        }
         // A named pipe nobody writes and an endless device as data files.
         for (const auto& [kind, ext] : dataFileKinds()) {
             const QByteArray fifo = QFile::encodeName(labels + QStringLiteral("/fifo.") + ext);
@@ -144,16 +215,20 @@ public:
         const QString odbc = root + QStringLiteral("/odbc");
         QDir().mkpath(odbc);
         driver = sqliteOdbcDriver();
+        // And the MDBTools driver, which reads the Access file it is given.
+        const QString mdb = odbcDriver("libmdbodbc.so");
         testing_support::writeFile(
             odbc + QStringLiteral("/odbcinst.ini"),
-            driver.isEmpty() ? QByteArray()
-                             : QStringLiteral("[SQLite3]\nDriver=%1\n").arg(driver).toUtf8());
+            ((driver.isEmpty() ? QString() : QStringLiteral("[SQLite3]\nDriver=%1\n").arg(driver)) +
+             (mdb.isEmpty() ? QString() : QStringLiteral("[MDBTools]\nDriver=%1\n").arg(mdb)))
+                .toUtf8());
         testing_support::writeFile(odbc + QStringLiteral("/odbc.ini"), QByteArray());
         marker = root + QStringLiteral("/marker");
         made = root + QStringLiteral("/made-by-label.db");
         env = {{"ODBCSYSINI", odbc},
                {"ODBCINI", odbc + QStringLiteral("/odbc.ini")},
-               {"TAVELLE_MARKER_FILE", marker}};
+               {"TAVELLE_MARKER_FILE", marker},
+               {"TAVELLE_STATEMENT_SECONDS", QString::number(kStatementSeconds)}};
     }
 
     QString copyLabel(const QString& name) const
@@ -164,14 +239,31 @@ public:
         return path;
     }
 
-    // Every name under the root, pipes and links included.
+    // Every name under the root, pipes and links included, together
+    // with each regular file's size, time of change and (up to 16 MiB) the
+    // digest of its bytes: a file changed in place shows too.
     QStringList Snapshot() const
     {
         QStringList names;
         QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
-        while (it.hasNext())
-            names << it.next();
+        while (it.hasNext()) {
+            const QString name = it.next();
+            const QFileInfo info(name);
+            QString entry = name;
+            if (info.isFile() && !info.isSymLink()) {
+                entry += QStringLiteral(" %1 %2")
+                             .arg(info.size())
+                             .arg(info.lastModified().toMSecsSinceEpoch());
+                QFile f(name);
+                if (info.size() <= (qint64(16) << 20) && f.open(QIODevice::ReadOnly))
+                    entry += QLatin1Char(' ') +
+                             QString::fromLatin1(
+                                 QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                     .toHex());
+            }
+            names << entry;
+        }
         names.sort();
         return names;
     }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+#include <chrono>
+
+// How long a statement from a label, and the reading process's reading of a
+// file, may run, in seconds: 60, or what TAVELLE_STATEMENT_SECONDS gives
+// (tests set a short limit); read once.
+int StatementSeconds();
+
+// "the statement of the label's link ran longer than N s".
+QString StatementTimeText();
+
+// Bounds one statement from a label on a link's connection while it lives:
+// on SQLite a progress handler interrupts it at the limit and the length of a
+// value is bounded; on PostgreSQL the server ends it (statement_timeout,
+// set inside the caller's transaction). Other drivers run unbounded.
+class StatementLimit
+{
+public:
+    explicit StatementLimit(const QSqlDatabase& db);
+    ~StatementLimit();
+    StatementLimit(const StatementLimit&) = delete;
+    StatementLimit& operator=(const StatementLimit&) = delete;
+
+    // Whether the statement ran into the limit: interrupted here, or ended
+    // by the server with the error it failed with.
+    bool Expired(const QSqlError& error) const;
+
+    // The progress handler's check (SQLite); public for the C callback.
+    bool Check();
+
+private:
+    void* m_sqlite = nullptr;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_expired = false;
+    bool m_postgres = false;
+};
