@@ -3,6 +3,7 @@
 #include "library_sonames.h"
 #include "loaded_library.h"
 #include "profile.h"
+#include "root_only.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +126,25 @@ QString columnName(int n)
     return QStringLiteral("Col") + QString::number(n);
 }
 
+// Whether name is prefix followed by a number as the suite writes it ("Col0", "User12"),
+// letter case ignored.
+bool isNumbered(const QString& name, const QString& prefix)
+{
+    if (!name.startsWith(prefix, Qt::CaseInsensitive))
+        return false;
+    const QString digits = name.mid(prefix.size());
+    bool ok = false;
+    const uint n = digits.toUInt(&ok, 10);
+    return ok && digits == QString::number(n);
+}
+
+bool isOneOf(const QString& name, std::initializer_list<const QString*> known)
+{
+    return std::any_of(known.begin(), known.end(), [&](const QString* k) {
+        return name.compare(*k, Qt::CaseInsensitive) == 0;
+    });
+}
+
 QString boundedText(const QString& text)
 {
     return text.toUtf8().size() > AdminStore::kMaxTextBytes ? QString() : text;
@@ -149,17 +170,66 @@ AdminStore::AdminStore(const QString& path)
                                           Profile::Mode::Staged))
 {
     m_readError = m_profile->isReadable() ? checkLogOnValues() : m_profile->readError();
+    // The system store binds every user: a file that another user could replace or change
+    // (through it or a folder above it) cannot say who may log on.
+    if (m_readError.isEmpty() && this->isSystemStore())
+        m_readError = ChangeableByOthers(this->path());
 }
 
 bool AdminStore::isNumberOrMissing(const QString& section, const QString& name) const
 {
-    // A number reads the same whatever the default; anything else reads as the default.
-    return m_profile->kind(section, name) == Profile::ValueKind::Missing ||
-           m_profile->readInt(section, name, 0) == m_profile->readInt(section, name, 1);
+    // A number reads the same whatever the default; anything else reads as the default. A
+    // "dword:" holds all eight digits, as every writer of the store writes it: one cut short
+    // (a digit lost to a line break or a quote) would read as another, smaller number.
+    const Profile::ValueKind kind = m_profile->kind(section, name);
+    if (kind == Profile::ValueKind::Missing)
+        return true;
+    if (kind == Profile::ValueKind::Dword &&
+        m_profile->storedText(section, name).size() != QStringLiteral("dword:").size() + 8)
+        return false;
+    return m_profile->readInt(section, name, 0) == m_profile->readInt(section, name, 1);
+}
+
+QString AdminStore::unknownUsersValue() const
+{
+    const QString masterPassword = QStringLiteral("MasterPassword");
+    const QString unknown = QCoreApplication::translate(
+        "platform::AdminStore", "[%1] holds \"%2\", which is not one of its settings");
+    for (const QString& name : m_profile->valueNames(kUsers))
+        if (!isOneOf(name, {&kAccess, &masterPassword}) && !isNumbered(name, QStringLiteral("Col")))
+            return unknown.arg(kUsers, name);
+    for (const QString& entry : m_profile->sections(kUsers)) {
+        const QString section = kUsers + QLatin1Char('/') + entry;
+        if (!isNumbered(entry, QStringLiteral("User")))
+            return unknown.arg(kUsers, entry);
+        for (const QString& name : m_profile->valueNames(section))
+            if (!isOneOf(name, {&kName, &kPassword, &kAccess}))
+                return unknown.arg(section, name);
+        const QStringList below = m_profile->sections(section);
+        if (!below.isEmpty())
+            return unknown.arg(section, below.first());
+    }
+    return {};
 }
 
 QString AdminStore::checkLogOnValues() const
 {
+    // Only the values the suite reads under [Users]: a damaged byte in a name there (the
+    // access flag's, a password's) must not make the value read as missing.
+    const QString unknown = unknownUsersValue();
+    if (!unknown.isEmpty())
+        return unknown;
+    if (m_profile->isCommented(kUsers, kAccess))
+        return QCoreApplication::translate("platform::AdminStore",
+                                           "the value \"access\" under [Users] is cut short by "
+                                           "a ';'");
+    // The administration program always writes the flag with the users: entries without it
+    // come from damage, which never turns access off.
+    if (!m_profile->sections(kUsers).isEmpty() &&
+        m_profile->kind(kUsers, kAccess) == Profile::ValueKind::Missing)
+        return QCoreApplication::translate("platform::AdminStore",
+                                           "it holds user entries but no value \"access\" "
+                                           "under [Users]");
     if (!isNumberOrMissing(kUsers, kAccess))
         return QCoreApplication::translate("platform::AdminStore",
                                            "the value \"access\" under [Users] is not a number");
@@ -322,6 +392,11 @@ int AdminStore::printLogDuration() const
 QList<int> AdminStore::printLogColumns() const
 {
     return readColumns(kPrintLogging);
+}
+
+QString AdminStore::storedPrintLogDatabase() const
+{
+    return m_profile->readString(kPrintLogging, kDatabase);
 }
 
 QString AdminStore::printLogDatabase() const

@@ -1,7 +1,9 @@
 // The README's example administration store, damaged: cut at every byte after the access
-// value, and changed one byte at a time at random places outside the [Users] header and its
-// access line. Read by the store reader and by CAccessControl, no damage turns access off or
-// lets an entry's user log on with a password other than the one its intact entry holds.
+// value, every byte replaced in turn by each byte of INI syntax (and, outside the access values,
+// by a letter and a digit), and changed one byte at a time at random places outside the [Users]
+// header and its access line. Read by the store reader and by CAccessControl, no damage turns
+// access off or lets an entry's user log on with a password other than the one its intact entry
+// holds, and a user's level changes only when the byte landed in that level's value.
 // (The reader and the log-on depend on the file's owner only for a MasterPassword, which the
 // example has none of, so nothing here depends on who runs the test.)
 #include "app/access_control.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using platform::AdminStore;
@@ -35,10 +38,14 @@ QByteArray readmeStore()
 // The password each entry of the intact example holds, by entry number.
 const QStringList kIntactPasswords = {QStringLiteral("Labels 4 all"), QString()};
 
+// The level each entry of the intact example holds.
+const QList<int> kIntactLevels = {0, 2};
+
 // Loads `bytes` as the store and checks the property; `what` names the damage. An entry whose
-// stored form is the intact one's (`intactForms`) takes what the intact entry takes.
+// stored form is the intact one's (`intactForms`) takes what the intact entry takes; its level
+// may differ from the intact one only when `levelHit` names it (the byte landed in its value).
 void expectHeld(const QString& path, const QByteArray& bytes, const QStringList& intactForms,
-                const std::string& what)
+                const std::string& what, int levelHit = -1)
 {
     SCOPED_TRACE(what);
     testing_support::writeFile(path, bytes);
@@ -50,12 +57,19 @@ void expectHeld(const QString& path, const QByteArray& bytes, const QStringList&
     ASSERT_LE(ac.Users().size(), size_t(kIntactPasswords.size()));
     for (size_t n = 0; n < ac.Users().size(); ++n) {
         const tagUSERPROFILE& entry = *ac.Users()[n];
+        // An incomplete entry (kNoLevel) lets nobody in whatever the password.
+        if (entry.access == platform::AdminUser::kNoLevel)
+            continue;
+        if (int(n) != levelHit)
+            EXPECT_EQ(entry.access, kIntactLevels.at(qsizetype(n))) << "entry " << n;
         if (entry.password == intactForms.at(qsizetype(n)))
             continue;
         const QString intact = kIntactPasswords.at(qsizetype(n));
         // Only the exact stored text can match a stored form that is no hash; a hash matches
         // only what it was made from.
-        QStringList tries{QString(), QStringLiteral("Labels 4 all"), entry.password};
+        QStringList tries{QString(), QStringLiteral("Labels 4 all")};
+        if (!AdminStore::isPasswordHash(entry.password))
+            tries << entry.password;
         tries.removeDuplicates();
         tries.removeAll(intact);
         UserArray one;
@@ -91,6 +105,39 @@ TEST(StoreDamage, TheReadmeStoreNeverOpensWhenCutOrChanged)
     const qsizetype afterFlag = flagLine + flag.size() - 1;
     for (qsizetype cut = afterFlag; cut < intact.size(); ++cut)
         expectHeld(path, intact.left(cut), intactForms, "cut at byte " + std::to_string(cut));
+
+    // Every byte replaced by each byte of INI syntax, and outside the access values by a letter
+    // and a digit (inside them those make another valid level, or switch access off).
+    struct Value
+    {
+        qsizetype from, to; // the bytes after "access=" up to the line's end
+        int entry;          // -1: the [Users] flag
+    };
+    QList<Value> levels;
+    for (qsizetype at = intact.indexOf("access="); at >= 0;
+         at = intact.indexOf("access=", at + 1)) {
+        const qsizetype from = at + 7;
+        levels.append({from, intact.indexOf('\n', from), int(levels.size()) - 1});
+    }
+    ASSERT_EQ(levels.size(), 3);
+    const QByteArray syntax = QByteArrayLiteral("\n;=[]$\"#\\ ");
+    for (qsizetype at = 0; at < intact.size(); ++at) {
+        const auto hit = std::find_if(levels.cbegin(), levels.cend(),
+                                      [&](const Value& v) { return at >= v.from && at < v.to; });
+        const bool inLevel = hit != levels.cend();
+        QByteArray replacements = syntax;
+        if (!inLevel)
+            replacements += "x7";
+        for (const char c : replacements) {
+            if (intact.at(at) == c)
+                continue;
+            QByteArray changed = intact;
+            changed[at] = c;
+            expectHeld(path, changed, intactForms,
+                       "byte " + std::to_string(at) + " made '" + std::string(1, c) + "'",
+                       inLevel ? hit->entry : -1);
+        }
+    }
 
     // One byte changed, anywhere but the [Users] header and its access line.
     std::mt19937 random(20111);
