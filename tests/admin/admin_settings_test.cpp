@@ -508,7 +508,7 @@ TEST_F(Settings, AManagerEntryWithoutItsLevelCannotLogOn)
 {
     testing_support::writeFile(storePath,
                                "[Users]\naccess=1\n[Users/User0]\nname=Manager\n"
-                               "[Users/User1]\nname=sz:Ann\npassword=sz:\naccess=dword:1\n");
+                               "[Users/User1]\nname=sz:Ann\npassword=sz:\naccess=dword:00000001\n");
     CGatrix app;
     bool accepted = true;
     app.runLogin = [&](CLoginDlg& dlg) {

@@ -42,6 +42,9 @@ public:
     {
         QFile::setPermissions(m_dir.path(), QFile::Permissions(0x7755));
         QDir().mkpath(etc() + QStringLiteral("/Brennock"));
+        // The system store's folders are root's alone, whatever the umask, as the programs ask.
+        for (const QString& folder : {etc(), etc() + QStringLiteral("/Brennock")})
+            QFile::setPermissions(folder, QFile::Permissions(0x7755));
         label = m_dir.path() + QStringLiteral("/Sample.lab");
         QFile::copy(QStringLiteral(TAVELLE_RESOURCES "/Sample.lab"), label);
         QFile::setPermissions(label, QFile::Permissions(0x6644));
