@@ -103,7 +103,8 @@ TEST(SharedLogFile, AFileOfNeitherTheFoldersOwnerNorItsGroupIsRefused)
     ASSERT_EQ(::chown(QFile::encodeName(log).constData(), 1, 1), 0);
     QString why;
     EXPECT_FALSE(SharedLogFile(log).checkBefore(&why));
-    EXPECT_EQ(why, QStringLiteral("it belongs neither to the owner nor to the group of its folder"));
+    EXPECT_EQ(why,
+              QStringLiteral("it belongs neither to the owner nor to the group of its folder"));
     ASSERT_EQ(::chown(QFile::encodeName(log).constData(), 1, 65534), 0);
     EXPECT_TRUE(SharedLogFile(log).checkBefore(&why)) << why.toStdString();
 }
