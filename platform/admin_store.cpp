@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,26 +193,50 @@ bool AdminStore::isNumberOrMissing(const QString& section, const QString& name) 
     return m_profile->readInt(section, name, 0) == m_profile->readInt(section, name, 1);
 }
 
-QString AdminStore::unknownUsersValue() const
+namespace {
+
+// Calls found(section, name) for each value under [Users] that the suite never reads there, and
+// found(section, {}) for each such section below it, until found returns false.
+void forEachUnknownUsersValue(const Profile& profile,
+                              const std::function<bool(const QString&, const QString&)>& found)
 {
     const QString masterPassword = QStringLiteral("MasterPassword");
-    const QString unknown = QCoreApplication::translate(
-        "platform::AdminStore", "[%1] holds \"%2\", which is not one of its settings");
-    for (const QString& name : m_profile->valueNames(kUsers))
+    for (const QString& name : profile.valueNames(AdminStore::kUsers))
         if (!isOneOf(name, {&kAccess, &masterPassword}) && !isNumbered(name, QStringLiteral("Col")))
-            return unknown.arg(kUsers, name);
-    for (const QString& entry : m_profile->sections(kUsers)) {
-        const QString section = kUsers + QLatin1Char('/') + entry;
-        if (!isNumbered(entry, QStringLiteral("User")))
-            return unknown.arg(kUsers, entry);
-        for (const QString& name : m_profile->valueNames(section))
+            if (!found(AdminStore::kUsers, name))
+                return;
+    for (const QString& entry : profile.sections(AdminStore::kUsers)) {
+        const QString section = AdminStore::kUsers + QLatin1Char('/') + entry;
+        if (!isNumbered(entry, QStringLiteral("User"))) {
+            if (!found(section, {}))
+                return;
+            continue;
+        }
+        for (const QString& name : profile.valueNames(section))
             if (!isOneOf(name, {&kName, &kPassword, &kAccess}))
-                return unknown.arg(section, name);
-        const QStringList below = m_profile->sections(section);
-        if (!below.isEmpty())
-            return unknown.arg(section, below.first());
+                if (!found(section, name))
+                    return;
+        for (const QString& below : profile.sections(section))
+            if (!found(section + QLatin1Char('/') + below, {}))
+                return;
     }
-    return {};
+}
+
+} // namespace
+
+QString AdminStore::unknownUsersValue() const
+{
+    QString unknown;
+    forEachUnknownUsersValue(*m_profile, [&](const QString& section, const QString& name) {
+        const qsizetype slash = section.lastIndexOf(QLatin1Char('/'));
+        const bool whole = name.isEmpty();
+        unknown =
+            QCoreApplication::translate("platform::AdminStore",
+                                        "[%1] holds \"%2\", which is not one of its settings")
+                .arg(whole ? section.left(slash) : section, whole ? section.mid(slash + 1) : name);
+        return false;
+    });
+    return unknown;
 }
 
 QString AdminStore::checkLogOnValues() const
@@ -433,6 +460,20 @@ QString AdminStore::defaultPrintLogDatabase()
 
 bool AdminStore::sync()
 {
+    // Whoever repairs a damaged store (its owner) writes it without the names that damaged it.
+    if (!isReadable()) {
+        std::vector<std::pair<QString, QString>> unknown;
+        forEachUnknownUsersValue(*m_profile, [&](const QString& section, const QString& name) {
+            unknown.emplace_back(section, name);
+            return true;
+        });
+        for (const auto& [section, name] : unknown) {
+            if (name.isEmpty())
+                m_profile->removeSection(section);
+            else
+                m_profile->remove(section, name);
+        }
+    }
     return m_profile->sync();
 }
 

@@ -475,6 +475,17 @@ TEST_F(Settings, AStoreWithNoCompleteUserOrAnUnknownNameIsRefusedUnlessTheUserOw
             EXPECT_EQ(logins, 0);
             EXPECT_EQ(sheets, 1);
         }
+        // The owner's repair (the sheet's OK saves the settings read) writes the store anew
+        // without the names that damaged it.
+        if (std::string(c.reason).find("no complete user") == std::string::npos) {
+            AdminStore owner(storePath);
+            owner.allowRepair();
+            owner.setAccessFlag(owner.accessFlag());
+            ASSERT_TRUE(owner.sync()) << owner.errorString().toStdString();
+            const AdminStore repaired(storePath);
+            EXPECT_TRUE(repaired.isReadable()) << repaired.readError().toStdString();
+            EXPECT_NE(repaired.accessFlag(), 0);
+        }
     }
 }
 
