@@ -52,6 +52,7 @@ void AdminSettings::Load(const platform::AdminStore& store)
     duration = qBound(1, store.printLogDuration(), 999);
     printLogWidths = cut(store.printLogColumns());
     printLogDatabase = store.printLogDatabase();
+    printLogShared = store.isSystemStore() && !store.storedPrintLogDatabase().isEmpty();
     access = store.accessFlag();
     userWidths = cut(store.userColumns());
     users.ResetToDefault();

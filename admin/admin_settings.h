@@ -73,7 +73,8 @@ struct AdminSettings
     QList<quint16> printLogWidths;
     QList<quint16> userWidths;
     CUserList users;
-    QString printLogDatabase; // where the label programs keep the print log (read only)
+    QString printLogDatabase;    // where the label programs keep the print log (read only)
+    bool printLogShared = false; // the system store names it: opened only as itself
 
     AdminSettings() { users.ResetToDefault(); }
 

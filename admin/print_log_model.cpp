@@ -1,9 +1,12 @@
 #include "print_log_model.h"
 
 #include "platform/print_log_table.h"
+#include "platform/shared_log_file.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -11,6 +14,8 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace table = platform::PrintLogTable;
 
@@ -32,6 +37,45 @@ void useExtendedCodes(const QSqlDatabase& db)
             sqlite3_extended_result_codes(connection, 1);
 }
 
+// Opens db on the log at path: the one the system store names (shared) only as itself, never
+// through a link (SharedLogFile). False with *error set when it cannot be opened, or with
+// *missing set and no error when there is no log.
+bool openLog(QSqlDatabase& db, const QString& path, bool shared, QSqlError* error, bool* missing)
+{
+    *missing = false;
+    QString why;
+    std::optional<platform::SharedLogFile> file;
+    if (shared) {
+        file.emplace(path);
+        if (!file->checkBefore(&why, missing)) {
+            if (*missing)
+                return false;
+        } else {
+            why.clear();
+        }
+    } else if (!QFileInfo(path).isFile()) {
+        *missing = true;
+        return false;
+    }
+    if (why.isEmpty()) {
+        if (!db.open()) {
+            if (error)
+                *error = db.lastError();
+            return false;
+        }
+        if (!file || file->checkAfter(table::OpenedFile(db), &why))
+            return true;
+        db.close();
+    }
+    if (error)
+        *error = QSqlError(
+            QString(),
+            QCoreApplication::translate("CPrintLogModel", "The print log %1 cannot be opened: %2.")
+                .arg(QDir::toNativeSeparators(path), why),
+            QSqlError::ConnectionError);
+    return false;
+}
+
 QString quoted(const QString& identifier)
 {
     QString name = identifier;
@@ -51,21 +95,20 @@ CPrintLogModel::~CPrintLogModel()
     Close();
 }
 
-bool CPrintLogModel::Open(const QString& path, QSqlError* error)
+bool CPrintLogModel::Open(const QString& path, QSqlError* error, bool shared)
 {
     Close();
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")) || !QFileInfo(path).isFile())
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return false;
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(path);
         db.setConnectOptions(table::BusyTimeoutOption());
-        ok = db.open();
+        bool missing = false;
+        ok = openLog(db, path, shared, error, &missing);
         if (ok)
             useExtendedCodes(db);
-        else if (error)
-            *error = db.lastError();
     }
     if (!ok) {
         QSqlDatabase::removeDatabase(m_connection);
@@ -223,22 +266,18 @@ QString CPrintLogModel::FieldText(int column, const QVariant& value)
     }
 }
 
-bool CPrintLogModel::Compact(const QString& path, int busyTimeoutMs, QSqlError* error)
+bool CPrintLogModel::Compact(const QString& path, int busyTimeoutMs, QSqlError* error, bool shared)
 {
-    if (!QFileInfo(path).isFile())
-        return true;
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return true; // nothing can be done without the driver; the log stays
     const QString connection = newConnectionName();
     bool ok = false;
+    bool missing = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(path);
         db.setConnectOptions(table::BusyTimeoutOption(busyTimeoutMs));
-        if (!db.open()) {
-            if (error)
-                *error = db.lastError();
-        } else {
+        if (openLog(db, path, shared, error, &missing)) {
             useExtendedCodes(db);
             // VACUUM rebuilds the file in one transaction: it completes or
             // leaves the log as it was.
@@ -254,7 +293,7 @@ bool CPrintLogModel::Compact(const QString& path, int busyTimeoutMs, QSqlError* 
         }
     }
     QSqlDatabase::removeDatabase(connection);
-    return ok;
+    return ok || missing; // no file: nothing to compact, nothing created
 }
 
 int CPrintLogModel::rowCount(const QModelIndex& parent) const

@@ -19,8 +19,11 @@ public:
     ~CPrintLogModel() override;
 
     // Opens the log at path; false when the driver or the file is missing
-    // (error left empty) or the database cannot be opened (error set).
-    bool Open(const QString& path, QSqlError* error);
+    // (error left empty) or the database cannot be opened (error set). The
+    // log the system store names (shared) is opened only as itself: never
+    // through a symbolic link, and only when it belongs to its folder's
+    // owner or group.
+    bool Open(const QString& path, QSqlError* error, bool shared = false);
     void Close();
     bool IsOpen() const { return m_open; }
 
@@ -46,8 +49,10 @@ public:
     static QString FieldText(int column, const QVariant& value);
 
     // Compacts the log at path in place with VACUUM; true when there is no
-    // file (nothing is created). On failure the log stays as it was.
-    static bool Compact(const QString& path, int busyTimeoutMs, QSqlError* error);
+    // file (nothing is created). On failure the log stays as it was. A shared
+    // log is opened as Open opens it.
+    static bool Compact(const QString& path, int busyTimeoutMs, QSqlError* error,
+                        bool shared = false);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

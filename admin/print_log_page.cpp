@@ -127,7 +127,8 @@ void CPrintLogPage::OnInitDialog()
     OnModeChanged();
 
     QSqlError error;
-    if (!m_model->Open(m_settings.printLogDatabase, &error) && error.isValid()) {
+    if (!m_model->Open(m_settings.printLogDatabase, &error, m_settings.printLogShared) &&
+        error.isValid()) {
         ReportComError(error);
         m_model->Close();
     }
@@ -281,9 +282,9 @@ bool CPrintLogPage::CompactDatabase(int busyTimeoutMs)
 {
     CloseDatabase();
     QSqlError error;
-    const bool ok =
-        CPrintLogModel::Compact(m_settings.printLogDatabase,
-                                busyTimeoutMs < 0 ? table::kBusyTimeoutMs : busyTimeoutMs, &error);
+    const bool ok = CPrintLogModel::Compact(
+        m_settings.printLogDatabase, busyTimeoutMs < 0 ? table::kBusyTimeoutMs : busyTimeoutMs,
+        &error, m_settings.printLogShared);
     if (!ok)
         ReportComError(error);
     return ok;

@@ -3,6 +3,7 @@
 #include "library_sonames.h"
 #include "loaded_library.h"
 #include "profile.h"
+#include "root_only.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +129,25 @@ QString columnName(int n)
     return QStringLiteral("Col") + QString::number(n);
 }
 
+// Whether name is prefix followed by a number as the suite writes it ("Col0", "User12"),
+// letter case ignored.
+bool isNumbered(const QString& name, const QString& prefix)
+{
+    if (!name.startsWith(prefix, Qt::CaseInsensitive))
+        return false;
+    const QString digits = name.mid(prefix.size());
+    bool ok = false;
+    const uint n = digits.toUInt(&ok, 10);
+    return ok && digits == QString::number(n);
+}
+
+bool isOneOf(const QString& name, std::initializer_list<const QString*> known)
+{
+    return std::any_of(known.begin(), known.end(), [&](const QString* k) {
+        return name.compare(*k, Qt::CaseInsensitive) == 0;
+    });
+}
+
 QString boundedText(const QString& text)
 {
     return text.toUtf8().size() > AdminStore::kMaxTextBytes ? QString() : text;
@@ -149,17 +173,90 @@ AdminStore::AdminStore(const QString& path)
                                           Profile::Mode::Staged))
 {
     m_readError = m_profile->isReadable() ? checkLogOnValues() : m_profile->readError();
+    // The system store binds every user: a file that another user could replace or change
+    // (through it or a folder above it) cannot say who may log on.
+    if (m_readError.isEmpty() && this->isSystemStore())
+        m_readError = ChangeableByOthers(this->path());
 }
 
 bool AdminStore::isNumberOrMissing(const QString& section, const QString& name) const
 {
-    // A number reads the same whatever the default; anything else reads as the default.
-    return m_profile->kind(section, name) == Profile::ValueKind::Missing ||
-           m_profile->readInt(section, name, 0) == m_profile->readInt(section, name, 1);
+    // A number reads the same whatever the default; anything else reads as the default. A
+    // "dword:" holds all eight digits, as every writer of the store writes it: one cut short
+    // (a digit lost to a line break or a quote) would read as another, smaller number.
+    const Profile::ValueKind kind = m_profile->kind(section, name);
+    if (kind == Profile::ValueKind::Missing)
+        return true;
+    if (kind == Profile::ValueKind::Dword &&
+        m_profile->storedText(section, name).size() != QStringLiteral("dword:").size() + 8)
+        return false;
+    return m_profile->readInt(section, name, 0) == m_profile->readInt(section, name, 1);
+}
+
+namespace {
+
+// Calls found(section, name) for each value under [Users] that the suite never reads there, and
+// found(section, {}) for each such section below it, until found returns false.
+void forEachUnknownUsersValue(const Profile& profile,
+                              const std::function<bool(const QString&, const QString&)>& found)
+{
+    const QString masterPassword = QStringLiteral("MasterPassword");
+    for (const QString& name : profile.valueNames(AdminStore::kUsers))
+        if (!isOneOf(name, {&kAccess, &masterPassword}) && !isNumbered(name, QStringLiteral("Col")))
+            if (!found(AdminStore::kUsers, name))
+                return;
+    for (const QString& entry : profile.sections(AdminStore::kUsers)) {
+        const QString section = AdminStore::kUsers + QLatin1Char('/') + entry;
+        if (!isNumbered(entry, QStringLiteral("User"))) {
+            if (!found(section, {}))
+                return;
+            continue;
+        }
+        for (const QString& name : profile.valueNames(section))
+            if (!isOneOf(name, {&kName, &kPassword, &kAccess}))
+                if (!found(section, name))
+                    return;
+        for (const QString& below : profile.sections(section))
+            if (!found(section + QLatin1Char('/') + below, {}))
+                return;
+    }
+}
+
+} // namespace
+
+QString AdminStore::unknownUsersValue() const
+{
+    QString unknown;
+    forEachUnknownUsersValue(*m_profile, [&](const QString& section, const QString& name) {
+        const qsizetype slash = section.lastIndexOf(QLatin1Char('/'));
+        const bool whole = name.isEmpty();
+        unknown =
+            QCoreApplication::translate("platform::AdminStore",
+                                        "[%1] holds \"%2\", which is not one of its settings")
+                .arg(whole ? section.left(slash) : section, whole ? section.mid(slash + 1) : name);
+        return false;
+    });
+    return unknown;
 }
 
 QString AdminStore::checkLogOnValues() const
 {
+    // Only the values the suite reads under [Users]: a damaged byte in a name there (the
+    // access flag's, a password's) must not make the value read as missing.
+    const QString unknown = unknownUsersValue();
+    if (!unknown.isEmpty())
+        return unknown;
+    if (m_profile->isCommented(kUsers, kAccess))
+        return QCoreApplication::translate("platform::AdminStore",
+                                           "the value \"access\" under [Users] is cut short by "
+                                           "a ';'");
+    // The administration program always writes the flag with the users: entries without it
+    // come from damage, which never turns access off.
+    if (!m_profile->sections(kUsers).isEmpty() &&
+        m_profile->kind(kUsers, kAccess) == Profile::ValueKind::Missing)
+        return QCoreApplication::translate("platform::AdminStore",
+                                           "it holds user entries but no value \"access\" "
+                                           "under [Users]");
     if (!isNumberOrMissing(kUsers, kAccess))
         return QCoreApplication::translate("platform::AdminStore",
                                            "the value \"access\" under [Users] is not a number");
@@ -324,6 +421,11 @@ QList<int> AdminStore::printLogColumns() const
     return readColumns(kPrintLogging);
 }
 
+QString AdminStore::storedPrintLogDatabase() const
+{
+    return m_profile->readString(kPrintLogging, kDatabase);
+}
+
 QString AdminStore::printLogDatabase() const
 {
     const QString stored = m_profile->readString(kPrintLogging, kDatabase);
@@ -358,6 +460,20 @@ QString AdminStore::defaultPrintLogDatabase()
 
 bool AdminStore::sync()
 {
+    // Whoever repairs a damaged store (its owner) writes it without the names that damaged it.
+    if (!isReadable()) {
+        std::vector<std::pair<QString, QString>> unknown;
+        forEachUnknownUsersValue(*m_profile, [&](const QString& section, const QString& name) {
+            unknown.emplace_back(section, name);
+            return true;
+        });
+        for (const auto& [section, name] : unknown) {
+            if (name.isEmpty())
+                m_profile->removeSection(section);
+            else
+                m_profile->remove(section, name);
+        }
+    }
     return m_profile->sync();
 }
 

@@ -52,10 +52,13 @@ public:
     bool isSystemStore() const;
 
     // Whether the store can say who may log on. False when the file exists
-    // but cannot be opened, read or parsed, when the access flag or a user's
-    // level is there but not a number, or when access is on and no entry is
-    // complete: access control is then on and nobody logs on. readError() says why; what could be
-    // read stays readable.
+    // but cannot be opened, read or parsed, when [Users] or a user entry holds
+    // a value the suite does not read there, when user entries stand without
+    // the access flag or the flag is cut short by a comment, when the access
+    // flag or a user's level is there but not a number, when access is on and
+    // no entry is complete, or when this is the system store and a user other
+    // than root could change it: access control is then on and nobody logs on. readError() says
+    // why; what could be read stays readable.
     bool isReadable() const { return m_readError.isEmpty(); }
     QString readError() const { return m_readError; }
     // "<file> cannot be read: <reason>. ..." for the programs to show.
@@ -86,10 +89,11 @@ public:
     void setUserColumns(const QList<int>& widths);
 
     // --- Print Logging ---
-    int printLogMode() const;           // "mode", default 0
-    int printLogDuration() const;       // "duration", default 7
-    QList<int> printLogColumns() const; // "Col0", "Col1", ... up to the first missing
-    QString printLogDatabase() const;   // "Database", default defaultPrintLogDatabase()
+    int printLogMode() const;               // "mode", default 0
+    int printLogDuration() const;           // "duration", default 7
+    QList<int> printLogColumns() const;     // "Col0", "Col1", ... up to the first missing
+    QString printLogDatabase() const;       // "Database", default defaultPrintLogDatabase()
+    QString storedPrintLogDatabase() const; // "Database" as stored, empty when missing
     void setPrintLogMode(int mode);
     void setPrintLogDuration(int days);
     void setPrintLogColumns(const QList<int>& widths);
@@ -133,6 +137,8 @@ private:
     void writeColumns(const QString& section, const QList<int>& widths);
     // The reason the values deciding log-ons cannot be trusted, or empty.
     QString checkLogOnValues() const;
+    // A value under [Users] or a user entry that the suite never reads there, or empty.
+    QString unknownUsersValue() const;
     bool isNumberOrMissing(const QString& section, const QString& name) const;
 
     std::unique_ptr<Profile> m_profile;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +65,19 @@ inline QString BusyTimeoutOption(int ms = kBusyTimeoutMs)
 }
 
 inline const QString kWalPragma = QStringLiteral("PRAGMA journal_mode=WAL");
+
+// The file an open connection has open, its links resolved, as SQLite names it; empty when it
+// cannot say. (Inline: only the programs that link Qt SQL ask.)
+inline QString OpenedFile(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA database_list")))
+        return {};
+    while (q.next())
+        if (q.value(1).toString() == QLatin1String("main"))
+            return q.value(2).toString();
+    return {};
+}
 
 } // namespace PrintLogTable
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "atomic_file.h"
 #include "messages.h"
+#include "regular_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -146,13 +149,28 @@ bool Profile::load(std::shared_ptr<const ProfileIni::Values>* values, bool* exis
         *why = systemReason(error);
         return false;
     }
-    if (QFileInfo(m_path).isDir()) {
-        *why = QCoreApplication::translate("platform::Profile", "it is a folder");
+    // A store is a regular file, opened without waiting: a named pipe or a device in its place
+    // (a link to /dev/null included) is no store and never hangs the program.
+    struct stat st
+    {
+    };
+    const QByteArray name = QFile::encodeName(m_path);
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *why = S_ISDIR(st.st_mode)
+                   ? QCoreApplication::translate("platform::Profile", "it is a folder")
+                   : QCoreApplication::translate("platform::Profile", "it is not a file");
         return false;
     }
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *why = file.errorString();
+    QFile file;
+    if (!OpenRegularFile(&file, m_path, nullptr)) {
+        // The system's reason, asked again of the file (which may have changed meanwhile).
+        const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            ::close(fd);
+            *why = QCoreApplication::translate("platform::Profile", "it is not a file");
+        } else {
+            *why = systemReason(errno);
+        }
         return false;
     }
     // Up to one byte past the limit, in steps the size of the file: a buffer of the limit's
@@ -317,6 +335,12 @@ bool Profile::isCommented(const QString& section, const QString& name) const
 {
     const ProfileIni::Value* v = find(section, name);
     return v && v->commented;
+}
+
+QString Profile::storedText(const QString& section, const QString& name) const
+{
+    bool found = false;
+    return raw(section, name, &found);
 }
 
 bool Profile::contains(const QString& section, const QString& name) const

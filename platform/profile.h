@@ -100,6 +100,8 @@ public:
     ValueKind kind(const QString& section, const QString& name) const;
     // Whether an unquoted ';' cut the stored value short (the rest of its line a comment).
     bool isCommented(const QString& section, const QString& name) const;
+    // The value as stored, its kind included ("dword:0000002a"); empty when missing.
+    QString storedText(const QString& section, const QString& name) const;
     void remove(const QString& section, const QString& name);
     void removeSection(const QString& section);
     QStringList valueNames(const QString& section) const;

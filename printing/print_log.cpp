@@ -4,6 +4,7 @@
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
 #include "platform/print_log_table.h"
+#include "platform/shared_log_file.h"
 #include "platform/wait_cursor.h"
 
 #include <QAtomicInteger>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -157,8 +159,18 @@ void CPrintLog::ReadSettings(const platform::AdminStore& store)
     m_mode = std::clamp(store.printLogMode(), int(LogOff), int(LogAndPurge));
     m_duration = std::clamp(store.printLogDuration(), 1, 999);
     m_databasePath = store.printLogDatabase();
-    m_enforced =
-        store.isSystemStore() && m_databasePath != platform::AdminStore::defaultPrintLogDatabase();
+    // The log the system store names binds every user, whatever their environment says.
+    const QString named = store.storedPrintLogDatabase();
+    m_enforced = store.isSystemStore() && !named.isEmpty();
+    if (m_enforced && m_mode != LogOff && !QDir::isAbsolutePath(named))
+        m_cannotLog =
+            QCoreApplication::translate(
+                "CPrintLog", "Nothing was printed: the print log cannot be written, as its "
+                             "settings in %1 cannot be read: %2.")
+                .arg(QDir::toNativeSeparators(store.path()),
+                     QCoreApplication::translate(
+                         "CPrintLog", "the value \"Database\" under [Print Logging] is not an "
+                                      "absolute path"));
 }
 
 QString CPrintLog::CheckBeforeJob()
@@ -300,6 +312,13 @@ bool CPrintLog::openDatabase(QString* why)
     QDir().mkpath(folder);
     if (!createLogFile(m_databasePath, folder, why))
         return false;
+    // The administrator's log is opened only as itself, never through a link.
+    std::optional<platform::SharedLogFile> shared;
+    if (m_enforced) {
+        shared.emplace(m_databasePath);
+        if (!shared->checkBefore(why))
+            return false;
+    }
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
@@ -308,6 +327,8 @@ bool CPrintLog::openDatabase(QString* why)
         db.setConnectOptions(table::BusyTimeoutOption());
         if (!db.open()) {
             *why = errorText(db.lastError());
+        } else if (shared && !shared->checkAfter(table::OpenedFile(db), why)) {
+            db.close();
         } else {
             // WAL lets the programs read while one writes; the setting stays
             // with the file. Another program may be switching it at the same

@@ -402,22 +402,39 @@ TEST_F(Settings, AStoreThatCannotBeReadEndsTheRunUnlessTheUserOwnsIt)
 }
 
 // A store that says access is on and holds no complete user never opens on the built-in
-// manager (a log-on with no password): the program refuses it as a damaged store, unless it
-// runs as the file's owner, who opens it to repair it.
-TEST_F(Settings, AStoreWithNoCompleteUserIsRefusedUnlessTheUserOwnsIt)
+// manager (a log-on with no password), nor does one whose names under [Users], header or flag a
+// damaged byte changed (none reads as access off or as an empty password): the program refuses
+// it as a damaged store, unless it runs as the file's owner, who opens it to repair it.
+TEST_F(Settings, AStoreWithNoCompleteUserOrAnUnknownNameIsRefusedUnlessTheUserOwnsIt)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "not root: no file of another owner can be made for the refusal";
     const QByteArray flag = "[Users]\naccess=dword:00000001\n";
     const QByteArray ann = "name=sz:Ann\npassword=sz:\naccess=dword:00000001\n";
+    const QByteArray manager = "[Users/User0]\nname=sz:Manager\npassword=sz:" +
+                               AdminStore::hashPassword(QStringLiteral("pw")).toLatin1() +
+                               "\naccess=dword:00000000\n";
+    const auto damaged = [&](const QByteArray& from, const QByteArray& to) {
+        return QByteArray(flag + manager).replace(from, to);
+    };
+    const char* const unknown = "which is not one of its settings";
+    const char* const noFlag = "no value \"access\" under [Users]";
     const struct
     {
         const char* what;
         QByteArray bytes;
+        const char* reason;
     } cases[] = {
-        {"cut before the first user", flag},
-        {"users from User1", flag + "[Users/User1]\n" + ann},
-        {"every entry cut", flag + "[Users/User0]\nname=sz:Manager\n"},
+        {"cut before the first user", flag, "no complete user"},
+        {"users from User1", flag + "[Users/User1]\n" + ann, "no complete user"},
+        {"every entry cut", flag + "[Users/User0]\nname=sz:Manager\n", "no complete user"},
+        {"acce2ss=", damaged("access=dword:00000001", "acce2ss=dword:00000001"), unknown},
+        {"[U%ers]", damaged("[Users]\n", "[U%ers]\n"), noFlag},
+        {"acc;ss=", damaged("access=dword:00000001", "acc;ss=dword:00000001"), unknown},
+        {"access=dword:0;000001", damaged("access=dword:00000001", "access=dword:0;000001"),
+         "cut short by a ';'"},
+        {";ccess=", damaged("access=dword:00000001", ";ccess=dword:00000001"), noFlag},
+        {"the split password", damaged("password=sz:$", "password=sz:\n"), unknown},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -441,7 +458,8 @@ TEST_F(Settings, AStoreWithNoCompleteUserIsRefusedUnlessTheUserOwnsIt)
             EXPECT_EQ(app.ExitCode(), 1);
             ASSERT_EQ(messages.messages.size(), 1);
             EXPECT_TRUE(messages.messages[0].text.contains(storePath));
-            EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("no complete user")));
+            EXPECT_TRUE(messages.messages[0].text.contains(QLatin1String(c.reason)))
+                << messages.messages[0].text.toStdString();
             EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("nobody can log on")));
             EXPECT_EQ(logins + sheets, 0);
             EXPECT_EQ(storeBytes(), c.bytes);
@@ -456,6 +474,17 @@ TEST_F(Settings, AStoreWithNoCompleteUserIsRefusedUnlessTheUserOwnsIt)
             EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("You own the file")));
             EXPECT_EQ(logins, 0);
             EXPECT_EQ(sheets, 1);
+        }
+        // The owner's repair (the sheet's OK saves the settings read) writes the store anew
+        // without the names that damaged it.
+        if (std::string(c.reason).find("no complete user") == std::string::npos) {
+            AdminStore owner(storePath);
+            owner.allowRepair();
+            owner.setAccessFlag(owner.accessFlag());
+            ASSERT_TRUE(owner.sync()) << owner.errorString().toStdString();
+            const AdminStore repaired(storePath);
+            EXPECT_TRUE(repaired.isReadable()) << repaired.readError().toStdString();
+            EXPECT_NE(repaired.accessFlag(), 0);
         }
     }
 }
@@ -490,7 +519,7 @@ TEST_F(Settings, AManagerEntryWithoutItsLevelCannotLogOn)
 {
     testing_support::writeFile(storePath,
                                "[Users]\naccess=1\n[Users/User0]\nname=Manager\n"
-                               "[Users/User1]\nname=sz:Ann\npassword=sz:\naccess=dword:1\n");
+                               "[Users/User1]\nname=sz:Ann\npassword=sz:\naccess=dword:00000001\n");
     CGatrix app;
     bool accepted = true;
     app.runLogin = [&](CLoginDlg& dlg) {

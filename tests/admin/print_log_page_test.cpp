@@ -531,3 +531,38 @@ TEST_F(PrintLogPage, AReaderAloneDoesNotStopCompaction)
     open.finish();
     reader.exec(QStringLiteral("COMMIT"));
 }
+
+// The log the system store names (shared) is opened by the history and by the compaction only
+// as itself: a link in its place is refused with one message each, and its target is neither
+// read into the grid nor compacted; the log itself opens as before.
+TEST_F(PrintLogPage, ASharedLogIsNeverOpenedThroughALink)
+{
+    fillKnown();
+    const QString target = QFileInfo(logPath).absolutePath() + QStringLiteral("/Other.db");
+    ASSERT_TRUE(QFile::rename(logPath, target));
+    ASSERT_TRUE(QFile::link(target, logPath));
+    const QByteArray before = testing_support::readFile(target);
+    settings.printLogShared = true;
+    {
+        MessageCapture messages;
+        CPrintLogPage page(settings);
+        page.show();
+        EXPECT_FALSE(page.Grid()->isEnabled());
+        EXPECT_FALSE(page.CompactDatabase());
+        ASSERT_EQ(messages.messages.size(), 2);
+        for (const auto& message : messages.messages)
+            EXPECT_TRUE(message.text.contains(QStringLiteral("it is a symbolic link")))
+                << message.text.toStdString();
+    }
+    EXPECT_EQ(testing_support::readFile(target), before);
+
+    ASSERT_TRUE(QFile::remove(logPath));
+    ASSERT_TRUE(QFile::rename(target, logPath));
+    MessageCapture messages;
+    CPrintLogPage page(settings);
+    page.show();
+    EXPECT_TRUE(page.Grid()->isEnabled());
+    EXPECT_EQ(page.Model()->rowCount(), int(std::size(kRows)));
+    EXPECT_TRUE(page.CompactDatabase());
+    EXPECT_TRUE(messages.empty());
+}

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using platform::AdminStore;
 using platform::AdminUser;
 using platform::Profile;
@@ -360,6 +362,32 @@ TEST(AccessControl, StatesOfTheStore)
                                    "access=sz:on\n[Users/User0]"),
          Refused, "not a number"},
         {"$TMPDIR full", "<full tmp>", Asked, ""},
+        // Known names only under [Users]: one damaged byte in a name, the header or the flag's
+        // value never reads as access off or as a password of its own.
+        {"the flag's name damaged",
+         QByteArray(valid).replace("access=dword:00000001", "acce2ss=dword:00000001"), Refused,
+         "\"acce2ss\", which is not one of its settings"},
+        {"a ';' in the flag's name",
+         QByteArray(valid).replace("access=dword:00000001", "acc;ss=dword:00000001"), Refused,
+         "\"acc;ss\", which is not one of its settings"},
+        {"the flag commented out",
+         QByteArray(valid).replace("access=dword:00000001", ";ccess=dword:00000001"), Refused,
+         "no value \"access\" under [Users]"},
+        {"the [Users] header damaged", QByteArray(valid).replace("[Users]\n", "[U%ers]\n"), Refused,
+         "no value \"access\" under [Users]"},
+        {"the flag's value cut by a ';'",
+         QByteArray(valid).replace("access=dword:00000001", "access=dword:0;000001"), Refused,
+         "cut short by a ';'"},
+        {"the manager's password split",
+         QByteArray(valid).replace("password=sz:$", "password=sz:\n"), Refused,
+         "which is not one of its settings"},
+        {"a user entry's value renamed", QByteArray(valid).replace("name=sz:Ann", "nama=sz:Ann"),
+         Refused, "[Users/User1] holds \"nama\""},
+        {"an entry that is no user", valid + "[Users/Usex2]\nname=sz:Cid\n", Refused,
+         "[Users] holds \"Usex2\""},
+        {"column widths stay", valid + "[Users]\nCol0=dword:00000050\n", Asked, ""},
+        {"a named pipe", "<pipe>", Refused, "it is not a file"},
+        {"a link to /dev/null", "<dev null>", Refused, "it is not a file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -378,6 +406,10 @@ TEST(AccessControl, StatesOfTheStore)
             testing_support::writeFile(path, valid);
         } else if (c.bytes == "<folder>") {
             QDir().mkpath(path);
+        } else if (c.bytes == "<pipe>") {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (c.bytes == "<dev null>") {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path));
         } else if (c.bytes != "<missing>") {
             testing_support::writeFile(path, c.bytes);
         }

@@ -7,6 +7,7 @@
 #include "support/full_disk.h"
 #include "support/test_support.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -41,6 +42,9 @@ public:
     {
         QFile::setPermissions(m_dir.path(), QFile::Permissions(0x7755));
         QDir().mkpath(etc() + QStringLiteral("/Brennock"));
+        // The system store's folders are root's alone, whatever the umask, as the programs ask.
+        for (const QString& folder : {etc(), etc() + QStringLiteral("/Brennock")})
+            QFile::setPermissions(folder, QFile::Permissions(0x7755));
         label = m_dir.path() + QStringLiteral("/Sample.lab");
         QFile::copy(QStringLiteral(TAVELLE_RESOURCES "/Sample.lab"), label);
         QFile::setPermissions(label, QFile::Permissions(0x6644));
@@ -338,4 +342,180 @@ TEST_F(PrintLogProgram, TwoUsersOfTheGroupBothLogToTheSharedLog)
     EXPECT_FALSE(r.err.contains(QStringLiteral("Print log"))) << r.err.toStdString();
     EXPECT_TRUE(waitForJobs(before, 2));
     EXPECT_EQ(logRows(log), 2);
+}
+
+namespace {
+
+// The README's example store with the print log named; `change` applied to its text.
+QByteArray readmeStore()
+{
+    QFile f(QStringLiteral(TAVELLE_RESOURCES "/../README.md"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = f.readAll();
+    const qsizetype start =
+        text.indexOf("```ini\n", text.indexOf("## Where settings and data live"));
+    const qsizetype end = text.indexOf("```", start + 7);
+    return start < 0 || end < 0 ? QByteArray() : text.mid(start + 7, end - start - 7);
+}
+
+QByteArray sha256(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+               : QByteArray();
+}
+
+} // namespace
+
+// One damaged byte in a name under [Users], in its header or in the flag's value locks both
+// label programs for an ordinary user: none reads as access off, none as an empty password.
+TEST(SystemStore, ADamagedNameUnderUsersLocksBothLabelPrograms)
+{
+    const QString skip = rootSkipReason();
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    const QByteArray intact = readmeStore();
+    ASSERT_TRUE(intact.contains("access=dword:00000001\n"));
+    const struct
+    {
+        const char* what;
+        QByteArray from, to;
+    } cases[] = {
+        {"acce2ss=", "access=dword:00000001", "acce2ss=dword:00000001"},
+        {"[U%ers]", "[Users]\n", "[U%ers]\n"},
+        {"acc;ss=", "access=dword:00000001", "acc;ss=dword:00000001"},
+        {"access=dword:0;000001", "access=dword:00000001", "access=dword:0;000001"},
+        {";ccess=", "access=dword:00000001", ";ccess=dword:00000001"},
+        {"the split password", "password=sz:$", "password=sz:\n"},
+    };
+    for (const auto& c : cases) {
+        Setting s;
+        ASSERT_TRUE(s.valid());
+        QByteArray bytes = intact;
+        const qsizetype at = bytes.indexOf(c.from);
+        ASSERT_GE(at, 0) << c.what;
+        bytes.replace(at, c.from.size(), c.to);
+        testing_support::writeFile(s.systemStore(), bytes);
+        QFile::setPermissions(s.systemStore(), QFile::Permissions(0x6444));
+        for (const char* program : kPrograms) {
+            SCOPED_TRACE(std::string(c.what) + ", " + program);
+            const RunResult r =
+                s.run(program, {QStringLiteral("/pt"), s.label, QStringLiteral("tavelle-capture")},
+                      kNobody);
+            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("/etc/xdg/Brennock/Admin.conf")))
+                << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("nobody can log on"))) << r.err.toStdString();
+        }
+    }
+}
+
+// The system store as a remote-login server treats its own files: a folder above it that the
+// group may write (as the log's shared folder is) locks both programs for root and for an
+// ordinary user, whatever the store says; so does a named pipe in its place, at once and with
+// one message (it used to hold every program at start).
+TEST(SystemStore, AStoreOthersCouldChangeOrAPipeLocksBothLabelPrograms)
+{
+    const QString skip = rootSkipReason();
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    const struct
+    {
+        const char* what;
+        const char* reason;
+    } cases[] = {
+        {"a group-writable folder", "/etc/xdg/Brennock can be changed by users other than root"},
+        {"a named pipe", "it is not a file"},
+    };
+    for (const auto& c : cases) {
+        Setting s;
+        ASSERT_TRUE(s.valid());
+        const QString what = QString::fromLatin1(c.what);
+        if (what == QLatin1String("a named pipe")) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(s.systemStore()).constData(), 0644), 0);
+        } else {
+            // A store with access off, as an intruder through the folder would write it.
+            testing_support::writeFile(s.systemStore(), "[Users]\naccess=dword:00000000\n");
+            QFile::setPermissions(s.systemStore(), QFile::Permissions(0x6444));
+            ASSERT_EQ(
+                ::chmod(QFile::encodeName(s.etc() + QStringLiteral("/Brennock")).constData(), 0775),
+                0);
+        }
+        for (const uid_t uid : {uid_t(0), kNobody}) {
+            for (const char* program : kPrograms) {
+                SCOPED_TRACE(std::string(c.what) + ", " + program + ", uid " + std::to_string(uid));
+                const RunResult r =
+                    s.run(program,
+                          {QStringLiteral("/pt"), s.label, QStringLiteral("tavelle-capture")}, uid);
+                EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+                EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
+                const QString once = QStringLiteral("nobody can log on");
+                EXPECT_TRUE(r.err.contains(once) && r.err.indexOf(once) == r.err.lastIndexOf(once))
+                    << r.err.toStdString();
+            }
+        }
+    }
+}
+
+// The log the system store names is never opened through a link: a member of the group who puts
+// one in its place in the shared folder gets nothing printed by the next user (root here), and
+// the link's target is left as it was; a file that belongs neither to the folder's owner nor to
+// its group is refused alike. A user whose data folder holds the log (XDG_DATA_HOME) is refused
+// the same: the system store's log binds whatever the environment says.
+TEST_F(PrintLogProgram, ALinkOrAStrangersFileAsTheSharedLogIsRefused)
+{
+    const QString skip = rootSkipReason();
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    const gid_t group = 65534;
+    const QString data = setting.path(QStringLiteral("data"));
+    const QString folder = data + QStringLiteral("/Brennock");
+    QDir().mkpath(folder);
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+    const QString log = folder + QStringLiteral("/PrintLog.db");
+    testing_support::writeFile(setting.systemStore(), loggingStore(log));
+    // A root-only file elsewhere: an empty one (SQLite would make it a database).
+    const QString target = setting.path(QStringLiteral("private.db"));
+    testing_support::writeFile(target, "");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+
+    const struct
+    {
+        const char* what;
+        const char* reason;
+    } cases[] = {
+        {"a link", "it is a symbolic link"},
+        {"a stranger's file", "it belongs neither to the owner nor to the group of its folder"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(log);
+        const QString what = QString::fromLatin1(c.what);
+        if (what == QLatin1String("a link")) {
+            ASSERT_TRUE(QFile::link(target, log));
+        } else {
+            testing_support::writeFile(log, "");
+            ASSERT_EQ(::chown(QFile::encodeName(log).constData(), 1, 1), 0);
+        }
+        const QByteArray digest = sha256(target);
+        const QStringList before = capturedJobs();
+        for (const QString& dataHome : {QString(), data}) {
+            for (const char* program : kPrograms) {
+                SCOPED_TRACE(std::string(c.what) + ", " + program +
+                             (dataHome.isEmpty() ? "" : ", XDG_DATA_HOME at the log"));
+                const RunResult r = setting.run(program, printArgs(), 0, {}, dataHome);
+                EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+                EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing was printed: the print log ") +
+                                           log + QStringLiteral(" cannot be written: ") +
+                                           QLatin1String(c.reason)))
+                    << r.err.toStdString();
+            }
+        }
+        QThread::msleep(1500);
+        EXPECT_EQ(capturedJobs(), before);
+        EXPECT_EQ(sha256(target), digest);
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
+    }
 }
