@@ -5,6 +5,7 @@
 #include "document/print_check.h"
 #include "document/print_run.h"
 #include "document/sign_data.h"
+#include "document/value_check.h"
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
@@ -295,6 +296,16 @@ public:
                 return false;
             }
         }
+        // Every record is checked before the first label: a record that cannot be printed
+        // as it stands leaves nothing sent. The records are read again as they print.
+        if (records) {
+            if (const QString refused =
+                    CheckRunRecords(link, theElementList, theVariableList, true);
+                !refused.isEmpty()) {
+                *why = refused;
+                return false;
+            }
+        }
         // Serial numbers are taken once for the whole run, as by Print All;
         // the numbers a run ended early did not print are given back.
         theVariableList.BeginBatch(dataSets);
@@ -308,7 +319,8 @@ public:
         } batchEnd;
         PrintRunRequest request;
         request.Job = job;
-        request.CopiesFromRecord = records && link.FirstFieldIsCopyQty;
+        // Each record its own copy quantity where the link gives one (CopiesOfRecord).
+        request.CopiesFromRecord = records;
         HeadlessRunHost host;
         for (;;) {
             if (!PrintRun(request, records ? &link : nullptr, host)) {

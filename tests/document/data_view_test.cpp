@@ -1437,4 +1437,81 @@ TEST_F(NavigatorPaneTest, PrintAllStopsAtARecordThatDoesNotPrint)
     EXPECT_EQ(view->ExitLock(), 0);
 }
 
+// Print All takes each record's copy quantity from its first field: a record of none prints
+// nothing and the run goes on to the next.
+TEST_F(NavigatorPaneTest, PrintAllPrintsEachRecordsOwnCopiesAndGoesOnPastNone)
+{
+    const struct
+    {
+        QStringList values; // "copies name"
+        QStringList printed;
+    } cases[] = {
+        {{"3 Apple", "1 Banana", "5 Cherry", "2 Date"},
+         {"Apple", "Apple", "Apple", "Banana", "Cherry", "Cherry", "Cherry", "Cherry", "Cherry",
+          "Date", "Date"}},
+        {{"2 Bolt", "0 Nut", "1 Washer"}, {"Bolt", "Bolt", "Washer"}},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.join(", ").toStdString());
+        view.reset();
+        theDatabaseLink.Close();
+        theElementList.DeleteAll();
+        CProbe::printed.clear();
+        CText* name = addElement("Name", SourceDatabase, 0, "Name");
+        addProbe();
+        CProbe::watched = name;
+        const QString path = folder + QStringLiteral("/copies%1.db").arg(++made);
+        QStringList statements{"CREATE TABLE Items (Qty TEXT, Name TEXT, ID INTEGER PRIMARY KEY)"};
+        for (const QString& v : c.values)
+            statements << QStringLiteral("INSERT INTO Items (Qty, Name) VALUES ('%1', '%2')")
+                              .arg(v.section(' ', 0, 0), v.section(' ', 1));
+        exec(path, statements);
+        theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+        theDatabaseLink.FirstFieldIsCopyQty = 1;
+        ASSERT_TRUE(theDatabaseLink.Connect(path, true));
+        ASSERT_TRUE(theDatabaseLink.OpenTable("Items"));
+        start();
+        CDbaseCtrl* nav = navigator();
+        ASSERT_NE(nav, nullptr);
+        messages.messages.clear();
+        messages.answerNext(platform::IDYES);
+        nav->OnPrintAll();
+        EXPECT_EQ(printedTexts(), c.printed);
+        ASSERT_EQ(messages.messages.size(), 1); // the question only
+        EXPECT_EQ(nav->RecordNumber()->text(), QString::number(c.values.size()));
+    }
+}
+
+// A record that cannot be printed as it stands (a copy quantity that is no number of copies,
+// here in record 2) stops Print All before its first label: one message naming the record,
+// the field and the value, and no job.
+TEST_F(NavigatorPaneTest, PrintAllOfARecordThatCannotBePrintedSendsNothing)
+{
+    CText* name = addElement("Name", SourceDatabase, 0, "Name");
+    addProbe();
+    CProbe::watched = name;
+    const QString path = folder + QStringLiteral("/refused.db");
+    exec(path, {"CREATE TABLE Items (Qty TEXT, Name TEXT)",
+                "INSERT INTO Items VALUES ('2', 'Bolt'), ('-1', 'Nut'), ('1', 'Washer')"});
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    theDatabaseLink.FirstFieldIsCopyQty = 1;
+    ASSERT_TRUE(theDatabaseLink.Connect(path, true));
+    ASSERT_TRUE(theDatabaseLink.OpenTable("Items"));
+    start();
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    messages.answerNext(platform::IDYES);
+    nav->OnPrintAll();
+    EXPECT_TRUE(printedTexts().isEmpty());
+    EXPECT_TRUE(backend.jobs().empty());
+    ASSERT_EQ(messages.messages.size(), 2);
+    EXPECT_EQ(messages.messages[1].text,
+              "Record 2 cannot be printed: the copy quantity \"-1\" of the field \"Qty\" is not a "
+              "whole number from 0 to 9999; nothing was printed.");
+    // The rows show the first record again.
+    EXPECT_EQ(name->GetData(), "Bolt");
+    EXPECT_EQ(view->ExitLock(), 0);
+}
+
 #include "data_view_test.moc"
