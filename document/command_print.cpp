@@ -296,12 +296,12 @@ public:
                 return false;
             }
         }
+        const PrintRunContext context{thePrinter, link, theElementList, theVariableList,
+                                      theDataNodeMap};
         // Every record is checked before the first label: a record that cannot be printed
         // as it stands leaves nothing sent. The records are read again as they print.
         if (records) {
-            if (const QString refused =
-                    CheckRunRecords(link, theElementList, theVariableList, true);
-                !refused.isEmpty()) {
+            if (const QString refused = CheckRunRecords(context); !refused.isEmpty()) {
                 *why = refused;
                 return false;
             }
@@ -323,7 +323,7 @@ public:
         request.CopiesFromRecord = records;
         HeadlessRunHost host;
         for (;;) {
-            if (!PrintRun(request, records ? &link : nullptr, host)) {
+            if (!PrintRun(context, request, records ? &link : nullptr, host)) {
                 *why = host.Why;
                 return false;
             }
@@ -457,7 +457,7 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     // Never print a label whose data could not be read: checked here as well as in the run,
     // since the run's records are fetched in the key field's order first.
     if (const QString missing =
-            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList, theDataNodeMap);
         !missing.isEmpty())
         return fail(file, missing);
 

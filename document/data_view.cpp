@@ -287,7 +287,9 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
     request.CopiesFromRecord = m_printingRecord;
     PaneRunHost host(m_rows.get());
     // Print All hands the run its record; a Print of its own prints what the rows hold.
-    return PrintRun(request, m_printingRecord ? &theDatabaseLink : nullptr, host);
+    const PrintRunContext context{thePrinter, theDatabaseLink, theElementList, theVariableList,
+                                  theDataNodeMap};
+    return PrintRun(context, request, m_printingRecord ? &theDatabaseLink : nullptr, host);
 }
 
 void CDataView::LockExit(bool release)
@@ -380,7 +382,9 @@ bool CDataView::PrintRecord()
 
 bool CDataView::CheckRecords()
 {
-    const QString refused = CheckRunRecords(theDatabaseLink, theElementList, theVariableList, true);
+    const PrintRunContext context{thePrinter, theDatabaseLink, theElementList, theVariableList,
+                                  theDataNodeMap};
+    const QString refused = CheckRunRecords(context);
     if (refused.isEmpty())
         return true;
     // The entries show the first record again, as the rows did before.

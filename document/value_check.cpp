@@ -96,15 +96,15 @@ QString elementRefusal(const CElement* e, const DeliveredFields& fields)
 
 } // namespace
 
-QString ValueRefusal(const CElementList& elements, const CVariableList& variables,
-                     const DeliveredFields& fields)
+QString ValueRefusal(const PrintRunContext& context, const DeliveredFields& fields)
 {
-    for (const CElement* e : elements)
+    const CVariableList& variables = context.variables;
+    for (const CElement* e : context.elements)
         if (const QString why = elementRefusal(e, fields); !why.isEmpty())
             return why;
     for (int i = 0; i < variables.GetCount(); ++i) {
         const auto* stamp = dynamic_cast<const CDateTime*>(variables.GetAt(i));
-        if (!stamp || !theDataNodeMap.IsVariableUsed(stamp))
+        if (!stamp || !context.nodes.IsVariableUsed(stamp))
             continue;
         if (const QString why = stamp->ExtraDaysRefusal(); !why.isEmpty())
             return QCoreApplication::translate(
@@ -151,18 +151,19 @@ QString RecordRefusalText(CDatabaseLink* record, const QString& why)
         .arg(where, why);
 }
 
-QString CheckRunRecords(CDatabaseLink& link, const CElementList& elements,
-                        const CVariableList& variables, bool copiesFromRecord)
+QString CheckRunRecords(const PrintRunContext& context)
 {
+    CDatabaseLink& link = context.link;
     if (!link.MoveFirst())
         return {};
     QString refusal;
     do {
         DeliveredFields fields;
-        DeliverRecord(link, [&fields](CElement* e, CVariable* v, const QString& field,
-                                      const QString& value) { fields.Heard(e, v, field, value); });
-        QString why = ValueRefusal(elements, variables, fields);
-        if (why.isEmpty() && copiesFromRecord) {
+        DeliverRecord(context, link,
+                      [&fields](CElement* e, CVariable* v, const QString& field,
+                                const QString& value) { fields.Heard(e, v, field, value); });
+        QString why = ValueRefusal(context, fields);
+        if (why.isEmpty()) {
             if (const std::optional<RecordCopies> copies = CopiesOfRecord(link);
                 copies && !copies->Copies)
                 why = CopyQuantityRefusal(*copies);

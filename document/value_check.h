@@ -9,7 +9,7 @@ class CDatabaseLink;
 class CElement;
 class CElementList;
 class CVariable;
-class CVariableList;
+struct PrintRunContext;
 
 // A copy quantity read from text: an empty text is 0, else a whole number of digits from 0 to
 // 9999; nothing for any other text (a sign, a fraction, an exponent, letters).
@@ -44,8 +44,7 @@ struct DeliveredFields
 // capacity), a date stamp's extra days that are no whole number or move the date outside the
 // years 1 to 9999. Empty when everything can be printed. fields names the fields the values
 // came from (may be empty).
-QString ValueRefusal(const CElementList& elements, const CVariableList& variables,
-                     const DeliveredFields& fields);
+QString ValueRefusal(const PrintRunContext& context, const DeliveredFields& fields);
 
 // Asked by the designer and the print station before a print starts: false, after one
 // message, when an element of fixed data cannot print it (a barcode's placeholder stands).
@@ -56,10 +55,9 @@ bool ConfirmFixedValues(const CElementList& elements);
 // without a record the refusal alone, with its first letter raised.
 QString RecordRefusalText(CDatabaseLink* record, const QString& why);
 
-// The value check of a run over the link's records, before its first label: every record of
-// the selection is delivered in turn and asked ValueRefusal and its copy quantity (when
-// copiesFromRecord). Takes no serial number and outputs nothing. The message naming the first
+// The value check of a run over the context's link's records, before its first label: every
+// record of the selection is delivered in turn and asked ValueRefusal and its copy quantity
+// (CopiesOfRecord). Takes no serial number and outputs nothing. The message naming the first
 // record that cannot be printed (RecordRefusalText), or empty when every record can be. The
 // link is left on its first record; the caller delivers the records again as it prints them.
-QString CheckRunRecords(CDatabaseLink& link, const CElementList& elements,
-                        const CVariableList& variables, bool copiesFromRecord);
+QString CheckRunRecords(const PrintRunContext& context);
