@@ -68,8 +68,9 @@ std::optional<RecordCopies> CopiesOfRecord(CDatabaseLink& link)
 QString CopyQuantityRefusal(const RecordCopies& copies)
 {
     return QCoreApplication::translate("ValueCheck",
-                                       "the copy quantity %1 is not a whole number from 0 to 9999")
-        .arg(valueOfField(copies.Text, copies.Field));
+                                       "the copy quantity \"%1\" of the field \"%2\" is not a "
+                                       "whole number from 0 to 9999")
+        .arg(copies.Text, copies.Field);
 }
 
 void DeliveredFields::Heard(CElement* element, CVariable* variable, const QString& field,

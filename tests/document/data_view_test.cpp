@@ -1506,7 +1506,7 @@ TEST_F(NavigatorPaneTest, PrintAllOfARecordThatCannotBePrintedSendsNothing)
     EXPECT_TRUE(printedTexts().isEmpty());
     EXPECT_TRUE(backend.jobs().empty());
     ASSERT_EQ(messages.messages.size(), 2);
-    EXPECT_EQ(messages.messages[1].text,
+    EXPECT_EQ(messages.messages[1].text.toStdString(),
               "Record 2 cannot be printed: the copy quantity \"-1\" of the field \"Qty\" is not a "
               "whole number from 0 to 9999; nothing was printed.");
     // The rows show the first record again.

@@ -8,7 +8,9 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
+#include "barcode/matrix/matrix_classes.h"
 #include "database/database_link.h"
+#include "document/value_check.h"
 #include "model/database_service.h"
 #include "platform/data_locations.h"
 #include "support/barcode_check.h"
@@ -24,6 +26,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -46,6 +49,7 @@ protected:
         queue = cups->value("TAVELLE_CUPS_PRINTER");
         DocumentTest::SetUp();
         RegisterBarcodeElementClasses();
+        RegisterMatrixElementClasses();
         InstallDatabaseServices();
         theDatabaseLink.JetPresent = true;
         storeFile = platform::DataLocations::userFile(QStringLiteral("Tavelle.sns"));
@@ -241,7 +245,7 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
              linkCsv(QStringLiteral("Name,Code\r\nBolt,1001\r\nŁukasz,1002\r\n").toUtf8(),
                      QStringLiteral("Code"));
              nameText();
-             addSymbol("CCode128", QStringLiteral("Bars"));
+             addSymbol("CCode128Auto", QStringLiteral("Bars"));
          },
          {QStringLiteral("Record 2 (Code \"1002\")"), QStringLiteral("barcode \"Bars\""),
           QStringLiteral("\"Łukasz\" of the field \"Name\"")},
@@ -250,7 +254,7 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
         {"a Code 128 of fixed data outside its set",
          [&] {
              std::unique_ptr<CBarcode> fixed = barcode_check::MakeBarcode(
-                 "CCode128", QStringLiteral("Fixed"), QStringLiteral("Łukasz"), 100, 250);
+                 "CCode128Auto", QStringLiteral("Fixed"), QStringLiteral("Łukasz"), 100, 250);
              ASSERT_NE(fixed, nullptr);
              theElementList.Append(std::move(fixed));
          },
@@ -370,7 +374,10 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
             const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (!row.refusal.isEmpty()) {
                 EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-                ASSERT_FALSE(lines.isEmpty());
+                if (lines.isEmpty()) {
+                    ADD_FAILURE() << "no message";
+                    continue;
+                }
                 // The one message, and the last word of the run.
                 EXPECT_EQ(lines.filter(QStringLiteral("cannot print")).size(), 1)
                     << r.err.toStdString();
@@ -380,7 +387,10 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
                 EXPECT_EQ(cups->jobs().size(), before) << "a refused run sent a job";
                 continue;
             }
-            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            if (r.exitCode != 0) {
+                ADD_FAILURE() << r.err.toStdString();
+                continue;
+            }
             const int count = cups->jobs().size();
             const QStringList pdfs = cups->capturedJobs(count).mid(before);
             QStringList pages;
@@ -388,5 +398,39 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
             if (row.pages)
                 row.pages(pages);
         }
+    }
+}
+
+// The one reading of a copy quantity and of a date stamp's extra days: whole numbers only, an
+// empty cell none; what the old readings made of the rest (atoi: "abc" 0, "1e3" 1, "3.5" 3) is
+// refused.
+TEST(ValueRules, CopiesAndExtraDaysAreReadOneWay)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<int> copies;
+        std::optional<qint32> days;
+    } cases[] = {
+        {"", 0, 0},
+        {" 7 ", 7, 7},
+        {"0", 0, 0},
+        {"9999", 9999, 9999},
+        {"00012", 12, 12},
+        {"10000", std::nullopt, 10000},
+        {"-1", std::nullopt, -1},
+        {"+3", std::nullopt, 3},
+        {"abc", std::nullopt, std::nullopt},
+        {"1e3", std::nullopt, std::nullopt},
+        {"3.5", std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt},
+        {"99999999", std::nullopt, 99999999},
+        {"9999999999", std::nullopt, std::nullopt},
+        {"1e9", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseCopyQuantity(QString::fromLatin1(c.text)), c.copies);
+        EXPECT_EQ(CDateTime::ParseExtraDays(QString::fromLatin1(c.text)), c.days);
     }
 }
