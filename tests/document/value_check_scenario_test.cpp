@@ -322,16 +322,15 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
          {}},
         {"a data store's stored copy quantity",
          [&] {
+             addText(name, SourceKeyboard, QString(), 50);
              CDatabaseLink& link = theDatabaseLink;
              ASSERT_TRUE(link.CreateStore(label, QString()));
              link.StoreCopyQty = 1;
-             ASSERT_TRUE(link.AddStoreColumn(name));
              ASSERT_TRUE(link.AddStoreColumn(QStringLiteral("CopyQty")));
              link.Requery();
              ASSERT_TRUE(link.AddNewRecord());
              ASSERT_TRUE(link.SetStoreField(name, QStringLiteral("Bolt")));
              ASSERT_TRUE(link.SetStoreField(QStringLiteral("CopyQty"), QStringLiteral("3")));
-             addText(name, SourceKeyboard, QString(), 50);
          },
          {},
          {{QStringLiteral("Bolt"), 3}},
