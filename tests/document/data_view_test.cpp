@@ -1183,6 +1183,26 @@ protected:
         ASSERT_TRUE(theDatabaseLink.OpenTable("Items"));
     }
     CDbaseCtrl* navigator() const { return dynamic_cast<CDbaseCtrl*>(view->Navigator()); }
+    // The text "Name" fed from a source of the records given as "copies name", the copy
+    // quantity its first field, and the pane started over it.
+    CText* startWithCopies(const QString& file, const QStringList& records)
+    {
+        CText* name = addElement("Name", SourceDatabase, 0, "Name");
+        addProbe();
+        CProbe::watched = name;
+        const QString path = folder + QLatin1Char('/') + file;
+        QStringList statements{"CREATE TABLE Items (Qty TEXT, Name TEXT, ID INTEGER PRIMARY KEY)"};
+        for (const QString& r : records)
+            statements << QStringLiteral("INSERT INTO Items (Qty, Name) VALUES ('%1', '%2')")
+                              .arg(r.section(' ', 0, 0), r.section(' ', 1));
+        exec(path, statements);
+        theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+        theDatabaseLink.FirstFieldIsCopyQty = 1;
+        EXPECT_TRUE(theDatabaseLink.Connect(path, true));
+        EXPECT_TRUE(theDatabaseLink.OpenTable("Items"));
+        start();
+        return name;
+    }
 };
 
 } // namespace
@@ -1458,20 +1478,7 @@ TEST_F(NavigatorPaneTest, PrintAllPrintsEachRecordsOwnCopiesAndGoesOnPastNone)
         theDatabaseLink.Close();
         theElementList.DeleteAll();
         CProbe::printed.clear();
-        CText* name = addElement("Name", SourceDatabase, 0, "Name");
-        addProbe();
-        CProbe::watched = name;
-        const QString path = folder + QStringLiteral("/copies%1.db").arg(++made);
-        QStringList statements{"CREATE TABLE Items (Qty TEXT, Name TEXT, ID INTEGER PRIMARY KEY)"};
-        for (const QString& v : c.values)
-            statements << QStringLiteral("INSERT INTO Items (Qty, Name) VALUES ('%1', '%2')")
-                              .arg(v.section(' ', 0, 0), v.section(' ', 1));
-        exec(path, statements);
-        theDatabaseLink.LinkType = LINK_DATA_SOURCE;
-        theDatabaseLink.FirstFieldIsCopyQty = 1;
-        ASSERT_TRUE(theDatabaseLink.Connect(path, true));
-        ASSERT_TRUE(theDatabaseLink.OpenTable("Items"));
-        start();
+        startWithCopies(QStringLiteral("copies%1.db").arg(++made), c.values);
         CDbaseCtrl* nav = navigator();
         ASSERT_NE(nav, nullptr);
         messages.messages.clear();
@@ -1484,21 +1491,11 @@ TEST_F(NavigatorPaneTest, PrintAllPrintsEachRecordsOwnCopiesAndGoesOnPastNone)
 }
 
 // A record that cannot be printed as it stands (a copy quantity that is no number of copies,
-// here in record 2) stops Print All before its first label: one message naming the record,
-// the field and the value, and no job.
+// here in record 2) stops Print All before its first label: one message naming the record and
+// its key, the field and the value, and no job.
 TEST_F(NavigatorPaneTest, PrintAllOfARecordThatCannotBePrintedSendsNothing)
 {
-    CText* name = addElement("Name", SourceDatabase, 0, "Name");
-    addProbe();
-    CProbe::watched = name;
-    const QString path = folder + QStringLiteral("/refused.db");
-    exec(path, {"CREATE TABLE Items (Qty TEXT, Name TEXT)",
-                "INSERT INTO Items VALUES ('2', 'Bolt'), ('-1', 'Nut'), ('1', 'Washer')"});
-    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
-    theDatabaseLink.FirstFieldIsCopyQty = 1;
-    ASSERT_TRUE(theDatabaseLink.Connect(path, true));
-    ASSERT_TRUE(theDatabaseLink.OpenTable("Items"));
-    start();
+    CText* name = startWithCopies(QStringLiteral("refused.db"), {"2 Bolt", "-1 Nut", "1 Washer"});
     CDbaseCtrl* nav = navigator();
     ASSERT_NE(nav, nullptr);
     messages.answerNext(platform::IDYES);
@@ -1507,7 +1504,8 @@ TEST_F(NavigatorPaneTest, PrintAllOfARecordThatCannotBePrintedSendsNothing)
     EXPECT_TRUE(backend.jobs().empty());
     ASSERT_EQ(messages.messages.size(), 2);
     EXPECT_EQ(messages.messages[1].text.toStdString(),
-              "Record 2 cannot be printed: the copy quantity \"-1\" of the field \"Qty\" is not a "
+              "Record 2 (ID \"2\") cannot be printed: the copy quantity \"-1\" of the field "
+              "\"Qty\" is not a "
               "whole number from 0 to 9999; nothing was printed.");
     // The rows show the first record again.
     EXPECT_EQ(name->GetData(), "Bolt");
