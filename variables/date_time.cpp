@@ -124,7 +124,7 @@ bool CDateTime::DaysInRange(qint64 days)
 
 QString CDateTime::ExtraDaysRefusal() const
 {
-    if (!m_daysRefused)
+    if (!allowAdditional || !m_daysRefused)
         return {};
     if (!ParseExtraDays(receivedDays))
         return QCoreApplication::translate("CDateTime", "the extra days are not a whole number");
@@ -180,6 +180,7 @@ void CDateTime::SetSourceValue(const QString& text, int, const QString&, int)
 void CDateTime::BeginPrinting()
 {
     m_rangeReported = false;
+    m_daysRefused = false;
     if (allowAdditional) {
         SetSourceValue(GetEntryValue(0), source, fieldName, 1);
         theDataNodeMap.PropagateVariable(this);
@@ -191,11 +192,11 @@ void CDateTime::BeginPrinting()
 bool CDateTime::PrepareLabel()
 {
     // Extra days that cannot be printed never print another date.
-    if (m_daysRefused) {
+    if (const QString why = ExtraDaysRefusal(); !why.isEmpty()) {
         platform::ShowMessageText(
             QCoreApplication::translate("CDateTime", "The date/time stamp \"%1\" cannot take the "
                                                      "extra days \"%2\": %3.")
-                .arg(Name, receivedDays, ExtraDaysRefusal()),
+                .arg(Name, receivedDays, why),
             platform::MB_OK | platform::MB_ICONERROR);
         return false;
     }
