@@ -154,7 +154,7 @@ bool RecordNavigator::PrintAll()
         if (ShowMessageText(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
             return false;
     }
-    if (!m_link.MoveFirst())
+    if (!m_host.CheckRecords() || !m_link.MoveFirst())
         return false;
     m_host.LockExit(false);
     m_host.BeginPrintRun(count);

@@ -24,6 +24,9 @@ public:
     virtual bool PrintAborted() const = 0;
     // Keeps the pane open while Print All runs (false), releases it (true).
     virtual void LockExit(bool unlock) = 0;
+    // Before Print All prints anything: false (said once) when a record of the selection
+    // cannot be printed as it stands; then nothing is printed.
+    virtual bool CheckRecords() { return true; }
     // Print All of `records` records begins and ends: one print request.
     // EndPrintRun is false when a job of the run was not printed.
     virtual void BeginPrintRun(int records) { (void)records; }

@@ -8,6 +8,7 @@
 #include "designer/ruler.h"
 #include "document/print_check.h"
 #include "document/sign_data.h"
+#include "document/value_check.h"
 #include "model/element_list.h"
 #include "printing/print_view.h"
 #include "variables/variable.h"
@@ -49,6 +50,9 @@ bool CDesignView::OnFilePrint()
         return false;
     // A label whose data cannot be read is not printed: one message says why.
     if (!ConfirmDatabaseFields())
+        return false;
+    // Fixed data its element cannot print (a barcode's placeholder) is not printed either.
+    if (!ConfirmFixedValues(theElementList))
         return false;
     if (theElementList.HasVariableData())
         return enterDataEntry();

@@ -5,6 +5,7 @@
 #include "document/print_check.h"
 #include "document/print_run.h"
 #include "document/sign_data.h"
+#include "document/value_check.h"
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
@@ -295,6 +296,16 @@ public:
                 return false;
             }
         }
+        const PrintRunContext context{thePrinter, link, theElementList, theVariableList,
+                                      theDataNodeMap};
+        // Every record is checked before the first label: a record that cannot be printed
+        // as it stands leaves nothing sent. The records are read again as they print.
+        if (records) {
+            if (const QString refused = CheckRunRecords(context); !refused.isEmpty()) {
+                *why = refused;
+                return false;
+            }
+        }
         // Serial numbers are taken once for the whole run, as by Print All;
         // the numbers a run ended early did not print are given back.
         theVariableList.BeginBatch(dataSets);
@@ -308,10 +319,9 @@ public:
         } batchEnd;
         PrintRunRequest request;
         request.Job = job;
-        request.CopiesFromRecord = records && link.FirstFieldIsCopyQty;
+        // Each record its own copy quantity where the link gives one (CopiesOfRecord).
+        request.CopiesFromRecord = records;
         HeadlessRunHost host;
-        const PrintRunContext context{thePrinter, link, theElementList, theVariableList,
-                                      theDataNodeMap};
         for (;;) {
             if (!PrintRun(context, request, records ? &link : nullptr, host)) {
                 *why = host.Why;

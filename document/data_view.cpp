@@ -3,6 +3,7 @@
 #include "database/database_link.h"
 #include "document/print_run.h"
 #include "document/sign_data.h"
+#include "document/value_check.h"
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "platform/messages.h"
@@ -20,6 +21,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -281,6 +283,8 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
     request.Destination = destination;
     request.OutputFile = outputFile;
     request.Skip = skip;
+    // Print All: each record its own copy quantity where the link gives one.
+    request.CopiesFromRecord = m_printingRecord;
     PaneRunHost host(m_rows.get());
     // Print All hands the run its record; a Print of its own prints what the rows hold.
     const PrintRunContext context{thePrinter, theDatabaseLink, theElementList, theVariableList,
@@ -366,10 +370,27 @@ bool CDataView::PrintRecord()
         theVariableList.BeginBatch(std::max(1, theDatabaseLink.RecordCount() - position + 1));
         m_recordBatch = true;
     }
+    // A record of no copies prints nothing, and Print All goes on to the next.
+    if (const std::optional<RecordCopies> copies = CopiesOfRecord(theDatabaseLink);
+        copies && copies->Copies == 0)
+        return true;
     m_printingRecord = theDatabaseLink.LinkType != LINK_NONE;
     const bool printed = m_print && m_print->Created() && m_print->OnPrint();
     m_printingRecord = false;
     return printed;
+}
+
+bool CDataView::CheckRecords()
+{
+    const PrintRunContext context{thePrinter, theDatabaseLink, theElementList, theVariableList,
+                                  theDataNodeMap};
+    const QString refused = CheckRunRecords(context);
+    if (refused.isEmpty())
+        return true;
+    // The entries show the first record again, as the rows did before.
+    RefreshFromRecord();
+    platform::ShowMessageText(refused, platform::MB_OK | platform::MB_ICONERROR);
+    return false;
 }
 
 // Print All is one request: with "End Print Job Each Page" off, its labels

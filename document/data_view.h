@@ -77,6 +77,8 @@ public:
     void ClearKeyboardEntries() override;
     // The print panel's Print for the current record.
     bool PrintRecord() override;
+    // Every record of the selection through the value check before Print All.
+    bool CheckRecords() override;
     bool PrintAborted() const override;
     void FocusFirstEntry() override;
     void BeginPrintRun(int records) override;

@@ -2,6 +2,7 @@
 
 #include "database/database_link.h"
 #include "document/print_check.h"
+#include "document/value_check.h"
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -90,20 +92,34 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
         return false;
     }
     int copies = request.Copies;
+    DeliveredFields fields;
     if (record) {
         DeliverRecord(context, *record,
-                      [&host](CElement* e, CVariable* v, const QString& field,
-                              const QString& value) { host.ValueDelivered(e, v, field, value); });
+                      [&host, &fields](CElement* e, CVariable* v, const QString& field,
+                                       const QString& value) {
+                          fields.Heard(e, v, field, value);
+                          host.ValueDelivered(e, v, field, value);
+                      });
+        // A run over records takes each record's copy quantity where the link gives one.
         if (request.CopiesFromRecord) {
-            bool ok = false;
-            copies = record->GetFieldValueByIndex(0).trimmed().toInt(&ok);
-            if (!ok || copies < 0) {
-                host.DataRefused(
-                    QCoreApplication::translate("PrintRun", "Record %1 gives no number of copies.")
-                        .arg(record->GetPosition()));
-                return false;
+            if (const std::optional<RecordCopies> own = CopiesOfRecord(*record)) {
+                if (!own->Copies) {
+                    host.DataRefused(RecordRefusalText(record, CopyQuantityRefusal(*own)));
+                    return false;
+                }
+                copies = *own->Copies;
             }
         }
+    }
+    // Nothing is output that its element or variable cannot print as given.
+    if (const QString why = ValueRefusal(context, fields); !why.isEmpty()) {
+        host.DataRefused(RecordRefusalText(record, why));
+        return false;
+    }
+    // A record of no copies prints nothing, takes no number and steps nothing; the run goes on.
+    if (copies <= 0) {
+        host.RunEnded();
+        return true;
     }
     const int count = std::max(1, request.DataSets);
     // Serial numbers are taken once for the data sets, at the first one's PrepareLabel; what
@@ -125,9 +141,6 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
                 context.printer.EndRequest();
             return false;
         }
-        // A record of no copies prints nothing and steps nothing.
-        if (copies <= 0)
-            break;
         // Labels that exist only when something was output: a queue record written, or a
         // print that put at least one label on a page.
         bool output = false;
@@ -138,6 +151,14 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
                 platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
             output = ok;
         } else {
+            // A job whose driver makes the copies carries one count for all its pages: a data
+            // set of another count goes into a job of its own.
+            if (context.printer.JobOpen() && context.printer.DriverCopies() &&
+                context.printer.LabelsPerSheet() == 1 && context.printer.Copies() != copies &&
+                !context.printer.EndJob()) {
+                ok = false;
+                break;
+            }
             // The skip describes the part-used sheet the run starts on.
             ok = context.printer.PrintLabels(request.Job, copies, request.OutputFile,
                                              i == 0 ? request.Skip : 0);

@@ -6,6 +6,7 @@
 #include "database/file_browser.h"
 #include "document/print_check.h"
 #include "document/sign_data.h"
+#include "document/value_check.h"
 #include "document/zip_dialogs.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -876,6 +877,9 @@ bool CBrowseView::OnPrint()
         return false;
     // A label whose data cannot be read is not printed: one message says why.
     if (!ConfirmDatabaseFields())
+        return false;
+    // Fixed data its element cannot print (a barcode's placeholder) is not printed either.
+    if (!ConfirmFixedValues(theElementList))
         return false;
     if (theElementList.HasVariableData()) {
         std::unique_ptr<CPrintView> printView = CreateDataEntryPrintView(this);

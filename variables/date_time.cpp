@@ -8,7 +8,6 @@
 #include "platform/messages.h"
 #include "variables/date_format.h"
 #include "variables/script_environment.h"
-#include "variables/script_text.h"
 #include "variables/variable_database.h"
 
 #include <QCoreApplication>
@@ -100,6 +99,39 @@ QString CDateTime::TrimFormat(const QString& format)
     return format;
 }
 
+std::optional<qint32> CDateTime::ParseExtraDays(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    const qsizetype digits = t.front() == QLatin1Char('+') || t.front() == QLatin1Char('-') ? 1 : 0;
+    if (digits == t.size())
+        return std::nullopt;
+    for (qsizetype i = digits; i < t.size(); ++i)
+        if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint32 days = t.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return days;
+}
+
+bool CDateTime::DaysInRange(qint64 days)
+{
+    return Environment().localTime(Environment().currentTime() + days * kSecondsPerDay).has_value();
+}
+
+QString CDateTime::ExtraDaysRefusal() const
+{
+    if (!allowAdditional || !m_daysRefused)
+        return {};
+    if (!ParseExtraDays(receivedDays))
+        return QCoreApplication::translate("CDateTime", "the extra days are not a whole number");
+    return QCoreApplication::translate("CDateTime",
+                                       "the date would fall outside the years 1 to 9999");
+}
+
 void CDateTime::Recalculate()
 {
     // Days in 64 bits: a 32-bit day count times 86,400 cannot overflow.
@@ -133,13 +165,22 @@ void CDateTime::SetSourceValue(const QString& text, int, const QString&, int)
 {
     if (!allowAdditional)
         return;
-    additionalDays = script::ParseInt(platform::CodePage::encode(text));
+    // One reading of the extra days for the print run and the stamp: a text that is no whole
+    // number, or a date beyond the calendar, is refused before anything prints, never read
+    // as some other number of days.
+    receivedDays = text;
+    const std::optional<qint32> days = ParseExtraDays(text);
+    m_daysRefused = !days || !DaysInRange(qint64(*days) + qint64(offsetDays));
+    additionalDays = m_daysRefused ? 0 : *days;
+    if (m_daysRefused)
+        return;
     Recalculate();
 }
 
 void CDateTime::BeginPrinting()
 {
     m_rangeReported = false;
+    m_daysRefused = false;
     if (allowAdditional) {
         SetSourceValue(GetEntryValue(0), source, fieldName, 1);
         theDataNodeMap.PropagateVariable(this);
@@ -150,6 +191,15 @@ void CDateTime::BeginPrinting()
 
 bool CDateTime::PrepareLabel()
 {
+    // Extra days that cannot be printed never print another date.
+    if (const QString why = ExtraDaysRefusal(); !why.isEmpty()) {
+        platform::ShowMessageText(
+            QCoreApplication::translate("CDateTime", "The date/time stamp \"%1\" cannot take the "
+                                                     "extra days \"%2\": %3.")
+                .arg(Name, receivedDays, why),
+            platform::MB_OK | platform::MB_ICONERROR);
+        return false;
+    }
     Recalculate();
     return true;
 }

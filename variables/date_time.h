@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class ScriptEnvironment;
 
@@ -61,6 +62,16 @@ public:
     static void SetEnvironment(const ScriptEnvironment* environment);
     static const ScriptEnvironment& Environment();
 
+    // The extra days a text gives: an empty text none, else a whole number of
+    // digits with an optional sign; nothing for any other text (a fraction,
+    // an exponent, letters) or a number beyond the 32-bit range.
+    static std::optional<qint32> ParseExtraDays(const QString& text);
+    // Why the extra days last received cannot be printed: not a whole number,
+    // or moving the date outside the years 1 to 9999. Empty when they can.
+    QString ExtraDaysRefusal() const;
+    // The extra-days text last received; not stored.
+    QString receivedDays;
+
     // The value at the current time with both offsets, passed on to the graph.
     // A moved time outside the years 1 to 9999 leaves the value as it was and
     // is reported once per print run.
@@ -86,7 +97,12 @@ public:
     bool EditProperties(QWidget* parent) override;
 
 private:
+    // The current time moved by days lies within the years 1 to 9999.
+    static bool DaysInRange(qint64 days);
+
     bool m_rangeReported = false;
+    // The extra days last received cannot be printed (ExtraDaysRefusal).
+    bool m_daysRefused = false;
 };
 
 // Registers CDateTime for kind 13 with the variable factory and archives;

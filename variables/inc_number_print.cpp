@@ -10,6 +10,7 @@
 #include "variables/serial_num_store.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <algorithm>
 
@@ -54,12 +55,26 @@ namespace {
 
 QString missingCounterText(const CIncNumber& inc)
 {
+    // A next number set in a designer is written to the store when that designer prints or
+    // ends; which designer holds one cannot be told from here, so both cases are named.
     return QCoreApplication::translate(
                "CIncNumber",
                "The serial number \"%1\" that \"%2\" starts from is not in the serial-number "
-               "store of this user, so the label is not printed. Set its next number on the "
-               "Start Value page of \"%2\" (Serial Number, Next Number).")
+               "store of this user, so the label is not printed. If its next number is set in a "
+               "designer that has not printed yet: print from it or close it, then print again. "
+               "Otherwise set its next number on the Start Value page of \"%2\" (Serial "
+               "Number, Next Number).")
         .arg(inc.StartName, inc.Name);
+}
+
+QString unreadableStoreText(const QString& why)
+{
+    return QCoreApplication::translate(
+               "CIncNumber",
+               "The serial-number store %1 cannot be read, so the label is not printed: %2 "
+               "Repair or restore the file before printing; a counter set anew would repeat "
+               "numbers already printed.")
+        .arg(QDir::toNativeSeparators(theSerialNumStore.FilePath()), why.trimmed());
 }
 
 } // namespace
@@ -117,7 +132,11 @@ QString MissingSerialCounter(const CVariableList& variables, const CDataNodeMap&
         if (!inc || inc->StartSource != CIncNumber::sourceSerialNumber ||
             !nodes.IsVariableUsed(inc))
             continue;
-        theSerialNumStore.Refresh(inc->StartName);
+        QString unreadable;
+        theSerialNumStore.Refresh(inc->StartName, &unreadable);
+        // A store that cannot be read is not a store without the counter.
+        if (!unreadable.isEmpty())
+            return unreadableStoreText(unreadable);
         if (!inc->StartName.isEmpty() && theSerialNumStore.Contains(inc->StartName))
             continue;
         return missingCounterText(*inc);

@@ -301,17 +301,24 @@ void CSerialNumStore::SetLockWait(int ms)
     lockWaitMs = ms;
 }
 
-QString CSerialNumStore::Refresh(const QString& name)
+QString CSerialNumStore::Refresh(const QString& name, QString* unreadable)
 {
     if (!m_path.isEmpty() && !m_changed.contains(name)) {
-        platform::UpdateLockedFile(
-            m_path, lockWaitMs, [&](const std::optional<QByteArray>& current) {
-                QMap<QString, QString> read;
-                if (decoded(current, read).action != platform::StoreChange::Fail &&
-                    read.contains(name))
-                    m_map.insert(name, read.value(name));
+        platform::StoreUpdateError failed;
+        const bool read = platform::UpdateLockedFile(
+            m_path, lockWaitMs,
+            [&](const std::optional<QByteArray>& current) {
+                QMap<QString, QString> map;
+                if (platform::StoreChange r = decoded(current, map);
+                    r.action == platform::StoreChange::Fail)
+                    return r;
+                if (map.contains(name))
+                    m_map.insert(name, map.value(name));
                 return platform::StoreChange::keep();
-            });
+            },
+            &failed);
+        if (!read && unreadable)
+            *unreadable = failureText(failed, QString(), QString(), QString());
     }
     return m_map.value(name);
 }

@@ -97,8 +97,10 @@ public:
         bool Acquire(int waitMs, QString* why = nullptr);
     };
     // Reads the counter afresh from the file under the lock (the other label
-    // program may have moved it) unless this program changed it since.
-    QString Refresh(const QString& name);
+    // program may have moved it) unless this program changed it since. A file
+    // that cannot be read (damaged, or its lock not had) leaves the counter as
+    // it was and, with unreadable given, says why there.
+    QString Refresh(const QString& name, QString* unreadable = nullptr);
     QStringList Names() const { return m_map.keys(); }
     int GetCount() const { return int(m_map.size()); }
     bool IsEmpty() const { return m_map.isEmpty(); }

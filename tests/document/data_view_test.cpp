@@ -1183,6 +1183,26 @@ protected:
         ASSERT_TRUE(theDatabaseLink.OpenTable("Items"));
     }
     CDbaseCtrl* navigator() const { return dynamic_cast<CDbaseCtrl*>(view->Navigator()); }
+    // The text "Name" fed from a source of the records given as "copies name", the copy
+    // quantity its first field, and the pane started over it.
+    CText* startWithCopies(const QString& file, const QStringList& records)
+    {
+        CText* name = addElement("Name", SourceDatabase, 0, "Name");
+        addProbe();
+        CProbe::watched = name;
+        const QString path = folder + QLatin1Char('/') + file;
+        QStringList statements{"CREATE TABLE Items (Qty TEXT, Name TEXT, ID INTEGER PRIMARY KEY)"};
+        for (const QString& r : records)
+            statements << QStringLiteral("INSERT INTO Items (Qty, Name) VALUES ('%1', '%2')")
+                              .arg(r.section(' ', 0, 0), r.section(' ', 1));
+        exec(path, statements);
+        theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+        theDatabaseLink.FirstFieldIsCopyQty = 1;
+        EXPECT_TRUE(theDatabaseLink.Connect(path, true));
+        EXPECT_TRUE(theDatabaseLink.OpenTable("Items"));
+        start();
+        return name;
+    }
 };
 
 } // namespace
@@ -1434,6 +1454,61 @@ TEST_F(NavigatorPaneTest, PrintAllStopsAtARecordThatDoesNotPrint)
     EXPECT_EQ(messages.messages[0].text, "Print 5 labels ?");
     EXPECT_EQ(messages.messages[1].text, "Data must be supplied for Name.");
     EXPECT_EQ(nav->RecordNumber()->text(), "3");
+    EXPECT_EQ(view->ExitLock(), 0);
+}
+
+// Print All takes each record's copy quantity from its first field: a record of none prints
+// nothing and the run goes on to the next.
+TEST_F(NavigatorPaneTest, PrintAllPrintsEachRecordsOwnCopiesAndGoesOnPastNone)
+{
+    const struct
+    {
+        QStringList values; // "copies name"
+        QStringList printed;
+    } cases[] = {
+        {{"3 Apple", "1 Banana", "5 Cherry", "2 Date"},
+         {"Apple", "Apple", "Apple", "Banana", "Cherry", "Cherry", "Cherry", "Cherry", "Cherry",
+          "Date", "Date"}},
+        {{"2 Bolt", "0 Nut", "1 Washer"}, {"Bolt", "Bolt", "Washer"}},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.join(", ").toStdString());
+        view.reset();
+        theDatabaseLink.Close();
+        theElementList.DeleteAll();
+        CProbe::printed.clear();
+        startWithCopies(QStringLiteral("copies%1.db").arg(++made), c.values);
+        CDbaseCtrl* nav = navigator();
+        ASSERT_NE(nav, nullptr);
+        messages.messages.clear();
+        messages.answerNext(platform::IDYES);
+        nav->OnPrintAll();
+        EXPECT_EQ(printedTexts(), c.printed);
+        ASSERT_EQ(messages.messages.size(), 1); // the question only
+        EXPECT_EQ(nav->RecordNumber()->text(), QString::number(c.values.size()));
+    }
+}
+
+// A record that cannot be printed as it stands (a copy quantity that is no number of copies,
+// here in record 2) stops Print All before its first label: one message naming the record and
+// its key, the field and the value, and no job.
+TEST_F(NavigatorPaneTest, PrintAllOfARecordThatCannotBePrintedSendsNothing)
+{
+    CText* name = startWithCopies(QStringLiteral("refused.db"), {"2 Bolt", "-1 Nut", "1 Washer"});
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    messages.answerNext(platform::IDYES);
+    nav->OnPrintAll();
+    EXPECT_TRUE(printedTexts().isEmpty());
+    EXPECT_TRUE(backend.jobs().empty());
+    ASSERT_EQ(messages.messages.size(), 2);
+    EXPECT_EQ(messages.messages[1].text.toStdString(),
+              "Record 2 (ID \"2\") cannot be printed: the copy quantity \"-1\" of the field "
+              "\"Qty\" is not a "
+              "whole number from 0 to 9999; nothing was printed.");
+    // The rows show the first record again.
+    EXPECT_EQ(name->GetData(), "Bolt");
     EXPECT_EQ(view->ExitLock(), 0);
 }
 

@@ -115,7 +115,8 @@ TEST_F(DateTimeTest, OffsetsMoveTheDate)
     };
     const Case cases[] = {
         {0, nullptr, "31.12.24"}, {10, nullptr, "10.01.25"}, {-10, nullptr, "21.12.24"},
-        {0, "7abc", "07.01.25"},  {1, " -2", "30.12.24"},    {0, "abc", "31.12.24"},
+        {0, "7", "07.01.25"},     {1, " -2", "30.12.24"},    {0, "", "31.12.24"},
+        {0, "+7", "07.01.25"},
     };
     for (const Case& c : cases) {
         CDateTime v;
@@ -127,6 +128,21 @@ TEST_F(DateTimeTest, OffsetsMoveTheDate)
             v.Recalculate();
         }
         EXPECT_EQ(v.GetValue(), QString::fromLatin1(c.value)) << c.offset;
+    }
+    // Extra days that are no whole number are read as no other number: the value stays, and
+    // the stamp refuses its label with one message.
+    for (const char* typed : {"7abc", "abc", "1e3", "3.5", "-"}) {
+        MessageCapture messages;
+        CDateTime v;
+        v.Name = QStringLiteral("Stamp");
+        v.allowAdditional = 1;
+        v.SetSourceValue(QString::fromLatin1(typed), 1, QString(), 0);
+        EXPECT_TRUE(v.GetValue().isEmpty()) << typed;
+        EXPECT_EQ(v.ExtraDaysRefusal(), QStringLiteral("the extra days are not a whole number"))
+            << typed;
+        EXPECT_FALSE(v.PrepareLabel()) << typed;
+        ASSERT_EQ(messages.messages.size(), 1u) << typed;
+        EXPECT_TRUE(messages.messages[0].text.contains(QString::fromLatin1(typed))) << typed;
     }
     // Without extra days typed text changes nothing.
     CDateTime v;
@@ -181,11 +197,17 @@ TEST_F(DateTimeTest, TimeOutOfRangeKeepsTheValueAndIsReportedOnce)
     v.Recalculate();
     ASSERT_EQ(v.GetValue(), QStringLiteral("31.12.24"));
     v.allowAdditional = 1;
-    v.offsetDays = std::numeric_limits<qint32>::max();
-    // Typed days saturate at the 32-bit limit; days x 86,400 in 64 bits.
-    v.SetSourceValue(QStringLiteral("99999999999"), 1, QString(), 0);
-    EXPECT_EQ(v.additionalDays, std::numeric_limits<qint32>::max());
-    EXPECT_TRUE(v.PrepareLabel());
+    // Typed days that move the date beyond the calendar, or beyond 32 bits: refused before
+    // the value changes, and the label with them (one message).
+    for (const char* typed : {"99999999", "99999999999"}) {
+        v.SetSourceValue(QString::fromLatin1(typed), 1, QString(), 0);
+        EXPECT_FALSE(v.ExtraDaysRefusal().isEmpty()) << typed;
+    }
+    EXPECT_EQ(v.ExtraDaysRefusal(), QStringLiteral("the extra days are not a whole number"));
+    v.SetSourceValue(QStringLiteral("99999999"), 1, QString(), 0);
+    EXPECT_EQ(v.ExtraDaysRefusal(),
+              QStringLiteral("the date would fall outside the years 1 to 9999"));
+    EXPECT_FALSE(v.PrepareLabel());
     EXPECT_EQ(v.GetValue(), QStringLiteral("31.12.24"));
     EXPECT_EQ(messages.messages.size(), 1);
     v.allowAdditional = 0;
