@@ -102,6 +102,17 @@ TextFileFormat textFormat(char delimiter, bool header, int characterSet = 0)
     return f;
 }
 
+// The source of a text file read by the text reader, its table named table.
+ConnectionSource textSource(const QString& file, const QString& table, const TextFileFormat& format)
+{
+    ConnectionSource source;
+    source.reader = SourceReaderKind::Text;
+    source.file = file;
+    source.table = table;
+    source.text = format;
+    return source;
+}
+
 class FileSourceTest : public ::testing::Test
 {
 protected:
@@ -1058,14 +1069,11 @@ TEST_F(FileSourceTest, WithoutDeclaredColumnsTheSchemaIniColumnsAreRead)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(folder + QStringLiteral("SCHEMA.INI"), c.section);
-        ConnectionSource source;
-        source.reader = SourceReaderKind::Text;
-        source.file = file;
-        source.table = QStringLiteral("items#csv");
-        source.text = textFormat(',', true);
         CapturingSink sink;
         QString error;
-        ASSERT_TRUE(TextSourceReader().Read(source, sink, &error)) << error.toStdString();
+        ASSERT_TRUE(TextSourceReader().Read(
+            textSource(file, QStringLiteral("items#csv"), textFormat(',', true)), sink, &error))
+            << error.toStdString();
         EXPECT_EQ(sink.names(), c.names);
         EXPECT_EQ(sink.types(), c.types);
         QStringList read;
@@ -1108,14 +1116,10 @@ TEST_F(FileSourceTest, DelimitedTextLimitsAreCheckedBeforeTheFieldsAreKept)
     // Read from its file, the refusal names the file, not the table it makes.
     const QString file = folder + QStringLiteral("longline.csv");
     writeFile(file, QByteArray(2000, ',') + "\n");
-    ConnectionSource source;
-    source.reader = SourceReaderKind::Text;
-    source.file = file;
-    source.table = QStringLiteral("longline#csv");
-    source.text = textFormat(',', false);
     CapturingSink sink;
     QString error;
-    EXPECT_FALSE(TextSourceReader().Read(source, sink, &error));
+    EXPECT_FALSE(TextSourceReader().Read(
+        textSource(file, QStringLiteral("longline#csv"), textFormat(',', false)), sink, &error));
     EXPECT_EQ(error, file + QStringLiteral(" is refused: a line has more than 2000 fields."));
 }
 
