@@ -113,6 +113,25 @@ QString SchemaTypeWord(const QString& word)
     return QString();
 }
 
+QVector<QPair<QString, QString>> SchemaIniColumns(const QString& textFile)
+{
+    IniFile ini;
+    if (textFile.isEmpty() || !readSchemaFile(textFile, &ini))
+        return {};
+    const QString section = sectionName(textFile);
+    QVector<QPair<QString, QString>> columns;
+    for (int i = 1;; ++i) {
+        QString value;
+        if (!ini.value(section, QStringLiteral("Col%1").arg(i), &value))
+            break;
+        tagFIELDSCHEMA column;
+        if (!parseColumn(value.left(255), &column))
+            return {};
+        columns.push_back({column.name, column.type});
+    }
+    return columns;
+}
+
 bool SchemaIniNamesCharacterSet(const QString& textFile)
 {
     IniFile ini;

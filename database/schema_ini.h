@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -49,6 +50,12 @@ bool IsProfileText(const QString& text);
 // The SCHEMA.INI of a text file's folder: the existing one whatever its
 // letter case, else the folder's "SCHEMA.INI".
 QString SchemaIniPath(const QString& textFile);
+
+// The columns the text file's section of SCHEMA.INI declares, as the text
+// driver reads them (Col1 onwards without a gap): name and type word each.
+// Empty when there is no such file, section or key, or a key the driver
+// could not read.
+QVector<QPair<QString, QString>> SchemaIniColumns(const QString& textFile);
 
 // Whether the text file's section of SCHEMA.INI names a character set; false
 // when there is no such file or section.

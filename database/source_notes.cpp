@@ -33,9 +33,11 @@ QStringList MissingDeclaredColumns(const CDatabaseLink& link)
 QString DelimiterMismatch(const CDatabaseLink& link)
 {
     const SourceNotes* notes = SourceNotesOf(link);
-    return notes && !notes->delimiterMismatch.isEmpty()
-               ? QStringLiteral("%1: %2").arg(fileName(link), notes->delimiterMismatch)
-               : QString();
+    if (!notes)
+        return {};
+    const QString& why =
+        notes->delimiterMismatch.isEmpty() ? notes->recordsRefusal : notes->delimiterMismatch;
+    return why.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(fileName(link), why);
 }
 
 QString DamagedBytesWarning(const CDatabaseLink& link)

@@ -18,8 +18,10 @@ const SourceNotes* SourceNotesOf(const CDatabaseLink& link);
 // link declares them; empty when it gives all (or is not read).
 QStringList MissingDeclaredColumns(const CDatabaseLink& link);
 
-// Why the link's file reads as one field a line: it is separated by another
-// delimiter than the link's (both named); empty when not.
+// Why the link's file does not split into its fields: it is separated by
+// another delimiter than the link's (both named), or its records are not
+// as the header has them (a quote never closed, a record wider than the
+// header; the line named); empty when it does.
 QString DelimiterMismatch(const CDatabaseLink& link);
 
 // The warning that the link's file holds damaged bytes, naming its first

@@ -46,6 +46,11 @@ struct SourceNotes
     // Why the file's lines read as one field each: it is separated by
     // another delimiter (both named); empty when not.
     QString delimiterMismatch;
+    // Why the file's records do not split into their fields as written: a
+    // quote never closed, or a record wider than the header (or the first
+    // record) whose values would move into other columns, with the line;
+    // empty when not.
+    QString recordsRefusal;
 };
 
 // Where a file reader puts what it read: tables, each a list of columns and

@@ -1,6 +1,9 @@
 #include "text_source.h"
 
 #include "code_pages.h"
+#include "database_link.h"
+#include "field_types.h"
+#include "schema_ini.h"
 
 #include "platform/codepage.h"
 #include "platform/regular_file.h"
@@ -156,12 +159,49 @@ bool keptAsNumber(const QString& value)
     return i == n && digits <= 15 && !(zero && start == 1);
 }
 
-// The text of the file: a UTF-8 byte-order mark means UTF-8, else the
-// character set decides; undeclared bytes that look like UTF-8 are UTF-8.
-// damaged receives where bytes that are no UTF-8 stand (as U+FFFD).
+// UTF-16 after its byte-order mark, little- or big-endian. A lone
+// surrogate or a last odd byte reads as U+FFFD, its place in damaged.
+QString decodeUtf16(const QByteArray& bytes, bool bigEndian, QVector<qsizetype>* damaged)
+{
+    QString out;
+    out.reserve(bytes.size() / 2);
+    auto unit = [&](qsizetype i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return char16_t(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    auto bad = [&] {
+        damaged->push_back(out.size());
+        out += QChar(QChar::ReplacementCharacter);
+    };
+    const qsizetype n = bytes.size();
+    qsizetype i = 2;
+    for (; i + 1 < n; i += 2) {
+        const char16_t u = unit(i);
+        if (QChar::isHighSurrogate(u) && i + 3 < n && QChar::isLowSurrogate(unit(i + 2))) {
+            out += QChar(u);
+            out += QChar(unit(i + 2));
+            i += 2;
+        } else if (QChar::isSurrogate(u)) {
+            bad();
+        } else {
+            out += QChar(u);
+        }
+    }
+    if (i < n)
+        bad();
+    return out;
+}
+
+// The text of the file: a UTF-8 or UTF-16 byte-order mark names its set
+// (as spreadsheets write "Unicode text"), else the character set decides;
+// undeclared bytes that look like UTF-8 are UTF-8. damaged receives where
+// bytes that are no text of the set stand (as U+FFFD).
 QString decodeText(const QByteArray& bytes, int characterSet, bool detectUtf8,
                    QVector<qsizetype>* damaged)
 {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return decodeUtf16(bytes, bytes.startsWith("\xFE\xFF"), damaged);
     if (bytes.startsWith("\xEF\xBB\xBF") || characterSet == 2 ||
         (detectUtf8 && LooksLikeUtf8(bytes)))
         return DecodeUtf8(bytes, damaged);
@@ -182,9 +222,12 @@ struct TextRecord
 // The records of the text, each a list of fields; blank lines give none. A
 // record of more than kMaxTextColumns fields or kMaxTextLineChars characters
 // stops the reading: no records, and refusal says which limit. damaged: the
-// sorted positions of characters that stand for damaged bytes.
+// sorted positions of characters that stand for damaged bytes. A quote never
+// closed takes the rest of the text into its field; *openQuote is then the
+// line where it opens, else 0.
 QVector<TextRecord> splitRecords(const QString& text, QChar delimiter,
-                                 const QVector<qsizetype>& damaged, QString* refusal)
+                                 const QVector<qsizetype>& damaged, QString* refusal,
+                                 int* openQuote)
 {
     QVector<TextRecord> records;
     TextRecord record;
@@ -193,6 +236,7 @@ QVector<TextRecord> splitRecords(const QString& text, QChar delimiter,
     bool quoted = false;    // inside a quoted field
     bool fieldStart = true; // nothing of the field read yet
     bool lineHasData = false;
+    int quoteLine = 0; // where the open quote stands
     const qsizetype n = text.size();
     // The line of a position, counted on from the last one asked for.
     qsizetype counted = 0;
@@ -273,6 +317,7 @@ QVector<TextRecord> splitRecords(const QString& text, QChar delimiter,
             endField();
         } else if (c == QLatin1Char('"') && fieldStart) {
             quoted = true;
+            quoteLine = lineAt(i);
             fieldStart = false;
         } else {
             add(i, c);
@@ -285,6 +330,7 @@ QVector<TextRecord> splitRecords(const QString& text, QChar delimiter,
                 .arg(kMaxTextColumns);
         return {};
     }
+    *openQuote = quoted ? quoteLine : 0;
     endRecord();
     return records;
 }
@@ -347,6 +393,119 @@ bool headerHoldsNames(const QStringList& header, const QVector<StagedColumn>& de
     }
     *at = found;
     return true;
+}
+
+// The field of the file each declared column is read from (-1: none), with
+// a header row: a header holding the declared names is read by name; one
+// that names them otherwise stays positional, the declared names winning. A
+// header that ends before the declared columns lacks those past its end, or,
+// when it names only declared columns, those it does not name; missing
+// receives the names of the columns it lacks.
+QVector<qsizetype> declaredFieldsOfHeader(const QStringList& header,
+                                          const QVector<StagedColumn>& columns,
+                                          QStringList* missing)
+{
+    QVector<qsizetype> fieldOf;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        fieldOf << i;
+    QVector<qsizetype> at;
+    if (headerHoldsNames(header, columns, &at))
+        return at;
+    if (header.size() >= columns.size())
+        return fieldOf;
+    QVector<StagedColumn> named;
+    for (const QString& h : header)
+        named.push_back({h.trimmed(), QString()});
+    QStringList declared;
+    for (const StagedColumn& c : columns)
+        declared << c.name;
+    QVector<qsizetype> inDeclared;
+    if (headerHoldsNames(declared, named, &inDeclared)) {
+        fieldOf.fill(-1);
+        for (qsizetype h = 0; h < inDeclared.size(); ++h)
+            fieldOf[inDeclared[h]] = h;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (fieldOf[i] < 0)
+                *missing << columns[i].name;
+    } else {
+        for (qsizetype i = header.size(); i < columns.size(); ++i)
+            *missing << columns[i].name;
+    }
+    return fieldOf;
+}
+
+// The first record holding a value past the first width fields (a delimiter
+// in an unquoted value shifts the rest of its line); nullptr when none does.
+// Empty fields past the end, as some programs write, are no values.
+const TextRecord* widerRecord(const QVector<TextRecord>& records, qsizetype width)
+{
+    for (const TextRecord& r : records)
+        for (qsizetype i = width; i < r.fields.size(); ++i)
+            if (!r.fields[i].trimmed().isEmpty())
+                return &r;
+    return nullptr;
+}
+
+// Whether a date or time prints as the value it was read from, so that a
+// column of them can be a DateTime column.
+bool datePrintsAsWritten(const QString& value, const QDateTime& read)
+{
+    static const FieldTypeInfo kDateTime = FieldTypeOfDeclared(QStringLiteral("DateTime"));
+    return CDatabaseLink::FormatVariant(StagedDateTime(read), kDateTime) == value;
+}
+
+// Why the records cannot be told into their fields as the file has them: a
+// quote opened on line openQuote (0: none) and never closed, or a record with
+// a value past the header's fields (without a header, the first record's);
+// empty when they can.
+QString recordsRefusal(const QVector<TextRecord>& records, const TextRecord* header, int openQuote)
+{
+    if (openQuote > 0)
+        return QCoreApplication::translate("TextSourceReader",
+                                           "the quote opened on line %1 is never closed")
+            .arg(openQuote);
+    if (header ? header->fields.isEmpty() : records.isEmpty())
+        return {};
+    const TextRecord* wide =
+        widerRecord(records, header ? header->fields.size() : records.first().fields.size());
+    if (!wide)
+        return {};
+    return (header ? QCoreApplication::translate(
+                         "TextSourceReader",
+                         "line %1 has more fields than the header: a value holding the delimiter "
+                         "must be in quotes")
+                   : QCoreApplication::translate(
+                         "TextSourceReader",
+                         "line %1 has more fields than the first line: a value holding the "
+                         "delimiter must be in quotes"))
+        .arg(wide->line);
+}
+
+// The columns of a file without declared ones: the header's names, else (or
+// where empty or given twice) F1, F2, ..., each typed from the first
+// kScanRows records and read from its own field.
+void guessColumns(const QStringList& header, const QVector<TextRecord>& records,
+                  QVector<StagedColumn>* columns, QVector<qsizetype>* fieldOf)
+{
+    qsizetype count = header.size();
+    for (const TextRecord& r : records)
+        count = std::max(count, r.fields.size());
+    QSet<QString> used;
+    for (qsizetype i = 0; i < count; ++i) {
+        QString name = i < header.size() ? header[i].trimmed() : QString();
+        const QString fallback = QStringLiteral("F%1").arg(i + 1);
+        if (name.isEmpty() || used.contains(name.toLower()))
+            name = fallback;
+        // A header name equal to a later F<n> keeps both apart.
+        while (used.contains(name.toLower()))
+            name += QLatin1Char('_');
+        used.insert(name.toLower());
+        QStringList sample;
+        for (int r = 0; r < records.size() && r < kScanRows; ++r)
+            sample << records[r].fields.value(i);
+        columns->push_back({name, GuessTextType(sample)});
+        *fieldOf << i;
+    }
 }
 
 } // namespace
@@ -414,7 +573,9 @@ QString GuessTextType(const QStringList& values)
                  parseInteger(t, std::numeric_limits<qint32>::min(),
                               std::numeric_limits<qint32>::max(), &v);
         isDouble = isDouble && kept && parseDouble(t, &d);
-        isDate = isDate && parseDateTime(t, &dt);
+        // A date is offered only where it prints as written too: a day-first
+        // date must not be read month first, nor any be written otherwise.
+        isDate = isDate && parseDateTime(t, &dt) && datePrintsAsWritten(value, dt);
     }
     if (!any)
         return QStringLiteral("Text");
@@ -444,9 +605,10 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
                     error);
     QString refusal;
     QVector<qsizetype> damaged;
+    int openQuote = 0;
     QVector<TextRecord> records =
         splitRecords(decodeText(bytes, format.characterSet, format.detectUtf8, &damaged), delimiter,
-                     damaged, &refusal);
+                     damaged, &refusal, &openQuote);
     if (!refusal.isEmpty())
         return fail(QCoreApplication::translate("TextSourceReader", "%1 is refused: %2")
                         .arg(named, refusal),
@@ -471,7 +633,15 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
     TextRecord header;
     if (format.header && !records.isEmpty())
         header = records.takeFirst();
-
+    // A name is a column of the staged table: NUL cannot stand in one.
+    for (const QString& name : std::as_const(header.fields))
+        if (name.contains(QChar(0)))
+            return fail(QCoreApplication::translate("TextSourceReader",
+                                                    "%1 is refused: its header holds a NUL byte.")
+                            .arg(named),
+                        error);
+    // Read all the same, as above; a print refuses them.
+    notes.recordsRefusal = recordsRefusal(records, format.header ? &header : nullptr, openQuote);
     QVector<StagedColumn> columns;
     // The field each column is read from; -1 for none.
     QVector<qsizetype> fieldOf;
@@ -480,56 +650,10 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
             columns.push_back({c.first, c.second});
         for (qsizetype i = 0; i < columns.size(); ++i)
             fieldOf << i;
-        if (format.header && !header.fields.isEmpty()) {
-            // A header holding the declared names is read by name; one that
-            // names them otherwise stays positional, the declared names
-            // winning. A header that ends before the declared columns lacks
-            // those past its end, or, when it names only declared columns,
-            // those it does not name.
-            QVector<qsizetype> at;
-            if (headerHoldsNames(header.fields, columns, &at)) {
-                fieldOf = at;
-            } else if (header.fields.size() < columns.size()) {
-                QVector<StagedColumn> named;
-                for (const QString& h : std::as_const(header.fields))
-                    named.push_back({h.trimmed(), QString()});
-                QStringList declared;
-                for (const StagedColumn& c : std::as_const(columns))
-                    declared << c.name;
-                QVector<qsizetype> inDeclared;
-                if (headerHoldsNames(declared, named, &inDeclared)) {
-                    fieldOf.fill(-1);
-                    for (qsizetype h = 0; h < inDeclared.size(); ++h)
-                        fieldOf[inDeclared[h]] = h;
-                    for (qsizetype i = 0; i < columns.size(); ++i)
-                        if (fieldOf[i] < 0)
-                            notes.missingColumns << columns[i].name;
-                } else {
-                    for (qsizetype i = header.fields.size(); i < columns.size(); ++i)
-                        notes.missingColumns << columns[i].name;
-                }
-            }
-        }
+        if (format.header && !header.fields.isEmpty())
+            fieldOf = declaredFieldsOfHeader(header.fields, columns, &notes.missingColumns);
     } else {
-        qsizetype count = header.fields.size();
-        for (const TextRecord& r : records)
-            count = std::max(count, r.fields.size());
-        QSet<QString> used;
-        for (qsizetype i = 0; i < count; ++i) {
-            QString name = i < header.fields.size() ? header.fields[i].trimmed() : QString();
-            const QString fallback = QStringLiteral("F%1").arg(i + 1);
-            if (name.isEmpty() || used.contains(name.toLower()))
-                name = fallback;
-            // A header name equal to a later F<n> keeps both apart.
-            while (used.contains(name.toLower()))
-                name += QLatin1Char('_');
-            used.insert(name.toLower());
-            QStringList sample;
-            for (int r = 0; r < records.size() && r < kScanRows; ++r)
-                sample << records[r].fields.value(i);
-            columns.push_back({name, GuessTextType(sample)});
-            fieldOf << i;
-        }
+        guessColumns(header.fields, records, &columns, &fieldOf);
     }
     if (columns.isEmpty())
         return fail(
@@ -570,5 +694,10 @@ bool TextSourceReader::Read(const ConnectionSource& source, StagingSink& sink, Q
     QString why;
     if (!platform::ReadRegularFile(source.file, kMaxTextFileBytes, &bytes, &why))
         return fail(why, error);
-    return ReadDelimitedText(bytes, source.text, source.table, sink, error, source.file);
+    // A link that declares no columns reads those its SCHEMA.INI section
+    // declares, as the text driver would.
+    TextFileFormat format = source.text;
+    if (format.columns.isEmpty())
+        format.columns = SchemaIniColumns(source.file);
+    return ReadDelimitedText(bytes, format, source.table, sink, error, source.file);
 }

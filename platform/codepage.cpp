@@ -70,6 +70,21 @@ QString CodePage::decode(const QByteArray& bytes)
     return out;
 }
 
+bool CodePage::encodeWindows1252(const QString& text, QByteArray* bytes)
+{
+    bytes->clear();
+    bytes->reserve(text.size());
+    for (QChar c : text) {
+        const int b = byteFor1252(c.unicode());
+        if (b < 0) {
+            bytes->clear();
+            return false;
+        }
+        bytes->append(char(b));
+    }
+    return true;
+}
+
 QByteArray CodePage::encode(const QString& text)
 {
     if (!isWindows1252(currentName())) {

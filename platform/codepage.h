@@ -19,6 +19,9 @@ public:
     static QByteArray encode(const QString& text);
     // True when every character of text has a byte in the code page.
     static bool fits(const QString& text);
+    // The Windows-1252 bytes of text whatever code page is in force; false
+    // (bytes cleared) when a character has none.
+    static bool encodeWindows1252(const QString& text, QByteArray* bytes);
 };
 
 } // namespace platform

@@ -119,6 +119,8 @@ CGS1DMatrix::CGS1DMatrix() : GS1Sourced<CDataMatrix>(NoBuild{})
 
 int CGS1DMatrix::Encode()
 {
+    if (!gs1ValuesHeld())
+        return 0;
     QString out;
     out.reserve(Data.size() + 2);
     const qsizetype n = Data.size();

@@ -13,7 +13,8 @@ int CUccEan128::Encode()
         Data.prepend(QLatin1String("%1"));
     // Element strings that do not split would be read as other AIs.
     QByteArray bytes, bracketed;
-    if (!GetDataBytes(bytes) || !gs1::SplitToBracketed(bytes.mid(2), "%1", bracketed)) {
+    if (!gs1ValuesHeld() || !GetDataBytes(bytes) ||
+        !gs1::SplitToBracketed(bytes.mid(2), "%1", bracketed)) {
         EncodedText.clear();
         HumanText.clear();
         return 0;

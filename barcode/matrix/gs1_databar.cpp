@@ -66,7 +66,7 @@ void CGS1DataBar::SetDataBarType(int index)
 int CGS1DataBar::Encode()
 {
     QByteArray text;
-    if (!GetDataBytes(text))
+    if (!gs1ValuesHeld() || !GetDataBytes(text))
         return 0;
     QByteArray out;
     out.reserve(text.size());

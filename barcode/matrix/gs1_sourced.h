@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/gs1_source.h"
+#include "platform/codepage.h"
 
 #include <QString>
 
@@ -37,5 +38,14 @@ protected:
             return false;
         text = source->GetReadableText();
         return true;
+    }
+
+    // False when a value of the variable has a character the code page
+    // lacks: its script, which works in the code page, would carry a '?'
+    // in its place into the symbol, a valid GS1 character.
+    bool gs1ValuesHeld() const
+    {
+        QString readable;
+        return !gs1ReadableText(readable) || platform::CodePage::fits(readable);
     }
 };

@@ -2,6 +2,7 @@
 
 #include "model/record_geometry.h"
 #include "platform/archive.h"
+#include "platform/codepage.h"
 #include "platform/messages.h"
 
 #include <algorithm>
@@ -16,6 +17,17 @@ int quarterOrientation(qint64 degrees)
 {
     const int d = int(((degrees % 360) + 360) % 360);
     return d / 90 * 90;
+}
+
+// Whether bytes are text as ISO 8859-1 (a symbol's default set) reads it.
+bool readsAsLatin1(const QString& text, const QByteArray& bytes)
+{
+    if (bytes.size() != text.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i).unicode() != static_cast<unsigned char>(bytes.at(i)))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -39,11 +51,19 @@ bool CMatrixSymbol::TranslatedData(QByteArray& bytes, int* eci)
 {
     if (eci)
         *eci = 0;
-    if (!GetDataBytes(bytes)) {
-        if (!eci)
-            return false;
-        bytes = Data.toUtf8();
-        *eci = kEciUtf8;
+    const bool inCodePage = GetDataBytes(bytes);
+    if (!eci)
+        return inCodePage ? (TranslateEscapes(bytes), true) : false;
+    // Bytes a reader takes for other characters never go in without the
+    // designator of their set: Windows-1252 (its own bytes 0x80-0x9F), else
+    // UTF-8.
+    if (!inCodePage || !readsAsLatin1(Data, bytes)) {
+        if (platform::CodePage::encodeWindows1252(Data, &bytes)) {
+            *eci = kEciWindows1252;
+        } else {
+            bytes = Data.toUtf8();
+            *eci = kEciUtf8;
+        }
     }
     TranslateEscapes(bytes);
     return true;

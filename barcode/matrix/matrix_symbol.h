@@ -36,9 +36,12 @@ protected:
                        int factor);
     // The data as code-page bytes with the data escapes translated, so that
     // a symbol of such data stays as it was. A character without a byte:
-    // false, or, with eci given (the symbologies that carry any text), the
-    // data as UTF-8 and *eci 26, its Extended Channel Interpretation.
+    // false. With eci given (the symbologies that carry any text), bytes
+    // that ISO 8859-1 reads as the data keep *eci 0; other data goes as
+    // Windows-1252 bytes with *eci 23 when that set holds it, else as UTF-8
+    // with *eci 26 (the Extended Channel Interpretations of those sets).
     bool TranslatedData(QByteArray& bytes, int* eci = nullptr);
+    static constexpr int kEciWindows1252 = 23;
     static constexpr int kEciUtf8 = 26;
     // Starts a build: no placeholder, no bitmap, no text.
     void BeginBuild();

@@ -392,3 +392,45 @@ TEST_F(GS1Views, GS1128FormUsesTheBarcodeFormattingControls)
     EXPECT_EQ(e->Name, QStringLiteral("Shipment"));
     EXPECT_EQ(messages.ids(), QList<int>{63061});
 }
+
+// A batch part fed from an element: the variable's script works in the code
+// page, so a value it cannot hold comes out of it with '?' in place of the
+// letter. The GS1-128 it feeds shows the placeholder instead of a scannable
+// other batch; a value the code page holds prints.
+TEST_F(GS1Views, GS1128RefusesABatchTheCodePageCannotHold)
+{
+    CUccEan128* e = add<CUccEan128>("CUccEan128", QStringLiteral("Shipment"));
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(add<CBarcode>("CCode128Auto", QStringLiteral("Batch")));
+    CUccEanView v(nullptr, e);
+    v.OnInitialUpdate();
+    CUccSubStringArray parts = partsOf({{1, "1234567890123", 1}, {10, "LOT1"}});
+    parts.GetAt(1)->SourceKind = tagUCCSUBSTRING::kElement;
+    parts.GetAt(1)->ElementName = QStringLiteral("Batch");
+    newSource(v.SourceButtons(), parts);
+    CUccEanData* variable = variableOf(*e);
+    ASSERT_TRUE(variable);
+    const struct
+    {
+        const char* batch; // UTF-8
+        const char* scripted;
+        bool printed;
+    } cases[] = {
+        {"\u0141ukasz", "?ukasz", false},
+        {"\u738B\u5C0F\u660E", "???", false},
+        {"LOT7", "LOT7", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.batch);
+        variable->SetSourceValue(QString::fromUtf8(c.batch), SourceElement, QStringLiteral("Batch"),
+                                 0);
+        const QString value = variable->GetValue();
+        EXPECT_TRUE(value.endsWith(QLatin1String(c.scripted))) << value.toStdString();
+        e->SetData(value, SourceGS1Data, e->SourceName, 0);
+        EXPECT_EQ(e->IsPlaceholder(), !c.printed);
+        if (c.printed) {
+            EXPECT_EQ(barcode_check::DecodeElement(*e, BarcodeFormat::Code128).bytes,
+                      QByteArray("0112345678901231") + "10" + c.batch);
+        }
+    }
+}

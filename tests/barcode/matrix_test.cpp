@@ -170,9 +170,18 @@ public:
     void EndPrinting() override { ++endings; }
 };
 
+// The label's variables while it lives: at most the one variable.
 class OneVariable : public VariableService
 {
 public:
+    explicit OneVariable(DataNodeVariable* v = nullptr) : variable(v)
+    {
+        services::setVariables(this);
+    }
+    ~OneVariable() override { services::setVariables(nullptr); }
+    OneVariable(const OneVariable&) = delete;
+    OneVariable& operator=(const OneVariable&) = delete;
+
     DataNodeVariable* variable = nullptr;
     DataNodeVariable* FindVariable(int kind, const QString& name) const override
     {
@@ -417,10 +426,11 @@ QString bitmapDigest(const CBarcode& e)
     return QString::fromLatin1(hash.result().toHex());
 }
 
-// Labels saved before the symbols took any text: data the code page holds
-// (the independent writer's records, and a text with accents and the euro
-// sign) makes the symbol it always made, pixel for pixel: the digests are
-// those the build before drew.
+// Labels saved before the symbols took any text: the independent writer's
+// records make the symbol they always made, pixel for pixel (the digests are
+// those the build before drew). A text with accents and the euro sign, which
+// ISO 8859-1 lacks, goes behind ECI 23 (Windows-1252) since then, and these
+// are its symbols.
 TEST_F(MatrixTest, CodePageDataMakesTheSymbolItMadeBefore)
 {
     const struct
@@ -432,13 +442,13 @@ TEST_F(MatrixTest, CodePageDataMakesTheSymbolItMadeBefore)
     } cases[] = {
         {"CDataMatrix", "data_matrix.bin", nullptr, "02a75af914bd24d613a1031f3a5784a8014646cc"},
         {"CDataMatrix", "data_matrix.bin", "Gr\u00FC\u00DFe \u20AC5 Zo\u00EB",
-         "de12db4496ffcfe99528658b0d728ae649f8c884"},
+         "5ddd0d27261061b5b32e5ff71e256788537b2253"},
         {"CPDF417", "pdf417.bin", nullptr, "3e131c50dd0d95d02c7f6cfa29a72ed58947fdf7"},
         {"CPDF417", "pdf417.bin", "Gr\u00FC\u00DFe \u20AC5 Zo\u00EB",
-         "2a9f3d7b15c1dd71ddea1f4ea636035ccd817c1a"},
+         "93929ad813600fead2abf2a51a4bfc7f43a19e41"},
         {"CQRCode", "qr_code.bin", nullptr, "2435f9c9c45f5934405fba8c12bc353f046edf17"},
         {"CQRCode", "qr_code.bin", "Gr\u00FC\u00DFe \u20AC5 Zo\u00EB",
-         "23fb6f9385710ad91999b78413bcad4ef6ba7f3a"},
+         "ca2ded0e1f56a403cd890552a40e6f6ce34d7b17"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + (c.data ? " with other data" : ""));
@@ -454,10 +464,12 @@ TEST_F(MatrixTest, CodePageDataMakesTheSymbolItMadeBefore)
     }
 }
 
-// Names outside the code page: QR Code, Data Matrix and PDF417 carry them
-// as UTF-8 behind ECI 26, and zxing-cpp reads them back as they were typed.
-// GS1 data keeps refusing them.
-TEST_F(MatrixTest, TextOutsideTheCodePageGoesAsUtf8WithEci)
+// What a reader takes a symbol's bytes for is what was typed: text ISO 8859-1
+// holds goes as those bytes without a designator (as it always did), text
+// that needs Windows-1252's 0x80-0x9F as its Windows-1252 bytes behind ECI 23,
+// anything else as UTF-8 behind ECI 26. zxing-cpp reads each back exactly.
+// GS1 data takes no other set and refuses them.
+TEST_F(MatrixTest, EveryTextReadsBackAsTypedBehindTheDesignatorOfItsSet)
 {
     const struct
     {
@@ -468,15 +480,28 @@ TEST_F(MatrixTest, TextOutsideTheCodePageGoesAsUtf8WithEci)
         {"CDataMatrix", BarcodeFormat::DataMatrix},
         {"CPDF417", BarcodeFormat::PDF417},
     };
-    const char* const names[] = {"\u0141ukasz Wr\u00F3bel", "Dvo\u0159\u00E1k",
-                                 "\u03A9\u03BC\u03AD\u03B3\u03B1",
-                                 "\u041C\u043E\u0441\u043A\u0432\u0430", "\u6771\u4EAC"};
+    const struct
+    {
+        const char* name;
+        int eci; // 0: none
+    } names[] = {
+        {"Gr\u00FC\u00DFe Zo\u00EB \u00FF", 0},
+        {"\u0160\u00E1rka \u017Dena", 23},
+        {"\u0152uvre \u201Cquoted\u201D \u20AC5", 23},
+        {"Gr\u00FC\u00DFe \u20AC5 Zo\u00EB", 23},
+        {"\u0141ukasz Wr\u00F3bel", 26},
+        {"Dvo\u0159\u00E1k", 26},
+        {"\u03A9\u03BC\u03AD\u03B3\u03B1", 26},
+        {"\u041C\u043E\u0441\u043A\u0432\u0430", 26},
+        {"\u6771\u4EAC", 26},
+        {"\u0160\u00E1rka \u6771\u4EAC", 26},
+    };
     for (const auto& k : kinds)
-        for (const char* name : names) {
-            SCOPED_TRACE(std::string(k.cls) + " " + name);
+        for (const auto& n : names) {
+            SCOPED_TRACE(std::string(k.cls) + " " + n.name);
             auto e = make<CBarcode>(k.cls);
             ASSERT_TRUE(e);
-            e->Sample = QString::fromUtf8(name);
+            e->Sample = QString::fromUtf8(n.name);
             e->Refresh();
             ASSERT_FALSE(e->IsPlaceholder());
             const QImage image =
@@ -487,14 +512,22 @@ TEST_F(MatrixTest, TextOutsideTheCodePageGoesAsUtf8WithEci)
             hints.setFormats(k.format);
             const ZXing::Result r = ZXing::ReadBarcode(view, hints);
             ASSERT_TRUE(r.isValid());
-            EXPECT_TRUE(r.hasECI());
-            EXPECT_EQ(QString::fromStdWString(r.text()), QString::fromUtf8(name));
+            EXPECT_EQ(QString::fromStdWString(r.text()), QString::fromUtf8(n.name));
+            EXPECT_EQ(r.hasECI(), n.eci != 0);
+            // The designator as the reader's transmitted form writes it.
+            const ZXing::ByteArray withEci = r.bytesECI();
+            const std::string transmitted(withEci.begin(), withEci.end());
+            if (n.eci) {
+                EXPECT_NE(transmitted.find("\\0000" + std::to_string(n.eci)), std::string::npos);
+            }
         }
-    auto gs1 = make<CBarcode>("CGS1DMatrix");
-    ASSERT_TRUE(gs1);
-    gs1->Sample = QStringLiteral("10\u0141AB");
-    gs1->Refresh();
-    EXPECT_TRUE(gs1->IsPlaceholder());
+    for (const char* data : {"10\u0141AB", "10\u20ACAB"}) {
+        auto gs1 = make<CBarcode>("CGS1DMatrix");
+        ASSERT_TRUE(gs1);
+        gs1->Sample = QString::fromUtf8(data);
+        gs1->Refresh();
+        EXPECT_TRUE(gs1->IsPlaceholder()) << data;
+    }
 }
 
 TEST_F(MatrixTest, CopiesKeepTheirParametersAndBitmap)
@@ -569,11 +602,6 @@ TEST_F(MatrixTest, GS1DataMatrixTakesTheDataOfItsVariable)
     FakeGS1Variable gs1;
     gs1.data = QStringLiteral("10BATCH7%117270101");
     OneVariable variables;
-    services::setVariables(&variables);
-    struct Restore
-    {
-        ~Restore() { services::setVariables(nullptr); }
-    } restore;
 
     auto e = make<CGS1DMatrix>("CGS1DMatrix");
     ASSERT_TRUE(e);
@@ -1037,13 +1065,7 @@ TEST_F(MatrixTest, DataBarTypesAndTheExpandedDataOfItsVariable)
     FakeGS1Variable gs1;
     gs1.data = QStringLiteral("0112345678901231%110LABC123%117051024");
     gs1.readable = QStringLiteral("(01)12345678901231(10)LABC123%1(17)051024");
-    OneVariable variables;
-    variables.variable = &gs1;
-    services::setVariables(&variables);
-    struct Restore
-    {
-        ~Restore() { services::setVariables(nullptr); }
-    } restore;
+    OneVariable variables(&gs1);
 
     auto e = make<CGS1DataBar>("CGS1DataBar");
     ASSERT_TRUE(e);
@@ -1223,13 +1245,7 @@ TEST_F(MatrixTest, GS1128TakesDataAndReadableTextOfItsVariable)
     gs1.data = QStringLiteral("0112345678901231"
                               "10LABC123%117051024");
     gs1.readable = QStringLiteral("(01)12345678901231(10)LABC123(17)051024");
-    OneVariable variables;
-    variables.variable = &gs1;
-    services::setVariables(&variables);
-    struct Restore
-    {
-        ~Restore() { services::setVariables(nullptr); }
-    } restore;
+    OneVariable variables(&gs1);
 
     auto e = make<CUccEan128>("CUccEan128");
     ASSERT_TRUE(e);
@@ -1245,4 +1261,44 @@ TEST_F(MatrixTest, GS1128TakesDataAndReadableTextOfItsVariable)
                                      "17051024"));
     e->EndDataEntry();
     EXPECT_EQ(gs1.endings, 1);
+}
+
+// The GS1 data variable works in the code page: a batch value it cannot hold
+// reaches the symbol with '?' in place of the letter, a valid GS1 character.
+// The readable text still holds the value as given, and every GS1 symbol
+// refuses it (the placeholder) instead of printing another batch. A value the
+// code page holds still prints.
+TEST_F(MatrixTest, GS1SymbolsRefuseAValueTheirVariableCouldNotHold)
+{
+    FakeGS1Variable gs1;
+    OneVariable variables(&gs1);
+    const struct
+    {
+        const char* data;     // what the script gave
+        const char* readable; // the parts' values, UTF-8
+        bool refused;
+    } cases[] = {
+        {"10?ukasz", "(10)\u0141ukasz", true},
+        {"10???", "(10)\u738B\u5C0F\u660E", true},
+        {"10LOT?7", "(10)LOT?7", false},
+        {"10LABC123", "(10)LABC123", false},
+    };
+    const std::function<std::unique_ptr<CBarcode>()> kinds[] = {
+        [] { return std::make_unique<CUccEan128>(); },
+        [] { return std::make_unique<CGS1DMatrix>(); },
+        [] {
+            auto e = std::make_unique<CGS1DataBar>();
+            e->SetDataBarType(CGS1DataBar::kExpanded - 1); // any AI
+            return e;
+        },
+    };
+    for (const auto& kind : kinds)
+        for (const auto& c : cases) {
+            std::unique_ptr<CBarcode> e = kind();
+            SCOPED_TRACE(e->className().toStdString() + " " + c.readable);
+            gs1.data = QString::fromUtf8(c.data);
+            gs1.readable = QString::fromUtf8(c.readable);
+            e->SetDataSource(SourceGS1Data, QStringLiteral("GS1_1"));
+            EXPECT_EQ(e->IsPlaceholder(), c.refused);
+        }
 }

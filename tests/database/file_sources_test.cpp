@@ -5,6 +5,7 @@
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/dbase_source.h"
+#include "database/field_types.h"
 #include "database/file_readers.h"
 #include "database/paradox_source.h"
 #include "database/schema_ini.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -98,6 +100,17 @@ TextFileFormat textFormat(char delimiter, bool header, int characterSet = 0)
     f.header = header;
     f.characterSet = characterSet;
     return f;
+}
+
+// The source of a text file read by the text reader, its table named table.
+ConnectionSource textSource(const QString& file, const QString& table, const TextFileFormat& format)
+{
+    ConnectionSource source;
+    source.reader = SourceReaderKind::Text;
+    source.file = file;
+    source.table = table;
+    source.text = format;
+    return source;
 }
 
 class FileSourceTest : public ::testing::Test
@@ -447,9 +460,10 @@ TEST_F(FileSourceTest, TextTypesAreGuessedOrTakenFromTheLinkAndBadValuesAreNull)
     ASSERT_TRUE(ReadDelimitedText("Id,Price,When,Note,Empty\n1,2.5,2024-03-01,x,\n"
                                   "2,3,2024-03-02 10:20:30,7,\n",
                                   textFormat(',', true), QStringLiteral("t"), guessed, nullptr));
-    EXPECT_EQ(guessed.types(), (QStringList{"Long", "Double", "DateTime", "Text", "Text"}));
+    // The dates would print in the user's short form: kept as written.
+    EXPECT_EQ(guessed.types(), (QStringList{"Long", "Double", "Text", "Text", "Text"}));
     EXPECT_EQ(guessed.tables[0].rows[1][2].toString(), QStringLiteral("2024-03-02 10:20:30"));
-    EXPECT_EQ(guessed.tables[0].rows[0][2].toString(), QStringLiteral("2024-03-01 00:00:00"));
+    EXPECT_EQ(guessed.tables[0].rows[0][2].toString(), QStringLiteral("2024-03-01"));
     EXPECT_TRUE(guessed.tables[0].rows[0][4].isNull());
 
     TextFileFormat format = textFormat(';', true);
@@ -651,11 +665,169 @@ TEST(TextHeaders, GuessedTypesKeepValuesANumberWouldChange)
         {{"1.50"}, "Text"},
         {{"1e5"}, "Text"},
         {{"0.1234567"}, "Text"},
-        {{"2024-03-01"}, "DateTime"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GuessTextType(c.values), QLatin1String(c.type))
             << c.values.join(' ').toStdString();
+}
+
+// A guessed column prints its dates as written: it is DateTime only when
+// every value prints back as it stands in the file (in the user's short
+// form, here German), else Text. Day-first dates with every day 12 or less
+// are not read month first; declared DateTime columns keep their type.
+TEST(TextHeaders, GuessedDatesPrintAsWritten)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    struct Restore
+    {
+        QLocale locale;
+        ~Restore() { QLocale::setDefault(locale); }
+    } restore{before};
+    const struct
+    {
+        QStringList values;
+        const char* type;
+    } cases[] = {
+        {{"05/01/2027", "03/02/2026", "11/12/2026"}, "Text"}, // day first
+        {{"1/5/2027", "2/3/2026"}, "Text"},                   // month first
+        {{"2024-03-01", "2024-03-02 10:20:30"}, "Text"},
+        {{"05.01.2027"}, "Text"},
+        {{"10:20:30"}, "Text"},
+        {{"05.01.27", "03.02.26", "11.12.26"}, "DateTime"}, // the short form itself
+        {{"05.01.27 10:20"}, "DateTime"},
+        {{"10:20"}, "DateTime"},
+        {{"05.01.27", "5.1.27"}, "Text"},
+    };
+    const FieldTypeInfo dateTime = FieldTypeOfDeclared(QStringLiteral("DateTime"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.join(' ').toStdString());
+        QByteArray bytes = "When\n";
+        for (const QString& v : c.values)
+            bytes += v.toUtf8() + '\n';
+        CapturingSink sink;
+        ASSERT_TRUE(
+            ReadDelimitedText(bytes, textFormat(',', true), QStringLiteral("t"), sink, nullptr));
+        ASSERT_EQ(sink.types(), QStringList{QLatin1String(c.type)});
+        const auto& rows = sink.tables[0].rows;
+        ASSERT_EQ(rows.size(), c.values.size());
+        // What a label prints from the column.
+        const FieldTypeInfo type = FieldTypeOfDeclared(QLatin1String(c.type));
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            EXPECT_EQ(CDatabaseLink::FormatVariant(rows[r][0], type), c.values[r]);
+    }
+    // Declared, the same dates take the short form.
+    TextFileFormat declared = textFormat(',', true);
+    declared.columns = {{"When", "DateTime"}};
+    CapturingSink sink;
+    ASSERT_TRUE(
+        ReadDelimitedText("When\n05/01/2027\n", declared, QStringLiteral("t"), sink, nullptr));
+    EXPECT_EQ(CDatabaseLink::FormatVariant(sink.tables[0].rows[0][0], dateTime),
+              QStringLiteral("01.05.27"));
+}
+
+// Records as the file has them: a value past the header's fields (an
+// unquoted delimiter in a name) or a quote that is never closed is noted with
+// its line, and a print refuses it (DelimiterMismatch); empty fields past the
+// end and short records are read as before.
+TEST(TextRecords, ShiftedFieldsAndOpenQuotesAreNotedWithTheirLine)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool header;
+        int records;
+        const char* note; // nullptr: none
+    } cases[] = {
+        {"stray comma", "Id,Code,Name\n1,000100,Brown\n2,000101,Smith, John\n", true, 2,
+         "line 3 has more fields than the header: a value holding the delimiter must be in "
+         "quotes"},
+        {"stray comma, name first", "Name,Code\nSmith, John,000100\n", true, 1,
+         "line 2 has more fields than the header: a value holding the delimiter must be in "
+         "quotes"},
+        {"stray comma, no header", "1,000100,Brown\n\n2,000101,Smith, John\n", false, 2,
+         "line 3 has more fields than the first line: a value holding the delimiter must be in "
+         "quotes"},
+        {"quoted comma", "Id,Code,Name\n2,000101,\"Smith, John\"\n", true, 1, nullptr},
+        {"trailing empty fields", "Id,Code,Name\n1,000100,Brown,,\n2,000101,Jones, \n", true, 2,
+         nullptr},
+        {"short record", "Id,Code,Name\n1,000100\n", true, 1, nullptr},
+        {"open quote", "Id,Name\n1,Brown\n2,\"Smith\n3,Jones\n4,Lee\n", true, 2,
+         "the quote opened on line 3 is never closed"},
+        {"open quote in the header", "\"Id,Name\n1,Brown\n", true, 0,
+         "the quote opened on line 1 is never closed"},
+        {"quote over two lines", "Id,Name\n1,\"Smith\nJohn\"\n2,Lee\n", true, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CapturingSink sink;
+        QString error;
+        ASSERT_TRUE(ReadDelimitedText(c.bytes, textFormat(',', c.header), QStringLiteral("t"), sink,
+                                      &error))
+            << error.toStdString();
+        EXPECT_EQ(sink.notes.recordsRefusal, c.note ? QString::fromUtf8(c.note) : QString());
+        EXPECT_EQ(sink.tables.value(0).rows.size(), c.records);
+    }
+}
+
+// A file with a UTF-16 byte-order mark, as spreadsheets save "Unicode text",
+// is read as UTF-16 of either byte order whatever the link's character set;
+// a lone surrogate reads as U+FFFD and is noted like damaged UTF-8.
+TEST(TextRecords, Utf16WithItsByteOrderMarkIsReadAsUtf16)
+{
+    const QString text = QStringLiteral("Name,Code\r\n\u0160\u00E1rka \u017Dena,1\r\n"
+                                        "\u738B\u5C0F\u660E,2\r\nGr\U0001F600n,3\r\n");
+    auto utf16 = [](const QString& t, bool bigEndian) {
+        QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (QChar c : t) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+        }
+        return out;
+    };
+    for (const bool bigEndian : {false, true})
+        for (const int characterSet : {0, 1, 2}) {
+            SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+            CapturingSink sink;
+            ASSERT_TRUE(ReadDelimitedText(utf16(text, bigEndian),
+                                          textFormat(',', true, characterSet), QStringLiteral("t"),
+                                          sink, nullptr));
+            EXPECT_EQ(sink.names(), (QStringList{"Name", "Code"}));
+            const auto& rows = sink.tables[0].rows;
+            ASSERT_EQ(rows.size(), 3);
+            EXPECT_EQ(rows[0][0].toString(), QStringLiteral("\u0160\u00E1rka \u017Dena"));
+            EXPECT_EQ(rows[1][0].toString(), QStringLiteral("\u738B\u5C0F\u660E"));
+            EXPECT_EQ(rows[2][0].toString(), QStringLiteral("Gr\U0001F600n"));
+            EXPECT_EQ(sink.notes.firstDamagedLine, 0);
+        }
+    // A lone surrogate on line 3, and a last odd byte.
+    QByteArray damaged = utf16(QStringLiteral("Name\r\nA\r\n"), false);
+    damaged += QByteArray("\x00\xD8", 2) + QByteArray("B\0\r\0\n\0", 6) + "C";
+    CapturingSink sink;
+    ASSERT_TRUE(
+        ReadDelimitedText(damaged, textFormat(',', true), QStringLiteral("t"), sink, nullptr));
+    const auto& rows = sink.tables[0].rows;
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1][0].toString(), QStringLiteral("\uFFFDB"));
+    EXPECT_EQ(rows[2][0].toString(), QStringLiteral("\uFFFD"));
+    EXPECT_EQ(sink.notes.firstDamagedLine, 3);
+}
+
+// A NUL byte in a header name is refused naming the file: the name would be
+// a column of the staged table.
+TEST(TextRecords, ANulByteInTheHeaderIsRefusedNamingTheFile)
+{
+    CapturingSink sink;
+    QString error;
+    EXPECT_FALSE(ReadDelimitedText(QByteArray("Na\0me,Code\n1,2\n", 15), textFormat(',', true),
+                                   QStringLiteral("t"), sink, &error, QStringLiteral("/d/t.csv")));
+    EXPECT_EQ(error, QStringLiteral("/d/t.csv is refused: its header holds a NUL byte."));
+    EXPECT_TRUE(sink.tables.isEmpty());
+    // In a value it is data, bound like any other.
+    CapturingSink values;
+    EXPECT_TRUE(ReadDelimitedText(QByteArray("Name\nA\0B\n", 9), textFormat(',', true),
+                                  QStringLiteral("t"), values, &error));
 }
 
 TEST_F(FileSourceTest, TextLinkStagesItsTableWithTypesAndOddNames)
@@ -859,6 +1031,58 @@ TEST_F(FileSourceTest, AMemoWithoutItsEndMarkIsReadToTheFileEnd)
     EXPECT_EQ(rows[2][5].toString().size(), tail - 3 * 512); // block 4
 }
 
+// A link that declares no columns reads the columns the file's SCHEMA.INI
+// section declares (Col1 onwards), as the text driver does; a section
+// whose Col keys the driver could not read leaves the columns guessed.
+TEST_F(FileSourceTest, WithoutDeclaredColumnsTheSchemaIniColumnsAreRead)
+{
+    const QString file = folder + QStringLiteral("items.csv");
+    writeFile(file, "Code,Qty,Best before\r\n000100,7,05/01/2027\r\n");
+    // What the header and the guessed types give.
+    const QStringList names{"Code", "Qty", "Best before"};
+    const QStringList types{"Text", "Long", "Text"};
+    const QStringList first{"000100", "7", "05/01/2027"};
+    const struct
+    {
+        const char* what;
+        QByteArray section;
+        QStringList names;
+        QStringList types;
+        QStringList first;
+    } cases[] = {
+        {"Col keys",
+         "[items.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
+         "Col1=\"Code\" Text\r\nCol2=\"Qty\" Short\r\nCol3=\"Best before\" Text\r\n",
+         names,
+         {"Text", "Short", "Text"},
+         first},
+        {"no Col keys", "[items.csv]\r\nColNameHeader=True\r\n", names, types, first},
+        {"a Col key the driver cannot read",
+         "[items.csv]\r\nCol1=\"Code\" Number\r\nCol2=\"Qty\" Text\r\n", names, types, first},
+        {"another file's section", "[other.csv]\r\nCol1=\"Code\" Long\r\n", names, types, first},
+        {"Col keys renaming",
+         "[items.csv]\r\nCol1=\"Article\" Text\r\nCol2=\"Count\" Text\r\n",
+         {"Article", "Count"},
+         {"Text", "Text"},
+         {"000100", "7"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(folder + QStringLiteral("SCHEMA.INI"), c.section);
+        CapturingSink sink;
+        QString error;
+        ASSERT_TRUE(TextSourceReader().Read(
+            textSource(file, QStringLiteral("items#csv"), textFormat(',', true)), sink, &error))
+            << error.toStdString();
+        EXPECT_EQ(sink.names(), c.names);
+        EXPECT_EQ(sink.types(), c.types);
+        QStringList read;
+        for (const QVariant& v : sink.tables[0].rows[0])
+            read << v.toString();
+        EXPECT_EQ(read, c.first);
+    }
+}
+
 TEST_F(FileSourceTest, DelimitedTextLimitsAreCheckedBeforeTheFieldsAreKept)
 {
     const qsizetype line = qsizetype(16) << 20;
@@ -892,14 +1116,10 @@ TEST_F(FileSourceTest, DelimitedTextLimitsAreCheckedBeforeTheFieldsAreKept)
     // Read from its file, the refusal names the file, not the table it makes.
     const QString file = folder + QStringLiteral("longline.csv");
     writeFile(file, QByteArray(2000, ',') + "\n");
-    ConnectionSource source;
-    source.reader = SourceReaderKind::Text;
-    source.file = file;
-    source.table = QStringLiteral("longline#csv");
-    source.text = textFormat(',', false);
     CapturingSink sink;
     QString error;
-    EXPECT_FALSE(TextSourceReader().Read(source, sink, &error));
+    EXPECT_FALSE(TextSourceReader().Read(
+        textSource(file, QStringLiteral("longline#csv"), textFormat(',', false)), sink, &error));
     EXPECT_EQ(error, file + QStringLiteral(" is refused: a line has more than 2000 fields."));
 }
 

@@ -10,6 +10,7 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
+#include "barcode/matrix/matrix_classes.h"
 #include "database/database_link.h"
 #include "database/source_reader.h"
 #include "model/database_service.h"
@@ -31,6 +32,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <ZXing/ImageView.h>
+#include <ZXing/ReadBarcode.h>
 
 #include <algorithm>
 #include <vector>
@@ -137,6 +141,19 @@ protected:
     void linkArticles(int count, const QByteArray& header = "Name,Code\r\n")
     {
         linkArticlesFile(barcode_check::ArticlesCsv(count, header));
+    }
+
+    // The link connected to a text file of the test with a header row and no
+    // declared columns, its table named table.
+    void linkTextFile(const QString& csv, const QString& table)
+    {
+        CDatabaseLink& link = theDatabaseLink;
+        ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+        link.Path = csv;
+        link.TextHeader = 1;
+        ASSERT_TRUE(link.Connect(link.Path, true));
+        ASSERT_TRUE(link.OpenTable(table));
+        link.LinkType = LINK_DATA_SOURCE;
     }
 
     QString save(const QString& name)
@@ -346,11 +363,20 @@ TEST_F(HeadlessDataPrintTest, MissingFieldsAndTypedEntriesAreRefused)
 {
     linkArticles(3, "Name,Article\r\n");
     addText(QStringLiteral("Code"), SourceDatabase, QStringLiteral("Code"), 50, 50);
-    // SCHEMA.INI still names Code; the file's header renamed it: the link
-    // read the header's names.
+    // The link declares no columns: SCHEMA.INI still names the second column
+    // Code, which the file's header renamed, and the text driver reads it so.
     theDatabaseLink.TextColumns.clear();
     ASSERT_TRUE(theDatabaseLink.Reconnect());
-    expectRefused(save(QStringLiteral("field.lab")), {QStringLiteral("\"Code\"")});
+    const QString field = save(QStringLiteral("field.lab"));
+    const QStringList pdfs = printed(TAVELLE_PROGRAM, field, 3);
+    ASSERT_EQ(pdfs.size(), 3);
+    EXPECT_TRUE(testing_support::pdfTextPages(pdfs[2]).value(0).contains(QLatin1String("00003")));
+    // Without SCHEMA.INI's columns the header's names are read: no Code.
+    testing_support::writeFile(path(QStringLiteral("data")) + QStringLiteral("/SCHEMA.INI"),
+                               "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
+                               "CharacterSet=65001\r\n");
+    ASSERT_TRUE(theDatabaseLink.Reconnect());
+    expectRefused(field, {QStringLiteral("\"Code\"")});
 
     CText* code = dynamic_cast<CText*>(theElementList.FindElement(QStringLiteral("Code")));
     ASSERT_NE(code, nullptr);
@@ -426,6 +452,133 @@ TEST_F(HeadlessDataPrintTest, TextFilesAgainstTheirDeclaredColumns)
     }
 }
 
+// A text file as a spreadsheet writes it, no columns declared: dates print as
+// written (day first, every day 12 or less), a UTF-16 "Unicode text" file
+// prints its names, and a stray delimiter or a quote never closed is refused
+// naming the file and the line, with nothing sent.
+TEST_F(HeadlessDataPrintTest, TextFilesPrintAsWrittenOrAreRefusedNamingTheLine)
+{
+    const QString folder = path(QStringLiteral("sheet"));
+    QDir().mkpath(folder);
+    const QString csv = folder + QStringLiteral("/batches.csv");
+    const QByteArray dayFirst = "Name,Code,Best before\r\nAnna,000100,05/01/2027\r\n"
+                                "Ben,000101,03/02/2026\r\nCid,000102,11/12/2026\r\n";
+    testing_support::writeFile(csv, dayFirst);
+    linkTextFile(csv, QStringLiteral("batches#csv"));
+    addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50, 50);
+    addText(QStringLiteral("Code"), SourceDatabase, QStringLiteral("Code"), 50, 200);
+    addText(QStringLiteral("Best"), SourceDatabase, QStringLiteral("Best before"), 50, 350);
+    const QString file = save(QStringLiteral("batches.lab"));
+
+    QByteArray unicodeText("\xFF\xFE");
+    for (const QChar c : QStringLiteral("Name,Code,Best before\r\n\u0160\u00E1rka \u017Dena,"
+                                        "000100,05/01/2027\r\n\u0141ukasz,000101,03/02/2026\r\n"))
+        unicodeText.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        QList<QStringList> pages; // each label's words; empty: refused
+        QStringList refusal;
+    };
+    const Case cases[] = {
+        {"day-first dates",
+         dayFirst,
+         {{"Anna", "000100", "05/01/2027"},
+          {"Ben", "000101", "03/02/2026"},
+          {"Cid", "000102", "11/12/2026"}},
+         {}},
+        {"UTF-16LE",
+         unicodeText,
+         {{"\u0160\u00E1rka \u017Dena", "000100", "05/01/2027"},
+          {"\u0141ukasz", "000101", "03/02/2026"}},
+         {}},
+        {"stray comma",
+         "Name,Code,Best before\r\nAnna,000100,05/01/2027\r\nSmith, John,000101,03/02/2026\r\n",
+         {},
+         {"batches.csv", "line 3 has more fields than the header"}},
+        {"quote never closed",
+         "Name,Code,Best before\r\nAnna,000100,05/01/2027\r\n\"Ben,000101,03/02/2026\r\n"
+         "Cid,000102,11/12/2026\r\n",
+         {},
+         {"batches.csv", "the quote opened on line 3 is never closed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::writeFile(csv, c.bytes);
+        if (c.pages.isEmpty()) {
+            expectRefused(file, c.refusal);
+            continue;
+        }
+        for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
+            const QStringList pdfs = printed(program, file, int(c.pages.size()));
+            ASSERT_EQ(pdfs.size(), c.pages.size()) << program;
+            for (qsizetype i = 0; i < pdfs.size(); ++i) {
+                const QString page = testing_support::pdfTextPages(pdfs[i]).value(0);
+                for (const QString& word : c.pages[i])
+                    EXPECT_TRUE(page.contains(word)) << program << ": " << page.toStdString();
+            }
+        }
+    }
+}
+
+// Names that Windows-1252 holds beyond ISO 8859-1 print in QR Code, Data
+// Matrix and PDF417 so that a standard reader gets them exactly (behind ECI
+// 23), from both programs; a name ISO 8859-1 holds needs no designator.
+TEST_F(HeadlessDataPrintTest, Windows1252NamesDecodeExactlyFromEvery2DSymbol)
+{
+    RegisterMatrixElementClasses();
+    const QString names[] = {QStringLiteral("\u0160\u00E1rka \u017Dena"),
+                             QStringLiteral("\u0152uvre \u201Cquoted\u201D \u20AC5"),
+                             QStringLiteral("Cr\u00E8me br\u00FBl\u00E9\x65")};
+    QByteArray csv = "\xEF\xBB\xBFName\r\n";
+    for (const QString& n : names)
+        csv += n.toUtf8() + "\r\n";
+    const QString folder = path(QStringLiteral("names"));
+    QDir().mkpath(folder);
+    testing_support::writeFile(folder + QStringLiteral("/names.csv"), csv);
+    linkTextFile(folder + QStringLiteral("/names.csv"), QStringLiteral("names#csv"));
+    const struct
+    {
+        const char* cls;
+        ZXing::BarcodeFormat format;
+    } kinds[] = {
+        {"CQRCode", ZXing::BarcodeFormat::QRCode},
+        {"CDataMatrix", ZXing::BarcodeFormat::DataMatrix},
+        {"CPDF417", ZXing::BarcodeFormat::PDF417},
+    };
+    const QString out = testing_support::makeFolder(QStringLiteral("pages")) + QStringLiteral("/p");
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.cls);
+        theElementList.DeleteAll();
+        std::unique_ptr<CBarcode> symbol =
+            barcode_check::MakeBarcode(k.cls, QStringLiteral("Name"), names[2], 100, 100);
+        ASSERT_NE(symbol, nullptr);
+        symbol->DataSource = SourceDatabase;
+        symbol->SourceName = QStringLiteral("Name");
+        theElementList.Append(std::move(symbol));
+        const QString file = save(QStringLiteral("names_%1.lab").arg(QLatin1String(k.cls)));
+        for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
+            const QStringList pdfs = printed(program, file, 3);
+            ASSERT_EQ(pdfs.size(), 3) << program;
+            for (int i = 0; i < 3; ++i) {
+                const QImage corner = testing_support::pdfCorner(pdfs[i], 600, 2400, 2400, out);
+                ASSERT_FALSE(corner.isNull());
+                const QImage page =
+                    barcode_check::DarkPart(corner).convertToFormat(QImage::Format_Grayscale8);
+                const ZXing::ImageView view(page.constBits(), page.width(), page.height(),
+                                            ZXing::ImageFormat::Lum, int(page.bytesPerLine()));
+                ZXing::DecodeHints hints;
+                hints.setFormats(k.format);
+                const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+                ASSERT_TRUE(r.isValid()) << program << " label " << i + 1;
+                EXPECT_EQ(QString::fromStdWString(r.text()), names[i]) << program;
+                EXPECT_EQ(r.hasECI(), i < 2) << program;
+            }
+        }
+    }
+}
+
 // One damaged sequence in a UTF-8 file: in the field the label prints, the
 // run is refused naming its line; in a field it does not print, every label
 // prints right and a warning names the line.
@@ -436,13 +589,7 @@ TEST_F(HeadlessDataPrintTest, DamagedBytesStopOnlyALabelThatPrintsThem)
     const QString csv = folder + QStringLiteral("/names.csv");
     const QByteArray good = "Name,Note\r\nZo\xC3\xAB Bront\xC3\xAB,a\r\nDvo\xC5\x99\xC3\xA1k,b\r\n";
     testing_support::writeFile(csv, good);
-    CDatabaseLink& link = theDatabaseLink;
-    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
-    link.Path = csv;
-    link.TextHeader = 1;
-    ASSERT_TRUE(link.Connect(link.Path, true));
-    ASSERT_TRUE(link.OpenTable(QStringLiteral("names#csv")));
-    link.LinkType = LINK_DATA_SOURCE;
+    linkTextFile(csv, QStringLiteral("names#csv"));
     addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50, 50);
     const QString file = save(QStringLiteral("names.lab"));
 

@@ -46,3 +46,37 @@ TEST(CodePage, UnknownCodePageIsRefused)
     EXPECT_FALSE(CodePage::setName(QStringLiteral("no-such-code-page")));
     EXPECT_EQ(CodePage::name(), QStringLiteral("windows-1252"));
 }
+
+// Windows-1252 bytes whatever code page is set (the 2D symbols' ECI 23); a
+// character it lacks gives none at all, never a '?'.
+TEST(CodePage, Windows1252BytesWhateverTheCodePage)
+{
+    const struct
+    {
+        const char* text; // UTF-8
+        const char* bytes;
+        bool held;
+    } cases[] = {
+        {"Zo\u00EB", "Zo\xEB", true},
+        {"\u0160\u00E1rka \u017Dena",
+         "\x8A\xE1rka \x8E"
+         "ena",
+         true},
+        {"\u0152uvre \u201C\u20AC5\u201D",
+         "\x8Cuvre \x93\x80"
+         "5\x94",
+         true},
+        {"\u0141ukasz", "", false},
+        {"", "", true},
+    };
+    for (const char* page : {"windows-1252", "windows-1250"}) {
+        ASSERT_TRUE(CodePage::setName(QLatin1String(page)));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(page) + " " + c.text);
+            QByteArray bytes("left over");
+            EXPECT_EQ(CodePage::encodeWindows1252(QString::fromUtf8(c.text), &bytes), c.held);
+            EXPECT_EQ(bytes, QByteArray(c.bytes));
+        }
+    }
+    ASSERT_TRUE(CodePage::setName(QStringLiteral("windows-1252")));
+}

@@ -160,6 +160,38 @@ protected:
         return said;
     }
 
+    // The link connected to data/<name> of the test's folder, written with csv, its header
+    // row giving the names.
+    void linkTextFile(const QString& name, const QByteArray& csv)
+    {
+        const QString data = folder + QStringLiteral("/data");
+        QDir().mkpath(data);
+        writeFile(data + QLatin1Char('/') + name, csv);
+        CDatabaseLink& link = theDatabaseLink;
+        ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
+        link.Path = data + QLatin1Char('/') + name;
+        link.TextHeader = 1;
+        ASSERT_TRUE(link.Connect(link.Path, true));
+        ASSERT_TRUE(link.OpenTable(QString(name).replace(QLatin1Char('.'), QLatin1Char('#'))));
+        link.LinkType = LINK_DATA_SOURCE;
+    }
+
+    // /pt of the label by both programs to the 300 dpi queue: status 1 and one line, holding
+    // every one of words.
+    void expectHeadlessRefusal(const QString& label, const QStringList& words)
+    {
+        for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
+            SCOPED_TRACE(program);
+            int status = 0;
+            const QStringList said =
+                printHeadless(program, label, cups->value("TAVELLE_CUPS_300"), &status);
+            EXPECT_EQ(status, 1);
+            ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+            for (const QString& w : words)
+                EXPECT_TRUE(said[0].contains(w)) << said[0].toStdString();
+        }
+    }
+
     std::unique_ptr<testing_support::PrivateCupsScheduler> cups;
     std::unique_ptr<platform::PrintBackend> fakeBackend;
     QString folder;
@@ -175,16 +207,7 @@ protected:
 // message naming the field, and the scheduler gets no job from any of them.
 TEST_F(PrintRoutesTest, AMissingColumnIsRefusedOnceByEveryRouteAndNothingPrints)
 {
-    const QString data = folder + QStringLiteral("/data");
-    QDir().mkpath(data);
-    writeFile(data + QStringLiteral("/articles.csv"), "Name\r\nBolt\r\nNut\r\nWasher\r\n");
-    CDatabaseLink& link = theDatabaseLink;
-    ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
-    link.Path = data + QStringLiteral("/articles.csv");
-    link.TextHeader = 1;
-    ASSERT_TRUE(link.Connect(link.Path, true));
-    ASSERT_TRUE(link.OpenTable(QStringLiteral("articles#csv")));
-    link.LinkType = LINK_DATA_SOURCE;
+    linkTextFile(QStringLiteral("articles.csv"), "Name\r\nBolt\r\nNut\r\nWasher\r\n");
     addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50);
     std::unique_ptr<CBarcode> code =
         barcode_check::MakeCode128(QStringLiteral("Code"), QStringLiteral("12345"), 50, 200);
@@ -194,16 +217,7 @@ TEST_F(PrintRoutesTest, AMissingColumnIsRefusedOnceByEveryRouteAndNothingPrints)
     theElementList.Append(std::move(code));
     const QString label = save(QStringLiteral("articles.lab"));
     const QString field = QStringLiteral("\"Code\"");
-
-    for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
-        SCOPED_TRACE(program);
-        int status = 0;
-        const QStringList said =
-            printHeadless(program, label, cups->value("TAVELLE_CUPS_300"), &status);
-        EXPECT_EQ(status, 1);
-        ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(said[0].contains(field)) << said[0].toStdString();
-    }
+    expectHeadlessRefusal(label, {field});
 
     CBrowseView* view = openInStation(label);
     ASSERT_TRUE(theDatabaseLink.IsConnected());
@@ -229,6 +243,33 @@ TEST_F(PrintRoutesTest, AMissingColumnIsRefusedOnceByEveryRouteAndNothingPrints)
     pane.reset();
 
     // What the scheduler holds, of any state, and what its queues were sent.
+    QThread::msleep(1500);
+    EXPECT_EQ(cups->jobs(), QStringList());
+    EXPECT_EQ(cups->capture().entryList({QStringLiteral("job-*")}, QDir::Files), QStringList());
+}
+
+// A name holding the delimiter without quotes moves the rest of its line into
+// another column: the print station's Print refuses it once, naming the file
+// and the line, as both programs' /pt do, and nothing reaches the scheduler.
+TEST_F(PrintRoutesTest, AStrayDelimiterIsRefusedNamingItsLineAndNothingPrints)
+{
+    linkTextFile(QStringLiteral("names.csv"), "Code,Name\r\n000100,Brown\r\n");
+    addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50);
+    const QString label = save(QStringLiteral("names.lab"));
+    writeFile(folder + QStringLiteral("/data/names.csv"),
+              "Code,Name\r\n000100,Brown\r\n000101,Smith, John\r\n");
+    const QStringList words{QStringLiteral("names.csv"), QStringLiteral("line 3")};
+    expectHeadlessRefusal(label, words);
+
+    openInStation(label);
+    ASSERT_TRUE(theDatabaseLink.IsConnected());
+    capture->messages.clear();
+    EXPECT_FALSE(frame->OnCommand(IdFilePrint));
+    ASSERT_EQ(capture->messages.size(), 1);
+    for (const QString& w : words)
+        EXPECT_TRUE(capture->messages[0].text.contains(w))
+            << capture->messages[0].text.toStdString();
+
     QThread::msleep(1500);
     EXPECT_EQ(cups->jobs(), QStringList());
     EXPECT_EQ(cups->capture().entryList({QStringLiteral("job-*")}, QDir::Files), QStringList());
