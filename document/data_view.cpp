@@ -282,6 +282,18 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
     request.OutputFile = outputFile;
     request.Skip = skip;
     PaneRunHost host(m_rows.get());
+    // The sheet preview shows each label with the values it was printed with.
+    struct SheetCapture
+    {
+        explicit SheetCapture(CSheetWnd* sheet)
+        {
+            if (sheet)
+                thePrinter.SetLabelObserver([sheet](int labels) { sheet->CaptureLabel(labels); });
+        }
+        ~SheetCapture() { thePrinter.SetLabelObserver(nullptr); }
+        SheetCapture(const SheetCapture&) = delete;
+        SheetCapture& operator=(const SheetCapture&) = delete;
+    } capture(CPrintView::CurrentSheet());
     // Print All hands the run its record; a Print of its own prints what the rows hold.
     return PrintRun(request, m_printingRecord ? &theDatabaseLink : nullptr, host);
 }

@@ -312,12 +312,15 @@ TEST_F(PrinterTest, PaperFormsAreChosenByTheStocksSelectionSize)
     EXPECT_EQ(printer.DevMode()->dmPaperLength, 2970);
 
     // A size no form and no table entry has, on a printer that takes no
-    // other size: the nearest form that holds it.
+    // other size: the smallest form that holds it, turned where only that
+    // way round holds it.
     tagPAPERINFO odd = oneUp();
     odd.SelectionWidth = 1234;
     EXPECT_TRUE(printer.SelectPaperForm(odd));
     EXPECT_EQ(printer.DevMode()->dmPaperSize, 70); // A6, 105 x 148 mm
-    EXPECT_EQ(printer.PrinterDC()->pageWidth, 1050);
+    EXPECT_EQ(printer.Orientation(), platform::OrientationPortrait);
+    EXPECT_EQ(printer.PrinterDC()->pageWidth, 1480);
+    EXPECT_EQ(printer.PrinterDC()->pageHeight, 1050);
 
     // On a printer that takes any size, the stock's own page.
     platform::FakePrinter labels = FakePrintBackend::makePrinter(QStringLiteral("Labels"));
