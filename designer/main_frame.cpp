@@ -520,7 +520,7 @@ void CMainFrame::OnInitialUpdate()
     // once when it opens (a print would be refused for the same reason).
     if (theDatabaseLink.IsConnected()) {
         const QString missing =
-            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList, theDataNodeMap);
         if (!missing.isEmpty())
             platform::ShowMessageText(missing, platform::MB_OK | platform::MB_ICONWARNING);
     }

@@ -245,9 +245,8 @@ bool useTargetPrinter(const QString& name, QString* why)
 
 // Makes the queue printed to the program's printer before the label is loaded. False when it
 // cannot be had: the label is then loaded as before and useTargetPrinter says why.
-bool selectQueueBeforeLoad(const QString& name)
+bool selectQueueBeforeLoad(CPrinter& printer, const QString& name)
 {
-    CPrinter& printer = thePrinter;
     if (printer.DevMode() && printer.DeviceName().compare(name, Qt::CaseInsensitive) == 0)
         return printer.EnsureDC();
     if (!printer.SelectPrinterByName(name))
@@ -319,8 +318,10 @@ public:
         request.Job = job;
         request.CopiesFromRecord = records && link.FirstFieldIsCopyQty;
         HeadlessRunHost host;
+        const PrintRunContext context{thePrinter, link, theElementList, theVariableList,
+                                      theDataNodeMap};
         for (;;) {
-            if (!PrintRun(request, records ? &link : nullptr, host)) {
+            if (!PrintRun(context, request, records ? &link : nullptr, host)) {
                 *why = host.Why;
                 return false;
             }
@@ -431,7 +432,7 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     }
     // The queue printed to is the printer the label is loaded for: each symbol is built once,
     // for its resolution, and no other queue is asked about.
-    const bool loadedForQueue = selectQueueBeforeLoad(printerName);
+    const bool loadedForQueue = selectQueueBeforeLoad(thePrinter, printerName);
     thePrinter.SetKeepPrinterOnLoad(loadedForQueue);
     const bool opened = document.OnOpenDocument(info.absoluteFilePath());
     thePrinter.SetKeepPrinterOnLoad(false);
@@ -463,7 +464,7 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     // Never print a label whose data could not be read: checked here as well as in the run,
     // since the run's records are fetched in the key field's order first.
     if (const QString missing =
-            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList, theDataNodeMap);
         !missing.isEmpty())
         return fail(file, missing);
 

@@ -729,14 +729,17 @@ void CDataCtrl::LoadEntries()
         return;
     bool warn = false;
     QStringList warnings;
-    DeliverRecord(theDatabaseLink, [&](CElement* e, CVariable* v, const QString& field,
-                                       const QString& value) {
-        if (e && value.size() > kLongTextValue && theDatabaseLink.IsTextField(field)) {
-            warnings << e->Name + QStringLiteral(" / ") + field;
-            warn = true;
-        }
-        ShowDelivered(e, v, value);
-    });
+    const PrintRunContext label{thePrinter, theDatabaseLink, theElementList, theVariableList,
+                                theDataNodeMap};
+    DeliverRecord(label, theDatabaseLink,
+                  [&](CElement* e, CVariable* v, const QString& field, const QString& value) {
+                      if (e && value.size() > kLongTextValue &&
+                          theDatabaseLink.IsTextField(field)) {
+                          warnings << e->Name + QStringLiteral(" / ") + field;
+                          warn = true;
+                      }
+                      ShowDelivered(e, v, value);
+                  });
     if (storesCopies())
         m_host.SetCopiesText(theDatabaseLink.GetFieldValue(kCopyQty));
     theTextWarningPending = warn;

@@ -282,20 +282,23 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
     request.OutputFile = outputFile;
     request.Skip = skip;
     PaneRunHost host(m_rows.get());
+    const PrintRunContext context{thePrinter, theDatabaseLink, theElementList, theVariableList,
+                                  theDataNodeMap};
     // The sheet preview shows each label with the values it was printed with.
     struct SheetCapture
     {
-        explicit SheetCapture(CSheetWnd* sheet)
+        SheetCapture(CPrinter& printer, CSheetWnd* sheet) : m_printer(printer)
         {
             if (sheet)
-                thePrinter.SetLabelObserver([sheet](int labels) { sheet->CaptureLabel(labels); });
+                m_printer.SetLabelObserver([sheet](int labels) { sheet->CaptureLabel(labels); });
         }
-        ~SheetCapture() { thePrinter.SetLabelObserver(nullptr); }
+        ~SheetCapture() { m_printer.SetLabelObserver(nullptr); }
         SheetCapture(const SheetCapture&) = delete;
         SheetCapture& operator=(const SheetCapture&) = delete;
-    } capture(CPrintView::CurrentSheet());
+        CPrinter& m_printer;
+    } capture(context.printer, CPrintView::CurrentSheet());
     // Print All hands the run its record; a Print of its own prints what the rows hold.
-    return PrintRun(request, m_printingRecord ? &theDatabaseLink : nullptr, host);
+    return PrintRun(context, request, m_printingRecord ? &theDatabaseLink : nullptr, host);
 }
 
 void CDataView::LockExit(bool release)

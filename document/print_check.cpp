@@ -61,10 +61,10 @@ bool ConfirmPrintingUnprintable(const CElementList& list)
 }
 
 QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
-                              const CVariableList& variables)
+                              const CVariableList& variables, const CDataNodeMap& nodes)
 {
     // A serial number the store lacks would print blank.
-    if (const QString counter = MissingSerialCounter(variables); !counter.isEmpty())
+    if (const QString counter = MissingSerialCounter(variables, nodes); !counter.isEmpty())
         return counter;
     if (link.LinkType != LINK_DATA_SOURCE)
         return {};
@@ -75,7 +75,7 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
             used.push_back({e->SourceName, e->Name});
     for (int i = 0; i < variables.GetCount(); ++i) {
         const CVariable* v = variables.GetAt(i);
-        if (!theDataNodeMap.IsVariableUsed(v))
+        if (!nodes.IsVariableUsed(v))
             continue;
         QList<int> codes;
         QStringList names;
@@ -139,7 +139,8 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
 
 bool ConfirmDatabaseFields()
 {
-    const QString missing = MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+    const QString missing =
+        MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList, theDataNodeMap);
     if (missing.isEmpty())
         return true;
     platform::ShowMessageText(missing, platform::MB_OK | platform::MB_ICONERROR);

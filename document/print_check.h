@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class CDataNodeMap;
 class CDatabaseLink;
 class CElementList;
 class CVariableList;
@@ -24,14 +25,14 @@ QString UnprintableElementsText(const CElementList& list);
 bool ConfirmPrintingUnprintable(const CElementList& list);
 
 // Why the label's data cannot be read from its data source link: the
-// fields the label reads (elements, variables, the key field) that the
+// fields the label reads (elements, the variables `nodes` says are used, the key field) that the
 // link's record set does not hold, each named with what reads it, the
 // declared columns its text file lacks, a field it reads holding damaged
 // bytes, or the link not being connected; before these, a serial-number
 // counter the store lacks. Empty for a label without a data source link or
 // when every field is there.
 QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
-                              const CVariableList& variables);
+                              const CVariableList& variables, const CDataNodeMap& nodes);
 
 // Asked by the designer before a print starts: true when the label's fields
 // are all in its data; otherwise one message names the missing ones and the

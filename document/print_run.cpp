@@ -23,7 +23,7 @@ constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding
 
 } // namespace
 
-void DeliverRecord(CDatabaseLink& link, const DeliveredValue& shown)
+void DeliverRecord(const PrintRunContext& context, CDatabaseLink& link, const DeliveredValue& shown)
 {
     const bool store = link.LinkType == LINK_DATA_STORE;
     const QStringList fields = link.FieldListEntries();
@@ -33,21 +33,21 @@ void DeliverRecord(CDatabaseLink& link, const DeliveredValue& shown)
             return;
         const QString value = link.GetFieldValue(field);
         if (e)
-            theDataNodeMap.SetData(e, value, SourceDatabase, sourceName, 1);
+            context.nodes.SetData(e, value, SourceDatabase, sourceName, 1);
         else
-            theDataNodeMap.SetData(v, value, SourceDatabase, sourceName, 1);
+            context.nodes.SetData(v, value, SourceDatabase, sourceName, 1);
         if (shown)
             shown(e, v, field, value);
     };
-    for (CElement* e : theElementList) {
+    for (CElement* e : context.elements) {
         if (e->DataSource == SourceDatabase)
             deliver(e, nullptr, store ? e->Name : e->SourceName, e->SourceName);
         else if (store && e->DataSource == SourceKeyboard)
             deliver(e, nullptr, e->Name, e->SourceName);
     }
-    for (int i = 0; i < theVariableList.GetCount(); ++i) {
-        CVariable* v = theVariableList.GetAt(i);
-        if (!theDataNodeMap.IsVariableUsed(v))
+    for (int i = 0; i < context.variables.GetCount(); ++i) {
+        CVariable* v = context.variables.GetAt(i);
+        if (!context.nodes.IsVariableUsed(v))
             continue;
         if (auto* stamp = dynamic_cast<CDateTime*>(v)) {
             // Its extra days: from its field, or kept in the store under its name.
@@ -79,18 +79,19 @@ void PrintRunHost::DataSetOutput(int) {}
 
 void PrintRunHost::RunEnded() {}
 
-bool PrintRun(const PrintRunRequest& request, CDatabaseLink* record, PrintRunHost& host)
+bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CDatabaseLink* record,
+              PrintRunHost& host)
 {
     // Never print a label whose data could not be read: one message names what is missing.
     if (const QString missing =
-            MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+            MissingDatabaseFields(context.link, context.elements, context.variables, context.nodes);
         !missing.isEmpty()) {
         host.DataRefused(missing);
         return false;
     }
     int copies = request.Copies;
     if (record) {
-        DeliverRecord(*record,
+        DeliverRecord(context, *record,
                       [&host](CElement* e, CVariable* v, const QString& field,
                               const QString& value) { host.ValueDelivered(e, v, field, value); });
         if (request.CopiesFromRecord) {
@@ -107,21 +108,21 @@ bool PrintRun(const PrintRunRequest& request, CDatabaseLink* record, PrintRunHos
     const int count = std::max(1, request.DataSets);
     // Serial numbers are taken once for the data sets, at the first one's PrepareLabel; what
     // the run leaves unused goes back at its end.
-    theVariableList.BeginBatch(count);
+    context.variables.BeginBatch(count);
     // The data sets and their copies are one request: one job on a printer that is not to end
     // it with every page.
     const bool toPrinter = request.Destination != kToQueue;
     if (toPrinter)
-        thePrinter.BeginRequest(int(std::min<qint64>(qint64(count) * std::max(1, copies),
-                                                     std::numeric_limits<int>::max())));
+        context.printer.BeginRequest(int(std::min<qint64>(qint64(count) * std::max(1, copies),
+                                                          std::numeric_limits<int>::max())));
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         // An entry refused (its message shown, a serial-number store that cannot be had among
         // them) ends the run here, before any output.
-        if (!theElementList.ValidateAllData() || !theVariableList.PrepareLabel()) {
-            theVariableList.EndBatch();
+        if (!context.elements.ValidateAllData() || !context.variables.PrepareLabel()) {
+            context.variables.EndBatch();
             if (toPrinter)
-                thePrinter.EndRequest();
+                context.printer.EndRequest();
             return false;
         }
         // A record of no copies prints nothing and steps nothing.
@@ -131,36 +132,36 @@ bool PrintRun(const PrintRunRequest& request, CDatabaseLink* record, PrintRunHos
         // print that put at least one label on a page.
         bool output = false;
         if (!toPrinter) {
-            CPrintQueue* queue = thePrinter.PrintQueue();
+            CPrintQueue* queue = context.printer.PrintQueue();
             ok = queue && queue->AddRecord(copies);
             if (!ok && queue && queue->LastError() == CPrintQueue::Error::UnsavedLabel)
                 platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
             output = ok;
         } else {
             // The skip describes the part-used sheet the run starts on.
-            ok = thePrinter.PrintLabels(request.Job, copies, request.OutputFile,
-                                        i == 0 ? request.Skip : 0);
-            output = ok || thePrinter.LabelsOutput() > 0;
+            ok = context.printer.PrintLabels(request.Job, copies, request.OutputFile,
+                                             i == 0 ? request.Skip : 0);
+            output = ok || context.printer.LabelsOutput() > 0;
             // A cancelled or failed job is ended now (a failed one says why): left open, the
             // next Print would put one label into it and stop again.
-            if (!ok && thePrinter.JobOpen())
-                thePrinter.EndJob();
+            if (!ok && context.printer.JobOpen())
+                context.printer.EndJob();
             if (ok)
-                ok = thePrinter.CheckEndJob();
+                ok = context.printer.CheckEndJob();
         }
         // Nothing output: nothing steps, the entries stay and the next Print prints this data
         // set again.
         if (!output)
             break;
-        theElementList.OnLabelPrinted();
-        theVariableList.AdvanceLabel();
+        context.elements.OnLabelPrinted();
+        context.variables.AdvanceLabel();
         host.DataSetOutput(copies);
     }
-    theVariableList.EndBatch();
+    context.variables.EndBatch();
     if (toPrinter) {
         // A failed run's job was ended above; a good one is handed over now when its pages are
         // to go out at once.
-        const bool ended = thePrinter.EndRequest();
+        const bool ended = context.printer.EndRequest();
         ok = ok && ended;
     }
     host.RunEnded();

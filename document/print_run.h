@@ -6,20 +6,35 @@
 
 #include <functional>
 
+class CDataNodeMap;
 class CDatabaseLink;
 class CElement;
+class CElementList;
 class CVariable;
+class CVariableList;
+
+// What a print run works on: the printer, the label's data source link, its elements and
+// variables and the data graph between them. The callers hand in the label they print.
+struct PrintRunContext
+{
+    CPrinter& printer;
+    CDatabaseLink& link;
+    CElementList& elements;
+    CVariableList& variables;
+    CDataNodeMap& nodes;
+};
 
 // A value the record gave to an entry of the label: its element or variable, the field it
 // came from and the value (what the data-entry pane's rows show).
 using DeliveredValue = std::function<void(CElement* element, CVariable* variable,
                                           const QString& field, const QString& value)>;
 
-// Delivers the link's current record to everything on the label that reads it: elements fed
-// from a field (for a data store also the entries kept in it), option lists and date stamps
-// kept in a store, and variables reading fields. A field the record set lacks is left out (the
-// print run refuses such a label with one message). `shown` hears each value delivered.
-void DeliverRecord(CDatabaseLink& link, const DeliveredValue& shown = {});
+// Delivers the current record of `record` to everything on the context's label that reads it:
+// elements fed from a field (for a data store also the entries kept in it), option lists and date
+// stamps kept in a store, and variables reading fields. A field the record set lacks is left out
+// (the print run refuses such a label with one message). `shown` hears each value delivered.
+void DeliverRecord(const PrintRunContext& context, CDatabaseLink& record,
+                   const DeliveredValue& shown = {});
 
 // What the callers of the print run do for themselves.
 class PrintRunHost
@@ -52,10 +67,12 @@ struct PrintRunRequest
 };
 
 // The print run of every program: the data-entry pane's Print and Print All, a serialised
-// batch, copies, the command line's /p and /pt and the print station. For the record handed to
-// it (null: the data typed in) it delivers the record, checks that the label's data can be read
-// (every field and the key field there), then for each data set validates the entries, takes
-// serial numbers, prints or queues the labels, advances the entries and variables and lets the
-// printer end its job when it is to. Its data sets are one print request. True when every data
-// set was output.
-bool PrintRun(const PrintRunRequest& request, CDatabaseLink* record, PrintRunHost& host);
+// batch, copies, the command line's /p and /pt and the print station, on the label and printer
+// of its context and nothing else. For the record handed to it (null: the data typed in) it
+// delivers the record, checks that the label's data can be read from the context's link (every
+// field and the key field there), then for each data set validates the entries, takes serial
+// numbers, prints or queues the labels, advances the entries and variables and lets the printer
+// end its job when it is to. Its data sets are one print request. True when every data set was
+// output.
+bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CDatabaseLink* record,
+              PrintRunHost& host);

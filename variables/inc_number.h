@@ -136,11 +136,11 @@ private:
 };
 
 // Why a label cannot print: the first incrementing number the label uses
-// whose serial-number start names a counter the serial-number store does not
-// hold (the store read again), with the counter and how to set it; empty
-// when every counter is there. A counter is made only by the user: a
-// number guessed here could repeat numbers printed elsewhere.
-QString MissingSerialCounter(const CVariableList& variables);
+// (`nodes` has it in use) whose serial-number start names a counter the serial-number store does
+// not hold (the store read again), with the counter and how to set it; empty when every counter is
+// there. A counter is made only by the user: a number guessed here could repeat numbers printed
+// elsewhere.
+QString MissingSerialCounter(const CVariableList& variables, const CDataNodeMap& nodes);
 
 // Registers CIncNumber for kind 12 with the variable factory and archives;
 // the programs call it at start-up (again changes nothing).

@@ -110,12 +110,12 @@ bool CIncNumber::PrepareLabel()
     return true;
 }
 
-QString MissingSerialCounter(const CVariableList& variables)
+QString MissingSerialCounter(const CVariableList& variables, const CDataNodeMap& nodes)
 {
     for (int i = 0; i < variables.GetCount(); ++i) {
         const auto* inc = dynamic_cast<const CIncNumber*>(variables.GetAt(i));
         if (!inc || inc->StartSource != CIncNumber::sourceSerialNumber ||
-            !theDataNodeMap.IsVariableUsed(inc))
+            !nodes.IsVariableUsed(inc))
             continue;
         theSerialNumStore.Refresh(inc->StartName);
         if (!inc->StartName.isEmpty() && theSerialNumStore.Contains(inc->StartName))

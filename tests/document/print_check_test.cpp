@@ -122,7 +122,8 @@ protected:
 
     QString missing()
     {
-        return MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList);
+        return MissingDatabaseFields(theDatabaseLink, theElementList, theVariableList,
+                                     theDataNodeMap);
     }
 };
 
