@@ -459,6 +459,12 @@ void CPlakor::loadPathsPrinterAndPaper()
     theLastDatabasePath = p->readString(QStringLiteral("paths"), QStringLiteral("LastDatabase"));
 
     connectPrinter();
+    // A label printed to a named queue has that queue as its printer from the start: the stock
+    // is chosen for it and no other queue is asked about.
+    if (m_cmdInfo.m_nShellCommand == CCommandLine::FilePrintTo &&
+        !m_cmdInfo.m_strPrinterName.isEmpty() &&
+        thePrinter.SelectPrinterByName(m_cmdInfo.m_strPrinterName))
+        thePrinter.ResetPrinter();
     const QString defaultPaper =
         m_strDefaultPaper.isEmpty() ? QStringLiteral("A4") : m_strDefaultPaper;
     thePaper.Initialize(

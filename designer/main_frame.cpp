@@ -514,6 +514,8 @@ void CMainFrame::OnInitialUpdate()
     m_view->OnInitialUpdate();
     ShowPropertyView(nullptr);
     UpdateTitle();
+    // A note of the last label's print (the paper it went on) is not about this one.
+    statusBar()->clearMessage();
     // A label whose link connected but lacks fields the label reads says so
     // once when it opens (a print would be refused for the same reason).
     if (theDatabaseLink.IsConnected()) {

@@ -231,14 +231,10 @@ bool useTargetPrinter(const QString& name, QString* why)
     }
     if (orientation)
         printer.SetOrientation(orientation);
-    // The stock's own page, or the nearest the queue offers (said when the job starts).
-    if (const tagPAPERINFO* stock = thePaper.CurrentStock();
-        stock && !printer.SelectPaperForm(*stock)) {
-        *why = QCoreApplication::translate("HeadlessRun",
-                                           "the printer \"%1\" offers no paper for the label")
-                   .arg(name);
-        return false;
-    }
+    // The stock's own page, or the smallest the queue offers that holds it (said when the job
+    // starts); where none does, CheckPaper refuses the print.
+    if (const tagPAPERINFO* stock = thePaper.CurrentStock())
+        printer.SelectPaperForm(*stock);
     if (!bin.isEmpty())
         printer.SelectBin(bin);
     if (!printer.EnsureDC())
@@ -246,6 +242,18 @@ bool useTargetPrinter(const QString& name, QString* why)
     // Every element is built for the printer it is printed on: barcodes take its resolution.
     theElementList.OnPrinterChanged(nullptr);
     return true;
+}
+
+// Makes the queue printed to the program's printer before the label is loaded. False when it
+// cannot be had: the label is then loaded as before and useTargetPrinter says why.
+bool selectQueueBeforeLoad(CPrinter& printer, const QString& name)
+{
+    if (printer.DevMode() && printer.DeviceName().compare(name, Qt::CaseInsensitive) == 0)
+        return printer.EnsureDC();
+    if (!printer.SelectPrinterByName(name))
+        return false;
+    printer.ResetPrinter();
+    return printer.EnsureDC();
 }
 
 // The caller of the print run without a window: nobody answers, a refusal is said on the
@@ -408,16 +416,6 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
 
     // From here on the print system is asked: the print ends by its deadline.
     const PrintDeadline deadline(file);
-    if (!document.OnOpenDocument(info.absoluteFilePath()))
-        return fail(file,
-                    sink.LastReason().isEmpty()
-                        ? QCoreApplication::translate("HeadlessRun", "the label cannot be read")
-                        : QCoreApplication::translate("HeadlessRun", "the label cannot be read: %1")
-                              .arg(sink.LastReason()));
-    // Nobody is there to be asked whether to print without them.
-    if (!AllElementsPrintable(theElementList))
-        return fail(file, UnprintableElementsText(theElementList));
-
     QString printerName = namedPrinter.value_or(QString());
     if (!namedPrinter) {
         platform::PrintBackend& system = thePrinter.Backend();
@@ -442,9 +440,28 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
                                        "to a file from the designer")
                         .arg(printerName));
     }
+    // The queue printed to is the printer the label is loaded for: each symbol is built once,
+    // for its resolution, and no other queue is asked about.
+    const bool loadedForQueue = selectQueueBeforeLoad(thePrinter, printerName);
+    thePrinter.SetKeepPrinterOnLoad(loadedForQueue);
+    const bool opened = document.OnOpenDocument(info.absoluteFilePath());
+    thePrinter.SetKeepPrinterOnLoad(false);
+    if (!opened)
+        return fail(file,
+                    sink.LastReason().isEmpty()
+                        ? QCoreApplication::translate("HeadlessRun", "the label cannot be read")
+                        : QCoreApplication::translate("HeadlessRun", "the label cannot be read: %1")
+                              .arg(sink.LastReason()));
+    // Nobody is there to be asked whether to print without them.
+    if (!AllElementsPrintable(theElementList))
+        return fail(file, UnprintableElementsText(theElementList));
+
     QString why;
     if (!useTargetPrinter(printerName, &why))
         return fail(file, why);
+    // Never printed cut: a label no paper of the queue holds is refused before anything is sent.
+    if (const QString refusal = thePrinter.CheckPaper(); !refusal.isEmpty())
+        return fail(file, refusal);
 
     // Nobody is there to type data in: prompted entries take their defaults,
     // an entry that must be typed and has none refuses the label.

@@ -286,9 +286,22 @@ bool CDataView::PrintDataSets(int count, int copies, int destination, const QStr
     // Print All: each record its own copy quantity where the link gives one.
     request.CopiesFromRecord = m_printingRecord;
     PaneRunHost host(m_rows.get());
-    // Print All hands the run its record; a Print of its own prints what the rows hold.
     const PrintRunContext context{thePrinter, theDatabaseLink, theElementList, theVariableList,
                                   theDataNodeMap};
+    // The sheet preview shows each label with the values it was printed with.
+    struct SheetCapture
+    {
+        SheetCapture(CPrinter& printer, CSheetWnd* sheet) : m_printer(printer)
+        {
+            if (sheet)
+                m_printer.SetLabelObserver([sheet](int labels) { sheet->CaptureLabel(labels); });
+        }
+        ~SheetCapture() { m_printer.SetLabelObserver(nullptr); }
+        SheetCapture(const SheetCapture&) = delete;
+        SheetCapture& operator=(const SheetCapture&) = delete;
+        CPrinter& m_printer;
+    } capture(context.printer, CPrintView::CurrentSheet());
+    // Print All hands the run its record; a Print of its own prints what the rows hold.
     return PrintRun(context, request, m_printingRecord ? &theDatabaseLink : nullptr, host);
 }
 

@@ -133,6 +133,10 @@ void GroupSender::send(const std::vector<QByteArray>& pages, PrintError* failure
             return;
         }
         m_sent = m_requests.jobId();
+        {
+            std::lock_guard lock(m_mutex);
+            m_sentIds.push_back(m_sent);
+        }
         ++m_pagesSent;
     }
 }

@@ -55,6 +55,12 @@ public:
 
     // The last job whose page the scheduler took; 0 before the first.
     int sentJobId() const { return m_sent; }
+    // Every job whose page the scheduler took, in turn.
+    std::vector<int> sentJobIds() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_sentIds;
+    }
 
     // Drops the group that waits, ends the sending after the job in flight and waits for it.
     void stop();
@@ -82,7 +88,8 @@ private:
     bool m_busy = false;                              // a group is being sent
     bool m_stopping = false;
     PrintError m_failure;
-    std::thread m_thread; // last: it starts when everything above is ready
+    std::vector<int> m_sentIds; // under m_mutex
+    std::thread m_thread;       // last: it starts when everything above is ready
 };
 
 } // namespace platform

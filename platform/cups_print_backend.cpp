@@ -337,10 +337,12 @@ std::unique_ptr<PrintJob> CupsPrintBackend::startDoc(const DeviceSettings& setti
     std::vector<std::pair<QByteArray, QByteArray>> options;
     if (!r->paper.key.isEmpty())
         options.emplace_back("media", r->paper.key.toUtf8());
-    else if (r->paper.width > 0 && r->paper.length > 0)
+    else if (r->metrics.pageWidth > 0 && r->metrics.pageHeight > 0)
+        // A size of our own names the page the job's pages have, turned as they are: a label
+        // printer then feeds the length the label is drawn on.
         options.emplace_back("media", QStringLiteral("Custom.%1x%2mm")
-                                          .arg(r->paper.width / 10.0)
-                                          .arg(r->paper.length / 10.0)
+                                          .arg(r->metrics.pageWidth / 10.0)
+                                          .arg(r->metrics.pageHeight / 10.0)
                                           .toUtf8());
     if (settings.defaultSource != 0) {
         for (const PaperBin& bin : makeBins(r->attributes))

@@ -67,6 +67,13 @@ int CupsPrintJob::pagesSent() const
     return PrintJob::pagesSent();
 }
 
+std::vector<int> CupsPrintJob::sentJobIds() const
+{
+    if (m_jobPerPage)
+        return m_sender->sentJobIds();
+    return PrintJob::sentJobIds();
+}
+
 bool CupsPrintJob::open(const PaperForm& paper, PrintError* error)
 {
     m_paper = paper;

@@ -31,6 +31,7 @@ public:
                  std::shared_ptr<SchedulerConnection> connection, bool jobPerPage);
 
     int pagesSent() const override;
+    std::vector<int> sentJobIds() const override;
 
     ~CupsPrintJob() override { abandon(); }
 

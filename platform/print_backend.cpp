@@ -216,6 +216,13 @@ int PrintJob::pagesSent() const
     return m_state == State::Ended ? m_pagesEnded : 0;
 }
 
+std::vector<int> PrintJob::sentJobIds() const
+{
+    if (pagesSent() > 0)
+        return {m_jobId};
+    return {};
+}
+
 void PrintJob::abandon()
 {
     if (m_state == State::Open)

@@ -212,6 +212,9 @@ public:
     // The pages the print system took: all of a job that ended well, none of another, unless
     // the backend sends pages as they end (a job a page each).
     virtual int pagesSent() const;
+    // The print system's jobs that took pages of this one, in turn (a job a page each has one a
+    // page).
+    virtual std::vector<int> sentJobIds() const;
     // Told, on the caller's thread, what the job waits for while the print system holds it back
     // (its job limit), and an empty note when it goes on; false from it gives the job up.
     using WaitObserver = std::function<bool(const QString& note)>;

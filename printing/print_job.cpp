@@ -167,7 +167,14 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     // A driver that makes copies repeats a one-label sheet itself.
     m_devMode->dmCopies =
         qint16(m_driverCopies && LabelsPerSheet() == 1 ? std::min(copies, 32767) : 1);
-    const platform::DeviceSettings settings = m_devMode->ToSettings();
+    // Never printed cut: a label no paper of the printer holds is refused before anything is sent.
+    if (outputFile.isEmpty()) {
+        if (const QString refusal = CheckPaper(); !refusal.isEmpty()) {
+            platform::ShowMessageText(refusal, platform::MB_OK | platform::MB_ICONERROR);
+            return false;
+        }
+    }
+    const platform::DeviceSettings settings = deviceSettings();
     dropDC();
     m_printToFile = !outputFile.isEmpty();
     thePrintAbortFlag = 0;
@@ -313,6 +320,8 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
             const LabelStateKeeper keeper(*m_pagePainter);
             m_elements->DrawAll(*m_pagePainter, clip);
         }
+        if (m_labelObserver)
+            m_labelObserver(driverCopies ? copies : 1);
 
         if (!EnsureDC())
             return fail();
@@ -390,6 +399,7 @@ void CPrinter::BeginRequest(int labels)
     if (m_requestDepth == 0) {
         m_requestDrawn = 0;
         m_requestSent = 0;
+        m_requestJobs.clear();
     }
     m_requestLabels = std::max({1, labels, m_requestDepth > 0 ? m_requestLabels : 0});
     m_requestTotal = m_requestLabels;
@@ -466,18 +476,32 @@ bool CPrinter::finishJob()
     m_pagePainter = nullptr;
     bool printed = false;
     // A failed page or a cancel discards the job: neither is a print.
+    int sent = 0;
     if (failed || cancelled) {
         m_job->abortDoc();
-        m_requestSent += std::min(m_jobLabels, m_job->pagesSent() * LabelsPerSheet());
+        sent = std::min(m_jobLabels, m_job->pagesSent() * LabelsPerSheet());
     } else {
         printed = m_job->endDoc();
         m_jobId = m_job->jobId();
-        m_requestSent +=
-            printed ? m_jobLabels : std::min(m_jobLabels, m_job->pagesSent() * LabelsPerSheet());
+        sent = printed ? m_jobLabels : std::min(m_jobLabels, m_job->pagesSent() * LabelsPerSheet());
         if (!printed) {
             failed = true;
             m_failure = m_job->error().message;
         }
+    }
+    m_requestSent += sent;
+    // The print system's jobs and the labels of the request each took, read back when the
+    // request stops.
+    const std::vector<int> ids = m_job->sentJobIds();
+    if (m_jobPerPage) {
+        const int perSheet = LabelsPerSheet();
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const int first = int(i) * perSheet;
+            m_requestJobs.push_back(
+                {ids[i], m_requestDrawn + first, std::clamp(sent - first, 0, perSheet)});
+        }
+    } else if (!ids.empty() && sent > 0) {
+        m_requestJobs.push_back({ids.front(), m_requestDrawn, sent});
     }
     if (failed && !cancelled) {
         m_requestDrawn += m_jobLabels;
@@ -499,29 +523,77 @@ bool CPrinter::finishJob()
     return printed;
 }
 
+QString CPrinter::labelsHeld(int total)
+{
+    // What the queue still holds or printed, read back from the print system: a job it
+    // cancelled, aborted or no longer knows (its queue deleted) holds nothing.
+    std::vector<bool> held(size_t(total), false);
+    platform::PrintBackend& backend = device();
+    for (const SentJob& job : m_requestJobs) {
+        switch (backend.jobStatus(m_deviceName, job.id).state) {
+        case platform::JobState::Spooling:
+        case platform::JobState::Pending:
+        case platform::JobState::Held:
+        case platform::JobState::Printing:
+        case platform::JobState::Stopped:
+        case platform::JobState::Completed:
+            for (int i = std::max(0, job.first); i < std::min(total, job.first + job.labels); ++i)
+                held[size_t(i)] = true;
+            break;
+        default:
+            break;
+        }
+    }
+    const QLocale locale;
+    const int count = int(std::count(held.begin(), held.end(), true));
+    if (count == total)
+        return QCoreApplication::translate("CPrinter",
+                                           "All %1 labels are printed or held by the queue.")
+            .arg(locale.toString(total));
+    if (count == 0)
+        return QCoreApplication::translate(
+                   "CPrinter",
+                   "None of the %1 labels are printed or held by the queue; print all of them "
+                   "again.")
+            .arg(locale.toString(total));
+    if (std::all_of(held.begin(), held.begin() + count, [](bool b) { return b; }))
+        return QCoreApplication::translate(
+                   "CPrinter",
+                   "Labels 1-%1 of %2 are printed or held by the queue; print %3-%2 again.")
+            .arg(locale.toString(count), locale.toString(total), locale.toString(count + 1));
+    // The labels to print again, as ranges.
+    QStringList again;
+    for (int i = 0; i < total;) {
+        if (held[size_t(i)]) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end + 1 < total && !held[size_t(end + 1)])
+            ++end;
+        again << (end == i ? locale.toString(i + 1)
+                           : QStringLiteral("%1-%2").arg(locale.toString(i + 1),
+                                                         locale.toString(end + 1)));
+        i = end + 1;
+    }
+    return QCoreApplication::translate(
+               "CPrinter",
+               "%1 of the %2 labels are printed or held by the queue; print these again: %3.")
+        .arg(locale.toString(count), locale.toString(total), again.join(QStringLiteral(", ")));
+}
+
 void CPrinter::reportJobFailure()
 {
-    QString text = messageText(kJobFailed, {m_deviceName, m_failure});
-    // A run of many labels says which went to the print system, so that a new run can leave
-    // them out.
+    // A run of many labels says which the queue holds or printed, so that a new run prints the
+    // others: the run as a whole was not cancelled.
     const int total = std::max({m_requestLabels, m_requestTotal, m_requestDrawn});
-    if (total > 1) {
-        const QLocale locale;
-        const int sent = std::clamp(m_requestSent, 0, total);
-        QString handed;
-        if (sent == 0)
-            handed = QCoreApplication::translate("CPrinter", "None of the %1 labels were sent.")
-                         .arg(locale.toString(total));
-        else if (sent >= total)
-            handed = QCoreApplication::translate("CPrinter", "All %1 labels were sent.")
-                         .arg(locale.toString(total));
-        else
-            handed =
-                QCoreApplication::translate("CPrinter",
-                                            "Labels 1-%1 of %2 were sent; %3-%2 were not.")
-                    .arg(locale.toString(sent), locale.toString(total), locale.toString(sent + 1));
-        text += QLatin1Char('\n') + handed;
-    }
+    QString text;
+    if (total > 1)
+        text = QCoreApplication::translate("CPrinter", "Printing on %1 did not complete.\n\n%2")
+                   .arg(m_deviceName, m_failure) +
+               QLatin1Char('\n') + labelsHeld(total);
+    else
+        text = messageText(kJobFailed, {m_deviceName, m_failure});
     platform::ShowMessageText(text, platform::MB_OK);
 }
 

@@ -188,6 +188,8 @@ void CPrinter::ResetPrinter()
     m_deviceName.clear();
     m_portName.clear();
     m_paperNote.clear();
+    m_paperRefusal.clear();
+    m_paperTurned = false;
     dropDC();
     m_driverCopies = false;
     m_hasNativeDriver = false;
@@ -203,6 +205,10 @@ void CPrinter::CopySettingsFrom(const CPrinter& other)
     m_driverName = other.m_driverName;
     m_deviceName = other.m_deviceName;
     m_portName = other.m_portName;
+    m_paperTurned = other.m_paperTurned;
+    m_paperNote = other.m_paperNote;
+    m_paperRefusal = other.m_paperRefusal;
+    m_keepPrinterOnLoad = other.m_keepPrinterOnLoad;
     m_metrics = other.m_metrics;
     m_pixelsPerInchX = other.m_pixelsPerInchX;
     m_pixelsPerInchY = other.m_pixelsPerInchY;
@@ -246,8 +252,7 @@ bool CPrinter::EnsureDC()
         return true;
     // A printer that cannot be measured is as good as none: never a
     // resolution of 0.
-    const std::optional<platform::DeviceMetrics> metrics =
-        device().deviceMetrics(m_devMode->ToSettings());
+    const std::optional<platform::DeviceMetrics> metrics = device().deviceMetrics(deviceSettings());
     if (!metrics || metrics->dpiX <= 0 || metrics->dpiY <= 0)
         return failPrinterData();
     m_metrics = metrics;
@@ -471,83 +476,177 @@ bool CPrinter::SelectBin(const QString& name)
 
 namespace {
 
-// The form closest to width x length (0.1 mm): one that holds it, held either way round, before
-// one that does not, then the least difference of the sides.
-const platform::PaperForm* nearestForm(const std::vector<platform::PaperForm>& forms, int width,
-                                       int length)
+// Sizes that differ by no more than the rounding of the print system's units are the same.
+bool samePaperSide(qint64 a, qint64 b)
 {
+    return std::abs(a - b) <= 2;
+}
+
+// The form that takes a label page of width x length (0.1 mm): one of that size, else (not for a
+// sheet, whose labels sit where its own paper has them) the smallest that holds it. *turned:
+// the page goes on the form the other way round. Null when no form does.
+const platform::PaperForm* formForLabelPage(const std::vector<platform::PaperForm>& forms,
+                                            int width, int length, bool sheet, bool* turned)
+{
+    for (const bool turn : {false, true})
+        for (const platform::PaperForm& f : forms) {
+            const int w = turn ? f.length : f.width;
+            const int l = turn ? f.width : f.length;
+            if (samePaperSide(w, width) && samePaperSide(l, length)) {
+                *turned = turn;
+                return &f;
+            }
+        }
+    if (sheet)
+        return nullptr;
     const platform::PaperForm* best = nullptr;
-    std::pair<int, qint64> bestScore;
+    std::pair<qint64, bool> bestScore;
     for (const platform::PaperForm& f : forms) {
         if (f.width <= 0 || f.length <= 0)
             continue;
-        const auto score = [&](int w, int l) {
-            return std::pair<int, qint64>(w >= width && l >= length ? 0 : 1,
-                                          std::abs(qint64(w) - width) +
-                                              std::abs(qint64(l) - length));
-        };
-        const auto s = std::min(score(f.width, f.length), score(f.length, f.width));
-        if (!best || s < bestScore) {
-            best = &f;
-            bestScore = s;
+        for (const bool turn : {false, true}) {
+            const int w = turn ? f.length : f.width;
+            const int l = turn ? f.width : f.length;
+            if (w + 2 < width || l + 2 < length)
+                continue;
+            const std::pair<qint64, bool> score(qint64(f.width) * f.length, turn);
+            if (!best || score < bestScore) {
+                best = &f;
+                bestScore = score;
+                *turned = turn;
+            }
         }
     }
     return best;
 }
 
+bool isSheet(const tagPAPERINFO& stock)
+{
+    return qint64(std::max(1, stock.Rows)) * std::max(1, stock.Columns) > 1;
+}
+
 } // namespace
+
+platform::DeviceSettings CPrinter::deviceSettings() const
+{
+    platform::DeviceSettings s = m_devMode->ToSettings();
+    if (m_paperTurned)
+        s.orientation = s.orientation == platform::OrientationLandscape
+                            ? platform::OrientationPortrait
+                            : platform::OrientationLandscape;
+    return s;
+}
+
+QString CPrinter::paperRefusal(const tagPAPERINFO& stock) const
+{
+    const bool landscape = Orientation() == platform::OrientationLandscape;
+    const int width = landscape ? stock.SelectionHeight : stock.SelectionWidth;
+    const int length = landscape ? stock.SelectionWidth : stock.SelectionHeight;
+    return QCoreApplication::translate("CPrinter",
+                                       "%1 offers no paper that holds the %2 x %3 mm label")
+        .arg(m_deviceName)
+        .arg(width / 10.0)
+        .arg(length / 10.0);
+}
 
 bool CPrinter::SelectPaperForm(const tagPAPERINFO& stock)
 {
     if (!EnsureDC())
         return false;
     m_paperNote.clear();
+    m_paperRefusal.clear();
     platform::PrintBackend& backend = device();
     const std::vector<platform::PaperForm> forms = backend.forms(m_deviceName);
     if (forms.empty() && backend.lastError())
         return false; // the printer cannot be opened
     const int width = stock.SelectionWidth;
     const int length = stock.SelectionHeight;
+    const bool sheet = isSheet(stock);
     CDevMode& dm = *m_devMode;
-    const auto match = std::find_if(forms.begin(), forms.end(), [&](const platform::PaperForm& f) {
-        return f.width == width && f.length == length;
-    });
-    if (match != forms.end()) {
-        dm.dmPaperSize = qint16(match->code ? match->code : platform::PaperUser);
-        dm.dmPaperLength = qint16(match->length);
-        dm.dmPaperWidth = qint16(match->width);
-        dm.dmFormName = match->name;
-    } else if (const platform::PaperSizeEntry* e = platform::findPaperSizeBySize(width, length)) {
-        dm.dmPaperSize = qint16(e->code);
-        dm.dmPaperLength = qint16(e->length);
-        dm.dmPaperWidth = qint16(e->width);
-        dm.dmFormName = QString::fromLatin1(e->name);
+    bool turned = false;
+    const platform::PaperForm* exact = formForLabelPage(forms, width, length, true, &turned);
+    const platform::PaperForm* holding =
+        exact ? exact : formForLabelPage(forms, width, length, sheet, &turned);
+    if (exact) {
+        dm.dmPaperSize = qint16(exact->code ? exact->code : platform::PaperUser);
+        dm.dmPaperLength = qint16(exact->length);
+        dm.dmPaperWidth = qint16(exact->width);
+        dm.dmFormName = exact->name;
     } else if (backend.takesCustomSize(m_deviceName, width, length)) {
         // The stock's own page: a label printer fed A4 would feed the wrong length.
-        dm.dmPaperSize = qint16(platform::PaperUser);
-        dm.dmPaperLength = qint16(std::clamp(length, 1, 32767));
-        dm.dmPaperWidth = qint16(std::clamp(width, 1, 32767));
-        dm.dmFormName = QStringLiteral("Custom");
-    } else if (const platform::PaperForm* nearest = nearestForm(forms, width, length)) {
-        dm.dmPaperSize = qint16(nearest->code ? nearest->code : platform::PaperUser);
-        dm.dmPaperLength = qint16(nearest->length);
-        dm.dmPaperWidth = qint16(nearest->width);
-        dm.dmFormName = nearest->name;
+        turned = false;
+        if (const platform::PaperSizeEntry* e = platform::findPaperSizeBySize(width, length)) {
+            dm.dmPaperSize = qint16(e->code);
+            dm.dmPaperLength = qint16(e->length);
+            dm.dmPaperWidth = qint16(e->width);
+            dm.dmFormName = QString::fromLatin1(e->name);
+        } else {
+            dm.dmPaperSize = qint16(platform::PaperUser);
+            dm.dmPaperLength = qint16(std::clamp(length, 1, 32767));
+            dm.dmPaperWidth = qint16(std::clamp(width, 1, 32767));
+            dm.dmFormName = QStringLiteral("Custom");
+        }
+    } else if (holding) {
+        dm.dmPaperSize = qint16(holding->code ? holding->code : platform::PaperUser);
+        dm.dmPaperLength = qint16(holding->length);
+        dm.dmPaperWidth = qint16(holding->width);
+        dm.dmFormName = holding->name;
         m_paperNote =
-            QCoreApplication::translate("CPrinter", "%1 offers no %2 x %3 mm paper; printing on %4")
+            (turned ? QCoreApplication::translate("CPrinter",
+                                                  "%1 offers no %2 x %3 mm paper for the stock "
+                                                  "\"%4\"; printing on %5, turned")
+                    : QCoreApplication::translate("CPrinter",
+                                                  "%1 offers no %2 x %3 mm paper for the stock "
+                                                  "\"%4\"; printing on %5"))
                 .arg(m_deviceName)
                 .arg(width / 10.0)
                 .arg(length / 10.0)
-                .arg(nearest->name);
+                .arg(stock.Name, holding->name);
     } else {
+        // Never printed cut: the print is refused (CheckPaper) until a paper or queue that
+        // holds the label is chosen.
+        m_paperRefusal = paperRefusal(stock);
         return false;
     }
+    m_paperTurned = turned;
     dm.dmFields |=
         platform::FieldPaperSize | platform::FieldPaperLength | platform::FieldPaperWidth;
     mergeDevMode();
     dropDC();
     EnsureDC();
     return true;
+}
+
+QString CPrinter::CheckPaper()
+{
+    const tagPAPERINFO* stock = m_paper ? m_paper->CurrentStock() : nullptr;
+    if (!stock || IsBuiltInPdf() || !EnsureDC())
+        return {};
+    if (paperHolds(*stock))
+        return {};
+    if (!SelectPaperForm(*stock))
+        return m_paperRefusal.isEmpty() ? paperRefusal(*stock) : m_paperRefusal;
+    return paperHolds(*stock) ? QString() : paperRefusal(*stock);
+}
+
+bool CPrinter::paperHolds(const tagPAPERINFO& stock)
+{
+    platform::PrintBackend& backend = device();
+    const std::vector<platform::PaperForm> forms = backend.forms(m_deviceName);
+    const auto paper = platform::resolvePaper(deviceSettings(), forms, std::nullopt);
+    if (!paper || !m_metrics)
+        return false;
+    const bool offered = std::find(forms.begin(), forms.end(), *paper) != forms.end() ||
+                         backend.takesCustomSize(m_deviceName, paper->width, paper->length);
+    if (!offered)
+        return false;
+    const bool landscape = Orientation() == platform::OrientationLandscape;
+    const int width = landscape ? stock.SelectionHeight : stock.SelectionWidth;
+    const int length = landscape ? stock.SelectionWidth : stock.SelectionHeight;
+    if (isSheet(stock))
+        return samePaperSide(m_metrics->pageWidth, width) &&
+               samePaperSide(m_metrics->pageHeight, length);
+    return m_metrics->pageWidth + 2 >= width && m_metrics->pageHeight + 2 >= length;
 }
 
 bool CPrinter::AskOutputFileName(QString& path, QWidget* parent)
@@ -739,7 +838,14 @@ void CPrinter::applyStoredSettings(const std::optional<CDevMode>& stored, const 
         return;
     }
     if (device.compare(m_deviceName, Qt::CaseInsensitive) != 0) {
-        if (!SelectPrinterByName(device)) {
+        if (m_keepPrinterOnLoad && stored && m_devMode) {
+            // Kept for the queue the label is printed to: turned as stored, in the stored bin
+            // when this printer has it.
+            m_devMode->dmDefaultSource = stored->dmDefaultSource;
+            SetOrientation(stored->dmOrientation);
+            return;
+        }
+        if (m_keepPrinterOnLoad || !SelectPrinterByName(device)) {
             // A printer that is not installed: the current one, turned.
             if (stored)
                 SetOrientation(stored->dmOrientation);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CElementList;
 class CPageLabels;
@@ -133,6 +134,12 @@ public:
     void SetPageLabels(CPageLabels* labels) { m_pageLabels = labels; }
     // The print log told about jobs; none (nothing logged) unless set.
     void SetPrintLog(CPrintLog* log) { m_log = log; }
+    // Told after each label drawn on a page, with how many labels it stands for (a driver's
+    // copies); none unless set.
+    void SetLabelObserver(std::function<void(int labels)> observer)
+    {
+        m_labelObserver = std::move(observer);
+    }
     // The print queue whose job EndJob ends when no printer job is open.
     void SetPrintQueue(CPrintQueue* queue) { m_queue = queue; }
     CPrintQueue* PrintQueue() const { return m_queue; }
@@ -174,9 +181,14 @@ public:
     bool SelectPrinterByName(const QString& name);
     // Drops the DEVMODE copy, the names and the device context.
     void ResetPrinter();
+    // While set, a label's printer record that names another printer keeps this one (its
+    // orientation and bin are taken): a label printed to a named queue is loaded for it.
+    void SetKeepPrinterOnLoad(bool keep) { m_keepPrinterOnLoad = keep; }
+    bool KeepPrinterOnLoad() const { return m_keepPrinterOnLoad; }
     // Takes over the settings side of other: the application's printer, the
     // DEVMODE copy, the names, the device context's measurements and the
-    // native-driver capabilities. Wiring and job stay. The document reads a
+    // native-driver capabilities, the paper chosen for the stock and its note.
+    // Wiring and job stay. The document reads a
     // label's printer record into a scratch copy of the program's printer and
     // hands the result back only when the whole file was read.
     void CopySettingsFrom(const CPrinter& other);
@@ -197,10 +209,17 @@ public:
     // Selects the first bin of that name (without regard to case); TRUE when
     // found and applied. Nothing changes when it fails.
     bool SelectBin(const QString& name) override;
-    // Selects the paper form whose size is the stock's selection size: one of
-    // the printer's forms, else a size of the paper-size table. TRUE when one
-    // matched.
+    // Selects the paper for the stock's selection size: the printer's form of
+    // that size (either way round), else the stock's own page on a printer that
+    // takes any size, else (not for a sheet) the smallest form that holds it,
+    // turned where only that way round holds it. FALSE when none does: the
+    // paper stays as it was and CheckPaper refuses the print.
     bool SelectPaperForm(const tagPAPERINFO& stock) override;
+    // Before a job: the paper is one the printer offers and holds the current
+    // stock's label whole (a sheet: is its paper), chosen afresh by
+    // SelectPaperForm when it is not. Empty when it does, else the refusal to
+    // say ("QUEUE offers no paper that holds the W x H mm label").
+    QString CheckPaper();
     // Asks for the name of a print-to-file output (a PDF); TRUE with the path.
     bool AskOutputFileName(QString& path, QWidget* parent = nullptr);
 
@@ -315,6 +334,11 @@ private:
     // Merges the copy through the driver; FALSE when the printer is missing.
     bool mergeDevMode();
     void dropDC() { m_metrics.reset(); }
+    // What the print system is asked for: the settings, the paper turned when the label page
+    // goes on it the other way round.
+    platform::DeviceSettings deviceSettings() const;
+    bool paperHolds(const tagPAPERINFO& stock);
+    QString paperRefusal(const tagPAPERINFO& stock) const;
     std::optional<platform::PaperBin> currentBin();
     void loadRecord(platform::Archive& ar);
     void applyStoredSettings(const std::optional<CDevMode>& stored, const QString& device,
@@ -332,6 +356,8 @@ private:
     // Cancel among them); FALSE when the job is to stop.
     bool pumpEvents();
     void reportJobFailure();
+    // Which of the request's `total` labels the queue holds or printed, and which to print again.
+    QString labelsHeld(int total);
     // The one-label page just ended belongs to a job the spooler is still
     // taking in, on a port that neither prompts nor writes a file.
     bool isSpoolingPageJob();
@@ -345,6 +371,7 @@ private:
     CPrintQueue* m_queue = nullptr;
     std::function<PrinterPreferences()> m_preferences;
     std::function<QString()> m_userName;
+    std::function<void(int)> m_labelObserver;
     SetupDialog m_setupDialog;
     QByteArray m_programId;
 
@@ -358,6 +385,11 @@ private:
     QString m_portName;
     // Said when a job starts: the printer lacks the stock's paper and has another in its place.
     QString m_paperNote;
+    // No paper of the printer holds the stock's label: the print is refused with this.
+    QString m_paperRefusal;
+    // The label page goes on the paper the other way round (a 250 x 30 mm label on Letter).
+    bool m_paperTurned = false;
+    bool m_keepPrinterOnLoad = false;
     std::optional<platform::DeviceMetrics> m_metrics;
     int m_pixelsPerInchX = 0;
     int m_pixelsPerInchY = 0;
@@ -388,7 +420,15 @@ private:
     int m_requestDrawn = 0;
     int m_requestSent = 0;
     int m_jobLabels = 0; // labels drawn into the open job
-    QString m_waitNote;  // what the open job waits for, as last told
+    // The print system's jobs of the request: the labels (from `first`, counted from 0) each took.
+    struct SentJob
+    {
+        int id = 0;
+        int first = 0;
+        int labels = 0;
+    };
+    std::vector<SentJob> m_requestJobs;
+    QString m_waitNote; // what the open job waits for, as last told
     bool m_printToFile = false;
     bool m_jobPerPage = false; // the backend sends each sheet of the open job as a job
     bool m_jobFailed = false;  // a page could not be ended or begun

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -283,16 +284,30 @@ void CSheetWnd::SetPosition(int index)
 void CSheetWnd::AddLabels(int count)
 {
     const int perPage = LabelsPerPage();
+    std::vector<QImage> captured;
+    captured.swap(m_captured);
+    const int capturedCount = std::exchange(m_capturedCount, 0);
     if (count <= 0 || perPage <= 0)
         return;
+    // Taken while printing only when every label of the count was; the last ones are kept.
+    const bool asPrinted = capturedCount == count;
+    const int capturedFrom = count - int(captured.size());
+    int first = 0;
     if (m_position + count > perPage) {
         // Only the labels of the last, partly used sheet are shown.
         rebuildPictures();
-        count = (count + m_position - perPage) % perPage;
+        const int shown = (count + m_position - perPage) % perPage;
+        first = count - shown;
+        count = shown;
         m_position = 0;
     }
     for (int i = 0; i < count; ++i) {
-        renderPrinted(m_position);
+        if (asPrinted && first + i >= capturedFrom && size_t(m_position) < m_pictures.size()) {
+            m_pictures[size_t(m_position)] = captured[size_t(first + i - capturedFrom)];
+            m_printed[size_t(m_position)] = true;
+        } else {
+            renderPrinted(m_position);
+        }
         if (++m_position >= perPage) {
             rebuildPictures();
             m_position = 0;
@@ -345,10 +360,36 @@ void CSheetWnd::rebuildPictures()
     m_printed.assign(size_t(perPage), false);
 }
 
+void CSheetWnd::CaptureLabel(int count)
+{
+    if (count <= 0)
+        return;
+    const QImage picture = printedPicture();
+    // Only the last sheet's labels are ever shown.
+    const int keep = std::max(1, LabelsPerPage());
+    m_capturedCount += count;
+    for (int i = 0; i < count && i < keep; ++i)
+        m_captured.push_back(picture);
+    if (qsizetype(m_captured.size()) > keep)
+        m_captured.erase(m_captured.begin(), m_captured.end() - keep);
+}
+
+const QImage& CSheetWnd::Picture(int index) const
+{
+    static const QImage none;
+    return index >= 0 && size_t(index) < m_pictures.size() ? m_pictures[size_t(index)] : none;
+}
+
 void CSheetWnd::renderPrinted(int index)
 {
     if (index < 0 || size_t(index) >= m_pictures.size())
         return;
+    m_pictures[size_t(index)] = printedPicture();
+    m_printed[size_t(index)] = true;
+}
+
+QImage CSheetWnd::printedPicture() const
+{
     QImage image = emptyPicture();
     const int W = thePaper.GetLabelWidth(), H = thePaper.GetLabelHeight();
     if (W > 0 && H > 0) {
@@ -358,8 +399,7 @@ void CSheetWnd::renderPrinted(int index)
             QTransform::fromScale(double(image.width()) / W, double(image.height()) / H));
         theElementList.DrawAll(p, platform::Rect(0, 0, W, H));
     }
-    m_pictures[size_t(index)] = std::move(image);
-    m_printed[size_t(index)] = true;
+    return image;
 }
 
 void CSheetWnd::placeLiveLabel()

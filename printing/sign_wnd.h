@@ -128,8 +128,14 @@ public:
     void ResetSheet();
     // The next label goes to this position.
     void SetPosition(int index);
-    // count labels were just printed at the current position onward.
+    // count labels were just printed at the current position onward: shown as CaptureLabel
+    // took them while they were printed, else as the label is now.
     void AddLabels(int count);
+    // The label as it is being printed, count times: its values are those it printed with,
+    // before the next label's serial numbers and records replace them.
+    void CaptureLabel(int count);
+    // The picture of a position.
+    const QImage& Picture(int index) const;
 
     int Position() const { return m_position; }
     int LabelsPerPage() const;
@@ -149,10 +155,13 @@ private:
     QImage emptyPicture() const;
     void rebuildPictures();
     void renderPrinted(int index);
+    QImage printedPicture() const;
     void placeLiveLabel();
 
     CSignWnd* m_live = nullptr;
     int m_position = 0;
     std::vector<QImage> m_pictures;
     std::vector<bool> m_printed;
+    std::vector<QImage> m_captured; // the last of the labels AddLabels is told of next
+    int m_capturedCount = 0;        // how many labels they were
 };

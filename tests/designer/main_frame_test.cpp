@@ -39,6 +39,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
@@ -145,6 +146,14 @@ TEST_F(MainFrameTest, StatusPanesShowPositionAndZoom)
     EXPECT_EQ(frame->PositionText(), QStringLiteral("0.48,1.80"));
     frame->SetZoomText(150);
     EXPECT_EQ(frame->ZoomText(), QStringLiteral("150%"));
+}
+
+// A note of the last label's print (the paper it went on) goes when another label opens.
+TEST_F(MainFrameTest, AnotherLabelClearsThePrintNote)
+{
+    frame->statusBar()->showMessage(QStringLiteral("Queue offers no 100 x 50 mm paper"));
+    frame->OnInitialUpdate();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QString());
 }
 
 TEST_F(MainFrameTest, FourToolbarsWithTheirButtons)

@@ -108,6 +108,23 @@ public:
     }
 };
 
+// Off paper (a preview), the label filled in a red that tells the watched text element's number:
+// 40 a unit.
+class CValueSwatch : public CElement
+{
+public:
+    static inline const CElement* watched = nullptr;
+
+    QByteArray className() const override { return QByteArrayLiteral("CValueSwatch"); }
+    void Draw(QPainter& dc, const platform::Rect&) override
+    {
+        if (IsPrinterDC(dc) || !watched)
+            return;
+        dc.fillRect(QRectF(0, 0, thePaper.GetLabelWidth(), thePaper.GetLabelHeight()),
+                    QColor(std::clamp(watched->GetData().toInt() * 40, 0, 255), 0, 0));
+    }
+};
+
 // A text element that counts its layout refreshes.
 class CCountingText : public CText
 {
@@ -399,6 +416,28 @@ TEST_F(DataViewTest, SerialisedBatchStepsTheNumberAndStopsAtAnEmptyMustEnterEntr
     EXPECT_TRUE(row->Edit->text().isEmpty());
     EXPECT_TRUE(name->GetData().isEmpty());
     Q_UNUSED(kMustEnter);
+}
+
+// The sheet preview shows each printed label with the values it was printed with, not with the
+// numbers that follow: a batch printed 1, 2, 3 shows 1, 2, 3.
+TEST_F(DataViewTest, TheSheetShowsTheValuesTheLabelsPrintedWith)
+{
+    CText* number = addElement("Number", SourceIncrementingNumber, 0, "Serial");
+    addSerial();
+    auto swatch = std::make_unique<CValueSwatch>();
+    swatch->Bounds = platform::Rect(0, 0, 700, 350);
+    theElementList.Append(std::move(swatch));
+    CValueSwatch::watched = number;
+    start();
+    EXPECT_TRUE(view->PrintDataSets(3, 1, DestinationToPrinter, {}, 0));
+    CValueSwatch::watched = nullptr;
+    ASSERT_EQ(sheet()->Position(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QImage& picture = sheet()->Picture(i);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.pixelColor(picture.width() / 2, picture.height() / 2).red(), 40 * (i + 1))
+            << "position " << i;
+    }
 }
 
 // The serial-number store of the test, with one counter; emptied again after.

@@ -312,12 +312,15 @@ TEST_F(PrinterTest, PaperFormsAreChosenByTheStocksSelectionSize)
     EXPECT_EQ(printer.DevMode()->dmPaperLength, 2970);
 
     // A size no form and no table entry has, on a printer that takes no
-    // other size: the nearest form that holds it.
+    // other size: the smallest form that holds it, turned where only that
+    // way round holds it.
     tagPAPERINFO odd = oneUp();
     odd.SelectionWidth = 1234;
     EXPECT_TRUE(printer.SelectPaperForm(odd));
     EXPECT_EQ(printer.DevMode()->dmPaperSize, 70); // A6, 105 x 148 mm
-    EXPECT_EQ(printer.PrinterDC()->pageWidth, 1050);
+    EXPECT_EQ(printer.Orientation(), platform::OrientationPortrait);
+    EXPECT_EQ(printer.PrinterDC()->pageWidth, 1480);
+    EXPECT_EQ(printer.PrinterDC()->pageHeight, 1050);
 
     // On a printer that takes any size, the stock's own page.
     platform::FakePrinter labels = FakePrintBackend::makePrinter(QStringLiteral("Labels"));
@@ -864,6 +867,41 @@ TEST_F(PrinterTest, AFailedEndDocIsReported)
     EXPECT_FALSE(printer.EndJob());
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("EndDoc failed.")));
+}
+
+// A label no paper of the printer holds is never printed cut: the print is refused with one
+// message before a job starts. A sheet goes only on its own paper.
+TEST_F(PrinterTest, ALabelNoPaperHoldsIsRefusedBeforeAJobStarts)
+{
+    platform::FakePrinter a6 = FakePrintBackend::makePrinter(QStringLiteral("A6 only"));
+    a6.forms = {{QStringLiteral("A6"), QStringLiteral("a6"), 70, 1050, 1480}};
+    backend.addPrinter(a6);
+    ASSERT_TRUE(printer.SelectPrinterByName(QStringLiteral("A6 only")));
+    printer.ResetPrinter();
+    struct Case
+    {
+        tagPAPERINFO stock;
+        const char* refusal;
+    };
+    tagPAPERINFO wide = oneUp();
+    wide.Name = QStringLiteral("wide");
+    wide.PageWidth = wide.SelectionWidth = wide.LabelWidth = 2500;
+    wide.PageHeight = wide.SelectionHeight = wide.LabelHeight = 300;
+    const Case cases[] = {
+        {wide, "A6 only offers no paper that holds the 250 x 30 mm label"},
+        {sheet3x8(), "A6 only offers no paper that holds the 210 x 297 mm label"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        useStock(c.stock);
+        messages.messages.clear();
+        backend.clearCalls();
+        EXPECT_FALSE(printer.PrintLabels(doc, 1));
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_EQ(messages.messages[0].text, QLatin1String(c.refusal));
+        EXPECT_EQ(jobCalls(), QStringList());
+        EXPECT_TRUE(CProbe::hits.empty());
+    }
 }
 
 TEST_F(PrinterTest, CancelStopsAfterTheLabelBeingPrintedAndAbortsTheJob)

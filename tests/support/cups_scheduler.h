@@ -2,8 +2,8 @@
 
 // A private CUPS scheduler started by scripts/cups-test-server for one test and stopped when it
 // ends: with no queue at all (a machine with no printer), with the capturing queue, or set up as
-// sites set up label printers (--as-sites: queues of 300 and 600 dpi, a raw queue, the 600 dpi
-// queue the default, the stock job limit).
+// sites set up label printers (--as-sites: queues of 300 and 600 dpi, an A6-only queue, a raw
+// queue, the 600 dpi queue the default, the stock job limit).
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
@@ -133,7 +133,7 @@ private:
     static QString script() { return QStringLiteral(TAVELLE_SCRIPTS "/cups-test-server"); }
     static constexpr const char* kNames[] = {
         "CUPS_SERVER",      "TAVELLE_CUPS_PRINTER", "TAVELLE_CUPS_CAPTURE", "TAVELLE_CUPS_DIR",
-        "TAVELLE_CUPS_RAW", "TAVELLE_CUPS_300",     "TAVELLE_CUPS_600"};
+        "TAVELLE_CUPS_RAW", "TAVELLE_CUPS_300",     "TAVELLE_CUPS_600",     "TAVELLE_CUPS_A6"};
 
     QHash<QString, QString> m_values;
     std::string m_reason;
