@@ -83,6 +83,10 @@ CDesignView::CDesignView(QWidget* parent) : QAbstractScrollArea(parent)
         auto* key = new QShortcut(keys, this, nullptr, nullptr, Qt::WindowShortcut);
         connect(key, &QShortcut::activated, this, [this, in = in] { OnZoomKey(in); });
     }
+    m_escapeKey =
+        new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    m_escapeKey->setEnabled(false);
+    connect(m_escapeKey, &QShortcut::activated, this, [this] { OnKeyDown(Qt::Key_Escape, {}); });
     registerCommands();
 }
 
@@ -182,6 +186,7 @@ void CDesignView::OnInitialUpdate()
     if (m_nToolMode == ModeGuideDrag)
         theGuideCtrl.EndGuideDrag(this);
     m_nToolMode = ModeSelect;
+    m_escapeKey->setEnabled(false);
     m_bCapture = false;
     m_hCursor = QCursor(Qt::ArrowCursor);
     viewport()->setCursor(m_hCursor);
