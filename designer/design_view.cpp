@@ -397,7 +397,20 @@ void CDesignView::refitAroundPointer()
     OnViewWholeLabel();
     if (!over)
         return;
-    m_viewportOrigin += pointer - LogicalToDevice(mapping(), held.x(), held.y());
+    // The point stays under the pointer as far as the whole label stays in
+    // the area the panes leave.
+    const QRect area = DrawingArea();
+    const QTransform m = mapping();
+    const QPoint topLeft = LogicalToDevice(m, -theLabelOffset.x(), -theLabelOffset.y());
+    const QPoint corner = LogicalToDevice(m, thePaper.GetLabelWidth() + theShadowOffset.x(),
+                                          thePaper.GetLabelHeight() + theShadowOffset.y());
+    const auto within = [](int shift, int least, int most) {
+        return least > most ? 0 : std::clamp(shift, least, most);
+    };
+    const QPoint shift = pointer - LogicalToDevice(m, held.x(), held.y());
+    m_viewportOrigin += QPoint(
+        within(shift.x(), area.left() - topLeft.x(), area.left() + area.width() - corner.x()),
+        within(shift.y(), area.top() - topLeft.y(), area.top() + area.height() - corner.y()));
     afterZoom();
 }
 

@@ -2,8 +2,10 @@
 // (tests/support/menu_crawl.sh), on a folder of four labels: a click on the
 // second label of the file list with the mouse, then Down, End and Home on
 // the keyboard, all sent by the X server itself (xdotool) as a user's are.
-// After each the list's current label and the preview must follow. Prints one
-// line a check; exits 0 when every one passed.
+// After each the list's current label and the preview must follow. With
+// "start-keys" the same keys come first, with nothing clicked: the label the
+// program opened is where they start. Prints one line a check; exits 0 when
+// every one passed.
 #include "app/frame_factory.h"
 #include "app/plakor.h"
 #include "app/program_main.h"
@@ -112,9 +114,63 @@ int listKeysScenario()
     return failures;
 }
 
+// Started on a label, the list has the keyboard and that label as its current
+// item: Down, End and Home walk the folder's labels from there.
+int startKeysScenario()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::printf("skipped: xdotool is not installed\n");
+        return 0;
+    }
+    CMainFrame* f = frame();
+    f->activateWindow();
+    settle(500);
+    xdotool(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(f->winId())});
+    QAbstractItemView* list = fileList(f);
+    if (!list || !list->model() || list->model()->rowCount(list->rootIndex()) != 4) {
+        check(false, QStringLiteral("the list shows the folder's four labels"));
+        return failures;
+    }
+    const QAbstractItemModel* model = list->model();
+    const auto nameAt = [&](int row) {
+        return model->index(row, 0, list->rootIndex()).data().toString();
+    };
+    const auto shown = [f] {
+        return f->GetBrowseView()->Preview()->FieldText(CPreviewPane::IdFile);
+    };
+    const auto focusName = [] {
+        const QWidget* w = QApplication::focusWidget();
+        return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
+                       w->objectName()
+                 : QStringLiteral("nothing");
+    };
+    check(QApplication::focusWidget() == list && list->currentIndex().row() == 0,
+          QStringLiteral("the list has the keyboard with the label opened, %1, current (the focus "
+                         "is on %2, current %3)")
+              .arg(nameAt(0), focusName(), list->currentIndex().data().toString()));
+    const std::pair<const char*, int> keys[] = {{"Down", 1}, {"End", 3}, {"Home", 0}};
+    for (const auto& [key, row] : keys) {
+        xdotool({QStringLiteral("key"), QLatin1String(key)});
+        check(list->currentIndex().row() == row &&
+                  shown().startsWith(nameAt(row).section('.', 0, 0)),
+              QStringLiteral("%1: %2 is current and previewed (current %3, preview %4, the "
+                             "folder %5)")
+                  .arg(QLatin1String(key), nameAt(row), list->currentIndex().data().toString(),
+                       shown(), f->GetBrowseView()->SelectedFolder()));
+    }
+    return failures;
+}
+
+QString scenario;
+
 void startScenario()
 {
-    crawl::StartWhen([] { return frame() && frame()->isVisible(); }, listKeysScenario);
+    crawl::StartWhen([] { return frame() && frame()->isVisible(); },
+                     [] {
+                         return scenario == QLatin1String("start-keys") ? startKeysScenario()
+                                                                        : listKeysScenario();
+                     });
 }
 
 } // namespace
@@ -126,6 +182,8 @@ int main(int argc, char** argv)
     const QString home = crawl::PrivateHome();
     if (home.isEmpty() || argc < 1)
         return 2;
+    if (argc > 1)
+        scenario = QString::fromLocal8Bit(argv[1]);
     folder = home + QStringLiteral("/labels");
     QDir().mkpath(folder);
     for (const char* name : {"Apples.lab", "Beans.lab", "Carrots.lab", "Dates.lab"}) {
