@@ -14,7 +14,8 @@
 //   rows        every data-entry row's boxes lie in the pane (run it on a
 //               screen of 1366 x 768)
 //   tab-text    Tab leaves the Text fields of the text and arc text forms
-//               unchanged, Shift+Tab comes back
+//               unchanged, Shift+Tab comes back; the table's Format takes
+//               Tab, Ctrl+Tab leaves it
 //   escape-pane Escape abandons an armed insert tool with the keyboard in the
 //               property pane (an open list takes it first)
 //   symbol-font Select Symbol lists the characters as the chosen face draws
@@ -79,6 +80,7 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
@@ -840,42 +842,60 @@ bool lookAtDialog(const std::function<void()>& trigger, const std::function<void
 }
 
 // Tab from a Text field goes on to the next control and leaves the text as it
-// was; Shift+Tab comes back.
+// was; Shift+Tab comes back. The table's Format, markup indented with tabs,
+// takes Tab as a tab, and Ctrl+Tab and Ctrl+Shift+Tab go on and back.
 int tabTextScenario()
 {
     if (!haveXdotool())
         return 0;
     CMainFrame* f = frame();
-    const char* classes[] = {"CText", "CArcText"};
-    for (const char* cls : classes) {
-        const QString what = QStringLiteral("%1's Text field").arg(QLatin1String(cls));
-        CElement* e = elementOf(cls);
+    const struct
+    {
+        const char* cls;
+        const char* field;
+        bool tabs;
+    } fields[] = {
+        {"CText", "text", false}, {"CArcText", "text", false}, {"CTable", "format", true}};
+    for (const auto& c : fields) {
+        const QString what =
+            QStringLiteral("%1's field %2").arg(QLatin1String(c.cls), QLatin1String(c.field));
+        CElement* e = elementOf(c.cls);
         f->ShowPropertyView(e);
         settle(400);
         QWidget* form = f->PaneWidget(0, 1);
-        auto* text = form ? form->findChild<QPlainTextEdit*>(QStringLiteral("text")) : nullptr;
+        auto* text = form ? form->findChild<QPlainTextEdit*>(QLatin1String(c.field)) : nullptr;
         if (!e || !text) {
-            check(false, what + QStringLiteral(": no form with a Text field"));
+            check(false, what + QStringLiteral(": not on the form"));
             continue;
         }
         takeKeyboard(f);
         if (QScrollArea* area = paneArea(f))
             area->ensureWidgetVisible(text);
         text->setFocus();
+        text->moveCursor(QTextCursor::End);
         settle(200);
         const QString before = text->toPlainText();
         const bool modified = labelModified();
         check(QApplication::focusWidget() == text, what + QStringLiteral(" has the keyboard"));
-        xkey(QStringLiteral("Tab"));
+        const QString forward = c.tabs ? QStringLiteral("ctrl+Tab") : QStringLiteral("Tab");
+        const QString back =
+            c.tabs ? QStringLiteral("ctrl+shift+Tab") : QStringLiteral("shift+Tab");
+        if (c.tabs) {
+            xkey(QStringLiteral("Tab"));
+            check(QApplication::focusWidget() == text &&
+                      text->toPlainText() == before + QLatin1Char('\t'),
+                  what + QStringLiteral(": Tab types a tab (the focus is on %1)").arg(focusName()));
+        }
+        const QString typed = text->toPlainText();
+        xkey(forward);
         check(QApplication::focusWidget() != text,
-              what + QStringLiteral(": Tab goes on (the focus is on %1)").arg(focusName()));
-        check(text->toPlainText() == before && labelModified() == modified,
-              what + QStringLiteral(": Tab leaves the text \"%1\" as it was (now \"%2\")")
-                         .arg(before, text->toPlainText()));
-        xkey(QStringLiteral("shift+Tab"));
+              what + QStringLiteral(": %1 goes on (the focus is on %2)").arg(forward, focusName()));
+        check(text->toPlainText() == typed && (c.tabs || labelModified() == modified),
+              what + QStringLiteral(": %1 leaves the text \"%2\" as it was (now \"%3\")")
+                         .arg(forward, typed, text->toPlainText()));
+        xkey(back);
         check(QApplication::focusWidget() == text,
-              what +
-                  QStringLiteral(": Shift+Tab comes back (the focus is on %1)").arg(focusName()));
+              what + QStringLiteral(": %1 comes back (the focus is on %2)").arg(back, focusName()));
     }
     return failures;
 }
