@@ -5,6 +5,7 @@
 #include "admin/user_ctrl_page.h"
 #include "platform/admin_store.h"
 #include "platform/messages.h"
+#include "platform/window_title.h"
 #include "tavelle_version.h"
 
 #include <QHBoxLayout>
@@ -99,6 +100,11 @@ void CMainSheet::OnAbout()
 {
     QString title = platform::FormatString(platform::StringTable::text(kAbout), {m_appName});
     title.remove(QLatin1Char('&'));
-    QMessageBox::about(this, title,
-                       tr("%1\nVersion %2").arg(m_appName, QStringLiteral(TAVELLE_VERSION_TEXT)));
+    QMessageBox box(QMessageBox::NoIcon, title,
+                    tr("%1\nVersion %2").arg(m_appName, QStringLiteral(TAVELLE_VERSION_TEXT)),
+                    QMessageBox::Ok, this);
+    // As the standard About box: the program's icon, and its whole title.
+    box.setIconPixmap(windowIcon().pixmap(64, 64));
+    platform::FitTitle(&box);
+    box.exec();
 }

@@ -109,8 +109,13 @@ void CPane::SetView(QWidget* view)
 
 void CPane::EnsureVisible(QWidget* control)
 {
-    if (m_scroll && control && m_view && m_view->isAncestorOf(control))
-        m_scroll->ensureWidgetVisible(control);
+    if (!m_scroll || !control || !m_view || !m_view->isAncestorOf(control))
+        return;
+    // The whole control, not only its text cursor as ensureWidgetVisible does.
+    const QRect at(control->mapTo(m_view, QPoint(0, 0)), control->size());
+    const int margin = 8;
+    m_scroll->ensureVisible(at.center().x(), at.center().y(), at.width() / 2 + margin,
+                            at.height() / 2 + margin);
 }
 
 bool CPane::eventFilter(QObject* watched, QEvent* event)

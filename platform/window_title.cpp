@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QString>
 #include <QWidget>
 
@@ -24,8 +26,16 @@ int TitleWidth(const QWidget* window, const QString& title)
 
 void FitTitle(QWidget* dialog)
 {
-    dialog->setMinimumWidth(
-        std::max(dialog->minimumWidth(), TitleWidth(dialog, dialog->windowTitle())));
+    const int width = TitleWidth(dialog, dialog->windowTitle());
+    // A message box sizes itself to its contents when shown: a row as wide as
+    // the title widens it.
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        return;
+    }
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), width));
 }
 
 } // namespace platform

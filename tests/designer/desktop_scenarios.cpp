@@ -893,9 +893,16 @@ int tabTextScenario()
         check(text->toPlainText() == typed && (c.tabs || labelModified() == modified),
               what + QStringLiteral(": %1 leaves the text \"%2\" as it was (now \"%3\")")
                          .arg(forward, typed, text->toPlainText()));
-        xkey(back);
+        xkey(QStringLiteral("shift+Tab"));
         check(QApplication::focusWidget() == text,
-              what + QStringLiteral(": %1 comes back (the focus is on %2)").arg(back, focusName()));
+              what +
+                  QStringLiteral(": Shift+Tab comes back (the focus is on %1)").arg(focusName()));
+        if (c.tabs) {
+            xkey(back);
+            check(QApplication::focusWidget() != text && text->toPlainText() == typed,
+                  what +
+                      QStringLiteral(": %1 goes back (the focus is on %2)").arg(back, focusName()));
+        }
     }
     return failures;
 }
@@ -908,6 +915,7 @@ int escapePaneScenario()
         return 0;
     CMainFrame* f = frame();
     CDesignView* view = f->GetDesignView();
+    elementOf("CText");
     const int before = theElementList.GetCount();
     struct Tool
     {
@@ -1103,8 +1111,7 @@ int placeTextScenario()
     xclickAt(view->viewport()->mapToGlobal(at));
     settle(600);
     check(theElementList.GetCount() == before + 1, QStringLiteral("a click places the text"));
-    CElement* placed =
-        theElementList.GetCount() ? theElementList.GetAt(theElementList.GetCount() - 1) : nullptr;
+    CElement* placed = view->Selection().GetPrimary();
     QWidget* form = f->PaneWidget(0, 1);
     auto* text = form ? form->findChild<QPlainTextEdit*>(QStringLiteral("text")) : nullptr;
     if (!placed || !text) {
@@ -1121,10 +1128,13 @@ int placeTextScenario()
         QWidget* viewport = pane->viewport();
         const QRect field(text->mapTo(viewport, QPoint(0, 0)), text->size());
         check(viewport->rect().contains(field),
-              QStringLiteral("the Text field (%1 high at %2) is in sight in the pane (%3 high)")
+              QStringLiteral("the Text field (%1 high at %2) is in sight in the pane (%3 high, "
+                             "scrolled to %4 of %5)")
                   .arg(field.height())
                   .arg(field.top())
-                  .arg(viewport->height()));
+                  .arg(viewport->height())
+                  .arg(pane->verticalScrollBar()->value())
+                  .arg(pane->verticalScrollBar()->maximum()));
     }
     const QRect shown =
         view->mapping().mapRect(QRect(0, 0, thePaper.GetLabelWidth(), thePaper.GetLabelHeight()));
