@@ -128,9 +128,11 @@ Outcome Run(const QString& name, const std::function<void()>& activate, Answer a
                 it->shown = true;
                 it->ticks = 0;
                 outcome.dialogs << describe(w);
-                outcome.problems << CaptionProblems(w);
             }
             const int tick = it->ticks++;
+            // Looked at once the window manager has placed and sized it.
+            if (tick == kTicksBetweenKeys / 2)
+                outcome.problems << CaptionProblems(w);
             if (tick >= kTicksBeforeClosing) {
                 outcome.problems << QStringLiteral("\"%1\" did not close").arg(describe(w));
                 if (auto* dialog = qobject_cast<QDialog*>(w))
