@@ -62,61 +62,9 @@ QAbstractItemView* fileList(CMainFrame* f)
     return nullptr;
 }
 
-int listKeysScenario()
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
-        std::printf("skipped: xdotool is not installed\n");
-        return 0;
-    }
-    CMainFrame* f = frame();
-    f->activateWindow();
-    settle(500);
-    QAbstractItemView* list = fileList(f);
-    if (!list || !list->model() || list->model()->rowCount(list->rootIndex()) != 4) {
-        check(false, QStringLiteral("the list shows the folder's four labels"));
-        return failures;
-    }
-    const QAbstractItemModel* model = list->model();
-    const auto nameAt = [&](int row) {
-        return model->index(row, 0, list->rootIndex()).data().toString();
-    };
-    const auto shown = [f] {
-        return f->GetBrowseView()->Preview()->FieldText(CPreviewPane::IdFile);
-    };
-    const auto expect = [&](const QString& what, int row) {
-        const QString current = list->currentIndex().data().toString();
-        check(list->currentIndex().row() == row &&
-                  shown().startsWith(nameAt(row).section('.', 0, 0)),
-              QStringLiteral("%1: %2 is current and previewed (current %3, preview %4)")
-                  .arg(what, nameAt(row), current, shown()));
-    };
-
-    const QRect second = list->visualRect(model->index(1, 0, list->rootIndex()));
-    const QPoint at = list->viewport()->mapToGlobal(second.center());
-    check(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
-          QStringLiteral("xdotool clicked"));
-    expect(QStringLiteral("a click on the second label"), 1);
-    const auto nameOf = [](const QWidget* w) {
-        return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
-                       w->objectName()
-                 : QStringLiteral("nothing");
-    };
-    check(QApplication::focusWidget() == list,
-          QStringLiteral("the list has the keyboard after the click (the focus is on %1, the "
-                         "active window %2)")
-              .arg(nameOf(QApplication::focusWidget()), nameOf(QApplication::activeWindow())));
-    const std::pair<const char*, int> keys[] = {{"Down", 2}, {"End", 3}, {"Home", 0}};
-    for (const auto& [key, row] : keys) {
-        xdotool({QStringLiteral("key"), QLatin1String(key)});
-        expect(QLatin1String(key), row);
-    }
-    return failures;
-}
-
-// Started on a label, the list has the keyboard and that label as its current
-// item: Down, End and Home walk the folder's labels from there.
-int startKeysScenario()
+// The keys walk the list from its current label: the one clicked first
+// (clickFirst), or the one the program opened, with nothing clicked.
+int listKeysScenario(bool clickFirst)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         std::printf("skipped: xdotool is not installed\n");
@@ -139,25 +87,40 @@ int startKeysScenario()
     const auto shown = [f] {
         return f->GetBrowseView()->Preview()->FieldText(CPreviewPane::IdFile);
     };
-    const auto focusName = [] {
-        const QWidget* w = QApplication::focusWidget();
+    const auto expect = [&](const QString& what, int row) {
+        const QString current = list->currentIndex().data().toString();
+        check(list->currentIndex().row() == row &&
+                  shown().startsWith(nameAt(row).section('.', 0, 0)),
+              QStringLiteral("%1: %2 is current and previewed (current %3, preview %4, the folder "
+                             "%5)")
+                  .arg(what, nameAt(row), current, shown(), f->GetBrowseView()->SelectedFolder()));
+    };
+    const auto nameOf = [](const QWidget* w) {
         return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
                        w->objectName()
                  : QStringLiteral("nothing");
     };
-    check(QApplication::focusWidget() == list && list->currentIndex().row() == 0,
-          QStringLiteral("the list has the keyboard with the label opened, %1, current (the focus "
-                         "is on %2, current %3)")
-              .arg(nameAt(0), focusName(), list->currentIndex().data().toString()));
-    const std::pair<const char*, int> keys[] = {{"Down", 1}, {"End", 3}, {"Home", 0}};
+
+    int start = 0;
+    if (clickFirst) {
+        const QRect second = list->visualRect(model->index(1, 0, list->rootIndex()));
+        const QPoint at = list->viewport()->mapToGlobal(second.center());
+        check(
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+            QStringLiteral("xdotool clicked"));
+        start = 1;
+    }
+    expect(clickFirst ? QStringLiteral("a click on the second label")
+                      : QStringLiteral("the label opened"),
+           start);
+    check(QApplication::focusWidget() == list,
+          QStringLiteral("the list has the keyboard (the focus is on %1, the active window %2)")
+              .arg(nameOf(QApplication::focusWidget()), nameOf(QApplication::activeWindow())));
+    const std::pair<const char*, int> keys[] = {{"Down", start + 1}, {"End", 3}, {"Home", 0}};
     for (const auto& [key, row] : keys) {
         xdotool({QStringLiteral("key"), QLatin1String(key)});
-        check(list->currentIndex().row() == row &&
-                  shown().startsWith(nameAt(row).section('.', 0, 0)),
-              QStringLiteral("%1: %2 is current and previewed (current %3, preview %4, the "
-                             "folder %5)")
-                  .arg(QLatin1String(key), nameAt(row), list->currentIndex().data().toString(),
-                       shown(), f->GetBrowseView()->SelectedFolder()));
+        expect(QLatin1String(key), row);
     }
     return failures;
 }
@@ -167,10 +130,7 @@ QString scenario;
 void startScenario()
 {
     crawl::StartWhen([] { return frame() && frame()->isVisible(); },
-                     [] {
-                         return scenario == QLatin1String("start-keys") ? startKeysScenario()
-                                                                        : listKeysScenario();
-                     });
+                     [] { return listKeysScenario(scenario != QLatin1String("start-keys")); });
 }
 
 } // namespace
