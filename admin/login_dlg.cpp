@@ -2,6 +2,7 @@
 
 #include "platform/admin_store.h"
 #include "platform/messages.h"
+#include "platform/window_title.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -52,6 +53,7 @@ CLoginDlg::CLoginDlg(const QString& appName, const QString& managerPassword,
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    platform::FitTitle(this);
     m_password->setFocus();
 
     // While OK is refused the button is greyed; this looks again now and then.

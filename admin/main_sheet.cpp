@@ -5,6 +5,7 @@
 #include "admin/user_ctrl_page.h"
 #include "platform/admin_store.h"
 #include "platform/messages.h"
+#include "platform/window_title.h"
 #include "tavelle_version.h"
 
 #include <QHBoxLayout>
@@ -29,14 +30,21 @@ CMainSheet::CMainSheet(const QString& appName, AdminSettings& settings, int star
     m_tabs = new QTabWidget(this);
     m_users = new CUserCtrlPage(settings, m_tabs);
     m_printLog = new CPrintLogPage(settings, m_tabs);
-    m_tabs->addTab(m_users, style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                   m_users->windowTitle());
+    // Each tab, the pages' controls and the buttons below answer Alt with a
+    // letter of their own.
+    m_tabs->addTab(m_users, style()->standardIcon(QStyle::SP_FileDialogDetailedView), tr("&Users"));
     m_tabs->addTab(m_printLog, style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                   m_printLog->windowTitle());
+                   tr("Print &History"));
     m_tabs->setCurrentIndex(qBound(0, startPage, 1));
 
-    m_about = new QPushButton(
-        platform::FormatString(platform::StringTable::text(kAbout), {appName}), this);
+    // The About text marks A, which "&Apply Access Restrictions" has on the
+    // sheet: the button takes the letter after it.
+    QString about = platform::FormatString(platform::StringTable::text(kAbout), {appName});
+    if (const qsizetype amp = about.indexOf(QLatin1Char('&')); amp >= 0 && amp + 2 < about.size()) {
+        about.remove(amp, 1);
+        about.insert(amp + 1, QLatin1Char('&'));
+    }
+    m_about = new QPushButton(about, this);
     m_about->setObjectName(QStringLiteral("About"));
     m_ok = new QPushButton(tr("OK"), this);
     m_ok->setObjectName(QStringLiteral("OK"));
@@ -92,6 +100,11 @@ void CMainSheet::OnAbout()
 {
     QString title = platform::FormatString(platform::StringTable::text(kAbout), {m_appName});
     title.remove(QLatin1Char('&'));
-    QMessageBox::about(this, title,
-                       tr("%1\nVersion %2").arg(m_appName, QStringLiteral(TAVELLE_VERSION_TEXT)));
+    QMessageBox box(QMessageBox::NoIcon, title,
+                    tr("%1\nVersion %2").arg(m_appName, QStringLiteral(TAVELLE_VERSION_TEXT)),
+                    QMessageBox::Ok, this);
+    // As the standard About box: the program's icon, and its whole title.
+    box.setIconPixmap(windowIcon().pixmap(64, 64));
+    platform::FitTitle(&box);
+    box.exec();
 }

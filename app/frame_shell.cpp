@@ -50,6 +50,15 @@ std::function<bool(const QUrl&)>& urlOpener()
     return opener;
 }
 
+// Combo and spin boxes take the keyboard with the wheel, before any filter
+// sees the turn: in a pane only a click or Tab gives it to them.
+void keepPaneFocusFromWheel(QWidget* w)
+{
+    if (w->focusPolicy() == Qt::WheelFocus &&
+        (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)))
+        w->setFocusPolicy(Qt::StrongFocus);
+}
+
 } // namespace
 
 // --- CPane -----------------------------------------------------------------------
@@ -92,10 +101,31 @@ void CPane::SetView(QWidget* view)
     else
         layout()->addWidget(view);
     view->show();
+    // Controls polished before the view came into the pane.
+    if (m_scroll)
+        for (QWidget* w : view->findChildren<QWidget*>())
+            keepPaneFocusFromWheel(w);
+}
+
+void CPane::EnsureVisible(QWidget* control)
+{
+    if (!m_scroll || !control || !m_view || !m_view->isAncestorOf(control))
+        return;
+    // The whole control, not only its text cursor as ensureWidgetVisible does.
+    const QRect at(control->mapTo(m_view, QPoint(0, 0)), control->size());
+    const int margin = 8;
+    m_scroll->ensureVisible(at.center().x(), at.center().y(), at.width() / 2 + margin,
+                            at.height() / 2 + margin);
 }
 
 bool CPane::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Polish && m_scroll) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && m_view && m_view->isAncestorOf(w))
+            keepPaneFocusFromWheel(w);
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::Wheel || !m_scroll)
         return QWidget::eventFilter(watched, event);
     // The controls that take the wheel for themselves: lists (through their

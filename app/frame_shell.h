@@ -36,10 +36,12 @@ public:
     void SetView(QWidget* view);
     // The parent a view of this pane is made with.
     QWidget* ViewParent() const;
+    // Scrolls a scrolling pane so that a control of its view is in sight.
+    void EnsureVisible(QWidget* control);
 
 protected:
     // The wheel over a list or box of a scrolling pane scrolls the pane unless
-    // that control has the keyboard.
+    // that control has the keyboard; the wheel never gives it the keyboard.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

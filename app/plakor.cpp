@@ -557,8 +557,14 @@ bool CPlakor::showMainWindow()
     }
 
     bool opened = false;
-    if (m_cmdInfo.m_nShellCommand == CCommandLine::FileOpen)
-        opened = m_pDocument->OnOpenDocument(QFileInfo(m_cmdInfo.m_strFileName).absoluteFilePath());
+    if (m_cmdInfo.m_nShellCommand == CCommandLine::FileOpen) {
+        const QFileInfo label(m_cmdInfo.m_strFileName);
+        opened = m_pDocument->OnOpenDocument(label.absoluteFilePath());
+        // With no folder remembered for labels, the file dialogs start in this
+        // label's folder, as after File/Open.
+        if (opened && !QFileInfo(theLastTemplatePath).isDir())
+            theLastTemplatePath = label.absolutePath() + QLatin1Char('/');
+    }
     if (!opened)
         m_pDocument->OnNewDocument();
     // The whole screen also where no window manager maximises the window.

@@ -1,6 +1,7 @@
 #include "barcode/barcode_style_dlg.h"
 
 #include "platform/messages.h"
+#include "platform/window_title.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -73,6 +74,7 @@ CBarcodeStyleDlg::CBarcodeStyleDlg(QWidget* parent, const CBarcodeStyleList& lis
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    platform::FitTitle(this);
 }
 
 CBarcodeStyleDlg::~CBarcodeStyleDlg() = default;

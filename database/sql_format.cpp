@@ -20,8 +20,13 @@ bool wordChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
+// The character as a refusal names it: "The wildcard character may not be %1."
 QString shown(char c)
 {
+    if (c == '\0') // an emptied box
+        return QCoreApplication::translate("SqlFormat", "empty");
+    if (c == ' ')
+        return QCoreApplication::translate("SqlFormat", "a space");
     return printable(c)
                ? QStringLiteral("'%1'").arg(QLatin1Char(c))
                : QCoreApplication::translate("SqlFormat", "the character %1").arg(int(uchar(c)));

@@ -83,6 +83,10 @@ CDesignView::CDesignView(QWidget* parent) : QAbstractScrollArea(parent)
         auto* key = new QShortcut(keys, this, nullptr, nullptr, Qt::WindowShortcut);
         connect(key, &QShortcut::activated, this, [this, in = in] { OnZoomKey(in); });
     }
+    m_escapeKey =
+        new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WindowShortcut);
+    m_escapeKey->setEnabled(false);
+    connect(m_escapeKey, &QShortcut::activated, this, [this] { OnKeyDown(Qt::Key_Escape, {}); });
     registerCommands();
 }
 
@@ -182,6 +186,7 @@ void CDesignView::OnInitialUpdate()
     if (m_nToolMode == ModeGuideDrag)
         theGuideCtrl.EndGuideDrag(this);
     m_nToolMode = ModeSelect;
+    m_escapeKey->setEnabled(false);
     m_bCapture = false;
     m_hCursor = QCursor(Qt::ArrowCursor);
     viewport()->setCursor(m_hCursor);
@@ -392,7 +397,20 @@ void CDesignView::refitAroundPointer()
     OnViewWholeLabel();
     if (!over)
         return;
-    m_viewportOrigin += pointer - LogicalToDevice(mapping(), held.x(), held.y());
+    // The point stays under the pointer as far as the whole label stays in
+    // the area the panes leave.
+    const QRect area = DrawingArea();
+    const QTransform m = mapping();
+    const QPoint topLeft = LogicalToDevice(m, -theLabelOffset.x(), -theLabelOffset.y());
+    const QPoint corner = LogicalToDevice(m, thePaper.GetLabelWidth() + theShadowOffset.x(),
+                                          thePaper.GetLabelHeight() + theShadowOffset.y());
+    const auto within = [](int shift, int least, int most) {
+        return least > most ? 0 : std::clamp(shift, least, most);
+    };
+    const QPoint shift = pointer - LogicalToDevice(m, held.x(), held.y());
+    m_viewportOrigin += QPoint(
+        within(shift.x(), area.left() - topLeft.x(), area.left() + area.width() - corner.x()),
+        within(shift.y(), area.top() - topLeft.y(), area.top() + area.height() - corner.y()));
     afterZoom();
 }
 

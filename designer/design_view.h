@@ -24,6 +24,7 @@ class CPrintView;
 class CSignData;
 class QPainter;
 class CRuler;
+class QShortcut;
 struct tagPAPERINFO;
 
 // The designer's view of the open label: the label on its paper stock at a
@@ -367,6 +368,8 @@ signals:
     void helpRequested(int context);
     // The keyboard focus left the view (the frame releases its Select button).
     void focusLeft();
+    // An insert tool placed its element with a click, now selected.
+    void elementPlaced(CElement* element);
     // The label changed: the document is to be marked modified.
     void modified();
     // The property pane is to show this element (none: the paper settings).
@@ -474,6 +477,9 @@ protected:
     platform::Rect m_rcBand;
     // Timer 102: the live update of a drag.
     QTimer m_trackTimer;
+    // Escape anywhere in the window abandons an armed insert tool; the key is
+    // taken only while one is armed, so it keeps its meaning elsewhere.
+    QShortcut* m_escapeKey = nullptr;
 
 private:
     void runContextCommand(int id);

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPen>
+#include <QShortcut>
 
 #include <utility>
 
@@ -215,6 +216,7 @@ void CDesignView::LeaveMode()
     const int mode = m_nToolMode;
     // Modes are left once: whatever follows finds the select tool.
     m_nToolMode = ModeSelect;
+    m_escapeKey->setEnabled(false);
     if (isCaptureMode(mode))
         m_bCapture = false;
     switch (mode) {
@@ -268,6 +270,7 @@ void CDesignView::SetToolMode(int mode, const QCursor& cursor)
     if (isCaptureMode(mode))
         m_bCapture = true;
     m_nToolMode = mode;
+    m_escapeKey->setEnabled(toolArmedIn(mode) != nullptr);
     m_hCursor = cursor;
     viewport()->setCursor(m_hCursor);
 }
@@ -465,6 +468,7 @@ void CDesignView::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
         reportChange(true);
         theUndoCtrl.Record(UndoAdded, placed);
         m_selection.Select(this, placed);
+        emit elementPlaced(placed);
         return;
     }
     default:

@@ -31,10 +31,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -423,6 +425,7 @@ bool CMainFrame::createClient()
     connect(m_view, &CDesignView::focusLeft, this, &CMainFrame::UncheckSelectButton);
     connect(m_view, &CDesignView::primaryChanged, this,
             [this](CElement* element) { ShowPropertyView(element); });
+    connect(m_view, &CDesignView::elementPlaced, this, &CMainFrame::focusPlacedText);
     connect(m_view, &CDesignView::settingsChanged, this, [this] {
         // The form is made again, so that it shows lengths in the units now set.
         RefreshPropertyView();
@@ -641,6 +644,21 @@ bool CMainFrame::ShowPropertyView(CElement* element)
     m_pCurrentElement = element;
     m_currentElementId = element ? element->Id() : 0;
     return true;
+}
+
+void CMainFrame::focusPlacedText()
+{
+    // Once the form is laid out: its Text field in sight, with the keyboard
+    // and its sample selected, so that what is typed replaces the sample.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* form = PaneWidget(0, 1);
+        auto* text = form ? form->findChild<QPlainTextEdit*>(QStringLiteral("text")) : nullptr;
+        if (!text || !text->isVisibleTo(form) || m_bDataEntryMode)
+            return;
+        pane(0, 1)->EnsureVisible(text);
+        text->setFocus(Qt::OtherFocusReason);
+        text->selectAll();
+    });
 }
 
 CElement* CMainFrame::paneTarget() const

@@ -196,6 +196,8 @@ private:
     // The element the pane's edits change as the undo history keeps it (a
     // cell's table); null when the pane shows none.
     CElement* paneTarget() const;
+    // A text just placed: the pane's Text field takes the keyboard.
+    void focusPlacedText();
     // Whether the pane's edits of target since its step are part of that step.
     bool paneStepOpen(const CElement* target) const;
     void preparePaneEdit();

@@ -1,6 +1,9 @@
 #include "platform/message_box.h"
 
+#include "platform/window_title.h"
+
 #include <QApplication>
+#include <QGridLayout>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -88,6 +91,11 @@ int MessageBoxSink::show(const Message& m)
     box.setStandardButtons(set);
     const size_t def = (m.style & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
     box.setDefaultButton(buttons[def].button);
+    // The box sizes itself to its text; a wider title widens it.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleWidth(&box, box.windowTitle()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     const auto pressed = QMessageBox::StandardButton(box.exec());
     for (const auto& b : buttons)
         if (b.button == pressed)

@@ -526,8 +526,12 @@ bool CBrowseView::Navigate(const QString& path)
     else
         m_tree->setCurrentItem(item);
     m_tree->scrollToItem(item);
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
         selectListPath(file);
+        // The keys go on from the label shown, not from its folder.
+        if (QAbstractItemView* v = CurrentListView())
+            v->setFocus(Qt::OtherFocusReason);
+    }
     return true;
 }
 

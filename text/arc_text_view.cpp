@@ -116,6 +116,7 @@ CArcTextView::CArcTextView(QWidget* parent, CArcText* element)
     auto* textRows = new QVBoxLayout(text);
     m_text = new QPlainTextEdit(text);
     m_text->setObjectName(QStringLiteral("text"));
+    m_text->setTabChangesFocus(true);
     textRows->addWidget(m_text);
     form->addWidget(text);
 

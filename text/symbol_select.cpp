@@ -3,6 +3,7 @@
 #include "model/font_controls.h"
 #include "model/form_parts.h"
 #include "model/text_preferences.h"
+#include "platform/font_catalogue.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -17,13 +18,19 @@ namespace symbol_characters {
 
 void Fill(QComboBox* list, const LOGFONT& font)
 {
-    QFont shown(font.lfFaceName);
-    shown.setPixelSize(std::max(1, std::abs(font.lfHeight)));
-    list->setFont(shown);
+    // The face as labels draw it: its stand-in, and for the remapped faces
+    // the character each code draws.
+    list->setFont(
+        platform::FontCatalogue::font(font.lfFaceName, std::max(1, std::abs(font.lfHeight))));
     list->clear();
     for (int code = kFirst; code <= kLast; ++code)
-        list->addItem(QString(QChar(code)));
+        list->addItem(platform::FontCatalogue::drawnText(font.lfFaceName, QString(QChar(code))));
     list->setCurrentIndex(-1);
+}
+
+QChar Character(int index)
+{
+    return QChar(kFirst + index);
 }
 
 void Show(int code, QLabel* ascii, QLabel* decimal)
@@ -130,6 +137,6 @@ void CSymbolSelect::accept()
 {
     const int index = m_characters->currentIndex();
     if (index >= 0)
-        Character = m_characters->itemText(index).at(0);
+        Character = symbol_characters::Character(index);
     QDialog::accept();
 }

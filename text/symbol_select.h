@@ -15,8 +15,11 @@ constexpr int kLast = 124;
 constexpr int kCount = kLast - kFirst + 1;
 
 // Empties the list and fills it with one item per code, in code order, shown
-// in font (its height taken as pixels); nothing is selected.
+// in font (its height taken as pixels) as a label draws it; nothing is
+// selected.
 void Fill(QComboBox* list, const LOGFONT& font);
+// The code character of an item of the list.
+QChar Character(int index);
 // The ASCII and Decimal texts of the code.
 void Show(int code, QLabel* ascii, QLabel* decimal);
 } // namespace symbol_characters

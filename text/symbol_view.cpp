@@ -244,7 +244,7 @@ void CSymbolView::OnCharacter()
     const int index = m_characters->currentIndex();
     if (!Element || m_loading || index < 0)
         return;
-    Element->SetCharacter(m_characters->itemText(index).at(0));
+    Element->SetCharacter(symbol_characters::Character(index));
     Element->Refresh();
     showCode(index);
 }

@@ -12,7 +12,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -67,6 +70,24 @@ CTableView::CTableView(QWidget* parent, CTable* element)
             m_apply->setEnabled(true);
     });
     connect(m_apply, &QPushButton::clicked, this, &CTableView::OnApply);
+    // The format is markup indented with tabs, so Tab types one there; Ctrl+Tab
+    // and Ctrl+Shift+Tab go on to the next or back to the previous control.
+    const std::pair<QKeySequence, bool> leave[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), true},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), false},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), false},
+    };
+    for (const auto& [keys, forward] : leave) {
+        auto* key = new QShortcut(keys, m_format, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(key, &QShortcut::activated, this, [this, forward = forward] {
+            QWidget* w = m_format;
+            do
+                w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+            while (w != m_format &&
+                   !((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()));
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        });
+    }
 }
 
 CTableView::~CTableView() = default;

@@ -82,6 +82,9 @@ CTextTab1::CTextTab1(QWidget* parent) : CFontPage(parent)
     m_text = new QPlainTextEdit(text);
     m_text->setObjectName(QStringLiteral("text"));
     m_text->setMinimumHeight(64);
+    // Tab goes on to the next control, as in the page's other boxes; a label
+    // text holds no tab characters.
+    m_text->setTabChangesFocus(true);
     textRows->addWidget(m_text);
     auto* buttons = new QHBoxLayout;
     m_richText = new QPushButton(tr("Rich Text Editor..."), text);

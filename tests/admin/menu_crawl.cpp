@@ -4,9 +4,11 @@
 // button is pressed once (a row chosen first), and About; each dialog is
 // closed with Escape, and after each the program must answer and have
 // opened at most one dialog. OK and Cancel, which end the program, are left
-// out. Prints one line a command; exits 0 when every one passed.
+// out. First the sheet's mnemonics: each once, and Alt+H, Alt+U and Alt+A
+// typed through the X server. Prints one line a command; exits 0 when every one passed.
 #include "admin/gatrix.h"
 #include "admin/main_sheet.h"
+#include "admin/user_ctrl_page.h"
 #include "platform/admin_store.h"
 #include "platform/data_locations.h"
 #include "platform/message_box.h"
@@ -16,11 +18,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTabWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -32,10 +39,64 @@ CMainSheet* sheet()
     return nullptr;
 }
 
+// The X server's keys (xdotool), as a user's come; whether xdotool ran.
+bool xkey(const QString& key)
+{
+    const bool ran =
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key}) == 0;
+    crawl::Settle(400);
+    return ran;
+}
+
+// Each page's controls, the tabs and the buttons below answer Alt with letters
+// of their own: Alt+H and Alt+U change the page, Alt+A ticks "Apply Access
+// Restrictions" and opens nothing.
+int mnemonics(CMainSheet* s)
+{
+    int failures = 0;
+    for (int page = 0; page < s->Tabs()->count(); ++page) {
+        s->Tabs()->setCurrentIndex(page);
+        crawl::Settle(100);
+        const QStringList clashes = crawl::DuplicateMnemonics(s);
+        failures +=
+            crawl::Check(clashes.isEmpty(), QStringLiteral("page %1: every mnemonic once %2")
+                                                .arg(crawl::Plain(s->Tabs()->tabText(page)),
+                                                     clashes.join(QStringLiteral("; "))));
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::printf("skipped the mnemonic keys: xdotool is not installed\n");
+        return failures;
+    }
+    s->Tabs()->setCurrentIndex(0);
+    QProcess::execute(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(s->winId())});
+    crawl::Settle(300);
+    xkey(QStringLiteral("alt+h"));
+    failures += crawl::Check(
+        s->Tabs()->currentIndex() == 1,
+        QStringLiteral("Alt+H shows Print History (page %1)").arg(s->Tabs()->currentIndex()));
+    xkey(QStringLiteral("alt+u"));
+    failures +=
+        crawl::Check(s->Tabs()->currentIndex() == 0,
+                     QStringLiteral("Alt+U shows Users (page %1)").arg(s->Tabs()->currentIndex()));
+    QCheckBox* access = s->UsersPage()->AccessCheck();
+    const bool ticked = access->isChecked();
+    const crawl::Outcome outcome =
+        crawl::Run(QStringLiteral("Alt+A"), [] { xkey(QStringLiteral("alt+a")); });
+    failures += crawl::Check(access->isChecked() != ticked && outcome.dialogs.isEmpty(),
+                             QStringLiteral("Alt+A ticks Apply Access Restrictions and opens "
+                                            "nothing (%1)")
+                                 .arg(outcome.dialogs.join(QStringLiteral(", "))));
+    access->setChecked(ticked);
+    return failures;
+}
+
 int crawlSheet()
 {
     int failures = 0;
     CMainSheet* s = sheet();
+    failures += mnemonics(s);
     const auto press = [&](QPushButton* button) {
         const QPointer<QPushButton> b(button);
         if (!crawl::Report(crawl::Run(crawl::Plain(button->text()), [b] {

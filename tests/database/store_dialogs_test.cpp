@@ -333,8 +333,9 @@ TEST(SqlFormatDialog, RefusesCharactersThatEndCommentOrBlurAStatement)
         QStringList boxes;
         const char* named;
     } cases[] = {
-        {{"[", "]", "'", "'", "#", "#", ""}, "wildcard"},
-        {{"[", "]", "", "'", "#", "#", "%"}, "opening string delimiter"},
+        {{"[", "]", "'", "'", "#", "#", ""}, "The wildcard character may not be empty."},
+        {{"[", "]", "", "'", "#", "#", "%"}, "The opening string delimiter may not be empty."},
+        {{"[", "]", "'", "'", "#", "#", " "}, "The wildcard character may not be a space."},
         {{";", "]", "'", "'", "#", "#", "%"}, "';'"},
         {{"[", "]", "'", "'", "-", "-", "%"}, "'-'"},
         {{"[", "]", "'", "'", "/", "#", "%"}, "'/'"},

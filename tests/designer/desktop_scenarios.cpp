@@ -13,6 +13,17 @@
 //   return      "Return to Label Design" shows the label as before
 //   rows        every data-entry row's boxes lie in the pane (run it on a
 //               screen of 1366 x 768)
+//   tab-text    Tab leaves the Text fields of the text and arc text forms
+//               unchanged, Shift+Tab comes back; the table's Format takes
+//               Tab, Ctrl+Tab leaves it
+//   escape-pane Escape abandons an armed insert tool with the keyboard in the
+//               property pane (an open list takes it first)
+//   symbol-font Select Symbol lists the characters as the chosen face draws
+//   wheel-pane  the wheel over a pane's list box scrolls the pane unless the
+//               box has the keyboard
+//   place-text  a text placed with a click: its Text field in sight with the
+//               keyboard and the sample selected, the whole label in sight
+//   dialog-folder File/Open and Text Export start in the label's folder
 // Mouse clicks and keys go to the top-level window, which hands them to the
 // widget under the point or with the focus, as the window system's do; the
 // wheel comes from the X server itself (xdotool). Prints one line a check;
@@ -33,6 +44,7 @@
 #include "model/helpers.h"
 #include "model/undo.h"
 #include "platform/data_locations.h"
+#include "platform/font_catalogue.h"
 #include "platform/messages.h"
 #include "printing/paper.h"
 #include "support/command_crawl.h"
@@ -49,6 +61,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -65,6 +80,7 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 
@@ -730,6 +746,443 @@ int rowsScenario()
     return failures;
 }
 
+// ---- the keyboard and mouse at the desk -------------------------------------------
+
+// The X server's own input (xdotool), as a user's keys, clicks and wheel come.
+bool xdotool(const QStringList& args, int settleMs = 400)
+{
+    const bool ran = QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+    settle(settleMs);
+    return ran;
+}
+
+bool xkey(const QString& key)
+{
+    return xdotool({QStringLiteral("key"), key});
+}
+
+bool xclickAt(QPoint global, int button = 1)
+{
+    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                    QString::number(global.x()), QString::number(global.y()),
+                    QStringLiteral("click"), QString::number(button)});
+}
+
+bool haveXdotool()
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return true;
+    std::printf("skipped: xdotool is not installed\n");
+    return false;
+}
+
+// The window active and with the X server's keyboard, as a click on its title
+// bar leaves it.
+void takeKeyboard(CMainFrame* f)
+{
+    activate(f);
+    xdotool(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(f->winId())},
+        300);
+}
+
+// The first element of a class on the label, made at a place of its own when
+// the label has none.
+CElement* elementOf(const char* cls)
+{
+    for (CElement* e : theElementList)
+        if (!e->IsChild && e->GetRuntimeClass() == QByteArray(cls))
+            return e;
+    CElement* e = theElementList.CreateElement(QByteArray(cls));
+    if (e) {
+        e->SetBounds(nullptr, {100, 100, 500, 300});
+        e->Refresh();
+    }
+    return e;
+}
+
+// The scroll area of the property pane, and the pane's form.
+QScrollArea* paneArea(CMainFrame* f)
+{
+    QWidget* form = f->PaneWidget(0, 1);
+    for (QWidget* p = form; p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p))
+            return area;
+    return nullptr;
+}
+
+QString focusName()
+{
+    return nameOf(QApplication::focusWidget());
+}
+
+// Runs trigger; the first modal dialog it opens is handed to look and closed.
+// Whether one opened.
+bool lookAtDialog(const std::function<void()>& trigger, const std::function<void(QWidget*)>& look)
+{
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || seen || !dialog->isVisible())
+            return;
+        seen = true;
+        look(dialog);
+        dialog->reject();
+    });
+    poll.start();
+    trigger();
+    QDeadlineTimer deadline(10000);
+    while (!seen && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    poll.stop();
+    settle(200);
+    return seen;
+}
+
+// Tab from a Text field goes on to the next control and leaves the text as it
+// was; Shift+Tab comes back. The table's Format, markup indented with tabs,
+// takes Tab as a tab, and Ctrl+Tab and Ctrl+Shift+Tab go on and back.
+int tabTextScenario()
+{
+    if (!haveXdotool())
+        return 0;
+    CMainFrame* f = frame();
+    const struct
+    {
+        const char* cls;
+        const char* field;
+        bool tabs;
+    } fields[] = {
+        {"CText", "text", false}, {"CArcText", "text", false}, {"CTable", "format", true}};
+    for (const auto& c : fields) {
+        const QString what =
+            QStringLiteral("%1's field %2").arg(QLatin1String(c.cls), QLatin1String(c.field));
+        CElement* e = elementOf(c.cls);
+        f->ShowPropertyView(e);
+        settle(400);
+        QWidget* form = f->PaneWidget(0, 1);
+        auto* text = form ? form->findChild<QPlainTextEdit*>(QLatin1String(c.field)) : nullptr;
+        if (!e || !text) {
+            check(false, what + QStringLiteral(": not on the form"));
+            continue;
+        }
+        takeKeyboard(f);
+        if (QScrollArea* area = paneArea(f))
+            area->ensureWidgetVisible(text);
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        settle(200);
+        const QString before = text->toPlainText();
+        const bool modified = labelModified();
+        check(QApplication::focusWidget() == text, what + QStringLiteral(" has the keyboard"));
+        const QString forward = c.tabs ? QStringLiteral("ctrl+Tab") : QStringLiteral("Tab");
+        const QString back =
+            c.tabs ? QStringLiteral("ctrl+shift+Tab") : QStringLiteral("shift+Tab");
+        if (c.tabs) {
+            xkey(QStringLiteral("Tab"));
+            check(QApplication::focusWidget() == text &&
+                      text->toPlainText() == before + QLatin1Char('\t'),
+                  what + QStringLiteral(": Tab types a tab (the focus is on %1)").arg(focusName()));
+        }
+        const QString typed = text->toPlainText();
+        xkey(forward);
+        check(QApplication::focusWidget() != text,
+              what + QStringLiteral(": %1 goes on (the focus is on %2)").arg(forward, focusName()));
+        check(text->toPlainText() == typed && (c.tabs || labelModified() == modified),
+              what + QStringLiteral(": %1 leaves the text \"%2\" as it was (now \"%3\")")
+                         .arg(forward, typed, text->toPlainText()));
+        xkey(QStringLiteral("shift+Tab"));
+        check(QApplication::focusWidget() == text,
+              what +
+                  QStringLiteral(": Shift+Tab comes back (the focus is on %1)").arg(focusName()));
+        if (c.tabs) {
+            xkey(back);
+            check(QApplication::focusWidget() != text && text->toPlainText() == typed,
+                  what +
+                      QStringLiteral(": %1 goes back (the focus is on %2)").arg(back, focusName()));
+        }
+    }
+    return failures;
+}
+
+// Escape abandons an armed insert tool wherever the focus is in the window; in
+// an open list it only closes the list.
+int escapePaneScenario()
+{
+    if (!haveXdotool())
+        return 0;
+    CMainFrame* f = frame();
+    CDesignView* view = f->GetDesignView();
+    elementOf("CText");
+    const int before = theElementList.GetCount();
+    struct Tool
+    {
+        const char* name;
+        int id;
+        bool dialog;
+    };
+    const Tool tools[] = {{"Symbol", IdInsertSymbol, true}, {"Text", IdInsertText, false}};
+    for (const Tool& tool : tools) {
+        const QString what = QStringLiteral("the %1 tool").arg(QLatin1String(tool.name));
+        takeKeyboard(f);
+        // A text clicked, then its Element Name box, as a user edits a name.
+        if (CElement* text = elementOf("CText")) {
+            const platform::Rect& b = text->Bounds;
+            xclickAt(view->viewport()->mapToGlobal(
+                view->mapping().map(QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2))));
+        }
+        QWidget* form = f->PaneWidget(0, 1);
+        if (auto* name = form ? form->findChild<QLineEdit*>(QStringLiteral("name")) : nullptr)
+            xclickAt(name->mapToGlobal(name->rect().center()));
+        if (tool.dialog)
+            check(insertSymbol(f), what + QStringLiteral(": Select Symbol answered OK"));
+        else
+            f->Action(tool.id)->trigger();
+        settle(300);
+        takeKeyboard(f);
+        // The keyboard in the property pane, wherever the form put it.
+        form = f->PaneWidget(0, 1);
+        QLineEdit* edit = nullptr;
+        for (QLineEdit* e : form ? form->findChildren<QLineEdit*>() : QList<QLineEdit*>())
+            if (e->isVisible() && e->isEnabled()) {
+                edit = e;
+                break;
+            }
+        if (edit)
+            edit->setFocus();
+        settle(100);
+        const int armed = view->ToolMode();
+        check(armed != CDesignView::ModeSelect && form &&
+                  form->isAncestorOf(QApplication::focusWidget()),
+              what +
+                  QStringLiteral(" is armed with the keyboard in the pane (%1)").arg(focusName()));
+        // An open list of the pane takes Escape for itself.
+        QComboBox* combo = nullptr;
+        for (QComboBox* c : form ? form->findChildren<QComboBox*>() : QList<QComboBox*>())
+            if (c->isVisible() && c->isEnabled() && c->count() > 1) {
+                combo = c;
+                break;
+            }
+        if (combo) {
+            combo->setFocus();
+            combo->showPopup();
+            settle(300);
+            xkey(QStringLiteral("Escape"));
+            check(!QApplication::activePopupWidget() && view->ToolMode() == armed,
+                  what + QStringLiteral(": Escape in the open list %1 closes the list only")
+                             .arg(nameOf(combo)));
+        }
+        xkey(QStringLiteral("Escape"));
+        check(view->ToolMode() == CDesignView::ModeSelect,
+              what + QStringLiteral(": Escape with the focus on %1 abandons it (mode %2)")
+                         .arg(focusName())
+                         .arg(view->ToolMode()));
+        // A click on the label then places nothing.
+        const QRect area = view->DrawingArea();
+        xclickAt(view->viewport()->mapToGlobal(
+            QPoint(area.left() + area.width() / 3, area.top() + area.height() * 2 / 3)));
+        check(theElementList.GetCount() == before,
+              what + QStringLiteral(": a click on the label after Escape places nothing (%1 "
+                                    "elements, %2 before)")
+                         .arg(theElementList.GetCount())
+                         .arg(before));
+    }
+    return failures;
+}
+
+// Select Symbol's characters in the face chosen, as a label draws them.
+int symbolFontScenario()
+{
+    CMainFrame* f = frame();
+    activate(f);
+    const QString face = QStringLiteral("BKS Symbol 1");
+    QString family, hash;
+    bool drawn = false;
+    const bool opened =
+        lookAtDialog([f] { f->Action(IdInsertSymbol)->trigger(); },
+                     [&](QWidget* dialog) {
+                         auto* list = dialog->findChild<QComboBox*>(QStringLiteral("characters"));
+                         if (!list || list->count() < 3)
+                             return;
+                         family = list->font().family();
+                         hash = list->itemText(2);
+                         drawn = QFontMetrics(list->font()).inFontUcs4(0x2623);
+                     });
+    check(opened, QStringLiteral("Insert/Symbol opens Select Symbol"));
+    check(family == platform::FontCatalogue::font(face).family(),
+          QStringLiteral("the character list is in %1's face (%2)").arg(face, family));
+    check(hash == QString(QChar(0x2623)) && drawn,
+          QStringLiteral("the list shows code 35 of %1 as the biohazard sign a label draws "
+                         "(shows \"%2\")")
+              .arg(face, hash));
+    // Nothing waits to be placed after Cancel.
+    f->Action(IdSelect)->trigger();
+    return failures;
+}
+
+// The wheel over a pane's list box scrolls the pane and leaves the box alone,
+// unless the box has the keyboard.
+int wheelPaneScenario()
+{
+    if (!haveXdotool())
+        return 0;
+    CMainFrame* f = frame();
+    const char* classes[] = {"CDataMatrix", "CQRCode", "CText"};
+    for (const char* cls : classes) {
+        CElement* e = elementOf(cls);
+        f->ShowPropertyView(e);
+        settle(400);
+        takeKeyboard(f);
+        QScrollArea* area = paneArea(f);
+        QWidget* form = f->PaneWidget(0, 1);
+        if (!area || !form) {
+            check(false, QStringLiteral("%1: no property pane").arg(QLatin1String(cls)));
+            continue;
+        }
+        QScrollBar* bar = area->verticalScrollBar();
+        // The form scrolled to its top: the wheel down has room to turn.
+        bar->setValue(0);
+        settle(200);
+        f->GetDesignView()->setFocus();
+        settle(100);
+        const QRect seen(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        QComboBox* combo = nullptr;
+        for (QComboBox* c : form->findChildren<QComboBox*>()) {
+            const QRect at(c->mapToGlobal(QPoint(0, 0)), c->size());
+            if (c->isVisible() && c->isEnabled() && c->count() > 2 && seen.contains(at) &&
+                !c->isEditable()) {
+                combo = c;
+                break;
+            }
+        }
+        if (!combo) {
+            check(false, QStringLiteral("%1: no list box in sight").arg(QLatin1String(cls)));
+            continue;
+        }
+        const QString what =
+            QStringLiteral("%1: the wheel over %2").arg(QLatin1String(cls), nameOf(combo));
+        const int index = combo->currentIndex();
+        const int value = bar->value();
+        const QPoint centre = combo->mapToGlobal(combo->rect().center());
+        xclickAt(centre, 5);
+        check(combo->currentIndex() == index && !combo->hasFocus(),
+              what + QStringLiteral(" leaves its choice (%1, now %2) and the keyboard where it was")
+                         .arg(index)
+                         .arg(combo->currentIndex()));
+        check(bar->maximum() == 0 || bar->value() > value,
+              what + QStringLiteral(" scrolls the pane (%1, now %2 of %3)")
+                         .arg(value)
+                         .arg(bar->value())
+                         .arg(bar->maximum()));
+        // With the keyboard the box takes the wheel.
+        if (QScrollArea* a = paneArea(f))
+            a->ensureWidgetVisible(combo);
+        settle(200);
+        combo->setFocus();
+        settle(100);
+        const int focused = combo->currentIndex();
+        const int turn = focused + 1 < combo->count() ? 5 : 4;
+        xclickAt(combo->mapToGlobal(combo->rect().center()), turn);
+        check(combo->currentIndex() != focused,
+              what + QStringLiteral(" with the keyboard in the box changes its choice"));
+        combo->setCurrentIndex(focused);
+    }
+    return failures;
+}
+
+// A text placed with a click: its Text field in sight with the keyboard and
+// the sample selected, so that typing replaces it; the whole label in sight.
+int placeTextScenario()
+{
+    if (!haveXdotool())
+        return 0;
+    CMainFrame* f = frame();
+    CDesignView* view = f->GetDesignView();
+    takeKeyboard(f);
+    const int before = theElementList.GetCount();
+    f->Action(IdInsertText)->trigger();
+    settle(200);
+    const QRect area = view->DrawingArea();
+    const QTransform m = view->mapping();
+    const QRect label = m.mapRect(QRect(0, 0, thePaper.GetLabelWidth(), thePaper.GetLabelHeight()));
+    const QPoint at = label.intersected(area).center();
+    xclickAt(view->viewport()->mapToGlobal(at));
+    settle(600);
+    check(theElementList.GetCount() == before + 1, QStringLiteral("a click places the text"));
+    CElement* placed = view->Selection().GetPrimary();
+    QWidget* form = f->PaneWidget(0, 1);
+    auto* text = form ? form->findChild<QPlainTextEdit*>(QStringLiteral("text")) : nullptr;
+    if (!placed || !text) {
+        check(false, QStringLiteral("the placed text's form has a Text field"));
+        return failures;
+    }
+    check(QApplication::focusWidget() == text,
+          QStringLiteral("the Text field has the keyboard (the focus is on %1)").arg(focusName()));
+    check(!text->toPlainText().isEmpty() &&
+              text->textCursor().selectedText() == text->toPlainText(),
+          QStringLiteral("the sample \"%1\" is selected (\"%2\")")
+              .arg(text->toPlainText(), text->textCursor().selectedText()));
+    if (QScrollArea* pane = paneArea(f)) {
+        QWidget* viewport = pane->viewport();
+        const QRect field(text->mapTo(viewport, QPoint(0, 0)), text->size());
+        check(viewport->rect().contains(field),
+              QStringLiteral("the Text field (%1 high at %2) is in sight in the pane (%3 high, "
+                             "scrolled to %4 of %5)")
+                  .arg(field.height())
+                  .arg(field.top())
+                  .arg(viewport->height())
+                  .arg(pane->verticalScrollBar()->value())
+                  .arg(pane->verticalScrollBar()->maximum()));
+    }
+    const QRect shown =
+        view->mapping().mapRect(QRect(0, 0, thePaper.GetLabelWidth(), thePaper.GetLabelHeight()));
+    const QRect window(view->viewport()->mapTo(f, QPoint(0, 0)), view->viewport()->size());
+    check(view->DrawingArea().contains(shown) && f->rect().contains(window),
+          QStringLiteral(
+              "the whole label is in sight (%1 x %2 at %3, %4 in a view of %5 x %6 at %7 %)")
+              .arg(shown.width())
+              .arg(shown.height())
+              .arg(shown.left())
+              .arg(shown.top())
+              .arg(view->DrawingArea().width())
+              .arg(view->DrawingArea().height())
+              .arg(view->Zoom()));
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+             QStringLiteral("Pears")},
+            800);
+    check(placed->GetSampleData() == QLatin1String("Pears"),
+          QStringLiteral("typing replaces the sample (\"%1\")").arg(placed->GetSampleData()));
+    return failures;
+}
+
+// The file dialogs start in the folder of the label named on the command line
+// when no folder is remembered.
+int dialogFolderScenario()
+{
+    CMainFrame* f = frame();
+    activate(f);
+    const QString folder = QFileInfo(theApp.Document()->GetPathName()).absolutePath();
+    const struct
+    {
+        const char* what;
+        int id;
+    } commands[] = {{"File/Open", IdFileOpen}, {"File/Text Export", IdTextExport}};
+    for (const auto& c : commands) {
+        QString start;
+        const bool opened = lookAtDialog([f, id = c.id] { f->Action(id)->trigger(); },
+                                         [&start](QWidget* dialog) {
+                                             if (auto* d = qobject_cast<QFileDialog*>(dialog))
+                                                 start = d->directory().absolutePath();
+                                         });
+        check(opened && start == folder,
+              QStringLiteral("%1 starts in the label's folder %2 (in %3)")
+                  .arg(QLatin1String(c.what), folder, start));
+    }
+    return failures;
+}
+
 int runScenario()
 {
     if (scenario == QLatin1String("symbol"))
@@ -746,6 +1199,14 @@ int runScenario()
         return returnScenario();
     if (scenario == QLatin1String("rows"))
         return rowsScenario();
+    const std::pair<const char*, int (*)()> desk[] = {
+        {"tab-text", tabTextScenario},       {"escape-pane", escapePaneScenario},
+        {"symbol-font", symbolFontScenario}, {"wheel-pane", wheelPaneScenario},
+        {"place-text", placeTextScenario},   {"dialog-folder", dialogFolderScenario},
+    };
+    for (const auto& [name, run] : desk)
+        if (scenario == QLatin1String(name))
+            return run();
     return crawl::Fail(QStringLiteral("no scenario %1").arg(scenario));
 }
 
@@ -764,7 +1225,10 @@ int main(int argc, char** argv)
     if (home.isEmpty() || argc < 2)
         return 2;
     scenario = QString::fromLocal8Bit(argv[1]);
-    const QString label = home + QStringLiteral("/Sample.lab");
+    // A folder of its own, apart from the home folder the dialogs would
+    // otherwise start in.
+    QDir().mkpath(home + QStringLiteral("/labels"));
+    const QString label = home + QStringLiteral("/labels/Sample.lab");
     if (!QFile::copy(QStringLiteral(SAMPLE_LABEL), label))
         return 2;
     QFile::setPermissions(label, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

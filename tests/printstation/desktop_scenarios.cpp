@@ -2,8 +2,10 @@
 // (tests/support/menu_crawl.sh), on a folder of four labels: a click on the
 // second label of the file list with the mouse, then Down, End and Home on
 // the keyboard, all sent by the X server itself (xdotool) as a user's are.
-// After each the list's current label and the preview must follow. Prints one
-// line a check; exits 0 when every one passed.
+// After each the list's current label and the preview must follow. With
+// "start-keys" the same keys come first, with nothing clicked: the label the
+// program opened is where they start. Prints one line a check; exits 0 when
+// every one passed.
 #include "app/frame_factory.h"
 #include "app/plakor.h"
 #include "app/program_main.h"
@@ -60,7 +62,9 @@ QAbstractItemView* fileList(CMainFrame* f)
     return nullptr;
 }
 
-int listKeysScenario()
+// The keys walk the list from its current label: the one clicked first
+// (clickFirst), or the one the program opened, with nothing clicked.
+int listKeysScenario(bool clickFirst)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         std::printf("skipped: xdotool is not installed\n");
@@ -69,6 +73,8 @@ int listKeysScenario()
     CMainFrame* f = frame();
     f->activateWindow();
     settle(500);
+    xdotool(
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(f->winId())});
     QAbstractItemView* list = fileList(f);
     if (!list || !list->model() || list->model()->rowCount(list->rootIndex()) != 4) {
         check(false, QStringLiteral("the list shows the folder's four labels"));
@@ -85,26 +91,33 @@ int listKeysScenario()
         const QString current = list->currentIndex().data().toString();
         check(list->currentIndex().row() == row &&
                   shown().startsWith(nameAt(row).section('.', 0, 0)),
-              QStringLiteral("%1: %2 is current and previewed (current %3, preview %4)")
-                  .arg(what, nameAt(row), current, shown()));
+              QStringLiteral("%1: %2 is current and previewed (current %3, preview %4, the folder "
+                             "%5)")
+                  .arg(what, nameAt(row), current, shown(), f->GetBrowseView()->SelectedFolder()));
     };
-
-    const QRect second = list->visualRect(model->index(1, 0, list->rootIndex()));
-    const QPoint at = list->viewport()->mapToGlobal(second.center());
-    check(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
-          QStringLiteral("xdotool clicked"));
-    expect(QStringLiteral("a click on the second label"), 1);
     const auto nameOf = [](const QWidget* w) {
         return w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') +
                        w->objectName()
                  : QStringLiteral("nothing");
     };
+
+    int start = 0;
+    if (clickFirst) {
+        const QRect second = list->visualRect(model->index(1, 0, list->rootIndex()));
+        const QPoint at = list->viewport()->mapToGlobal(second.center());
+        check(
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                     QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+            QStringLiteral("xdotool clicked"));
+        start = 1;
+    }
+    expect(clickFirst ? QStringLiteral("a click on the second label")
+                      : QStringLiteral("the label opened"),
+           start);
     check(QApplication::focusWidget() == list,
-          QStringLiteral("the list has the keyboard after the click (the focus is on %1, the "
-                         "active window %2)")
+          QStringLiteral("the list has the keyboard (the focus is on %1, the active window %2)")
               .arg(nameOf(QApplication::focusWidget()), nameOf(QApplication::activeWindow())));
-    const std::pair<const char*, int> keys[] = {{"Down", 2}, {"End", 3}, {"Home", 0}};
+    const std::pair<const char*, int> keys[] = {{"Down", start + 1}, {"End", 3}, {"Home", 0}};
     for (const auto& [key, row] : keys) {
         xdotool({QStringLiteral("key"), QLatin1String(key)});
         expect(QLatin1String(key), row);
@@ -112,9 +125,12 @@ int listKeysScenario()
     return failures;
 }
 
+QString scenario;
+
 void startScenario()
 {
-    crawl::StartWhen([] { return frame() && frame()->isVisible(); }, listKeysScenario);
+    crawl::StartWhen([] { return frame() && frame()->isVisible(); },
+                     [] { return listKeysScenario(scenario != QLatin1String("start-keys")); });
 }
 
 } // namespace
@@ -126,6 +142,8 @@ int main(int argc, char** argv)
     const QString home = crawl::PrivateHome();
     if (home.isEmpty() || argc < 1)
         return 2;
+    if (argc > 1)
+        scenario = QString::fromLocal8Bit(argv[1]);
     folder = home + QStringLiteral("/labels");
     QDir().mkpath(folder);
     for (const char* name : {"Apples.lab", "Beans.lab", "Carrots.lab", "Dates.lab"}) {

@@ -1,7 +1,9 @@
 #include "support/command_crawl.h"
 
+#include "platform/window_title.h"
 #include "support/private_home.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -15,6 +17,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +50,16 @@ bool isDialog(const QWidget* w)
     return qobject_cast<const QDialog*>(w) || type == Qt::Dialog || type == Qt::Sheet;
 }
 
+// A shown window that is neither a dialog nor a pop-up, tip or splash screen.
+bool isOtherWindow(const QWidget* w)
+{
+    if (!w->isWindow() || !w->isVisible() || isDialog(w) || w->inherits("CPrintAbortDlg"))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::SplashScreen && type != Qt::ToolTip && type != Qt::Popup &&
+           type != Qt::Desktop;
+}
+
 QString describe(const QWidget* w)
 {
     QString title = w->windowTitle();
@@ -77,10 +90,13 @@ Outcome Run(const QString& name, const std::function<void()>& activate, Answer a
 {
     Outcome outcome;
     outcome.name = name;
-    QSet<const QWidget*> before;
-    for (const QWidget* w : QApplication::topLevelWidgets())
+    QSet<const QWidget*> before, windowsBefore;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
         if (isDialog(w) && w->isVisible())
             before.insert(w);
+        if (isOtherWindow(w))
+            windowsBefore.insert(w);
+    }
 
     struct Seen
     {
@@ -112,9 +128,11 @@ Outcome Run(const QString& name, const std::function<void()>& activate, Answer a
                 it->shown = true;
                 it->ticks = 0;
                 outcome.dialogs << describe(w);
-                outcome.problems << CaptionProblems(w);
             }
             const int tick = it->ticks++;
+            // Looked at once the window manager has placed and sized it.
+            if (tick == kTicksBetweenKeys / 2)
+                outcome.problems << CaptionProblems(w);
             if (tick >= kTicksBeforeClosing) {
                 outcome.problems << QStringLiteral("\"%1\" did not close").arg(describe(w));
                 if (auto* dialog = qobject_cast<QDialog*>(w))
@@ -162,6 +180,10 @@ Outcome Run(const QString& name, const std::function<void()>& activate, Answer a
     while (!answered && !wait.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     outcome.answering = answered;
+    // No second main window (another start of the program, a window left open).
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (isOtherWindow(w) && !windowsBefore.contains(w))
+            outcome.problems << QStringLiteral("a second window \"%1\" is open").arg(describe(w));
     return outcome;
 }
 
@@ -333,6 +355,33 @@ QStringList DuplicateMnemonics(const QMenuBar* bar)
     return clashes;
 }
 
+QStringList DuplicateMnemonics(const QWidget* window)
+{
+    QMap<QChar, QStringList> byKey;
+    const auto add = [&byKey](const QString& text) {
+        const QChar c = mnemonicOf(text);
+        if (!c.isNull())
+            byKey[c] << Plain(text);
+    };
+    for (const QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible())
+            add(b->text());
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisible() && label->buddy())
+            add(label->text());
+    for (const QTabBar* tabs : window->findChildren<QTabBar*>())
+        if (tabs->isVisible())
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i));
+    QStringList clashes;
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        if (it.value().size() > 1)
+            clashes << QStringLiteral("\"%1\": %2 for %3")
+                           .arg(describe(window), it.key().toUpper(),
+                                it.value().join(QStringLiteral(", ")));
+    return clashes;
+}
+
 QStringList CaptionProblems(const QWidget* root)
 {
     QStringList problems;
@@ -343,7 +392,25 @@ QStringList CaptionProblems(const QWidget* root)
         if (!mnemonicOf(text).isNull() && !label->buddy())
             problems << QStringLiteral("caption \"%1\" of \"%2\" shows its '&'")
                             .arg(text, describe(root));
+        // A caption shown on one line must fit its label.
+        if (!label->isVisible() || label->wordWrap() || !label->pixmap().isNull() || text.isEmpty())
+            continue;
+        int wide = 0;
+        for (const QString& line : Plain(text).split(QLatin1Char('\n')))
+            wide = std::max(wide, label->fontMetrics().horizontalAdvance(line));
+        const int room = label->contentsRect().width() - 2 * label->margin() - label->indent();
+        if (wide > room)
+            problems << QStringLiteral("caption \"%1\" of \"%2\" is cut (%3 pixels in %4)")
+                            .arg(Plain(text), describe(root))
+                            .arg(wide)
+                            .arg(room);
     }
+    if (root->isWindow() && !root->windowTitle().isEmpty() &&
+        platform::TitleWidth(root, root->windowTitle()) > root->width())
+        problems << QStringLiteral("the title \"%1\" is cut (%2 pixels wanted, %3 wide)")
+                        .arg(root->windowTitle())
+                        .arg(platform::TitleWidth(root, root->windowTitle()))
+                        .arg(root->width());
     return problems;
 }
 

@@ -81,8 +81,12 @@ QList<QAction*> MenuCommands(const QMenuBar* bar);
 // share a mnemonic, one line a clash: "Edit: U for Undo, Duplicate".
 QStringList DuplicateMnemonics(const QMenu* menu);
 QStringList DuplicateMnemonics(const QMenuBar* bar);
-// Captions of a window that show a literal '&': a label with a mnemonic
-// but no buddy.
+// Controls of a window that share a mnemonic, among those shown: buttons,
+// labels with a buddy and tabs; one line a clash.
+QStringList DuplicateMnemonics(const QWidget* window);
+// Captions of a window that show a literal '&' (a label with a mnemonic but
+// no buddy), shown labels whose text is wider than the label, and a title
+// wider than the window manager can show across the window.
 QStringList CaptionProblems(const QWidget* root);
 // A menu text without its mnemonic marker: "Save &As..." is "Save As...".
 QString Plain(const QString& text);

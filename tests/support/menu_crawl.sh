@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a menu crawl executable (or a scenario program) under an X server of its own,
-# on a screen of TAVELLE_CRAWL_SCREEN (1280x900x24 unless set):
+# on a screen of TAVELLE_CRAWL_SCREEN (1280x900x24 unless set), under the window manager
+# TAVELLE_CRAWL_WM when set:
 #   menu_crawl.sh CRAWL-PROGRAM [ARGS...]
 # Skips (exit 0 with a note) where the X server or its tools are missing.
 set -u
@@ -19,4 +20,8 @@ shift
 cd "$folder" || exit 1
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
-"$here/under_x.sh" "$folder/Xauthority" "${TAVELLE_CRAWL_SCREEN:-1280x900x24}" "$program" "$@"
+# With TAVELLE_CRAWL_WM (a window manager, openbox) the program runs under it.
+wm=()
+[ -n "${TAVELLE_CRAWL_WM:-}" ] && wm=("$here/with_wm.sh" "$TAVELLE_CRAWL_WM")
+"$here/under_x.sh" "$folder/Xauthority" "${TAVELLE_CRAWL_SCREEN:-1280x900x24}" "${wm[@]}" \
+  "$program" "$@"

@@ -8,6 +8,7 @@
 #include "model/font_controls.h"
 #include "model/model_classes.h"
 #include "model/unit_edit.h"
+#include "platform/font_catalogue.h"
 #include "support/message_capture.h"
 #include "text/symbol.h"
 #include "text/symbol_select.h"
@@ -27,12 +28,16 @@
 
 namespace {
 
-// The list holds "!" to "|" in code order.
-void expectCharacters(const QComboBox* list)
+// The list holds the codes "!" to "|" in code order, each as the face draws
+// it, in the face's font.
+void expectCharacters(const QComboBox* list, const QString& face)
 {
     ASSERT_EQ(list->count(), 92);
+    EXPECT_EQ(list->font().family(), platform::FontCatalogue::font(face).family());
     for (int i = 0; i < list->count(); ++i)
-        ASSERT_EQ(list->itemText(i), QString(QChar(i + 33))) << i;
+        ASSERT_EQ(list->itemText(i),
+                  platform::FontCatalogue::drawnText(face, QString(QChar(i + 33))))
+            << i;
 }
 
 } // namespace
@@ -44,7 +49,9 @@ TEST(SymbolSelect, OffersTheCharactersOfTheChosenFace)
     EXPECT_EQ(dialog.Font.lfFaceName, QStringLiteral("BKS Symbol 1"));
     EXPECT_EQ(dialog.FaceList()->GetItemText(dialog.FaceList()->GetSelectedItem()),
               QStringLiteral("BKS Symbol 1"));
-    expectCharacters(dialog.CharacterList());
+    expectCharacters(dialog.CharacterList(), QStringLiteral("BKS Symbol 1"));
+    // Code 35 ("#") is the biohazard sign a label draws for it.
+    EXPECT_EQ(dialog.CharacterList()->itemText(2), QString(QChar(0x2623)));
     EXPECT_EQ(dialog.CharacterList()->currentIndex(), 0);
     EXPECT_EQ(dialog.AsciiText()->text(), QStringLiteral("!"));
     EXPECT_EQ(dialog.DecimalText()->text(), QStringLiteral("33"));
@@ -57,8 +64,7 @@ TEST(SymbolSelect, OffersTheCharactersOfTheChosenFace)
     const int other = dialog.FaceList()->SelectItemByText(QStringLiteral("BKS bullets"));
     ASSERT_GE(other, 0);
     EXPECT_EQ(dialog.Font.lfFaceName, QStringLiteral("BKS bullets"));
-    expectCharacters(dialog.CharacterList());
-    EXPECT_EQ(dialog.CharacterList()->font().family(), QStringLiteral("BKS bullets"));
+    expectCharacters(dialog.CharacterList(), QStringLiteral("BKS bullets"));
     EXPECT_EQ(dialog.CharacterList()->currentIndex(), 0);
     EXPECT_EQ(dialog.DecimalText()->text(), QStringLiteral("33"));
 
@@ -125,7 +131,7 @@ TEST_F(SymbolView, ShowsTheDataCharacterOrNothingOutsideTheList)
         SCOPED_TRACE(c.data.toStdString());
         symbol->Data = c.data;
         auto v = view();
-        expectCharacters(v->CharacterList());
+        expectCharacters(v->CharacterList(), symbol->Run.GetFont()->GetLogFont().lfFaceName);
         EXPECT_EQ(v->CharacterList()->currentIndex(), c.index);
         EXPECT_EQ(v->AsciiText()->text(), c.ascii);
         EXPECT_EQ(v->DecimalText()->text(), c.decimal);

@@ -1,0 +1,41 @@
+#include "platform/window_title.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QString>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+// The icon and three buttons of a title bar, and its margins, in lines of text.
+constexpr int kTitleBarLines = 7;
+} // namespace
+
+int TitleWidth(const QWidget* window, const QString& title)
+{
+    QFont font = window->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + kTitleBarLines * metrics.height();
+}
+
+void FitTitle(QWidget* dialog)
+{
+    const int width = TitleWidth(dialog, dialog->windowTitle());
+    // A message box sizes itself to its contents when shown: a row as wide as
+    // the title widens it.
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+        if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
+        return;
+    }
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), width));
+}
+
+} // namespace platform
