@@ -5,18 +5,15 @@
 #include "platform/messages.h"
 #include "printing/page_labels.h"
 #include "printing/print_dialog.h"
+#include "printing/print_document.h"
 #include "printing/print_queue.h"
 #include "printing/print_view.h"
 #include "printing/printer.h"
 #include "printing/sign_wnd.h"
 
-#include <QFileInfo>
-#include <QObject>
-
 namespace {
 
-constexpr int kNoResource = 63001;   // "Unable to allocate resource"
-constexpr int kQueueUnsaved = 63167; // the label must be saved before it goes into the queue
+constexpr int kNoResource = 63001; // "Unable to allocate resource"
 
 } // namespace
 
@@ -33,19 +30,16 @@ bool PrintWithDialog(QWidget* parent, const CSignData* document, std::function<b
     if (!SkipWarningAllowsPrint(parent, dialog.SkipQuantity))
         return false;
 
-    PrintDocument job;
-    job.LabelPath = document ? document->GetPathName() : QString();
-    job.Title = document && !document->Title.isEmpty() ? document->Title
-                : !job.LabelPath.isEmpty()             ? QFileInfo(job.LabelPath).fileName()
-                                                       : QObject::tr("Untitled");
+    const PrintDocument job = document
+                                  ? LabelPrintDocument(document->Title, document->GetPathName())
+                                  : LabelPrintDocument({}, {});
     switch (dialog.Destination) {
     case DestinationToQueue:
         if (!queue)
             return false;
         if (!queue->AddRecord(dialog.CopyQuantity)) {
             // A label changed since the dialog: it must be saved first.
-            if (queue->LastError() == CPrintQueue::Error::UnsavedLabel)
-                platform::ShowMessage(kQueueUnsaved, platform::MB_OK | platform::MB_ICONWARNING);
+            ShowQueueRefusal(*queue);
             return false;
         }
         return queue->EndJob();

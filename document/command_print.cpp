@@ -14,6 +14,7 @@
 #include "platform/termination.h"
 #include "printing/paper.h"
 #include "printing/print_dialogs.h"
+#include "printing/print_document.h"
 #include "printing/printer.h"
 #include "variables/inc_number.h"
 #include "variables/variable.h"
@@ -478,9 +479,7 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
         !missing.isEmpty())
         return fail(file, missing);
 
-    PrintDocument job;
-    job.Title = document.Title.isEmpty() ? info.fileName() : document.Title;
-    job.LabelPath = document.GetPathName();
+    const PrintDocument job = LabelPrintDocument(document.Title, document.GetPathName());
     HeadlessPrintRun run;
     if (!run.PrintAll(job, &why))
         return fail(file, why.isEmpty() ? QCoreApplication::translate("HeadlessRun",

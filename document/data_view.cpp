@@ -10,13 +10,13 @@
 #include "printing/page_labels.h"
 #include "printing/print_ctrl.h"
 #include "printing/print_dialog.h"
+#include "printing/print_document.h"
 #include "printing/print_queue.h"
 #include "printing/print_view.h"
 #include "printing/printer.h"
 #include "printing/sign_wnd.h"
 #include "variables/variable.h"
 
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QMetaObject>
 
@@ -24,8 +24,6 @@
 #include <optional>
 
 namespace {
-
-constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
 
 // Until the record navigator is built: an empty panel in the navigator's
 // place, so the layout and the print run see a label with a link as they will.
@@ -59,7 +57,7 @@ private:
 class InertSession final : public DataEntrySession
 {
 public:
-    bool PrintDataSets(int, int, int, const QString&, int) override { return false; }
+    bool PrintDataSets(int, int, PrintDestination, const QString&, int) override { return false; }
     void LockExit(bool) override {}
     void RestartSession() override {}
     void RequestExit() override {}
@@ -87,9 +85,8 @@ namespace {
 void endQueueJob()
 {
     CPrintQueue* queue = thePrinter.PrintQueue();
-    if (queue && queue->JobOpen() && !queue->EndJob() &&
-        queue->LastError() == CPrintQueue::Error::UnsavedLabel)
-        platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+    if (queue && queue->JobOpen() && !queue->EndJob())
+        ShowQueueRefusal(*queue);
 }
 
 } // namespace
@@ -232,12 +229,8 @@ void CDataView::RecalcLayout()
 
 PrintDocument CDataView::printDocument() const
 {
-    PrintDocument job;
-    job.LabelPath = m_document ? m_document->GetPathName() : QString();
-    job.Title = m_document && !m_document->Title.isEmpty() ? m_document->Title
-                : !job.LabelPath.isEmpty()                 ? QFileInfo(job.LabelPath).fileName()
-                                                           : tr("Untitled");
-    return job;
+    return m_document ? LabelPrintDocument(m_document->Title, m_document->GetPathName())
+                      : LabelPrintDocument({}, {});
 }
 
 namespace {
@@ -273,8 +266,8 @@ private:
 
 } // namespace
 
-bool CDataView::PrintDataSets(int count, int copies, int destination, const QString& outputFile,
-                              int skip)
+bool CDataView::PrintDataSets(int count, int copies, PrintDestination destination,
+                              const QString& outputFile, int skip)
 {
     PrintRunRequest request;
     request.Job = printDocument();

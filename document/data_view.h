@@ -85,8 +85,8 @@ public:
     bool EndPrintRun() override;
 
     // --- DataEntrySession (the print panel) ---
-    bool PrintDataSets(int count, int copies, int destination, const QString& outputFile,
-                       int skip) override;
+    bool PrintDataSets(int count, int copies, PrintDestination destination,
+                       const QString& outputFile, int skip) override;
     void LockExit(bool release) override;
     void RestartSession() override;
     void RequestExit() override;

@@ -18,13 +18,6 @@
 #include <limits>
 #include <optional>
 
-namespace {
-
-constexpr int kToQueue = 2;             // the destination lists' print queue
-constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
-
-} // namespace
-
 void DeliverRecord(const PrintRunContext& context, CDatabaseLink& link, const DeliveredValue& shown)
 {
     const bool store = link.LinkType == LINK_DATA_STORE;
@@ -127,7 +120,7 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
     context.variables.BeginBatch(count);
     // The data sets and their copies are one request: one job on a printer that is not to end
     // it with every page.
-    const bool toPrinter = request.Destination != kToQueue;
+    const bool toPrinter = request.Destination != DestinationToQueue;
     if (toPrinter)
         context.printer.BeginRequest(int(std::min<qint64>(qint64(count) * std::max(1, copies),
                                                           std::numeric_limits<int>::max())));
@@ -147,8 +140,8 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
         if (!toPrinter) {
             CPrintQueue* queue = context.printer.PrintQueue();
             ok = queue && queue->AddRecord(copies);
-            if (!ok && queue && queue->LastError() == CPrintQueue::Error::UnsavedLabel)
-                platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+            if (!ok && queue)
+                ShowQueueRefusal(*queue);
             output = ok;
         } else {
             // A job whose driver makes the copies carries one count for all its pages: a data

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "printing/print_destination.h"
 #include "printing/printer.h"
 
 #include <QString>
@@ -61,7 +62,7 @@ struct PrintRunRequest
     int Copies = 1;   // of each data set
     // Field 0 of the record gives the copies (the link's first field is the copy quantity).
     bool CopiesFromRecord = false;
-    int Destination = 0; // 0 printer, 1 file, 2 print queue
+    PrintDestination Destination = DestinationToPrinter;
     QString OutputFile;
     int Skip = 0; // labels of the part-used sheet the run starts on
 };

@@ -75,16 +75,16 @@ public:
 
     bool cancel();
 
-private:
-    void setError(PrintErrorCode code, const QString& message) { m_error = {code, message}; }
-
-    static QString cannotStart(const QString& reason = lastCupsError());
-
     // The scheduler holds jobs back for its limits, not for the job. CUPS answers its own job
     // limits (MaxJobs, MaxJobsPerPrinter, MaxJobsPerUser) with client-error-not-possible and
     // "Too many active jobs." (or "Too many jobs ..."); other schedulers with the codes made
     // for it.
     static bool atJobLimit(ipp_status_t status, const QString& reason);
+
+private:
+    void setError(PrintErrorCode code, const QString& message) { m_error = {code, message}; }
+
+    static QString cannotStart(const QString& reason = lastCupsError());
 
     // Whether the queue still takes jobs: false, with why, when it rejects them or is gone.
     bool queueAccepting(QString* why);

@@ -16,6 +16,8 @@ namespace platform {
 
 namespace {
 
+BeforeRegularFileOpen theBeforeOpenHook = nullptr;
+
 int refuse(QString* error, const QString& text)
 {
     if (error)
@@ -50,6 +52,8 @@ int OpenRegularFile(const QString& path, QString* error)
         return refuse(
             error,
             QCoreApplication::translate("platform::RegularFile", "%1 is not a file.").arg(shown));
+    if (theBeforeOpenHook)
+        theBeforeOpenHook(name.constData());
     int fd;
     do
         fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -73,6 +77,11 @@ int OpenRegularFile(const QString& path, QString* error)
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
+}
+
+void SetBeforeRegularFileOpenForTests(BeforeRegularFileOpen hook)
+{
+    theBeforeOpenHook = hook;
 }
 
 bool OpenRegularFile(QFile* file, const QString& path, QString* error)

@@ -24,4 +24,9 @@ bool OpenRegularFile(QFile* file, const QString& path, QString* error);
 bool ReadRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QString* error,
                      bool* tooLarge = nullptr);
 
+// For tests only: called with the file's name after its check with stat and before its open,
+// where a test puts something else in the file's place. The programs never set it.
+using BeforeRegularFileOpen = void (*)(const char* name);
+void SetBeforeRegularFileOpenForTests(BeforeRegularFileOpen hook);
+
 } // namespace platform

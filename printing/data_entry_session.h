@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/print_destination.h"
+
 #include <QString>
 
 // What the print panel asks of the data-entry pane that hosts it: printing
@@ -10,12 +12,12 @@ class DataEntrySession
 public:
     virtual ~DataEntrySession() = default;
 
-    // Prints count data sets of copies each to destination (0 printer, 1 file
-    // with outputFile, 2 print queue); skip goes with the first data set only.
+    // Prints count data sets of copies each to destination (a file: outputFile);
+    // skip goes with the first data set only.
     // Each data set is validated first; a failure ends the run. True when all
     // were printed.
-    virtual bool PrintDataSets(int count, int copies, int destination, const QString& outputFile,
-                               int skip) = 0;
+    virtual bool PrintDataSets(int count, int copies, PrintDestination destination,
+                               const QString& outputFile, int skip) = 0;
     // release false takes the exit lock, true gives it back.
     virtual void LockExit(bool release) = 0;
     // Data entry starts afresh: open printer and queue jobs end.

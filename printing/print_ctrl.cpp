@@ -25,10 +25,9 @@
 
 namespace {
 
-constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
-constexpr int kReturnToDesign = 63224;  // "Return to Label Design"
-constexpr int kFinishSheets = 63225;    // "Finish Printing Sheets"
-constexpr int kFinishLabels = 63226;    // "Finish Printing Labels"
+constexpr int kReturnToDesign = 63224; // "Return to Label Design"
+constexpr int kFinishSheets = 63225;   // "Finish Printing Sheets"
+constexpr int kFinishLabels = 63226;   // "Finish Printing Labels"
 
 QString text(int id)
 {
@@ -280,7 +279,7 @@ void CPrintCtrl::OnDestinationChanged(int index)
         // The queue names the saved file: a label never saved or with
         // unsaved changes cannot go in.
         if (!m_session.LabelSavedForQueue()) {
-            platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+            ShowSaveBeforeQueue();
             toPrinter();
             break;
         }
@@ -344,7 +343,7 @@ bool CPrintCtrl::OnPrint()
         }
     }
     // 4-5.
-    const int destination = m_destination->currentIndex();
+    const auto destination = PrintDestination(m_destination->currentIndex());
     const QString output = destination == DestinationToFile ? m_outputFile : QString();
     m_session.LockExit(false);
     const bool printed = m_session.PrintDataSets(batch, copies, destination, output, skip);

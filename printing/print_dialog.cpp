@@ -3,6 +3,7 @@
 #include "model/form_parts.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "printing/print_queue.h"
 #include "printing/spin_edit.h"
 
 #include <QCheckBox>
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
 
 ModalRunner& modalRunner()
 {
@@ -99,7 +98,7 @@ void CMyPrintDialog::OnDestinationChanged(int index)
 {
     if (index == DestinationToQueue) {
         if (!m_context.LabelSaved || !m_context.LabelSaved()) {
-            platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+            ShowSaveBeforeQueue();
             m_destination->setCurrentIndex(DestinationToPrinter);
             return;
         }
@@ -129,7 +128,7 @@ bool CMyPrintDialog::TryAccept()
         m_skip->setFocus();
         return false;
     }
-    Destination = m_destination->currentIndex();
+    Destination = PrintDestination(m_destination->currentIndex());
     CopyQuantity = copies;
     SkipQuantity = skip;
     QDialog::accept();

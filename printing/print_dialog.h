@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/print_destination.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -7,14 +9,6 @@
 class CSpinEdit;
 class QCheckBox;
 class QComboBox;
-
-// Where the labels of a print go (the destination lists' indexes).
-enum PrintDestination
-{
-    DestinationToPrinter = 0,
-    DestinationToFile = 1,
-    DestinationToQueue = 2,
-};
 
 // Runs a modal dialog and returns its result (QDialog::Accepted or
 // Rejected). The programs run it with exec(); tests install a runner that
@@ -48,7 +42,7 @@ public:
     CMyPrintDialog(const PrintChoiceContext& context, QWidget* parent = nullptr);
 
     // Filled by an accepted dialog.
-    int Destination = DestinationToPrinter;
+    PrintDestination Destination = DestinationToPrinter;
     int CopyQuantity = 1;
     int SkipQuantity = 0;
 

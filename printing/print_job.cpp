@@ -222,7 +222,7 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     m_failure.clear();
     if (m_log)
         m_log->BeginJob(UserName(), document.Title, copies,
-                        m_printToFile ? DestinationFile : DestinationPrinter, m_deviceName);
+                        m_printToFile ? DestinationToFile : DestinationToPrinter, m_deviceName);
     return true;
 }
 

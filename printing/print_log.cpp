@@ -202,8 +202,8 @@ QDateTime CPrintLog::now() const
     return t;
 }
 
-void CPrintLog::BeginJob(const QString& user, const QString& title, int copies, int destination,
-                         const QString& deviceName)
+void CPrintLog::BeginJob(const QString& user, const QString& title, int copies,
+                         PrintDestination destination, const QString& deviceName)
 {
     if (m_mode == LogOff)
         return;
@@ -213,10 +213,10 @@ void CPrintLog::BeginJob(const QString& user, const QString& title, int copies, 
     m_copies = copies;
     m_quantity = 0;
     switch (destination) {
-    case DestinationFile:
+    case DestinationToFile:
         m_printer = QStringLiteral("File");
         break;
-    case DestinationQueue:
+    case DestinationToQueue:
         m_printer = QStringLiteral("Queue");
         break;
     default:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/print_destination.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -8,14 +10,6 @@
 namespace platform {
 class AdminStore;
 }
-
-// Where a print job goes.
-enum PrintDestination : int
-{
-    DestinationPrinter = 0,
-    DestinationFile = 1,
-    DestinationQueue = 2,
-};
 
 // The audit trail of finished print jobs: one row per job in the table
 // PrintLog of an SQLite database shared with the administration program.
@@ -67,9 +61,9 @@ public:
     QString CheckBeforeJob();
 
     // Remembers a job when logging is on. deviceName is used for
-    // DestinationPrinter; the other destinations log "File" and "Queue".
-    void BeginJob(const QString& user, const QString& title, int copies, int destination,
-                  const QString& deviceName = {});
+    // DestinationToPrinter; the other destinations log "File" and "Queue".
+    void BeginJob(const QString& user, const QString& title, int copies,
+                  PrintDestination destination, const QString& deviceName = {});
 
     // Print calls are counted in the job they print into. The printer object
     // brackets each print call with BeginPrintCall and CountPrint (success)

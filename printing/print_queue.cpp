@@ -19,6 +19,7 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
 
 bool hasLineBreak(const QString& text)
 {
@@ -148,7 +149,7 @@ bool CPrintQueue::AddRecord(int copies)
         m_jobOpen = true;
         m_total = 0;
         if (m_log)
-            m_log->BeginJob(m_host.UserName(), m_host.Title(), copies, DestinationQueue);
+            m_log->BeginJob(m_host.UserName(), m_host.Title(), copies, DestinationToQueue);
     }
     QString record = QString::number(copies);
     const QList<PrintQueueField> fields = m_host.VariableFields();
@@ -309,4 +310,17 @@ void CPrintQueue::reportFileError(const QString& path, const QString& cause)
         QCoreApplication::translate("CPrintQueue", "An error occurred while writing %1.\n%2")
             .arg(QDir::toNativeSeparators(path), cause),
         platform::MB_OK | platform::MB_ICONERROR);
+}
+
+void ShowSaveBeforeQueue()
+{
+    platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+bool ShowQueueRefusal(const CPrintQueue& queue)
+{
+    if (queue.LastError() != CPrintQueue::Error::UnsavedLabel)
+        return false;
+    ShowSaveBeforeQueue();
+    return true;
 }

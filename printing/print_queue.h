@@ -72,7 +72,7 @@ public:
         None,
         NoLocation,   // no queue folder set: nothing to report
         UnsavedLabel, // the label has unsaved changes or no file: the caller
-                      // asks the user to save first (message 63167)
+                      // asks the user to save first (ShowQueueRefusal)
         BadLabelPath, // the label's path holds a line break or a character
                       // outside the code page: reported to the user already
         NoComputerName,
@@ -139,3 +139,11 @@ private:
     QString m_computerName;
     Error m_lastError = Error::None;
 };
+
+// A print queue takes only a label saved and unchanged since (the queue program prints the
+// saved file): tells the user to save the label first.
+void ShowSaveBeforeQueue();
+
+// After the queue's AddRecord or EndJob failed: tells the user to save the label first when
+// that is why. True then.
+bool ShowQueueRefusal(const CPrintQueue& queue);

@@ -11,6 +11,7 @@
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/data_node.h"
+#include "model/database_service.h"
 #include "model/element_hooks.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -165,17 +166,21 @@ protected:
 
     QString path(const QString& name) const { return folder + QLatin1Char('/') + name; }
 
-    // data/articles.csv holding csv (UTF-8, a header of Name and Code), a SCHEMA.INI that
-    // declares both columns text, and the link connected to it.
-    void linkArticlesFile(const QByteArray& csv)
+    // data/articles.csv holding csv (UTF-8, a header of Name and Code unless columns names
+    // others), a SCHEMA.INI that declares the columns text, and the link connected to it.
+    void linkArticlesFile(const QByteArray& csv, const QByteArray& columns = "Name,Code")
     {
+        QByteArray declared;
+        for (const QByteArray& column : columns.split(','))
+            declared += "Col" + QByteArray::number(declared.count('\n') + 1) + "=\"" + column +
+                        "\" Text\r\n";
         const QString data = path(QStringLiteral("data"));
         QDir().mkpath(data);
         testing_support::writeFile(data + QStringLiteral("/articles.csv"), csv);
         testing_support::writeFile(data + QStringLiteral("/SCHEMA.INI"),
                                    "[articles.csv]\r\nColNameHeader=True\r\nFormat=CSVDelimited\r\n"
-                                   "CharacterSet=65001\r\nCol1=\"Name\" Text\r\n"
-                                   "Col2=\"Code\" Text\r\n");
+                                   "CharacterSet=65001\r\n" +
+                                       declared);
         CDatabaseLink& link = theDatabaseLink;
         ASSERT_TRUE(link.SetFileType(DBFILE_TEXT));
         link.Path = data + QStringLiteral("/articles.csv");
@@ -190,4 +195,33 @@ protected:
     CSignData doc;
     ProgressLog progress;
     QString folder;
+};
+
+// The link closed and the database services a suite installed taken back.
+inline void releaseDataLink()
+{
+    theDatabaseLink.Close();
+    theDatabaseLink.LinkType = LINK_NONE;
+    services::setDatabase(nullptr);
+    database_services::setLink(nullptr);
+}
+
+// The document with its link connected to data/articles.csv: a header of Name and Code, two
+// records.
+class LinkedDocumentTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        InstallDatabaseServices();
+        theDatabaseLink.JetPresent = true;
+        linkArticlesFile("Name,Code\r\nTea,1\r\nCoffee,2\r\n");
+    }
+    void TearDown() override
+    {
+        doc.OnNewDocument();
+        releaseDataLink();
+        DocumentTest::TearDown();
+    }
 };

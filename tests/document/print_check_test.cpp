@@ -90,26 +90,9 @@ const Case kCases[] = {
      SourceCombination},
 };
 
-class PrintCheckTest : public DocumentTest
+class PrintCheckTest : public LinkedDocumentTest
 {
 protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        InstallDatabaseServices();
-        theDatabaseLink.JetPresent = true;
-        linkArticlesFile("Name,Code\r\nTea,1\r\nCoffee,2\r\n");
-    }
-    void TearDown() override
-    {
-        doc.OnNewDocument();
-        theDatabaseLink.Close();
-        theDatabaseLink.LinkType = LINK_NONE;
-        services::setDatabase(nullptr);
-        database_services::setLink(nullptr);
-        DocumentTest::TearDown();
-    }
-
     // An element named name reading source from what.
     void addReader(const QString& name, int source, const QString& what)
     {

@@ -56,10 +56,7 @@ protected:
     {
         if (cups && cups->running()) {
             doc.OnNewDocument();
-            theDatabaseLink.Close();
-            theDatabaseLink.LinkType = LINK_NONE;
-            services::setDatabase(nullptr);
-            database_services::setLink(nullptr);
+            releaseDataLink();
             DocumentTest::TearDown();
         }
         cups.reset();

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +64,67 @@ TEST(RegularFile, ReadsStopAtTheLimitAndLinksAreFollowed)
     QFile opened;
     ASSERT_TRUE(platform::OpenRegularFile(&opened, link, nullptr));
     EXPECT_EQ(opened.readAll(), QByteArray("0123456789"));
+}
+
+// What a race row puts in the checked file's place between its stat and its open.
+std::function<void(const char* name)> theSwap;
+
+// The file is checked, then swapped before it is opened: the check after the open finds what
+// was put there and refuses it, without waiting on a pipe.
+TEST(RegularFile, AFileSwappedBetweenTheCheckAndTheOpenIsRefused)
+{
+    QTemporaryDir dir;
+    const QString other = dir.filePath("other.csv");
+    const auto write = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("a,b\n") == 4;
+    };
+    ASSERT_TRUE(write(other));
+    const QByteArray otherName = QFile::encodeName(other);
+    const struct
+    {
+        const char* what;
+        std::function<void(const char* name)> swap;
+    } rows[] = {
+        {"a named pipe",
+         [](const char* name) {
+             ASSERT_EQ(::unlink(name), 0);
+             ASSERT_EQ(::mkfifo(name, 0600), 0);
+         }},
+        {"another file",
+         [&](const char* name) { ASSERT_EQ(std::rename(otherName.constData(), name), 0); }},
+        {"a folder",
+         [](const char* name) {
+             ASSERT_EQ(::unlink(name), 0);
+             ASSERT_EQ(::mkdir(name, 0700), 0);
+         }},
+    };
+    platform::SetBeforeRegularFileOpenForTests([](const char* name) { theSwap(name); });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString path = dir.filePath(QStringLiteral("data-%1.csv").arg(row.what));
+        ASSERT_TRUE(write(path));
+        int swaps = 0;
+        theSwap = [&](const char* name) {
+            ++swaps;
+            row.swap(name);
+        };
+        QString error;
+        const int fd = platform::OpenRegularFile(path, &error);
+        if (fd >= 0)
+            ::close(fd);
+        EXPECT_EQ(swaps, 1);
+        EXPECT_EQ(fd, -1);
+        EXPECT_EQ(error, QStringLiteral("%1 is not a file.").arg(QDir::toNativeSeparators(path)));
+    }
+    // Nothing put in its place: the file checked is the file opened.
+    theSwap = [](const char*) {};
+    const QString kept = dir.filePath("kept.csv");
+    ASSERT_TRUE(write(kept));
+    QFile opened;
+    EXPECT_TRUE(platform::OpenRegularFile(&opened, kept, nullptr));
+    platform::SetBeforeRegularFileOpenForTests(nullptr);
+    theSwap = nullptr;
 }
 
 } // namespace

@@ -130,7 +130,7 @@ TEST_F(PrintLog, ModeOffNeverCreatesTheDatabase)
     MessageCapture messages;
     CPrintLog log;
     log.ReadSettings();
-    log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Shelf"), 1, DestinationPrinter,
+    log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Shelf"), 1, DestinationToPrinter,
                  QStringLiteral("Zebra"));
     log.CountPrint();
     log.EndJob(false);
@@ -148,22 +148,22 @@ TEST_F(PrintLog, FirstJobCreatesTheTableAndAppendsItsRow)
         log.ReadSettings();
         log.SetClock([] { return kNow.addMSecs(750); });
         // A designer print of 30 copies: one print call.
-        log.BeginJob(QString(), QStringLiteral("Shelf"), 30, DestinationPrinter,
+        log.BeginJob(QString(), QStringLiteral("Shelf"), 30, DestinationToPrinter,
                      QStringLiteral("Zebra GX430t"));
         log.BeginPrintCall();
         log.CountPrint();
         log.EndJob(false);
         // Names go in as values, never as SQL.
         log.BeginJob(QStringLiteral("O'Brien"), QStringLiteral("x'); DROP TABLE PrintLog;--"), 2,
-                     DestinationFile);
+                     DestinationToFile);
         log.CountPrint();
         log.EndJob(false);
-        log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Queue job"), 2, DestinationQueue);
+        log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Queue job"), 2, DestinationToQueue);
         log.CountPrint();
         log.CountPrint();
         log.EndJob(false);
         // A failed job leaves no row.
-        log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Failed"), 1, DestinationFile);
+        log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Failed"), 1, DestinationToFile);
         log.CountPrint();
         log.EndJob(true);
     }
@@ -196,16 +196,16 @@ TEST_F(PrintLog, QuantityCountsEachCallInTheJobsItPrintedInto)
         // Pages as jobs: one call of 30 copies fills a 24-label page, which
         // ends its job inside the call; the rest goes on a second page.
         log.BeginPrintCall();
-        log.BeginJob({}, QStringLiteral("Pages"), 30, DestinationPrinter, QStringLiteral("P"));
+        log.BeginJob({}, QStringLiteral("Pages"), 30, DestinationToPrinter, QStringLiteral("P"));
         log.EndJob(false);
-        log.BeginJob({}, QStringLiteral("Pages"), 30, DestinationPrinter, QStringLiteral("P"));
+        log.BeginJob({}, QStringLiteral("Pages"), 30, DestinationToPrinter, QStringLiteral("P"));
         log.CountPrint();
         // A call that ends exactly with its page counts once.
         log.BeginPrintCall();
         log.EndJob(false);
         log.CountPrint();
         // Three calls onto one page, the job begun before them.
-        log.BeginJob({}, QStringLiteral("Calls"), 1, DestinationPrinter, QStringLiteral("P"));
+        log.BeginJob({}, QStringLiteral("Calls"), 1, DestinationToPrinter, QStringLiteral("P"));
         for (int i = 0; i < 3; ++i) {
             log.BeginPrintCall();
             log.CountPrint();
@@ -216,13 +216,13 @@ TEST_F(PrintLog, QuantityCountsEachCallInTheJobsItPrintedInto)
         log.EndJob(false);
         // Nor does a failed call that began its job; the next call counts.
         log.BeginPrintCall();
-        log.BeginJob({}, QStringLiteral("Retried"), 1, DestinationPrinter, QStringLiteral("P"));
+        log.BeginJob({}, QStringLiteral("Retried"), 1, DestinationToPrinter, QStringLiteral("P"));
         log.CancelPrintCall();
         log.BeginPrintCall();
         log.CountPrint();
         log.EndJob(false);
         // Counts beyond 16 bits.
-        log.BeginJob({}, QStringLiteral("Big"), 1, DestinationQueue);
+        log.BeginJob({}, QStringLiteral("Big"), 1, DestinationToQueue);
         for (int i = 0; i < 40000; ++i)
             log.CountPrint();
         log.EndJob(false);
@@ -245,7 +245,7 @@ TEST_F(PrintLog, RetentionDeletesRowsBeforeTheCutoffOnly)
     log.ReadSettings();
     QDateTime clock = kNow.addDays(-9);
     log.SetClock([&] { return clock; });
-    log.BeginJob(QStringLiteral("a"), QStringLiteral("9 days"), 1, DestinationFile);
+    log.BeginJob(QStringLiteral("a"), QStringLiteral("9 days"), 1, DestinationToFile);
     log.EndJob(false);
     {
         Reader reader(db);
@@ -261,7 +261,7 @@ TEST_F(PrintLog, RetentionDeletesRowsBeforeTheCutoffOnly)
                          QLatin1String(row));
     }
     clock = kNow;
-    log.BeginJob(QStringLiteral("g"), QStringLiteral("now"), 1, DestinationFile);
+    log.BeginJob(QStringLiteral("g"), QStringLiteral("now"), 1, DestinationToFile);
     log.EndJob(false);
     EXPECT_TRUE(messages.empty());
 
@@ -356,7 +356,7 @@ TEST_F(PrintLog, AnUnusableDatabaseIsReportedAndPrintingGoesOn)
     MessageCapture messages;
     CPrintLog log;
     log.ReadSettings();
-    log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Shelf"), 1, DestinationFile);
+    log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Shelf"), 1, DestinationToFile);
     log.CountPrint();
     log.EndJob(false);
     EXPECT_FALSE(log.IsOpen());

@@ -49,7 +49,7 @@ public:
     int exits = 0;
     PrintDocument doc{QStringLiteral("Panel"), QString()};
 
-    bool PrintDataSets(int count, int copies, int destination, const QString& output,
+    bool PrintDataSets(int count, int copies, PrintDestination destination, const QString& output,
                        int skip) override
     {
         calls.push_back({count, copies, destination, output, skip});

@@ -58,7 +58,7 @@ int logJobs(int jobs)
     log.ReadSettings();
     const QString user = QStringLiteral("writer%1").arg(QCoreApplication::applicationPid());
     for (int i = 0; i < jobs; ++i) {
-        log.BeginJob(user, QStringLiteral("Label %1").arg(i), 1, DestinationFile);
+        log.BeginJob(user, QStringLiteral("Label %1").arg(i), 1, DestinationToFile);
         log.CountPrint();
         log.EndJob(false);
         if (!log.IsOpen())
