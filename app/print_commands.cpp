@@ -2,6 +2,7 @@
 
 #include "app/preferences.h"
 #include "document/sign_data.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
 #include "printing/print_dialog.h"
@@ -12,13 +13,6 @@
 
 #include <QFileInfo>
 #include <QObject>
-
-namespace {
-
-constexpr int kNoResource = 63001;   // "Unable to allocate resource"
-constexpr int kQueueUnsaved = 63167; // the label must be saved before it goes into the queue
-
-} // namespace
 
 bool PrintWithDialog(QWidget* parent, const CSignData* document, std::function<bool()> labelSaved)
 {
@@ -45,7 +39,8 @@ bool PrintWithDialog(QWidget* parent, const CSignData* document, std::function<b
         if (!queue->AddRecord(dialog.CopyQuantity)) {
             // A label changed since the dialog: it must be saved first.
             if (queue->LastError() == CPrintQueue::Error::UnsavedLabel)
-                platform::ShowMessage(kQueueUnsaved, platform::MB_OK | platform::MB_ICONWARNING);
+                platform::ShowMessage(msg::kSaveBeforeQueue,
+                                      platform::MB_OK | platform::MB_ICONWARNING);
             return false;
         }
         return queue->EndJob();
@@ -78,7 +73,7 @@ std::unique_ptr<CPrintView> CreateDataEntryPrintView(QWidget* parent)
     auto printView = std::make_unique<CPrintView>();
     printView->setObjectName(QStringLiteral("printView"));
     if (!printView->Create(parent)) {
-        platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kNoResource, platform::MB_ICONERROR);
         return nullptr;
     }
     return printView;

@@ -15,6 +15,7 @@
 #include "model/element_list.h"
 #include "model/file_path.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int kExportTitle = 63177;
-constexpr int kExportFilter = 63178;
 // Windows' longest path, to which the remembered folder is held.
 constexpr int kMaxPath = 260;
 
@@ -59,9 +58,9 @@ CDesignView::PriceFormatDialogs& CDesignView::PriceFormats()
 
 std::function<QString(QWidget*, const QString&)> CDesignView::ChooseExportFile =
     [](QWidget* parent, const QString& proposedPath) {
-        QFileDialog dialog(parent, platform::StringTable::text(kExportTitle),
+        QFileDialog dialog(parent, platform::StringTable::text(msg::kExportTitle),
                            QFileInfo(proposedPath).absolutePath(),
-                           QtFilterFromTable(platform::StringTable::text(kExportFilter)));
+                           QtFilterFromTable(platform::StringTable::text(msg::kTextExportFilter)));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("txt"));
         dialog.selectFile(QFileInfo(proposedPath).fileName());
@@ -353,7 +352,8 @@ void CDesignView::useStock(const tagPAPERINFO& stock, const QString& bin)
 
 QString CDesignView::ExportFileName(const QString& labelPath)
 {
-    const QString name = labelPath.isEmpty() ? tr("Untitled") : QFileInfo(labelPath).fileName();
+    const QString name = labelPath.isEmpty() ? platform::StringTable::text(msg::kUntitled)
+                                             : QFileInfo(labelPath).fileName();
     return CFilePath(name).ChangeExtension(QStringLiteral(".txt"));
 }
 

@@ -5,6 +5,7 @@
 #include "document/sign_data.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
 #include "printing/print_ctrl.h"
@@ -22,8 +23,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
 
 // Until the record navigator is built: an empty panel in the navigator's
 // place, so the layout and the print run see a label with a link as they will.
@@ -87,7 +86,7 @@ void endQueueJob()
     CPrintQueue* queue = thePrinter.PrintQueue();
     if (queue && queue->JobOpen() && !queue->EndJob() &&
         queue->LastError() == CPrintQueue::Error::UnsavedLabel)
-        platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+        platform::ShowMessage(msg::kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/print_queue.h"
 #include "variables/date_time.h"
@@ -18,8 +19,7 @@
 
 namespace {
 
-constexpr int kToQueue = 2;             // the destination lists' print queue
-constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
+constexpr int kToQueue = 2; // the destination lists' print queue
 
 } // namespace
 
@@ -134,7 +134,8 @@ bool PrintRun(const PrintRunRequest& request, CDatabaseLink* record, PrintRunHos
             CPrintQueue* queue = thePrinter.PrintQueue();
             ok = queue && queue->AddRecord(copies);
             if (!ok && queue && queue->LastError() == CPrintQueue::Error::UnsavedLabel)
-                platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+                platform::ShowMessage(msg::kSaveBeforeQueue,
+                                      platform::MB_OK | platform::MB_ICONWARNING);
             output = ok;
         } else {
             // The skip describes the part-used sheet the run starts on.

@@ -10,6 +10,7 @@
 #include "model/undo_service.h"
 #include "model/variable_service.h"
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QCheckBox>
@@ -355,7 +356,7 @@ bool CDataSourcePanel::offerNames(int code, QStringList& names, QString& select,
             return false;
         }
         if (database.LinkType() == 1) {
-            platform::ShowMessage(63081, info);
+            platform::ShowMessage(msg::kDataStoreInUse, info);
             return false;
         }
         if (!database.IsConnected() && !database.RunConnectionWizard(this))
@@ -375,7 +376,7 @@ bool CDataSourcePanel::offerNames(int code, QStringList& names, QString& select,
     case SourceElement:
         names = namesFor(code);
         if (names.isEmpty()) {
-            platform::ShowMessage(63082, info);
+            platform::ShowMessage(msg::kNoVariableElements, info);
             return false;
         }
         return true;
@@ -599,7 +600,7 @@ void CDataSourcePanel::onEdit()
         return;
     DataNodeVariable* script = variables.AddMacroScript(name);
     if (!script) {
-        platform::ShowMessage(63000, platform::MB_OK | platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kInsufficientMemory, platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
     theDataNodeMap.AddVariable(script, true);

@@ -1,6 +1,7 @@
 #include "printing/print_dialog.h"
 
 #include "model/form_parts.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "printing/spin_edit.h"
@@ -16,8 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
 
 ModalRunner& modalRunner()
 {
@@ -99,7 +98,8 @@ void CMyPrintDialog::OnDestinationChanged(int index)
 {
     if (index == DestinationToQueue) {
         if (!m_context.LabelSaved || !m_context.LabelSaved()) {
-            platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+            platform::ShowMessage(msg::kSaveBeforeQueue,
+                                  platform::MB_OK | platform::MB_ICONWARNING);
             m_destination->setCurrentIndex(DestinationToPrinter);
             return;
         }

@@ -5,6 +5,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
@@ -21,11 +22,6 @@
 #include <limits>
 
 namespace {
-
-constexpr int kOnPort = 63057;         // "on %1"
-constexpr int kToFile = 63058;         // "to %1"
-constexpr int kJobCannotStart = 63360; // "The print job cannot start. ..."
-constexpr int kJobFailed = 63361;      // "Printing on %1 did not complete. ..."
 
 // Events are let through at most this often (ms): often enough for the
 // abort dialog, rarely enough to cost nothing on long runs.
@@ -184,7 +180,7 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     info.jobPerPage = m_jobPerPage;
     std::unique_ptr<platform::PrintJob> job = backend.startDoc(settings, info);
     if (!job) {
-        platform::ShowMessageText(messageText(kJobCannotStart, {backend.lastError().message}),
+        platform::ShowMessageText(messageText(msg::kJobCannotStart, {backend.lastError().message}),
                                   platform::MB_OK);
         return false;
     }
@@ -501,7 +497,7 @@ bool CPrinter::finishJob()
 
 void CPrinter::reportJobFailure()
 {
-    QString text = messageText(kJobFailed, {m_deviceName, m_failure});
+    QString text = messageText(msg::kJobFailed, {m_deviceName, m_failure});
     // A run of many labels says which went to the print system, so that a new run can leave
     // them out.
     const int total = std::max({m_requestLabels, m_requestTotal, m_requestDrawn});
@@ -556,8 +552,8 @@ void CPrinter::createAbortDialog(const PrintDocument& document, const QString& o
     m_abortDialog->SetPrinterName(m_deviceName);
     m_abortDialog->SetPortLine(
         outputFile.isEmpty()
-            ? platform::FormatString(platform::StringTable::text(kOnPort), {m_portName})
-            : platform::FormatString(platform::StringTable::text(kToFile),
+            ? platform::FormatString(platform::StringTable::text(msg::kOnPort), {m_portName})
+            : platform::FormatString(platform::StringTable::text(msg::kToFile),
                                      {QDir::toNativeSeparators(outputFile)}));
 }
 

@@ -19,6 +19,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "platform/cups_print_backend.h"
+#include "platform/message_ids.h"
 #include "platform/profile.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
@@ -50,8 +51,6 @@
 using app_testing::AppFixture;
 
 namespace {
-
-constexpr int kSaveBeforeQueue = 63167;
 
 // The data-entry pane until it is built.
 class StandInPane : public QWidget, public PaneView
@@ -232,7 +231,7 @@ TEST_F(PrintCommandTest, QueueNeedsTheLabelSaved)
             return d.result();
         });
         EXPECT_FALSE(frame->OnCommand(IdFilePrint));
-        EXPECT_EQ(capture->ids(), QList<int>{kSaveBeforeQueue}) << saved;
+        EXPECT_EQ(capture->ids(), QList<int>{msg::kSaveBeforeQueue}) << saved;
         EXPECT_EQ(shownIndex, DestinationToPrinter);
     }
 
@@ -562,7 +561,7 @@ TEST_F(PrintCommandTest, FieldsChosenInThePanelPrintEveryRecordWithPrintAll)
         CDataSourcePanel panel(o);
         panel.SetElement(element);
         panel.Fill();
-        chooseEntry(panel.TypeCombo(), platform::StringTable::text(63086));
+        chooseEntry(panel.TypeCombo(), platform::StringTable::text(msg::kDatabaseSource));
         QStringList offered;
         for (int i = 0; i < panel.NameCombo()->count(); ++i)
             offered << panel.NameCombo()->itemText(i);
