@@ -59,6 +59,36 @@ public:
     using QWidget::QWidget;
 };
 
+// A run of the designer over a print backend of the test's. It starts with no printer chosen
+// (the printer object outlives a test, and would keep the queue an earlier test of the process
+// chose), and whatever assertion ends the test, the program ends and the process's backend comes
+// back, so that no window outlives the test.
+class ProgramRun
+{
+public:
+    explicit ProgramRun(std::unique_ptr<platform::PrintBackend> backend)
+        : m_previous(platform::setPrintBackend(std::move(backend)))
+    {
+        thePrinter.CopySettingsFrom(CPrinter());
+        thePrinter.ResetPrinter();
+    }
+    ~ProgramRun() { end(); }
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        SetModalRunner({});
+        thePrinter.SetSetupDialog({});
+        theApp.ExitInstance();
+        platform::setPrintBackend(std::move(m_previous));
+    }
+
+private:
+    std::unique_ptr<platform::PrintBackend> m_previous;
+    bool m_ended = false;
+};
+
 class PrintCommandTest : public AppFixture
 {
 protected:
@@ -626,7 +656,7 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
     const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
     const QStringList before = capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
 
-    auto previous = platform::setPrintBackend(std::make_unique<platform::CupsPrintBackend>());
+    ProgramRun run(std::make_unique<platform::CupsPrintBackend>());
     MessageCapture messages;
     QFile::remove(SkipWarningProfilePath());
     theApp.SetFrameFactory(&DesignerFrames());
@@ -643,10 +673,8 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
         e->DataSource = SourceFixed;
     SetModalRunner(testing_support::PrintOneCopy);
     const bool printed = app_testing::mainFrame()->OnCommand(IdFilePrint);
-    SetModalRunner({});
     const int pageWidth = thePaper.GetPageWidth(), pageHeight = thePaper.GetPageHeight();
-    theApp.ExitInstance();
-    platform::setPrintBackend(std::move(previous));
+    run.end();
     ASSERT_TRUE(printed) << messages.messages.value(0).text.toStdString();
 
     QString pdf;
@@ -687,7 +715,7 @@ TEST(PrintCommandCups, AnEan13PrintedAfterPrintSetupChoseAnotherQueueKeepsItsSiz
         GTEST_SKIP() << cups.skipReason();
     // Before anything in this process asks the print system.
     cups.exportToProcess();
-    auto previous = platform::setPrintBackend(std::make_unique<platform::CupsPrintBackend>());
+    ProgramRun run(std::make_unique<platform::CupsPrintBackend>());
     MessageCapture messages;
     QFile::remove(SkipWarningProfilePath());
     theApp.SetFrameFactory(&DesignerFrames());
@@ -716,10 +744,7 @@ TEST(PrintCommandCups, AnEan13PrintedAfterPrintSetupChoseAnotherQueueKeepsItsSiz
     SetModalRunner(testing_support::PrintOneCopy);
     const bool chosen = frame->OnCommand(IdFilePrintSetup) && thePrinter.DeviceName() == queue;
     const bool printed = chosen && frame->OnCommand(IdFilePrint);
-    SetModalRunner({});
-    thePrinter.SetSetupDialog({});
-    theApp.ExitInstance();
-    platform::setPrintBackend(std::move(previous));
+    run.end();
     ASSERT_TRUE(chosen);
     ASSERT_TRUE(printed) << messages.messages.value(0).text.toStdString();
 
