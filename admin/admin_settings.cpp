@@ -1,12 +1,13 @@
 #include "admin_settings.h"
 
 #include "platform/admin_store.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 namespace {
 
-constexpr int kManager = 63007;
-constexpr int kLevelTexts[] = {63004, 63005, 63006};
+constexpr int kLevelTexts[] = {admin_msg::kAllLevel, admin_msg::kDesignAndPrintLevel,
+                               admin_msg::kPrintOnlyLevel};
 
 QList<quint16> cut(const QList<int>& widths)
 {
@@ -39,7 +40,7 @@ void CUserList::ResetToDefault()
 {
     m_users.clear();
     auto manager = std::make_unique<tagUSERPROFILE>();
-    manager->name = platform::StringTable::text(kManager);
+    manager->name = platform::StringTable::text(admin_msg::kManager);
     if (manager->name.isEmpty())
         manager->name = QStringLiteral("Manager");
     manager->access = AccessAll;

@@ -1,6 +1,7 @@
 #include "login_dlg.h"
 
 #include "platform/admin_store.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/window_title.h"
 
@@ -11,11 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kManager = 63007;
-constexpr int kInvalidPassword = 63014;
-} // namespace
 
 CLoginDlg::CLoginDlg(const QString& appName, const QString& managerPassword,
                      const QString& masterPassword, platform::LogonBackoff::Clock clock,
@@ -29,7 +25,7 @@ CLoginDlg::CLoginDlg(const QString& appName, const QString& managerPassword,
     m_userName = new QLineEdit(this);
     m_userName->setObjectName(QStringLiteral("UserName"));
     m_userName->setReadOnly(true);
-    m_userName->setText(platform::StringTable::text(kManager));
+    m_userName->setText(platform::StringTable::text(admin_msg::kManager));
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("Password"));
     m_password->setEchoMode(QLineEdit::Password);
@@ -87,7 +83,7 @@ void CLoginDlg::accept()
         return;
     }
     // The pause runs from when the message is closed, so reading it gains no time.
-    platform::ShowMessage(kInvalidPassword, platform::MB_OK);
+    platform::ShowMessage(admin_msg::kInvalidPassword, platform::MB_OK);
     m_backoff.failed();
     m_password->clear();
     m_password->setFocus();

@@ -4,6 +4,7 @@
 #include "admin/print_log_page.h"
 #include "admin/user_ctrl_page.h"
 #include "platform/admin_store.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/window_title.h"
 #include "tavelle_version.h"
@@ -17,8 +18,6 @@
 
 namespace {
 constexpr int kAbout = 101;
-constexpr int kNotSaved = 63040;
-constexpr int kManagerNeedsPassword = 63041;
 } // namespace
 
 CMainSheet::CMainSheet(const QString& appName, AdminSettings& settings, int startPage,
@@ -80,7 +79,7 @@ void CMainSheet::accept()
     const CUserList& users = m_users->WasShown() ? m_users->WorkingList() : m_settings.users;
     if (m_users->RestrictionsChecked() && users.GetSize() > 0 &&
         platform::AdminStore::verifyPassword(users.GetAt(0)->password, QString())) {
-        platform::ShowMessage(kManagerNeedsPassword, platform::MB_ICONWARNING);
+        platform::ShowMessage(admin_msg::kManagerNeedsPassword, platform::MB_ICONWARNING);
         m_tabs->setCurrentWidget(m_users);
         return;
     }
@@ -89,7 +88,8 @@ void CMainSheet::accept()
     QString file, reason;
     if (saveSettings && !saveSettings(&file, &reason)) {
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kNotSaved), {file, reason}),
+            platform::FormatString(platform::StringTable::text(admin_msg::kSettingsNotSaved),
+                                   {file, reason}),
             platform::MB_ICONERROR);
         return;
     }

@@ -3,6 +3,7 @@
 #include "admin/admin_settings.h"
 #include "admin/print_history.h"
 #include "admin/print_log_model.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/print_log_table.h"
 #include "platform/wait_cursor.h"
@@ -25,12 +26,6 @@
 #include <QVBoxLayout>
 
 namespace table = platform::PrintLogTable;
-
-namespace {
-constexpr int kPrintHistory = 63002;
-constexpr int kDeleteRecords = 63003;
-constexpr int kNotPrinted = 63042;
-} // namespace
 
 CPrintLogPage::CPrintLogPage(AdminSettings& settings, QWidget* parent)
     : QWidget(parent), m_settings(settings)
@@ -213,8 +208,8 @@ void CPrintLogPage::OnDelete()
     const QList<qint64> ids = SelectedRowIds();
     if (ids.isEmpty())
         return;
-    const QString text = platform::FormatString(platform::StringTable::text(kDeleteRecords),
-                                                {QString::number(ids.size())});
+    const QString text = platform::FormatString(
+        platform::StringTable::text(admin_msg::kDeleteRecords), {QString::number(ids.size())});
     if (platform::ShowMessageText(text, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
         platform::IDYES)
         return;
@@ -243,11 +238,11 @@ void CPrintLogPage::OnPrint()
 
 bool CPrintLogPage::PrintTo(QPrinter& printer, bool selectionOnly)
 {
-    const QString title = platform::StringTable::text(kPrintHistory);
+    const QString title = platform::StringTable::text(admin_msg::kPrintHistory);
     printer.setDocName(title);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        platform::ShowMessage(kNotPrinted, platform::MB_ICONERROR);
+        platform::ShowMessage(admin_msg::kHistoryNotPrinted, platform::MB_ICONERROR);
         return false;
     }
     const QList<qint64> selectedIds = SelectedRowIds();

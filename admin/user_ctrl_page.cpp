@@ -1,6 +1,7 @@
 #include "user_ctrl_page.h"
 
 #include "admin/user_dialog.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QCheckBox>
@@ -9,10 +10,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kDeleteUser = 63013;
-} // namespace
 
 CUserListModel::CUserListModel(const CUserList& users, QObject* parent)
     : QAbstractTableModel(parent), m_users(users)
@@ -203,7 +200,7 @@ void CUserCtrlPage::OnDeleteUser()
     const int row = SelectedRow();
     if (row <= 0 || row >= m_users.GetSize())
         return; // the manager stays
-    const QString text = platform::FormatString(platform::StringTable::text(kDeleteUser),
+    const QString text = platform::FormatString(platform::StringTable::text(admin_msg::kDeleteUser),
                                                 {m_users.GetAt(row)->name});
     if (platform::ShowMessageText(text, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
         platform::IDYES)

@@ -2,6 +2,7 @@
 
 #include "admin/password_dlg.h"
 #include "platform/admin_store.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QComboBox>
@@ -11,14 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kInvalidUserName = 63008;
-constexpr int kDuplicateUserName = 63009;
-constexpr int kNewUser = 63010;
-constexpr int kUserEdit = 63011;
-constexpr int kPasswordsDiffer = 63012;
-} // namespace
 
 CUserDialog::CUserDialog(QWidget* parent, const CUserList& list, tagUSERPROFILE& record, bool isNew)
     : QDialog(parent), m_list(list), m_record(record), m_isNew(isNew)
@@ -66,7 +59,7 @@ CUserDialog::CUserDialog(QWidget* parent, const CUserList& list, tagUSERPROFILE&
     if (isNew) {
         m_access->removeItem(0);
         m_access->setCurrentIndex(m_access->findData(int(AccessPrintOnly)));
-        setWindowTitle(platform::StringTable::text(kNewUser));
+        setWindowTitle(platform::StringTable::text(admin_msg::kNewUser));
         m_name->setFocus();
     } else {
         m_name->setText(record.name);
@@ -84,7 +77,7 @@ CUserDialog::CUserDialog(QWidget* parent, const CUserList& list, tagUSERPROFILE&
             const int shown = designs ? int(AccessDesignAndPrint) : int(AccessPrintOnly);
             m_access->setCurrentIndex(m_access->findData(shown));
         }
-        setWindowTitle(platform::StringTable::text(kUserEdit));
+        setWindowTitle(platform::StringTable::text(admin_msg::kUserEdit));
         m_password->setFocus();
     }
 }
@@ -95,13 +88,13 @@ void CUserDialog::accept()
     if (m_isNew) {
         name = m_name->text().trimmed();
         if (name.isEmpty() || name.toUtf8().size() > platform::AdminStore::kMaxTextBytes) {
-            platform::ShowMessage(kInvalidUserName, platform::MB_ICONWARNING);
+            platform::ShowMessage(admin_msg::kInvalidUserName, platform::MB_ICONWARNING);
             m_name->setFocus();
             return;
         }
         for (int n = 0; n < m_list.GetSize(); ++n) {
             if (m_list.GetAt(n)->name.compare(name, Qt::CaseInsensitive) == 0) {
-                platform::ShowMessage(kDuplicateUserName, platform::MB_ICONWARNING);
+                platform::ShowMessage(admin_msg::kDuplicateUserName, platform::MB_ICONWARNING);
                 m_name->selectAll();
                 m_name->setFocus();
                 return;
@@ -114,7 +107,7 @@ void CUserDialog::accept()
     QString password = m_record.password;
     if (m_isNew || !typed.isEmpty()) {
         if (confirmPassword(this) != typed) {
-            platform::ShowMessage(kPasswordsDiffer, platform::MB_ICONWARNING);
+            platform::ShowMessage(admin_msg::kPasswordsDiffer, platform::MB_ICONWARNING);
             m_password->clear();
             m_password->setFocus();
             return;

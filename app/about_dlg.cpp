@@ -1,5 +1,6 @@
 #include "app/about_dlg.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "tavelle_version.h"
 
@@ -13,34 +14,25 @@
 
 const double CAboutDlg::kProgramVersion = TAVELLE_VERSION_NUMBER;
 
-namespace {
-
-constexpr int kCaption = 63163;     // "About Tavelle"
-constexpr int kLegalNotice = 63127; // the legal notice
-constexpr int kVersionWord = 63128; // "Version"
-constexpr int kProductLine = 63248; // "Tavelle Professional Edition"
-
-} // namespace
-
 QString CAboutDlg::VersionText()
 {
-    return QStringLiteral("%1 %2").arg(platform::StringTable::text(kVersionWord),
+    return QStringLiteral("%1 %2").arg(platform::StringTable::text(msg::kVersionWord),
                                        QString::number(kProgramVersion, 'f', 2));
 }
 
 CAboutDlg::CAboutDlg(const QString& aboutText, QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(platform::StringTable::text(kCaption));
+    setWindowTitle(platform::StringTable::text(msg::kAboutCaption));
     auto* picture = new QLabel(this);
     picture->setPixmap(QIcon(QStringLiteral(":/icons/tavelle.svg")).pixmap(64, 64));
     picture->setAlignment(Qt::AlignTop);
 
-    auto* product = new QLabel(platform::StringTable::text(kProductLine), this);
+    auto* product = new QLabel(platform::StringTable::text(msg::kProductLine), this);
     QFont bold = product->font();
     bold.setBold(true);
     product->setFont(bold);
     m_version = new QLabel(VersionText(), this);
-    auto* legal = new QLabel(platform::StringTable::text(kLegalNotice), this);
+    auto* legal = new QLabel(platform::StringTable::text(msg::kLegalNotice), this);
     legal->setWordWrap(true);
     auto* maker = new QLabel(tr("Brennock label design and printing software."), this);
     auto* credit =

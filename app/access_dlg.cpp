@@ -1,5 +1,6 @@
 #include "app/access_dlg.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QDialogButtonBox>
@@ -9,13 +10,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kUnknownUser = 63159;
-constexpr int kInvalidPassword = 63160;
-constexpr int kNoAccessRights = 63161;
-constexpr int kShutDown = 63162;
-} // namespace
 
 CAccessDlg::CAccessDlg(const UserArray& users, bool allowPrintOnly, QWidget* parent,
                        platform::LogonBackoff::Clock clock)
@@ -67,7 +61,7 @@ CAccessDlg::~CAccessDlg() = default;
 void CAccessDlg::showEvent(QShowEvent* event)
 {
     if (m_bShutDown)
-        m_cancel->setText(platform::StringTable::text(kShutDown));
+        m_cancel->setText(platform::StringTable::text(msg::kShutDown));
     QDialog::showEvent(event);
 }
 
@@ -87,14 +81,14 @@ void CAccessDlg::accept()
         QDialog::accept();
         return;
     case CAccessControl::Check::UnknownUser:
-        platform::ShowMessage(kUnknownUser, platform::MB_OK);
+        platform::ShowMessage(msg::kUnknownUser, platform::MB_OK);
         m_userName->clear();
         m_password->clear();
         m_userName->setFocus();
         return;
     case CAccessControl::Check::InvalidPassword:
         // The pause runs from when the message is closed, so reading it gains no time.
-        platform::ShowMessage(kInvalidPassword, platform::MB_OK);
+        platform::ShowMessage(msg::kInvalidPassword, platform::MB_OK);
         m_backoff.failed();
         m_password->clear();
         m_password->setFocus();
@@ -102,7 +96,7 @@ void CAccessDlg::accept()
         m_wait->start();
         return;
     case CAccessControl::Check::NoAccessRights:
-        platform::ShowMessage(kNoAccessRights, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kNoAccessRights, platform::MB_ICONERROR);
         m_userName->clear();
         m_password->clear();
         m_userName->setFocus();

@@ -6,6 +6,7 @@
 #include "database/database_link.h"
 #include "document/data_view.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QAbstractSpinBox>
@@ -38,9 +39,6 @@
 
 namespace {
 
-constexpr int kHelpMissing = 63400;  // "The help file %1 cannot be found."
-constexpr int kNoBrowser = 63402;    // "No web browser was found to open %1. ..."
-constexpr int kNoResource = 63001;   // "Unable to allocate resource"
 constexpr int kUpdateInterval = 250; // ms between updates of the toolbar states
 
 // A test's stand-in for the desktop's opener; null: the desktop's.
@@ -256,7 +254,7 @@ void CFrameShell::showHelp(int context)
 {
     if (m_helpPath.isEmpty() || !QFileInfo::exists(m_helpPath)) {
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kHelpMissing), {m_helpPath}),
+            platform::FormatString(platform::StringTable::text(msg::kHelpMissing), {m_helpPath}),
             platform::MB_ICONWARNING);
         return;
     }
@@ -277,7 +275,7 @@ bool CFrameShell::openOrSay(const QUrl& url, const QString& shown)
 {
     const auto say = [shown] {
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kNoBrowser), {shown}),
+            platform::FormatString(platform::StringTable::text(msg::kNoBrowser), {shown}),
             platform::MB_ICONWARNING);
     };
     if (const auto& opener = urlOpener()) {
@@ -504,7 +502,7 @@ QWidget* CFrameShell::createDataView(CPane* target)
 {
     QWidget* data = formViews().Make(FormDataEntry, target->ViewParent());
     if (!data)
-        platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kNoResource, platform::MB_ICONERROR);
     return data;
 }
 

@@ -27,6 +27,7 @@
 #include "model/globals.h"
 #include "platform/data_locations.h"
 #include "platform/locked_store.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/termination.h"
@@ -57,7 +58,6 @@ QString theClipboardFormat;
 
 namespace {
 
-constexpr int kPriceFormatTitle = 63040; // "Price Format"
 // How long the exit waits for the other label program to finish writing the
 // shared files.
 constexpr int kSharedFilesWaitMs = 5000;
@@ -438,7 +438,8 @@ void CPlakor::loadPreferencesAndFormats()
     m_priceFormatsAtStart = thePriceFormatList.FileImage();
     // After a damaged file the formats may go to a new file the user names.
     thePriceFormatList.SetSaveAsDialog([](const QString& proposed) {
-        return QFileDialog::getSaveFileName(nullptr, platform::StringTable::text(kPriceFormatTitle),
+        return QFileDialog::getSaveFileName(nullptr,
+                                            platform::StringTable::text(msg::kPriceFormatCaption),
                                             proposed, QObject::tr("Price Formats (*.pff)"));
     });
     LoadPreferences([](const QString& name) { return thePriceFormatList.Find(name) != nullptr; });

@@ -2,6 +2,7 @@
 
 #include "app/preferences.h"
 #include "document/sign_data.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
 #include "printing/print_dialog.h"
@@ -11,11 +12,8 @@
 #include "printing/printer.h"
 #include "printing/sign_wnd.h"
 
-namespace {
-
-constexpr int kNoResource = 63001; // "Unable to allocate resource"
-
-} // namespace
+#include <QFileInfo>
+#include <QObject>
 
 bool PrintWithDialog(QWidget* parent, const CSignData* document, std::function<bool()> labelSaved)
 {
@@ -72,7 +70,7 @@ std::unique_ptr<CPrintView> CreateDataEntryPrintView(QWidget* parent)
     auto printView = std::make_unique<CPrintView>();
     printView->setObjectName(QStringLiteral("printView"));
     if (!printView->Create(parent)) {
-        platform::ShowMessage(kNoResource, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kNoResource, platform::MB_ICONERROR);
         return nullptr;
     }
     return printView;

@@ -1,5 +1,6 @@
 #include "app/welcome_dlg.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QCheckBox>
@@ -10,9 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kOpenText = 63203; // "Open an Existing Label Design"
-constexpr int kNewText = 63204;  // "Create a New Label Design"
 
 QToolButton* pictureButton(const QString& icon, QWidget* parent)
 {
@@ -31,9 +29,9 @@ CWelcomeDlg::CWelcomeDlg(QWidget* parent) : QDialog(parent)
     auto* grid = new QGridLayout;
     m_open = pictureButton(QStringLiteral(":/icons/welcome_open.svg"), this);
     m_new = pictureButton(QStringLiteral(":/icons/welcome_new.svg"), this);
-    auto* openText = new QLabel(platform::StringTable::text(kOpenText), this);
+    auto* openText = new QLabel(platform::StringTable::text(msg::kOpenText), this);
     auto* openNote = new QLabel(tr("( Including Example Designs )"), this);
-    auto* newText = new QLabel(platform::StringTable::text(kNewText), this);
+    auto* newText = new QLabel(platform::StringTable::text(msg::kNewText), this);
     auto* openColumn = new QVBoxLayout;
     openColumn->addWidget(openText);
     openColumn->addWidget(openNote);

@@ -3,6 +3,7 @@
 #include "model/template_writer.h"
 #include "platform/archive.h"
 #include "platform/locked_store.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QBuffer>
@@ -17,10 +18,6 @@
 CBarcodeStyleList theBarcodeStyleList;
 
 namespace {
-
-constexpr int kInsufficientMemory = 63000;
-constexpr int kUnexpectedFileFormat = 63055;
-constexpr int kStylesNotSaved = 63390;
 
 // How long a save waits for the other label program to finish its own.
 constexpr int kLockWaitMs = 10000;
@@ -134,7 +131,7 @@ tagBARCODESTYLE* CBarcodeStyleList::Add(const tagBARCODESTYLE& style)
     try {
         m_styles.push_back(std::make_unique<tagBARCODESTYLE>(style));
     } catch (const std::bad_alloc&) {
-        platform::ShowMessage(kInsufficientMemory, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kInsufficientMemory, platform::MB_ICONERROR);
         return nullptr;
     }
     return m_styles.back().get();
@@ -274,7 +271,7 @@ bool CBarcodeStyleList::LoadCustomStyles(const QString& path)
     try {
         whole = ReadStyleFile(&file, records);
     } catch (const platform::ArchiveError&) {
-        platform::ShowMessage(kUnexpectedFileFormat, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kUnexpectedFileFormat, platform::MB_ICONERROR);
     }
     for (const tagBARCODESTYLE& style : records) {
         if (Check(style) != Fault::None) {
@@ -331,7 +328,7 @@ bool CBarcodeStyleList::SaveCustomStyles(const QString& path)
 
     auto fail = [&](const QString& reason) {
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kStylesNotSaved),
+            platform::FormatString(platform::StringTable::text(msg::kStylesNotSaved),
                                    {QDir::toNativeSeparators(target), reason}),
             platform::MB_ICONWARNING);
         return false;

@@ -1,5 +1,6 @@
 #include "barcode/barcode_style_dlg.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/window_title.h"
 
@@ -15,11 +16,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kInvalidStyleName = 63158;
-constexpr int kInvalidXDimension = 63391;
-constexpr int kInvalidPrintGain = 63392;
-constexpr int kInvalidRatio = 63393;
 
 QString twoDecimals(double value)
 {
@@ -131,7 +127,7 @@ void CBarcodeStyleDlg::accept()
         const QString name = m_name->text();
         const tagBARCODESTYLE* known = m_list.Find(name, m_pStyle->family);
         if (name.isEmpty() || (known && known->name == name)) {
-            platform::ShowMessage(kInvalidStyleName, platform::MB_ICONWARNING);
+            platform::ShowMessage(msg::kInvalidStyleName, platform::MB_ICONWARNING);
             m_name->setFocus();
             return;
         }
@@ -150,15 +146,15 @@ void CBarcodeStyleDlg::accept()
 
     switch (CBarcodeStyleList::Check(entered)) {
     case CBarcodeStyleList::Fault::XDimension:
-        platform::ShowMessage(kInvalidXDimension, platform::MB_ICONWARNING);
+        platform::ShowMessage(msg::kInvalidXDimension, platform::MB_ICONWARNING);
         m_xDimension->setFocus();
         return;
     case CBarcodeStyleList::Fault::PrintGain:
-        platform::ShowMessage(kInvalidPrintGain, platform::MB_ICONWARNING);
+        platform::ShowMessage(msg::kInvalidPrintGain, platform::MB_ICONWARNING);
         m_printGain->setFocus();
         return;
     case CBarcodeStyleList::Fault::Ratio:
-        platform::ShowMessage(kInvalidRatio, platform::MB_ICONWARNING);
+        platform::ShowMessage(msg::kInvalidRatio, platform::MB_ICONWARNING);
         m_ratio->setFocus();
         return;
     case CBarcodeStyleList::Fault::None:

@@ -5,6 +5,7 @@
 #include "database_link.h"
 
 #include "database_dialogs.h"
+#include "platform/message_ids.h"
 #include "source_reader.h"
 #include "sql_connection.h"
 #include "sql_statement.h"
@@ -28,10 +29,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-constexpr int kCopyWindowsStore = 63471;
-constexpr int kBadStoreName = 63472;
-constexpr int kStoreWithoutColumns = 63473;
 
 QString quoted(const QString& name)
 {
@@ -287,7 +284,7 @@ bool CDatabaseLink::CreateStore(const QString& labelPath, const QString& name)
     const QString table = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
     if (path.isEmpty() || table.isEmpty()) {
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kBadStoreName),
+            platform::FormatString(platform::StringTable::text(msg::kBadStoreName),
                                    {name.isEmpty() ? QFileInfo(path).fileName() : name}),
             platform::MB_OK | platform::MB_ICONWARNING);
         return false;
@@ -297,7 +294,7 @@ bool CDatabaseLink::CreateStore(const QString& labelPath, const QString& name)
     if (!QFileInfo::exists(path)) {
         // SQLite has no table without a column.
         if (columns.isEmpty()) {
-            platform::ShowMessageText(platform::StringTable::text(kStoreWithoutColumns),
+            platform::ShowMessageText(platform::StringTable::text(msg::kStoreWithoutColumns),
                                       platform::MB_OK | platform::MB_ICONINFORMATION);
             return false;
         }
@@ -507,7 +504,7 @@ StoreReopen ReopenSqliteStore(CDatabaseLink& link, const QString& table)
         QDir(theLabelFolder)
             .absoluteFilePath(QFileInfo(access).completeBaseName() + QStringLiteral(".sqlite"));
     if (platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kCopyWindowsStore),
+            platform::FormatString(platform::StringTable::text(msg::kCopyWindowsStore),
                                    {access, target}),
             platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
         return StoreReopen::Failed;

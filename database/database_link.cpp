@@ -10,6 +10,7 @@
 #include "model/progress_sink.h"
 #include "model/template_writer.h"
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/stored_path.h"
 
@@ -20,10 +21,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kLinkNotRecreated = 63063;
-constexpr int kStoreNotReopened = 63064;
-constexpr int kViewNameClash = 63206;
 
 DatabaseLinkServices theDefaultServices;
 DatabaseLinkServices* theServices = &theDefaultServices;
@@ -564,7 +561,8 @@ void CDatabaseLink::load(platform::Archive& ar)
             addView = true;
         } else if (known.compare(view, Qt::CaseInsensitive) != 0) {
             const int answer = platform::ShowMessageText(
-                platform::FormatString(platform::StringTable::text(kViewNameClash), {viewName}),
+                platform::FormatString(platform::StringTable::text(msg::kViewNameClash),
+                                       {viewName}),
                 platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
             if (answer == platform::IDYES)
                 addView = true;
@@ -629,7 +627,7 @@ void CDatabaseLink::reconnectAfterLoad(const QString& table)
         return;
     const bool source = LinkType == LINK_DATA_SOURCE;
     const QString text = platform::FormatString(
-        platform::StringTable::text(source ? kLinkNotRecreated : kStoreNotReopened),
+        platform::StringTable::text(source ? msg::kLinkNotRecreated : msg::kStoreNotReopened),
         {GetDisplayPath()});
     Close();
     if (platform::ShowMessageText(text, platform::MB_YESNO | platform::MB_ICONWARNING) !=

@@ -2,6 +2,7 @@
 // headless model.
 #include "database_link.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QComboBox>
@@ -12,12 +13,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-enum
-{
-    kNameHeading = 63019,
-    kTypeHeading = 63020,
-};
 
 class WaitCursor
 {
@@ -57,8 +52,8 @@ void CDatabaseLink::FillFieldList(QTreeWidget* list)
     WaitCursor wait;
     list->clear();
     list->setColumnCount(2);
-    list->setHeaderLabels(
-        {platform::StringTable::text(kNameHeading), platform::StringTable::text(kTypeHeading)});
+    list->setHeaderLabels({platform::StringTable::text(msg::kNameHeader),
+                           platform::StringTable::text(msg::kTypeHeader)});
     list->setRootIsDecorated(false);
     QStringList types;
     const QStringList names = FieldListEntries(&types);

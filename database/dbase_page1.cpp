@@ -3,6 +3,7 @@
 #include "database/database_link.h"
 #include "database/wizard_pages.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QFileDialog>
@@ -12,8 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kInvalidSelection = 63005;
 
 QString chooseWithDialog(QWidget* parent, const QString& title, const QString& filter)
 {
@@ -67,7 +66,7 @@ bool CDbasePage1::validatePage()
 {
     const int type = m_types->currentRow();
     if (type < 0 || !m_types->currentItem()->isSelected()) {
-        platform::ShowMessage(kInvalidSelection);
+        platform::ShowMessage(msg::kInvalidSelection);
         return false;
     }
     m_link.SetFileType(type);

@@ -5,6 +5,7 @@
 #include "database/wizard_pages.h"
 #include "model/file_path.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 
@@ -30,7 +31,8 @@ constexpr int kListEverything = 4;
 constexpr int kViewList = 2;
 constexpr int kViewDetails = 3;
 // The list's column titles: Name, Size, Type, Modified.
-constexpr int kColumnTitles[] = {63019, 63017, 63020, 63156};
+constexpr int kColumnTitles[] = {msg::kNameHeader, msg::kSizeHeader, msg::kTypeHeader,
+                                 msg::kModifiedHeader};
 
 QToolButton* toolButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& tip)
 {

@@ -8,6 +8,7 @@
 #include "database/view_list_dlg.h"
 #include "database/wizard_pages.h"
 #include "platform/atomic_file.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QButtonGroup>
@@ -28,12 +29,6 @@
 #include <QWizard>
 
 namespace {
-
-enum
-{
-    kInvalidSelection = 63005,
-    kInvalidDelimiter = 63014,
-};
 
 QString headerText()
 {
@@ -168,7 +163,7 @@ bool CDbasePage3::validatePage()
     }
     QListWidgetItem* item = m_tables->currentItem();
     if (!item || !item->isSelected()) {
-        platform::ShowMessage(kInvalidSelection);
+        platform::ShowMessage(msg::kInvalidSelection);
         return false;
     }
     if (!m_link.OpenTable(item->text()))
@@ -290,7 +285,7 @@ bool CDbasePage4::validatePage()
     if (id >= Tab && id < Other) {
         delimiter = kDelimiters[id];
     } else if (!ReadOtherDelimiter(m_other->text(), &delimiter)) {
-        platform::ShowMessage(kInvalidDelimiter);
+        platform::ShowMessage(msg::kInvalidDelimiter);
         m_other->setFocus();
         m_other->selectAll();
         return false;

@@ -3,6 +3,7 @@
 #include "database/database_link.h"
 #include "database/filter_statement.h"
 #include "database/statement_list.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QComboBox>
@@ -18,9 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kAdvancedFilterTitle = 63130;
-constexpr int kNoRecordsFromFilter = 63219;
 
 // The index at which name belongs in a combo sorted ignoring case.
 int sortedIndex(const QComboBox* combo, const QString& name)
@@ -303,7 +301,7 @@ void CFilterPage2::OnApply()
     // A statement that ran and matched nothing leaves an empty record set;
     // a failure was reported by the link.
     if (records == 0 && m_link.HasRecordset())
-        platform::ShowMessage(kNoRecordsFromFilter, platform::MB_ICONINFORMATION);
+        platform::ShowMessage(msg::kNoRecordsFromFilter, platform::MB_ICONINFORMATION);
 }
 
 void CFilterPage2::OnClear()
@@ -370,7 +368,7 @@ void CFilterPage2::OnRemoveFilter()
 
 CAdvancedFilterSheet::CAdvancedFilterSheet(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(platform::StringTable::text(kAdvancedFilterTitle));
+    setWindowTitle(platform::StringTable::text(msg::kAdvancedFilterTitle));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     layout->addWidget(m_tabs, 1);

@@ -1,6 +1,7 @@
 #include "paradox_blob_file.h"
 
 #include "platform/byte_order.h"
+#include "platform/regular_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,15 +57,16 @@ bool ParadoxBlobFile::ReadMemo(QByteArrayView field, QByteArray* value, QString*
         return true;
     }
 
-    if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)) {
+    QString reason;
+    if (!m_file.isOpen() && !platform::OpenRegularFile(&m_file, m_path, &reason)) {
         if (!m_file.exists())
             return fail(
                 QCoreApplication::translate("ParadoxBlobFile",
                                             "%1, which holds the table's longer memos, is missing"),
                 why);
+        // The reason names the file; here it is a clause of the caller's sentence.
         if (why)
-            *why = QCoreApplication::translate("ParadoxBlobFile", "%1 cannot be opened (%2)")
-                       .arg(QDir::toNativeSeparators(m_path), m_file.errorString());
+            *why = reason.endsWith(QLatin1Char('.')) ? reason.chopped(1) : reason;
         return false;
     }
     const qint64 block = place & 0xFFFFFF00u;

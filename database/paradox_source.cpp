@@ -9,6 +9,7 @@
 #include "platform/byte_order.h"
 #include "platform/library_sonames.h"
 #include "platform/loaded_library.h"
+#include "platform/regular_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -239,11 +240,9 @@ struct ParadoxTable
 // The header's figures against the file, before pxlib reads it.
 bool checkHeader(const Pxlib& lib, const QString& dbPath, qint64* fileSize, QString* error)
 {
-    QFile file(dbPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QCoreApplication::translate("ParadoxSourceReader", "Cannot open %1: %2")
-                        .arg(dbPath, file.errorString()),
-                    error);
+    QFile file;
+    if (!platform::OpenRegularFile(&file, dbPath, error))
+        return false;
     *fileSize = file.size();
     if (!blocksFitFile(lib, file))
         return fail(QCoreApplication::translate("ParadoxSourceReader",

@@ -92,6 +92,29 @@ void limitChild(int seconds)
     ::alarm(unsigned(seconds) + 5);
 }
 
+// Reaps the child, waiting for it no longer than deadline: a child that closed its end of the
+// pipe and then stuck (in a lock another thread of the program held when it was forked) is
+// killed then, and *timedOut set.
+pid_t reapChild(pid_t child, std::chrono::steady_clock::time_point deadline, int* status,
+                bool* timedOut)
+{
+    for (;;) {
+        const pid_t waited = ::waitpid(child, status, WNOHANG);
+        if (waited == child || (waited < 0 && errno != EINTR))
+            return waited;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            *timedOut = true;
+            ::kill(child, SIGKILL);
+            pid_t killed;
+            do
+                killed = ::waitpid(child, status, 0);
+            while (killed < 0 && errno == EINTR);
+            return killed;
+        }
+        ::poll(nullptr, 0, 5);
+    }
+}
+
 void putLe32(QByteArray& out, quint32 v)
 {
     const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
@@ -230,10 +253,7 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
     if (timedOut || tooLarge || stopped)
         ::kill(child, SIGKILL);
     int status = 0;
-    pid_t waited;
-    do
-        waited = ::waitpid(child, &status, 0);
-    while (waited < 0 && errno == EINTR);
+    const pid_t waited = reapChild(child, deadline, &status, &timedOut);
 
     if (stopped)
         return fail(QCoreApplication::translate("ReadingProcess",

@@ -3,17 +3,12 @@
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/record_selection.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 using namespace platform;
 
 namespace {
-
-constexpr int kSearchNotFound = 63052;
-constexpr int kDeleteQuestion = 63060;
-constexpr int kNoSuchRecord = 63108;
-constexpr int kPrintQuestion = 63109;
-constexpr int kFilterNotFound = 63170;
 
 // The spreadsheet warning's modes: OK only, and Continue or Abort.
 constexpr int kWarnOkOnly = 0;
@@ -94,7 +89,7 @@ bool RecordNavigator::GoToRecord(int number)
 {
     m_pending = false;
     if (number <= 0 || number > RecordCount()) {
-        ShowMessage(kNoSuchRecord, MB_OK);
+        ShowMessage(msg::kNoSuchRecord, MB_OK);
         return false;
     }
     if (!m_link.MoveTo(number))
@@ -108,7 +103,7 @@ bool RecordNavigator::Search(const QString& text)
     m_pending = false;
     const int found = m_link.Requery(PrefixCondition(m_field, text, m_link.SqlFormat));
     if (found <= 0) {
-        ShowMessageText(FormatString(StringTable::text(kSearchNotFound), {m_field, text}),
+        ShowMessageText(FormatString(StringTable::text(msg::kSearchNotFound), {m_field, text}),
                         MB_ICONWARNING);
         m_link.Requery();
     }
@@ -134,7 +129,8 @@ bool RecordNavigator::ApplyNamedFilter(const QString& name, const QString& state
     if (found > 0) {
         m_link.MoveFirst();
     } else {
-        ShowMessageText(FormatString(StringTable::text(kFilterNotFound), {name}), MB_ICONWARNING);
+        ShowMessageText(FormatString(StringTable::text(msg::kFilterNotFound), {name}),
+                        MB_ICONWARNING);
         // The link's own statement again: a failed or empty requery leaves
         // no record set behind.
         m_link.Requery();
@@ -149,8 +145,8 @@ bool RecordNavigator::PrintAll()
     if (count <= 0)
         return false;
     if (count > 1) {
-        const QString question =
-            StringTable::text(kPrintQuestion).replace(QStringLiteral("%d"), QString::number(count));
+        const QString question = StringTable::text(msg::kPrintQuestion)
+                                     .replace(QStringLiteral("%d"), QString::number(count));
         if (ShowMessageText(question, MB_ICONQUESTION | MB_YESNO) != IDYES)
             return false;
     }
@@ -230,7 +226,7 @@ bool RecordNavigator::RemoveFromStore()
 {
     if (!CanRemove())
         return false;
-    if (ShowMessage(kDeleteQuestion, MB_ICONQUESTION | MB_YESNO) != IDYES)
+    if (ShowMessage(msg::kDeleteQuestion, MB_ICONQUESTION | MB_YESNO) != IDYES)
         return false;
     if (!m_link.DeleteRecord())
         return false;

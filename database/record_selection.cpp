@@ -3,6 +3,7 @@
 #include "database/field_types.h"
 #include "database/sql_format.h"
 #include "database/sql_statement.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 namespace {
@@ -86,7 +87,6 @@ bool CompoundFilterSession::CanApply(const QList<CompoundFilterRow>& rows)
 
 int CompoundFilterSession::Apply(const QList<CompoundFilterRow>& rows)
 {
-    constexpr int kNothingGenerated = 63219;
     m_count = 0;
     const QString condition = CompoundFilterCondition(rows, m_link.SqlFormat);
     if (condition.isEmpty())
@@ -94,7 +94,8 @@ int CompoundFilterSession::Apply(const QList<CompoundFilterRow>& rows)
     if (m_link.Requery(condition) > 0)
         m_count = m_link.GetRecordCount();
     else
-        platform::ShowMessage(kNothingGenerated, platform::MB_ICONWARNING | platform::MB_OK);
+        platform::ShowMessage(msg::kNoRecordsFromFilter,
+                              platform::MB_ICONWARNING | platform::MB_OK);
     return m_count;
 }
 

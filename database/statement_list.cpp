@@ -1,5 +1,6 @@
 #include "statement_list.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QCoreApplication>
@@ -8,8 +9,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kUnexpectedFileFormat = 63055;
 
 void reportNotSaved(const QString& what, const QString& path, const QString& reason)
 {
@@ -34,7 +33,7 @@ bool CStatementList::Load(const QString& path)
             platform::MB_ICONERROR);
         return false;
     case ReadResult::Damaged:
-        platform::ShowMessage(kUnexpectedFileFormat, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kUnexpectedFileFormat, platform::MB_ICONERROR);
         return false;
     }
     return false;

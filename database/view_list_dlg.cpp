@@ -1,6 +1,7 @@
 #include "view_list_dlg.h"
 
 #include "database/database_link.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QGridLayout>
@@ -13,8 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kRecordsCreated = 63205;
 
 QPushButton* button(const QString& text, const char* name, QWidget* parent)
 {
@@ -181,9 +180,10 @@ void CViewListDlg::OnTest()
     trial.KeyField.clear();
     trial.CustomView = text;
     const int records = trial.Requery();
-    platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kRecordsCreated),
-                                                     {QString::number(records)}),
-                              platform::MB_ICONINFORMATION);
+    platform::ShowMessageText(
+        platform::FormatString(platform::StringTable::text(msg::kRecordsCreated),
+                               {QString::number(records)}),
+        platform::MB_ICONINFORMATION);
 }
 
 void CViewListDlg::OnOK()

@@ -15,6 +15,7 @@
 #include "model/element_list.h"
 #include "model/file_path.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int kExportTitle = 63177;
-constexpr int kExportFilter = 63178;
 // Windows' longest path, to which the remembered folder is held.
 constexpr int kMaxPath = 260;
 
@@ -59,9 +58,9 @@ CDesignView::PriceFormatDialogs& CDesignView::PriceFormats()
 
 std::function<QString(QWidget*, const QString&)> CDesignView::ChooseExportFile =
     [](QWidget* parent, const QString& proposedPath) {
-        QFileDialog dialog(parent, platform::StringTable::text(kExportTitle),
+        QFileDialog dialog(parent, platform::StringTable::text(msg::kExportTitle),
                            QFileInfo(proposedPath).absolutePath(),
-                           QtFilterFromTable(platform::StringTable::text(kExportFilter)));
+                           QtFilterFromTable(platform::StringTable::text(msg::kTextExportFilter)));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("txt"));
         dialog.selectFile(QFileInfo(proposedPath).fileName());
@@ -353,7 +352,8 @@ void CDesignView::useStock(const tagPAPERINFO& stock, const QString& bin)
 
 QString CDesignView::ExportFileName(const QString& labelPath)
 {
-    const QString name = labelPath.isEmpty() ? tr("Untitled") : QFileInfo(labelPath).fileName();
+    const QString name = labelPath.isEmpty() ? platform::StringTable::text(msg::kUntitled)
+                                             : QFileInfo(labelPath).fileName();
     return CFilePath(name).ChangeExtension(QStringLiteral(".txt"));
 }
 
@@ -382,8 +382,9 @@ bool CDesignView::OnDatabaseConnect()
         return false;
     if (theDatabaseLink.LinkType == LINK_DATA_SOURCE) {
         if (theElementList.HasDatabaseField()) {
-            if (platform::ShowMessage(63034, platform::MB_YESNO | platform::MB_ICONWARNING |
-                                                 platform::MB_DEFBUTTON2) != platform::IDYES)
+            if (platform::ShowMessage(msg::kOneConnectionPerLabel,
+                                      platform::MB_YESNO | platform::MB_ICONWARNING |
+                                          platform::MB_DEFBUTTON2) != platform::IDYES)
                 return false;
             theElementList.UnlinkDatabaseElements();
         }
@@ -402,8 +403,9 @@ bool CDesignView::OnDatabaseDisconnect()
         return false;
     if (theDatabaseLink.LinkType == LINK_DATA_SOURCE &&
         (theElementList.HasDatabaseField() || theVariableList.UsesDatabaseField())) {
-        if (platform::ShowMessage(63033, platform::MB_YESNO | platform::MB_ICONWARNING |
-                                             platform::MB_DEFBUTTON2) != platform::IDYES)
+        if (platform::ShowMessage(msg::kDisconnectBreaksLinks,
+                                  platform::MB_YESNO | platform::MB_ICONWARNING |
+                                      platform::MB_DEFBUTTON2) != platform::IDYES)
             return false;
         theElementList.UnlinkDatabaseElements();
         theVariableList.UnlinkDatabase();
@@ -415,18 +417,20 @@ bool CDesignView::OnDatabaseDisconnect()
 
 bool CDesignView::OnChangeDatabase()
 {
-    if (platform::ShowMessage(63210, platform::MB_YESNO | platform::MB_ICONWARNING) !=
-        platform::IDYES)
+    if (platform::ShowMessage(msg::kChangeDatabaseWarning,
+                              platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
         return false;
     theDatabaseLink.Close();
     if (runWizard(this)) {
         if (theElementList.CheckDatabaseFields())
-            platform::ShowMessage(63211, platform::MB_OK | platform::MB_ICONINFORMATION);
+            platform::ShowMessage(msg::kDatabaseChanged,
+                                  platform::MB_OK | platform::MB_ICONINFORMATION);
         else
-            platform::ShowMessage(63213, platform::MB_OK | platform::MB_ICONWARNING);
+            platform::ShowMessage(msg::kDatabaseChangedLinksLost,
+                                  platform::MB_OK | platform::MB_ICONWARNING);
     } else {
         theElementList.UnlinkDatabaseElements();
-        platform::ShowMessage(63212, platform::MB_OK | platform::MB_ICONWARNING);
+        platform::ShowMessage(msg::kDatabaseClosed, platform::MB_OK | platform::MB_ICONWARNING);
     }
     // The old link is gone either way.
     emit modified();
@@ -509,10 +513,11 @@ bool CDesignView::OnDeletePriceFormat()
     if (!format)
         return false;
     if (theElementList.IsPriceFormatUsed(name)) {
-        platform::ShowMessage(63048, platform::MB_OK);
+        platform::ShowMessage(msg::kPriceFormatInUse, platform::MB_OK);
         return false;
     }
-    const QString text = platform::FormatString(platform::StringTable::text(63047), {name});
+    const QString text =
+        platform::FormatString(platform::StringTable::text(msg::kDeletePriceFormat), {name});
     if (platform::ShowMessageText(text, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
         platform::IDYES)
         return false;

@@ -15,6 +15,7 @@
 #include "model/log_font.h"
 #include "model/ole_object.h"
 #include "model/undo.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/printer.h"
 #include "variables/entry_list_dlg.h"
@@ -339,7 +340,7 @@ bool CDesignView::OnInsert(int id)
     }
     case IdInsertObject:
         // No program here makes embedded objects: say so and change nothing.
-        platform::ShowMessage(kEmbeddedObjectsNotHere,
+        platform::ShowMessage(msg::kEmbeddedObjectsNotHere,
                               platform::MB_OK | platform::MB_ICONINFORMATION);
         return false;
     case IdInsertBarcode:
@@ -873,7 +874,8 @@ void CDesignView::registerToolCommands()
            selected(2), tr("Same Colours")});
     t.Add({IdElementProperties, tr("Properties..."), nullptr, false,
            [] {
-               platform::ShowMessage(63217, platform::MB_OK | platform::MB_ICONINFORMATION);
+               platform::ShowMessage(msg::kPropertiesOnTheRight,
+                                     platform::MB_OK | platform::MB_ICONINFORMATION);
                return true;
            },
            selected(1)});

@@ -2,6 +2,7 @@
 
 #include "document/sign_data.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QDateTime>
@@ -17,8 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kUntitled = 63025; // "Untitled"
 
 QString fullTime(const QDateTime& time)
 {
@@ -93,7 +92,7 @@ void CSignProperties::OnInitDialog()
 {
     const QString path = m_document ? m_document->GetPathName() : QString();
     if (path.isEmpty()) {
-        m_fileName->setText(platform::StringTable::text(kUntitled));
+        m_fileName->setText(platform::StringTable::text(msg::kUntitled));
         for (QLabel* l : {m_location, m_size, m_created, m_modified, m_accessed})
             l->clear();
         m_versionCaption->hide();

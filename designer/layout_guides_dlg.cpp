@@ -1,5 +1,6 @@
 #include "designer/layout_guides_dlg.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QCheckBox>
@@ -17,8 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kLayoutGuidesCaption = 63114;
 
 // Interval limits of the Grid page: millimetres, inches.
 constexpr double kMinMillimetres = 1, kMaxMillimetres = 1000;
@@ -159,7 +158,7 @@ CLayoutGuidesSheet::CLayoutGuidesSheet(const LayoutGuideSettings& values, int st
     : QDialog(parent), m_values(values)
 {
     setObjectName(QStringLiteral("CLayoutGuidesSheet"));
-    QString caption = platform::StringTable::text(kLayoutGuidesCaption);
+    QString caption = platform::StringTable::text(msg::kLayoutGuidesCaption);
     if (caption.isEmpty())
         caption = tr("Layout Guides");
     setWindowTitle(caption);

@@ -15,6 +15,7 @@
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/undo.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 #include "text/table.h"
@@ -42,9 +43,6 @@
 #include <QUrl>
 
 namespace {
-
-constexpr int kUntitled = 63025;  // "Untitled"
-constexpr int kAskToSave = 63401; // "Save changes to %1?"
 
 FormViews& forms()
 {
@@ -531,7 +529,7 @@ void CMainFrame::OnInitialUpdate()
 
 void CMainFrame::UpdateTitle()
 {
-    QString name = platform::StringTable::text(kUntitled);
+    QString name = platform::StringTable::text(msg::kUntitled);
     if (m_document && !m_document->GetPathName().isEmpty())
         name = QFileInfo(m_document->GetPathName()).fileName();
     QString program = QCoreApplication::applicationName();
@@ -556,10 +554,10 @@ bool CMainFrame::SaveModified()
     if (!m_document || !m_document->IsModified())
         return true;
     QString name = m_document->GetPathName().isEmpty()
-                       ? platform::StringTable::text(kUntitled)
+                       ? platform::StringTable::text(msg::kUntitled)
                        : QFileInfo(m_document->GetPathName()).fileName();
     const int answer = platform::ShowMessageText(
-        platform::FormatString(platform::StringTable::text(kAskToSave), {name}),
+        platform::FormatString(platform::StringTable::text(msg::kAskToSave), {name}),
         platform::MB_YESNOCANCEL | platform::MB_ICONWARNING);
     if (answer == platform::IDCANCEL)
         return false;

@@ -6,6 +6,7 @@
 #include "model/form_parts.h"
 #include "model/helpers.h"
 #include "model/unit_edit.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "text/allergen_list.h"
 #include "text/manage_allergen_dlg.h"
@@ -27,11 +28,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kSheetTitle = 63023;
-constexpr int kBoxesCaption = 63028;
-constexpr int kEllipsesCaption = 63029;
-constexpr int kNoPreference = 63166;
 
 QString str(int id)
 {
@@ -319,7 +315,8 @@ bool CPreferencePage2::OnKillActive()
 // ---- Boxes and Ellipses ----------------------------------------------------
 
 CPreferencePage3::CPreferencePage3(int mode, QWidget* parent)
-    : CPreferencePage(str(mode == EllipseMode ? kEllipsesCaption : kBoxesCaption), parent),
+    : CPreferencePage(str(mode == EllipseMode ? msg::kEllipsesCaption : msg::kBoxesCaption),
+                      parent),
       m_mode(mode)
 {
     auto* grid = new QGridLayout(this);
@@ -543,7 +540,7 @@ void CPreferencePage6::OnInitDialog()
     m_type->clear();
     for (const BarcodeCatalogue::Type* r : sorted)
         m_type->addItem(r->name, r->id);
-    m_type->insertItem(0, str(kNoPreference), -1);
+    m_type->insertItem(0, str(msg::kNoPreference), -1);
     m_type->setCurrentIndex(0);
     m_row = nullptr;
 
@@ -749,7 +746,7 @@ bool CPreferencePage11::OnKillActive()
 
 CPreferenceSheet::CPreferenceSheet(QWidget* parent, int command) : QDialog(parent)
 {
-    setWindowTitle(str(kSheetTitle));
+    setWindowTitle(str(msg::kPreferencesTitle));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     layout->addWidget(m_tabs);

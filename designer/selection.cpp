@@ -10,6 +10,7 @@
 #include "model/log_font.h"
 #include "model/ole_object.h"
 #include "model/undo.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 #include "printing/paper.h"
@@ -604,7 +605,8 @@ bool CSelection::refuseEmbeddedObjects() const
 {
     if (!ContainsEmbeddedObject(m_list))
         return false;
-    platform::ShowMessage(kEmbeddedObjectsNotHere, platform::MB_OK | platform::MB_ICONINFORMATION);
+    platform::ShowMessage(msg::kEmbeddedObjectsNotHere,
+                          platform::MB_OK | platform::MB_ICONINFORMATION);
     return true;
 }
 
@@ -657,7 +659,7 @@ bool CSelection::Paste(CDesignView* view)
     bool heldObject = false;
     if (!ElementClipboard::ReadStream(stream, loaded, &heldObject) || loaded.IsEmpty()) {
         if (heldObject)
-            platform::ShowMessage(kEmbeddedObjectsNotHere,
+            platform::ShowMessage(msg::kEmbeddedObjectsNotHere,
                                   platform::MB_OK | platform::MB_ICONINFORMATION);
         return false;
     }
@@ -1111,7 +1113,7 @@ bool CSelection::ChangeSymbology(CDesignView* view)
     if (!old || !oldCode)
         return false;
     if (old->DataSource != SourceFixed) {
-        platform::ShowMessage(63174, platform::MB_OK);
+        platform::ShowMessage(msg::kSymbologyChangeRefused, platform::MB_OK);
         return false;
     }
     const CDesignView::ToolServices& services = CDesignView::Services();

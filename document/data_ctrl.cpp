@@ -11,6 +11,7 @@
 #include "model/helpers.h"
 #include "model/image_select.h"
 #include "platform/font_catalogue.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/print_dialog.h"
 #include "text/text.h"
@@ -36,10 +37,6 @@
 
 namespace {
 
-constexpr int kInsufficientMemory = 63000;
-constexpr int kSelectText = 63022; // "Select..."
-constexpr int kClearText = 63075;  // "Clear"
-constexpr int kInvalidKey = 63059; // "Invalid product identifier."
 // Longer values of a spreadsheet's text field may have been cut on reading.
 constexpr int kLongTextValue = 254;
 
@@ -495,7 +492,7 @@ bool CDataCtrl::BuildRows()
         LayoutRows();
     } catch (const std::bad_alloc&) {
         m_rows.clear();
-        platform::ShowMessage(kInsufficientMemory, platform::MB_OK);
+        platform::ShowMessage(msg::kInsufficientMemory, platform::MB_OK);
         return false;
     }
     return true;
@@ -596,10 +593,10 @@ void CDataCtrl::LayoutRows()
                                       (e->DataSource == SourceDatabase && e->DatabaseReadOnly);
                 makeEdit(multi, readOnly);
                 if (row.Kind == TypePicture && e->DataSource != SourceDatabase) {
-                    row.FirstButton = makeButton(platform::StringTable::text(kSelectText),
+                    row.FirstButton = makeButton(platform::StringTable::text(msg::kSelectText),
                                                  3000 + id, selectButton);
-                    row.SecondButton =
-                        makeButton(platform::StringTable::text(kClearText), 4000 + id, clearButton);
+                    row.SecondButton = makeButton(platform::StringTable::text(msg::kClearText),
+                                                  4000 + id, clearButton);
                 } else if (multi) {
                     row.FirstButton = makeButton(QStringLiteral(">"), 6000 + id, moreButton);
                 }
@@ -803,7 +800,7 @@ bool CDataCtrl::GetKeyValue(QString& value)
         }
         v = v.trimmed();
         if (v.isEmpty()) {
-            platform::ShowMessage(kInvalidKey, platform::MB_OK | platform::MB_ICONWARNING);
+            platform::ShowMessage(msg::kInvalidKey, platform::MB_OK | platform::MB_ICONWARNING);
             row->SetFocus();
             return false;
         }

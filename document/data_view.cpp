@@ -6,6 +6,7 @@
 #include "document/value_check.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
 #include "printing/print_ctrl.h"

@@ -6,6 +6,7 @@
 #include "database/statement_list.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QComboBox>
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kAdvancedFilterNeedsKey = 63154;
 // The longest tooltip: the notification's 80-character field with its terminator.
 constexpr int kMaxToolTip = 79;
 
@@ -380,7 +380,7 @@ void CDbaseCtrl::OnNamedFilterSelChange()
 void CDbaseCtrl::OnAdvancedFilter()
 {
     if (m_link.GetKeyField().isEmpty()) {
-        platform::ShowMessage(kAdvancedFilterNeedsKey, platform::MB_OK);
+        platform::ShowMessage(msg::kAdvancedFilterNeedsKey, platform::MB_OK);
         return;
     }
     {

@@ -6,18 +6,13 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/image.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "variables/inc_number.h"
 #include "variables/variable.h"
 
 #include <QCoreApplication>
 #include <QDir>
-
-namespace {
-
-constexpr int kPrintAnyway = 63420; // some elements stay blank; print anyway?
-
-} // namespace
 
 bool AllElementsPrintable(const CElementList& list)
 {
@@ -56,8 +51,8 @@ bool ConfirmPrintingUnprintable(const CElementList& list)
 {
     if (AllElementsPrintable(list))
         return true;
-    return platform::ShowMessage(kPrintAnyway, platform::MB_YESNO | platform::MB_ICONQUESTION) ==
-           platform::IDYES;
+    return platform::ShowMessage(msg::kPrintAnyway,
+                                 platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES;
 }
 
 QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,

@@ -6,6 +6,7 @@
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/print_queue.h"
 #include "variables/date_time.h"

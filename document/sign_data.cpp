@@ -14,6 +14,7 @@
 #include "model/template_writer.h"
 #include "model/undo.h"
 #include "platform/atomic_file.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/regular_file.h"
 #include "platform/wait_cursor.h"
@@ -41,18 +42,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kInsufficientMemory = 63000;
-constexpr int kUntitled = 63025;
-constexpr int kLoadingCaption = 63030;   // "Loading Label Template..."
-constexpr int kSavingCaption = 63031;    // "Saving Label Template..."
-constexpr int kUnexpectedFormat = 63055; // "Unexpected file format"
-constexpr int kOldVersionQuestion = 63266;
-constexpr int kOwnPriceFormatsKept = 63342; // the label's differing formats, %1
-constexpr int kCannotSave = 63380;          // "Unable to save the label to %1.\n\n%2"
-constexpr int kCannotOpen = 63381;          // "Unable to open the label %1.\n\n%2"
-constexpr int kCannotExport = 63382;        // "Unable to write the text description to %1."
-constexpr int kObjectUnreadable = 63442;    // its embedded object cannot be read here
 
 // The folder of the archive's file with a trailing separator (for a file
 // being saved, the folder of the file it replaces); empty for an archive in
@@ -345,7 +334,7 @@ void reportUnreadable(const std::exception& e)
             QCoreApplication::translate("CSignData", "The file is damaged or incomplete"),
             platform::MB_ICONERROR);
     else
-        platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kUnexpectedFileFormat, platform::MB_ICONERROR);
 }
 
 // Reads a label file's rows into label, from the version on. A version
@@ -356,7 +345,7 @@ void readLabel(platform::Archive& ar, LoadedLabel& label, PriceFormatMerge& form
     quint32 version = 0;
     ar >> version;
     if (version < quint32(CSignData::kOldestVersion) || version / 10 > 60) {
-        platform::ShowMessage(kUnexpectedFormat, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kUnexpectedFileFormat, platform::MB_ICONERROR);
         throw LabelLoadRefused();
     }
     theFileVersion = int(version);
@@ -456,7 +445,7 @@ QString CSignData::ProposedFileName(const QString& title)
                                   [](QChar c) { return QStringView(u" #%;/\\").contains(c); });
     name.truncate(bad - name.cbegin());
     if (name.isEmpty())
-        name = platform::StringTable::text(kUntitled);
+        name = platform::StringTable::text(msg::kUntitled);
     if (name.isEmpty())
         name = QStringLiteral("Untitled");
     return name + QStringLiteral(".lab");
@@ -533,7 +522,7 @@ void CSignData::storeLabel(platform::Archive& ar)
                        theGridColumnWidths,
                        thePageLabels};
     storeObjects(
-        ar, label, [this](int upper) { return makeProgress(kSavingCaption, upper); },
+        ar, label, [this](int upper) { return makeProgress(msg::kSavingCaption, upper); },
         [this, &ar](int row) { rowDone(ar, row); });
 }
 
@@ -543,7 +532,7 @@ void CSignData::loadLabel(platform::Archive& ar)
     OffsetGuard offsets;
     PriceFormatMerge formats;
     readLabel(ar, label, formats,
-              [this](int upper) { return makeProgress(kLoadingCaption, upper); });
+              [this](int upper) { return makeProgress(msg::kLoadingCaption, upper); });
     const int v = theFileVersion;
 
     // The whole file was read: the label takes it over.
@@ -576,7 +565,7 @@ void CSignData::loadLabel(platform::Archive& ar)
     theDataNodeMap.Rebuild();
     if (!formats.differing().isEmpty())
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kOwnPriceFormatsKept),
+            platform::FormatString(platform::StringTable::text(msg::kOwnPriceFormatsKept),
                                    {formats.differing().join(QStringLiteral("\n"))}),
             platform::MB_ICONINFORMATION);
 }
@@ -591,9 +580,10 @@ bool CSignData::OnOpenDocument(const QString& path)
     if (!platform::OpenRegularFile(&file, path, &why)) {
         // Nothing was reset: the label open before stays, shown whole as
         // after any failed load.
-        platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotOpen),
-                                                         {QDir::toNativeSeparators(path), why}),
-                                  platform::MB_ICONERROR);
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(msg::kCannotOpen),
+                                   {QDir::toNativeSeparators(path), why}),
+            platform::MB_ICONERROR);
         if (ShowWholeLabel)
             ShowWholeLabel();
         return false;
@@ -607,12 +597,12 @@ bool CSignData::OnOpenDocument(const QString& path)
     } catch (const LoadAbandoned&) {
         // Reported already, or the user's own choice.
     } catch (const std::bad_alloc&) {
-        platform::ShowMessage(kInsufficientMemory);
+        platform::ShowMessage(msg::kInsufficientMemory);
     } catch (const EmbeddedObjectError&) {
         platform::ShowMessageText(
-            platform::FormatString(
-                platform::StringTable::text(kCannotOpen),
-                {QDir::toNativeSeparators(path), platform::StringTable::text(kObjectUnreadable)}),
+            platform::FormatString(platform::StringTable::text(msg::kCannotOpen),
+                                   {QDir::toNativeSeparators(path),
+                                    platform::StringTable::text(msg::kObjectUnreadable)}),
             platform::MB_ICONERROR);
     } catch (const std::exception& e) {
         reportUnreadable(e);
@@ -659,7 +649,7 @@ bool CSignData::OnSaveDocument(const QString& path)
             error = file.ErrorString();
         }
     } catch (const std::bad_alloc&) {
-        error = platform::StringTable::text(kInsufficientMemory);
+        error = platform::StringTable::text(msg::kInsufficientMemory);
     } catch (const std::exception& e) {
         error =
             !file.ErrorString().isEmpty() ? file.ErrorString() : QString::fromLocal8Bit(e.what());
@@ -667,7 +657,7 @@ bool CSignData::OnSaveDocument(const QString& path)
     // The temporary file goes; the file that was there stays as it was.
     file.Cancel();
     theFileVersion = previousVersion;
-    platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotSave),
+    platform::ShowMessageText(platform::FormatString(platform::StringTable::text(msg::kCannotSave),
                                                      {QDir::toNativeSeparators(path), error}),
                               platform::MB_ICONERROR);
     return false;
@@ -676,7 +666,7 @@ bool CSignData::OnSaveDocument(const QString& path)
 bool CSignData::DoSave(const QString& path, bool replace)
 {
     if (theFileVersion != 0 && theFileVersion / 100 < 6) {
-        const QString text = formatNumbers(platform::StringTable::text(kOldVersionQuestion),
+        const QString text = formatNumbers(platform::StringTable::text(msg::kOldVersionQuestion),
                                            {theFileVersion / 100, 6, 6});
         if (platform::ShowMessageText(text, platform::MB_ICONWARNING | platform::MB_YESNO) !=
             platform::IDYES)
@@ -719,9 +709,10 @@ bool CSignData::ExportAsText(const QString& path)
     WriteTemplateEnd(out);
     if (out.save(path))
         return true;
-    platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotExport),
-                                                     {QDir::toNativeSeparators(path)}),
-                              platform::MB_ICONERROR);
+    platform::ShowMessageText(
+        platform::FormatString(platform::StringTable::text(msg::kCannotExport),
+                               {QDir::toNativeSeparators(path)}),
+        platform::MB_ICONERROR);
     return false;
 }
 
@@ -770,9 +761,10 @@ bool CLabelCopy::Read(const QString& path)
     LabelFile file(path);
     QString why;
     if (!platform::OpenRegularFile(&file, path, &why)) {
-        platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotOpen),
-                                                         {QDir::toNativeSeparators(path), why}),
-                                  platform::MB_ICONERROR);
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(msg::kCannotOpen),
+                                   {QDir::toNativeSeparators(path), why}),
+            platform::MB_ICONERROR);
         return false;
     }
     LabelValuesGuard values;
@@ -792,7 +784,7 @@ bool CLabelCopy::Read(const QString& path)
     } catch (const LoadAbandoned&) {
         return false;
     } catch (const std::bad_alloc&) {
-        platform::ShowMessage(kInsufficientMemory);
+        platform::ShowMessage(msg::kInsufficientMemory);
         return false;
     } catch (const std::exception& e) {
         reportUnreadable(e);

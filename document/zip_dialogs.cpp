@@ -6,6 +6,7 @@
 #include "model/folder_dlg.h"
 #include "model/form_parts.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 
@@ -27,12 +28,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kExportTitle = 63177;  // "Export As"
-constexpr int kExportFilter = 63179; // the zip files' filter
-constexpr int kImportTitle = 63184;  // "Import From"
-constexpr int kImportFilter = 63185;
-constexpr int kFolderNotFound = 63186; // "Could not find the folder '%1'"
 
 const char* const kLabelFilter = "Tavelle Files (*.lab)|*.lab|All Files (*.*)|*.*||";
 
@@ -76,7 +71,7 @@ CPackingList::CPackingList(QWidget* parent, const QString& listText, const QStri
     : QDialog(parent), m_paths(outside)
 {
     setObjectName(QStringLiteral("CPackingList"));
-    setWindowTitle(platform::StringTable::text(kExportTitle));
+    setWindowTitle(platform::StringTable::text(msg::kExportTitle));
     auto* layout = new QVBoxLayout(this);
     auto* list = new QLabel(listText, this);
     list->setObjectName(QStringLiteral("list"));
@@ -116,7 +111,7 @@ QStringList CPackingList::Ticked() const
 CZipExport::CZipExport(QWidget* parent, const QString& openLabel) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CZipExport"));
-    setWindowTitle(platform::StringTable::text(kExportTitle));
+    setWindowTitle(platform::StringTable::text(msg::kExportTitle));
     auto* layout = new QVBoxLayout(this);
     auto* caption = new QLabel(tr("Templates :"), this);
     m_list = new QListWidget(this);
@@ -165,9 +160,9 @@ CZipExport::CZipExport(QWidget* parent, const QString& openLabel) : QDialog(pare
     };
     ChooseArchive = [](QWidget* owner) {
         return QFileDialog::getSaveFileName(
-            owner, platform::StringTable::text(kExportTitle),
+            owner, platform::StringTable::text(msg::kExportTitle),
             QDir(folderForDialogs()).filePath(QStringLiteral("Untitled.zip")),
-            QtFilterFromTable(platform::StringTable::text(kExportFilter)));
+            QtFilterFromTable(platform::StringTable::text(msg::kZipExportFilter)));
     };
 }
 
@@ -322,7 +317,7 @@ void CZipImport::OnGoToFolder()
     if (text.isEmpty() || SelectFolder(text))
         return;
     platform::ShowMessageText(
-        platform::FormatString(platform::StringTable::text(kFolderNotFound), {text}),
+        platform::FormatString(platform::StringTable::text(msg::kFolderNotFound), {text}),
         platform::MB_OK);
 }
 
@@ -358,10 +353,11 @@ void CZipImport::OnOK()
 QString RunZipImport(QWidget* parent, const std::function<QString(QWidget*)>& chooseArchive)
 {
     const QString zip =
-        chooseArchive ? chooseArchive(parent)
-                      : QFileDialog::getOpenFileName(
-                            parent, platform::StringTable::text(kImportTitle), folderForDialogs(),
-                            QtFilterFromTable(platform::StringTable::text(kImportFilter)));
+        chooseArchive
+            ? chooseArchive(parent)
+            : QFileDialog::getOpenFileName(
+                  parent, platform::StringTable::text(msg::kImportTitle), folderForDialogs(),
+                  QtFilterFromTable(platform::StringTable::text(msg::kImportFilter)));
     if (zip.isEmpty())
         return QString();
     CZipImport dlg(parent, zip);

@@ -8,6 +8,7 @@
 #include "model/image.h"
 #include "model/linked_files.h"
 #include "platform/atomic_file.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/regular_file.h"
 #include "platform/wait_cursor.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-constexpr int kExportFailed = 63182; // "Error creating export file %1"
-constexpr int kExported = 63183;     // "Export file %1 successfully created"
-constexpr int kFilesLeftOut = 63460; // the archive was made without these files
 constexpr qint64 kBlock = 8192;
 
 const char* const kCannotCreate = "Failed to create ZIP file";
@@ -288,19 +286,19 @@ bool ZipExportEngine::Export(const QString& zipPath)
         file.copy.clear();
     if (ErrorCount) {
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kExportFailed), {shown}),
+            platform::FormatString(platform::StringTable::text(msg::kExportFailed), {shown}),
             platform::MB_ICONWARNING);
         return false;
     }
     if (!Unreadable.isEmpty()) {
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kFilesLeftOut),
+            platform::FormatString(platform::StringTable::text(msg::kFilesLeftOut),
                                    {shown, Unreadable.join(QLatin1Char('\n'))}),
             platform::MB_ICONWARNING);
         return true;
     }
     platform::ShowMessageText(
-        platform::FormatString(platform::StringTable::text(kExported), {shown}),
+        platform::FormatString(platform::StringTable::text(msg::kExported), {shown}),
         platform::MB_ICONINFORMATION);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "document/zip_file.h"
 #include "platform/atomic_file.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "variables/serial_num_store.h"
 
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int kCannotCreateFolder = 63187; // "Unable to create the folder '%1'"
-constexpr int kImportFailed = 63188;       // "Error importing from '%1'"
-constexpr int kImported = 63189;           // "'%1' successfully imported"
 constexpr int kBlock = 8192;
 
 void show(int id, const QString& arg, unsigned style, const QString& more = QString())
@@ -240,15 +238,15 @@ bool ZipImportEngine::Run()
 {
     switch (Extract()) {
     case FolderRefused:
-        show(kCannotCreateFolder, TargetFolder, platform::MB_OK);
+        show(msg::kCannotCreateFolder, TargetFolder, platform::MB_OK);
         return false;
     case ArchiveRefused:
     case EntriesFailed:
         LabelPath.clear();
-        show(kImportFailed, ZipPath, platform::MB_ICONWARNING, listedEntries());
+        show(msg::kImportFailed, ZipPath, platform::MB_ICONWARNING, listedEntries());
         return false;
     case LimitExceeded:
-        show(kImportFailed, ZipPath, platform::MB_ICONWARNING,
+        show(msg::kImportFailed, ZipPath, platform::MB_ICONWARNING,
              QCoreApplication::translate(
                  "ZipImportEngine", "\n\nThe archive holds more than %1 entries or %2 in all; the "
                                     "import stopped and removed the files it had added.")
@@ -260,7 +258,7 @@ bool ZipImportEngine::Run()
     case Imported:
         break;
     }
-    show(kImported, ZipPath, platform::MB_ICONINFORMATION, listedEntries());
+    show(msg::kImported, ZipPath, platform::MB_ICONINFORMATION, listedEntries());
     // Counters of the target folder that the program lacks join its store;
     // the next save writes them.
     CSerialNumStore found;

@@ -4,6 +4,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/variable_service.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 void reportCircularPath()
 {
-    platform::ShowMessage(63087, platform::MB_OK | platform::MB_ICONWARNING);
+    platform::ShowMessage(msg::kCircularDataPath, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 bool append(std::vector<CDataNode*>& array, CDataNode* node)
@@ -678,7 +679,8 @@ bool CDataNodeMap::CanDeleteElement(const CElement* element)
     if (!node || node->FeedsInto() == 0)
         return true;
     platform::ShowMessageText(
-        platform::FormatString(platform::StringTable::text(63093), {element->Name}),
+        platform::FormatString(platform::StringTable::text(msg::kElementIsDataSource),
+                               {element->Name}),
         platform::MB_OK | platform::MB_ICONWARNING, 0);
     return false;
 }

@@ -3,6 +3,7 @@
 #include "model/element.h"
 #include "model/form_parts.h"
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QComboBox>
@@ -11,13 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QObject>
-
-namespace {
-
-constexpr int kAtLabel = 63091;
-constexpr int kIsLabel = 63092;
-
-} // namespace
 
 void CDataRuleControls::AddDataRuleRows(QGridLayout* grid, int& row, bool numberFilter)
 {
@@ -56,7 +50,7 @@ void CDataRuleControls::AddDataRuleRows(QGridLayout* grid, int& row, bool number
     addRow(QObject::tr("Length"), m_length);
     m_at = NewLineEdit(parent, QStringLiteral("at"));
     m_at->setValidator(new QIntValidator(0, 1 << 30, m_at));
-    addRow(platform::StringTable::text(kAtLabel), m_at, &m_atLabel);
+    addRow(platform::StringTable::text(msg::kAtLabel), m_at, &m_atLabel);
     m_atLabel->setObjectName(QStringLiteral("atLabel"));
     const QStringList sides = {QObject::tr("No"), QObject::tr("Left"), QObject::tr("Right")};
     m_truncate = NewCombo(parent, QStringLiteral("truncate"), sides);
@@ -116,7 +110,7 @@ void CDataRuleControls::ShowDataRules(bool fixed, bool lengthRules)
             m_pad->setEnabled(false);
         } else {
             m_atLabel->setText(
-                platform::StringTable::text(rule == LengthFixed ? kAtLabel : kIsLabel));
+                platform::StringTable::text(rule == LengthFixed ? msg::kAtLabel : msg::kIsLabel));
             m_truncate->setEnabled(rule != LengthMinimum);
             m_pad->setEnabled(rule != LengthMaximum);
         }

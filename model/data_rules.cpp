@@ -7,6 +7,7 @@
 #include "model/database_service.h"
 #include "model/helpers.h"
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <string>
@@ -231,14 +232,14 @@ bool CElement::ValidateData()
     const int length = lengthOf(raw);
     QString message;
     if (raw.isEmpty() && MustEnterData) {
-        message = platform::FormatString(platform::StringTable::text(63102), {Name});
+        message = platform::FormatString(platform::StringTable::text(msg::kMustEnter), {Name});
     } else if (LengthLimit >= 0 && (LengthRule == LengthFixed || LengthRule == LengthMaximum) &&
                length > LengthLimit) {
-        message = platform::FormatString(platform::StringTable::text(63103),
+        message = platform::FormatString(platform::StringTable::text(msg::kDataTooLong),
                                          {Name, QString::number(LengthLimit)});
     } else if (LengthLimit >= 0 && (LengthRule == LengthFixed || LengthRule == LengthMinimum) &&
                length < LengthLimit) {
-        message = platform::FormatString(platform::StringTable::text(63104),
+        message = platform::FormatString(platform::StringTable::text(msg::kDataTooShort),
                                          {Name, QString::number(LengthLimit)});
     } else {
         return true;

@@ -10,6 +10,7 @@
 #include "model/undo_service.h"
 #include "model/variable_service.h"
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QCheckBox>
@@ -97,7 +98,7 @@ void CDataSourcePanel::build()
     grid->addWidget(typeLabel, 0, 0);
     grid->addWidget(m_type, 0, 1, 1, 2);
 
-    m_nameLabel = new QLabel(platform::StringTable::text(63078), m_sourceGroup);
+    m_nameLabel = new QLabel(platform::StringTable::text(msg::kSourceNameCaption), m_sourceGroup);
     m_nameLabel->setObjectName(QStringLiteral("sourceNameLabel"));
     m_name = new QComboBox(m_sourceGroup);
     m_name->setObjectName(QStringLiteral("sourceName"));
@@ -198,7 +199,8 @@ void CDataSourcePanel::selectType(int code)
     ++m_filling;
     const int index = m_type->findData(code);
     m_type->setCurrentIndex(index >= 0 ? index : 0);
-    m_nameLabel->setText(platform::StringTable::text(code == SourceDatabase ? 63079 : 63078));
+    m_nameLabel->setText(platform::StringTable::text(
+        code == SourceDatabase ? msg::kSourceFieldCaption : msg::kSourceNameCaption));
     --m_filling;
 }
 
@@ -254,7 +256,8 @@ void CDataSourcePanel::setCheck(QCheckBox* box, bool on)
 
 void CDataSourcePanel::SetUp(int code)
 {
-    m_nameLabel->setText(platform::StringTable::text(code == SourceDatabase ? 63079 : 63078));
+    m_nameLabel->setText(platform::StringTable::text(
+        code == SourceDatabase ? msg::kSourceFieldCaption : msg::kSourceNameCaption));
     const bool fixed = code == SourceFixed;
     const bool keyboard = code == SourceKeyboard;
     const bool named = !fixed && !keyboard;
@@ -351,11 +354,11 @@ bool CDataSourcePanel::offerNames(int code, QStringList& names, QString& select,
         return true;
     case SourceDatabase:
         if (!database.CanConnect()) {
-            platform::ShowMessage(63080, info);
+            platform::ShowMessage(msg::kDatabaseSupportMissing, info);
             return false;
         }
         if (database.LinkType() == 1) {
-            platform::ShowMessage(63081, info);
+            platform::ShowMessage(msg::kDataStoreInUse, info);
             return false;
         }
         if (!database.IsConnected() && !database.RunConnectionWizard(this))
@@ -375,7 +378,7 @@ bool CDataSourcePanel::offerNames(int code, QStringList& names, QString& select,
     case SourceElement:
         names = namesFor(code);
         if (names.isEmpty()) {
-            platform::ShowMessage(63082, info);
+            platform::ShowMessage(msg::kNoVariableElements, info);
             return false;
         }
         return true;
@@ -599,7 +602,7 @@ void CDataSourcePanel::onEdit()
         return;
     DataNodeVariable* script = variables.AddMacroScript(name);
     if (!script) {
-        platform::ShowMessage(63000, platform::MB_OK | platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kInsufficientMemory, platform::MB_OK | platform::MB_ICONERROR);
         return;
     }
     theDataNodeMap.AddVariable(script, true);

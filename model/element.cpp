@@ -11,6 +11,7 @@
 #include "model/printer_service.h"
 #include "model/progress_sink.h"
 #include "model/template_writer.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QBrush>
@@ -62,8 +63,11 @@ void drawWindowsRect(QPainter& dc, const platform::Rect& r)
 
 QString DataSourceName(int code)
 {
-    static const int ids[] = {63084, 63085, 63086, 63121, 63122, 63123,
-                              63124, 63125, 0,     63221, 63126, 0};
+    static const int ids[] = {
+        msg::kFixedSource,       msg::kKeyboardSource,       msg::kDatabaseSource,
+        msg::kOptionListSource,  msg::kIncNumberSource,      msg::kDateTimeSource,
+        msg::kPriceCalcSource,   msg::kScriptSource,         0,
+        msg::kCombinationSource, msg::kAnotherElementSource, 0};
     if (code < 0 || code >= int(std::size(ids)) || ids[code] == 0)
         return {};
     return platform::StringTable::text(ids[code]);

@@ -11,6 +11,7 @@
 #include "model/printer_service.h"
 #include "model/template_writer.h"
 #include "model/undo_service.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 #include "platform/wait_cursor.h"
@@ -331,7 +332,7 @@ bool CElementList::IsValidElementName(const CElement* element, QString& name) co
         valid = own || !FindElement(name);
     }
     if (!valid)
-        platform::ShowMessage(63061, platform::MB_OK);
+        platform::ShowMessage(msg::kInvalidElementName, platform::MB_OK);
     return valid;
 }
 
@@ -936,7 +937,7 @@ QColor qColourOf(COLORREF c)
 bool CreateCheckedPen(QPen& pen, int width, COLORREF colour)
 {
     if (width < 0 || !validColour(colour)) {
-        platform::ShowMessage(63001, platform::MB_OK);
+        platform::ShowMessage(msg::kNoResource, platform::MB_OK);
         return false;
     }
     pen = QPen(QBrush(qColourOf(colour)), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
@@ -946,7 +947,7 @@ bool CreateCheckedPen(QPen& pen, int width, COLORREF colour)
 bool CreateCheckedBrush(QBrush& brush, COLORREF colour)
 {
     if (!validColour(colour)) {
-        platform::ShowMessage(63001, platform::MB_OK);
+        platform::ShowMessage(msg::kNoResource, platform::MB_OK);
         return false;
     }
     brush = QBrush(qColourOf(colour), Qt::SolidPattern);

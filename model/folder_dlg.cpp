@@ -1,6 +1,7 @@
 #include "model/folder_dlg.h"
 
 #include "model/form_parts.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QDir>
@@ -8,12 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int kCannotCreate = 63187; // "Unable to create the folder '%1'"
-
-} // namespace
 
 CFolderDlg::CFolderDlg(QWidget* parent) : QDialog(parent)
 {
@@ -75,9 +70,10 @@ void CFolderDlg::OnOK()
     const QFileInfo parent(QFileInfo(path).absolutePath());
     const bool created = !Name.isEmpty() && parent.isDir() && QDir().mkdir(path);
     if (!created) {
-        platform::ShowMessageText(platform::FormatString(platform::StringTable::text(kCannotCreate),
-                                                         {QDir::toNativeSeparators(path)}),
-                                  platform::MB_OK | platform::MB_ICONWARNING);
+        platform::ShowMessageText(
+            platform::FormatString(platform::StringTable::text(msg::kCannotCreateFolder),
+                                   {QDir::toNativeSeparators(path)}),
+            platform::MB_OK | platform::MB_ICONWARNING);
         m_name->setFocus();
         return;
     }

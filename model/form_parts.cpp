@@ -2,6 +2,7 @@
 
 #include "model/colour_swatch.h"
 #include "model/font_controls.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QBoxLayout>
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr int kTrueTypeNote = 63038;
-constexpr int kPrinterFontNote = 63039;
 // The outline bit of a face list item's data.
 constexpr quint32 kTrueTypeBit = 4;
 
@@ -258,8 +257,9 @@ void ShowFaceNote(QLabel* note, const CFaceList* faces, int item)
     // Every installed face is an outline face, drawn the same on screen and
     // on paper.
     if (item >= 0)
-        note->setText(platform::StringTable::text(
-            (faces->GetItemData(item) & kTrueTypeBit) ? kTrueTypeNote : kPrinterFontNote));
+        note->setText(platform::StringTable::text((faces->GetItemData(item) & kTrueTypeBit)
+                                                      ? msg::kTrueTypeNote
+                                                      : msg::kPrinterFontNote));
 }
 
 bool ReadLengths(std::initializer_list<std::pair<CUnitEdit*, double*>> lengths)

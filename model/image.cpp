@@ -11,6 +11,7 @@
 #include "model/printer_service.h"
 #include "model/record_geometry.h"
 #include "model/template_writer.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/regular_file.h"
 #include "platform/stored_path.h"
@@ -33,18 +34,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kInsufficientMemory = 63000;
-constexpr int kUnsupportedFormat = 63004;
-constexpr int kFileNotFound = 63011;
-constexpr int kProcessingError = 63012;
-constexpr int kResampling = 63006;
-constexpr int kRotating = 63007;
-constexpr int kGreyscaling = 63008;
-constexpr int kInverting = 63032;
-constexpr int kBrightness = 63171;
-constexpr int kContrast = 63172;
-constexpr int kGammaCorrecting = 63173;
 
 // Used when no printer resolution is known.
 constexpr int kFallbackDpi = 300;
@@ -320,7 +309,7 @@ QString PictureErrorText(int code, const QString& path)
     switch (code) {
     case 2:
     case -6:
-        return platform::FormatString(StringTable::text(kFileNotFound), {path});
+        return platform::FormatString(StringTable::text(msg::kFileNotFound), {path});
     case 50:
     case -4:
     case -7:
@@ -328,14 +317,16 @@ QString PictureErrorText(int code, const QString& path)
     case -12:
     case -14:
     case -15:
-        return platform::FormatString(StringTable::text(kUnsupportedFormat), {path});
+        return platform::FormatString(StringTable::text(msg::kUnsupportedFormat), {path});
     case -1:
     case -3:
-        return StringTable::text(kInsufficientMemory);
+        return StringTable::text(msg::kInsufficientMemory);
     case PictureNotAFile:
         return QCoreApplication::translate("platform::RegularFile", "%1 is not a file.").arg(path);
     default:
-        return QStringLiteral("%1 %2").arg(StringTable::text(kProcessingError)).arg(std::abs(code));
+        return QStringLiteral("%1 %2")
+            .arg(StringTable::text(msg::kProcessingError))
+            .arg(std::abs(code));
     }
 }
 
@@ -410,12 +401,13 @@ bool CImage::ApplyEffects(LabelWindow* window)
     if (GreyScaled && !GreyScale(window))
         return false;
     if (Brightness &&
-        !runStep(kBrightness, [this] { return picture_ops::Brightness(Bitmap, Brightness); }))
+        !runStep(msg::kBrightness, [this] { return picture_ops::Brightness(Bitmap, Brightness); }))
         return false;
-    if (Contrast && !runStep(kContrast, [this] { return picture_ops::Contrast(Bitmap, Contrast); }))
+    if (Contrast &&
+        !runStep(msg::kContrast, [this] { return picture_ops::Contrast(Bitmap, Contrast); }))
         return false;
     if (Gamma != 100 &&
-        !runStep(kGammaCorrecting, [this] { return picture_ops::Gamma(Bitmap, Gamma); }))
+        !runStep(msg::kGammaCorrecting, [this] { return picture_ops::Gamma(Bitmap, Gamma); }))
         return false;
     if (Transparent)
         picture_ops::MakeTransparent(Bitmap, TransparentColour);
@@ -424,7 +416,7 @@ bool CImage::ApplyEffects(LabelWindow* window)
 
 bool CImage::RotateBitmap(LabelWindow*, int hundredths)
 {
-    return runStep(kRotating,
+    return runStep(msg::kRotating,
                    [this, hundredths] { return picture_ops::Rotate(Bitmap, hundredths); });
 }
 
@@ -438,7 +430,8 @@ bool CImage::Resample(LabelWindow* window)
     const int w = truncInt(r.width() / 254.0 * dpiX + 0.5);
     const int h = truncInt(r.height() / 254.0 * dpiY + 0.5);
     // A rectangle without area leaves the bitmap as it is.
-    if (w > 0 && h > 0 && !runStep(kResampling, [&] { return picture_ops::Resize(Bitmap, w, h); }))
+    if (w > 0 && h > 0 &&
+        !runStep(msg::kResampling, [&] { return picture_ops::Resize(Bitmap, w, h); }))
         return false;
     Resampled = 1;
     if (window)
@@ -448,7 +441,7 @@ bool CImage::Resample(LabelWindow* window)
 
 bool CImage::Invert(LabelWindow* window)
 {
-    if (!runStep(kInverting, [this] { return picture_ops::Invert(Bitmap); }))
+    if (!runStep(msg::kInverting, [this] { return picture_ops::Invert(Bitmap); }))
         return false;
     Inverted = ~Inverted;
     if (window)
@@ -460,7 +453,7 @@ bool CImage::GreyScale(LabelWindow* window)
 {
     // A grey picture counts as grey-scaled already.
     if (!picture_ops::IsGrey(Bitmap) &&
-        !runStep(kGreyscaling, [this] { return picture_ops::ToGrey(Bitmap); }))
+        !runStep(msg::kGreyscaling, [this] { return picture_ops::ToGrey(Bitmap); }))
         return false;
     GreyScaled = 1;
     if (window)

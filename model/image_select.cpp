@@ -3,6 +3,7 @@
 #include "model/background.h"
 #include "model/globals.h"
 #include "model/image.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QApplication>
@@ -12,10 +13,6 @@
 #include <QPainter>
 
 namespace {
-
-constexpr int kSelectPicture = 63116;
-constexpr int kSelectBackground = 63220;
-constexpr int kInvalidSelection = 63005;
 
 // The area beside the dialog's own controls in which the preview is drawn.
 class PreviewWidget : public QWidget
@@ -142,7 +139,7 @@ bool CPictureFileDialog::OnFileNameOK(const QString& path)
     if (!m_preview->HasBitmap() || m_preview->CurrentFile != path)
         OnFileNameChange(path);
     if (!m_preview->HasBitmap() || m_preview->CurrentFile != path) {
-        platform::ShowMessage(kInvalidSelection, platform::MB_ICONWARNING);
+        platform::ShowMessage(msg::kInvalidSelection, platform::MB_ICONWARNING);
         return false;
     }
     theLastImagePath = QFileInfo(path).absolutePath() + QLatin1Char('/');
@@ -163,12 +160,12 @@ void CPictureFileDialog::accept()
 }
 
 CImageSelect::CImageSelect(QWidget* parent)
-    : CPictureFileDialog(parent, kSelectPicture, std::make_unique<CImage>(), 120)
+    : CPictureFileDialog(parent, msg::kSelectPicture, std::make_unique<CImage>(), 120)
 {
 }
 
 CBackgroundSelect::CBackgroundSelect(QWidget* parent)
-    : CPictureFileDialog(parent, kSelectBackground, std::make_unique<CBackground>(), 200)
+    : CPictureFileDialog(parent, msg::kSelectBackground, std::make_unique<CBackground>(), 200)
 {
 }
 

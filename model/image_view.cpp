@@ -8,6 +8,7 @@
 #include "model/image_select.h"
 #include "model/label_window.h"
 #include "model/unit_edit.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QButtonGroup>
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr int kSelection = 63175;
 constexpr int kShortPathLength = 40;
 
 // The area in which the Formatting tab draws its preview.
@@ -174,7 +174,7 @@ void CImageView::buildPictureTab(QWidget* page)
     // Print-time data of a picture is a file chosen then.
     const int keyboard = m_panel->TypeCombo()->findData(int(SourceKeyboard));
     if (keyboard >= 0)
-        m_panel->TypeCombo()->setItemText(keyboard, platform::StringTable::text(kSelection));
+        m_panel->TypeCombo()->setItemText(keyboard, platform::StringTable::text(msg::kSelection));
     form->addWidget(m_panel);
     form->addStretch();
 

@@ -7,6 +7,7 @@
 #include "model/template_writer.h"
 #include "platform/codepage.h"
 #include "platform/compound_file.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QColor>
@@ -16,8 +17,6 @@
 #include <QtEndian>
 
 namespace {
-
-constexpr int kPlaceholderText = 63441; // "Embedded object: %1"
 
 const QByteArray& signature()
 {
@@ -156,7 +155,8 @@ QString COleObject::DisplayName() const
 
 QString COleObject::PlaceholderText() const
 {
-    return platform::FormatString(platform::StringTable::text(kPlaceholderText), {DisplayName()});
+    return platform::FormatString(platform::StringTable::text(msg::kPlaceholderText),
+                                  {DisplayName()});
 }
 
 void COleObject::CalcBounds(LabelWindow*)

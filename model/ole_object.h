@@ -9,11 +9,6 @@
 class CElementList;
 class LabelWindow;
 
-// The message of every refused attempt to create, copy or paste an embedded
-// object: two copies of one stored item could confuse the programs that open
-// it, and nothing here can make a new one.
-inline constexpr int kEmbeddedObjectsNotHere = 63440;
-
 // True when the list holds an embedded object (table cells included).
 bool ContainsEmbeddedObject(const CElementList& list);
 

@@ -1,12 +1,13 @@
 #include "platform/no_memory.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 namespace platform {
 
 void ReportNoMemory()
 {
-    ShowMessage(63000, MB_OK);
+    ShowMessage(msg::kInsufficientMemory, MB_OK);
 }
 
 } // namespace platform

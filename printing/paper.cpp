@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/data_locations.h"
 #include "platform/locked_store.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 #include "platform/profile.h"
@@ -81,12 +82,6 @@ const char* const CPaper::kStockFileHeader =
 const int CPaper::StockTextsRefusedMessage = 63321;
 
 namespace {
-
-constexpr int kUnexpectedFileFormat = 63055;
-constexpr int kCustomCategory = 63193;
-constexpr int kUserStocksNotSaved = 63320;
-constexpr int kLegacyFileDamaged = 63322;   // "...paper types of %1...unexpected file format"
-constexpr int kLegacyStocksRefused = 63323; // "...%1 could not be imported...%2..."
 
 // Where the profile remembers the legacy stock file it last reported, so a
 // file that cannot be imported is reported once, not at every start.
@@ -221,7 +216,7 @@ bool CPaper::AreStockTextsValid(const tagPAPERINFO& s)
 
 QString CPaper::customCategory()
 {
-    const QString text = platform::StringTable::text(kCustomCategory);
+    const QString text = platform::StringTable::text(msg::kCustomCategory);
     return text.isEmpty() ? QCoreApplication::translate("CPaper", "Custom") : text;
 }
 
@@ -345,7 +340,7 @@ bool CPaper::readStockFile(const QString& path, int builtIn, StockFileRead& read
     read.damaged = damaged;
     if (damaged && builtIn == 0) {
         read.keptAside = platform::WriteFileAtomically(path + QStringLiteral(".bad"), bytes);
-        platform::ShowMessageText(platform::StringTable::text(kUnexpectedFileFormat) +
+        platform::ShowMessageText(platform::StringTable::text(msg::kUnexpectedFileFormat) +
                                       QLatin1Char('\n') + QDir::toNativeSeparators(path),
                                   platform::MB_ICONWARNING);
     }
@@ -416,13 +411,14 @@ bool CPaper::LoadStockFiles()
                 const QString file = QDir::toNativeSeparators(files.legacy);
                 if (damaged)
                     platform::ShowMessageText(
-                        platform::FormatString(platform::StringTable::text(kLegacyFileDamaged),
+                        platform::FormatString(platform::StringTable::text(msg::kLegacyFileDamaged),
                                                {file}),
                         platform::MB_ICONWARNING);
                 else
                     platform::ShowMessageText(
-                        platform::FormatString(platform::StringTable::text(kLegacyStocksRefused),
-                                               {file, refused.join(QStringLiteral("\n"))}),
+                        platform::FormatString(
+                            platform::StringTable::text(msg::kLegacyStocksRefused),
+                            {file, refused.join(QStringLiteral("\n"))}),
                         platform::MB_ICONWARNING);
                 if (profile) {
                     profile->writeString(kPaperSection, kReportedLegacyFile, stamp);
@@ -442,7 +438,7 @@ bool CPaper::ImportLegacyStocks(const QString& path)
     const LegacyImport outcome = importLegacy(path, refused);
     if (outcome == LegacyImport::Damaged)
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kLegacyFileDamaged),
+            platform::FormatString(platform::StringTable::text(msg::kLegacyFileDamaged),
                                    {QDir::toNativeSeparators(path)}),
             platform::MB_ICONWARNING);
     return outcome == LegacyImport::Read;
@@ -595,7 +591,7 @@ bool CPaper::SaveUserStocks()
     }
     const QString error = failed.reason;
     platform::ShowMessageText(
-        platform::FormatString(platform::StringTable::text(kUserStocksNotSaved),
+        platform::FormatString(platform::StringTable::text(msg::kUserStocksNotSaved),
                                {QDir::toNativeSeparators(path), error}),
         platform::MB_ICONWARNING);
     return false;

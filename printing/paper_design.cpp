@@ -5,6 +5,7 @@
 #include "model/helpers.h"
 #include "model/image_select.h"
 #include "model/unit_edit.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QCheckBox>
@@ -25,14 +26,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kUntitled = 63025;
-constexpr int kCustom = 63193;
-constexpr int kStockTypeCaption = 63222;
-constexpr int kDimensionsCaption = 63164;
-constexpr int kShapeCaption = 63180;
-constexpr int kNameInUse = 63194;
-constexpr int kReplaceStock = 63026;
 
 QString text(int id)
 {
@@ -78,7 +71,7 @@ CPaperDesign::CPaperDesign(QWidget* parent)
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
 
-    auto* kind = new QGroupBox(text(kStockTypeCaption), this);
+    auto* kind = new QGroupBox(text(msg::kStockTypeCaption), this);
     auto* kindLayout = new QVBoxLayout(kind);
     m_sheet = new QRadioButton(tr("&Sheet Stock (Laser / Inkjet Printers)"), kind);
     m_roll = new QRadioButton(tr("C&ontinuous Roll (Thermal Printers)"), kind);
@@ -104,7 +97,7 @@ CPaperDesign::CPaperDesign(QWidget* parent)
     names->addWidget(m_name, 1, 1);
     left->addLayout(names);
 
-    auto* dims = new QGroupBox(text(kDimensionsCaption), this);
+    auto* dims = new QGroupBox(text(msg::kDimensionsCaption), this);
     auto* grid = new QGridLayout(dims);
     auto length = [&](int row, int column, const QString& caption, CUnitEdit::Kind k,
                       const char* name) {
@@ -127,7 +120,7 @@ CPaperDesign::CPaperDesign(QWidget* parent)
     m_vertGap = length(4, 3, tr("&Vertical Gap:"), CUnitEdit::Size, "vertGap");
     left->addWidget(dims);
 
-    auto* shape = new QGroupBox(text(kShapeCaption), this);
+    auto* shape = new QGroupBox(text(msg::kShapeCaption), this);
     auto* shapeGrid = new QGridLayout(shape);
     m_rectangular = new QRadioButton(tr("&Rectangular"), shape);
     m_elliptical = new QRadioButton(tr("Elli&ptical"), shape);
@@ -203,8 +196,8 @@ void CPaperDesign::showLength(CUnitEdit* edit, double value)
 void CPaperDesign::OnInitDialog()
 {
     if (!EditExisting) {
-        Stock.Name = text(kUntitled);
-        Stock.Category = text(kCustom);
+        Stock.Name = text(msg::kUntitled);
+        Stock.Category = text(msg::kCustomCategory);
     }
     QStringList categories = thePaper.GetCategories();
     categories.sort(Qt::CaseInsensitive);
@@ -459,10 +452,10 @@ void CPaperDesign::accept()
     tagPAPERINFO s;
     s.Category = m_category->currentText().trimmed();
     if (s.Category.isEmpty())
-        s.Category = text(kCustom);
+        s.Category = text(msg::kCustomCategory);
     s.Name = m_name->text().trimmed();
     if (s.Name.isEmpty())
-        s.Name = text(kUntitled);
+        s.Name = text(msg::kUntitled);
     const bool hasImage = m_picture->HasBitmap();
     s.BackgroundImage = hasImage ? m_picture->CurrentFile : QString();
     s.BackgroundOrientation = hasImage ? v.orientation * 90 : 0;
@@ -473,11 +466,11 @@ void CPaperDesign::accept()
     // The name as it will be stored.
     if (const tagPAPERINFO* existing = thePaper.FindStock(s.Name)) {
         if (existing->BuiltIn) {
-            platform::ShowMessage(kNameInUse, platform::MB_OK);
+            platform::ShowMessage(msg::kNameInUse, platform::MB_OK);
             m_name->setFocus();
             return;
         }
-        const QString question = platform::FormatString(text(kReplaceStock), {s.Name});
+        const QString question = platform::FormatString(text(msg::kReplaceStock), {s.Name});
         if (platform::ShowMessageText(question, platform::MB_YESNO | platform::MB_ICONQUESTION) !=
             platform::IDYES)
             return;

@@ -3,6 +3,7 @@
 #include "model/background.h"
 #include "model/helpers.h"
 #include "model/unit_edit.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/paper_design.h"
 #include "printing/printer.h"
@@ -22,10 +23,6 @@
 #include <utility>
 
 namespace {
-
-constexpr int kStockInUse = 63076;
-constexpr int kDeleteStock = 63077;
-constexpr int kDriverNote = 63223;
 
 QString text(int id)
 {
@@ -248,8 +245,8 @@ void CPaperSelect::stockShown()
 
     const QString size = inches ? tr("%1 inches x %2 inches") : tr("%1 mm x %2 mm");
     m_driverNote->setText(platform::FormatString(
-        text(kDriverNote), {size.arg(QString::number(sizes[0], 'f', decimals),
-                                     QString::number(sizes[1], 'f', decimals))}));
+        text(msg::kDriverNote), {size.arg(QString::number(sizes[0], 'f', decimals),
+                                          QString::number(sizes[1], 'f', decimals))}));
 
     m_picture = std::make_unique<CBackground>();
     if (!Stock.BackgroundImage.isEmpty())
@@ -277,11 +274,11 @@ void CPaperSelect::OnDelete()
     const QString name = item->text();
     const tagPAPERINFO* current = thePaper.CurrentStock();
     if (current && current->Name == name) {
-        platform::ShowMessageText(platform::FormatString(text(kStockInUse), {name}),
+        platform::ShowMessageText(platform::FormatString(text(msg::kStockInUse), {name}),
                                   platform::MB_OK);
         return;
     }
-    if (platform::ShowMessageText(platform::FormatString(text(kDeleteStock), {name}),
+    if (platform::ShowMessageText(platform::FormatString(text(msg::kDeleteStock), {name}),
                                   platform::MB_YESNO | platform::MB_ICONQUESTION) !=
         platform::IDYES)
         return;

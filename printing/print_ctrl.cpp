@@ -1,6 +1,7 @@
 #include "printing/print_ctrl.h"
 
 #include "model/element_list.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/data_entry_session.h"
 #include "printing/paper.h"
@@ -24,10 +25,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kReturnToDesign = 63224; // "Return to Label Design"
-constexpr int kFinishSheets = 63225;   // "Finish Printing Sheets"
-constexpr int kFinishLabels = 63226;   // "Finish Printing Labels"
 
 QString text(int id)
 {
@@ -173,7 +170,7 @@ void CPrintCtrl::OnInitDialog()
     // 6-7.
     m_print->setFlat(false);
     m_print->setIcon(QIcon(QStringLiteral(":/icons/print.svg")));
-    m_return->setText(text(kReturnToDesign));
+    m_return->setText(text(msg::kReturnToDesign));
     UpdateControls();
 }
 
@@ -216,7 +213,7 @@ bool CPrintCtrl::continuousStock() const
 
 QString CPrintCtrl::finishText() const
 {
-    return text(continuousStock() ? kFinishLabels : kFinishSheets);
+    return text(continuousStock() ? msg::kFinishLabels : msg::kFinishSheets);
 }
 
 QString CPrintCtrl::initialCopiesText() const
@@ -360,7 +357,7 @@ bool CPrintCtrl::OnPrint()
         startBlinking();
     } else {
         stopBlinking();
-        m_return->setText(text(kReturnToDesign));
+        m_return->setText(text(msg::kReturnToDesign));
     }
     // 8.
     UpdateControls();
@@ -401,7 +398,7 @@ void CPrintCtrl::OnRestart()
     markSheetPosition(0);
     UpdateControls();
     stopBlinking();
-    m_return->setText(text(kReturnToDesign));
+    m_return->setText(text(msg::kReturnToDesign));
     m_sheetsBase = thePrinter.SheetsEnded();
     m_sheetsFilled->setText(QStringLiteral("0"));
 }

@@ -1,6 +1,7 @@
 #include "printing/print_dialog.h"
 
 #include "model/form_parts.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "printing/print_queue.h"

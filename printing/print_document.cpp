@@ -1,15 +1,10 @@
 #include "printing/print_document.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-
-namespace {
-
-constexpr int kUntitledLabel = 63025; // "Untitled"
-
-} // namespace
 
 PrintDocument LabelPrintDocument(const QString& title, const QString& labelPath)
 {
@@ -19,7 +14,7 @@ PrintDocument LabelPrintDocument(const QString& title, const QString& labelPath)
     if (job.Title.isEmpty() && !labelPath.isEmpty())
         job.Title = QFileInfo(labelPath).fileName();
     if (job.Title.isEmpty())
-        job.Title = platform::StringTable::text(kUntitledLabel);
+        job.Title = platform::StringTable::text(msg::kUntitled);
     // A string table without the text: the job is still named.
     if (job.Title.isEmpty())
         job.Title = QCoreApplication::translate("PrintDocument", "Untitled");

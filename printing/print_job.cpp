@@ -5,6 +5,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
@@ -21,11 +22,6 @@
 #include <limits>
 
 namespace {
-
-constexpr int kOnPort = 63057;         // "on %1"
-constexpr int kToFile = 63058;         // "to %1"
-constexpr int kJobCannotStart = 63360; // "The print job cannot start. ..."
-constexpr int kJobFailed = 63361;      // "Printing on %1 did not complete. ..."
 
 // Events are let through at most this often (ms): often enough for the
 // abort dialog, rarely enough to cost nothing on long runs.
@@ -191,7 +187,7 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     info.jobPerPage = m_jobPerPage;
     std::unique_ptr<platform::PrintJob> job = backend.startDoc(settings, info);
     if (!job) {
-        platform::ShowMessageText(messageText(kJobCannotStart, {backend.lastError().message}),
+        platform::ShowMessageText(messageText(msg::kJobCannotStart, {backend.lastError().message}),
                                   platform::MB_OK);
         return false;
     }
@@ -593,7 +589,7 @@ void CPrinter::reportJobFailure()
                    .arg(m_deviceName, m_failure) +
                QLatin1Char('\n') + labelsHeld(total);
     else
-        text = messageText(kJobFailed, {m_deviceName, m_failure});
+        text = messageText(msg::kJobFailed, {m_deviceName, m_failure});
     platform::ShowMessageText(text, platform::MB_OK);
 }
 
@@ -628,8 +624,8 @@ void CPrinter::createAbortDialog(const PrintDocument& document, const QString& o
     m_abortDialog->SetPrinterName(m_deviceName);
     m_abortDialog->SetPortLine(
         outputFile.isEmpty()
-            ? platform::FormatString(platform::StringTable::text(kOnPort), {m_portName})
-            : platform::FormatString(platform::StringTable::text(kToFile),
+            ? platform::FormatString(platform::StringTable::text(msg::kOnPort), {m_portName})
+            : platform::FormatString(platform::StringTable::text(msg::kToFile),
                                      {QDir::toNativeSeparators(outputFile)}));
 }
 

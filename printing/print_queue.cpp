@@ -2,6 +2,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "print_log.h"
@@ -19,7 +20,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr int kSaveBeforeQueue = 63167; // "Template must be saved before adding to print queue."
 
 bool hasLineBreak(const QString& text)
 {
@@ -314,7 +314,7 @@ void CPrintQueue::reportFileError(const QString& path, const QString& cause)
 
 void ShowSaveBeforeQueue()
 {
-    platform::ShowMessage(kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
+    platform::ShowMessage(msg::kSaveBeforeQueue, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 bool ShowQueueRefusal(const CPrintQueue& queue)

@@ -1,6 +1,7 @@
 #include "printing/print_setup_dlg.h"
 
 #include "model/globals.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/abort_dlg.h"
 #include "printing/printer.h"
@@ -16,10 +17,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kPrintToFileTitle = 63074; // "Print to File"
-constexpr int kPdfEntryChosen = 63362;   // "\"%1\" writes a PDF file and cannot be chosen ..."
-constexpr int kNoPrinterInstalled = 63363;
 
 // The entry Qt's print dialog adds for PDF output, which is no printer.
 const char* const kPdfEntryName = "Print to File (PDF)";
@@ -65,10 +62,10 @@ int RunPrintSetupDialog(QWidget* parent, PrintSetupChoice& choice)
     if (printer.outputFormat() != QPrinter::NativeFormat || printer.printerName().isEmpty()) {
         // Only a printer can be the labels' printer: say why nothing changed.
         if (QPrinterInfo::availablePrinters().isEmpty())
-            platform::ShowMessage(kNoPrinterInstalled, platform::MB_ICONWARNING);
+            platform::ShowMessage(msg::kNoPrinterInstalled, platform::MB_ICONWARNING);
         else
             platform::ShowMessageText(
-                platform::FormatString(platform::StringTable::text(kPdfEntryChosen),
+                platform::FormatString(platform::StringTable::text(msg::kPdfEntryChosen),
                                        {QObject::tr(kPdfEntryName)}),
                 platform::MB_ICONWARNING);
         return platform::IDCANCEL;
@@ -115,7 +112,7 @@ QString ConvertFileFilter(const QString& tableFilter)
 
 QString AskPrintFileName(QWidget* parent)
 {
-    QString title = platform::StringTable::text(kPrintToFileTitle);
+    QString title = platform::StringTable::text(msg::kPrintToFileTitle);
     if (title.isEmpty())
         title = QObject::tr("Print to File");
     QFileDialog dialog(parent, title, DialogStartFolder(theLastTemplatePath));

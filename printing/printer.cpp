@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "model/progress_sink.h"
 #include "model/template_writer.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "printing/page_labels.h"
@@ -35,10 +36,6 @@ void SetPrinterDialogs(PrinterDialogs* dialogs)
 }
 
 namespace {
-
-constexpr int kPrinterDataMissing = 63013;    // "Unable to obtain data on selected printer"
-constexpr int kSettingsNotReapplied = 63251;  // "... cannot be re-applied to your %1 ..."
-constexpr int kReviewPrinterSettings = 63252; // "... use the 'Print Setup' facility ..."
 
 // The program identification towards native-printing drivers: any fixed
 // 16-byte value, the same in every build, unless the "NativeDriverId" setting
@@ -175,7 +172,7 @@ bool CPrinter::failPrinterData()
     // run rather than at every save and every new element.
     const bool noPrinterAtAll = Backend().printers().empty();
     if (!noPrinterAtAll || !m_toldNoPrinter)
-        platform::ShowMessage(kPrinterDataMissing, platform::MB_OK);
+        platform::ShowMessage(msg::kPrinterDataMissing, platform::MB_OK);
     m_toldNoPrinter = m_toldNoPrinter || noPrinterAtAll;
     ResetPrinter();
     return false;
@@ -319,7 +316,7 @@ int CPrinter::PrintSetup(QWidget* parent)
     else if (!choice.PrinterName.isEmpty())
         s = backendFor(choice.PrinterName).defaultSettings(choice.PrinterName);
     if (!s) {
-        platform::ShowMessage(kPrinterDataMissing, platform::MB_OK);
+        platform::ShowMessage(msg::kPrinterDataMissing, platform::MB_OK);
         return platform::IDCANCEL;
     }
     platform::PrintBackend& backend = backendFor(s->printerName);
@@ -872,9 +869,9 @@ void CPrinter::applyStoredSettings(const std::optional<CDevMode>& stored, const 
         EnsureDC();
     } else {
         const QString text =
-            platform::FormatString(platform::StringTable::text(kSettingsNotReapplied),
+            platform::FormatString(platform::StringTable::text(msg::kSettingsNotReapplied),
                                    {m_deviceName}) +
-            platform::StringTable::text(kReviewPrinterSettings);
+            platform::StringTable::text(msg::kReviewPrinterSettings);
         platform::ShowMessageText(text, platform::MB_ICONWARNING);
     }
     if (m_devMode)

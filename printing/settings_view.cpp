@@ -1,6 +1,7 @@
 #include "printing/settings_view.h"
 
 #include "model/unit_edit.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/paper.h"
 #include "printing/printer.h"
@@ -12,14 +13,6 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-constexpr int kStockCaption = 63214;  // "Label Stock"
-constexpr int kWidthCaption = 63215;  // "Label Width"
-constexpr int kHeightCaption = 63216; // "Label Height"
-
-} // namespace
 
 CSettingsView::CSettingsView(QWidget* parent, CElement*) : CElementView(kFormId, parent)
 {
@@ -94,9 +87,9 @@ void CSettingsView::OnInitialUpdate()
     CElementView::OnInitialUpdate();
     if (m_firstUpdate) {
         m_firstUpdate = false;
-        m_stockCaption->setText(platform::StringTable::text(kStockCaption));
-        m_widthCaption->setText(platform::StringTable::text(kWidthCaption));
-        m_heightCaption->setText(platform::StringTable::text(kHeightCaption));
+        m_stockCaption->setText(platform::StringTable::text(msg::kStockCaption));
+        m_widthCaption->setText(platform::StringTable::text(msg::kWidthCaption));
+        m_heightCaption->setText(platform::StringTable::text(msg::kHeightCaption));
     }
     OnSettingsChanged();
 }

@@ -11,6 +11,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "platform/data_locations.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "platform/wait_cursor.h"
@@ -40,7 +41,8 @@
 namespace {
 
 // The list's column headings: Name, Size, Type, Modified.
-constexpr int kColumnTitles[4] = {63019, 63017, 63020, 63156};
+constexpr int kColumnTitles[4] = {msg::kNameHeader, msg::kSizeHeader, msg::kTypeHeader,
+                                  msg::kModifiedHeader};
 const QString kLabelSuffix = QStringLiteral("lab");
 
 constexpr int kPathRole = Qt::UserRole;

@@ -1,5 +1,6 @@
 #include "printstation/file_find_dlg.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int kFoundText = 63155;
 const char* const kLabelExtension = ".lab";
 
 QString tableText(int id, const char* fallback)
@@ -100,8 +100,9 @@ void CFileFindDlg::OnInitDialog()
     m_folder->setText(m_strStartFolder);
     m_results->clear();
     m_results->setColumnCount(4);
-    m_results->setHeaderLabels({tableText(63019, "Name"), tableText(63157, "Folder"),
-                                tableText(63017, "Size"), tableText(63156, "Modified")});
+    m_results->setHeaderLabels(
+        {tableText(msg::kNameHeader, "Name"), tableText(msg::kFolderHeader, "Folder"),
+         tableText(msg::kSizeHeader, "Size"), tableText(msg::kModifiedHeader, "Modified")});
     const int widths[] = {120, 220, 50, 90};
     for (int c = 0; c < 4; ++c)
         m_results->header()->resizeSection(c, widths[c]);
@@ -132,7 +133,7 @@ void CFileFindDlg::OnFindNow()
     m_stop = false;
     m_findNow->setText(tr("&Find Now"));
     m_status->setText(
-        platform::FormatString(tableText(kFoundText, "%1 Files Found"), {QString::number(n)}));
+        platform::FormatString(tableText(msg::kFoundText, "%1 Files Found"), {QString::number(n)}));
 }
 
 bool CFileFindDlg::MatchesPattern(const QString& name, const QString& pattern)

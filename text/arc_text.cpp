@@ -8,6 +8,7 @@
 #include "model/printer_service.h"
 #include "model/record_geometry.h"
 #include "model/text_preferences.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "text/text_base.h"
 
@@ -23,13 +24,12 @@
 
 namespace {
 
-constexpr int kSampleTextId = 63218;
 // Rendering without a printer.
 constexpr int kDefaultDpi = 300;
 
 QString DefaultSampleText()
 {
-    const QString s = platform::StringTable::text(kSampleTextId);
+    const QString s = platform::StringTable::text(msg::kSampleText);
     return s.isEmpty() ? QCoreApplication::translate("CArcText", "This is some sample text") : s;
 }
 

@@ -4,6 +4,7 @@
 #include "model/record_geometry.h"
 #include "model/text_preferences.h"
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QPainter>
@@ -13,8 +14,6 @@
 #include <new>
 
 namespace {
-
-constexpr int kInsufficientMemory = 63000;
 
 QString roman(int v, bool upper)
 {
@@ -80,7 +79,7 @@ bool CBulletArray::Layout(int n, const QPoint* points, int textHeight)
     } catch (const std::bad_alloc&) {
         Points.clear();
         Count = 0;
-        platform::ShowMessage(kInsufficientMemory, platform::MB_OK);
+        platform::ShowMessage(msg::kInsufficientMemory, platform::MB_OK);
         return false;
     }
     Count = n;

@@ -2,16 +2,13 @@
 
 #include "model/spell_preferences.h"
 #include "platform/data_locations.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "text/hunspell_spell.h"
 
 #include <QFileInfo>
 
 namespace {
-
-constexpr int kUnableToActivate = 63066;
-constexpr int kCheckingError = 63068;
-constexpr int kUnableToOpenDictionary = 63069;
 
 CSpellCheck::UnknownWordDialog& unknownWordDialog()
 {
@@ -22,7 +19,7 @@ CSpellCheck::UnknownWordDialog& unknownWordDialog()
 void showDictionaryError(const QString& file)
 {
     platform::ShowMessageText(
-        platform::FormatString(platform::StringTable::text(kUnableToOpenDictionary), {file}),
+        platform::FormatString(platform::StringTable::text(msg::kUnableToOpenDictionary), {file}),
         platform::MB_OK | platform::MB_ICONWARNING);
 }
 
@@ -50,7 +47,7 @@ bool CSpellCheck::Create()
         return true;
     m_control = m_factory();
     if (!m_control) {
-        platform::ShowMessage(kUnableToActivate, platform::MB_OK | platform::MB_ICONWARNING);
+        platform::ShowMessage(msg::kUnableToActivate, platform::MB_OK | platform::MB_ICONWARNING);
         return false;
     }
     m_bCreated = 1;
@@ -150,7 +147,7 @@ void CSpellCheck::ShowCheckError(int code)
     if (code <= 0)
         return;
     platform::ShowMessageText(
-        QStringLiteral("%1 %2").arg(platform::StringTable::text(kCheckingError)).arg(code),
+        QStringLiteral("%1 %2").arg(platform::StringTable::text(msg::kCheckingError)).arg(code),
         platform::MB_OK | platform::MB_ICONWARNING);
 }
 

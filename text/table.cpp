@@ -8,6 +8,7 @@
 #include "model/helpers.h"
 #include "model/line.h"
 #include "model/record_geometry.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 
@@ -23,7 +24,6 @@ const char* const CTable::kDefaultLayout = "<table>\n\t<tr>\n\t\t<td></td>\n\t</
 namespace {
 
 constexpr int kFull = 10000; // 100 % in hundredths of a percent
-constexpr int kSampleTextId = 63209;
 
 // Tables nest inside their own records, which the archive does not count as
 // objects: the depth of the table records being read now.
@@ -442,7 +442,7 @@ bool CTable::CreateCellElements()
                     line->SetEndPoints(nullptr, 0, 10, 10, 10);
                 break;
             case TypeText:
-                child->SetSampleData(nullptr, platform::StringTable::text(kSampleTextId));
+                child->SetSampleData(nullptr, platform::StringTable::text(msg::kSampleTextTitle));
                 break;
             case TypePrice:
                 child->SetSampleData(nullptr, QStringLiteral("1.00"));

@@ -3,6 +3,7 @@
 #include "model/form_parts.h"
 #include "model/helpers.h"
 #include "model/unit_edit.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "text/table.h"
 
@@ -16,12 +17,6 @@
 #include <QVBoxLayout>
 
 #include <utility>
-
-namespace {
-
-constexpr int kTableFormatError = 63208;
-
-} // namespace
 
 CTableView::CTableView(QWidget* parent, CTable* element)
     : CElementView(kFormId, parent), Element(element)
@@ -149,7 +144,7 @@ void CTableView::OnApply()
     CTable copy(*Element);
     copy.Layout = NormaliseLineBreaks(Format);
     if (!copy.ParseLayout(copy.Layout)) {
-        platform::ShowMessage(kTableFormatError, platform::MB_OK | platform::MB_ICONWARNING);
+        platform::ShowMessage(msg::kTableFormatError, platform::MB_OK | platform::MB_ICONWARNING);
         return;
     }
     Element->AssignLayout(copy);

@@ -6,6 +6,7 @@
 #include "model/record_geometry.h"
 #include "model/template_writer.h"
 #include "model/text_preferences.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "text/bullet_array.h"
 
@@ -16,18 +17,15 @@
 
 namespace {
 
-constexpr int kInsufficientMemory = 63000;
-constexpr int kSampleTextId = 63209;
-
 QString DefaultSampleText()
 {
-    const QString s = platform::StringTable::text(kSampleTextId);
+    const QString s = platform::StringTable::text(msg::kSampleTextTitle);
     return s.isEmpty() ? QCoreApplication::translate("CText", "Sample Text") : s;
 }
 
 void OutOfMemory()
 {
-    platform::ShowMessage(kInsufficientMemory, platform::MB_OK);
+    platform::ShowMessage(msg::kInsufficientMemory, platform::MB_OK);
 }
 
 qint32 ReadInt(platform::Archive& ar)

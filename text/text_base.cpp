@@ -3,6 +3,7 @@
 #include "model/progress_sink.h"
 #include "model/record_geometry.h"
 #include "model/text_preferences.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <QGlyphRun>
@@ -17,8 +18,6 @@
 #include <new>
 
 namespace {
-
-constexpr int kInsufficientMemory = 63000;
 
 // The largest ink image measured: 10 m by 1 m at one pixel per 0.1 mm.
 constexpr qint64 kMaxInkPixels = qint64(100000) * 10000;
@@ -81,7 +80,7 @@ bool CTextBase::CreateOwnFont(const CLogFont* source)
         m_font = m_ownFont.get();
         m_ownsFont = true;
     } catch (const std::bad_alloc&) {
-        platform::ShowMessage(kInsufficientMemory, platform::MB_OK);
+        platform::ShowMessage(msg::kInsufficientMemory, platform::MB_OK);
         return false;
     }
     UpdateAdvances();

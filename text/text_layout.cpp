@@ -8,6 +8,7 @@
 #include "model/helpers.h"
 #include "model/preference_service.h"
 #include "model/record_geometry.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/wait_cursor.h"
 #include "text/bullet_array.h"
@@ -124,7 +125,7 @@ bool CText::MarkBulletLines(int line)
         if (!Lines[size_t(line)]->GetText().isEmpty())
             BulletLines.append(line);
     } catch (const std::bad_alloc&) {
-        platform::ShowMessage(63000, platform::MB_OK);
+        platform::ShowMessage(msg::kInsufficientMemory, platform::MB_OK);
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "model/helpers.h"
 #include "model/unit_edit.h"
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "text/allergen_list.h"
 #include "text/manage_allergen_dlg.h"
@@ -26,9 +27,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kAtLabel = 63091;
-constexpr int kIsLabel = 63092;
 
 QSpinBox* spin(QWidget* parent, const QString& name, int lower, int upper)
 {
@@ -440,7 +438,7 @@ void CTextTab2::UpdateRuleControls(int source)
         m_pad->setEnabled(false);
     } else {
         m_atLabel->setText(
-            platform::StringTable::text(Length == LengthFixed ? kAtLabel : kIsLabel));
+            platform::StringTable::text(Length == LengthFixed ? msg::kAtLabel : msg::kIsLabel));
         if (!fixed) {
             m_truncate->setEnabled(Length != LengthMinimum);
             m_pad->setEnabled(Length != LengthMaximum);

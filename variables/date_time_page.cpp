@@ -1,6 +1,7 @@
 #include "variables/date_time_page.h"
 
 #include "model/database_service.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "variables/date_time.h"
 #include "variables/script_environment.h"
@@ -24,11 +25,6 @@
 #include <limits>
 
 namespace {
-
-constexpr int kDataStoreInUse = 63081;
-constexpr int kKeyboard = 63085;
-constexpr int kDatabase = 63086;
-constexpr int kPropertiesCaption = 63106;
 
 // The message of a box that must hold a whole number.
 const char* const kNotAnInteger = "Please enter an integer.";
@@ -184,8 +180,10 @@ CDateTimePage2::CDateTimePage2(CDateTime* variable, QWidget* parent)
     m_allow->setChecked(v.allowAdditional != 0);
     m_prompt0 = v.allowAdditional ? v.Prompt : QString();
     m_prompt->setText(m_prompt0);
-    m_source->addItem(platform::StringTable::text(kKeyboard), int(CDateTime::sourceKeyboard));
-    m_source->addItem(platform::StringTable::text(kDatabase), int(CDateTime::sourceDatabase));
+    m_source->addItem(platform::StringTable::text(msg::kKeyboardSource),
+                      int(CDateTime::sourceKeyboard));
+    m_source->addItem(platform::StringTable::text(msg::kDatabaseSource),
+                      int(CDateTime::sourceDatabase));
     // A program that cannot connect links offers no database source.
     if (!variable_services::databaseLink().CanConnect()) {
         if (auto* model = qobject_cast<QStandardItemModel*>(m_source->model()))
@@ -240,7 +238,7 @@ void CDateTimePage2::OnSourceChanged(int index)
     } else if (index == 1) {
         VariableDatabaseLink& link = variable_services::databaseLink();
         if (services::database().LinkType() == 1) {
-            platform::ShowMessage(kDataStoreInUse, platform::MB_ICONINFORMATION);
+            platform::ShowMessage(msg::kDataStoreInUse, platform::MB_ICONINFORMATION);
             m_source->setCurrentIndex(m_sourceIndex);
         } else if (link.CanConnect() && (link.IsConnected() || link.RunConnectionWizard(this))) {
             FillFields();
@@ -312,7 +310,7 @@ public:
             sheet.addPage(new CDateTimePage2(&variable));
             return sheet.exec() == QDialog::Accepted;
         }
-        CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
+        CScriptSheet sheet(platform::StringTable::text(msg::kDateTimeCaption), parent);
         sheet.AddPage(new CDateTimePage1(&variable), CDateTimePage1::tr("Format"));
         sheet.AddPage(new CDateTimePage2(&variable), CDateTimePage2::tr("Offset"));
         return sheet.exec() == QDialog::Accepted;

@@ -1,4 +1,5 @@
 #include "variables/entry_list_dlg.h"
+#include "platform/message_ids.h"
 #include "variables/move_buttons.h"
 
 #include "model/data_node.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr int kNameHeader = 63019;
-constexpr int kPromptHeader = 63065;
 // Which element or variable a row stands for: an index into the entries.
 constexpr int kEntryRole = Qt::UserRole + 2;
 
@@ -128,8 +127,8 @@ bool CEntryListDlg::IsAvailable()
 
 void CEntryListDlg::fill()
 {
-    m_list->InsertColumnFromString(0, kNameHeader, CListCtrlEx::FormatLeft, 100, 0);
-    m_list->InsertColumnFromString(1, kPromptHeader, CListCtrlEx::FormatLeft, 100, 1);
+    m_list->InsertColumnFromString(0, msg::kNameHeader, CListCtrlEx::FormatLeft, 100, 0);
+    m_list->InsertColumnFromString(1, msg::kPromptHeader, CListCtrlEx::FormatLeft, 100, 1);
     m_list->horizontalHeader()->setStretchLastSection(true);
     // Each item goes in at the top, so before sorting the list runs backwards.
     const auto add = [this](int image, const QString& text, qint32 index, const QString& prompt,

@@ -3,6 +3,7 @@
 #include "model/data_node.h"
 #include "model/database_service.h"
 #include "model/element_list.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "variables/inc_number.h"
 #include "variables/script_page.h"
@@ -25,12 +26,6 @@
 #include <limits>
 
 namespace {
-
-constexpr int kPropertiesCaption = 63098;
-constexpr int kNoStartValue = 63099;
-constexpr int kNoSequence = 63100;
-constexpr int kNoLimitValue = 63101;
-constexpr int kBadSerialNumber = 63107;
 
 // The field choice needs a link that can serve fields and is no data store.
 bool fieldsAvailable()
@@ -350,13 +345,13 @@ bool CIncPage1::OnKillActive()
     const int choice = Chosen();
     if (choice != choiceSerial) {
         if (!takeSource(kStartSources[choice], {m_value, m_prompt, m_fields, m_elements},
-                        kNoStartValue, QStringLiteral("start"),
+                        msg::kNoStartValue, QStringLiteral("start"),
                         {v.StartSource, v.StartName, v.StartPrompt, v.StartValue}))
             return false;
     } else {
         const QString name = m_counter->currentText();
         if (name.isEmpty() || m_next->text().isEmpty()) {
-            platform::ShowMessage(kBadSerialNumber, platform::MB_ICONWARNING);
+            platform::ShowMessage(msg::kBadSerialNumber, platform::MB_ICONWARNING);
             (name.isEmpty() ? static_cast<QWidget*>(m_counter) : m_next)->setFocus();
             return false;
         }
@@ -500,7 +495,7 @@ bool CIncPage2::OnKillActive()
         v.StyleType = m_style->currentIndex();
     if (v.StyleType == CIncNumber::styleCustom) {
         if (m_sequence->text().isEmpty()) {
-            platform::ShowMessage(kNoSequence, platform::MB_ICONWARNING);
+            platform::ShowMessage(msg::kNoSequence, platform::MB_ICONWARNING);
             m_sequence->setFocus();
             return false;
         }
@@ -623,7 +618,7 @@ bool CIncPage3::OnKillActive()
         return true;
     }
     if (!takeSource(kLimitSources[Chosen()], {m_value, m_prompt, m_fields, m_elements},
-                    kNoLimitValue, QStringLiteral("limit"),
+                    msg::kNoLimitValue, QStringLiteral("limit"),
                     {v.LimitSource, v.LimitName, v.LimitPrompt, v.LimitValue}))
         return false;
     return theDataNodeMap.CheckVariableSources(&v);
@@ -651,7 +646,7 @@ public:
     }
     bool EditProperties(CIncNumber& variable, QWidget* parent) override
     {
-        CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
+        CScriptSheet sheet(platform::StringTable::text(msg::kIncNumberCaption), parent);
         auto* start = new CIncPage1(&variable);
         sheet.AddPage(start, CIncPage1::tr("Start Value"));
         sheet.AddPage(new CIncPage2(&variable), CIncPage2::tr("Increment"));

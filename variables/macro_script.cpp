@@ -1,5 +1,6 @@
 #include "macro_script.h"
 
+#include "platform/message_ids.h"
 #include "variables/script_store.h"
 
 #include "model/data_node.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int kInsufficientData = 63151;
-constexpr int kReplaceScript = 63153;
 // Combination names go up to this number.
 constexpr int kLastCombinationNumber = 99999998;
 
@@ -204,7 +203,8 @@ void CMacroScript::BeginPrinting()
     }
     if (m_sourceKinds.contains(kUnbound))
         platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kInsufficientData), {m_scriptName}),
+            platform::FormatString(platform::StringTable::text(msg::kInsufficientData),
+                                   {m_scriptName}),
             platform::MB_ICONWARNING);
 }
 
@@ -266,7 +266,7 @@ void CMacroScript::SerializeScript(platform::Archive& ar)
         theScriptStore.SetAt(name, text);
     } else if (stored != text) {
         const int answer = platform::ShowMessageText(
-            platform::FormatString(platform::StringTable::text(kReplaceScript), {name}),
+            platform::FormatString(platform::StringTable::text(msg::kReplaceScript), {name}),
             platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
         if (answer == platform::IDYES)
             theScriptStore.SetAt(name, text);

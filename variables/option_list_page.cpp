@@ -1,4 +1,5 @@
 #include "variables/option_list_page.h"
+#include "platform/message_ids.h"
 #include "variables/move_buttons.h"
 
 #include "model/list_ctrl_ex.h"
@@ -27,11 +28,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kNoOptions = 63094;
-constexpr int kOptionHeader = 63095;
-constexpr int kDataHeader = 63096;
-constexpr int kPropertiesCaption = 63097;
 
 // The entry of the list whose text equals text, letter case aside; -1 when
 // none.
@@ -150,7 +146,7 @@ COptionEntryPage::COptionEntryPage(COptionList* variable, bool withData, QWidget
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (m_withData)
-        m_list->InsertTwoColumns(this, kOptionHeader, kDataHeader);
+        m_list->InsertTwoColumns(this, msg::kOptionHeader, msg::kDataHeader);
     else
         m_list->InsertFullWidthColumn(this);
     row->addWidget(m_list, 1);
@@ -416,7 +412,7 @@ bool COptionEntryPage::OnKillActive()
 {
     const int count = m_list->GetItemCount();
     if (count == 0) {
-        platform::ShowMessage(kNoOptions, platform::MB_ICONWARNING);
+        platform::ShowMessage(msg::kNoOptions, platform::MB_ICONWARNING);
         return false;
     }
     QStringList options;
@@ -690,7 +686,7 @@ public:
     }
     bool EditProperties(COptionList& variable, QWidget* parent) override
     {
-        CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
+        CScriptSheet sheet(platform::StringTable::text(msg::kOptionListCaption), parent);
         COptionPage* page = nullptr;
         if (variable.IsDatabaseList())
             page = new COptionPage5(&variable);

@@ -5,6 +5,7 @@
 #include "model/element_list.h"
 #include "model/helpers.h"
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "variables/price_calc.h"
 #include "variables/script_page.h"
@@ -27,11 +28,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kFirstTypeDescription = 63131;
-constexpr int kFirstSourceDescription = 63136;
-constexpr int kNoFixedValue = 63146;
-constexpr int kPropertiesCaption = 63147;
 
 // The picture beside a calculation type: its operation as a sign.
 QPixmap typePicture(int type)
@@ -96,14 +92,14 @@ CPriceCalcPage1::CPriceCalcPage1(CPriceCalculation* variable, QWidget* parent)
     const int type = m_variable->type;
     if (type >= 0 && type < CPriceCalculation::TypeCount) {
         m_buttons[type]->setChecked(true);
-        m_description->setText(platform::StringTable::text(kFirstTypeDescription + type));
+        m_description->setText(platform::StringTable::text(msg::kFirstTypeDescription + type));
     }
 }
 
 void CPriceCalcPage1::OnType(int type)
 {
     m_variable->type = type;
-    m_description->setText(platform::StringTable::text(kFirstTypeDescription + type));
+    m_description->setText(platform::StringTable::text(msg::kFirstTypeDescription + type));
 }
 
 // ---- CPriceCalcPage2 --------------------------------------------------------
@@ -189,7 +185,7 @@ void CPriceCalcPage2::UpdateDescription()
     const int type = m_variable->type;
     if (type >= 0 && type < CPriceCalculation::TypeCount)
         m_description->setText(
-            platform::StringTable::text(kFirstSourceDescription + 2 * type + m_index));
+            platform::StringTable::text(msg::kFirstSourceDescription + 2 * type + m_index));
     else
         m_description->clear();
 }
@@ -245,7 +241,7 @@ bool CPriceCalcPage2::OnKillActive()
     switch (Chosen()) {
     case choiceFixed:
         if (m_value->text().isEmpty()) {
-            platform::ShowMessage(kNoFixedValue, platform::MB_ICONWARNING);
+            platform::ShowMessage(msg::kNoFixedValue, platform::MB_ICONWARNING);
             m_value->setFocus();
             return false;
         }
@@ -357,7 +353,7 @@ public:
             sheet.addPage(new CPriceCalcPage3(&variable));
             return sheet.exec() == QDialog::Accepted;
         }
-        CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
+        CScriptSheet sheet(platform::StringTable::text(msg::kPriceCalcCaption), parent);
         sheet.AddPage(new CPriceCalcPage2(&variable, 0), CPriceCalcPage2::tr("Input 1"));
         sheet.AddPage(new CPriceCalcPage2(&variable, 1), CPriceCalcPage2::tr("Input 2"));
         sheet.AddPage(new CPriceCalcPage3(&variable), CPriceCalcPage3::tr("Rounding"));

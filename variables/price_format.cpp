@@ -6,6 +6,7 @@
 #include "model/template_writer.h"
 #include "platform/atomic_file.h"
 #include "platform/data_locations.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/no_memory.h"
 
@@ -19,10 +20,6 @@
 #include <new>
 
 namespace {
-
-constexpr int kUnexpectedFileFormat = 63055;
-constexpr int kPriceFormatsNotSaved = 63340;
-constexpr int kPriceFileNotRead = 63341; // "... was not read and will not be overwritten ..."
 
 // The smallest record: five one-byte empty strings and a name and a digit
 // separator of one length byte each, five doubles and five int32.
@@ -228,7 +225,7 @@ void CPriceFormatList::readFile()
         }
     } catch (const platform::ArchiveError&) {
         m_loadFailed = true;
-        platform::ShowMessage(kUnexpectedFileFormat, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kUnexpectedFileFormat, platform::MB_ICONERROR);
     }
 }
 
@@ -250,7 +247,7 @@ bool CPriceFormatList::offerNewFile()
 {
     m_damageReported = true;
     const int answer = platform::ShowMessageText(
-        platform::FormatString(platform::StringTable::text(kPriceFileNotRead),
+        platform::FormatString(platform::StringTable::text(msg::kPriceFileNotRead),
                                {QDir::toNativeSeparators(m_filePath)}),
         platform::MB_YESNO | platform::MB_ICONWARNING);
     if (answer != platform::IDYES || !m_saveAsDialog)
@@ -292,7 +289,7 @@ bool CPriceFormatList::writeFile(const QString& path)
     if (error.isEmpty() && platform::WriteFileAtomically(path, bytes, &error))
         return true;
     platform::ShowMessageText(
-        platform::FormatString(platform::StringTable::text(kPriceFormatsNotSaved),
+        platform::FormatString(platform::StringTable::text(msg::kPriceFormatsNotSaved),
                                {QDir::toNativeSeparators(path), error}),
         platform::MB_ICONWARNING);
     return false;

@@ -1,5 +1,6 @@
 #include "variables/price_format_dlg.h"
 
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "variables/price_sample.h"
 
@@ -24,10 +25,6 @@
 
 namespace {
 
-constexpr int kPriceFormatCaption = 63040;
-constexpr int kInvalidName = 63046;
-constexpr int kPrefix = 63168;
-constexpr int kSuffix = 63169;
 constexpr int kMinSize = 10;
 constexpr int kMaxSize = 100;
 
@@ -217,8 +214,8 @@ void CPriceElmtPage::OnInitDialog()
             m_text->setText(text);
         }
         if (m_part == CPriceField::partPrimarySymbol) {
-            m_show1->setText(platform::StringTable::text(kPrefix));
-            m_show2->setText(platform::StringTable::text(kSuffix));
+            m_show1->setText(platform::StringTable::text(msg::kPrefix));
+            m_show2->setText(platform::StringTable::text(msg::kSuffix));
             setCheck(m_show1, m_format->symbolSuffix == 0);
             setCheck(m_show2, m_format->symbolSuffix == 1);
             m_nonZero->setVisible(false);
@@ -450,7 +447,7 @@ bool CFormatNamePage::OnWizardFinish()
 {
     const QString name = m_name->text();
     if (name.isEmpty() || m_list->Find(name)) {
-        platform::ShowMessage(kInvalidName, platform::MB_ICONWARNING);
+        platform::ShowMessage(msg::kInvalidPriceFormatName, platform::MB_ICONWARNING);
         m_name->selectAll();
         m_name->setFocus();
         return false;
@@ -545,7 +542,7 @@ public:
                       QWidget* parent)
         : QWizard(parent)
     {
-        setWindowTitle(platform::StringTable::text(kPriceFormatCaption));
+        setWindowTitle(platform::StringTable::text(msg::kPriceFormatCaption));
         setWizardStyle(QWizard::ClassicStyle);
         setOption(QWizard::NoBackButtonOnStartPage, false);
         int id = 0;
@@ -569,7 +566,7 @@ public:
     PriceFormatSheet(tagPRICEFORMAT* format, CPriceSample* sample, QWidget* parent)
         : QDialog(parent)
     {
-        setWindowTitle(platform::StringTable::text(kPriceFormatCaption));
+        setWindowTitle(platform::StringTable::text(msg::kPriceFormatCaption));
         m_tabs = new QTabWidget(this);
         for (int part : kPageParts) {
             auto* page = new CPriceElmtPage(format, part, sample);

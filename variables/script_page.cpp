@@ -1,5 +1,6 @@
 #include "script_page.h"
 
+#include "platform/message_ids.h"
 #include "variables/comb_dialog.h"
 #include "variables/date_time_page.h"
 #include "variables/inc_number_page.h"
@@ -26,16 +27,6 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 #include <QWizard>
-
-namespace {
-
-constexpr int kScriptExists = 63148;
-constexpr int kSaveChanges = 63149;
-constexpr int kInvalidName = 63150;
-constexpr int kPropertiesCaption = 63152;
-constexpr int kScriptOk = 63191;
-
-} // namespace
 
 // ---- CScriptPage1 -------------------------------------------------------
 
@@ -275,7 +266,7 @@ void CScriptPage1::OnEditorSelectionChanged()
 void CScriptPage1::Test()
 {
     if (m_variable->Compile(m_editor->toPlainText())) {
-        platform::ShowMessage(kScriptOk, platform::MB_ICONINFORMATION);
+        platform::ShowMessage(msg::kScriptOk, platform::MB_ICONINFORMATION);
         return;
     }
     platform::ShowMessageText(m_variable->GetErrors());
@@ -292,12 +283,12 @@ bool CScriptPage1::SaveScript()
     }
     const QString name = m_combo->currentText().trimmed();
     if (!IsValidScriptName(name)) {
-        platform::ShowMessage(kInvalidName);
+        platform::ShowMessage(msg::kInvalidScriptName);
         m_combo->setFocus();
         return false;
     }
     if (m_new && theScriptStore.Contains(name)) {
-        platform::ShowMessage(kScriptExists);
+        platform::ShowMessage(msg::kScriptExists);
         return false;
     }
     theScriptStore.SetAt(name, text);
@@ -320,8 +311,8 @@ bool CScriptPage1::OnKillActive()
 {
     if (m_saved)
         return true;
-    const int answer =
-        platform::ShowMessage(kSaveChanges, platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+    const int answer = platform::ShowMessage(msg::kSaveScriptChanges,
+                                             platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
     if (answer == platform::IDYES)
         return SaveScript();
     return false;
@@ -381,7 +372,7 @@ public:
             sheet.addPage(new CScriptPage1(&variable));
             return sheet.exec() == QDialog::Accepted;
         }
-        CScriptSheet sheet(platform::StringTable::text(kPropertiesCaption), parent);
+        CScriptSheet sheet(platform::StringTable::text(msg::kScriptCaption), parent);
         sheet.AddPage(new CScriptPage1(&variable), CScriptPage1::tr("Script"));
         return sheet.exec() == QDialog::Accepted;
     }

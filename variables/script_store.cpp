@@ -1,6 +1,7 @@
 #include "script_store.h"
 
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "variables/script_object.h"
 
@@ -10,8 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kUnexpectedFileFormat = 63055;
 
 void reportNotSaved(const QString& path, const QString& reason)
 {
@@ -55,7 +54,7 @@ bool ReportOversizedScript(const QString& name, const QString& text, const QStri
 void CScriptStore::Load(const QString& path)
 {
     if (LoadFile(path) == ReadResult::Damaged)
-        platform::ShowMessage(kUnexpectedFileFormat, platform::MB_ICONERROR);
+        platform::ShowMessage(msg::kUnexpectedFileFormat, platform::MB_ICONERROR);
     for (auto it = Map().cbegin(); it != Map().cend(); ++it)
         ReportOversizedScript(it.key(), it.value(), path);
 }

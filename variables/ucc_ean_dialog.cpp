@@ -1,5 +1,6 @@
 #include "variables/ucc_ean_dialog.h"
 
+#include "platform/message_ids.h"
 #include "variables/gs1_ai.h"
 
 #include "model/element.h"
@@ -20,11 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kNoVariableElements = 63082;
-constexpr int kFixedText = 63084;
-constexpr int kAnotherElementText = 63126;
-constexpr int kOffFormat = 63480;
 
 // Two untitled columns: the AI, right-aligned, and a text.
 void setUpColumns(CListCtrlEx* list, int aiWidth, int textWidth)
@@ -177,8 +173,9 @@ void CUccEanDialog::OnInitDialog()
         return;
     m_filling = true;
     setUpColumns(m_list, 35, 227);
-    m_type->addItem(platform::StringTable::text(kFixedText), tagUCCSUBSTRING::kFixed);
-    m_type->addItem(platform::StringTable::text(kAnotherElementText), tagUCCSUBSTRING::kElement);
+    m_type->addItem(platform::StringTable::text(msg::kFixedSource), tagUCCSUBSTRING::kFixed);
+    m_type->addItem(platform::StringTable::text(msg::kAnotherElementSource),
+                    tagUCCSUBSTRING::kElement);
     m_type->setCurrentIndex(-1);
     m_name->addItems(theElementList.GetDataElementNames());
     m_name->setCurrentIndex(-1);
@@ -373,7 +370,8 @@ void CUccEanDialog::OnTypeChanged()
         return;
     }
     if (!theElementList.HasVariableData()) {
-        platform::ShowMessage(kNoVariableElements, platform::MB_OK | platform::MB_ICONINFORMATION);
+        platform::ShowMessage(msg::kNoVariableElements,
+                              platform::MB_OK | platform::MB_ICONINFORMATION);
         m_filling = true;
         m_type->setCurrentIndex(0);
         m_filling = false;
@@ -421,7 +419,7 @@ void CUccEanDialog::accept()
         if (PartFitsFormat(p))
             continue;
         const tagAIDEF* def = FindAIDef(p.AI);
-        const QString text = platform::FormatString(platform::StringTable::text(kOffFormat),
+        const QString text = platform::FormatString(platform::StringTable::text(msg::kOffFormat),
                                                     {QString::number(i + 1), AIText(p),
                                                      QString::fromLatin1(def->ShortName),
                                                      QString::fromLatin1(def->Format)});

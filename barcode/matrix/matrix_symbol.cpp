@@ -3,6 +3,7 @@
 #include "model/record_geometry.h"
 #include "platform/archive.h"
 #include "platform/codepage.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@
 #include <new>
 
 namespace {
-
-constexpr int kInsufficientMemory = 63000;
 
 int quarterOrientation(qint64 degrees)
 {
@@ -71,7 +70,7 @@ bool CMatrixSymbol::TranslatedData(QByteArray& bytes, int* eci)
 
 void CMatrixSymbol::OutOfMemory()
 {
-    platform::ShowMessage(kInsufficientMemory, platform::MB_OK);
+    platform::ShowMessage(msg::kInsufficientMemory, platform::MB_OK);
     RenderInvalid();
 }
 

@@ -3,6 +3,7 @@
 // and database link; what the element draws after an edit is read back with
 // zxing-cpp.
 #include "../model/source_panel_fixture.h"
+#include "platform/message_ids.h"
 #include "support/barcode_check.h"
 #include "test_symbology.h"
 
@@ -423,7 +424,7 @@ TEST_F(BarcodeView, PointSizeReachesEveryRunAndHeightIsStoredInTenths)
     auto v = view(b);
     v->Tabs()->setCurrentIndex(1);
     CBarcodeTab2* page = v->FormattingPage();
-    EXPECT_EQ(page->FontNote()->text(), platform::StringTable::text(63038));
+    EXPECT_EQ(page->FontNote()->text(), platform::StringTable::text(msg::kTrueTypeNote));
 
     page->SizeCombo()->setFocus();
     page->SizeCombo()->lineEdit()->selectAll();

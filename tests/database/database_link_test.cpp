@@ -1,6 +1,7 @@
 #include "database/database_link.h"
 #include "database/schema_ini.h"
 
+#include "platform/message_ids.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
@@ -504,7 +505,7 @@ TEST_F(DatabaseLinkTest, ALinkThatCannotBeRecreatedIsDroppedWhenTheUserGoesOn)
     load("link_v609_text.bin", 609);
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_EQ(messages.messages[0].text,
-              platform::FormatString(platform::StringTable::text(63063),
+              platform::FormatString(platform::StringTable::text(msg::kLinkNotRecreated),
                                      {labelFolder + QStringLiteral("orders.csv")}));
     EXPECT_EQ(messages.messages[0].style, unsigned(platform::MB_YESNO | platform::MB_ICONWARNING));
     EXPECT_EQ(theLoadStatus, 1);
@@ -639,7 +640,7 @@ TEST_F(DatabaseLinkTest, CustomViewsJoinTheViewList)
         }
         ASSERT_EQ(messages.messages.size(), 1);
         EXPECT_EQ(messages.messages[0].text,
-                  platform::FormatString(platform::StringTable::text(63206), {name}));
+                  platform::FormatString(platform::StringTable::text(msg::kViewNameClash), {name}));
         EXPECT_EQ(messages.messages[0].style,
                   unsigned(platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION));
     }

@@ -25,6 +25,7 @@
 #include "platform/admin_store.h"
 #include "platform/archive.h"
 #include "platform/data_locations.h"
+#include "platform/message_ids.h"
 #include "platform/profile.h"
 #include "printing/paper.h"
 #include "printing/print_dialogs.h"
@@ -247,7 +248,7 @@ TEST_F(AppStartTest, ClosingTheSplashWritesTheWelcomeChoiceAtOnce)
     thePreferences.Settings.WelcomeDialog = 0;
     ASSERT_TRUE(theApp.InitInstance({}));
     ASSERT_NE(theSplashScreen, nullptr);
-    platform::ShowMessage(63025);
+    platform::ShowMessage(msg::kUntitled);
     EXPECT_EQ(theSplashScreen, nullptr);
     thePreferences.Settings.WelcomeDialog = 1;
 }

@@ -29,6 +29,7 @@
 #include "model/data_source_panel.h"
 #include "model/element_list.h"
 #include "platform/data_locations.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "probe_start.h"
 #include "support/barcode_check.h"
@@ -155,7 +156,7 @@ bool bindInPane(CMainFrame& frame, CElement* element, const QString& field)
         say(QStringLiteral("no data-source panel for ") + field);
         return false;
     }
-    if (!chooseEntry(panel->TypeCombo(), platform::StringTable::text(63086)))
+    if (!chooseEntry(panel->TypeCombo(), platform::StringTable::text(msg::kDatabaseSource)))
         return false;
     QStringList offered;
     for (int i = 0; i < panel->NameCombo()->count(); ++i)

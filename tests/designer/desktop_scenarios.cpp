@@ -45,6 +45,7 @@
 #include "model/undo.h"
 #include "platform/data_locations.h"
 #include "platform/font_catalogue.h"
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/paper.h"
 #include "support/command_crawl.h"
@@ -620,8 +621,8 @@ void addTypedText()
 QPushButton* returnButton(CMainFrame* f)
 {
     for (QPushButton* b : f->findChildren<QPushButton*>())
-        if (b->isVisible() &&
-            b->text() == platform::StringTable::text(63224)) // "Return to Label Design"
+        if (b->isVisible() && b->text() == platform::StringTable::text(
+                                               msg::kReturnToDesign)) // "Return to Label Design"
             return b;
     return nullptr;
 }

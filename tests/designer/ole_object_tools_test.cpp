@@ -8,6 +8,7 @@
 #include "model/globals.h"
 #include "model/ole_object.h"
 #include "platform/archive.h"
+#include "platform/message_ids.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kNotHere = 63440;
 const QString kMime = QString::fromLatin1(ElementClipboard::kMimeType);
 
 QByteArray objectRecord()
@@ -57,7 +57,7 @@ TEST_F(ToolsTest, InsertObjectExplainsAndCreatesNothing)
     addBox({10, 10, 60, 40}, "Box1");
     MessageCapture messages;
     v().OnCommand(IdInsertObject);
-    EXPECT_EQ(messages.ids(), QList<int>({kNotHere}));
+    EXPECT_EQ(messages.ids(), QList<int>({msg::kEmbeddedObjectsNotHere}));
     EXPECT_NE(v().ToolMode(), int(CDesignView::ModeObjectPlace));
     EXPECT_EQ(names(), QStringList({"Box1"}));
     EXPECT_EQ(theUndoCtrl.GetCount(), 0);
@@ -81,7 +81,7 @@ TEST_F(ToolsTest, ObjectsAreNotCopiedDuplicatedOrPasted)
         SCOPED_TRACE(id);
         messages.messages.clear();
         v().OnCommand(id);
-        EXPECT_EQ(messages.ids(), QList<int>({kNotHere}));
+        EXPECT_EQ(messages.ids(), QList<int>({msg::kEmbeddedObjectsNotHere}));
         EXPECT_EQ(names(), QStringList({"OleObject1", "Box1"}));
         EXPECT_EQ(clipboardStream(), before);
     }
@@ -98,7 +98,7 @@ TEST_F(ToolsTest, ObjectsAreNotCopiedDuplicatedOrPasted)
     messages.messages.clear();
     v().Selection().Clear(&v());
     EXPECT_FALSE(v().Selection().Paste(&v()));
-    EXPECT_EQ(messages.ids(), QList<int>({kNotHere}));
+    EXPECT_EQ(messages.ids(), QList<int>({msg::kEmbeddedObjectsNotHere}));
     EXPECT_EQ(names(), QStringList({"OleObject1", "Box1"}));
     EXPECT_EQ(theUndoCtrl.GetCount(), 0);
     EXPECT_EQ(modified->count(), 0);

@@ -19,6 +19,7 @@
 #include "model/element_list.h"
 #include "model/globals.h"
 #include "platform/cups_print_backend.h"
+#include "platform/message_ids.h"
 #include "platform/profile.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
@@ -51,13 +52,41 @@ using app_testing::AppFixture;
 
 namespace {
 
-constexpr int kSaveBeforeQueue = 63167;
-
 // The data-entry pane until it is built.
 class StandInPane : public QWidget, public PaneView
 {
 public:
     using QWidget::QWidget;
+};
+
+// A run of the designer over a print backend of the test's. It starts with no printer chosen
+// (the printer object outlives a test, and would keep the queue an earlier test of the process
+// chose), and whatever assertion ends the test, the program ends and the process's backend comes
+// back, so that no window outlives the test.
+class ProgramRun
+{
+public:
+    explicit ProgramRun(std::unique_ptr<platform::PrintBackend> backend)
+        : m_previous(platform::setPrintBackend(std::move(backend)))
+    {
+        thePrinter.CopySettingsFrom(CPrinter());
+        thePrinter.ResetPrinter();
+    }
+    ~ProgramRun() { end(); }
+    void end()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        SetModalRunner({});
+        thePrinter.SetSetupDialog({});
+        theApp.ExitInstance();
+        platform::setPrintBackend(std::move(m_previous));
+    }
+
+private:
+    std::unique_ptr<platform::PrintBackend> m_previous;
+    bool m_ended = false;
 };
 
 class PrintCommandTest : public AppFixture
@@ -232,7 +261,7 @@ TEST_F(PrintCommandTest, QueueNeedsTheLabelSaved)
             return d.result();
         });
         EXPECT_FALSE(frame->OnCommand(IdFilePrint));
-        EXPECT_EQ(capture->ids(), QList<int>{kSaveBeforeQueue}) << saved;
+        EXPECT_EQ(capture->ids(), QList<int>{msg::kSaveBeforeQueue}) << saved;
         EXPECT_EQ(shownIndex, DestinationToPrinter);
     }
 
@@ -562,7 +591,7 @@ TEST_F(PrintCommandTest, FieldsChosenInThePanelPrintEveryRecordWithPrintAll)
         CDataSourcePanel panel(o);
         panel.SetElement(element);
         panel.Fill();
-        chooseEntry(panel.TypeCombo(), platform::StringTable::text(63086));
+        chooseEntry(panel.TypeCombo(), platform::StringTable::text(msg::kDatabaseSource));
         QStringList offered;
         for (int i = 0; i < panel.NameCombo()->count(); ++i)
             offered << panel.NameCombo()->itemText(i);
@@ -627,7 +656,7 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
     const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
     const QStringList before = capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
 
-    auto previous = platform::setPrintBackend(std::make_unique<platform::CupsPrintBackend>());
+    ProgramRun run(std::make_unique<platform::CupsPrintBackend>());
     MessageCapture messages;
     QFile::remove(SkipWarningProfilePath());
     theApp.SetFrameFactory(&DesignerFrames());
@@ -644,10 +673,8 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
         e->DataSource = SourceFixed;
     SetModalRunner(testing_support::PrintOneCopy);
     const bool printed = app_testing::mainFrame()->OnCommand(IdFilePrint);
-    SetModalRunner({});
     const int pageWidth = thePaper.GetPageWidth(), pageHeight = thePaper.GetPageHeight();
-    theApp.ExitInstance();
-    platform::setPrintBackend(std::move(previous));
+    run.end();
     ASSERT_TRUE(printed) << messages.messages.value(0).text.toStdString();
 
     QString pdf;
@@ -688,7 +715,7 @@ TEST(PrintCommandCups, AnEan13PrintedAfterPrintSetupChoseAnotherQueueKeepsItsSiz
         GTEST_SKIP() << cups.skipReason();
     // Before anything in this process asks the print system.
     cups.exportToProcess();
-    auto previous = platform::setPrintBackend(std::make_unique<platform::CupsPrintBackend>());
+    ProgramRun run(std::make_unique<platform::CupsPrintBackend>());
     MessageCapture messages;
     QFile::remove(SkipWarningProfilePath());
     theApp.SetFrameFactory(&DesignerFrames());
@@ -717,10 +744,7 @@ TEST(PrintCommandCups, AnEan13PrintedAfterPrintSetupChoseAnotherQueueKeepsItsSiz
     SetModalRunner(testing_support::PrintOneCopy);
     const bool chosen = frame->OnCommand(IdFilePrintSetup) && thePrinter.DeviceName() == queue;
     const bool printed = chosen && frame->OnCommand(IdFilePrint);
-    SetModalRunner({});
-    thePrinter.SetSetupDialog({});
-    theApp.ExitInstance();
-    platform::setPrintBackend(std::move(previous));
+    run.end();
     ASSERT_TRUE(chosen);
     ASSERT_TRUE(printed) << messages.messages.value(0).text.toStdString();
 

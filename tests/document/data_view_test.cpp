@@ -15,6 +15,7 @@
 #include "model/globals.h"
 #include "model/image.h"
 #include "model/image_select.h"
+#include "platform/message_ids.h"
 #include "platform/profile.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
@@ -61,9 +62,6 @@ using platform::FakePrintBackend;
 using testing_support::RecordingDatabaseDialogs;
 
 namespace {
-
-constexpr int kMustEnter = 63102; // "Data must be supplied for %1."
-constexpr int kInvalidKey = 63059;
 
 // The frame the pane posts its commands to.
 class TestFrame : public QMainWindow
@@ -415,7 +413,6 @@ TEST_F(DataViewTest, SerialisedBatchStepsTheNumberAndStopsAtAnEmptyMustEnterEntr
     EXPECT_EQ(messages.messages[0].text, "Data must be supplied for Name.");
     EXPECT_TRUE(row->Edit->text().isEmpty());
     EXPECT_TRUE(name->GetData().isEmpty());
-    Q_UNUSED(kMustEnter);
 }
 
 // The sheet preview shows each printed label with the values it was printed with, not with the
@@ -1162,7 +1159,7 @@ TEST_F(DataViewDatabaseTest, TheKeyValueIsTheTrimmedEntryAndMayNotBeEmpty)
     row->Edit->setText("   ");
     row->OnEditChange();
     EXPECT_FALSE(view->Rows()->GetKeyValue(value));
-    EXPECT_EQ(messages.ids(), QList<int>{kInvalidKey});
+    EXPECT_EQ(messages.ids(), QList<int>{msg::kInvalidKey});
     EXPECT_EQ(value, "kept");
 
     row->Edit->setText(" 1' OR '1'='1 ");

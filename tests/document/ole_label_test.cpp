@@ -9,15 +9,12 @@
 #include "model/image.h"
 #include "model/ole_object.h"
 #include "model/template_writer.h"
+#include "platform/message_ids.h"
 
 #include <QDir>
 #include <QtEndian>
 
 namespace {
-
-constexpr int kCannotOpen = 63381;
-constexpr int kObjectUnreadable = 63442;
-constexpr int kPrintAnyway = 63420;
 
 QByteArray objectRecord()
 {
@@ -105,9 +102,10 @@ TEST_F(OleLabel, UnreadableObjectsRefuseTheLabelAndLeaveTheFile)
         messages.messages.clear();
         EXPECT_FALSE(doc.OnOpenDocument(file));
         ASSERT_EQ(messages.ids(), QList<int>({0}));
-        EXPECT_EQ(messages.messages.front().text,
-                  tableText(kCannotOpen, {QDir::toNativeSeparators(file),
-                                          platform::StringTable::text(kObjectUnreadable)}));
+        EXPECT_EQ(
+            messages.messages.front().text,
+            tableText(msg::kCannotOpen, {QDir::toNativeSeparators(file),
+                                         platform::StringTable::text(msg::kObjectUnreadable)}));
         EXPECT_EQ(theElementList.GetCount(), 0);
         EXPECT_TRUE(doc.GetPathName().isEmpty());
         EXPECT_EQ(readFile(file), bytes);
@@ -126,7 +124,7 @@ TEST_F(OleLabel, PrintingAsksAndTheCommandLineRefuses)
     EXPECT_FALSE(ConfirmPrintingUnprintable(theElementList));
     messages.answerNext(platform::IDYES);
     EXPECT_TRUE(ConfirmPrintingUnprintable(theElementList));
-    EXPECT_EQ(messages.ids(), QList<int>({kPrintAnyway, kPrintAnyway}));
+    EXPECT_EQ(messages.ids(), QList<int>({msg::kPrintAnyway, msg::kPrintAnyway}));
     EXPECT_EQ(messages.messages.front().style,
               unsigned(platform::MB_YESNO | platform::MB_ICONQUESTION));
     // An object marked not to be printed leaves nothing blank.

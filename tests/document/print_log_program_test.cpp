@@ -34,11 +34,38 @@ struct RunResult
 
 const char* const kPrograms[] = {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM};
 
+// Whether every folder on the way to path lets others (nobody) pass: the test runs as root, so
+// only the bits for others count.
+bool othersMayEnter(const QString& path)
+{
+    QString folder = QFileInfo(path).canonicalFilePath();
+    for (;;) {
+        struct stat st;
+        if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0 ||
+            !S_ISDIR(st.st_mode) || !(st.st_mode & S_IXOTH))
+            return false;
+        if (folder == QLatin1String("/"))
+            return true;
+        folder = QFileInfo(folder).path();
+    }
+}
+
+// Where the cases' folders go: the temporary folder when nobody can reach into it, else the
+// system's own (a private TMPDIR, mode 0700, would shut nobody out of the label and its home).
+QString scratchParent()
+{
+    for (const QString& folder :
+         {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")})
+        if (othersMayEnter(folder))
+            return folder;
+    return QDir::tempPath();
+}
+
 // A folder for one case: the system store's /etc/xdg, a home for each user, the label.
 class Setting
 {
 public:
-    Setting() : m_dir(QDir::tempPath() + QStringLiteral("/print-log-XXXXXX"))
+    Setting() : m_dir(scratchParent() + QStringLiteral("/print-log-XXXXXX"))
     {
         QFile::setPermissions(m_dir.path(), QFile::Permissions(0x7755));
         QDir().mkpath(etc() + QStringLiteral("/Brennock"));

@@ -6,6 +6,7 @@
 #include "document_fixture.h"
 
 #include "model/template_writer.h"
+#include "platform/message_ids.h"
 #include "support/full_disk.h"
 #include "text/text.h"
 
@@ -18,11 +19,6 @@ namespace {
 
 using platform::IDNO;
 using platform::IDYES;
-
-constexpr int kUnexpectedFormat = 63055;
-constexpr int kOldVersionQuestion = 63266;
-constexpr int kCannotSave = 63380;
-constexpr int kCannotOpen = 63381;
 
 quint32 versionOf(const QByteArray& bytes)
 {
@@ -112,7 +108,7 @@ TEST_F(DocumentTest, RefusedVersionsLeaveACleanLabel)
         int wholeLabelShown = 0;
         doc.ShowWholeLabel = [&] { ++wholeLabelShown; };
         EXPECT_FALSE(doc.OnOpenDocument(labelFixture(QString::fromLatin1(name))));
-        EXPECT_EQ(messages.ids(), QList<int>({kUnexpectedFormat}));
+        EXPECT_EQ(messages.ids(), QList<int>({msg::kUnexpectedFileFormat}));
         EXPECT_EQ(messages.messages.value(0).style, unsigned(platform::MB_ICONERROR));
         EXPECT_EQ(wholeLabelShown, 1);
         expectCleanLabel(doc);
@@ -150,7 +146,7 @@ TEST_F(DocumentTest, FailedLoadLeavesTheProgramObjectsAsTheyWere)
             EXPECT_EQ(messages.messages[0].text,
                       QStringLiteral("The file is damaged or incomplete"));
         else
-            EXPECT_EQ(messages.ids(), QList<int>({kUnexpectedFormat}));
+            EXPECT_EQ(messages.ids(), QList<int>({msg::kUnexpectedFileFormat}));
         EXPECT_EQ(messages.messages[0].style, unsigned(platform::MB_ICONERROR));
         expectCleanLabel(doc);
         EXPECT_EQ(thePrinter.Orientation(), 2);
@@ -277,8 +273,9 @@ TEST_F(DocumentTest, MissingFileLeavesTheLabelOpen)
     doc.ShowWholeLabel = nullptr;
     EXPECT_EQ(wholeLabelShown, 1);
     ASSERT_EQ(messages.messages.size(), 1);
-    EXPECT_TRUE(messages.messages.first().text.startsWith(tableText(
-        kCannotOpen, {QDir::toNativeSeparators(path(QStringLiteral("nowhere.lab"))), QString()})));
+    EXPECT_TRUE(messages.messages.first().text.startsWith(
+        tableText(msg::kCannotOpen,
+                  {QDir::toNativeSeparators(path(QStringLiteral("nowhere.lab"))), QString()})));
     EXPECT_EQ(theElementList.GetCount(), 3);
     EXPECT_EQ(doc.Title, QStringLiteral("Shelf edge"));
     EXPECT_EQ(doc.GetPathName(), QDir::toNativeSeparators(labelFixture("full_v609.lab")));
@@ -514,7 +511,7 @@ TEST_F(DocumentTest, FailedSaveKeepsTheOldFile)
         EXPECT_FALSE(doc.DoSave(file));
         ASSERT_EQ(messages.messages.size(), 1);
         EXPECT_EQ(messages.messages.first().text,
-                  tableText(kCannotSave, {QDir::toNativeSeparators(file), "disk full"}));
+                  tableText(msg::kCannotSave, {QDir::toNativeSeparators(file), "disk full"}));
         EXPECT_EQ(readFile(file), old);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("keep.lab")}));
         EXPECT_TRUE(doc.IsModified());
@@ -550,7 +547,7 @@ TEST_F(DocumentTest, EveryFailingWriteStepKeepsTheOldFile)
         }
         ASSERT_EQ(messages.messages.size(), 1);
         EXPECT_TRUE(messages.messages.first().text.startsWith(
-            tableText(kCannotSave, {QDir::toNativeSeparators(file), QString()})));
+            tableText(msg::kCannotSave, {QDir::toNativeSeparators(file), QString()})));
         EXPECT_EQ(readFile(file), old);
         // No temporary file is left behind.
         EXPECT_TRUE(
@@ -578,7 +575,7 @@ TEST_F(DocumentTest, SaveAndExportOnAFullDiskKeepTheOldFiles)
     EXPECT_FALSE(doc.ExportAsText(text));
     ASSERT_EQ(messages.messages.size(), 2);
     EXPECT_TRUE(messages.messages[0].text.startsWith(
-        tableText(kCannotSave, {QDir::toNativeSeparators(label), QString()})));
+        tableText(msg::kCannotSave, {QDir::toNativeSeparators(label), QString()})));
     EXPECT_EQ(readFile(label), old);
     EXPECT_EQ(readFile(text), QByteArray("old export\r\n"));
     EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden),
@@ -593,7 +590,7 @@ TEST_F(DocumentTest, SaveIntoAMissingFolderFails)
     EXPECT_FALSE(doc.DoSave(file));
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_TRUE(messages.messages.first().text.startsWith(
-        tableText(kCannotSave, {QDir::toNativeSeparators(file), QString()})));
+        tableText(msg::kCannotSave, {QDir::toNativeSeparators(file), QString()})));
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 

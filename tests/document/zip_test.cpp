@@ -6,6 +6,7 @@
 #include "document/zip_import.h"
 #include "document_fixture.h"
 #include "model/linked_files.h"
+#include "platform/message_ids.h"
 #include "platform/stored_path.h"
 #include "variables/serial_num_store.h"
 
@@ -21,12 +22,6 @@
 using testing_support::fixture;
 
 namespace {
-
-constexpr int kExportFailed = 63182;
-constexpr int kExported = 63183;
-constexpr int kImportFailed = 63188;
-constexpr int kImported = 63189;
-constexpr int kFilesLeftOut = 63460;
 
 // A picture element as far as its file is concerned: the file's path in the
 // label file, as the zip export asks while it writes a copy.
@@ -332,7 +327,7 @@ TEST_F(ZipTest, SkippedAndFailedEntriesAreListedInTheMessage)
     EXPECT_TRUE(e.Run());
     ASSERT_EQ(messages.messages.size(), 1);
     const QString text = messages.messages.first().text;
-    EXPECT_TRUE(text.startsWith(tableText(kImported, {QDir::toNativeSeparators(e.ZipPath)})));
+    EXPECT_TRUE(text.startsWith(tableText(msg::kImported, {QDir::toNativeSeparators(e.ZipPath)})));
     EXPECT_TRUE(text.contains(
         QStringLiteral("12 entries were skipped (unsafe names or folders missing):\n../x\n")))
         << qPrintable(text);
@@ -344,7 +339,7 @@ TEST_F(ZipTest, SkippedAndFailedEntriesAreListedInTheMessage)
     EXPECT_FALSE(over.Run());
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_EQ(messages.messages.first().text,
-              tableText(kImportFailed, {QDir::toNativeSeparators(over.ZipPath)}) +
+              tableText(msg::kImportFailed, {QDir::toNativeSeparators(over.ZipPath)}) +
                   QStringLiteral("\n\nThe archive holds more than 10000 entries or 29 bytes in "
                                  "all; the import stopped and removed the files it had added."));
 }
@@ -430,7 +425,7 @@ TEST_F(ZipTest, EmptyArchiveMergesCountersAndOpensNothing)
     EXPECT_TRUE(e.LabelPath.isEmpty());
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_EQ(messages.messages.first().text,
-              tableText(kImported, {QDir::toNativeSeparators(e.ZipPath)}));
+              tableText(msg::kImported, {QDir::toNativeSeparators(e.ZipPath)}));
     EXPECT_TRUE(theSerialNumStore.Contains(QStringLiteral("Batch")));
 }
 
@@ -450,7 +445,7 @@ TEST_F(ZipTest, ADamagedEntryLeavesNoPartialFileAndMergesNothing)
     EXPECT_FALSE(e.Run());
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_EQ(messages.messages.first().text,
-              tableText(kImportFailed, {QDir::toNativeSeparators(e.ZipPath)}) +
+              tableText(msg::kImportFailed, {QDir::toNativeSeparators(e.ZipPath)}) +
                   QStringLiteral("\n\n1 entries could not be written:\nb.lab"));
     EXPECT_EQ(messages.messages.first().style, unsigned(platform::MB_ICONWARNING));
     EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),
@@ -487,7 +482,8 @@ TEST_F(ZipTest, TwoLabelsPackTheirOwnFilesUnderUniqueNames)
     engine.IncludePictures = true;
     const QString zip = path(QStringLiteral("out.zip"));
     ASSERT_TRUE(engine.Export(zip));
-    EXPECT_EQ(messages.messages.last().text, tableText(kExported, {QDir::toNativeSeparators(zip)}));
+    EXPECT_EQ(messages.messages.last().text,
+              tableText(msg::kExported, {QDir::toNativeSeparators(zip)}));
 
     const auto entries = unpack(zip);
     ASSERT_EQ(names(entries), (QStringList{"first.lab", "second.lab", "pic.bmp", "PIC~2.bmp"}));
@@ -576,8 +572,8 @@ TEST_F(ZipTest, FilesThatAreNotWhatTheLabelTakesThemForStayOut)
     EXPECT_EQ(names(unpack(zip)), QStringList{"first.lab"});
     EXPECT_FALSE(readFile(zip).contains("secret"));
     EXPECT_EQ(messages.messages.last().text,
-              tableText(kFilesLeftOut, {QDir::toNativeSeparators(zip),
-                                        QDir::toNativeSeparators(ssh + "/id_rsa")}));
+              tableText(msg::kFilesLeftOut, {QDir::toNativeSeparators(zip),
+                                             QDir::toNativeSeparators(ssh + "/id_rsa")}));
 
     // Only a data file of the link's own type goes in as its database.
     EXPECT_FALSE(IsLinkDataFile(ssh + QStringLiteral("/id_rsa"), DBFILE_ACCESS));
@@ -681,7 +677,8 @@ TEST_F(ZipTest, WithNoLabelListedTheOpenLabelsFilesArePacked)
     ZipExportEngine engine;
     engine.IncludePictures = true;
     ASSERT_TRUE(engine.Export(zip));
-    EXPECT_EQ(messages.messages.last().text, tableText(kExported, {QDir::toNativeSeparators(zip)}));
+    EXPECT_EQ(messages.messages.last().text,
+              tableText(msg::kExported, {QDir::toNativeSeparators(zip)}));
     const auto entries = unpack(zip);
     EXPECT_EQ(names(entries), (QStringList{"pic.bmp", "back.png"}));
     EXPECT_EQ(entries.value(0).data, pictureBytes("picture one"));
@@ -744,7 +741,7 @@ TEST_F(ZipTest, AFailedExportLeavesTheOldArchive)
     EXPECT_EQ(readFile(zip), QByteArray("the old archive"));
     ASSERT_FALSE(messages.messages.isEmpty());
     EXPECT_EQ(messages.messages.last().text,
-              tableText(kExportFailed, {QDir::toNativeSeparators(zip)}));
+              tableText(msg::kExportFailed, {QDir::toNativeSeparators(zip)}));
     EXPECT_EQ(messages.messages.last().style, unsigned(platform::MB_ICONWARNING));
 }
 
@@ -758,7 +755,7 @@ TEST_F(ZipTest, AnUnreadablePictureIsNamed)
     const QString zip = path(QStringLiteral("out.zip"));
     ASSERT_TRUE(engine.Export(zip));
     EXPECT_EQ(messages.messages.last().text,
-              tableText(kFilesLeftOut,
+              tableText(msg::kFilesLeftOut,
                         {QDir::toNativeSeparators(zip), QDir::toNativeSeparators(missing)}));
     EXPECT_EQ(names(unpack(zip)), QStringList{"first.lab"});
 }

@@ -4,6 +4,7 @@
 
 #include "../support/message_capture.h"
 #include "model/helpers.h"
+#include "platform/message_ids.h"
 
 namespace {
 
@@ -277,9 +278,10 @@ TEST_F(DataRules, InitialDataBySource)
 
 TEST_F(DataRules, SourceNamesComeFromTheStringTable)
 {
-    EXPECT_EQ(DataSourceName(SourceFixed), platform::StringTable::text(63084));
+    EXPECT_EQ(DataSourceName(SourceFixed), platform::StringTable::text(msg::kFixedSource));
     EXPECT_EQ(DataSourceName(SourceCombination), platform::StringTable::text(63221));
-    EXPECT_EQ(DataSourceName(SourceElement), platform::StringTable::text(63126));
+    EXPECT_EQ(DataSourceName(SourceElement),
+              platform::StringTable::text(msg::kAnotherElementSource));
     EXPECT_EQ(DataSourceName(SourceGS1Data), "");
     EXPECT_EQ(DataSourceName(SourceSerialNumber), "");
     EXPECT_EQ(DataSourceName(12), "");

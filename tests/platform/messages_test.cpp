@@ -1,5 +1,6 @@
 #include "platform/messages.h"
 
+#include "platform/message_ids.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
@@ -13,8 +14,8 @@ TEST(Messages, ShowMessageUsesTheStringTable)
 {
     MessageCapture capture;
     capture.answerNext(IDNO);
-    EXPECT_EQ(ShowMessage(63055, MB_ICONERROR), IDNO);
-    EXPECT_EQ(ShowMessage(63000), IDOK);
+    EXPECT_EQ(ShowMessage(msg::kUnexpectedFileFormat, MB_ICONERROR), IDNO);
+    EXPECT_EQ(ShowMessage(msg::kInsufficientMemory), IDOK);
     ASSERT_EQ(capture.messages.size(), 2);
     EXPECT_EQ(capture.messages[0].text, QStringLiteral("Unexpected file format"));
     EXPECT_EQ(capture.messages[0].style, unsigned(MB_ICONERROR));

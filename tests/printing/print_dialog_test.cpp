@@ -1,5 +1,6 @@
 // The print dialog and the skip warning: ranges, destinations, the queue's
 // saved-label rule and the "SkipDialog" setting.
+#include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
 #include "printing/print_dialog.h"
@@ -15,8 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kSaveBeforeQueue = 63167;
 
 PrintChoiceContext context(int perSheet, bool queue = true, bool saved = true)
 {
@@ -144,7 +143,7 @@ TEST(PrintDialog, QueueRefusedForALabelNotSaved)
     dlg.SkipEdit()->setText("4");
     dlg.DestinationList()->setCurrentIndex(DestinationToQueue);
     dlg.OnDestinationChanged(DestinationToQueue);
-    EXPECT_EQ(messages.ids(), QList<int>{kSaveBeforeQueue});
+    EXPECT_EQ(messages.ids(), QList<int>{msg::kSaveBeforeQueue});
     EXPECT_EQ(messages.messages.front().style & platform::MB_ICONWARNING,
               unsigned(platform::MB_ICONWARNING));
     EXPECT_EQ(dlg.DestinationList()->currentIndex(), DestinationToPrinter);

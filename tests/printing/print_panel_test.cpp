@@ -2,6 +2,7 @@
 // on the fake backend; the print view and its label and sheet previews; the
 // settings form.
 #include "fake_queue_host.h"
+#include "platform/message_ids.h"
 #include "printer_fixture.h"
 
 #include "model/helpers.h"
@@ -26,8 +27,6 @@
 using platform::FakePrintBackend;
 
 namespace {
-
-constexpr int kSaveBeforeQueue = 63167;
 
 // The data-entry pane as the panel sees it: each data set is printed through
 // thePrinter (or added to the print queue) and recorded on the sheet.
@@ -374,7 +373,7 @@ TEST_F(PanelTest, QueueNeedsASavedLabel)
     ASSERT_EQ(panel->DestinationList()->count(), 3);
     panel->DestinationList()->setCurrentIndex(DestinationToQueue);
     panel->OnDestinationChanged(DestinationToQueue);
-    EXPECT_EQ(messages.ids(), QList<int>{kSaveBeforeQueue});
+    EXPECT_EQ(messages.ids(), QList<int>{msg::kSaveBeforeQueue});
     EXPECT_EQ(panel->DestinationList()->currentText(), "Printer");
     EXPECT_FALSE(panel->DestinationText()->isHidden());
 

@@ -9,6 +9,7 @@
 #include "model/template_writer.h"
 #include "model/undo.h"
 #include "platform/admin_store.h"
+#include "platform/message_ids.h"
 #include "platform/profile.h"
 #include "printing/devmode.h"
 #include "printing/print_log.h"
@@ -447,7 +448,7 @@ TEST_F(PrinterTest, PrintSetupWithNoPrinterChosenSaysWhyNothingChanged)
     } else if (pdfEntry) {
         ASSERT_EQ(messages.messages.size(), 1);
         EXPECT_EQ(messages.messages[0].text,
-                  platform::FormatString(platform::StringTable::text(63362),
+                  platform::FormatString(platform::StringTable::text(msg::kPdfEntryChosen),
                                          {QStringLiteral("Print to File (PDF)")}));
     } else {
         GTEST_SKIP() << "printers exist and the dialog offers no PDF entry";

@@ -18,7 +18,13 @@
 
 #include <csignal>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 using hostile_labels::Hostile;
 using printstation_testing::PrintStationFixture;
@@ -28,6 +34,44 @@ namespace {
 // A refused label ends the run at once; one that waited on a pipe or read a
 // device would run into the reading process's minute, or for ever.
 constexpr int kRunEndsWithinMs = 10000;
+
+// The preview loads in the test's own thread, so a load that waits cannot be
+// given up by the test itself: past this the process ends, naming the label.
+constexpr std::chrono::seconds kLoadEndsWithin{30};
+
+// Ends the process with a reason when it is not dismissed within limit.
+class LoadDeadline
+{
+public:
+    LoadDeadline(const QString& label, std::chrono::seconds limit)
+        : m_what(label.toStdString()), m_watch([this, limit] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_done.wait_for(lock, limit, [this] { return m_over; }))
+                  return;
+              std::fprintf(stderr, "FAILED: the preview of %s did not return within %lld s\n",
+                           m_what.c_str(), static_cast<long long>(limit.count()));
+              std::fflush(stderr);
+              std::_Exit(1);
+          })
+    {
+    }
+    ~LoadDeadline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_one();
+        m_watch.join();
+    }
+
+private:
+    std::string m_what;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::thread m_watch;
+};
 
 class HostileFiles : public PrintStationFixture
 {
@@ -145,7 +189,10 @@ TEST_F(HostileFiles, ThePreviewLoadsNoLibraryMakesNoFileAndTakesNoFormat)
         const QStringList files = folder.Snapshot();
         // Selecting the label in the browser loads it in the window's own
         // thread: the load returns, with a message.
-        pane.Load(label);
+        {
+            const LoadDeadline deadline(h.label, kLoadEndsWithin);
+            pane.Load(label);
+        }
         for (const platform::Message& m : capture->messages)
             said << m.text;
         folder.ExpectSaid(h, said);

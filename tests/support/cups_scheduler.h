@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <string>
 
+#include <cups/cups.h>
+
 namespace testing_support {
 
 class PrivateCupsScheduler
@@ -78,8 +80,9 @@ public:
         }
         return env;
     }
-    // The same for this process and the programs it starts: called before the process first
-    // asks the print system anything (the library keeps the server it first found).
+    // The same for this process and the programs it starts. The print library keeps the server
+    // it first found (in each thread): this thread's is forgotten, so that its next request goes
+    // to this scheduler even when an earlier test of the process asked another one.
     void exportToProcess() const
     {
         for (const char* name : kNames) {
@@ -89,6 +92,7 @@ public:
             else
                 qunsetenv(name);
         }
+        cupsSetServer(nullptr);
     }
 
     // The jobs the scheduler holds or has held, of every state (its own record, whatever the

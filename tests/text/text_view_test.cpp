@@ -7,6 +7,7 @@
 #include "model/font_controls.h"
 #include "model/unit_edit.h"
 #include "platform/archive.h"
+#include "platform/message_ids.h"
 #include "text/text.h"
 #include "text/text_sample.h"
 #include "text/text_tab1.h"
@@ -258,7 +259,7 @@ TEST_F(TextView, AFaceChoiceGoesIntoTheElementAndAnEmptyClickKeepsIt)
     ASSERT_GT(faces->count(), 1);
     const int first = page->LastFace;
     ASSERT_GE(first, 0);
-    EXPECT_EQ(page->FaceNote()->text(), platform::StringTable::text(63038));
+    EXPECT_EQ(page->FaceNote()->text(), platform::StringTable::text(msg::kTrueTypeNote));
     EXPECT_TRUE(page->StandardRadio()->isChecked());
     EXPECT_TRUE(page->StandardRadio()->isEnabled());
     EXPECT_FALSE(page->NativeRadio()->isEnabled());
@@ -268,7 +269,7 @@ TEST_F(TextView, AFaceChoiceGoesIntoTheElementAndAnEmptyClickKeepsIt)
     EXPECT_EQ(page->LastFace, other);
     EXPECT_EQ(QString(text->BaseFont.lfFaceName), faces->GetItemText(other));
     EXPECT_EQ(QString(page->SampleFont.lfFaceName), faces->GetItemText(other));
-    EXPECT_EQ(page->FaceNote()->text(), platform::StringTable::text(63038));
+    EXPECT_EQ(page->FaceNote()->text(), platform::StringTable::text(msg::kTrueTypeNote));
     EXPECT_TRUE(page->StandardRadio()->isChecked());
 
     // A click below the last face.
@@ -335,7 +336,7 @@ TEST_F(TextView, SourceChoicesOnThePage)
     CPanelVariable::wizardAnswer = false;
     choose(p->TypeCombo(), 63121);
     EXPECT_EQ(CPanelVariable::wizards, 1);
-    EXPECT_EQ(p->TypeCombo()->currentText(), platform::StringTable::text(63084));
+    EXPECT_EQ(p->TypeCombo()->currentText(), platform::StringTable::text(msg::kFixedSource));
     EXPECT_EQ(text->DataSource, SourceFixed);
     CPanelVariable::wizardAnswer = true;
 

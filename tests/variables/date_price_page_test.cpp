@@ -5,6 +5,7 @@
 #include "model/globals.h"
 #include "model/helpers.h"
 #include "model/test_elements.h"
+#include "platform/message_ids.h"
 #include "variables/date_time.h"
 #include "variables/date_time_page.h"
 #include "variables/price_calc.h"
@@ -269,7 +270,8 @@ TEST_F(PagesTest, TypePageShowsEachDescription)
     for (int t = CPriceCalculation::TypeCount - 1; t >= 0; --t) {
         page.TypeButton(t)->click();
         EXPECT_EQ(v.type, t);
-        EXPECT_EQ(page.Description()->text(), platform::StringTable::text(63131 + t));
+        EXPECT_EQ(page.Description()->text(),
+                  platform::StringTable::text(msg::kFirstTypeDescription + t));
         EXPECT_EQ(page.TypeButton(t)->text(), CPriceCalculation::TypeName(t));
     }
 }

@@ -1,6 +1,7 @@
 // The price-format wizard, sheet and selection, driven offscreen.
 #include "variables/price_format_dlg.h"
 
+#include "platform/message_ids.h"
 #include "support/message_capture.h"
 #include "variables/price_format.h"
 #include "variables/price_sample.h"
@@ -27,8 +28,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kInvalidName = 63046;
 
 // A user format with every part in use.
 tagPRICEFORMAT shelf()
@@ -379,7 +378,7 @@ TEST(PriceFormatDialogs, NamePageWantsANewNameExactly)
             EXPECT_TRUE(messages.empty());
             EXPECT_EQ(working.name, QString::fromUtf8(c.name));
         } else {
-            EXPECT_EQ(messages.ids(), QList<int>({kInvalidName}));
+            EXPECT_EQ(messages.ids(), QList<int>({msg::kInvalidPriceFormatName}));
             EXPECT_EQ(page.NameBox()->selectedText(), QString::fromUtf8(c.name));
             EXPECT_EQ(working.name, CPriceFormatList::StandardName);
         }

@@ -5,6 +5,7 @@
 
 #include "model/font_controls.h"
 #include "model/unit_edit.h"
+#include "platform/message_ids.h"
 #include "variables/price_field.h"
 #include "variables/price_font_dlg.h"
 #include "variables/price_format.h"
@@ -122,7 +123,7 @@ TEST_F(PriceView, TwoTabsFilledFromTheElement)
     EXPECT_EQ(page->SecondaryEdit()->text(), QStringLiteral("05"));
     EXPECT_EQ(page->PrimaryEdit()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     // Every installed face is an outline face.
-    EXPECT_EQ(page->FaceNote()->text(), platform::StringTable::text(63038));
+    EXPECT_EQ(page->FaceNote()->text(), platform::StringTable::text(msg::kTrueTypeNote));
     EXPECT_EQ(page->FaceList()->GetItemText(page->FaceList()->GetSelectedItem()),
               face(*price, CPriceField::partPrimaryAmount));
     // A price never prints natively.
