@@ -227,7 +227,10 @@ void CDbaseCtrl::ResetNavigator()
 {
     m_typeAhead.stop();
     m_navigator.Reset();
-    selectField(m_navigator.FieldName());
+    // As at the start: the key field, or without one (a text file) the first of the list.
+    const int index = m_fieldCombo->findText(m_navigator.FieldName(), Qt::MatchFixedString);
+    m_fieldCombo->setCurrentIndex(index >= 0 || m_fieldCombo->count() == 0 ? index : 0);
+    m_navigator.SetFieldName(m_fieldCombo->currentText());
     UpdatePositionText();
     UpdateCountText();
     UpdateDataCombo();

@@ -1025,6 +1025,7 @@ protected:
     {
         view.reset();
         theDatabaseLink.Close();
+        theDatabaseLink.SetFileType(DBFILE_ACCESS);
         theDatabaseLink.FirstFieldIsCopyQty = 0;
         theDatabaseLink.StoreCopyQty = 0;
         services::setDatabase(nullptr);
@@ -1546,6 +1547,59 @@ TEST_F(NavigatorPaneTest, PrintAllOfARecordThatCannotBePrintedSendsNothing)
     // The rows show the first record again.
     EXPECT_EQ(name->GetData(), "Bolt");
     EXPECT_EQ(view->ExitLock(), 0);
+}
+
+// Finish Printing Sheets after records of a text file, which has no key field, were printed on a
+// part-used sheet: the pane starts again at the first record, its Data box on the field it
+// showed, and no field the file lacks is looked up.
+TEST_F(NavigatorPaneTest, FinishAfterATextFilesRecordsStartsAgainAtTheFirstWithoutAnError)
+{
+    const QString path = folder + "/articles.csv";
+    testing_support::writeFile(path, "Name,Code\r\nBolt,00123\r\nNut,00124\r\nWasher,00125\r\n");
+    CText* name = addElement("Name", SourceDatabase, 0, "Name");
+    addProbe();
+    CProbe::watched = name;
+    ASSERT_TRUE(theDatabaseLink.SetFileType(DBFILE_TEXT));
+    theDatabaseLink.TextDelimiter = ',';
+    theDatabaseLink.TextHeader = 1;
+    ASSERT_TRUE(theDatabaseLink.Connect(path, true));
+    QString table;
+    ASSERT_TRUE(theDatabaseLink.GetTableNameFromFile(table));
+    ASSERT_TRUE(theDatabaseLink.OpenTable(table));
+    theDatabaseLink.LinkType = LINK_DATA_SOURCE;
+    start();
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    CPrintCtrl* panel = view->PrintPanel();
+    EXPECT_EQ(nav->FieldCombo()->currentText(), "Name");
+    const auto finishAndExpectTheFirstRecord = [&](const char* after) {
+        ASSERT_TRUE(thePrinter.IsPagePartial()) << after;
+        ASSERT_EQ(panel->ReturnButton()->text(), "Finish Printing Sheets") << after;
+        messages.messages.clear();
+        panel->ReturnButton()->click();
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << after << dialogs.errors.join(' ').toStdString();
+        EXPECT_TRUE(messages.empty()) << after;
+        EXPECT_FALSE(thePrinter.IsPagePartial()) << after;
+        EXPECT_EQ(nav->RecordNumber()->text(), "1") << after;
+        EXPECT_EQ(nav->FieldCombo()->currentText(), "Name") << after;
+        EXPECT_EQ(nav->DataCombo()->currentText(), "Bolt") << after;
+        EXPECT_EQ(name->GetData(), "Bolt") << after;
+        EXPECT_EQ(panel->ReturnButton()->text(), "Return to Label Design") << after;
+    };
+
+    // Print of two records.
+    EXPECT_TRUE(panel->OnPrint());
+    nav->Button(CDbaseCtrl::IdNext)->click();
+    EXPECT_TRUE(panel->OnPrint());
+    EXPECT_EQ(printedTexts(), (QStringList{"Bolt", "Nut"}));
+    finishAndExpectTheFirstRecord("Print");
+
+    // Print All.
+    CProbe::printed.clear();
+    messages.answerNext(platform::IDYES);
+    nav->Button(CDbaseCtrl::IdPrintAll)->click();
+    EXPECT_EQ(printedTexts(), (QStringList{"Bolt", "Nut", "Washer"}));
+    finishAndExpectTheFirstRecord("Print All");
 }
 
 #include "data_view_test.moc"
