@@ -20,6 +20,7 @@
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
 #include "variables/serial_num_store.h"
+#include "variables/ucc_ean_data.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -126,6 +127,39 @@ protected:
         ASSERT_NE(symbol, nullptr);
         symbol->DataSource = SourceDatabase;
         symbol->SourceName = QStringLiteral("Name");
+        theElementList.Append(std::move(symbol));
+    }
+
+    // A GS1-128 barcode fed by its GS1 data variable: a GTIN, then a batch (AI 10) read from the
+    // element "Name".
+    void addGS1Symbol(const QString& name)
+    {
+        std::unique_ptr<CBarcode> symbol = barcode_check::MakeBarcode(
+            "CUccEan128", name, QStringLiteral("0112345678901231"), 100, 250);
+        ASSERT_NE(symbol, nullptr);
+        struct Parts : UccEanDialogs
+        {
+            bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int) override
+            {
+                auto gtin = std::make_unique<tagUCCSUBSTRING>();
+                gtin->AI = 1;
+                gtin->FixedData = gtin->CurrentValue = QStringLiteral("1234567890123");
+                gtin->AddCheckDigit = 1;
+                parts.Add(std::move(gtin));
+                auto batch = std::make_unique<tagUCCSUBSTRING>();
+                batch->AI = 10;
+                batch->SourceKind = tagUCCSUBSTRING::kElement;
+                batch->ElementName = QStringLiteral("Name");
+                batch->FixedData = batch->CurrentValue = QStringLiteral("LOT1");
+                parts.Add(std::move(batch));
+                return true;
+            }
+        } parts;
+        gs1_data_services::setDialogs(&parts);
+        const bool made = NewGS1Source(nullptr, *symbol, -1);
+        gs1_data_services::setDialogs(nullptr);
+        ASSERT_TRUE(made);
+        ASSERT_EQ(symbol->DataSource, int(SourceGS1Data));
         theElementList.Append(std::move(symbol));
     }
 
@@ -269,6 +303,15 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
          },
          {QStringLiteral("Record 2"), QStringLiteral("barcode \"Square\""),
           QStringLiteral("xxxx\" of the field \"Name\"")},
+         {},
+         {}},
+        {"a GS1-128 batch from a field outside its code page",
+         [&] {
+             linkCsv(QStringLiteral("Name\r\nLOT7\r\nŁukasz\r\n王小明\r\n").toUtf8());
+             nameText();
+             addGS1Symbol(QStringLiteral("Shipment"));
+         },
+         {QStringLiteral("Record 2 cannot be printed: the barcode \"Shipment\" cannot encode")},
          {},
          {}},
         {"extra days of letters",
