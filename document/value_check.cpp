@@ -85,14 +85,51 @@ namespace {
 
 // Why the element cannot print what it holds: a barcode whose build the placeholder stands
 // for is what would print; empty data prints nothing to read.
-QString elementRefusal(const CElement* e, const DeliveredFields& fields)
+// Where a value came from when the element was not handed one itself: the record's field that
+// reaches it through the elements and variables feeding it (a GS1 symbol reads its variable,
+// which reads a text fed from the field). Null when no delivered field feeds it.
+const void* fedFrom(const PrintRunContext& context, const DeliveredFields& fields, int code,
+                    const QString& name, int depth)
+{
+    if (depth > 8 || name.isEmpty())
+        return nullptr;
+    const void* node = nullptr;
+    if (code == SourceElement) {
+        const CElement* e = context.elements.FindElement(name);
+        if (!e)
+            return nullptr;
+        if (fields.Field.contains(e))
+            return e;
+        return fedFrom(context, fields, e->DataSource, e->SourceName, depth + 1);
+    }
+    if (code < SourceOptionList || code > SourceCombination)
+        return nullptr;
+    const CVariable* v = context.variables.Find(code + 8, name);
+    if (!v)
+        return nullptr;
+    if (fields.Field.contains(v))
+        return v;
+    QList<int> codes;
+    QStringList names;
+    v->GetSources(codes, names);
+    for (int k = 0; k < codes.size() && k < names.size() && !node; ++k)
+        node = fedFrom(context, fields, codes[k], names[k], depth + 1);
+    return node;
+}
+
+QString elementRefusal(const CElement* e, const DeliveredFields& fields,
+                       const PrintRunContext* context = nullptr)
 {
     const auto* barcode = dynamic_cast<const CBarcode*>(e);
     if (!barcode || e->NotPrinted || !barcode->IsPlaceholder() || barcode->Data.isEmpty())
         return {};
-    const QString value = fields.Value.value(e, barcode->Data);
+    const void* node = e;
+    if (!fields.Field.contains(e) && context)
+        if (const void* source = fedFrom(*context, fields, e->DataSource, e->SourceName, 0))
+            node = source;
+    const QString value = fields.Value.value(node, barcode->Data);
     return QCoreApplication::translate("ValueCheck", "the barcode \"%1\" cannot encode %2")
-        .arg(e->Name, valueOfField(value, fields.Field.value(e)));
+        .arg(e->Name, valueOfField(value, fields.Field.value(node)));
 }
 
 } // namespace
@@ -101,7 +138,7 @@ QString ValueRefusal(const PrintRunContext& context, const DeliveredFields& fiel
 {
     const CVariableList& variables = context.variables;
     for (const CElement* e : context.elements)
-        if (const QString why = elementRefusal(e, fields); !why.isEmpty())
+        if (const QString why = elementRefusal(e, fields, &context); !why.isEmpty())
             return why;
     for (int i = 0; i < variables.GetCount(); ++i) {
         const auto* stamp = dynamic_cast<const CDateTime*>(variables.GetAt(i));

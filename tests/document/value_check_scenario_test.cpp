@@ -311,7 +311,8 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
              nameText();
              addGS1Symbol(QStringLiteral("Shipment"));
          },
-         {QStringLiteral("Record 2 cannot be printed: the barcode \"Shipment\" cannot encode")},
+         {QStringLiteral("Record 2 cannot be printed: the barcode \"Shipment\" cannot encode"),
+          QStringLiteral("the value \"Łukasz\" of the field \"Name\"")},
          {},
          {}},
         {"extra days of letters",
