@@ -21,6 +21,7 @@
 #include "database/statement_list.h"
 #include "document/command_print.h"
 #include "document/dbase_ctrl.h"
+#include "document/load_wait_dialog.h"
 #include "document/sign_data.h"
 #include "model/element.h"
 #include "model/element_list.h"
@@ -51,6 +52,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 
 CPlakor theApp;
@@ -596,6 +598,11 @@ bool CPlakor::createMainWindow()
     m_pDocument->MainWindow = m_pMainWnd->Window();
     ProgramFrame* frame = m_pMainWnd.get();
     m_pDocument->ShowWholeLabel = [frame] { frame->ShowWholeLabel(); };
+    // A load waiting for its data keeps the window answering, and can be
+    // cancelled.
+    m_pDocument->DataWait = [window = QPointer<QWidget>(m_pMainWnd->Window())] {
+        return LoadWaitDialog::ForWindow(window);
+    };
     return true;
 }
 
@@ -739,7 +746,8 @@ bool CPlakor::OnFileOpen()
 
 bool CPlakor::OpenDocumentFile(const QString& path)
 {
-    if (!m_pDocument)
+    // A label handed over while another loads waits for nothing.
+    if (!m_pDocument || m_pDocument->IsLoading())
         return false;
     if (m_pMainWnd && !m_pMainWnd->SaveModified())
         return false;

@@ -13,6 +13,7 @@
 #include "source_notes.h"
 #include "source_reader.h"
 #include "sql_connection.h"
+#include "statement_wait.h"
 
 #include "model/database_service.h"
 #include "platform/messages.h"
@@ -116,7 +117,7 @@ private:
 };
 
 Opened openOdbcFileDriver(const QString& connection, const QVector<ConnectionPair>& pairs,
-                          const QString& driver)
+                          const QString& driver, StatementWait* wait)
 {
     // What the messages name: the driver's file, else the driver.
     QString shown;
@@ -132,14 +133,14 @@ Opened openOdbcFileDriver(const QString& connection, const QVector<ConnectionPai
     OdbcFileReader reader(connection);
     auto staging = std::make_unique<StagingArea>();
     Opened o;
-    if (!staging->Import(reader, source, &o.error))
+    if (!staging->Import(reader, source, &o.error, wait))
         return o;
     const QString staged = staging->DatabaseFile();
     o.connection = OpenSqliteFile(staged, true, std::move(staging), &o.error);
     return o;
 }
 
-Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
+Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly, StatementWait* wait)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
         return failed(
@@ -197,13 +198,13 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly)
     }
     // A driver of local files never runs in the program, and writes nothing.
     if (!fileDriver.isEmpty())
-        return openOdbcFileDriver(given, pairs, fileDriver);
+        return openOdbcFileDriver(given, pairs, fileDriver, wait);
     Opened o;
     o.connection = OpenOdbc(given, readOnly, &o.error);
     return o;
 }
 
-Opened openConnectionString(const QString& text, bool readOnly)
+Opened openConnectionString(const QString& text, bool readOnly, StatementWait* wait)
 {
     QVector<ConnectionPair> pairs;
     QString error;
@@ -213,7 +214,7 @@ Opened openConnectionString(const QString& text, bool readOnly)
     if (isProvider(provider, "PostgreSQL"))
         return openPostgres(pairs, readOnly);
     if (provider.isNull() || isProvider(provider, "MSDASQL"))
-        return openOdbc(pairs, readOnly);
+        return openOdbc(pairs, readOnly, wait);
     return failed(QCoreApplication::translate(
                       "LinkServices", "The provider \"%1\" is not available here: connect through "
                                       "ODBC (no Provider) or with Provider=PostgreSQL.")
@@ -283,7 +284,7 @@ Opened openFileSource(const CDatabaseLink& link, const QString& path, bool readO
     // the file, and the copy is opened read-only whatever was asked.
     auto staging = std::make_unique<StagingArea>();
     Opened o;
-    if (!staging->Import(*reader, source, &o.error))
+    if (!staging->Import(*reader, source, &o.error, link.Wait))
         return o;
     const QString staged = staging->DatabaseFile();
     o.connection = OpenSqliteFile(staged, true, std::move(staging), &o.error);
@@ -403,7 +404,8 @@ bool CDatabaseLink::Connect(const QString& path, bool readOnly)
     Path = kept;
 
     platform::WaitCursor wait;
-    Opened o = oleDb ? openConnectionString(path, readOnly) : openFileSource(*this, path, readOnly);
+    Opened o =
+        oleDb ? openConnectionString(path, readOnly, Wait) : openFileSource(*this, path, readOnly);
     if (o.connection) {
         AttachConnection(std::move(o.connection));
         // Damaged bytes read as U+FFFD: the user hears where, once.
@@ -411,6 +413,9 @@ bool CDatabaseLink::Connect(const QString& path, bool readOnly)
             platform::ShowMessageText(warning, platform::MB_OK | platform::MB_ICONWARNING);
         return true;
     }
+    // A load the user cancelled says so once, as it ends.
+    if (Wait && Wait->Cancelled())
+        return false;
     if (!ReportMissingProvider(o.missing))
         ShowComError(o.error);
     return false;

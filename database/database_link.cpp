@@ -1,7 +1,9 @@
 #include "database_link.h"
 
 #include "database/sql_format.h"
+#include "database/statement_limit.h"
 #include "database/statement_list.h"
+#include "database/statement_wait.h"
 #include "model/element_list.h"
 #include "model/file_path.h"
 #include "model/file_search.h"
@@ -625,6 +627,14 @@ void CDatabaseLink::reconnectAfterLoad(const QString& table)
     }
     if (ok)
         return;
+    // The user cancelled the wait for the data: the load ends as one that
+    // failed, saying why, and asks nothing more.
+    if (Wait && Wait->Cancelled()) {
+        Close();
+        platform::ShowMessageText(StatementCancelledText(),
+                                  platform::MB_OK | platform::MB_ICONINFORMATION);
+        throw LoadAbandoned();
+    }
     const bool source = LinkType == LINK_DATA_SOURCE;
     const QString text = platform::FormatString(
         platform::StringTable::text(source ? msg::kLinkNotRecreated : msg::kStoreNotReopened),

@@ -21,6 +21,7 @@ class QComboBox;
 class QListWidget;
 class QTreeWidget;
 class QWidget;
+class StatementWait;
 class TemplateWriter;
 
 // Link types: the program-wide database mode.
@@ -233,6 +234,11 @@ public:
     int StoreCopyQty = 0;
     int FirstRowHasNames = 1;
     tagSQLFORMAT SqlFormat;
+    // Set by the document while a window loads the label: what the link's
+    // statements and its reading process call while they wait (the window
+    // answers, and its Cancel ends the load). Not part of the link's data:
+    // neither copied nor swapped.
+    StatementWait* Wait = nullptr;
 
     // How the record writes paths: relative to the label file (the
     // StoreRelativePaths preference), or, while the zip export writes its

@@ -4,11 +4,13 @@
 #include "platform/termination.h"
 #include "reader_error.h"
 #include "statement_limit.h"
+#include "statement_wait.h"
 
 #include <QCoreApplication>
 #include <QMetaType>
 #include <QVariant>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -40,6 +42,8 @@ using reader_error::fail;
 // how much the reply may hold. How long it may take is a statement's limit.
 constexpr unsigned long long kReadMemory = 1ull << 30;
 constexpr qsizetype kMaxReply = qsizetype(256) << 20;
+// How often a window's wait is called while the child reads.
+constexpr int kWaitStepMs = 10;
 
 namespace tag {
 constexpr char Table = 'B';
@@ -180,7 +184,7 @@ private:
 } // namespace
 
 bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& body,
-                       QByteArray* reply, QString* error)
+                       QByteArray* reply, QString* error, StatementWait* wait)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -217,6 +221,7 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
     bool timedOut = false;
     bool tooLarge = false;
     bool stopped = false;
+    bool cancelled = false;
     char chunk[65536];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -230,9 +235,17 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
             stopped = true;
             break;
         }
+        // The window goes on answering; its Cancel ends the reading.
+        if (wait && !wait->Waiting()) {
+            cancelled = true;
+            break;
+        }
         pollfd p = {fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, int(left.count()));
+        const int ready =
+            ::poll(&p, 1, wait ? std::min(int(left.count()), kWaitStepMs) : int(left.count()));
         if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0 && wait)
             continue;
         if (ready <= 0) {
             timedOut = ready == 0;
@@ -250,10 +263,12 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
         reply->append(chunk, n);
     }
     ::close(fds[0]);
-    if (timedOut || tooLarge || stopped)
+    if (timedOut || tooLarge || stopped || cancelled)
         ::kill(child, SIGKILL);
     int status = 0;
     const pid_t waited = reapChild(child, deadline, &status, &timedOut);
+    if (wait)
+        wait->Done();
 
     if (stopped)
         return fail(QCoreApplication::translate("ReadingProcess",
@@ -261,6 +276,8 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
                         .arg(path)
                         .arg(platform::TerminationSignal()),
                     error);
+    if (cancelled)
+        return fail(StatementCancelledText(), error);
     if (timedOut)
         return fail(QCoreApplication::translate("ReadingProcess", "%1 could not be read in time.")
                         .arg(path),
@@ -496,7 +513,7 @@ bool ReadInReadingProcess(const QString& path,
         const bool ok = read(frames, &why);
         return frames.Finish(ok, why);
     };
-    if (!RunReadingProcess(path, body, &reply, error))
+    if (!RunReadingProcess(path, body, &reply, error, sink.wait))
         return false;
     return ReplayStagingFrames(reply, path, sink, error);
 }

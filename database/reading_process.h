@@ -14,11 +14,15 @@
 // much memory or too large a reply of the child is a failure, never the
 // program's.
 
+class StatementWait;
+
 // Runs body(fd) in a child process and collects what it writes to fd; the
 // child's exit status must be 0. False with the reason, naming path, when
 // the child crashed, ran out of its time or memory, or replied too much.
+// With a wait, it is called while the child reads: the user's Cancel kills
+// the child at once, and the reading fails as cancelled.
 bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& body,
-                       QByteArray* reply, QString* error);
+                       QByteArray* reply, QString* error, StatementWait* wait = nullptr);
 
 // Writes what a reader stages as frames to a file descriptor (the child's
 // side): a table's name and typed columns, then each row's values (null,
@@ -57,7 +61,8 @@ private:
 bool ReplayStagingFrames(QByteArrayView frames, const QString& path, StagingSink& sink,
                          QString* error);
 
-// Runs read over the child's frame sink and replays its tables into sink.
+// Runs read over the child's frame sink and replays its tables into sink;
+// the sink's wait is the reading's.
 bool ReadInReadingProcess(const QString& path,
                           const std::function<bool(StagingSink&, QString*)>& read,
                           StagingSink& sink, QString* error);

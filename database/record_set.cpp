@@ -7,6 +7,7 @@
 #include "sql_connection.h"
 #include "sql_statement.h"
 #include "statement_limit.h"
+#include "statement_wait.h"
 
 #include "platform/wait_cursor.h"
 
@@ -150,7 +151,7 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
     {
         // Every statement ends: at the limit, while it runs or while its
         // rows are read.
-        StatementLimit limit(db);
+        StatementLimit limit(db, link.Wait);
         QSqlQuery q(db);
         q.setForwardOnly(true);
         if (q.prepare(sql.sql)) {
@@ -163,7 +164,9 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
             *error =
                 QCoreApplication::translate("CDatabaseLink", "The statement returned no records.");
         } else if (!ok) {
-            *error = limit.Expired(q.lastError()) ? StatementTimeText() : q.lastError().text();
+            *error = limit.Cancelled()              ? StatementCancelledText()
+                     : limit.Expired(q.lastError()) ? StatementTimeText()
+                                                    : q.lastError().text();
         }
         if (ok) {
             rs->fields.clear();
@@ -186,9 +189,11 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
                     rowids.append(q.value(0).toLongLong());
             }
             // A statement that fails while its rows are read gives no rows.
-            if (limit.Expired(q.lastError()) || q.lastError().isValid()) {
+            if (limit.Cancelled() || limit.Expired(q.lastError()) || q.lastError().isValid()) {
                 ok = false;
-                *error = limit.Expired(q.lastError()) ? StatementTimeText() : q.lastError().text();
+                *error = limit.Cancelled()              ? StatementCancelledText()
+                         : limit.Expired(q.lastError()) ? StatementTimeText()
+                                                        : q.lastError().text();
             } else {
                 rs->Reset(std::move(rows));
                 rs->rowids = std::move(rowids);
@@ -424,7 +429,9 @@ int CDatabaseLink::Requery(const QString& statement)
     rs->format = SqlFormat;
     if (!runRecordSet(*this, *c, rs.get(), &error)) {
         c->Records.reset();
-        ShowComError(error);
+        // A load the user cancelled says so once, as it ends.
+        if (!Wait || !Wait->Cancelled())
+            ShowComError(error);
         return 0;
     }
     c->Records = std::move(rs);

@@ -164,7 +164,8 @@ QString StagingArea::DatabaseFile() const
     return m_folder->filePath(QStringLiteral("source.db"));
 }
 
-bool StagingArea::Import(SourceFileReader& reader, const ConnectionSource& source, QString* error)
+bool StagingArea::Import(SourceFileReader& reader, const ConnectionSource& source, QString* error,
+                         StatementWait* wait)
 {
     if (!m_folder->isValid()) {
         if (error)
@@ -189,6 +190,7 @@ bool StagingArea::Import(SourceFileReader& reader, const ConnectionSource& sourc
                     *error = db.lastError().text();
             } else {
                 SqliteStagingSink sink(db);
+                sink.wait = wait;
                 ok = reader.Read(source, sink, error);
                 sink.Finish();
                 m_notes = sink.notes;

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QTemporaryDir;
+class StatementWait;
 
 // A staged column: its name and the SCHEMA.INI type word the reader gave it
 // ("Bit", "Byte", "Short", "Long", "Currency", "Single", "Double",
@@ -60,6 +61,9 @@ class StagingSink
 public:
     // What the reader noted beside the rows.
     SourceNotes notes;
+    // What the reading process calls while it waits (a window's load); none
+    // elsewhere.
+    StatementWait* wait = nullptr;
 
     virtual ~StagingSink() = default;
     virtual bool BeginTable(const QString& name, const QVector<StagedColumn>& columns,
@@ -99,9 +103,10 @@ public:
     StagingArea(const StagingArea&) = delete;
     StagingArea& operator=(const StagingArea&) = delete;
 
-    // Runs the reader over the source into the staged database; false with
-    // the reader's or SQLite's text.
-    bool Import(SourceFileReader& reader, const ConnectionSource& source, QString* error);
+    // Runs the reader over the source into the staged database, its sink
+    // carrying wait; false with the reader's or SQLite's text.
+    bool Import(SourceFileReader& reader, const ConnectionSource& source, QString* error,
+                StatementWait* wait = nullptr);
     QString Folder() const;
     QString DatabaseFile() const;
     // What the reader noted in the last Import.

@@ -1,5 +1,7 @@
 #include "statement_limit.h"
 
+#include "statement_wait.h"
+
 #include "platform/termination.h"
 
 #include <QCoreApplication>
@@ -54,8 +56,14 @@ QString StatementTimeText()
         .arg(StatementSeconds());
 }
 
-StatementLimit::StatementLimit(const QSqlDatabase& db)
-    : m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(StatementSeconds()))
+QString StatementCancelledText()
+{
+    return QCoreApplication::translate("StatementLimit", "Loading the label's data was cancelled.");
+}
+
+StatementLimit::StatementLimit(const QSqlDatabase& db, StatementWait* wait)
+    : m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(StatementSeconds())),
+      m_wait(wait)
 {
     if (sqlite3* handle = sqliteHandle(db)) {
         m_sqlite = handle;
@@ -81,6 +89,8 @@ StatementLimit::~StatementLimit()
 {
     if (m_sqlite)
         sqlite3_progress_handler(static_cast<sqlite3*>(m_sqlite), 0, nullptr, nullptr);
+    if (m_wait)
+        m_wait->Done();
 }
 
 bool StatementLimit::Expired(const QSqlError& error) const
@@ -96,5 +106,8 @@ bool StatementLimit::Check()
         return false;
     if (!m_expired && std::chrono::steady_clock::now() >= m_deadline)
         m_expired = true;
-    return !m_expired;
+    // The window goes on answering; its Cancel ends the statement.
+    if (!m_expired && !m_cancelled && m_wait && !m_wait->Waiting())
+        m_cancelled = true;
+    return !m_expired && !m_cancelled;
 }

@@ -6,6 +6,8 @@
 
 #include <chrono>
 
+class StatementWait;
+
 // How long a statement from a label, and the reading process's reading of a
 // file, may run, in seconds: 60, or what TAVELLE_STATEMENT_SECONDS gives
 // (tests set a short limit); read once.
@@ -14,14 +16,19 @@ int StatementSeconds();
 // "the statement of the label's link ran longer than N s".
 QString StatementTimeText();
 
+// "Loading the label's data was cancelled."
+QString StatementCancelledText();
+
 // Bounds one statement from a label on a link's connection while it lives:
 // on SQLite a progress handler interrupts it at the limit and the length of a
 // value is bounded; on PostgreSQL the server ends it (statement_timeout,
-// set inside the caller's transaction). Other drivers run unbounded.
+// set inside the caller's transaction). Other drivers run unbounded. With a
+// wait (a window's load), SQLite's progress handler also calls it, and the
+// user's Cancel ends the statement at once.
 class StatementLimit
 {
 public:
-    explicit StatementLimit(const QSqlDatabase& db);
+    explicit StatementLimit(const QSqlDatabase& db, StatementWait* wait = nullptr);
     ~StatementLimit();
     StatementLimit(const StatementLimit&) = delete;
     StatementLimit& operator=(const StatementLimit&) = delete;
@@ -29,6 +36,8 @@ public:
     // Whether the statement ran into the limit: interrupted here, or ended
     // by the server with the error it failed with.
     bool Expired(const QSqlError& error) const;
+    // Whether the user cancelled the wait for it.
+    bool Cancelled() const { return m_cancelled; }
 
     // The progress handler's check (SQLite); public for the C callback.
     bool Check();
@@ -38,4 +47,6 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     bool m_expired = false;
     bool m_postgres = false;
+    StatementWait* m_wait = nullptr;
+    bool m_cancelled = false;
 };

@@ -295,7 +295,7 @@ bool ReadXlsWorkbook(const QString& path, bool hasNames, StagingSink& sink, QStr
     QVector<XlsSheet> sheets;
     const QByteArray file = QFile::encodeName(path);
     const auto body = [xl, &file](int fd) { return sendWorkbook(*xl, file.constData(), fd); };
-    if (!RunReadingProcess(path, body, &reply, error) ||
+    if (!RunReadingProcess(path, body, &reply, error, sink.wait) ||
         !ParseXlsFrames(reply, path, &sheets, error))
         return false;
     reply = QByteArray();

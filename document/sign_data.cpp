@@ -4,6 +4,7 @@
 #include "barcode/barcode_classes.h"
 #include "barcode/matrix/matrix_classes.h"
 #include "database/database_classes.h"
+#include "database/statement_wait.h"
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -35,6 +36,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <climits>
@@ -528,11 +530,15 @@ void CSignData::storeLabel(platform::Archive& ar)
 
 void CSignData::loadLabel(platform::Archive& ar)
 {
+    // The window's wait for the link's data; it outlives the link read.
+    const std::unique_ptr<StatementWait> wait = DataWait ? DataWait() : nullptr;
     LoadedLabel label;
+    label.link.Wait = wait.get();
     OffsetGuard offsets;
     PriceFormatMerge formats;
     readLabel(ar, label, formats,
               [this](int upper) { return makeProgress(msg::kLoadingCaption, upper); });
+    label.link.Wait = nullptr;
     const int v = theFileVersion;
 
     // The whole file was read: the label takes it over.
@@ -572,6 +578,8 @@ void CSignData::loadLabel(platform::Archive& ar)
 
 bool CSignData::OnOpenDocument(const QString& path)
 {
+    if (m_loading)
+        return false;
     theLoadStatus = 0;
     // Only a regular file: a named pipe or device in its place would block
     // the window or never end.
@@ -590,6 +598,8 @@ bool CSignData::OnOpenDocument(const QString& path)
     }
     DeleteContents();
     bool loaded = false;
+    m_loading = true;
+    const auto loadEnds = qScopeGuard([this] { m_loading = false; });
     try {
         platform::Archive ar(&file, platform::Archive::Load);
         Serialize(ar);

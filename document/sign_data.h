@@ -13,6 +13,7 @@
 
 class ProgressSink;
 class QWidget;
+class StatementWait;
 
 // The label load stopped after the reader had told the user why (a file
 // version outside the supported range): no further message.
@@ -125,6 +126,14 @@ public:
     std::function<std::unique_ptr<ProgressSink>(int captionId, int upper)> ProgressFactory;
     // Returns the one it replaces.
     static ProgressMaker SetDefaultProgressFactory(ProgressMaker maker);
+    // Makes what a load does while the label's link runs a statement or reads
+    // its data file (a window: it keeps answering and offers Cancel, which
+    // ends the load as failed); unset or none, the load only waits, up to the
+    // statement limit.
+    std::function<std::unique_ptr<StatementWait>()> DataWait;
+    // A label file is being read: a second load (from an event the window
+    // handled while waiting for the data) is refused until it ends.
+    bool IsLoading() const { return m_loading; }
     // Called after each row written (and flushed to the file); for tests that
     // make a save fail part-way by throwing.
     std::function<void(int row)> RowStored;
@@ -143,6 +152,7 @@ private:
 
     QString m_pathName;
     bool m_modified = false;
+    bool m_loading = false;
 };
 
 // The files a label uses, by what they are to it; empty where there is none.

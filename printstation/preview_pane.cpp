@@ -154,6 +154,10 @@ bool CPreviewPane::Create()
 
 bool CPreviewPane::Load(const QString& path)
 {
+    // A selection that changed while a label's data loads waits for nothing:
+    // the label being loaded stays.
+    if (m_document && m_document->IsLoading())
+        return false;
     m_path.clear();
     QString reason;
     if (m_document) {

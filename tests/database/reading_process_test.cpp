@@ -6,6 +6,8 @@
 #include "database/connection_source.h"
 #include "database/paradox_source.h"
 #include "database/reading_process.h"
+#include "database/statement_limit.h"
+#include "database/statement_wait.h"
 #include "support/test_support.h"
 
 #include <QDateTime>
@@ -14,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <vector>
 
 #include <fcntl.h>
@@ -111,6 +116,49 @@ TEST(ReadingProcess, TheReadersFailureAndTheChildsCrashAreErrors)
         },
         sink, &error));
     EXPECT_EQ(error, QStringLiteral("crash.db is damaged: reading it failed."));
+}
+
+// A window's Cancel while the child waits for ever: the reading fails as
+// cancelled, and the child is killed and reaped.
+TEST(ReadingProcess, CancelEndsAChildThatNeverReplies)
+{
+    // Cancels once the child said it runs: its process id is the reply.
+    class CancelOnceRunning : public StatementWait
+    {
+    public:
+        explicit CancelOnceRunning(const QByteArray& reply) : m_reply(reply) {}
+        bool Waiting() override
+        {
+            m_cancelled = m_reply.size() >= qsizetype(sizeof(pid_t));
+            return !m_cancelled;
+        }
+        void Done() override { ++done; }
+        bool Cancelled() const override { return m_cancelled; }
+        int done = 0;
+
+    private:
+        const QByteArray& m_reply;
+        bool m_cancelled = false;
+    };
+    QByteArray reply;
+    CancelOnceRunning wait(reply);
+    QString error;
+    const auto body = [](int fd) {
+        const pid_t self = ::getpid();
+        if (::write(fd, &self, sizeof self) != ssize_t(sizeof self))
+            return 1;
+        for (;;)
+            ::pause();
+    };
+    EXPECT_FALSE(RunReadingProcess(QStringLiteral("t"), body, &reply, &error, &wait));
+    EXPECT_EQ(error.toStdString(), StatementCancelledText().toStdString());
+    EXPECT_TRUE(wait.Cancelled());
+    EXPECT_EQ(wait.done, 1);
+    ASSERT_EQ(reply.size(), qsizetype(sizeof(pid_t)));
+    pid_t child = 0;
+    std::memcpy(&child, reply.constData(), sizeof child);
+    EXPECT_EQ(::kill(child, 0), -1) << "the child still runs or was not reaped";
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST(ReadingProcess, TheChildsMemoryIsBounded)

@@ -8,10 +8,16 @@
 #include "app_fixture.h"
 
 #include "database/database_dialogs.h"
+#include "database/statement_limit.h"
+#include "document/sign_data.h"
 #include "support/hostile_labels.h"
+#include "support/load_wait.h"
 #include "support/recording_database_dialogs.h"
 
 #include <QDir>
+#include <QScopeGuard>
+
+#include <chrono>
 
 #include <sys/stat.h>
 
@@ -83,4 +89,50 @@ TEST_F(HostileFiles, TheDesignerOpensEachWithAMessageAndLoadsNothing)
         folder.ExpectNothingLoadedOrMade(before);
     }
     database_services::setDialogs(nullptr);
+}
+
+// Opening a label whose data takes long to come (a statement that runs on, a
+// file driver reading a named pipe), with a limit far away: the window goes
+// on answering, a dialog with Cancel shows, and Cancel ends the open at once
+// as a load that failed; nothing is made or changed.
+TEST_F(HostileFiles, CancelEndsAnOpenThatWaitsForItsData)
+{
+    constexpr int kFarLimit = 50;
+    qputenv("TAVELLE_STATEMENT_SECONDS", QByteArray::number(kFarLimit));
+    ASSERT_EQ(StatementSeconds(), kFarLimit) << "the limit is read once a process: run alone";
+    ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+    testing_support::RecordingDatabaseDialogs dialogs;
+    database_services::setDialogs(&dialogs);
+    const auto restore = qScopeGuard([] { database_services::setDialogs(nullptr); });
+    for (const QString& name : load_wait::waitingLabels()) {
+        SCOPED_TRACE(name.toStdString());
+        capture->messages.clear();
+        dialogs.errors.clear();
+        const QString label = folder.copyLabel(name);
+        const QStringList before = folder.Snapshot();
+        load_wait::CancelPresser canceller;
+        bool opened = true;
+        {
+            // Well within the limit: only Cancel ends the load this soon.
+            const load_wait::LoadDeadline deadline(name, std::chrono::seconds(kFarLimit / 2));
+            opened = theApp.OpenDocumentFile(label);
+        }
+        EXPECT_TRUE(canceller.pressed()) << "no wait dialog showed";
+        EXPECT_FALSE(opened);
+        QStringList said = dialogs.errors;
+        for (const platform::Message& m : capture->messages)
+            said << m.text;
+        // Said once, and no question whether to go on without the data.
+        EXPECT_EQ(said, QStringList{StatementCancelledText()});
+        EXPECT_TRUE(theApp.Document()->GetPathName().isEmpty());
+        // The window is there and answers.
+        ASSERT_NE(app_testing::mainFrame(), nullptr);
+        EXPECT_TRUE(app_testing::mainFrame()->isVisible());
+        EXPECT_TRUE(app_testing::mainFrame()->isEnabled());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        bool answered = false;
+        QTimer::singleShot(0, [&answered] { answered = true; });
+        EXPECT_TRUE(app_testing::waitFor([&answered] { return answered; }));
+        folder.ExpectNothingLoadedOrMade(before);
+    }
 }

@@ -7,24 +7,27 @@
 // does (the designer's own open is in tests/designer/hostile_open_test.cpp).
 #include "print_station_fixture.h"
 
+#include "app/frame_factory.h"
+#include "app/plakor.h"
 #include "database/database_link.h"
+#include "database/statement_limit.h"
 #include "document/sign_data.h"
 #include "model/element_list.h"
+#include "printstation/browse_view.h"
+#include "printstation/main_frame.h"
 #include "printstation/preview_pane.h"
+#include "printstation/print_frames.h"
 #include "support/hostile_labels.h"
+#include "support/load_wait.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <csignal>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <sys/stat.h>
-#include <thread>
 
 using hostile_labels::Hostile;
 using printstation_testing::PrintStationFixture;
@@ -38,40 +41,6 @@ constexpr int kRunEndsWithinMs = 10000;
 // The preview loads in the test's own thread, so a load that waits cannot be
 // given up by the test itself: past this the process ends, naming the label.
 constexpr std::chrono::seconds kLoadEndsWithin{30};
-
-// Ends the process with a reason when it is not dismissed within limit.
-class LoadDeadline
-{
-public:
-    LoadDeadline(const QString& label, std::chrono::seconds limit)
-        : m_what(label.toStdString()), m_watch([this, limit] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (m_done.wait_for(lock, limit, [this] { return m_over; }))
-                  return;
-              std::fprintf(stderr, "FAILED: the preview of %s did not return within %lld s\n",
-                           m_what.c_str(), static_cast<long long>(limit.count()));
-              std::fflush(stderr);
-              std::_Exit(1);
-          })
-    {
-    }
-    ~LoadDeadline()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_over = true;
-        }
-        m_done.notify_one();
-        m_watch.join();
-    }
-
-private:
-    std::string m_what;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_over = false;
-    std::thread m_watch;
-};
 
 class HostileFiles : public PrintStationFixture
 {
@@ -190,7 +159,7 @@ TEST_F(HostileFiles, ThePreviewLoadsNoLibraryMakesNoFileAndTakesNoFormat)
         // Selecting the label in the browser loads it in the window's own
         // thread: the load returns, with a message.
         {
-            const LoadDeadline deadline(h.label, kLoadEndsWithin);
+            const load_wait::LoadDeadline deadline(h.label, kLoadEndsWithin);
             pane.Load(label);
         }
         for (const platform::Message& m : capture->messages)
@@ -217,4 +186,57 @@ TEST_F(HostileFiles, ThePreviewLoadsNoLibraryMakesNoFileAndTakesNoFormat)
     QDir::setCurrent(before);
     for (const auto& [name, value] : folder.env)
         qunsetenv(name);
+}
+
+// Selecting a label whose data takes long to come (a statement that runs on,
+// a file driver reading a named pipe), with a limit far away: the window
+// goes on answering, a dialog with Cancel shows, and Cancel ends the preview
+// at once as a load that failed; nothing is made or changed.
+TEST_F(HostileFiles, CancelEndsAPreviewThatWaitsForItsData)
+{
+    constexpr int kFarLimit = 50;
+    for (const auto& [name, value] : folder.env)
+        qputenv(name, value.toLocal8Bit());
+    qputenv("TAVELLE_STATEMENT_SECONDS", QByteArray::number(kFarLimit));
+    ASSERT_EQ(StatementSeconds(), kFarLimit) << "the limit is read once a process: run alone";
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder.work);
+    const auto restore = qScopeGuard([&] {
+        theApp.ExitInstance();
+        QDir::setCurrent(before);
+        for (const auto& [name, value] : folder.env)
+            qunsetenv(name);
+    });
+    theApp.SetFrameFactory(&PrintStationFrames());
+    ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+    auto* frame = qobject_cast<CMainFrame*>(theApp.MainFrame()->Window());
+    ASSERT_NE(frame, nullptr);
+    CPreviewPane* pane = frame->GetBrowseView()->Preview();
+    QStringList said;
+    QObject::connect(pane, &CPreviewPane::loadFailed, [&](const QString& t) { said << t; });
+    for (const QString& name : load_wait::waitingLabels()) {
+        SCOPED_TRACE(name.toStdString());
+        said.clear();
+        const QString label = folder.copyLabel(name);
+        const QStringList files = folder.Snapshot();
+        load_wait::CancelPresser canceller;
+        {
+            // Well within the limit: only Cancel ends the load this soon.
+            const load_wait::LoadDeadline deadline(name, std::chrono::seconds(kFarLimit / 2));
+            theApp.MainFrame()->Navigate(label);
+        }
+        EXPECT_TRUE(canceller.pressed()) << "no wait dialog showed";
+        EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(StatementCancelledText()))
+            << said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(pane->LoadedPath().isEmpty());
+        EXPECT_TRUE(theApp.Document()->GetPathName().isEmpty());
+        // The window is there and answers.
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(frame->isEnabled());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        bool answered = false;
+        QTimer::singleShot(0, [&answered] { answered = true; });
+        EXPECT_TRUE(printstation_testing::waitFor([&answered] { return answered; }));
+        folder.ExpectNothingLoadedOrMade(files);
+    }
 }

@@ -1,0 +1,108 @@
+#pragma once
+
+// A window's load of a label whose data takes long to come: a deadline on
+// the load (which runs in the test's own thread), and a hand that presses
+// Cancel on the load's wait dialog once it shows. Shared by the designer's
+// and the print station's tests.
+#include "support/hostile_labels.h"
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace load_wait {
+
+// The labels whose load waits for its data until the limit: a statement that
+// never ends (SQLite), and a file driver's reading process on a named pipe
+// (where odbc-mdbtools is installed).
+inline QStringList waitingLabels()
+{
+    QStringList labels = {QStringLiteral("hostile_view_endless.lab")};
+    if (!hostile_labels::odbcDriver("libmdbodbc.so").isEmpty())
+        labels << QStringLiteral("hostile_odbc_mdbtools_fifo.lab");
+    return labels;
+}
+
+// A load that waits cannot be given up by the test itself: past limit the
+// process ends, naming the label.
+class LoadDeadline
+{
+public:
+    LoadDeadline(const QString& label, std::chrono::seconds limit)
+        : m_what(label.toStdString()), m_watch([this, limit] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_done.wait_for(lock, limit, [this] { return m_over; }))
+                  return;
+              std::fprintf(stderr, "FAILED: the load of %s did not return within %lld s\n",
+                           m_what.c_str(), static_cast<long long>(limit.count()));
+              std::fflush(stderr);
+              std::_Exit(1);
+          })
+    {
+    }
+    ~LoadDeadline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_one();
+        m_watch.join();
+    }
+    LoadDeadline(const LoadDeadline&) = delete;
+    LoadDeadline& operator=(const LoadDeadline&) = delete;
+
+private:
+    std::string m_what;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::thread m_watch;
+};
+
+// Clicks the Cancel button of the load's wait dialog once it shows as the
+// modal window; the window's timers run while its load waits.
+class CancelPresser
+{
+public:
+    CancelPresser()
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { press(); });
+        m_timer.start();
+    }
+    CancelPresser(const CancelPresser&) = delete;
+    CancelPresser& operator=(const CancelPresser&) = delete;
+
+    bool pressed() const { return m_pressed; }
+
+private:
+    void press()
+    {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (m_pressed || !dialog || dialog->objectName() != QLatin1String("LoadWaitDialog"))
+            return;
+        if (QPushButton* cancel = dialog->findChild<QPushButton*>();
+            cancel && cancel->isEnabled()) {
+            m_pressed = true;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    }
+
+    QTimer m_timer;
+    bool m_pressed = false;
+};
+
+} // namespace load_wait
