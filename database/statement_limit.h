@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
+
+struct PostgresStatementCancel;
 
 // How long a statement from a label, and the reading process's reading of a
 // file, may run, in seconds: 60, or what TAVELLE_STATEMENT_SECONDS gives
@@ -17,7 +20,8 @@ QString StatementTimeText();
 // Bounds one statement from a label on a link's connection while it lives:
 // on SQLite a progress handler interrupts it at the limit and the length of a
 // value is bounded; on PostgreSQL the server ends it (statement_timeout,
-// set inside the caller's transaction). Other drivers run unbounded.
+// set inside the caller's transaction), and a termination signal sends it a
+// cancel request. Other drivers run unbounded.
 class StatementLimit
 {
 public:
@@ -38,4 +42,5 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     bool m_expired = false;
     bool m_postgres = false;
+    std::unique_ptr<PostgresStatementCancel> m_cancel;
 };
