@@ -119,6 +119,9 @@ inline std::vector<Hostile> table()
          QStringLiteral("the statement of the label's link ran longer than %1 s")
              .arg(kStatementSeconds),
          false},
+        // A statement that makes a value longer than a statement may is
+        // refused by SQLite before it takes the memory.
+        {QStringLiteral("hostile_view_grows.lab"), QStringLiteral("string or blob too big"), false},
         // Another program's SQLite file is never opened as a store.
         {QStringLiteral("hostile_store_foreign.lab"),
          QStringLiteral("history.sqlite is not beside the label"), false},
