@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <sys/stat.h>
@@ -151,6 +152,39 @@ inline std::vector<Hostile> table()
     return rows;
 }
 
+// Every name under root but the folders except and what they hold, pipes and
+// links included, together with each regular file's size, time of change and
+// (up to 16 MiB) the digest of its bytes: a file changed in place shows too.
+inline QStringList Snapshot(const QString& root, const QStringList& except = {})
+{
+    QStringList names;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        if (std::any_of(except.begin(), except.end(), [&name](const QString& folder) {
+                return name == folder || name.startsWith(folder + QLatin1Char('/'));
+            }))
+            continue;
+        const QFileInfo info(name);
+        QString entry = name;
+        if (info.isFile() && !info.isSymLink()) {
+            entry += QStringLiteral(" %1 %2")
+                         .arg(info.size())
+                         .arg(info.lastModified().toMSecsSinceEpoch());
+            QFile f(name);
+            if (info.size() <= (qint64(16) << 20) && f.open(QIODevice::ReadOnly))
+                entry +=
+                    QLatin1Char(' ') +
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+        }
+        names << entry;
+    }
+    names.sort();
+    return names;
+}
+
 // root/work is the programs' working folder, holding the marker library;
 // root/work/label the labels' folder with stock.db, the damaged files, and
 // the named pipes and device links of every data-file kind.
@@ -242,34 +276,7 @@ public:
         return path;
     }
 
-    // Every name under the root, pipes and links included, together
-    // with each regular file's size, time of change and (up to 16 MiB) the
-    // digest of its bytes: a file changed in place shows too.
-    QStringList Snapshot() const
-    {
-        QStringList names;
-        QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString name = it.next();
-            const QFileInfo info(name);
-            QString entry = name;
-            if (info.isFile() && !info.isSymLink()) {
-                entry += QStringLiteral(" %1 %2")
-                             .arg(info.size())
-                             .arg(info.lastModified().toMSecsSinceEpoch());
-                QFile f(name);
-                if (info.size() <= (qint64(16) << 20) && f.open(QIODevice::ReadOnly))
-                    entry += QLatin1Char(' ') +
-                             QString::fromLatin1(
-                                 QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
-                                     .toHex());
-            }
-            names << entry;
-        }
-        names.sort();
-        return names;
-    }
+    QStringList Snapshot() const { return hostile_labels::Snapshot(root); }
 
     // What is said is only checked where it can be: without the SQLite ODBC
     // driver, its labels are refused as naming no registered driver.
