@@ -41,8 +41,7 @@ extern "C" void onTerminationSignal(int signo)
         ::sigaction(SIGALRM, &action, nullptr);
         ::alarm(unsigned(theEndSeconds));
     }
-    // The handler runs once (SA_RESETHAND): the second signal ends the
-    // program at once.
+    // Once for each kind of signal: the handler is then reset (SA_RESETHAND).
     theCancelCalls.fetch_add(1);
     if (platform::CancelOnSignal* cancel = theCancel.load())
         cancel->Cancel(cancel->Context);
