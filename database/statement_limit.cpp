@@ -2,6 +2,8 @@
 
 #include "statement_wait.h"
 
+#include "platform/library_sonames.h"
+#include "platform/loaded_library.h"
 #include "platform/termination.h"
 
 #include <QCoreApplication>
@@ -9,7 +11,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace {
 
@@ -37,7 +42,68 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
+// libpq's cancel request, from the library Qt's PostgreSQL driver loaded.
+struct LibpqCancel
+{
+    decltype(&::PQgetCancel) PQgetCancel;
+    decltype(&::PQcancel) PQcancel;
+    decltype(&::PQfreeCancel) PQfreeCancel;
+};
+
+const LibpqCancel* libpqCancel()
+{
+    static const platform::LibraryFunctions<LibpqCancel> functions(
+        library_sonames::kLibpq, [](platform::LoadedLibrary& library, LibpqCancel& f) {
+            TAVELLE_RESOLVE(library, f, PQgetCancel);
+            TAVELLE_RESOLVE(library, f, PQcancel);
+            TAVELLE_RESOLVE(library, f, PQfreeCancel);
+        });
+    return functions.get(nullptr);
+}
+
+PGconn* postgresHandle(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type as the compiler does: PGconn is libpq's pg_conn.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 } // namespace
+
+// The cancel request of a PostgreSQL connection, sent from the termination
+// signal's handler while the statement runs (libpq allows PQcancel there):
+// otherwise the server would run the statement on after the program ended.
+struct PostgresStatementCancel
+{
+    PostgresStatementCancel(const LibpqCancel* libpq, PGcancel* request)
+        : libpq(libpq), request(request)
+    {
+        onSignal.emplace(&PostgresStatementCancel::Send, this);
+    }
+    ~PostgresStatementCancel()
+    {
+        onSignal.reset();
+        libpq->PQfreeCancel(request);
+    }
+    PostgresStatementCancel(const PostgresStatementCancel&) = delete;
+    PostgresStatementCancel& operator=(const PostgresStatementCancel&) = delete;
+
+    static void Send(void* context)
+    {
+        const auto* cancel = static_cast<const PostgresStatementCancel*>(context);
+        char error[256];
+        cancel->libpq->PQcancel(cancel->request, error, int(sizeof error));
+    }
+
+    const LibpqCancel* const libpq;
+    PGcancel* const request;
+    std::optional<platform::CancelOnSignal> onSignal;
+};
 
 int StatementSeconds()
 {
@@ -79,9 +145,16 @@ StatementLimit::StatementLimit(const QSqlDatabase& db, StatementWait* wait)
         sqlite3_progress_handler(handle, kProgressSteps, statementProgress, this);
     } else if (db.driverName() == QLatin1String("QPSQL")) {
         m_postgres = true;
+        const LibpqCancel* libpq = libpqCancel();
+        PGconn* connection = postgresHandle(db);
+        if (PGcancel* request = libpq && connection ? libpq->PQgetCancel(connection) : nullptr)
+            m_cancel = std::make_unique<PostgresStatementCancel>(libpq, request);
+        // A signal that came before the cancel was in place ends the
+        // statement at once.
         QSqlQuery timeout(db);
         timeout.exec(QStringLiteral("SET LOCAL statement_timeout = %1")
-                         .arg(qint64(StatementSeconds()) * 1000));
+                         .arg(platform::TerminationSignal() ? qint64(1)
+                                                            : qint64(StatementSeconds()) * 1000));
     }
 }
 
@@ -95,8 +168,10 @@ StatementLimit::~StatementLimit()
 
 bool StatementLimit::Expired(const QSqlError& error) const
 {
-    // PostgreSQL's query_canceled, which statement_timeout raises.
-    return m_expired || (m_postgres && error.nativeErrorCode() == QLatin1String("57014"));
+    // PostgreSQL's query_canceled, which statement_timeout raises (and a
+    // cancel request sent on a termination signal).
+    return m_expired || (m_postgres && !platform::TerminationSignal() &&
+                         error.nativeErrorCode() == QLatin1String("57014"));
 }
 
 bool StatementLimit::Check()

@@ -5,6 +5,9 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
+
+struct PostgresStatementCancel;
 
 class StatementWait;
 
@@ -22,9 +25,10 @@ QString StatementCancelledText();
 // Bounds one statement from a label on a link's connection while it lives:
 // on SQLite a progress handler interrupts it at the limit and the length of a
 // value is bounded; on PostgreSQL the server ends it (statement_timeout,
-// set inside the caller's transaction). Other drivers run unbounded. With a
-// wait (a window's load), SQLite's progress handler also calls it, and the
-// user's Cancel ends the statement at once.
+// set inside the caller's transaction), and a termination signal sends it a
+// cancel request. Other drivers run unbounded. With a wait (a window's load),
+// SQLite's progress handler also calls it, and the user's Cancel ends the
+// statement at once.
 class StatementLimit
 {
 public:
@@ -49,4 +53,5 @@ private:
     bool m_postgres = false;
     StatementWait* m_wait = nullptr;
     bool m_cancelled = false;
+    std::unique_ptr<PostgresStatementCancel> m_cancel;
 };

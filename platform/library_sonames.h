@@ -12,6 +12,9 @@ constexpr char kMdbtools[] = "libmdb.so.3";  // Access databases (libmdb3)
 constexpr char kFreeXl[] = "libfreexl.so.1"; // Excel 97-2003 workbooks (libfreexl1)
 constexpr char kShapelib[] = "libshp.so.2";  // dBASE tables (libshp2)
 constexpr char kUnixOdbc[] = "libodbc.so.2"; // ODBC data sources and drivers (libodbc2)
+// PostgreSQL's client library, already loaded by Qt's driver: its cancel
+// request (libpq5).
+constexpr char kLibpq[] = "libpq.so.5";
 // A data source's settings in odbc.ini (libodbcinst2).
 constexpr char kUnixOdbcInst[] = "libodbcinst.so.2";
 

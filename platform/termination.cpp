@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +15,11 @@ namespace {
 volatile std::sig_atomic_t theSignal = 0;
 volatile std::sig_atomic_t theEndSeconds = 0;
 int theWakeFds[2] = {-1, -1};
+// The cancel in force, and how many signal handlers are calling one now.
+std::atomic<platform::CancelOnSignal*> theCancel{nullptr};
+std::atomic<int> theCancelCalls{0};
+static_assert(std::atomic<platform::CancelOnSignal*>::is_always_lock_free &&
+              std::atomic<int>::is_always_lock_free);
 
 extern "C" void endAfterSignal(int)
 {
@@ -34,6 +41,11 @@ extern "C" void onTerminationSignal(int signo)
         ::sigaction(SIGALRM, &action, nullptr);
         ::alarm(unsigned(theEndSeconds));
     }
+    // Once for each kind of signal: the handler is then reset (SA_RESETHAND).
+    theCancelCalls.fetch_add(1);
+    if (platform::CancelOnSignal* cancel = theCancel.load())
+        cancel->Cancel(cancel->Context);
+    theCancelCalls.fetch_sub(1);
     errno = saved;
 }
 
@@ -77,6 +89,19 @@ void EndWithinSecondsOfSignal(int seconds)
 int TerminationSignal()
 {
     return int(theSignal);
+}
+
+CancelOnSignal::CancelOnSignal(void (*cancel)(void*), void* context)
+    : Cancel(cancel), Context(context), m_previous(theCancel.exchange(this))
+{
+}
+
+CancelOnSignal::~CancelOnSignal()
+{
+    theCancel.store(m_previous);
+    // A handler in another thread may have taken this one before the store.
+    while (theCancelCalls.load() > 0)
+        ::sched_yield();
 }
 
 } // namespace platform

@@ -21,4 +21,26 @@ void EndWithinSecondsOfSignal(int seconds);
 // outside the event loop (a command-line print) stops on it between labels.
 int TerminationSignal();
 
+// While it lives, a termination signal also calls cancel(context) from the
+// signal handler, after the end of a run nobody watches is armed: a way to
+// stop what the program waits on elsewhere (a statement on a database
+// server, which would otherwise run on after the program ended). cancel must
+// be async-signal-safe. Nested ones stand in for the outer one until they
+// go. The destructor waits for a call under way in another thread, so
+// context may be freed after it.
+class CancelOnSignal
+{
+public:
+    CancelOnSignal(void (*cancel)(void*), void* context);
+    ~CancelOnSignal();
+    CancelOnSignal(const CancelOnSignal&) = delete;
+    CancelOnSignal& operator=(const CancelOnSignal&) = delete;
+
+    void (*const Cancel)(void*);
+    void* const Context;
+
+private:
+    CancelOnSignal* m_previous;
+};
+
 } // namespace platform

@@ -4,20 +4,29 @@
 // an unknown function, or a named pipe or device as its data file opens with
 // a message and the window goes on; nothing is loaded or made. The same
 // labels through the print station and headless runs are in
-// tests/printstation/hostile_files_test.cpp.
+// tests/printstation/hostile_files_test.cpp. The designer's Export As Zip
+// of a label in the home folder that names a browser's history is here too.
 #include "app_fixture.h"
 
+#include "app/command_ids.h"
 #include "database/database_dialogs.h"
 #include "database/statement_limit.h"
 #include "document/sign_data.h"
+#include "document/zip_dialogs.h"
 #include "support/hostile_labels.h"
 #include "support/load_wait.h"
 #include "support/recording_database_dialogs.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QScopeGuard>
 
 #include <chrono>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -135,4 +144,100 @@ TEST_F(HostileFiles, CancelEndsAnOpenThatWaitsForItsData)
         EXPECT_TRUE(app_testing::waitFor([&answered] { return answered; }));
         folder.ExpectNothingLoadedOrMade(before);
     }
+}
+
+// A label saved in the home folder whose link reads a browser's history
+// below a dot-folder (~/.config/browser/Default/History), exported through
+// File/Export As Zip... with its database: the history is listed apart and
+// unticked, and packed only when the user ticks it. Nothing but the archives
+// is made or changed.
+TEST_F(HostileFiles, ExportAsZipPacksADatabaseUnderADotFolderOnlyWhenTicked)
+{
+    ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
+    testing_support::RecordingDatabaseDialogs dialogs;
+    database_services::setDialogs(&dialogs);
+    const QString home = testing_support::homeFolder();
+    const QString history = home + QStringLiteral("/.config/browser/Default/History");
+    // A sound SQLite file stands for it.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(history).absolutePath()));
+    QFile::remove(history);
+    ASSERT_TRUE(QFile::copy(folder.labels + QStringLiteral("/stock.db"), history));
+    const QString label = home + QStringLiteral("/hostile_home_history.lab");
+    QFile::remove(label);
+    ASSERT_TRUE(QFile::copy(
+        testing_support::fixture(QStringLiteral("labels/hostile_home_history.lab")), label));
+    // Besides the archives, only the designer's own settings change (its
+    // recent labels).
+    const QString out = testing_support::makeFolder(QStringLiteral("exported"));
+    const QStringList own = {out, home + QStringLiteral("/.config/Brennock")};
+    const QStringList before = hostile_labels::Snapshot(home, own);
+    theApp.OpenDocumentFile(label);
+    CMainFrame* frame = app_testing::mainFrame();
+    ASSERT_NE(frame, nullptr);
+    for (bool tick : {false, true}) {
+        SCOPED_TRACE(tick ? "ticked" : "not ticked");
+        const QString zip =
+            out + (tick ? QStringLiteral("/ticked.zip") : QStringLiteral("/kept.zip"));
+        // The user ticks Database, presses Export..., sees the packing list
+        // (ticking the history or not), presses OK and names the archive.
+        QStringList listed;
+        QList<Qt::CheckState> states;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* list = qobject_cast<CPackingList*>(modal)) {
+                for (int i = 0; i < list->OutsideList()->count(); ++i) {
+                    listed << list->OutsideList()->item(i)->text();
+                    states << list->OutsideList()->item(i)->checkState();
+                    if (tick)
+                        list->OutsideList()->item(i)->setCheckState(Qt::Checked);
+                }
+                list->accept();
+            } else if (auto* dialog = qobject_cast<CZipExport*>(modal)) {
+                if (dialog->ChooseArchive && !dialog->DatabaseCheck()->isChecked()) {
+                    dialog->DatabaseCheck()->setChecked(true);
+                    dialog->ChooseArchive = [zip](QWidget*) { return zip; };
+                    QMetaObject::invokeMethod(
+                        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                        "click", Qt::QueuedConnection);
+                }
+            } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+                ADD_FAILURE() << "unexpected dialog " << other->objectName().toStdString();
+                other->reject();
+            }
+        });
+        user.start(20);
+        EXPECT_TRUE(frame->OnCommand(IdExportZip));
+        user.stop();
+        QStringList said = dialogs.errors;
+        for (const platform::Message& m : capture->messages)
+            said << m.text;
+        ASSERT_EQ(listed.size(), 1) << said.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(listed[0].contains(history)) << listed[0].toStdString();
+        EXPECT_EQ(states[0], Qt::Unchecked);
+        // The archive's entries, read by Python's own zip reader.
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sys, zipfile; "
+                                     "print('\\n'.join(zipfile.ZipFile(sys.argv[1]).namelist()))"),
+                      zip});
+        ASSERT_TRUE(python.waitForFinished(30000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        const QStringList entries = QString::fromUtf8(python.readAllStandardOutput())
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(entries, tick ? (QStringList{QStringLiteral("hostile_home_history.lab"),
+                                               QStringLiteral("History")})
+                                : QStringList{QStringLiteral("hostile_home_history.lab")});
+        const QStringList after = hostile_labels::Snapshot(home, own);
+        QStringList changed;
+        for (const QString& entry : after)
+            if (!before.contains(entry))
+                changed << QStringLiteral("now ") + entry;
+        for (const QString& entry : before)
+            if (!after.contains(entry))
+                changed << QStringLiteral("was ") + entry;
+        EXPECT_TRUE(changed.isEmpty()) << changed.join(QLatin1Char('\n')).toStdString();
+    }
+    database_services::setDialogs(nullptr);
 }

@@ -20,9 +20,14 @@
 #include "support/hostile_labels.h"
 #include "support/load_wait.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 
 #include <csignal>
 
@@ -41,6 +46,62 @@ constexpr int kRunEndsWithinMs = 10000;
 // The preview loads in the test's own thread, so a load that waits cannot be
 // given up by the test itself: past this the process ends, naming the label.
 constexpr std::chrono::seconds kLoadEndsWithin{30};
+
+// The test's PostgreSQL server (scripts/db-test-servers), watched for the
+// statements of the programs it runs, which name themselves to the server
+// by the application name this gives (PGAPPNAME).
+class ServerStatements
+{
+public:
+    ~ServerStatements()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    // False when there is no server to watch.
+    bool Open()
+    {
+        if (Host().isEmpty() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            return false;
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(Host());
+        db.setPort(Port().toInt());
+        db.setDatabaseName(qEnvironmentVariable("TAVELLE_PG_DATABASE"));
+        db.setUserName(qEnvironmentVariable("TAVELLE_PG_USER"));
+        return db.open();
+    }
+    QString Host() const { return qEnvironmentVariable("TAVELLE_PG_HOST"); }
+    QString Port() const { return qEnvironmentVariable("TAVELLE_PG_PORT"); }
+    QString ApplicationName() const
+    {
+        return QStringLiteral("tavelle-hostile-%1").arg(QCoreApplication::applicationPid());
+    }
+
+    // Whether a program's statement is running, as the server sees it:
+    // waits up to 10 s for it to be so.
+    bool WaitUntil(bool running) const
+    {
+        QDeadlineTimer deadline(10000);
+        for (;;) {
+            QSqlQuery q(QSqlDatabase::database(m_name, false));
+            q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = "
+                                     "'active' AND application_name = ?"));
+            q.addBindValue(ApplicationName());
+            if (q.exec() && q.next() && (q.value(0).toInt() > 0) == running)
+                return true;
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(50);
+        }
+    }
+
+private:
+    const QString m_name = QStringLiteral("hostile-server-watch");
+};
 
 class HostileFiles : public PrintStationFixture
 {
@@ -92,18 +153,30 @@ TEST_F(HostileFiles, HeadlessPrintsLoadNoLibraryMakeNoFileAndTakeNoFormat)
 }
 
 // A run that waits (a statement that never ends, a file driver on a named
-// pipe), ended by SIGTERM: it ends within seconds with 128 + 15, nothing made
-// or changed.
+// pipe, a statement on a database server), ended by SIGTERM: it ends within
+// seconds with 128 + 15, nothing made or changed, and the server no longer
+// runs the statement.
 TEST_F(HostileFiles, TerminationEndsAHeadlessRunWhateverItWaitsIn)
 {
     constexpr int kEndsAfterSignalMs = 5000;
-    QStringList labels = {QStringLiteral("hostile_view_endless.lab")};
+    struct Wait
+    {
+        QString label;
+        bool onServer = false;
+    };
+    QList<Wait> waits = {{QStringLiteral("hostile_view_endless.lab")}};
     if (!hostile_labels::odbcDriver("libmdbodbc.so").isEmpty())
-        labels << QStringLiteral("hostile_odbc_mdbtools_fifo.lab");
+        waits.append({QStringLiteral("hostile_odbc_mdbtools_fifo.lab")});
+    ServerStatements server;
+    if (server.Open())
+        waits.append({QStringLiteral("hostile_postgres_endless.lab"), true});
+    else
+        std::fprintf(stderr, "note: no PostgreSQL test server, its row left out: run "
+                             "scripts/test, or eval \"$(scripts/db-test-servers start)\"\n");
     for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
-        for (const QString& name : labels) {
-            SCOPED_TRACE(std::string(program) + " " + name.toStdString());
-            const QString label = folder.copyLabel(name);
+        for (const Wait& wait : std::as_const(waits)) {
+            SCOPED_TRACE(std::string(program) + " " + wait.label.toStdString());
+            const QString label = folder.copyLabel(wait.label);
             const QStringList before = folder.Snapshot();
             QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
             for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -112,6 +185,10 @@ TEST_F(HostileFiles, TerminationEndsAHeadlessRunWhateverItWaitsIn)
                 e.insert(QString::fromLatin1(variable), value);
             // Long enough that only the signal ends the wait.
             e.insert(QStringLiteral("TAVELLE_STATEMENT_SECONDS"), QStringLiteral("120"));
+            // The label names no server: libpq takes it from these.
+            e.insert(QStringLiteral("PGHOST"), server.Host());
+            e.insert(QStringLiteral("PGPORT"), server.Port());
+            e.insert(QStringLiteral("PGAPPNAME"), server.ApplicationName());
             QProcess p;
             p.setProcessEnvironment(e);
             p.setWorkingDirectory(folder.work);
@@ -119,7 +196,12 @@ TEST_F(HostileFiles, TerminationEndsAHeadlessRunWhateverItWaitsIn)
                     {QStringLiteral("/pt"), label, QStringLiteral("no-such-printer")});
             ASSERT_TRUE(p.waitForStarted());
             // Into the wait: the run makes no window and says nothing first.
-            EXPECT_FALSE(p.waitForFinished(3000)) << p.readAllStandardError().toStdString();
+            if (wait.onServer) {
+                EXPECT_TRUE(server.WaitUntil(true)) << "the statement never ran on the server: "
+                                                    << p.readAllStandardError().toStdString();
+            } else {
+                EXPECT_FALSE(p.waitForFinished(3000)) << p.readAllStandardError().toStdString();
+            }
             p.terminate();
             const bool ended = p.waitForFinished(kEndsAfterSignalMs);
             if (!ended) {
@@ -130,6 +212,10 @@ TEST_F(HostileFiles, TerminationEndsAHeadlessRunWhateverItWaitsIn)
             const QString err = QString::fromLocal8Bit(p.readAllStandardError());
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
             EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << err.toStdString();
+            if (wait.onServer) {
+                EXPECT_TRUE(server.WaitUntil(false))
+                    << "the server still runs the statement after the program ended";
+            }
             folder.ExpectNothingLoadedOrMade(before);
         }
     }

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include <sys/stat.h>
@@ -119,6 +120,9 @@ inline std::vector<Hostile> table()
          QStringLiteral("the statement of the label's link ran longer than %1 s")
              .arg(kStatementSeconds),
          false},
+        // A statement that makes a value longer than a statement may is
+        // refused by SQLite before it takes the memory.
+        {QStringLiteral("hostile_view_grows.lab"), QStringLiteral("string or blob too big"), false},
         // Another program's SQLite file is never opened as a store.
         {QStringLiteral("hostile_store_foreign.lab"),
          QStringLiteral("history.sqlite is not beside the label"), false},
@@ -146,6 +150,39 @@ inline std::vector<Hostile> table()
                         QStringLiteral("zero.%1 is not a file").arg(ext), false});
     }
     return rows;
+}
+
+// Every name under root but the folders except and what they hold, pipes and
+// links included, together with each regular file's size, time of change and
+// (up to 16 MiB) the digest of its bytes: a file changed in place shows too.
+inline QStringList Snapshot(const QString& root, const QStringList& except = {})
+{
+    QStringList names;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next();
+        if (std::any_of(except.begin(), except.end(), [&name](const QString& folder) {
+                return name == folder || name.startsWith(folder + QLatin1Char('/'));
+            }))
+            continue;
+        const QFileInfo info(name);
+        QString entry = name;
+        if (info.isFile() && !info.isSymLink()) {
+            entry += QStringLiteral(" %1 %2")
+                         .arg(info.size())
+                         .arg(info.lastModified().toMSecsSinceEpoch());
+            QFile f(name);
+            if (info.size() <= (qint64(16) << 20) && f.open(QIODevice::ReadOnly))
+                entry +=
+                    QLatin1Char(' ') +
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+        }
+        names << entry;
+    }
+    names.sort();
+    return names;
 }
 
 // root/work is the programs' working folder, holding the marker library;
@@ -239,34 +276,7 @@ public:
         return path;
     }
 
-    // Every name under the root, pipes and links included, together
-    // with each regular file's size, time of change and (up to 16 MiB) the
-    // digest of its bytes: a file changed in place shows too.
-    QStringList Snapshot() const
-    {
-        QStringList names;
-        QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString name = it.next();
-            const QFileInfo info(name);
-            QString entry = name;
-            if (info.isFile() && !info.isSymLink()) {
-                entry += QStringLiteral(" %1 %2")
-                             .arg(info.size())
-                             .arg(info.lastModified().toMSecsSinceEpoch());
-                QFile f(name);
-                if (info.size() <= (qint64(16) << 20) && f.open(QIODevice::ReadOnly))
-                    entry += QLatin1Char(' ') +
-                             QString::fromLatin1(
-                                 QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
-                                     .toHex());
-            }
-            names << entry;
-        }
-        names.sort();
-        return names;
-    }
+    QStringList Snapshot() const { return hostile_labels::Snapshot(root); }
 
     // What is said is only checked where it can be: without the SQLite ODBC
     // driver, its labels are refused as naming no registered driver.
