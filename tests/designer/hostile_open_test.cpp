@@ -22,11 +22,11 @@
 #include <QDir>
 #include <QScopeGuard>
 
-#include <chrono>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 
 #include <sys/stat.h>
 
