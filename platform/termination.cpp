@@ -21,8 +21,26 @@ std::atomic<int> theCancelCalls{0};
 static_assert(std::atomic<platform::CancelOnSignal*>::is_always_lock_free &&
               std::atomic<int>::is_always_lock_free);
 
+void sendCancel()
+{
+    theCancelCalls.fetch_add(1);
+    if (platform::CancelOnSignal* cancel = theCancel.load())
+        cancel->Cancel(cancel->Context);
+    theCancelCalls.fetch_sub(1);
+}
+
+// The headless end: the cancel in force is sent once more first, since one
+// sent at the signal is lost when the statement had not reached the server
+// yet. A cancel that does not return within a second is given up (the
+// alarm's handler runs again, SA_NODEFER, and ends the process).
 extern "C" void endAfterSignal(int)
 {
+    static volatile std::sig_atomic_t ending = 0;
+    if (!ending) {
+        ending = 1;
+        ::alarm(1);
+        sendCancel();
+    }
     ::_exit(128 + int(theSignal));
 }
 
@@ -38,14 +56,12 @@ extern "C" void onTerminationSignal(int signo)
         struct sigaction action = {};
         action.sa_handler = endAfterSignal;
         sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_NODEFER;
         ::sigaction(SIGALRM, &action, nullptr);
         ::alarm(unsigned(theEndSeconds));
     }
     // Once for each kind of signal: the handler is then reset (SA_RESETHAND).
-    theCancelCalls.fetch_add(1);
-    if (platform::CancelOnSignal* cancel = theCancel.load())
-        cancel->Cancel(cancel->Context);
-    theCancelCalls.fetch_sub(1);
+    sendCancel();
     errno = saved;
 }
 
