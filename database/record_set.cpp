@@ -9,6 +9,7 @@
 #include "statement_limit.h"
 #include "statement_wait.h"
 
+#include "platform/termination.h"
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>
@@ -272,7 +273,9 @@ bool readRowsOnWorker(const QSqlDatabase& db, const TranslatedSql& sql, bool wit
         if (!cancelled && !wait->Waiting())
             cancelled = true;
         lock.lock();
-        if (cancelled && shared.limit && std::chrono::steady_clock::now() >= cancelAgain) {
+        // A termination signal's cancel may likewise have come too soon.
+        if ((cancelled || platform::TerminationSignal()) && shared.limit &&
+            std::chrono::steady_clock::now() >= cancelAgain) {
             shared.limit->SendCancel();
             cancelAgain = std::chrono::steady_clock::now() + kCancelAgainEvery;
         }
