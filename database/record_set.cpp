@@ -9,6 +9,7 @@
 #include "statement_limit.h"
 #include "statement_wait.h"
 
+#include "platform/termination.h"
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 QString CDatabaseLink::QuoteName(const QString& name) const
 {
@@ -124,6 +132,166 @@ QString storeRowidName(const CDatabaseLink& link, const SqlConnection& connectio
     return {};
 }
 
+// What a statement gave: its fields (a data store's rowid taken off) and
+// rows, or the reason it failed.
+struct StatementRows
+{
+    bool ok = false;
+    QString error;
+    QSqlRecord record;
+    QVector<QVariantList> rows;
+    QVector<qint64> rowids;
+};
+
+// Runs the statement on db and reads its rows, on PostgreSQL inside a
+// read-only transaction of its own. Every statement ends: at the limit, while
+// it runs or while its rows are read. running is told of the limit while it
+// is in force, and of nullptr when it is over.
+StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool withRowid,
+                                StatementWait* wait,
+                                const std::function<void(const StatementLimit*)>& running = {})
+{
+    StatementRows result;
+    const bool postgres = db.driverName() == QLatin1String("QPSQL");
+    if (postgres) {
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
+            result.error = begin.lastError().text();
+            return result;
+        }
+    }
+    {
+        StatementLimit limit(db, wait);
+        if (running)
+            running(&limit);
+        const auto over = qScopeGuard([&running] {
+            if (running)
+                running(nullptr);
+        });
+        const auto failed = [&limit, &result](const QSqlError& error) {
+            result.ok = false;
+            result.error = limit.Cancelled()      ? StatementCancelledText()
+                           : limit.Expired(error) ? StatementTimeText()
+                                                  : error.text();
+        };
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (q.prepare(sql.sql)) {
+            for (const QVariant& v : sql.values)
+                q.addBindValue(v);
+            result.ok = q.exec();
+        }
+        if (result.ok && !q.isSelect()) {
+            result.ok = false;
+            result.error =
+                QCoreApplication::translate("CDatabaseLink", "The statement returned no records.");
+        } else if (!result.ok) {
+            failed(q.lastError());
+        }
+        if (result.ok) {
+            result.record = q.record();
+            const int first = withRowid ? 1 : 0;
+            if (first)
+                result.record.remove(0);
+            const int count = result.record.count();
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(count);
+                for (int i = 0; i < count; ++i)
+                    row.append(q.value(i + first));
+                result.rows.append(row);
+                if (first)
+                    result.rowids.append(q.value(0).toLongLong());
+            }
+            // A statement that fails while its rows are read gives no rows.
+            if (limit.Cancelled() || limit.Expired(q.lastError()) || q.lastError().isValid())
+                failed(q.lastError());
+        }
+    }
+    if (postgres) {
+        QSqlQuery end(db);
+        end.exec(QStringLiteral("ROLLBACK"));
+    }
+    return result;
+}
+
+// A PostgreSQL statement of a window's load: Qt's driver waits in libpq
+// until the server has sent every row, so the statement runs on a worker
+// thread, on a connection of its own made there (a connection serves only
+// the thread that made it), while this thread calls the wait. Cancel sends
+// the server a cancel request for the worker's connection. False when that
+// connection cannot be opened: the caller then runs the statement on its own.
+bool readRowsOnWorker(const QSqlDatabase& db, const TranslatedSql& sql, bool withRowid,
+                      StatementWait* wait, StatementRows* result)
+{
+    // How often the window answers, and how often a cancel is sent again:
+    // one sent before the statement reached the server is lost.
+    constexpr auto kAnswerEvery = std::chrono::milliseconds(10);
+    constexpr auto kCancelAgainEvery = std::chrono::milliseconds(100);
+    struct Shared
+    {
+        std::mutex mutex;
+        std::condition_variable over;
+        const StatementLimit* limit = nullptr;
+        bool done = false;
+    } shared;
+    // A load the user cancelled ends every later wait at once.
+    if (wait->Cancelled()) {
+        result->error = StatementCancelledText();
+        return true;
+    }
+    const QString source = db.connectionName();
+    const QString name = SqlConnection::NewName();
+    const QString password = PostgresPasswordOf(db);
+    bool opened = false;
+    std::thread worker([&] {
+        {
+            QSqlDatabase own = QSqlDatabase::cloneDatabase(source, name);
+            own.setPassword(password);
+            opened = own.open();
+            own.setPassword(QString());
+            if (opened)
+                *result = readStatementRows(own, sql, withRowid, nullptr,
+                                            [&shared](const StatementLimit* limit) {
+                                                const std::lock_guard lock(shared.mutex);
+                                                shared.limit = limit;
+                                            });
+            own.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        {
+            const std::lock_guard lock(shared.mutex);
+            shared.done = true;
+        }
+        shared.over.notify_one();
+    });
+    bool cancelled = false;
+    auto cancelAgain = std::chrono::steady_clock::time_point();
+    std::unique_lock lock(shared.mutex);
+    while (!shared.done) {
+        lock.unlock();
+        if (!cancelled && !wait->Waiting())
+            cancelled = true;
+        lock.lock();
+        // A termination signal's cancel may likewise have come too soon.
+        if ((cancelled || platform::TerminationSignal()) && shared.limit &&
+            std::chrono::steady_clock::now() >= cancelAgain) {
+            shared.limit->SendCancel();
+            cancelAgain = std::chrono::steady_clock::now() + kCancelAgainEvery;
+        }
+        shared.over.wait_for(lock, kAnswerEvery, [&shared] { return shared.done; });
+    }
+    lock.unlock();
+    worker.join();
+    wait->Done();
+    if (cancelled) {
+        result->ok = false;
+        result->error = StatementCancelledText();
+        return true;
+    }
+    return opened;
+}
+
 // Runs the record set's statement and reads its rows; false with the reason.
 bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSet* rs,
                   QString* error)
@@ -139,73 +307,23 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
     const QString rowid = storeRowidName(link, connection, sql.sql);
     if (!rowid.isEmpty())
         sql.sql = QStringLiteral("SELECT %1, *").arg(rowid) + sql.sql.mid(8);
-    const bool postgres = db.driverName() == QLatin1String("QPSQL");
-    if (postgres) {
-        QSqlQuery begin(db);
-        if (!begin.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
-            *error = begin.lastError().text();
-            return false;
-        }
+    StatementRows result;
+    const bool onWorker = link.Wait && db.driverName() == QLatin1String("QPSQL") &&
+                          readRowsOnWorker(db, sql, !rowid.isEmpty(), link.Wait, &result);
+    if (!onWorker)
+        result = readStatementRows(db, sql, !rowid.isEmpty(), link.Wait);
+    if (!result.ok) {
+        *error = result.error;
+        return false;
     }
-    bool ok = false;
-    {
-        // Every statement ends: at the limit, while it runs or while its
-        // rows are read.
-        StatementLimit limit(db, link.Wait);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (q.prepare(sql.sql)) {
-            for (const QVariant& v : sql.values)
-                q.addBindValue(v);
-            ok = q.exec();
-        }
-        if (ok && !q.isSelect()) {
-            ok = false;
-            *error =
-                QCoreApplication::translate("CDatabaseLink", "The statement returned no records.");
-        } else if (!ok) {
-            *error = limit.Cancelled()              ? StatementCancelledText()
-                     : limit.Expired(q.lastError()) ? StatementTimeText()
-                                                    : q.lastError().text();
-        }
-        if (ok) {
-            rs->fields.clear();
-            QSqlRecord record = q.record();
-            const int first = rowid.isEmpty() ? 0 : 1;
-            if (first)
-                record.remove(0);
-            for (int i = 0; i < record.count(); ++i)
-                rs->fields.append(record.fieldName(i));
-            rs->types = ResolveFieldTypes(db, record, link.TableName());
-            QVector<QVariantList> rows;
-            QVector<qint64> rowids;
-            while (q.next()) {
-                QVariantList row;
-                row.reserve(record.count());
-                for (int i = 0; i < record.count(); ++i)
-                    row.append(q.value(i + first));
-                rows.append(row);
-                if (first)
-                    rowids.append(q.value(0).toLongLong());
-            }
-            // A statement that fails while its rows are read gives no rows.
-            if (limit.Cancelled() || limit.Expired(q.lastError()) || q.lastError().isValid()) {
-                ok = false;
-                *error = limit.Cancelled()              ? StatementCancelledText()
-                         : limit.Expired(q.lastError()) ? StatementTimeText()
-                                                        : q.lastError().text();
-            } else {
-                rs->Reset(std::move(rows));
-                rs->rowids = std::move(rowids);
-                rs->rowidName = rowid;
-            }
-        }
-    }
-    if (postgres) {
-        QSqlQuery end(db);
-        end.exec(QStringLiteral("ROLLBACK"));
-    }
-    return ok;
+    rs->fields.clear();
+    for (int i = 0; i < result.record.count(); ++i)
+        rs->fields.append(result.record.fieldName(i));
+    rs->types = ResolveFieldTypes(db, result.record, link.TableName());
+    rs->Reset(std::move(result.rows));
+    rs->rowids = std::move(result.rowids);
+    rs->rowidName = rowid;
+    return true;
 }
 
 SqlConnection* requireConnection(const CDatabaseLink& link, QString* error)

@@ -363,6 +363,22 @@ std::unique_ptr<SqlConnection> OpenSqliteStore(const QString& file, QString* err
     return reader;
 }
 
+namespace {
+
+QString postgresPasswordKey(const QString& host, int port, const QString& user)
+{
+    return host + QLatin1Char('\n') + QString::number(port) + QLatin1Char('\n') + user;
+}
+
+} // namespace
+
+QString PostgresPasswordOf(const QSqlDatabase& db)
+{
+    if (!scopedPassword().isEmpty())
+        return scopedPassword();
+    return passwords().value(postgresPasswordKey(db.hostName(), db.port(), db.userName()));
+}
+
 std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bool readOnly,
                                             QString* error)
 {
@@ -376,8 +392,7 @@ std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bo
     db.setUserName(settings.user);
     if (readOnly)
         db.setConnectOptions(QStringLiteral("options='-c default_transaction_read_only=on'"));
-    const QString key = settings.host + QLatin1Char('\n') + QString::number(settings.port) +
-                        QLatin1Char('\n') + settings.user;
+    const QString key = postgresPasswordKey(settings.host, settings.port, settings.user);
     // A password typed for this connection is used for it only.
     const bool typed = settings.password.isEmpty() && !scopedPassword().isEmpty();
     QString password = typed ? scopedPassword() : settings.password;

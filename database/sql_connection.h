@@ -163,6 +163,12 @@ private:
 std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bool readOnly,
                                             QString* error);
 
+// The password of a second connection to the server of an open PostgreSQL
+// connection, which does not keep its own: the one in force for a dialog's
+// connections, else the one the run keeps for that server and user; empty
+// when there is none.
+QString PostgresPasswordOf(const QSqlDatabase& db);
+
 // Whether an ODBC connection string may be opened: a driver only by a name
 // the driver manager registers, never a library path; a data source only
 // one it lists; no keyword that loads or writes a file the string chooses

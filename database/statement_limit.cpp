@@ -174,6 +174,12 @@ bool StatementLimit::Expired(const QSqlError& error) const
                          error.nativeErrorCode() == QLatin1String("57014"));
 }
 
+void StatementLimit::SendCancel() const
+{
+    if (m_cancel)
+        PostgresStatementCancel::Send(m_cancel.get());
+}
+
 bool StatementLimit::Check()
 {
     // A termination signal ends the statement too (SQLite's own error).

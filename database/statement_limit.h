@@ -43,6 +43,11 @@ public:
     // Whether the user cancelled the wait for it.
     bool Cancelled() const { return m_cancelled; }
 
+    // Asks the server to end the statement now (PostgreSQL; nothing on other
+    // drivers). May be called from another thread while the statement runs:
+    // a window's Cancel while a worker thread waits for the server.
+    void SendCancel() const;
+
     // The progress handler's check (SQLite); public for the C callback.
     bool Check();
 

@@ -5,17 +5,21 @@
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/sql_connection.h"
+#include "database/statement_wait.h"
 
 #include "support/print_to.h"
 #include "support/recording_database_dialogs.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
 using testing_support::makeFolder;
@@ -109,6 +113,23 @@ protected:
         ASSERT_TRUE(link.OpenTable(QStringLiteral("Stock")));
     }
     QString stock() const { return contents(QSqlDatabase::database(writer, false), table); }
+    // The test's own connection to the PostgreSQL test server, as the writer;
+    // the test is skipped without the server.
+    void openServer()
+    {
+        if (env("TAVELLE_PG_HOST").isEmpty())
+            GTEST_SKIP() << "no PostgreSQL test server: run scripts/test, or eval \"$(scripts/"
+                            "db-test-servers start)\" before ctest";
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            GTEST_SKIP() << "the Qt PostgreSQL driver (libqt6sql6-psql) is not installed";
+        writer = QStringLiteral("writer-pg");
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), writer);
+        db.setHostName(env("TAVELLE_PG_HOST"));
+        db.setPort(env("TAVELLE_PG_PORT").toInt());
+        db.setDatabaseName(env("TAVELLE_PG_DATABASE"));
+        db.setUserName(env("TAVELLE_PG_USER"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
 
     // The statements every connection answers alike.
     void checkCommonStatements()
@@ -372,18 +393,10 @@ protected:
     void SetUp() override
     {
         RecordSetTest::SetUp();
-        if (env("TAVELLE_PG_HOST").isEmpty())
-            GTEST_SKIP() << "no PostgreSQL test server: run scripts/test, or eval \"$(scripts/"
-                            "db-test-servers start)\" before ctest";
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-            GTEST_SKIP() << "the Qt PostgreSQL driver (libqt6sql6-psql) is not installed";
-        writer = QStringLiteral("writer-pg");
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), writer);
-        db.setHostName(env("TAVELLE_PG_HOST"));
-        db.setPort(env("TAVELLE_PG_PORT").toInt());
-        db.setDatabaseName(env("TAVELLE_PG_DATABASE"));
-        db.setUserName(env("TAVELLE_PG_USER"));
-        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        openServer();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QSqlDatabase db = QSqlDatabase::database(writer, false);
         table = QStringLiteral("Stock");
         makeStock(db, table, QStringLiteral("timestamp"));
         QSqlQuery q(db);
@@ -427,6 +440,136 @@ TEST_F(PostgresRecordSetTest, SameStatementsAndTheServerRefusesWrites)
     QSqlQuery raw(SqlConnectionOf(link)->Database());
     EXPECT_FALSE(raw.exec(QStringLiteral("DELETE FROM \"Stock\"")));
     EXPECT_EQ(contents(db, table).count(QLatin1Char(';')), 2);
+}
+
+// A window's wait for a load: counts its calls, and cancels once cancelWhen
+// says so.
+class CountingWait : public StatementWait
+{
+public:
+    bool Waiting() override
+    {
+        ++waits;
+        if (!cancelled && cancelWhen && cancelWhen())
+            cancelled = true;
+        return !cancelled;
+    }
+    void Done() override {}
+    bool Cancelled() const override { return cancelled; }
+
+    std::function<bool()> cancelWhen;
+    int waits = 0;
+    bool cancelled = false;
+};
+
+// A window's load on the server's own table "stock" (two rows), which no
+// test changes: these tests run beside those that make "Stock" anew.
+class PostgresWindowLoadTest : public RecordSetTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordSetTest::SetUp();
+        // The test's own connection also watches the server.
+        openServer();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        link.SetFileType(DBFILE_OLEDB);
+        link.Wait = &wait;
+        // The second connection names itself to the server by this.
+        qputenv("PGAPPNAME", application.toUtf8());
+    }
+    void TearDown() override
+    {
+        link.Wait = nullptr;
+        qunsetenv("PGAPPNAME");
+        RecordSetTest::TearDown();
+    }
+    // The statement that never ends, on "stock".
+    static QString endless()
+    {
+        return QString::fromLatin1(kEndless).replace(QStringLiteral("[Stock] WHERE [ID]"),
+                                                     QStringLiteral("[stock] WHERE [id]"));
+    }
+    // Whether the server runs a statement of the second connection.
+    bool serverRuns()
+    {
+        QSqlQuery q(QSqlDatabase::database(writer, false));
+        q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
+                                 "AND application_name = ?"));
+        q.addBindValue(application);
+        EXPECT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
+        return q.value(0).toInt() > 0;
+    }
+    // A statement that never ends, cancelled once the server runs it (which
+    // only the second connection's wait can do): the load fails without a
+    // message (the user ended it), and the statement has ended on the server.
+    void cancelAnEndlessStatement()
+    {
+        dialogs.errors.clear();
+        bool seen = false;
+        wait.cancelWhen = [this, &seen] { return seen = seen || serverRuns(); };
+        EXPECT_EQ(link.Requery(endless()), 0);
+        EXPECT_TRUE(seen) << "the server never ran the statement on the second connection";
+        EXPECT_TRUE(wait.Cancelled());
+        EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+        EXPECT_FALSE(serverRuns());
+    }
+    void connect(const QString& user, const QString& password = QString())
+    {
+        QString text = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4")
+                           .arg(env("TAVELLE_PG_HOST"), env("TAVELLE_PG_PORT"),
+                                env("TAVELLE_PG_DATABASE"), user);
+        if (!password.isEmpty())
+            text += QStringLiteral(";Pwd=") + password;
+        ASSERT_TRUE(link.Connect(text, true)) << dialogs.errors.join(' ').toStdString();
+        ASSERT_TRUE(link.OpenTable(QStringLiteral("stock")))
+            << dialogs.errors.join(' ').toStdString();
+    }
+    QStringList names()
+    {
+        QStringList out;
+        for (int row = 0; row < link.RecordCount(); ++row)
+            out << link.RowValues(row).value(1).toString();
+        return out;
+    }
+
+    const QString application =
+        QStringLiteral("tavelle-records-%1").arg(QCoreApplication::applicationPid());
+    CountingWait wait;
+};
+
+// With a window's wait, the statement runs beside the window on a connection
+// of its own (the window's wait is called meanwhile, which Qt's driver never
+// allows on the window's thread): the same rows, the same limit, and a
+// Cancel that ends the load while the server no longer runs the statement.
+TEST_F(PostgresWindowLoadTest, RunsBesideTheWindowAndCancelEndsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(connect(env("TAVELLE_PG_USER")));
+    EXPECT_EQ(link.Requery(), 2) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(names(), (QStringList{"Bolt", "Nut"}));
+    EXPECT_EQ(link.SetFilter(QStringLiteral("[name] = ") + link.QuoteString("Nut")), 1);
+    EXPECT_EQ(names(), QStringList{"Nut"});
+    EXPECT_GT(wait.waits, 0) << "the statements ran on the window's thread";
+
+    dialogs.errors.clear();
+    EXPECT_EQ(link.Requery(endless()), 0);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("ran longer than")))
+        << dialogs.errors[0].toStdString();
+
+    cancelAnEndlessStatement();
+}
+
+// The second connection of a window's load opens with the password the run
+// keeps for the server and user (the link's connection keeps none).
+TEST_F(PostgresWindowLoadTest, OpensItsConnectionWithThePasswordOfTheRun)
+{
+    ForgetConnectionPasswords();
+    ASSERT_NO_FATAL_FAILURE(connect(env("TAVELLE_PG_PASSWORD_USER"), env("TAVELLE_PG_PASSWORD")));
+    EXPECT_EQ(link.Requery(), 2) << dialogs.errors.join(' ').toStdString();
+    EXPECT_EQ(names(), (QStringList{"Bolt", "Nut"}));
+    cancelAnEndlessStatement();
 }
 
 // ---- ODBC -----------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -101,9 +102,10 @@ TEST_F(HostileFiles, TheDesignerOpensEachWithAMessageAndLoadsNothing)
 }
 
 // Opening a label whose data takes long to come (a statement that runs on, a
-// file driver reading a named pipe), with a limit far away: the window goes
-// on answering, a dialog with Cancel shows, and Cancel ends the open at once
-// as a load that failed; nothing is made or changed.
+// file driver reading a named pipe, a statement on a database server), with a
+// limit far away: the window goes on answering, a dialog with Cancel shows,
+// and Cancel ends the open at once as a load that failed; nothing is made or
+// changed, and the server no longer runs the statement.
 TEST_F(HostileFiles, CancelEndsAnOpenThatWaitsForItsData)
 {
     constexpr int kFarLimit = 50;
@@ -112,14 +114,26 @@ TEST_F(HostileFiles, CancelEndsAnOpenThatWaitsForItsData)
     ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
     testing_support::RecordingDatabaseDialogs dialogs;
     database_services::setDialogs(&dialogs);
-    const auto restore = qScopeGuard([] { database_services::setDialogs(nullptr); });
-    for (const QString& name : load_wait::waitingLabels()) {
+    ServerStatements server;
+    server.Open();
+    for (const auto& [variable, value] : server.Environment())
+        qputenv(variable.toLocal8Bit().constData(), value.toLocal8Bit());
+    const auto restore = qScopeGuard([&server] {
+        database_services::setDialogs(nullptr);
+        for (const auto& [variable, value] : server.Environment())
+            qunsetenv(variable.toLocal8Bit().constData());
+    });
+    for (const QString& name : load_wait::waitingLabels(server)) {
         SCOPED_TRACE(name.toStdString());
         capture->messages.clear();
         dialogs.errors.clear();
         const QString label = folder.copyLabel(name);
         const QStringList before = folder.Snapshot();
-        load_wait::CancelPresser canceller;
+        // A statement on the server is cancelled once the server runs it.
+        const bool onServer = name == load_wait::kServerLabel;
+        load_wait::CancelPresser canceller(
+            onServer ? std::function<bool()>([&server] { return server.Runs().value_or(false); })
+                     : std::function<bool()>());
         bool opened = true;
         {
             // Well within the limit: only Cancel ends the load this soon.
@@ -142,6 +156,10 @@ TEST_F(HostileFiles, CancelEndsAnOpenThatWaitsForItsData)
         bool answered = false;
         QTimer::singleShot(0, [&answered] { answered = true; });
         EXPECT_TRUE(app_testing::waitFor([&answered] { return answered; }));
+        if (onServer) {
+            EXPECT_TRUE(server.WaitUntil(false))
+                << "the server still runs the statement after Cancel";
+        }
         folder.ExpectNothingLoadedOrMade(before);
     }
 }

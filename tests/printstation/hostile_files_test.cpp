@@ -20,18 +20,14 @@
 #include "support/hostile_labels.h"
 #include "support/load_wait.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QThread>
 
 #include <csignal>
 
 #include <chrono>
+#include <functional>
 #include <sys/stat.h>
 
 using hostile_labels::Hostile;
@@ -46,62 +42,6 @@ constexpr int kRunEndsWithinMs = 10000;
 // The preview loads in the test's own thread, so a load that waits cannot be
 // given up by the test itself: past this the process ends, naming the label.
 constexpr std::chrono::seconds kLoadEndsWithin{30};
-
-// The test's PostgreSQL server (scripts/db-test-servers), watched for the
-// statements of the programs it runs, which name themselves to the server
-// by the application name this gives (PGAPPNAME).
-class ServerStatements
-{
-public:
-    ~ServerStatements()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-    // False when there is no server to watch.
-    bool Open()
-    {
-        if (Host().isEmpty() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-            return false;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        db.setHostName(Host());
-        db.setPort(Port().toInt());
-        db.setDatabaseName(qEnvironmentVariable("TAVELLE_PG_DATABASE"));
-        db.setUserName(qEnvironmentVariable("TAVELLE_PG_USER"));
-        return db.open();
-    }
-    QString Host() const { return qEnvironmentVariable("TAVELLE_PG_HOST"); }
-    QString Port() const { return qEnvironmentVariable("TAVELLE_PG_PORT"); }
-    QString ApplicationName() const
-    {
-        return QStringLiteral("tavelle-hostile-%1").arg(QCoreApplication::applicationPid());
-    }
-
-    // Whether a program's statement is running, as the server sees it:
-    // waits up to 10 s for it to be so.
-    bool WaitUntil(bool running) const
-    {
-        QDeadlineTimer deadline(10000);
-        for (;;) {
-            QSqlQuery q(QSqlDatabase::database(m_name, false));
-            q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = "
-                                     "'active' AND application_name = ?"));
-            q.addBindValue(ApplicationName());
-            if (q.exec() && q.next() && (q.value(0).toInt() > 0) == running)
-                return true;
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(50);
-        }
-    }
-
-private:
-    const QString m_name = QStringLiteral("hostile-server-watch");
-};
 
 class HostileFiles : public PrintStationFixture
 {
@@ -186,9 +126,8 @@ TEST_F(HostileFiles, TerminationEndsAHeadlessRunWhateverItWaitsIn)
             // Long enough that only the signal ends the wait.
             e.insert(QStringLiteral("TAVELLE_STATEMENT_SECONDS"), QStringLiteral("120"));
             // The label names no server: libpq takes it from these.
-            e.insert(QStringLiteral("PGHOST"), server.Host());
-            e.insert(QStringLiteral("PGPORT"), server.Port());
-            e.insert(QStringLiteral("PGAPPNAME"), server.ApplicationName());
+            for (const auto& [variable, value] : server.Environment())
+                e.insert(variable, value);
             QProcess p;
             p.setProcessEnvironment(e);
             p.setWorkingDirectory(folder.work);
@@ -275,9 +214,10 @@ TEST_F(HostileFiles, ThePreviewLoadsNoLibraryMakesNoFileAndTakesNoFormat)
 }
 
 // Selecting a label whose data takes long to come (a statement that runs on,
-// a file driver reading a named pipe), with a limit far away: the window
-// goes on answering, a dialog with Cancel shows, and Cancel ends the preview
-// at once as a load that failed; nothing is made or changed.
+// a file driver reading a named pipe, a statement on a database server), with
+// a limit far away: the window goes on answering, a dialog with Cancel shows,
+// and Cancel ends the preview at once as a load that failed; nothing is made
+// or changed, and the server no longer runs the statement.
 TEST_F(HostileFiles, CancelEndsAPreviewThatWaitsForItsData)
 {
     constexpr int kFarLimit = 50;
@@ -285,6 +225,10 @@ TEST_F(HostileFiles, CancelEndsAPreviewThatWaitsForItsData)
         qputenv(name, value.toLocal8Bit());
     qputenv("TAVELLE_STATEMENT_SECONDS", QByteArray::number(kFarLimit));
     ASSERT_EQ(StatementSeconds(), kFarLimit) << "the limit is read once a process: run alone";
+    ServerStatements server;
+    server.Open();
+    for (const auto& [variable, value] : server.Environment())
+        qputenv(variable.toLocal8Bit().constData(), value.toLocal8Bit());
     const QString before = QDir::currentPath();
     QDir::setCurrent(folder.work);
     const auto restore = qScopeGuard([&] {
@@ -292,6 +236,8 @@ TEST_F(HostileFiles, CancelEndsAPreviewThatWaitsForItsData)
         QDir::setCurrent(before);
         for (const auto& [name, value] : folder.env)
             qunsetenv(name);
+        for (const auto& [variable, value] : server.Environment())
+            qunsetenv(variable.toLocal8Bit().constData());
     });
     theApp.SetFrameFactory(&PrintStationFrames());
     ASSERT_TRUE(theApp.InitInstance({QStringLiteral("-nosplash")}));
@@ -300,12 +246,16 @@ TEST_F(HostileFiles, CancelEndsAPreviewThatWaitsForItsData)
     CPreviewPane* pane = frame->GetBrowseView()->Preview();
     QStringList said;
     QObject::connect(pane, &CPreviewPane::loadFailed, [&](const QString& t) { said << t; });
-    for (const QString& name : load_wait::waitingLabels()) {
+    for (const QString& name : load_wait::waitingLabels(server)) {
         SCOPED_TRACE(name.toStdString());
         said.clear();
         const QString label = folder.copyLabel(name);
         const QStringList files = folder.Snapshot();
-        load_wait::CancelPresser canceller;
+        // A statement on the server is cancelled once the server runs it.
+        const bool onServer = name == load_wait::kServerLabel;
+        load_wait::CancelPresser canceller(
+            onServer ? std::function<bool()>([&server] { return server.Runs().value_or(false); })
+                     : std::function<bool()>());
         {
             // Well within the limit: only Cancel ends the load this soon.
             const load_wait::LoadDeadline deadline(name, std::chrono::seconds(kFarLimit / 2));
@@ -323,6 +273,10 @@ TEST_F(HostileFiles, CancelEndsAPreviewThatWaitsForItsData)
         bool answered = false;
         QTimer::singleShot(0, [&answered] { answered = true; });
         EXPECT_TRUE(printstation_testing::waitFor([&answered] { return answered; }));
+        if (onServer) {
+            EXPECT_TRUE(server.WaitUntil(false))
+                << "the server still runs the statement after Cancel";
+        }
         folder.ExpectNothingLoadedOrMade(files);
     }
 }

@@ -5,6 +5,7 @@
 // Cancel on the load's wait dialog once it shows. Shared by the designer's
 // and the print station's tests.
 #include "support/hostile_labels.h"
+#include "support/server_statements.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -18,20 +19,32 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace load_wait {
 
+// The label whose load waits for a statement on the test's PostgreSQL
+// server (which it names through ServerStatements::Environment).
+inline const QString kServerLabel = QStringLiteral("hostile_postgres_endless.lab");
+
 // The labels whose load waits for its data until the limit: a statement that
-// never ends (SQLite), and a file driver's reading process on a named pipe
-// (where odbc-mdbtools is installed).
-inline QStringList waitingLabels()
+// never ends (SQLite), a file driver's reading process on a named pipe (where
+// odbc-mdbtools is installed), and a statement on the PostgreSQL server (when
+// the test's server is watched).
+inline QStringList waitingLabels(const ServerStatements& server)
 {
     QStringList labels = {QStringLiteral("hostile_view_endless.lab")};
     if (!hostile_labels::odbcDriver("libmdbodbc.so").isEmpty())
         labels << QStringLiteral("hostile_odbc_mdbtools_fifo.lab");
+    if (server.IsOpen())
+        labels << kServerLabel;
+    else
+        std::fprintf(stderr, "note: no PostgreSQL test server, its row left out: run "
+                             "scripts/test, or eval \"$(scripts/db-test-servers start)\"\n");
     return labels;
 }
 
@@ -73,11 +86,12 @@ private:
 };
 
 // Clicks the Cancel button of the load's wait dialog once it shows as the
-// modal window; the window's timers run while its load waits.
+// modal window, and once ready says so (a statement the server runs); the
+// window's timers run while its load waits.
 class CancelPresser
 {
 public:
-    CancelPresser()
+    explicit CancelPresser(std::function<bool()> ready = {}) : m_ready(std::move(ready))
     {
         m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { press(); });
@@ -94,6 +108,8 @@ private:
         auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
         if (m_pressed || !dialog || dialog->objectName() != QLatin1String("LoadWaitDialog"))
             return;
+        if (m_ready && !m_ready())
+            return;
         if (QPushButton* cancel = dialog->findChild<QPushButton*>();
             cancel && cancel->isEnabled()) {
             m_pressed = true;
@@ -101,6 +117,7 @@ private:
         }
     }
 
+    std::function<bool()> m_ready;
     QTimer m_timer;
     bool m_pressed = false;
 };
