@@ -1068,10 +1068,12 @@ TEST_F(CupsPrintBackendTest, AJobAPageFailsWhenItsPagesAreRefused)
     auto job = backend.startDoc(a4(printer), doc);
     ASSERT_TRUE(job) << backend.lastError().message.toStdString();
     EXPECT_EQ(job->jobId(), 0);
-    for (int page = 1; page <= 2; ++page) {
-        drawMark(job->startPage(), job->metrics(), page);
-        ASSERT_TRUE(job->endPage());
-    }
+    // One page: its end only starts the group's wait, so nothing is sent before the queue
+    // refuses. (A second page ended more than the wait later, as on a slow or loaded machine,
+    // would go out at its own end.)
+    drawMark(job->startPage(), job->metrics(), 1);
+    ASSERT_TRUE(job->endPage());
+    ASSERT_EQ(job->pagesSent(), 0);
     ASSERT_EQ(QProcess::execute(QStringLiteral("cupsreject"), {printer}), 0);
     const bool ended = job->endDoc();
     QProcess::execute(QStringLiteral("cupsaccept"), {printer});
