@@ -143,24 +143,37 @@ struct StatementRows
     QVector<qint64> rowids;
 };
 
-// Runs the statement on db and reads its rows, on PostgreSQL inside a
-// read-only transaction of its own. Every statement ends: at the limit, while
-// it runs or while its rows are read. running is told of the limit while it
+// Runs the statement on db and reads its rows, on PostgreSQL (either driver)
+// inside a read-only transaction of its own. Every statement ends: at the
+// limit, while it runs or while its rows are read. running is told of the limit while it
 // is in force, and of nullptr when it is over.
 StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool withRowid,
                                 StatementWait* wait,
                                 const std::function<void(const StatementLimit*)>& running = {})
 {
     StatementRows result;
-    const bool postgres = db.driverName() == QLatin1String("QPSQL");
-    if (postgres) {
+    const bool qtPostgres = db.driverName() == QLatin1String("QPSQL");
+    const bool odbcPostgres = !qtPostgres && IsPostgresConnection(db);
+    if (qtPostgres) {
         QSqlQuery begin(db);
         if (!begin.exec(QStringLiteral("START TRANSACTION READ ONLY"))) {
             result.error = begin.lastError().text();
             return result;
         }
+    } else if (odbcPostgres) {
+        // The ODBC driver begins the transaction itself, with the first
+        // statement after autocommit is turned off.
+        QSqlQuery readOnly(db);
+        if (!db.transaction() || !readOnly.exec(QStringLiteral("SET TRANSACTION READ ONLY"))) {
+            result.error = readOnly.lastError().isValid() ? readOnly.lastError().text()
+                                                          : db.lastError().text();
+            db.rollback();
+            return result;
+        }
     }
     {
+        // The query outlives the limit, which may send a cancel for it.
+        QSqlQuery q(db);
         StatementLimit limit(db, wait);
         if (running)
             running(&limit);
@@ -174,11 +187,11 @@ StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool 
                            : limit.Expired(error) ? StatementTimeText()
                                                   : error.text();
         };
-        QSqlQuery q(db);
         q.setForwardOnly(true);
         if (q.prepare(sql.sql)) {
             for (const QVariant& v : sql.values)
                 q.addBindValue(v);
+            limit.Watch(q);
             result.ok = q.exec();
         }
         if (result.ok && !q.isSelect()) {
@@ -208,15 +221,17 @@ StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool 
                 failed(q.lastError());
         }
     }
-    if (postgres) {
+    if (qtPostgres) {
         QSqlQuery end(db);
         end.exec(QStringLiteral("ROLLBACK"));
+    } else if (odbcPostgres) {
+        db.rollback();
     }
     return result;
 }
 
-// A PostgreSQL statement of a window's load: Qt's driver waits in libpq
-// until the server has sent every row, so the statement runs on a worker
+// A PostgreSQL statement of a window's load: Qt's driver and the ODBC driver
+// both wait until the server has sent every row, so the statement runs on a worker
 // thread, on a connection of its own made there (a connection serves only
 // the thread that made it), while this thread calls the wait. Cancel sends
 // the server a cancel request for the worker's connection. False when that
@@ -308,7 +323,7 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
     if (!rowid.isEmpty())
         sql.sql = QStringLiteral("SELECT %1, *").arg(rowid) + sql.sql.mid(8);
     StatementRows result;
-    const bool onWorker = link.Wait && db.driverName() == QLatin1String("QPSQL") &&
+    const bool onWorker = link.Wait && IsPostgresConnection(db) &&
                           readRowsOnWorker(db, sql, !rowid.isEmpty(), link.Wait, &result);
     if (!onWorker)
         result = readStatementRows(db, sql, !rowid.isEmpty(), link.Wait);

@@ -9,12 +9,19 @@
 #include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QVariant>
 
 #include <libpq-fe.h>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -73,7 +80,118 @@ PGconn* postgresHandle(const QSqlDatabase& db)
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
+// unixODBC's functions for a statement of the server's ODBC driver, from the
+// library Qt's ODBC driver loaded.
+struct UnixOdbcStatement
+{
+    decltype(&::SQLGetInfo) SQLGetInfo;
+    decltype(&::SQLCancel) SQLCancel;
+    decltype(&::SQLGetDiagRec) SQLGetDiagRec;
+};
+
+const UnixOdbcStatement* unixOdbc()
+{
+    static const platform::LibraryFunctions<UnixOdbcStatement> functions(
+        library_sonames::kUnixOdbc, [](platform::LoadedLibrary& library, UnixOdbcStatement& f) {
+            TAVELLE_RESOLVE(library, f, SQLGetInfo);
+            TAVELLE_RESOLVE(library, f, SQLCancel);
+            TAVELLE_RESOLVE(library, f, SQLGetDiagRec);
+        });
+    return functions.get(nullptr);
+}
+
+// An ODBC handle (SQLHANDLE) as Qt's ODBC driver gives it, null otherwise.
+SQLHANDLE odbcHandleOf(const QVariant& handle)
+{
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return nullptr;
+    return *static_cast<const SQLHANDLE*>(handle.constData());
+}
+
+bool isPostgresOdbc(const QSqlDatabase& db)
+{
+    if (db.driverName() != QLatin1String("QODBC") || !db.isOpen())
+        return false;
+    const UnixOdbcStatement* odbc = unixOdbc();
+    SQLHANDLE connection = odbcHandleOf(db.driver()->handle());
+    if (!odbc || !connection)
+        return false;
+    char name[64] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN r =
+        odbc->SQLGetInfo(connection, SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length);
+    return SQL_SUCCEEDED(r) && std::strcmp(name, "PostgreSQL") == 0;
+}
+
+// How often a statement on the server's ODBC driver is asked to end after a
+// termination signal: one request sent before the statement reached the
+// server is lost.
+constexpr auto kOdbcCancelEvery = std::chrono::milliseconds(100);
+
 } // namespace
+
+// A statement on PostgreSQL's ODBC driver: the driver's cancel request names
+// the statement. The driver manager is not safe in a signal handler, so a
+// thread of its own sends it while a termination signal stands.
+struct OdbcStatementCancel
+{
+    explicit OdbcStatementCancel(const UnixOdbcStatement* odbc) : odbc(odbc)
+    {
+        watcher = std::thread([this] { Watch(); });
+    }
+    ~OdbcStatementCancel()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+            statement = nullptr;
+        }
+        woken.notify_one();
+        watcher.join();
+    }
+    OdbcStatementCancel(const OdbcStatementCancel&) = delete;
+    OdbcStatementCancel& operator=(const OdbcStatementCancel&) = delete;
+
+    void Set(SQLHANDLE running)
+    {
+        const std::lock_guard lock(mutex);
+        statement = running;
+    }
+    void Send()
+    {
+        const std::lock_guard lock(mutex);
+        if (statement)
+            odbc->SQLCancel(statement);
+    }
+    // The SQLSTATE the statement failed with.
+    QString State()
+    {
+        const std::lock_guard lock(mutex);
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!statement || !SQL_SUCCEEDED(odbc->SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state,
+                                                             &native, nullptr, 0, &length)))
+            return QString();
+        return QString::fromLatin1(reinterpret_cast<const char*>(state));
+    }
+    void Watch()
+    {
+        std::unique_lock lock(mutex);
+        while (!stop) {
+            woken.wait_for(lock, kOdbcCancelEvery);
+            if (!stop && statement && platform::TerminationSignal())
+                odbc->SQLCancel(statement);
+        }
+    }
+
+    const UnixOdbcStatement* const odbc;
+    std::mutex mutex;
+    std::condition_variable woken;
+    SQLHANDLE statement = nullptr;
+    bool stop = false;
+    std::thread watcher;
+};
 
 // The cancel request of a PostgreSQL connection, sent from the termination
 // signal's handler while the statement runs (libpq allows PQcancel there):
@@ -104,6 +222,11 @@ struct PostgresStatementCancel
     PGcancel* const request;
     std::optional<platform::CancelOnSignal> onSignal;
 };
+
+bool IsPostgresConnection(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL") || isPostgresOdbc(db);
+}
 
 int StatementSeconds()
 {
@@ -143,12 +266,16 @@ StatementLimit::StatementLimit(const QSqlDatabase& db, StatementWait* wait)
         Q_UNUSED(heapLimited);
         sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, kStatementLength);
         sqlite3_progress_handler(handle, kProgressSteps, statementProgress, this);
-    } else if (db.driverName() == QLatin1String("QPSQL")) {
+    } else if (IsPostgresConnection(db)) {
         m_postgres = true;
-        const LibpqCancel* libpq = libpqCancel();
-        PGconn* connection = postgresHandle(db);
-        if (PGcancel* request = libpq && connection ? libpq->PQgetCancel(connection) : nullptr)
-            m_cancel = std::make_unique<PostgresStatementCancel>(libpq, request);
+        if (db.driverName() == QLatin1String("QPSQL")) {
+            const LibpqCancel* libpq = libpqCancel();
+            PGconn* connection = postgresHandle(db);
+            if (PGcancel* request = libpq && connection ? libpq->PQgetCancel(connection) : nullptr)
+                m_cancel = std::make_unique<PostgresStatementCancel>(libpq, request);
+        } else if (const UnixOdbcStatement* odbc = unixOdbc()) {
+            m_odbc = std::make_unique<OdbcStatementCancel>(odbc);
+        }
         // A signal that came before the cancel was in place ends the
         // statement at once.
         QSqlQuery timeout(db);
@@ -166,18 +293,31 @@ StatementLimit::~StatementLimit()
         m_wait->Done();
 }
 
+void StatementLimit::Watch(const QSqlQuery& query)
+{
+    if (m_odbc && query.result())
+        m_odbc->Set(odbcHandleOf(query.result()->handle()));
+}
+
 bool StatementLimit::Expired(const QSqlError& error) const
 {
+    if (m_expired)
+        return true;
+    if (!m_postgres || platform::TerminationSignal() || error.type() == QSqlError::NoError)
+        return false;
     // PostgreSQL's query_canceled, which statement_timeout raises (and a
-    // cancel request sent on a termination signal).
-    return m_expired || (m_postgres && !platform::TerminationSignal() &&
-                         error.nativeErrorCode() == QLatin1String("57014"));
+    // cancel request sent on a termination signal); Qt's ODBC driver gives
+    // the driver's own number, the statement keeps the SQLSTATE.
+    const QString state = m_odbc ? m_odbc->State() : error.nativeErrorCode();
+    return state == QLatin1String("57014");
 }
 
 void StatementLimit::SendCancel() const
 {
     if (m_cancel)
         PostgresStatementCancel::Send(m_cancel.get());
+    if (m_odbc)
+        m_odbc->Send();
 }
 
 bool StatementLimit::Check()

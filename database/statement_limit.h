@@ -8,6 +8,9 @@
 #include <memory>
 
 struct PostgresStatementCancel;
+struct OdbcStatementCancel;
+
+class QSqlQuery;
 
 class StatementWait;
 
@@ -22,13 +25,17 @@ QString StatementTimeText();
 // "Loading the label's data was cancelled."
 QString StatementCancelledText();
 
+// Whether db is a PostgreSQL server: Qt's own driver, or the server's ODBC
+// driver (the one driver of a server that runs in the programs).
+bool IsPostgresConnection(const QSqlDatabase& db);
+
 // Bounds one statement from a label on a link's connection while it lives:
 // on SQLite a progress handler interrupts it at the limit and the length of a
-// value is bounded; on PostgreSQL the server ends it (statement_timeout,
-// set inside the caller's transaction), and a termination signal sends it a
-// cancel request. Other drivers run unbounded. With a wait (a window's load),
-// SQLite's progress handler also calls it, and the user's Cancel ends the
-// statement at once.
+// value is bounded; on PostgreSQL (either driver) the server ends it
+// (statement_timeout, set inside the caller's transaction), and a termination
+// signal sends it a cancel request. Other drivers run unbounded. With a wait
+// (a window's load), SQLite's progress handler also calls it, and the user's
+// Cancel ends the statement at once.
 class StatementLimit
 {
 public:
@@ -37,6 +44,10 @@ public:
     StatementLimit(const StatementLimit&) = delete;
     StatementLimit& operator=(const StatementLimit&) = delete;
 
+    // The statement about to run, prepared: through ODBC a cancel request
+    // names the statement, not the connection. The query outlives the limit.
+    void Watch(const QSqlQuery& query);
+
     // Whether the statement ran into the limit: interrupted here, or ended
     // by the server with the error it failed with.
     bool Expired(const QSqlError& error) const;
@@ -44,8 +55,9 @@ public:
     bool Cancelled() const { return m_cancelled; }
 
     // Asks the server to end the statement now (PostgreSQL; nothing on other
-    // drivers). May be called from another thread while the statement runs:
-    // a window's Cancel while a worker thread waits for the server.
+    // drivers, or through ODBC before Watch). May be called from another
+    // thread while the statement runs: a window's Cancel while a worker
+    // thread waits for the server.
     void SendCancel() const;
 
     // The progress handler's check (SQLite); public for the C callback.
@@ -59,4 +71,5 @@ private:
     StatementWait* m_wait = nullptr;
     bool m_cancelled = false;
     std::unique_ptr<PostgresStatementCancel> m_cancel;
+    std::unique_ptr<OdbcStatementCancel> m_odbc;
 };

@@ -43,6 +43,18 @@ QString env(const char* name)
     return QString::fromLocal8Bit(qgetenv(name));
 }
 
+// The test server through PostgreSQL's ODBC driver as the private unixODBC
+// set-up registers it; empty without that driver.
+QString odbcPostgres(const QString& user)
+{
+    const QString driver = env("TAVELLE_ODBC_PG_DRIVER");
+    if (driver.isEmpty())
+        return QString();
+    return QStringLiteral("Driver={%1};Servername=%2;Port=%3;Database=%4;Username=%5")
+        .arg(driver, env("TAVELLE_PG_HOST"), env("TAVELLE_PG_PORT"), env("TAVELLE_PG_DATABASE"),
+             user);
+}
+
 // The rows (ID, Name, Qty, A, B, C, D) every fixture holds.
 const char* const kRows[] = {
     "(1, 'Bolt', 10, 1, 0, 0, '2024-01-31 00:00:00')",
@@ -462,9 +474,55 @@ public:
     bool cancelled = false;
 };
 
+// The same server through PostgreSQL's ODBC driver, on a table of its own:
+// the same statements and the same limit.
+class PostgresOdbcRecordSetTest : public RecordSetTest
+{
+protected:
+    void SetUp() override
+    {
+        RecordSetTest::SetUp();
+        openServer();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (odbcPostgres(QString()).isEmpty())
+            GTEST_SKIP() << "PostgreSQL's ODBC driver (odbc-postgresql) is not registered: run "
+                            "scripts/test, or eval \"$(scripts/db-test-servers start)\"";
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
+            GTEST_SKIP() << "the Qt ODBC driver (libqt6sql6-odbc) is not installed";
+        QSqlDatabase db = QSqlDatabase::database(writer, false);
+        table = QStringLiteral("odbc_stock");
+        makeStock(db, table, QStringLiteral("timestamp"));
+        link.SetFileType(DBFILE_OLEDB);
+        ASSERT_TRUE(link.Connect(odbcPostgres(env("TAVELLE_PG_USER")), true))
+            << dialogs.errors.join(' ').toStdString();
+        ASSERT_TRUE(link.OpenTable(table)) << dialogs.errors.join(' ').toStdString();
+    }
+};
+
+TEST_F(PostgresOdbcRecordSetTest, SameStatementsAndTheLimit)
+{
+    checkCommonStatements();
+
+    // The server ends a statement at the limit, named as such, and the link
+    // answers the next statement.
+    dialogs.errors.clear();
+    EXPECT_EQ(link.Requery(QString::fromLatin1(kEndless).replace(QStringLiteral("[Stock]"),
+                                                                 QStringLiteral("[odbc_stock]"))),
+              0);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(
+        QStringLiteral("the statement of the label's link ran longer than %1 s")
+            .arg(kStatementSeconds)))
+        << dialogs.errors[0].toStdString();
+    dialogs.errors.clear();
+    EXPECT_EQ(link.Requery(), 3) << dialogs.errors.join(' ').toStdString();
+}
+
 // A window's load on the server's own table "stock" (two rows), which no
-// test changes: these tests run beside those that make "Stock" anew.
-class PostgresWindowLoadTest : public RecordSetTest
+// test changes: these tests run beside those that make "Stock" anew. Through
+// Qt's PostgreSQL driver (false) and PostgreSQL's ODBC driver (true).
+class PostgresWindowLoadTest : public RecordSetTest, public ::testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
@@ -474,6 +532,8 @@ protected:
         openServer();
         if (IsSkipped() || HasFatalFailure())
             return;
+        if (GetParam() && odbcPostgres(QString()).isEmpty())
+            GTEST_SKIP() << "PostgreSQL's ODBC driver (odbc-postgresql) is not registered";
         link.SetFileType(DBFILE_OLEDB);
         link.Wait = &wait;
         // The second connection names itself to the server by this.
@@ -517,9 +577,11 @@ protected:
     }
     void connect(const QString& user, const QString& password = QString())
     {
-        QString text = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4")
-                           .arg(env("TAVELLE_PG_HOST"), env("TAVELLE_PG_PORT"),
-                                env("TAVELLE_PG_DATABASE"), user);
+        QString text =
+            GetParam() ? odbcPostgres(user)
+                       : QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4")
+                             .arg(env("TAVELLE_PG_HOST"), env("TAVELLE_PG_PORT"),
+                                  env("TAVELLE_PG_DATABASE"), user);
         if (!password.isEmpty())
             text += QStringLiteral(";Pwd=") + password;
         ASSERT_TRUE(link.Connect(text, true)) << dialogs.errors.join(' ').toStdString();
@@ -543,7 +605,7 @@ protected:
 // of its own (the window's wait is called meanwhile, which Qt's driver never
 // allows on the window's thread): the same rows, the same limit, and a
 // Cancel that ends the load while the server no longer runs the statement.
-TEST_F(PostgresWindowLoadTest, RunsBesideTheWindowAndCancelEndsIt)
+TEST_P(PostgresWindowLoadTest, RunsBesideTheWindowAndCancelEndsIt)
 {
     ASSERT_NO_FATAL_FAILURE(connect(env("TAVELLE_PG_USER")));
     EXPECT_EQ(link.Requery(), 2) << dialogs.errors.join(' ').toStdString();
@@ -562,8 +624,9 @@ TEST_F(PostgresWindowLoadTest, RunsBesideTheWindowAndCancelEndsIt)
 }
 
 // The second connection of a window's load opens with the password the run
-// keeps for the server and user (the link's connection keeps none).
-TEST_F(PostgresWindowLoadTest, OpensItsConnectionWithThePasswordOfTheRun)
+// keeps for the server and user (the link's connection keeps none), or, over
+// ODBC, the one its connection string gives.
+TEST_P(PostgresWindowLoadTest, OpensItsConnectionWithThePasswordOfTheRun)
 {
     ForgetConnectionPasswords();
     ASSERT_NO_FATAL_FAILURE(connect(env("TAVELLE_PG_PASSWORD_USER"), env("TAVELLE_PG_PASSWORD")));
@@ -571,6 +634,11 @@ TEST_F(PostgresWindowLoadTest, OpensItsConnectionWithThePasswordOfTheRun)
     EXPECT_EQ(names(), (QStringList{"Bolt", "Nut"}));
     cancelAnEndlessStatement();
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PostgresWindowLoadTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OdbcDriver" : "QtDriver";
+                         });
 
 // ---- ODBC -----------------------------------------------------------------
 

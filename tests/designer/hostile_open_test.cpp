@@ -130,7 +130,7 @@ TEST_F(HostileFiles, CancelEndsAnOpenThatWaitsForItsData)
         const QString label = folder.copyLabel(name);
         const QStringList before = folder.Snapshot();
         // A statement on the server is cancelled once the server runs it.
-        const bool onServer = name == load_wait::kServerLabel;
+        const bool onServer = load_wait::onServer(name);
         load_wait::CancelPresser canceller(
             onServer ? std::function<bool()>([&server] { return server.Runs().value_or(false); })
                      : std::function<bool()>());

@@ -108,9 +108,11 @@ TEST_F(HostileFiles, TerminationEndsAHeadlessRunWhateverItWaitsIn)
     if (!hostile_labels::odbcDriver("libmdbodbc.so").isEmpty())
         waits.append({QStringLiteral("hostile_odbc_mdbtools_fifo.lab")});
     ServerStatements server;
-    if (server.Open())
-        waits.append({QStringLiteral("hostile_postgres_endless.lab"), true});
-    else
+    if (server.Open()) {
+        waits.append({load_wait::kServerLabel, true});
+        if (!hostile_labels::postgresOdbcDriver().isEmpty())
+            waits.append({load_wait::kOdbcServerLabel, true});
+    } else
         std::fprintf(stderr, "note: no PostgreSQL test server, its row left out: run "
                              "scripts/test, or eval \"$(scripts/db-test-servers start)\"\n");
     for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
@@ -252,7 +254,7 @@ TEST_F(HostileFiles, CancelEndsAPreviewThatWaitsForItsData)
         const QString label = folder.copyLabel(name);
         const QStringList files = folder.Snapshot();
         // A statement on the server is cancelled once the server runs it.
-        const bool onServer = name == load_wait::kServerLabel;
+        const bool onServer = load_wait::onServer(name);
         load_wait::CancelPresser canceller(
             onServer ? std::function<bool()>([&server] { return server.Runs().value_or(false); })
                      : std::function<bool()>());

@@ -80,6 +80,20 @@ inline QString sqliteOdbcDriver()
 {
     return odbcDriver("libsqlite3odbc.so");
 }
+// PostgreSQL's ODBC driver (odbc-postgresql), the one driver of a server the
+// programs run in process.
+inline QString postgresOdbcDriver()
+{
+    return odbcDriver("psqlodbcw.so");
+}
+// The test's PostgreSQL server (scripts/db-test-servers), where the labels
+// that name no server reach it; empty without one.
+inline QString postgresServer()
+{
+    return QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))
+               ? qEnvironmentVariable("TAVELLE_PG_HOST")
+               : QString();
+}
 
 inline std::vector<Hostile> table()
 {
@@ -143,6 +157,16 @@ inline std::vector<Hostile> table()
     for (const Hostile& h : more)
         if (!h.viaMdbDriver || !odbcDriver("libmdbodbc.so").isEmpty())
             rows.push_back(h);
+    // A statement that never ends on the server ends at the limit too,
+    // through Qt's driver and through the server's ODBC driver.
+    if (!postgresServer().isEmpty()) {
+        const QString limit =
+            QStringLiteral("the statement of the label's link ran longer than %1 s")
+                .arg(kStatementSeconds);
+        rows.push_back({QStringLiteral("hostile_postgres_endless.lab"), limit});
+        if (!postgresOdbcDriver().isEmpty())
+            rows.push_back({QStringLiteral("hostile_odbc_postgres_endless.lab"), limit});
+    }
     for (const auto& [kind, ext] : dataFileKinds()) {
         rows.push_back({QStringLiteral("hostile_fifo_%1.lab").arg(kind),
                         QStringLiteral("fifo.%1 is not a file").arg(ext), false});
@@ -252,12 +276,17 @@ public:
         const QString odbc = root + QStringLiteral("/odbc");
         QDir().mkpath(odbc);
         driver = sqliteOdbcDriver();
-        // And the MDBTools driver, which reads the Access file it is given.
+        // And the MDBTools driver, which reads the Access file it is given,
+        // and PostgreSQL's, under the name its package registers.
         const QString mdb = odbcDriver("libmdbodbc.so");
+        const QString postgres = postgresOdbcDriver();
         testing_support::writeFile(
             odbc + QStringLiteral("/odbcinst.ini"),
             ((driver.isEmpty() ? QString() : QStringLiteral("[SQLite3]\nDriver=%1\n").arg(driver)) +
-             (mdb.isEmpty() ? QString() : QStringLiteral("[MDBTools]\nDriver=%1\n").arg(mdb)))
+             (mdb.isEmpty() ? QString() : QStringLiteral("[MDBTools]\nDriver=%1\n").arg(mdb)) +
+             (postgres.isEmpty()
+                  ? QString()
+                  : QStringLiteral("[PostgreSQL Unicode]\nDriver=%1\n").arg(postgres)))
                 .toUtf8());
         testing_support::writeFile(odbc + QStringLiteral("/odbc.ini"), QByteArray());
         marker = root + QStringLiteral("/marker");
@@ -266,6 +295,10 @@ public:
                {"ODBCINI", odbc + QStringLiteral("/odbc.ini")},
                {"TAVELLE_MARKER_FILE", marker},
                {"TAVELLE_STATEMENT_SECONDS", QString::number(kStatementSeconds)}};
+        // The server labels name none: libpq takes it from these.
+        if (!postgresServer().isEmpty())
+            env +=
+                {{"PGHOST", postgresServer()}, {"PGPORT", qEnvironmentVariable("TAVELLE_PG_PORT")}};
     }
 
     QString copyLabel(const QString& name) const

@@ -27,22 +27,31 @@
 
 namespace load_wait {
 
-// The label whose load waits for a statement on the test's PostgreSQL
-// server (which it names through ServerStatements::Environment).
+// The labels whose load waits for a statement on the test's PostgreSQL
+// server (which they name through ServerStatements::Environment), through
+// Qt's driver and through the server's ODBC driver.
 inline const QString kServerLabel = QStringLiteral("hostile_postgres_endless.lab");
+inline const QString kOdbcServerLabel = QStringLiteral("hostile_odbc_postgres_endless.lab");
+
+inline bool onServer(const QString& label)
+{
+    return label == kServerLabel || label == kOdbcServerLabel;
+}
 
 // The labels whose load waits for its data until the limit: a statement that
 // never ends (SQLite), a file driver's reading process on a named pipe (where
 // odbc-mdbtools is installed), and a statement on the PostgreSQL server (when
-// the test's server is watched).
+// the test's server is watched; through ODBC where odbc-postgresql is).
 inline QStringList waitingLabels(const ServerStatements& server)
 {
     QStringList labels = {QStringLiteral("hostile_view_endless.lab")};
     if (!hostile_labels::odbcDriver("libmdbodbc.so").isEmpty())
         labels << QStringLiteral("hostile_odbc_mdbtools_fifo.lab");
-    if (server.IsOpen())
+    if (server.IsOpen()) {
         labels << kServerLabel;
-    else
+        if (!hostile_labels::postgresOdbcDriver().isEmpty())
+            labels << kOdbcServerLabel;
+    } else
         std::fprintf(stderr, "note: no PostgreSQL test server, its row left out: run "
                              "scripts/test, or eval \"$(scripts/db-test-servers start)\"\n");
     return labels;
