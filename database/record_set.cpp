@@ -145,8 +145,8 @@ struct StatementRows
 
 // Runs the statement on db and reads its rows, on PostgreSQL (either driver)
 // inside a read-only transaction of its own. Every statement ends: at the
-// limit, while it runs or while its rows are read. running is told of the limit while it
-// is in force, and of nullptr when it is over.
+// limit, while it runs or while its rows are read. running is told of the
+// limit while it is in force, and of nullptr when it is over.
 StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool withRowid,
                                 StatementWait* wait,
                                 const std::function<void(const StatementLimit*)>& running = {})
