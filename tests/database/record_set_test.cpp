@@ -143,6 +143,18 @@ protected:
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
     }
 
+    // The table made anew on the test server, and the link on it through
+    // connection. Call through ASSERT_NO_FATAL_FAILURE.
+    void linkServerTable(const QString& name, const QString& connection)
+    {
+        table = name;
+        ASSERT_NO_FATAL_FAILURE(
+            makeStock(QSqlDatabase::database(writer, false), table, QStringLiteral("timestamp")));
+        link.SetFileType(DBFILE_OLEDB);
+        ASSERT_TRUE(link.Connect(connection, true)) << dialogs.errors.join(' ').toStdString();
+        ASSERT_TRUE(link.OpenTable(table)) << dialogs.errors.join(' ').toStdString();
+    }
+
     // The statements every connection answers alike.
     void checkCommonStatements()
     {
@@ -408,20 +420,14 @@ protected:
         openServer();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QSqlDatabase db = QSqlDatabase::database(writer, false);
-        table = QStringLiteral("Stock");
-        makeStock(db, table, QStringLiteral("timestamp"));
-        QSqlQuery q(db);
+        QSqlQuery q(QSqlDatabase::database(writer, false));
         q.exec(QStringLiteral("DROP SEQUENCE IF EXISTS s"));
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE SEQUENCE s")));
-        link.SetFileType(DBFILE_OLEDB);
-        ASSERT_TRUE(
-            link.Connect(QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4")
-                             .arg(env("TAVELLE_PG_HOST"), env("TAVELLE_PG_PORT"),
-                                  env("TAVELLE_PG_DATABASE"), env("TAVELLE_PG_USER")),
-                         true))
-            << dialogs.errors.join(' ').toStdString();
-        ASSERT_TRUE(link.OpenTable(table)) << dialogs.errors.join(' ').toStdString();
+        ASSERT_NO_FATAL_FAILURE(linkServerTable(
+            QStringLiteral("Stock"),
+            QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4")
+                .arg(env("TAVELLE_PG_HOST"), env("TAVELLE_PG_PORT"), env("TAVELLE_PG_DATABASE"),
+                     env("TAVELLE_PG_USER"))));
     }
 };
 
@@ -490,13 +496,8 @@ protected:
                             "scripts/test, or eval \"$(scripts/db-test-servers start)\"";
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
             GTEST_SKIP() << "the Qt ODBC driver (libqt6sql6-odbc) is not installed";
-        QSqlDatabase db = QSqlDatabase::database(writer, false);
-        table = QStringLiteral("odbc_stock");
-        makeStock(db, table, QStringLiteral("timestamp"));
-        link.SetFileType(DBFILE_OLEDB);
-        ASSERT_TRUE(link.Connect(odbcPostgres(env("TAVELLE_PG_USER")), true))
-            << dialogs.errors.join(' ').toStdString();
-        ASSERT_TRUE(link.OpenTable(table)) << dialogs.errors.join(' ').toStdString();
+        ASSERT_NO_FATAL_FAILURE(
+            linkServerTable(QStringLiteral("odbc_stock"), odbcPostgres(env("TAVELLE_PG_USER"))));
     }
 };
 
