@@ -13,6 +13,7 @@
 
 #include "support/print_to.h"
 #include "support/recording_database_dialogs.h"
+#include "support/server_statements.h"
 #include "support/test_support.h"
 
 #include <QLocale>
@@ -733,20 +734,13 @@ TEST_F(FieldValuesTest, SqliteOdbcStringsReadAsTheFileItself)
 
 TEST(PostgresFieldValues, TypesFromTheServer)
 {
-    if (env("TAVELLE_PG_HOST").isEmpty())
-        GTEST_SKIP() << "no PostgreSQL test server: run scripts/test, or eval \"$(scripts/"
-                        "db-test-servers start)\" before ctest";
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-        GTEST_SKIP() << "the Qt PostgreSQL driver (libqt6sql6-psql) is not installed";
+    if (const QString missing = server_testing::missingServer(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     RecordingDatabaseDialogs dialogs;
     database_services::setDialogs(&dialogs);
     const QString writer = QStringLiteral("writer-pg-fields");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), writer);
-        db.setHostName(env("TAVELLE_PG_HOST"));
-        db.setPort(env("TAVELLE_PG_PORT").toInt());
-        db.setDatabaseName(env("TAVELLE_PG_DATABASE"));
-        db.setUserName(env("TAVELLE_PG_USER"));
+        QSqlDatabase db = server_testing::addConnection(writer);
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
         QSqlQuery q(db);
         q.exec(QStringLiteral("DROP TABLE IF EXISTS \"Typed\""));
@@ -763,11 +757,7 @@ TEST(PostgresFieldValues, TypesFromTheServer)
         link.JetPresent = true;
         link.LinkType = LINK_DATA_SOURCE;
         link.SetFileType(DBFILE_OLEDB);
-        ASSERT_TRUE(
-            link.Connect(QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4")
-                             .arg(env("TAVELLE_PG_HOST"), env("TAVELLE_PG_PORT"),
-                                  env("TAVELLE_PG_DATABASE"), env("TAVELLE_PG_USER")),
-                         true))
+        ASSERT_TRUE(link.Connect(server_testing::providerString(env("TAVELLE_PG_USER")), true))
             << dialogs.errors.join(' ').toStdString();
         ASSERT_TRUE(link.OpenTable(QStringLiteral("Typed")));
         ASSERT_EQ(link.Requery(), 1) << dialogs.errors.join(' ').toStdString();

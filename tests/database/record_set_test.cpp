@@ -9,6 +9,7 @@
 
 #include "support/print_to.h"
 #include "support/recording_database_dialogs.h"
+#include "support/server_statements.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -129,17 +130,10 @@ protected:
     // the test is skipped without the server.
     void openServer()
     {
-        if (env("TAVELLE_PG_HOST").isEmpty())
-            GTEST_SKIP() << "no PostgreSQL test server: run scripts/test, or eval \"$(scripts/"
-                            "db-test-servers start)\" before ctest";
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-            GTEST_SKIP() << "the Qt PostgreSQL driver (libqt6sql6-psql) is not installed";
+        if (const QString missing = server_testing::missingServer(); !missing.isEmpty())
+            GTEST_SKIP() << missing.toStdString();
         writer = QStringLiteral("writer-pg");
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), writer);
-        db.setHostName(env("TAVELLE_PG_HOST"));
-        db.setPort(env("TAVELLE_PG_PORT").toInt());
-        db.setDatabaseName(env("TAVELLE_PG_DATABASE"));
-        db.setUserName(env("TAVELLE_PG_USER"));
+        QSqlDatabase db = server_testing::addConnection(writer);
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
     }
 
@@ -424,10 +418,7 @@ protected:
         q.exec(QStringLiteral("DROP SEQUENCE IF EXISTS s"));
         ASSERT_TRUE(q.exec(QStringLiteral("CREATE SEQUENCE s")));
         ASSERT_NO_FATAL_FAILURE(linkServerTable(
-            QStringLiteral("Stock"),
-            QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4")
-                .arg(env("TAVELLE_PG_HOST"), env("TAVELLE_PG_PORT"), env("TAVELLE_PG_DATABASE"),
-                     env("TAVELLE_PG_USER"))));
+            QStringLiteral("Stock"), server_testing::providerString(env("TAVELLE_PG_USER"))));
     }
 };
 
@@ -529,16 +520,17 @@ protected:
     void SetUp() override
     {
         RecordSetTest::SetUp();
-        // The test's own connection also watches the server.
+        // The test's own connection; ServerStatements watches the server.
         openServer();
         if (IsSkipped() || HasFatalFailure())
             return;
         if (GetParam() && odbcPostgres(QString()).isEmpty())
             GTEST_SKIP() << "PostgreSQL's ODBC driver (odbc-postgresql) is not registered";
+        ASSERT_TRUE(server.Open());
         link.SetFileType(DBFILE_OLEDB);
         link.Wait = &wait;
         // The second connection names itself to the server by this.
-        qputenv("PGAPPNAME", application.toUtf8());
+        qputenv("PGAPPNAME", server.ApplicationName().toUtf8());
     }
     void TearDown() override
     {
@@ -555,12 +547,9 @@ protected:
     // Whether the server runs a statement of the second connection.
     bool serverRuns()
     {
-        QSqlQuery q(QSqlDatabase::database(writer, false));
-        q.prepare(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' "
-                                 "AND application_name = ?"));
-        q.addBindValue(application);
-        EXPECT_TRUE(q.exec() && q.next()) << q.lastError().text().toStdString();
-        return q.value(0).toInt() > 0;
+        const std::optional<bool> runs = server.Runs();
+        EXPECT_TRUE(runs.has_value()) << "the server could not be asked";
+        return runs.value_or(false);
     }
     // A statement that never ends, cancelled once the server runs it (which
     // only the second connection's wait can do): the load fails without a
@@ -578,11 +567,7 @@ protected:
     }
     void connect(const QString& user, const QString& password = QString())
     {
-        QString text =
-            GetParam() ? odbcPostgres(user)
-                       : QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4")
-                             .arg(env("TAVELLE_PG_HOST"), env("TAVELLE_PG_PORT"),
-                                  env("TAVELLE_PG_DATABASE"), user);
+        QString text = GetParam() ? odbcPostgres(user) : server_testing::providerString(user);
         if (!password.isEmpty())
             text += QStringLiteral(";Pwd=") + password;
         ASSERT_TRUE(link.Connect(text, true)) << dialogs.errors.join(' ').toStdString();
@@ -597,8 +582,7 @@ protected:
         return out;
     }
 
-    const QString application =
-        QStringLiteral("tavelle-records-%1").arg(QCoreApplication::applicationPid());
+    ServerStatements server;
     CountingWait wait;
 };
 

@@ -148,14 +148,7 @@ TEST_F(HostileFiles, CancelEndsAnOpenThatWaitsForItsData)
         // Said once, and no question whether to go on without the data.
         EXPECT_EQ(said, QStringList{StatementCancelledText()});
         EXPECT_TRUE(theApp.Document()->GetPathName().isEmpty());
-        // The window is there and answers.
-        ASSERT_NE(app_testing::mainFrame(), nullptr);
-        EXPECT_TRUE(app_testing::mainFrame()->isVisible());
-        EXPECT_TRUE(app_testing::mainFrame()->isEnabled());
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        bool answered = false;
-        QTimer::singleShot(0, [&answered] { answered = true; });
-        EXPECT_TRUE(app_testing::waitFor([&answered] { return answered; }));
+        ASSERT_NO_FATAL_FAILURE(load_wait::expectAnswers(app_testing::mainFrame()));
         if (onServer) {
             EXPECT_TRUE(server.WaitUntil(false))
                 << "the server still runs the statement after Cancel";

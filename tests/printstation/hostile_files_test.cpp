@@ -268,13 +268,7 @@ TEST_F(HostileFiles, CancelEndsAPreviewThatWaitsForItsData)
             << said.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(pane->LoadedPath().isEmpty());
         EXPECT_TRUE(theApp.Document()->GetPathName().isEmpty());
-        // The window is there and answers.
-        EXPECT_TRUE(frame->isVisible());
-        EXPECT_TRUE(frame->isEnabled());
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-        bool answered = false;
-        QTimer::singleShot(0, [&answered] { answered = true; });
-        EXPECT_TRUE(printstation_testing::waitFor([&answered] { return answered; }));
+        ASSERT_NO_FATAL_FAILURE(load_wait::expectAnswers(frame));
         if (onServer) {
             EXPECT_TRUE(server.WaitUntil(false))
                 << "the server still runs the statement after Cancel";

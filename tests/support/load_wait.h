@@ -8,6 +8,7 @@
 #include "support/server_statements.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QString>
@@ -55,6 +56,22 @@ inline QStringList waitingLabels(const ServerStatements& server)
         std::fprintf(stderr, "note: no PostgreSQL test server, its row left out: run "
                              "scripts/test, or eval \"$(scripts/db-test-servers start)\"\n");
     return labels;
+}
+
+// The window after a load that waited: there, enabled, with no modal window
+// left, and handling its events. Call through ASSERT_NO_FATAL_FAILURE.
+inline void expectAnswers(QWidget* window)
+{
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] { answered = true; });
+    QDeadlineTimer deadline(10000);
+    while (!answered && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(answered) << "the window handles no events";
 }
 
 // A load that waits cannot be given up by the test itself: past limit the

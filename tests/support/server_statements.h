@@ -16,6 +16,42 @@
 
 #include <optional>
 
+namespace server_testing {
+
+// Why the tests of the PostgreSQL test server cannot run here; empty when
+// they can.
+inline QString missingServer()
+{
+    if (qEnvironmentVariable("TAVELLE_PG_HOST").isEmpty())
+        return QStringLiteral("no PostgreSQL test server: run scripts/test, or eval \"$(scripts/"
+                              "db-test-servers start)\" before ctest");
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        return QStringLiteral("the Qt PostgreSQL driver (libqt6sql6-psql) is not installed");
+    return QString();
+}
+
+// A connection of the test's own to the server's database as its superuser,
+// named name, not yet open.
+inline QSqlDatabase addConnection(const QString& name)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(qEnvironmentVariable("TAVELLE_PG_HOST"));
+    db.setPort(qEnvironmentVariable("TAVELLE_PG_PORT").toInt());
+    db.setDatabaseName(qEnvironmentVariable("TAVELLE_PG_DATABASE"));
+    db.setUserName(qEnvironmentVariable("TAVELLE_PG_USER"));
+    return db;
+}
+
+// A link's connection string for the server's database as user.
+inline QString providerString(const QString& user)
+{
+    return QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User=%4")
+        .arg(qEnvironmentVariable("TAVELLE_PG_HOST"), qEnvironmentVariable("TAVELLE_PG_PORT"),
+             qEnvironmentVariable("TAVELLE_PG_DATABASE"), user);
+}
+
+} // namespace server_testing
+
 class ServerStatements
 {
 public:
@@ -34,13 +70,9 @@ public:
     // False when there is no server to watch.
     bool Open()
     {
-        if (Host().isEmpty() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        if (!server_testing::missingServer().isEmpty())
             return false;
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        db.setHostName(Host());
-        db.setPort(Port().toInt());
-        db.setDatabaseName(qEnvironmentVariable("TAVELLE_PG_DATABASE"));
-        db.setUserName(qEnvironmentVariable("TAVELLE_PG_USER"));
+        QSqlDatabase db = server_testing::addConnection(m_name);
         // The watch's own statement is never taken for the program's.
         db.setConnectOptions(QStringLiteral("application_name=tavelle-watch"));
         m_open = db.open();
