@@ -397,33 +397,44 @@ int FrameStagingSink::Finish(bool ok, const QString& error)
     return flush() ? 0 : 1;
 }
 
+bool ReplyFrames::next(char* tag, QByteArrayView* payload)
+{
+    if (m_reply.size() - m_pos < 5)
+        return false;
+    const char* at = m_reply.data() + m_pos;
+    const quint32 length = le32(at + 1);
+    if (length > quint64(m_reply.size() - m_pos - 5))
+        return false;
+    *tag = at[0];
+    *payload = QByteArrayView(at + 5, qsizetype(length));
+    m_pos += 5 + qsizetype(length);
+    return true;
+}
+
+bool ReplyDamaged(const QString& path, QString* error)
+{
+    return fail(QCoreApplication::translate("ReadingProcess", "%1 is damaged.").arg(path), error);
+}
+
 bool ReplayStagingFrames(QByteArrayView frames, const QString& path, StagingSink& sink,
                          QString* error)
 {
-    const auto damaged = [&] {
-        return fail(QCoreApplication::translate("ReadingProcess", "%1 is damaged.").arg(path),
-                    error);
-    };
-    const char* data = frames.data();
-    const qsizetype size = frames.size();
-    qsizetype pos = 0;
+    const auto damaged = [&] { return ReplyDamaged(path, error); };
+    ReplyFrames reply(frames);
     qsizetype columns = -1;
     QVector<StagedColumn> table;
     QVariantList row;
-    while (size - pos >= 5) {
-        const char type = data[pos];
-        const quint32 length = le32(data + pos + 1);
-        pos += 5;
-        if (length > quint64(size - pos))
-            return damaged();
-        PayloadReader in(QByteArrayView(data + pos, qsizetype(length)));
-        pos += qsizetype(length);
+    char type = 0;
+    QByteArrayView payload;
+    while (reply.next(&type, &payload)) {
+        const quint64 length = quint64(payload.size());
+        PayloadReader in(payload);
         switch (type) {
         case tag::End:
-            return length == 0 && pos == size ? true : damaged();
+            return payload.isEmpty() && reply.atEnd() ? true : damaged();
         case tag::Failure: {
             QString text;
-            if (!in.text(&text) || !in.atEnd() || pos != size)
+            if (!in.text(&text) || !in.atEnd() || !reply.atEnd())
                 return damaged();
             return fail(
                 text.isEmpty()

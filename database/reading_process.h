@@ -53,6 +53,27 @@ private:
     bool m_ok = true;
 };
 
+// Reads a reading process's reply as frames: a tag byte, a little-endian 32-bit length and that
+// many bytes of payload. The reply ends in exactly one end or failure frame, which must be its
+// last; a frame cut short or a reply without that frame is damaged.
+class ReplyFrames
+{
+public:
+    explicit ReplyFrames(QByteArrayView reply) : m_reply(reply) {}
+    // The next whole frame; false when none is left (the reply is then damaged: its end frame
+    // returns before that).
+    bool next(char* tag, QByteArrayView* payload);
+    // The frame just read was the reply's last.
+    bool atEnd() const { return m_pos == m_reply.size(); }
+
+private:
+    QByteArrayView m_reply;
+    qsizetype m_pos = 0;
+};
+
+// "<path> is damaged.", the failure of every malformed reply.
+bool ReplyDamaged(const QString& path, QString* error);
+
 // Replays the frames a FrameStagingSink wrote into sink: every table and its
 // rows, ending in exactly one end or failure frame (a failure gives its text
 // as the error). Anything else (a frame beyond the bytes, a row outside a

@@ -206,26 +206,18 @@ using platform::le32;
 bool ParseXlsFrames(QByteArrayView frames, const QString& path, QVector<XlsSheet>* sheets,
                     QString* error)
 {
-    const auto damaged = [&] {
-        return fail(QCoreApplication::translate("XlsSourceReader", "%1 is damaged.").arg(path),
-                    error);
-    };
-    const char* data = frames.data();
-    const qsizetype size = frames.size();
-    qsizetype pos = 0;
-    while (size - pos >= 5) {
-        const char type = data[pos];
-        const quint32 length = le32(data + pos + 1);
-        pos += 5;
-        if (length > quint64(size - pos))
-            return damaged();
-        const char* p = data + pos;
-        pos += qsizetype(length);
+    const auto damaged = [&] { return ReplyDamaged(path, error); };
+    ReplyFrames reply(frames);
+    char type = 0;
+    QByteArrayView payload;
+    while (reply.next(&type, &payload)) {
+        const char* p = payload.data();
+        const qsizetype length = payload.size();
         switch (type) {
         case tag::End:
-            return length == 0 && pos == size ? true : damaged();
+            return length == 0 && reply.atEnd() ? true : damaged();
         case tag::Failure:
-            if (length != 1 || pos != size)
+            if (length != 1 || !reply.atEnd())
                 return damaged();
             if (uchar(p[0]) == NotAWorkbook)
                 return fail(QCoreApplication::translate("XlsSourceReader",
