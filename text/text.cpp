@@ -234,9 +234,39 @@ void CText::Serialize(platform::Archive& ar)
 // whole record was read.
 void CText::LoadRecord(platform::Archive& ar)
 {
-    const int v = theFileVersion;
     CText t;
     t.DeleteLines();
+    ReadRecordInto(ar, t);
+    TakeRecord(t);
+    LayOutLoadedRecord();
+}
+
+namespace {
+
+// Files before version 260 kept a list of laid-out lines: read and dropped; each entry is at
+// least an int32, an empty string and two int32.
+void SkipLegacyTextLines(platform::Archive& ar)
+{
+    const qint32 n = ReadInt(ar);
+    if (n < 0 || n > ar.bytesLeft() / 13)
+        throw platform::ArchiveError(platform::ArchiveError::BadCount,
+                                     "too many legacy text lines");
+    for (qint32 i = 0; i < n; ++i) {
+        ReadInt(ar);
+        QString ignored;
+        ar >> ignored;
+        ReadInt(ar);
+        ReadInt(ar);
+    }
+}
+
+} // namespace
+
+// The record's fields in the file's order, by the file's version. Files before version 110 kept
+// the filter and case rules here; those go into this element at once, as they always did.
+void CText::ReadRecordInto(platform::Archive& ar, CText& t)
+{
+    const int v = theFileVersion;
     ReadRecordGeometry(ar, t.Origin);
     ar >> t.DataText;
     t.ColouredBackground = ReadInt(ar);
@@ -245,7 +275,6 @@ void CText::LoadRecord(platform::Archive& ar)
     ReadRecordGeometry(ar, t.TextRect);
     ReadRecordGeometry(ar, t.FormatRect);
     if (v < 110) {
-        // Older files kept the filter and case rules here.
         Filter = ReadInt(ar);
         Coercion = ReadInt(ar);
     }
@@ -266,19 +295,7 @@ void CText::LoadRecord(platform::Archive& ar)
     if (v >= 260) {
         t.SampleMarkup.Serialize(ar);
     } else {
-        // The old line list: read and dropped; each entry is at least an
-        // int32, an empty string and two int32.
-        const qint32 n = ReadInt(ar);
-        if (n < 0 || n > ar.bytesLeft() / 13)
-            throw platform::ArchiveError(platform::ArchiveError::BadCount,
-                                         "too many legacy text lines");
-        for (qint32 i = 0; i < n; ++i) {
-            ReadInt(ar);
-            QString ignored;
-            ar >> ignored;
-            ReadInt(ar);
-            ReadInt(ar);
-        }
+        SkipLegacyTextLines(ar);
         t.SampleMarkup.ClearCommands();
         t.SampleMarkup.BuildRuns(t.BaseFont, t.TextColour);
     }
@@ -310,7 +327,11 @@ void CText::LoadRecord(platform::Archive& ar)
     } else {
         t.SampleText = t.DataText;
     }
-    // Whole: take it over.
+}
+
+// The whole record read: this element takes it over.
+void CText::TakeRecord(CText& t)
+{
     Origin = t.Origin;
     DataText = t.DataText;
     ColouredBackground = t.ColouredBackground;
@@ -343,6 +364,11 @@ void CText::LoadRecord(platform::Archive& ar)
     Bullets = std::move(t.Bullets);
     BulletLines = t.BulletLines;
     SampleText = t.SampleText;
+}
+
+// The markup, data and lines of a record just taken over.
+void CText::LayOutLoadedRecord()
+{
     DataMarkupFromSample();
     // The raw value and the markup's place as the sample gives them; the
     // data text stays as stored.

@@ -234,6 +234,9 @@ private:
     // The data markup := a copy of the sample markup.
     void DataMarkupFromSample();
     void LoadRecord(platform::Archive& ar);
+    void ReadRecordInto(platform::Archive& ar, CText& t);
+    void TakeRecord(CText& t);
+    void LayOutLoadedRecord();
     // The text ApplyData shows for data (the raw value set on the way), and
     // the shift that puts the markup read from data onto it.
     QString ProcessData(const QString& data, int* markupShift);

@@ -7,6 +7,7 @@
 #include "database/sql_connection.h"
 #include "database/statement_wait.h"
 
+#include "support/deadline.h"
 #include "support/print_to.h"
 #include "support/recording_database_dialogs.h"
 #include "support/server_statements.h"
@@ -247,7 +248,12 @@ TEST_F(RecordSetTest, AStatementEndsAtTheLimit)
 {
     ASSERT_TRUE(theStatementLimitSet);
     openSqlite();
-    EXPECT_EQ(link.Requery(QString::fromLatin1(kEndless)), 0);
+    {
+        // Without the limit the statement runs on: the run ends here, saying so.
+        const testing_support::Deadline deadline("the endless statement (no limit applied)",
+                                                 std::chrono::seconds(10 * kStatementSeconds));
+        EXPECT_EQ(link.Requery(QString::fromLatin1(kEndless)), 0);
+    }
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(
         QStringLiteral("the statement of the label's link ran longer than %1 s")

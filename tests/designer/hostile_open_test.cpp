@@ -13,6 +13,7 @@
 #include "database/statement_limit.h"
 #include "document/sign_data.h"
 #include "document/zip_dialogs.h"
+#include "support/deadline.h"
 #include "support/hostile_labels.h"
 #include "support/load_wait.h"
 #include "support/recording_database_dialogs.h"
@@ -73,8 +74,14 @@ TEST_F(HostileFiles, TheDesignerOpensEachWithAMessageAndLoadsNothing)
         dialogs.errors.clear();
         const QString label = folder.copyLabel(h.label);
         const QStringList before = folder.Snapshot();
-        // The open returns in the window's own thread, having said why.
-        theApp.OpenDocumentFile(label);
+        // The open returns in the window's own thread, having said why; one that waits on (a
+        // statement past its limit, a pipe read in process) ends the run, naming the label.
+        {
+            const testing_support::Deadline deadline(
+                "the open of " + h.label.toStdString(),
+                std::chrono::seconds(10 * hostile_labels::kStatementSeconds));
+            theApp.OpenDocumentFile(label);
+        }
         QStringList said = dialogs.errors;
         for (const platform::Message& m : capture->messages)
             said << m.text;

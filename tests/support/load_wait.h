@@ -4,6 +4,7 @@
 // the load (which runs in the test's own thread), and a hand that presses
 // Cancel on the load's wait dialog once it shows. Shared by the designer's
 // and the print station's tests.
+#include "support/deadline.h"
 #include "support/hostile_labels.h"
 #include "support/server_statements.h"
 
@@ -76,39 +77,13 @@ inline void expectAnswers(QWidget* window)
 
 // A load that waits cannot be given up by the test itself: past limit the
 // process ends, naming the label.
-class LoadDeadline
+class LoadDeadline : public testing_support::Deadline
 {
 public:
     LoadDeadline(const QString& label, std::chrono::seconds limit)
-        : m_what(label.toStdString()), m_watch([this, limit] {
-              std::unique_lock<std::mutex> lock(m_mutex);
-              if (m_done.wait_for(lock, limit, [this] { return m_over; }))
-                  return;
-              std::fprintf(stderr, "FAILED: the load of %s did not return within %lld s\n",
-                           m_what.c_str(), static_cast<long long>(limit.count()));
-              std::fflush(stderr);
-              std::_Exit(1);
-          })
+        : Deadline("the load of " + label.toStdString(), limit)
     {
     }
-    ~LoadDeadline()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_over = true;
-        }
-        m_done.notify_one();
-        m_watch.join();
-    }
-    LoadDeadline(const LoadDeadline&) = delete;
-    LoadDeadline& operator=(const LoadDeadline&) = delete;
-
-private:
-    std::string m_what;
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_over = false;
-    std::thread m_watch;
 };
 
 // Clicks the Cancel button of the load's wait dialog once it shows as the
