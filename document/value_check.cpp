@@ -229,11 +229,12 @@ namespace {
 class LookaheadPrinterService final : public PrinterService
 {
 public:
-    LookaheadPrinterService(PrinterService& real, const CPrinter& printer)
+    LookaheadPrinterService(PrinterService& real, const CPrinter& printer, bool toQueue)
         : m_real(real), m_perSheet(std::max(1, printer.LabelsPerSheet()))
     {
-        // A job that is open goes on counting; a new one starts from its first position.
-        if (printer.JobOpen()) {
+        // A job that is open goes on counting, and queue records leave the count as it stands;
+        // a new job starts from its first position.
+        if (printer.JobOpen() || toQueue) {
             m_position = printer.LabelPosition();
             m_copies = printer.Copies();
             m_base = printer.CopyBase();
@@ -274,9 +275,11 @@ private:
 class RunLookahead
 {
 public:
-    explicit RunLookahead(const PrintRunContext& context)
+    // toQueue: the run writes queue records, which leave the printer's count where it is.
+    RunLookahead(const PrintRunContext& context, bool toQueue)
         : m_context(context), m_states(context.variables.CountingStates()),
-          m_previous(services::printer()), m_printer(m_previous, context.printer)
+          m_previous(services::printer()), m_printer(m_previous, context.printer, toQueue),
+          m_toQueue(toQueue)
     {
         services::setPrinter(&m_printer);
     }
@@ -306,7 +309,8 @@ public:
                 break;
             if (i + 1 == count && !stepLast)
                 break;
-            m_printer.Output(copies, m_first ? skip : 0);
+            if (!m_toQueue)
+                m_printer.Output(copies, m_first ? skip : 0);
             m_first = false;
             m_context.variables.AdvanceLabel();
             m_stepped = true;
@@ -319,6 +323,7 @@ private:
     const std::vector<std::any> m_states;
     PrinterService& m_previous;
     LookaheadPrinterService m_printer;
+    const bool m_toQueue;
     bool m_first = true;
     bool m_stepped = false;
 };
@@ -334,7 +339,7 @@ QString DataSetRefusal(int dataSet, int dataSets, const QString& why)
 QString CheckDataSets(const PrintRunContext& context, const PrintRunRequest& request, int copies,
                       const DeliveredFields& fields)
 {
-    RunLookahead lookahead(context);
+    RunLookahead lookahead(context, request.Destination == DestinationToQueue);
     return lookahead.DataSets(request.DataSets, copies, request.Skip, fields, false);
 }
 
@@ -345,7 +350,7 @@ QString CheckRunRecords(const PrintRunContext& context, const PrintRunRequest& r
         return {};
     QString refusal;
     {
-        RunLookahead lookahead(context);
+        RunLookahead lookahead(context, request.Destination == DestinationToQueue);
         do {
             DeliveredFields fields;
             DeliverRecord(context, link,
