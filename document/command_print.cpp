@@ -307,10 +307,14 @@ public:
         }
         const PrintRunContext context{thePrinter, link, theElementList, theVariableList,
                                       theDataNodeMap};
+        PrintRunRequest request;
+        request.Job = job;
+        // Each record its own copy quantity where the link gives one (CopiesOfRecord).
+        request.CopiesFromRecord = records;
         // Every record is checked before the first label: a record that cannot be printed
         // as it stands leaves nothing sent. The records are read again as they print.
         if (records) {
-            if (const QString refused = CheckRunRecords(context); !refused.isEmpty()) {
+            if (const QString refused = CheckRunRecords(context, request); !refused.isEmpty()) {
                 *why = refused;
                 return false;
             }
@@ -326,10 +330,6 @@ public:
         {
             ~BatchEnd() { theVariableList.EndBatch(); }
         } batchEnd;
-        PrintRunRequest request;
-        request.Job = job;
-        // Each record its own copy quantity where the link gives one (CopiesOfRecord).
-        request.CopiesFromRecord = records;
         HeadlessRunHost host;
         for (;;) {
             if (!PrintRun(context, request, records ? &link : nullptr, host)) {

@@ -241,7 +241,7 @@ namespace {
 class PaneRunHost final : public PrintRunHost
 {
 public:
-    explicit PaneRunHost(CDataCtrl* rows) : m_rows(rows) {}
+    PaneRunHost(CDataCtrl* rows, int labelsBefore) : m_rows(rows) { LabelsOutput = labelsBefore; }
     void ValueDelivered(CElement* element, CVariable* variable, const QString&,
                         const QString& value) override
     {
@@ -279,7 +279,8 @@ bool CDataView::PrintDataSets(int count, int copies, PrintDestination destinatio
     request.Skip = skip;
     // Print All: each record its own copy quantity where the link gives one.
     request.CopiesFromRecord = m_printingRecord;
-    PaneRunHost host(m_rows.get());
+    // Print All's records are one run: a refusal after some counts the labels before it.
+    PaneRunHost host(m_rows.get(), m_printingRecord ? m_runLabels : 0);
     const PrintRunContext context{thePrinter, theDatabaseLink, theElementList, theVariableList,
                                   theDataNodeMap};
     // The sheet preview shows each label with the values it was printed with.
@@ -296,7 +297,11 @@ bool CDataView::PrintDataSets(int count, int copies, PrintDestination destinatio
         CPrinter& m_printer;
     } capture(context.printer, CPrintView::CurrentSheet());
     // Print All hands the run its record; a Print of its own prints what the rows hold.
-    return PrintRun(context, request, m_printingRecord ? &theDatabaseLink : nullptr, host);
+    const bool printed =
+        PrintRun(context, request, m_printingRecord ? &theDatabaseLink : nullptr, host);
+    if (m_printingRecord)
+        m_runLabels = host.LabelsOutput;
+    return printed;
 }
 
 void CDataView::LockExit(bool release)
@@ -391,7 +396,14 @@ bool CDataView::CheckRecords()
 {
     const PrintRunContext context{thePrinter, theDatabaseLink, theElementList, theVariableList,
                                   theDataNodeMap};
-    const QString refused = CheckRunRecords(context);
+    // The run as Print All will print it: the panel's batch and copies for each record, each
+    // record's own copy quantity where the link gives one (the copies box takes it).
+    PrintRunRequest request;
+    request.DataSets = m_print ? m_print->BatchCount() : 1;
+    request.Copies = m_print ? std::max(1, m_print->CopiesCount()) : 1;
+    request.CopiesFromRecord = true;
+    request.CopyBaseEachRecord = theDatabaseLink.FirstFieldIsCopyQty != 0;
+    const QString refused = CheckRunRecords(context, request);
     if (refused.isEmpty())
         return true;
     // The entries show the first record again, as the rows did before.
@@ -404,6 +416,7 @@ bool CDataView::CheckRecords()
 // go out as one job, ended when the run ends.
 void CDataView::BeginPrintRun(int records)
 {
+    m_runLabels = 0;
     thePrinter.BeginRequest(records);
 }
 
@@ -427,6 +440,20 @@ void CDataView::FocusFirstEntry()
 bool CDataView::LabelSavedForQueue() const
 {
     return m_document && !m_document->GetPathName().isEmpty() && !m_document->IsModified();
+}
+
+bool CDataView::AcceptCopiesText(const QString& text)
+{
+    // Print All refused such a record before its first label; a Print of the record alone says
+    // the same.
+    if (theDatabaseLink.LinkType == LINK_NONE || theDatabaseLink.GetRecordCount() <= 0)
+        return true;
+    const std::optional<RecordCopies> copies = CopiesOfRecord(theDatabaseLink);
+    if (!copies || copies->Copies || copies->Text.trimmed() != text.trimmed())
+        return true;
+    platform::ShowMessageText(RecordRefusalText(&theDatabaseLink, CopyQuantityRefusal(*copies)),
+                              platform::MB_OK | platform::MB_ICONERROR);
+    return false;
 }
 
 QString CDataView::DatabaseCopiesText() const

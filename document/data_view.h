@@ -92,6 +92,7 @@ public:
     void RequestExit() override;
     bool LabelSavedForQueue() const override;
     QString DatabaseCopiesText() const override;
+    bool AcceptCopiesText(const QString& text) override;
 
     // --- DataEntryRowsHost (the rows) ---
     void PrintFromRows() override;
@@ -123,4 +124,6 @@ private:
     bool m_recordBatch = false;
     // Print All's record is being printed (PrintRecord): the run is handed it.
     bool m_printingRecord = false;
+    // The labels Print All's records output so far.
+    int m_runLabels = 0;
 };

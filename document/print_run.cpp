@@ -98,16 +98,18 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
         if (request.CopiesFromRecord) {
             if (const std::optional<RecordCopies> own = CopiesOfRecord(*record)) {
                 if (!own->Copies) {
-                    host.DataRefused(RecordRefusalText(record, CopyQuantityRefusal(*own)));
+                    host.DataRefused(
+                        RecordRefusalText(record, CopyQuantityRefusal(*own), host.LabelsOutput));
                     return false;
                 }
                 copies = *own->Copies;
             }
         }
     }
-    // Nothing is output that its element or variable cannot print as given.
-    if (const QString why = ValueRefusal(context, fields); !why.isEmpty()) {
-        host.DataRefused(RecordRefusalText(record, why));
+    // Nothing is output that its element or variable cannot print as given: every data set is
+    // checked before the first, the counters stepped as the loop below steps them.
+    if (const QString why = CheckDataSets(context, request, copies, fields); !why.isEmpty()) {
+        host.DataRefused(RecordRefusalText(record, why, host.LabelsOutput));
         return false;
     }
     // A record of no copies prints nothing, takes no number and steps nothing; the run goes on.
@@ -130,6 +132,16 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
         // An entry refused (its message shown, a serial-number store that cannot be had among
         // them) ends the run here, before any output.
         if (!context.elements.ValidateAllData() || !context.variables.PrepareLabel()) {
+            context.variables.EndBatch();
+            if (toPrinter)
+                context.printer.EndRequest();
+            return false;
+        }
+        // The last guard: a value its element cannot print (a serial number another program
+        // moved on meanwhile) is refused here rather than printed as the placeholder.
+        if (const QString why = ValueRefusal(context, fields); !why.isEmpty()) {
+            host.DataRefused(RecordRefusalText(
+                record, count == 1 ? why : DataSetRefusal(i + 1, count, why), host.LabelsOutput));
             context.variables.EndBatch();
             if (toPrinter)
                 context.printer.EndRequest();
@@ -168,6 +180,7 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
         // set again.
         if (!output)
             break;
+        host.LabelsOutput += (ok || !toPrinter) ? copies : context.printer.LabelsOutput();
         context.elements.OnLabelPrinted();
         context.variables.AdvanceLabel();
         host.DataSetOutput(copies);

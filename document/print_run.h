@@ -50,6 +50,9 @@ public:
     virtual void DataRefused(const QString& why);
     // A data set's labels were output and the entries stepped.
     virtual void DataSetOutput(int copies);
+    // The labels the runs through this host output (data sets times copies), counted by the
+    // run: a refusal after them says how many were handed over.
+    int LabelsOutput = 0;
     // The run ended after its data sets, printed or not (not when an entry was refused).
     virtual void RunEnded();
 };
@@ -62,6 +65,9 @@ struct PrintRunRequest
     int Copies = 1;   // of each data set
     // Field 0 of the record gives the copies (the link's first field is the copy quantity).
     bool CopiesFromRecord = false;
+    // The copies count anew at each record that gives its own (the data-entry pane's copies box
+    // takes each record's): what the value check's look-ahead steps the counters by.
+    bool CopyBaseEachRecord = false;
     PrintDestination Destination = DestinationToPrinter;
     QString OutputFile;
     int Skip = 0; // labels of the part-used sheet the run starts on

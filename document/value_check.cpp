@@ -6,23 +6,39 @@
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
+#include "model/printer_service.h"
 #include "platform/messages.h"
+#include "printing/printer.h"
 #include "variables/date_time.h"
 #include "variables/variable.h"
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxCopyQuantity = 9999;
+// A value is quoted up to this many characters, its end cut off with an ellipsis.
+constexpr qsizetype kQuotedValueLength = 60;
+
+// The value as a message quotes it: up to 60 characters, a longer one cut with an ellipsis and
+// its length said.
+QString quotedValue(const QString& value)
+{
+    if (value.size() <= kQuotedValueLength)
+        return QStringLiteral("\"%1\"").arg(value);
+    return QCoreApplication::translate("ValueCheck", "\"%1\u2026\" (%2 characters)")
+        .arg(value.left(kQuotedValueLength - 1), QString::number(value.size()));
+}
 
 // "the value "v" of the field "f"", or without a field "the value "v"".
 QString valueOfField(const QString& value, const QString& field)
 {
     return field.isEmpty()
-               ? QCoreApplication::translate("ValueCheck", "the value \"%1\"").arg(value)
-               : QCoreApplication::translate("ValueCheck", "the value \"%1\" of the field \"%2\"")
-                     .arg(value, field);
+               ? QCoreApplication::translate("ValueCheck", "the value %1").arg(quotedValue(value))
+               : QCoreApplication::translate("ValueCheck", "the value %1 of the field \"%2\"")
+                     .arg(quotedValue(value), field);
 }
 
 } // namespace
@@ -128,8 +144,15 @@ QString elementRefusal(const CElement* e, const DeliveredFields& fields,
         if (const void* source = fedFrom(*context, fields, e->DataSource, e->SourceName, 0))
             node = source;
     const QString value = fields.Value.value(node, barcode->Data);
+    QString what = valueOfField(value, fields.Field.value(node));
+    // A value no field gave: the variable that made it (a counter, a date stamp) is named.
+    if (node == e && !fields.Field.contains(e) && context && e->DataSource >= SourceOptionList &&
+        e->DataSource <= SourceCombination)
+        if (const CVariable* v = context->variables.Find(e->DataSource + 8, e->SourceName))
+            what = QCoreApplication::translate("ValueCheck", "the value %1 of the variable \"%2\"")
+                       .arg(quotedValue(value), v->Name);
     return QCoreApplication::translate("ValueCheck", "the barcode \"%1\" cannot encode %2")
-        .arg(e->Name, valueOfField(value, fields.Field.value(node)));
+        .arg(e->Name, what);
 }
 
 } // namespace
@@ -170,47 +193,189 @@ bool ConfirmFixedValues(const CElementList& elements)
     return true;
 }
 
-QString RecordRefusalText(CDatabaseLink* record, const QString& why)
+QString RecordRefusalText(CDatabaseLink* record, const QString& why, int labelsOutput)
 {
+    // Where labels of the run were handed over already, it says how many, never "nothing".
+    const QString end =
+        labelsOutput <= 0 ? QCoreApplication::translate("ValueCheck", "nothing was printed.")
+        : labelsOutput == 1
+            ? QCoreApplication::translate("ValueCheck",
+                                          "the run stopped after 1 label had been handed over.")
+            : QCoreApplication::translate("ValueCheck",
+                                          "the run stopped after %1 labels had been handed over.")
+                  .arg(labelsOutput);
     if (!record) {
         QString text = why;
         if (!text.isEmpty())
             text[0] = text[0].toUpper();
-        return QCoreApplication::translate("ValueCheck", "%1; nothing was printed.").arg(text);
+        return QCoreApplication::translate("ValueCheck", "%1; %2").arg(text, end);
     }
     const QString key = record->KeyField;
     const QString where =
         key.isEmpty()
             ? QCoreApplication::translate("ValueCheck", "Record %1").arg(record->GetPosition())
-            : QCoreApplication::translate("ValueCheck", "Record %1 (%2 \"%3\")")
-                  .arg(QString::number(record->GetPosition()), key, record->GetFieldValue(key));
-    return QCoreApplication::translate("ValueCheck",
-                                       "%1 cannot be printed: %2; nothing was printed.")
-        .arg(where, why);
+            : QCoreApplication::translate("ValueCheck", "Record %1 (%2 %3)")
+                  .arg(QString::number(record->GetPosition()), key,
+                       quotedValue(record->GetFieldValue(key)));
+    return QCoreApplication::translate("ValueCheck", "%1 cannot be printed: %2; %3")
+        .arg(where, why, end);
 }
 
-QString CheckRunRecords(const PrintRunContext& context)
+namespace {
+
+// The printer as the value check's look-ahead shows it to the counters: the run's count of
+// labels (where the job stands, the copies of each data set and where they began counting),
+// moved on by the labels the run would output; the rest is the printer's own.
+class LookaheadPrinterService final : public PrinterService
+{
+public:
+    LookaheadPrinterService(PrinterService& real, const CPrinter& printer, bool toQueue)
+        : m_real(real), m_perSheet(std::max(1, printer.LabelsPerSheet()))
+    {
+        // A job that is open goes on counting, and queue records leave the count as it stands;
+        // a new job starts from its first position.
+        if (printer.JobOpen() || toQueue) {
+            m_position = printer.LabelPosition();
+            m_copies = printer.Copies();
+            m_base = printer.CopyBase();
+        }
+    }
+    int Orientation() const override { return m_real.Orientation(); }
+    int LabelPosition() const override { return m_position; }
+    int Copies() const override { return m_copies; }
+    int CopyBase() const override { return m_base; }
+    bool EnsureDC() override { return m_real.EnsureDC(); }
+    QString DevModeDeviceName() const override { return m_real.DevModeDeviceName(); }
+    int PixelsPerInchX() const override { return m_real.PixelsPerInchX(); }
+    int PixelsPerInchY() const override { return m_real.PixelsPerInchY(); }
+    bool IsNativeSymbology(int symbology) override { return m_real.IsNativeSymbology(symbology); }
+
+    // A data set of copies labels output as PrintLabels outputs it; skip: the positions a
+    // fresh sheet leaves empty.
+    void Output(int copies, int skip)
+    {
+        if (m_position % m_perSheet == 0)
+            m_position += std::clamp(skip, 0, m_perSheet - 1);
+        m_copies = copies;
+        m_position += copies;
+    }
+    // The copies count from here (a copies box that took a record's copy quantity).
+    void CountCopiesFromHere() { m_base = m_position; }
+
+private:
+    PrinterService& m_real;
+    int m_perSheet;
+    int m_position = 0;
+    int m_copies = 1;
+    int m_base = 0;
+};
+
+// The run looked ahead: the counters' state kept aside and the look-ahead printer in force
+// while it lives; both put back at its end (no serial number is taken, the store is not touched).
+class RunLookahead
+{
+public:
+    // toQueue: the run writes queue records, which leave the printer's count where it is.
+    RunLookahead(const PrintRunContext& context, bool toQueue)
+        : m_context(context), m_states(context.variables.CountingStates()),
+          m_previous(services::printer()), m_printer(m_previous, context.printer, toQueue),
+          m_toQueue(toQueue)
+    {
+        services::setPrinter(&m_printer);
+    }
+    ~RunLookahead()
+    {
+        services::setPrinter(&m_previous);
+        if (m_stepped)
+            m_context.variables.RestoreCountingStates(m_states);
+    }
+    RunLookahead(const RunLookahead&) = delete;
+    RunLookahead& operator=(const RunLookahead&) = delete;
+
+    LookaheadPrinterService& Printer() { return m_printer; }
+
+    // count data sets of copies labels from the values the entries hold now, each asked
+    // ValueRefusal and then stepped as the run steps it (the run's own AdvanceLabel); the last
+    // one stepped only when stepLast (a record follows). The refusal of the first data set that
+    // cannot be printed, naming it where there are several; empty when all can be.
+    QString DataSets(int count, int copies, int skip, const DeliveredFields& fields, bool stepLast)
+    {
+        count = std::max(1, count);
+        for (int i = 0; i < count; ++i) {
+            if (const QString why = ValueRefusal(m_context, fields); !why.isEmpty())
+                return count == 1 ? why : DataSetRefusal(i + 1, count, why);
+            // A record of no copies prints nothing and steps nothing.
+            if (copies <= 0)
+                break;
+            if (i + 1 == count && !stepLast)
+                break;
+            if (!m_toQueue)
+                m_printer.Output(copies, m_first ? skip : 0);
+            m_first = false;
+            m_context.variables.AdvanceLabel();
+            m_stepped = true;
+        }
+        return {};
+    }
+
+private:
+    const PrintRunContext& m_context;
+    const std::vector<std::any> m_states;
+    PrinterService& m_previous;
+    LookaheadPrinterService m_printer;
+    const bool m_toQueue;
+    bool m_first = true;
+    bool m_stepped = false;
+};
+
+} // namespace
+
+QString DataSetRefusal(int dataSet, int dataSets, const QString& why)
+{
+    return QCoreApplication::translate("ValueCheck", "in data set %1 of %2, %3")
+        .arg(QString::number(dataSet), QString::number(dataSets), why);
+}
+
+QString CheckDataSets(const PrintRunContext& context, const PrintRunRequest& request, int copies,
+                      const DeliveredFields& fields)
+{
+    RunLookahead lookahead(context, request.Destination == DestinationToQueue);
+    return lookahead.DataSets(request.DataSets, copies, request.Skip, fields, false);
+}
+
+QString CheckRunRecords(const PrintRunContext& context, const PrintRunRequest& request)
 {
     CDatabaseLink& link = context.link;
     if (!link.MoveFirst())
         return {};
     QString refusal;
-    do {
-        DeliveredFields fields;
-        DeliverRecord(context, link,
-                      [&fields](CElement* e, CVariable* v, const QString& field,
-                                const QString& value) { fields.Heard(e, v, field, value); });
-        QString why = ValueRefusal(context, fields);
-        if (why.isEmpty()) {
-            if (const std::optional<RecordCopies> copies = CopiesOfRecord(link);
-                copies && !copies->Copies)
-                why = CopyQuantityRefusal(*copies);
-        }
-        if (!why.isEmpty()) {
-            refusal = RecordRefusalText(&link, why);
-            break;
-        }
-    } while (link.MoveNext());
+    {
+        RunLookahead lookahead(context, request.Destination == DestinationToQueue);
+        do {
+            DeliveredFields fields;
+            DeliverRecord(context, link,
+                          [&fields](CElement* e, CVariable* v, const QString& field,
+                                    const QString& value) { fields.Heard(e, v, field, value); });
+            int copies = request.Copies;
+            QString why;
+            if (const std::optional<RecordCopies> own = CopiesOfRecord(link);
+                own && request.CopiesFromRecord) {
+                if (!own->Copies)
+                    why = CopyQuantityRefusal(*own);
+                copies = own->Copies.value_or(0);
+                if (request.CopyBaseEachRecord && !own->Text.isEmpty())
+                    lookahead.Printer().CountCopiesFromHere();
+            }
+            // Each record's data sets are stepped on into the next record's, as the run steps
+            // its counters from record to record.
+            if (why.isEmpty())
+                why = lookahead.DataSets(request.DataSets, copies, request.Skip, fields, true);
+            if (!why.isEmpty()) {
+                refusal = RecordRefusalText(&link, why);
+                break;
+            }
+        } while (link.MoveNext());
+    }
     link.MoveFirst();
     return refusal;
 }

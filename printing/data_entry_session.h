@@ -30,4 +30,7 @@ public:
     // The copies the database link gives from the first field of its current
     // record; empty when the link gives none.
     virtual QString DatabaseCopiesText() const { return {}; }
+    // Print is about to read the copies text: false, after its message, when it is the
+    // record's copy quantity and that is no count (the message of Print All).
+    virtual bool AcceptCopiesText(const QString&) { return true; }
 };

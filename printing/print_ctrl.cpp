@@ -185,6 +185,22 @@ QString CPrintCtrl::GetCopiesText() const
     return m_copies ? m_copies->text() : QString();
 }
 
+int CPrintCtrl::BatchCount() const
+{
+    if (!m_batchRow || m_batchRow->isHidden())
+        return 1;
+    bool ok = false;
+    const int v = numberOf(m_batch, &ok);
+    return ok ? std::clamp(v, 1, kMaxCount) : 1;
+}
+
+int CPrintCtrl::CopiesCount() const
+{
+    bool ok = false;
+    const int copies = m_copies ? numberOf(m_copies, &ok) : 0;
+    return ok && copies > 0 ? std::min(copies, kMaxCount) : 0;
+}
+
 void CPrintCtrl::SetCopiesText(const QString& copies)
 {
     if (m_copies)
@@ -315,16 +331,14 @@ bool CPrintCtrl::OnPrint()
     const int perSheet = labelsPerSheet();
     bool ok = false;
     // 1. The batch: 1..9999, 1 when empty or hidden.
-    int batch = 1;
-    if (!m_batchRow->isHidden()) {
-        const int v = numberOf(m_batch, &ok);
-        batch = ok ? std::clamp(v, 1, kMaxCount) : 1;
-    }
-    // 2. The copies: at most 9999; nothing for none.
-    int copies = numberOf(m_copies, &ok);
-    if (!ok || copies <= 0)
+    const int batch = BatchCount();
+    // 2. The copies: at most 9999; nothing for none. A record's copy quantity that is no count
+    // is refused by the pane with its message.
+    if (!m_session.AcceptCopiesText(GetCopiesText()))
         return false;
-    copies = std::min(copies, kMaxCount);
+    const int copies = CopiesCount();
+    if (copies <= 0)
+        return false;
     // 3. The skip, on a fresh sheet only.
     int skip = 0;
     if (perSheet > 1 && thePrinter.LabelPosition() % perSheet == 0) {

@@ -36,6 +36,11 @@ public:
     bool Create(QWidget* parent);
     void SetPlacement(const QRect& rect);
     QString GetCopiesText() const;
+    // The data sets Print prints: Serialised Batch, 1 to 9999 (1 when empty or hidden).
+    int BatchCount() const;
+    // The copies Print prints of each data set: Identical Copies, 1 to 9999; 0 when it holds
+    // no count.
+    int CopiesCount() const;
     // Sets Identical Copies; incrementing numbers count from the current
     // label position from now on.
     void SetCopiesText(const QString& text);

@@ -81,6 +81,8 @@ public:
     // false, after the store's message, when they cannot be taken.
     bool PrepareLabel() override;
     void AdvanceLabel() override;
+    std::any CountingState() const override;
+    void RestoreCountingState(const std::any& state) override;
     void EndPrinting() override;
     void BeginBatch(int dataSets) override;
     void EndBatch() override;

@@ -181,6 +181,36 @@ void CIncNumber::AdvanceLabel()
     theDataNodeMap.PropagateVariable(this);
 }
 
+namespace {
+
+// What a data set's values and AdvanceLabel change (the serial numbers held stay as they are:
+// the value check takes none).
+struct IncNumberCounting
+{
+    QString start, limit, current, nextTaken;
+    bool repeating = false;
+};
+
+} // namespace
+
+std::any CIncNumber::CountingState() const
+{
+    return IncNumberCounting{StartValue, LimitValue, CurrentValue, m_nextTaken, m_repeating};
+}
+
+void CIncNumber::RestoreCountingState(const std::any& state)
+{
+    const auto* saved = std::any_cast<IncNumberCounting>(&state);
+    if (!saved)
+        return;
+    StartValue = saved->start;
+    LimitValue = saved->limit;
+    m_nextTaken = saved->nextTaken;
+    m_repeating = saved->repeating;
+    CurrentValue = saved->current;
+    theDataNodeMap.PropagateVariable(this);
+}
+
 void CIncNumber::BeginBatch(int dataSets)
 {
     // The print panel's Serialised Batch goes up to 9999.

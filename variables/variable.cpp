@@ -331,6 +331,22 @@ void CVariableList::AdvanceLabel()
         v->AdvanceLabel();
 }
 
+std::vector<std::any> CVariableList::CountingStates() const
+{
+    std::vector<std::any> states;
+    states.reserve(m_items.size());
+    for (const auto& v : m_items)
+        states.push_back(v->CountingState());
+    return states;
+}
+
+void CVariableList::RestoreCountingStates(const std::vector<std::any>& states)
+{
+    for (size_t i = 0; i < m_items.size() && i < states.size(); ++i)
+        if (states[i].has_value())
+            m_items[i]->RestoreCountingState(states[i]);
+}
+
 void CVariableList::EndPrinting()
 {
     m_batchDepth = 0;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -76,6 +77,11 @@ public:
     // Asked before each data set; false stops the run.
     virtual bool PrepareLabel() { return true; }
     virtual void AdvanceLabel() {}
+    // What AdvanceLabel and the record's values change, kept aside so that a run can be stepped
+    // ahead with the run's own AdvanceLabel and put back (the value check before the first
+    // label); empty for a kind that does not count.
+    virtual std::any CountingState() const { return {}; }
+    virtual void RestoreCountingState(const std::any&) {}
     virtual void EndPrinting() {}
     // Around a batch of data sets printed at once: what a variable takes per
     // data set from outside (serial numbers) it may take for the whole batch
@@ -232,6 +238,9 @@ public:
     // first that answers false.
     bool PrepareLabel();
     void AdvanceLabel();
+    // Every variable's CountingState, and the same put back.
+    std::vector<std::any> CountingStates() const;
+    void RestoreCountingStates(const std::vector<std::any>& states);
     void EndPrinting();
     // Optional, around dataSets data sets printed together: serial numbers
     // are then taken once for the batch instead of once per data set. Every

@@ -1,6 +1,8 @@
 // The data-entry pane and its print run over the fake print backend, and
 // the entry rows: their kinds, order and timers, and the exchange with a
 // data source and a data store.
+#include "barcode/barcode.h"
+#include "barcode/barcode_classes.h"
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/filter_page.h"
@@ -244,6 +246,28 @@ protected:
         return p;
     }
     void addProbe() { theElementList.Append(std::make_unique<CProbe>()); }
+    // The counter "Counter" from start (fixed, up by one) feeding the EAN-13 "Bars".
+    CIncNumber* addCounterBarcode(const QString& start)
+    {
+        RegisterBarcodeElementClasses();
+        CIncNumber* counter = addSerial(QStringLiteral("Counter"));
+        counter->StartValue = start;
+        std::unique_ptr<CElement> made = ElementFactory::create("CEan13");
+        auto* bars = dynamic_cast<CBarcode*>(made.get());
+        EXPECT_NE(bars, nullptr);
+        if (!bars)
+            return counter;
+        bars->Name = QStringLiteral("Bars");
+        bars->Data = start;
+        bars->DataSource = SourceIncrementingNumber;
+        bars->SourceName = QStringLiteral("Counter");
+        bars->BeginMove(nullptr);
+        bars->TrackMove(nullptr, 100, 100);
+        bars->EndMove(nullptr);
+        bars->Rebuild();
+        theElementList.Append(std::move(made));
+        return counter;
+    }
     // A text showing an incrementing number that takes its numbers from the
     // counter "Batch", watched on paper.
     CText* addSerialNumberLabel()
@@ -413,6 +437,30 @@ TEST_F(DataViewTest, SerialisedBatchStepsTheNumberAndStopsAtAnEmptyMustEnterEntr
     EXPECT_EQ(messages.messages[0].text, "Data must be supplied for Name.");
     EXPECT_TRUE(row->Edit->text().isEmpty());
     EXPECT_TRUE(name->GetData().isEmpty());
+}
+
+// A serialised batch whose counter outgrows its barcode three data sets on prints nothing: one
+// message names the data set, the barcode, the value and the counter; the counter is where it was.
+TEST_F(DataViewTest, ASerialisedBatchACounterOutgrowsPrintsNothing)
+{
+    CIncNumber* counter = addCounterBarcode(QStringLiteral("999999999998"));
+    start();
+    CPrintCtrl* panel = view->PrintPanel();
+    panel->BatchEdit()->setText("5");
+    EXPECT_FALSE(panel->OnPrint());
+    EXPECT_TRUE(backend.jobs().empty());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text.toStdString(),
+              "In data set 3 of 5, the barcode \"Bars\" cannot encode the value \"1000000000000\" "
+              "of the variable \"Counter\"; nothing was printed.");
+    EXPECT_EQ(counter->CurrentValue, "999999999998");
+    // Two data sets fit, and print.
+    messages.messages.clear();
+    panel->BatchEdit()->setText("2");
+    EXPECT_TRUE(panel->OnPrint());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(sheet()->Position(), 2);
+    EXPECT_EQ(counter->CurrentValue, "1000000000000");
 }
 
 // The sheet preview shows each printed label with the values it was printed with, not with the
@@ -1547,6 +1595,42 @@ TEST_F(NavigatorPaneTest, PrintAllOfARecordThatCannotBePrintedSendsNothing)
     // The rows show the first record again.
     EXPECT_EQ(name->GetData(), "Bolt");
     EXPECT_EQ(view->ExitLock(), 0);
+}
+
+// A counter that outgrows its barcode at record 3 stops Print All before its first label.
+TEST_F(NavigatorPaneTest, PrintAllOfRecordsACounterOutgrowsSendsNothing)
+{
+    CIncNumber* counter = addCounterBarcode(QStringLiteral("999999999998"));
+    openSource({"Bolt", "Nut", "Washer", "Pin", "Screw"});
+    start();
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    messages.answerNext(platform::IDYES);
+    nav->OnPrintAll();
+    EXPECT_TRUE(backend.jobs().empty());
+    ASSERT_EQ(messages.messages.size(), 2);
+    EXPECT_EQ(messages.messages[1].text.toStdString(),
+              "Record 3 (ID \"3\") cannot be printed: the barcode \"Bars\" cannot encode the "
+              "value \"1000000000000\" of the variable \"Counter\"; nothing was printed.");
+    EXPECT_EQ(counter->CurrentValue, "999999999998");
+    EXPECT_EQ(view->ExitLock(), 0);
+}
+
+// Print of the one record whose copy quantity is no number says what Print All says of it.
+TEST_F(NavigatorPaneTest, APrintOfARecordWhoseCopyQuantityIsNoNumberSaysWhy)
+{
+    startWithCopies(QStringLiteral("print.db"), {"2 Bolt", "abc Nut"});
+    CDbaseCtrl* nav = navigator();
+    ASSERT_NE(nav, nullptr);
+    nav->Button(CDbaseCtrl::IdNext)->click();
+    ASSERT_EQ(nav->RecordNumber()->text(), "2");
+    messages.messages.clear();
+    EXPECT_FALSE(view->PrintPanel()->OnPrint());
+    EXPECT_TRUE(backend.jobs().empty());
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_EQ(messages.messages[0].text.toStdString(),
+              "Record 2 (ID \"2\") cannot be printed: the copy quantity \"abc\" of the field "
+              "\"Qty\" is not a whole number from 0 to 9999; nothing was printed.");
 }
 
 // Finish Printing Sheets after records of a text file, which has no key field, were printed on a

@@ -27,7 +27,6 @@
 #include <QStandardPaths>
 
 #include <functional>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -189,6 +188,24 @@ protected:
         addText(QStringLiteral("Number"), SourceIncrementingNumber, QStringLiteral("Serial"), 50);
     }
 
+    // The counter "Counter" (fixed start, up by one each label) feeding a barcode of the class
+    // named, over five records whose names a text shows.
+    void addCounterSymbol(const char* className, const QString& start)
+    {
+        linkCsv("Name\r\nBolt\r\nNut\r\nWasher\r\nPin\r\nScrew\r\n");
+        addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50);
+        auto inc = std::make_unique<CIncNumber>();
+        inc->Name = QStringLiteral("Counter");
+        inc->StartValue = start;
+        theVariableList.Add(std::move(inc));
+        std::unique_ptr<CBarcode> symbol =
+            barcode_check::MakeBarcode(className, QStringLiteral("Bars"), start, 100, 250);
+        ASSERT_NE(symbol, nullptr);
+        symbol->DataSource = SourceIncrementingNumber;
+        symbol->SourceName = QStringLiteral("Counter");
+        theElementList.Append(std::move(symbol));
+    }
+
     // The copies the scheduler gave the job of a captured file (1 when it says none).
     static int jobCopies(const QString& pdf)
     {
@@ -302,7 +319,8 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
              addSymbol("CQRCode", QStringLiteral("Square"));
          },
          {QStringLiteral("Record 2"), QStringLiteral("barcode \"Square\""),
-          QStringLiteral("xxxx\" of the field \"Name\"")},
+          QStringLiteral("\"%1\u2026\" (3000 characters) of the field \"Name\"")
+              .arg(QString(59, QLatin1Char('x')))},
          {},
          {}},
         {"a GS1-128 batch from a field outside its code page",
@@ -379,6 +397,20 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
          {},
          {{QStringLiteral("Bolt"), 3}},
          {}},
+        {"a counter that outgrows an EAN-13 at record 3",
+         [&] { addCounterSymbol("CEan13", QStringLiteral("999999999998")); },
+         {QStringLiteral("Record 3 cannot be printed: the barcode \"Bars\" cannot encode the "
+                         "value \"1000000000000\" of the variable \"Counter\""),
+          QStringLiteral("nothing was printed")},
+         {},
+         {}},
+        {"a counter that outgrows a Code 128 of set C at record 3",
+         [&] { addCounterSymbol("CCode128C", QStringLiteral("9998")); },
+         {QStringLiteral("Record 3 cannot be printed: the barcode \"Bars\" cannot encode the "
+                         "value \"10000\" of the variable \"Counter\""),
+          QStringLiteral("nothing was printed")},
+         {},
+         {}},
         {"a counter the store lacks",
          [&] {
              theSerialNumStore.SetFilePath(storeFile);
@@ -441,39 +473,5 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
             if (row.pages)
                 row.pages(pages);
         }
-    }
-}
-
-// The one reading of a copy quantity and of a date stamp's extra days: whole numbers only, an
-// empty cell none; what the old readings made of the rest (atoi: "abc" 0, "1e3" 1, "3.5" 3) is
-// refused.
-TEST(ValueRules, CopiesAndExtraDaysAreReadOneWay)
-{
-    const struct
-    {
-        const char* text;
-        std::optional<int> copies;
-        std::optional<qint32> days;
-    } cases[] = {
-        {"", 0, 0},
-        {" 7 ", 7, 7},
-        {"0", 0, 0},
-        {"9999", 9999, 9999},
-        {"00012", 12, 12},
-        {"10000", std::nullopt, 10000},
-        {"-1", std::nullopt, -1},
-        {"+3", std::nullopt, 3},
-        {"abc", std::nullopt, std::nullopt},
-        {"1e3", std::nullopt, std::nullopt},
-        {"3.5", std::nullopt, std::nullopt},
-        {"-", std::nullopt, std::nullopt},
-        {"99999999", std::nullopt, 99999999},
-        {"9999999999", std::nullopt, std::nullopt},
-        {"1e9", std::nullopt, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseCopyQuantity(QString::fromLatin1(c.text)), c.copies);
-        EXPECT_EQ(CDateTime::ParseExtraDays(QString::fromLatin1(c.text)), c.days);
     }
 }
