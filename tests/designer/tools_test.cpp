@@ -5,6 +5,7 @@
 #include "barcode/barcode_classes.h"
 #include "barcode/matrix/databar_select_dlg.h"
 #include "barcode/matrix/gs1_databar.h"
+#include "barcode/matrix/matrix_classes.h"
 #include "designer/cursors.h"
 #include "designer/rotate_dlg.h"
 #include "model/gs1_source.h"
@@ -765,6 +766,7 @@ TEST_F(ToolsTest, RotationOriginDialog)
 TEST_F(ToolsTest, ASelectedBarcodeShowsItsTrackerAndItsHandlesResize)
 {
     RegisterBarcodeElementClasses();
+    RegisterMatrixElementClasses();
     const QRgb grey = qRgb(128, 128, 128);
     struct Case
     {
@@ -779,7 +781,8 @@ TEST_F(ToolsTest, ASelectedBarcodeShowsItsTrackerAndItsHandlesResize)
         SCOPED_TRACE(c.className);
         theElementList.DeleteAll();
         theUndoCtrl.Clear();
-        std::unique_ptr<CBarcode> made = MakeBarcode(c.className, "Code", c.data, 120, 70);
+        std::unique_ptr<CBarcode> made =
+            barcode_check::MakeBarcode(c.className, "Code", c.data, 120, 70);
         ASSERT_TRUE(made);
         auto* code = static_cast<CBarcode*>(theElementList.Append(std::move(made)));
         code->UpdateBounds(&v());
@@ -796,9 +799,9 @@ TEST_F(ToolsTest, ASelectedBarcodeShowsItsTrackerAndItsHandlesResize)
         const platform::Rect& outline = code->OutlineRect;
         // The outline's four sides, at their middles.
         EXPECT_EQ(pixel({outline.left, middle.y()}), grey);
-        EXPECT_EQ(pixel({outline.right - 1, middle.y()}), grey);
+        EXPECT_EQ(pixel({outline.right, middle.y()}), grey);
         EXPECT_EQ(pixel({middle.x(), outline.top}), grey);
-        EXPECT_EQ(pixel({middle.x(), outline.bottom - 1}), grey);
+        EXPECT_EQ(pixel({middle.x(), outline.bottom}), grey);
         // The primary selection's handles are filled grey; the corners never
         // show (the width follows the data).
         const int across = code->Orientation % 180 == 0 ? HandleTop : HandleRight;
