@@ -1216,9 +1216,10 @@ int barcodeTrackerScenario()
         code->PlaceAt(view, s.at.x(), s.at.y());
         view->viewport()->update();
         settle(300);
-        const QTransform m = view->mapping();
+        // The view fits the label again when the pane takes another form:
+        // its mapping is asked at every use.
         const auto global = [&](QPoint logical) {
-            return view->viewport()->mapToGlobal(m.map(logical));
+            return view->viewport()->mapToGlobal(view->mapping().map(logical));
         };
         xclickAt(global(code->Bounds.center()));
         settle(300);
@@ -1227,7 +1228,7 @@ int barcodeTrackerScenario()
         const QImage shot = view->viewport()->grab().toImage();
         // Grey within a pixel of the point: the zoom rounds the lines.
         const auto greyNear = [&](QPoint logical) {
-            const QPoint d = m.map(logical);
+            const QPoint d = view->mapping().map(logical);
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                     if (shot.rect().contains(d + QPoint(dx, dy)) &&
