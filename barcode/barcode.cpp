@@ -221,8 +221,15 @@ void CBarcode::CalcBounds(LabelWindow* window)
 
 void CBarcode::DrawBody(QPainter& dc, const platform::Rect& clip)
 {
-    if (Data.isEmpty())
-        return;
+    if (!Data.isEmpty())
+        drawSymbol(dc, clip);
+    // The outline and the handles across the bars go over the symbol, as
+    // every element draws them after itself.
+    DrawTracker(dc);
+}
+
+void CBarcode::drawSymbol(QPainter& dc, const platform::Rect& clip)
+{
     if (Bitmap.IsAllocated()) {
         if (IsPrinterDC(dc)) {
             // Printers get the bars 1:1 in device pixels: what the style asks

@@ -188,6 +188,8 @@ protected:
 
 private:
     void CopyMembers(const CBarcode& other);
+    // The bars, the add-on, the text runs and the frame.
+    void drawSymbol(QPainter& dc, const platform::Rect& clip);
     // Set by RenderInvalid during a build: the placeholder stands instead of
     // bars and text.
     bool m_placeholder = false;

@@ -188,6 +188,9 @@ public:
     // place of the one shown; none when the stock names none or it does not
     // load. At the initial update and after each paper command.
     void ReloadBackground();
+    // Undo or redo put another paper back: once the step is done, the view
+    // shows the label on it (background, whole label, the label pane).
+    void PaperRestored() { m_paperRestored = true; }
 
     // --- Zoom and scrolling ---
     void OnViewWholeLabel();
@@ -477,15 +480,19 @@ protected:
     platform::Rect m_rcBand;
     // Timer 102: the live update of a drag.
     QTimer m_trackTimer;
+    bool m_paperRestored = false;
     // Escape anywhere in the window abandons an armed insert tool; the key is
     // taken only while one is armed, so it keeps its meaning elsewhere.
     QShortcut* m_escapeKey = nullptr;
 
 private:
     void runContextCommand(int id);
-    // A stock made current: elements scaled to it, the bin and background
-    // taken, the whole label shown, the document modified.
-    void useStock(const tagPAPERINFO& stock, const QString& bin);
+    // A stock made current: elements scaled to it, the stock stored when
+    // store is given (false: the label stays as it was), the bin and
+    // background taken, the whole label shown, the document modified; one
+    // undo step.
+    bool useStock(const tagPAPERINFO& stock, const QString& bin,
+                  const std::function<bool()>& store = {});
     // The "Data Store" dialog over the label's link; true on OK.
     bool runDataStoreDialog();
     QPoint m_viewportOrigin;

@@ -15,6 +15,7 @@
 #include "model/element_list.h"
 #include "model/file_path.h"
 #include "model/globals.h"
+#include "model/undo.h"
 #include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/page_labels.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace {
 
@@ -46,6 +48,46 @@ bool wizardAvailable()
 bool runWizard(QWidget* parent)
 {
     return database_services::link().RunConnectionWizard(theDatabaseLink, parent);
+}
+
+// What a paper change changes besides the elements: the stock record, and
+// the printer's paper form, bin and orientation that go with it.
+struct PaperOfLabel
+{
+    tagPAPERINFO stock;
+    QString bin;
+    int orientation = platform::OrientationPortrait;
+};
+
+PaperOfLabel paperOfLabelNow()
+{
+    PaperOfLabel p;
+    thePaper.GetStock(p.stock);
+    p.bin = thePrinter.GetBinName();
+    p.orientation = thePrinter.Orientation();
+    return p;
+}
+
+// The stock first: one with a background picture turns the printer, which
+// then takes the orientation it had.
+void putPaperOfLabel(const PaperOfLabel& p)
+{
+    thePaper.RestoreStock(p.stock, p.bin);
+    if (thePrinter.Orientation() != p.orientation)
+        thePrinter.SetOrientation(p.orientation);
+}
+
+// Records the paper as it is now, after a change from before, as one record
+// of the change's undo group; undo and redo show the label on that paper.
+void recordPaperChange(CDesignView* view, const PaperOfLabel& before)
+{
+    const PaperOfLabel after = paperOfLabelNow();
+    QPointer<CDesignView> shown(view);
+    theUndoCtrl.RecordSetting([before, after, shown](bool undo) {
+        putPaperOfLabel(undo ? before : after);
+        if (shown)
+            shown->PaperRestored();
+    });
 }
 
 } // namespace
@@ -303,10 +345,15 @@ bool CDesignView::OnPaperRotate()
     const int orientation = thePrinter.Orientation() == platform::OrientationPortrait
                                 ? platform::OrientationLandscape
                                 : platform::OrientationPortrait;
+    const PaperOfLabel before = paperOfLabelNow();
     if (!thePrinter.SetOrientation(orientation))
         return false;
     m_selection.Clear(this);
+    // The printer's orientation is undone with the elements it turned.
+    theUndoCtrl.Record(UndoGroupStart, nullptr);
     theElementList.RotateLabel(this);
+    recordPaperChange(this, before);
+    theUndoCtrl.Record(UndoGroupEnd, nullptr);
     OnViewWholeLabel();
     emit settingsChanged();
     emit modified();
@@ -320,11 +367,14 @@ bool CDesignView::OnPaperDesign(bool editExisting)
     if (!Services().DesignPaper || !thePaper.GetStock(stock) ||
         !Services().DesignPaper(this, stock, editExisting))
         return false;
-    if (!thePaper.AddStock(stock))
-        return false;
-    thePaper.SaveUserStocks();
-    useStock(stock, thePrinter.GetBinName());
-    return true;
+    // The elements scale from the stock as it was: an edited stock of the
+    // same name is stored after them.
+    return useStock(stock, thePrinter.GetBinName(), [&stock] {
+        if (!thePaper.AddStock(stock))
+            return false;
+        thePaper.SaveUserStocks();
+        return true;
+    });
 }
 
 bool CDesignView::OnPaperSelect()
@@ -334,20 +384,41 @@ bool CDesignView::OnPaperSelect()
     if (!Services().SelectPaper || !Services().SelectPaper(this, name, bin) ||
         !thePaper.GetStock(name, stock))
         return false;
-    useStock(stock, bin);
-    return true;
+    return useStock(stock, bin);
 }
 
-void CDesignView::useStock(const tagPAPERINFO& stock, const QString& bin)
+bool CDesignView::useStock(const tagPAPERINFO& stock, const QString& bin,
+                           const std::function<bool()>& store)
 {
     m_selection.Clear(this);
+    // One step: every element as it was before the scaling, and the paper.
+    const PaperOfLabel before = paperOfLabelNow();
+    theUndoCtrl.Record(UndoGroupStart, nullptr);
+    std::vector<CElement*> scaled;
+    for (CElement* e : theElementList)
+        if (!e->IsChild)
+            scaled.push_back(e);
+    for (CElement* e : scaled)
+        theUndoCtrl.Record(UndoModified, e);
     theElementList.ScaleToStock(this, stock.LabelWidth, stock.LabelHeight);
-    thePaper.SelectStock(stock.Name, bin);
+    const bool stored = !store || store();
+    if (stored) {
+        thePaper.SelectStock(stock.Name, bin);
+        recordPaperChange(this, before);
+    }
+    theUndoCtrl.Record(UndoGroupEnd, nullptr);
+    if (!stored) {
+        // Not kept (already reported): the elements go back as they were.
+        theUndoCtrl.Undo(this);
+        viewport()->update();
+        return false;
+    }
     ReloadBackground();
     OnViewWholeLabel();
     // The label pane shows the stock now selected.
     emit settingsChanged();
     emit modified();
+    return true;
 }
 
 QString CDesignView::ExportFileName(const QString& labelPath)

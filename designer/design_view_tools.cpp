@@ -836,8 +836,14 @@ void CDesignView::registerToolCommands()
     const auto undo = [this](bool redo) {
         return [this, redo] {
             m_selection.Clear(this);
+            m_paperRestored = false;
             if (reportChange(redo ? theUndoCtrl.Redo(this) : theUndoCtrl.Undo(this)))
                 viewport()->update();
+            if (std::exchange(m_paperRestored, false)) {
+                ReloadBackground();
+                OnViewWholeLabel();
+                emit settingsChanged();
+            }
             return true;
         };
     };

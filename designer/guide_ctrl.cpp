@@ -440,7 +440,8 @@ void CGuideCtrl::ApplySheetValues(GuideView* view, const LayoutGuideSettings& v)
     GridIntervalY = tenths(mmY);
     UpdateScale(view);
     ShowMargins = v.ShowMargins;
-    if (v.DisplayUnits != DisplayUnits) {
+    const bool unitsChanged = v.DisplayUnits != DisplayUnits;
+    if (unitsChanged) {
         DisplayUnits = v.DisplayUnits;
         for (RulerControl* r : {TopRuler, LeftRuler, CornerBox})
             if (r)
@@ -452,4 +453,8 @@ void CGuideCtrl::ApplySheetValues(GuideView* view, const LayoutGuideSettings& v)
             if (r)
                 r->SetHidden(ShowRuler == 0);
     }
+    // As after a click on the corner box: a form left open would read its
+    // numbers in the new units, so the view lets go of the selection.
+    if (unitsChanged && view)
+        view->SendCommand(IdDisplayUnitsChanged);
 }

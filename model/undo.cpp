@@ -135,15 +135,23 @@ void CUndoCtrl::RecordModified(CElement* element, std::unique_ptr<CElement> befo
     push(UndoModified, element, std::move(before));
 }
 
-void CUndoCtrl::push(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy)
+void CUndoCtrl::RecordSetting(std::function<void(bool undo)> apply)
 {
-    keep(kind, element, std::move(copy));
+    if (apply)
+        push(UndoSetting, nullptr, nullptr, std::move(apply));
+}
+
+void CUndoCtrl::push(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy,
+                     std::function<void(bool)> setting)
+{
+    keep(kind, element, std::move(copy), std::move(setting));
     // Every change marks the label, whether the history keeps it or not.
     if (kind != UndoGroupStart && kind != UndoGroupEnd)
         changed();
 }
 
-void CUndoCtrl::keep(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy)
+void CUndoCtrl::keep(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy,
+                     std::function<void(bool)> setting)
 {
     const bool marker = kind == UndoGroupStart || kind == UndoGroupEnd;
     const int levels = services::preferences().UndoLevels();
@@ -182,8 +190,9 @@ void CUndoCtrl::keep(UndoEvent kind, CElement* element, std::unique_ptr<CElement
     const bool recorded = platform::tryRun([&] {
         auto record = std::make_unique<tagEVENTRECORD>();
         record->kind = kind;
-        record->element = marker ? 0 : element->Id();
+        record->element = marker || !element ? 0 : element->Id();
         record->saved = std::move(copy);
+        record->setting = std::move(setting);
         Records.push_back(std::move(record));
     });
     if (!recorded)
@@ -276,6 +285,10 @@ void CUndoCtrl::process(tagEVENTRECORD& record, bool undo, LabelWindow* view)
         break;
     case UndoModified:
         swap(record, view);
+        break;
+    case UndoSetting:
+        if (record.setting)
+            record.setting(undo);
         break;
     case UndoGroupStart:
     case UndoGroupEnd:

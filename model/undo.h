@@ -21,6 +21,8 @@ struct tagEVENTRECORD
     // The copy the record owns: for kinds 1 and 2 the state to go back to,
     // for kind 0 the element while its addition is undone.
     std::unique_ptr<CElement> saved;
+    // For a setting: puts the setting back (true) or again (false).
+    std::function<void(bool undo)> setting;
 };
 
 // The undo history of the label being designed. Undo and redo move whole
@@ -43,6 +45,10 @@ public:
     // A modify record whose copy the caller took before the change (the
     // property pane copies its element before the user's first edit).
     void RecordModified(CElement* element, std::unique_ptr<CElement> before);
+    // A change of a setting outside the elements, recorded after it was made;
+    // apply(true) puts the setting back as it was, apply(false) as it is now.
+    // Inside a group with the elements it changed, it is undone with them.
+    void RecordSetting(std::function<void(bool undo)> apply);
     // Tells of the change through Changed; the history and its count stay.
     void LabelChanged() override;
     // Undoes the current step; false when there is nothing to undo.
@@ -76,8 +82,10 @@ public:
 private:
     // Adds a record (with its copy for kinds 1 and 2) to the history, and
     // tells of the change.
-    void push(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy);
-    void keep(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy);
+    void push(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy,
+              std::function<void(bool)> setting = {});
+    void keep(UndoEvent kind, CElement* element, std::unique_ptr<CElement> copy,
+              std::function<void(bool)> setting);
     void changed();
     void dropRedo();
     // One past the last record of the step that starts at index.

@@ -7,7 +7,10 @@ enum UndoEvent
     UndoDeleted = 1,
     UndoModified = 2,
     UndoGroupStart = 3,
-    UndoGroupEnd = 4
+    UndoGroupEnd = 4,
+    // A setting of the label outside its elements (its paper stock and the
+    // printer's orientation): the record puts it back and again itself.
+    UndoSetting = 5
 };
 
 class CElement;

@@ -702,6 +702,26 @@ bool CPaper::SelectStock(const QString& name, const QString& bin)
     return true;
 }
 
+bool CPaper::RestoreStock(const tagPAPERINFO& stock, const QString& bin)
+{
+    if (!IsUsableStock(stock))
+        return false;
+    tagPAPERINFO* local = find(stock.Name);
+    if (!local) {
+        if (!AddStock(stock))
+            return false;
+        selectRecord(find(stock.Name), bin);
+    } else if (sameStock(*local, stock)) {
+        selectRecord(local, bin);
+    } else if (CurrentIsLabelStock() && *m_current == stock) {
+        selectRecord(m_current, bin);
+    } else {
+        m_labelStock = std::make_unique<tagPAPERINFO>(stock);
+        selectRecord(m_labelStock.get(), bin);
+    }
+    return true;
+}
+
 void CPaper::selectRecord(tagPAPERINFO* s, const QString& bin)
 {
     m_current = s;

@@ -127,6 +127,12 @@ public:
     // paper form, the bin when one is named, and the orientation a background
     // picture asks for. False, with nothing changed, when no stock has the name.
     bool SelectStock(const QString& name, const QString& bin = QString());
+    // Makes a copy of a stock record current again, as undo puts a label's
+    // paper back: this machine's stock of its name when that is the same,
+    // else the record as the label's own stock (the machine's stock stays as
+    // it is); a name the list lacks joins it. False, with nothing changed,
+    // for a record that cannot be laid out.
+    bool RestoreStock(const tagPAPERINFO& stock, const QString& bin = QString());
     // Takes over the stock list, the current stock and the label's own stock
     // of other (copies); the stock files, the printer and the path flags stay.
     // The document reads a label into a scratch copy and hands the result

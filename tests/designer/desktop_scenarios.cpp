@@ -24,6 +24,9 @@
 //   place-text  a text placed with a click: its Text field in sight with the
 //               keyboard and the sample selected, the whole label in sight
 //   dialog-folder File/Open and Text Export start in the label's folder
+//   barcode-tracker a linear and a 2D symbol clicked show their outline, the
+//               linear one its handles across the bars, and the mouse on its
+//               top handle makes the bars taller
 // Mouse clicks and keys go to the top-level window, which hands them to the
 // widget under the point or with the focus, as the window system's do; the
 // wheel comes from the X server itself (xdotool). Prints one line a check;
@@ -32,6 +35,7 @@
 #include "app/frame_factory.h"
 #include "app/plakor.h"
 #include "app/program_main.h"
+#include "barcode/barcode.h"
 #include "database/database_link.h"
 #include "designer/design_view.h"
 #include "designer/designer_frames.h"
@@ -1184,6 +1188,87 @@ int dialogFolderScenario()
     return failures;
 }
 
+// A linear and a 2D symbol clicked with the X server's mouse: the view shows
+// each one's grey outline, the linear one's handles across its bars and
+// none at the 2D one; the top handle dragged makes the bars taller.
+int barcodeTrackerScenario()
+{
+    if (!haveXdotool())
+        return 0;
+    CMainFrame* f = frame();
+    CDesignView* view = f->GetDesignView();
+    takeKeyboard(f);
+    const QColor grey(128, 128, 128);
+    struct Symbol
+    {
+        const char* cls;
+        QPoint at;
+        bool handles;
+    };
+    const Symbol symbols[] = {{"CCode128Auto", {120, 150}, true}, {"CQRCode", {600, 150}, false}};
+    for (const Symbol& s : symbols) {
+        const QString name = QLatin1String(s.cls);
+        auto* code = dynamic_cast<CBarcode*>(theElementList.CreateElement(QByteArray(s.cls)));
+        if (!code) {
+            check(false, name + QStringLiteral(": made"));
+            continue;
+        }
+        code->PlaceAt(view, s.at.x(), s.at.y());
+        view->viewport()->update();
+        settle(300);
+        // The view fits the label again when the pane takes another form:
+        // its mapping is asked at every use.
+        const auto global = [&](QPoint logical) {
+            return view->viewport()->mapToGlobal(view->mapping().map(logical));
+        };
+        xclickAt(global(code->Bounds.center()));
+        settle(300);
+        check(view->Selection().GetPrimary() == code,
+              name + QStringLiteral(": a click selects it"));
+        const QImage shot = view->viewport()->grab().toImage();
+        // Grey within a pixel of the point: the zoom rounds the lines.
+        const auto greyNear = [&](QPoint logical) {
+            const QPoint d = view->mapping().map(logical);
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (shot.rect().contains(d + QPoint(dx, dy)) &&
+                        shot.pixelColor(d + QPoint(dx, dy)) == grey)
+                        return true;
+            return false;
+        };
+        const platform::Rect o = code->OutlineRect;
+        const QPoint c = o.center();
+        check(greyNear({o.left, c.y()}) && greyNear({o.right - 1, c.y()}) &&
+                  greyNear({c.x(), o.top}) && greyNear({c.x(), o.bottom - 1}),
+              name + QStringLiteral(": its outline shows"));
+        const QPoint top = code->Handles[HandleTop].center();
+        check(greyNear(top) == s.handles &&
+                  greyNear(code->Handles[HandleBottom].center()) == s.handles,
+              name + (s.handles ? QStringLiteral(": its handles across the bars show")
+                                : QStringLiteral(": no handles show")));
+        check(!greyNear(code->Handles[HandleTopLeft].center()),
+              name + QStringLiteral(": no corner handle shows"));
+        if (!s.handles)
+            continue;
+        const int height = code->BarHeight;
+        const QPoint from = global(top);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(from.x()),
+                 QString::number(from.y()), QStringLiteral("mousedown"), QStringLiteral("1")},
+                200);
+        for (int step = 1; step <= 3; ++step)
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                     QString::number(from.x()), QString::number(from.y() - 10 * step)},
+                    100);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}, 400);
+        check(code->BarHeight > height,
+              name +
+                  QStringLiteral(": the top handle dragged up makes the bars taller (%1, now %2)")
+                      .arg(height)
+                      .arg(code->BarHeight));
+    }
+    return failures;
+}
+
 int runScenario()
 {
     if (scenario == QLatin1String("symbol"))
@@ -1201,9 +1286,13 @@ int runScenario()
     if (scenario == QLatin1String("rows"))
         return rowsScenario();
     const std::pair<const char*, int (*)()> desk[] = {
-        {"tab-text", tabTextScenario},       {"escape-pane", escapePaneScenario},
-        {"symbol-font", symbolFontScenario}, {"wheel-pane", wheelPaneScenario},
-        {"place-text", placeTextScenario},   {"dialog-folder", dialogFolderScenario},
+        {"tab-text", tabTextScenario},
+        {"escape-pane", escapePaneScenario},
+        {"symbol-font", symbolFontScenario},
+        {"wheel-pane", wheelPaneScenario},
+        {"place-text", placeTextScenario},
+        {"dialog-folder", dialogFolderScenario},
+        {"barcode-tracker", barcodeTrackerScenario},
     };
     for (const auto& [name, run] : desk)
         if (scenario == QLatin1String(name))

@@ -376,6 +376,8 @@ TEST(LayoutGuidesSheet, ValuesInTheUnitsFromBeforeTheSheet)
     }
     EXPECT_EQ(view.rulers[RulerTop].rescales, 1);
     EXPECT_EQ(view.repaints, 1);
+    // The view hears of the new units, as from the corner box.
+    EXPECT_EQ(view.commands, std::vector<int>{IdDisplayUnitsChanged});
     // Grid steps follow the new intervals at the view's zoom.
     EXPECT_EQ(g.GridStepX, 127);
 
@@ -384,7 +386,8 @@ TEST(LayoutGuidesSheet, ValuesInTheUnitsFromBeforeTheSheet)
     v.IntervalX = 2.3, v.IntervalY = 0.7;
     g.ApplySheetValues(&view, v);
     EXPECT_EQ(g.GridIntervalX, 23);
-    EXPECT_EQ(g.GridIntervalY, 10); // kept at the smallest interval
+    EXPECT_EQ(g.GridIntervalY, 10);      // kept at the smallest interval
+    EXPECT_EQ(view.commands.size(), 1u); // the units stayed
 }
 
 TEST(LayoutGuidesSheet, PagesStartPageAndValidation)

@@ -476,8 +476,6 @@ const std::set<int> kNotLabelCommands = {
 // with the database suites.
 const std::set<int> kCancelOnly = {IdDatabaseConnect, IdChangeDatabase, IdDatabaseCreate,
                                    IdDatabaseProperties};
-// Changes the undo history does not hold (the printer's orientation).
-const std::set<int> kOutsideHistory = {IdPaperRotate};
 
 } // namespace
 
@@ -552,7 +550,7 @@ TEST_F(LabelEditsTest, EveryLabelCommandMarksTheLabel)
                 changing << name;
                 EXPECT_TRUE(modified);
                 EXPECT_TRUE(frame->isWindowModified());
-                if (theUndoCtrl.CanUndo() && !couldUndo && !kOutsideHistory.count(id)) {
+                if (theUndoCtrl.CanUndo() && !couldUndo) {
                     ASSERT_TRUE(frame->OnCommand(IdEditUndo));
                     EXPECT_TRUE(sameBytes(saved(QStringLiteral("undone.lab")), original));
                 }

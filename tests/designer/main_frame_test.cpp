@@ -4,7 +4,9 @@
 #include "designer/design_view.h"
 #include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
+#include "designer/layout_guides_dlg.h"
 #include "designer/main_frame.h"
+#include "designer/ruler.h"
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/box_view.h"
@@ -660,6 +662,67 @@ TEST_F(MainFrameTest, PaperRotateTurnsTheLabelWithThePrinter)
     EXPECT_EQ(thePrinter.Orientation(), platform::OrientationPortrait);
 }
 
+// Paper > Select, Edit and Rotate are each one step of the history with all
+// they change: the elements scaled or turned, the stock, the printer's
+// orientation. Undo puts the label back as it was, the step before stays,
+// and Redo makes the change again.
+TEST_F(MainFrameTest, APaperChangeIsOneUndoStepWithWhatItChanges)
+{
+    const QString started = thePaper.CurrentStock()->Name;
+    tagPAPERINFO own = *thePaper.CurrentStock();
+    own.Name = QStringLiteral("Own stock");
+    own.BuiltIn = 0;
+    tagPAPERINFO larger = own;
+    larger.Name = QStringLiteral("Twice as large");
+    larger.LabelWidth *= 2, larger.LabelHeight *= 2, larger.PageWidth *= 2, larger.PageHeight *= 2;
+    ASSERT_TRUE(thePaper.AddStock(larger));
+    CDesignView::Services().SelectPaper = [&larger](QWidget*, QString& stock, QString& bin) {
+        stock = larger.Name;
+        bin.clear();
+        return true;
+    };
+    CDesignView::Services().DesignPaper = [](QWidget*, tagPAPERINFO& s, bool) {
+        s.LabelWidth *= 2, s.LabelHeight *= 2, s.PageWidth *= 2, s.PageHeight *= 2;
+        return true;
+    };
+    const auto extent = [] { return theElementList.GetAt(0)->Bounds; };
+    for (int command : {IdPaperSelect, IdPaperEdit, IdPaperRotate}) {
+        SCOPED_TRACE(command);
+        theElementList.DeleteAll();
+        theUndoCtrl.Clear();
+        ASSERT_TRUE(thePaper.AddStock(own));
+        ASSERT_TRUE(thePaper.SelectStock(own.Name));
+        ASSERT_TRUE(thePrinter.SetOrientation(platform::OrientationPortrait));
+        // The step before the paper's.
+        theUndoCtrl.Record(UndoAdded, addBox());
+        const platform::Rect start = extent();
+        const int startWidth = thePaper.GetLabelWidth();
+
+        ASSERT_TRUE(frame->OnCommand(command));
+        const platform::Rect changed = extent();
+        const tagPAPERINFO changedStock = *thePaper.CurrentStock();
+        const int changedOrientation = thePrinter.Orientation();
+        EXPECT_NE(changed, start);
+        EXPECT_NE(thePaper.GetLabelWidth(), startWidth);
+
+        ASSERT_TRUE(frame->OnCommand(IdEditUndo));
+        EXPECT_EQ(extent(), start);
+        EXPECT_EQ(*thePaper.CurrentStock(), own);
+        EXPECT_EQ(thePrinter.Orientation(), platform::OrientationPortrait);
+        EXPECT_EQ(thePaper.GetLabelWidth(), startWidth);
+        EXPECT_EQ(theUndoCtrl.GetCurrent(), 0); // the box's addition stays
+
+        ASSERT_TRUE(frame->OnCommand(IdEditRedo));
+        EXPECT_EQ(extent(), changed);
+        EXPECT_EQ(*thePaper.CurrentStock(), changedStock);
+        EXPECT_EQ(thePrinter.Orientation(), changedOrientation);
+    }
+    CDesignView::Services().SelectPaper = nullptr;
+    CDesignView::Services().DesignPaper = nullptr;
+    thePrinter.SetOrientation(platform::OrientationPortrait);
+    thePaper.SelectStock(started);
+}
+
 TEST_F(MainFrameTest, PaperRotateRefusedByThePrinterChangesNothing)
 {
     addBox();
@@ -873,6 +936,49 @@ TEST_F(MainFrameTest, TheLabelPaneShowsTheStockSelected)
     ASSERT_NE(width, nullptr);
     EXPECT_EQ(width->text(), thePaper.FormatLabelWidth(0));
     CDesignView::Services().SelectPaper = nullptr;
+}
+
+// A change of the display units, by the corner box or by Layout > Ruler, lets
+// go of the selection, so that no form left open reads its numbers in the
+// other units; the element's form shown again reads the new units.
+TEST_F(MainFrameTest, AUnitsChangeLetsGoOfTheFormFromEitherPath)
+{
+    CBox* box = addBox();
+    CDesignView* view = frame->GetDesignView();
+    ASSERT_NE(view, nullptr);
+    const auto byCorner = [view] {
+        QTest::mouseClick(view->RulerWidget(RulerCorner), Qt::LeftButton, {}, QPoint(2, 2));
+    };
+    const auto bySheet = [this] {
+        QTimer::singleShot(0, [] {
+            auto* sheet = qobject_cast<CLayoutGuidesSheet*>(QApplication::activeModalWidget());
+            ASSERT_NE(sheet, nullptr);
+            sheet->RulerPage()->m_units->setCurrentIndex(1 - theGuideCtrl.DisplayUnits);
+            sheet->accept();
+        });
+        EXPECT_TRUE(frame->OnCommand(IdLayoutRuler));
+    };
+    const std::pair<const char*, std::function<void()>> paths[] = {{"corner box", byCorner},
+                                                                   {"ruler sheet", bySheet}};
+    for (const auto& [path, change] : paths) {
+        SCOPED_TRACE(path);
+        theGuideCtrl.DisplayUnits = 0;
+        view->Selection().Select(view, box);
+        ASSERT_TRUE(frame->ShowPropertyView(box));
+        ASSERT_NE(dynamic_cast<CBoxView*>(frame->PaneWidget(0, 1)), nullptr);
+        change();
+        QApplication::processEvents();
+        EXPECT_EQ(theGuideCtrl.DisplayUnits, 1);
+        EXPECT_EQ(view->Selection().GetCount(), 0);
+        EXPECT_EQ(frame->m_pCurrentElement, nullptr);
+        EXPECT_EQ(dynamic_cast<CBoxView*>(frame->PaneWidget(0, 1)), nullptr);
+        ASSERT_TRUE(frame->ShowPropertyView(box));
+        auto* form = dynamic_cast<CBoxView*>(frame->PaneWidget(0, 1));
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->WidthEdit()->text(), "0.79"); // 20 mm
+        EXPECT_EQ(form->UnitLabels()[0]->text(), "inches");
+        ASSERT_TRUE(frame->ShowPropertyView(nullptr));
+    }
 }
 
 // Selecting elements whose forms differ in width leaves the label where it

@@ -5,10 +5,12 @@
 #include "barcode/barcode_classes.h"
 #include "barcode/matrix/databar_select_dlg.h"
 #include "barcode/matrix/gs1_databar.h"
+#include "barcode/matrix/matrix_classes.h"
 #include "designer/cursors.h"
 #include "designer/rotate_dlg.h"
 #include "model/gs1_source.h"
 #include "model/text_preferences.h"
+#include "support/barcode_check.h"
 #include "support/message_capture.h"
 #include "text/arc_text.h"
 #include "text/symbol.h"
@@ -756,4 +758,75 @@ TEST_F(ToolsTest, RotationOriginDialog)
     dlg.OriginButton(8)->click();
     EXPECT_EQ(dlg.Origin, 8);
     EXPECT_TRUE(dlg.OriginButton(4)->text().isEmpty());
+}
+
+// A selected barcode shows its outline, and the handles across its bars
+// where its symbology lets the bar height change: a press on one resizes the
+// bars, a press on the symbol moves it. A 2D symbol shows its outline alone.
+TEST_F(ToolsTest, ASelectedBarcodeShowsItsTrackerAndItsHandlesResize)
+{
+    RegisterBarcodeElementClasses();
+    RegisterMatrixElementClasses();
+    const QRgb grey = qRgb(128, 128, 128);
+    struct Case
+    {
+        const char* className;
+        const char* data;
+        bool handles;
+    };
+    const Case cases[] = {{"CCode128Auto", "Tracker", true},
+                          {"CEan13", "400638133393", true},
+                          {"CQRCode", "Tracker", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        theElementList.DeleteAll();
+        theUndoCtrl.Clear();
+        std::unique_ptr<CBarcode> made =
+            barcode_check::MakeBarcode(c.className, "Code", c.data, 120, 70);
+        ASSERT_TRUE(made);
+        auto* code = static_cast<CBarcode*>(theElementList.Append(std::move(made)));
+        code->UpdateBounds(&v());
+        const platform::Rect bars = code->Bounds;
+        const QPoint middle = bars.center();
+        press(middle.x(), middle.y());
+        release(middle.x(), middle.y());
+        ASSERT_EQ(v().Selection().GetPrimary(), code);
+
+        const QImage shot = v().RenderImage();
+        const auto pixel = [&](QPoint logical) {
+            return shot.pixel(dev(logical.x(), logical.y()));
+        };
+        const platform::Rect& outline = code->OutlineRect;
+        // The outline's four sides, at their middles.
+        EXPECT_EQ(pixel({outline.left, middle.y()}), grey);
+        EXPECT_EQ(pixel({outline.right, middle.y()}), grey);
+        EXPECT_EQ(pixel({middle.x(), outline.top}), grey);
+        EXPECT_EQ(pixel({middle.x(), outline.bottom}), grey);
+        // The primary selection's handles are filled grey; the corners never
+        // show (the width follows the data).
+        const int across = code->Orientation % 180 == 0 ? HandleTop : HandleRight;
+        EXPECT_EQ(code->CanUseHandle(across), c.handles);
+        EXPECT_EQ(pixel(code->Handles[across].center()) == grey, c.handles);
+        EXPECT_NE(pixel(code->Handles[HandleTopLeft].center()), grey);
+
+        // A drag on the top handle makes the bars taller by the distance;
+        // where a 2D symbol has none, the symbol keeps its size.
+        const int height = code->BarHeight;
+        const QPoint origin = code->Origin;
+        const QPoint grip = code->Handles[HandleTop].center();
+        drag(grip, grip - QPoint(0, 30));
+        if (c.handles) {
+            EXPECT_EQ(code->BarHeight, height + 30);
+            EXPECT_EQ(code->Origin, origin - QPoint(0, 30));
+        } else {
+            EXPECT_EQ(code->BarHeight, height);
+        }
+        // A drag on the symbol moves it and keeps its bars.
+        const int resized = code->BarHeight;
+        const QPoint at = code->Origin;
+        const QPoint inside = code->OutlineRect.center();
+        drag(inside, inside + QPoint(20, 10));
+        EXPECT_EQ(code->Origin, at + QPoint(20, 10));
+        EXPECT_EQ(code->BarHeight, resized);
+    }
 }

@@ -227,6 +227,40 @@ TEST_F(Undo, RotatingTheLabelIsOneStep)
     EXPECT_EQ(live("A")->State, 0); // restored elements come back unselected
 }
 
+// A setting outside the elements, recorded in a group with the elements it
+// changed, goes back and comes again with them as one step, and a new step
+// after an undo drops it with the rest of the redo part.
+TEST_F(Undo, ASettingInAGroupIsUndoneAndRedoneWithItsElements)
+{
+    shape("A", {0, 0, 100, 20});
+    moveTo("A", 5); // a step before
+    int setting = 1;
+    QList<bool> calls;
+    theUndoCtrl.Record(UndoGroupStart, nullptr);
+    moveTo("A", 10);
+    setting = 2;
+    theUndoCtrl.RecordSetting([&](bool undo) {
+        calls << undo;
+        setting = undo ? 1 : 2;
+    });
+    theUndoCtrl.Record(UndoGroupEnd, nullptr);
+    EXPECT_EQ(theUndoCtrl.GetStepCount(), 2);
+
+    ASSERT_TRUE(theUndoCtrl.Undo(nullptr));
+    EXPECT_EQ(setting, 1);
+    EXPECT_EQ(leftOf("A"), 5);
+    EXPECT_EQ(theUndoCtrl.GetCurrent(), 0); // the step before stays
+    ASSERT_TRUE(theUndoCtrl.Redo(nullptr));
+    EXPECT_EQ(setting, 2);
+    EXPECT_EQ(leftOf("A"), 10);
+    EXPECT_EQ(calls, QList<bool>({true, false}));
+
+    ASSERT_TRUE(theUndoCtrl.Undo(nullptr));
+    moveTo("A", 7);
+    EXPECT_FALSE(theUndoCtrl.CanRedo());
+    EXPECT_EQ(theUndoCtrl.GetStepCount(), 2);
+}
+
 TEST_F(Undo, AddedElementsLeaveAndReturnWithTheirLinks)
 {
     CTestShape* a = shape("A", {}, SourceKeyboard);
