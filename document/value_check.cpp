@@ -128,8 +128,11 @@ QString elementRefusal(const CElement* e, const DeliveredFields& fields,
         if (const void* source = fedFrom(*context, fields, e->DataSource, e->SourceName, 0))
             node = source;
     const QString value = fields.Value.value(node, barcode->Data);
-    return QCoreApplication::translate("ValueCheck", "the barcode \"%1\" cannot encode %2")
-        .arg(e->Name, valueOfField(value, fields.Field.value(node)));
+    const QString what =
+        QCoreApplication::translate("ValueCheck", "the barcode \"%1\" cannot encode %2")
+            .arg(e->Name, valueOfField(value, fields.Field.value(node)));
+    const QString why = barcode->Refusal();
+    return why.isEmpty() ? what : what + QStringLiteral(": ") + why;
 }
 
 } // namespace
