@@ -13,6 +13,7 @@
 #include "platform/archive.h"
 #include "platform/codepage.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -102,6 +103,7 @@ void CBarcode::CopyMembers(const CBarcode& other)
     Frame = other.Frame ? std::make_unique<CBox>(*other.Frame) : nullptr;
     // The copied bitmap may be the placeholder: the copy must know it too.
     m_placeholder = other.m_placeholder;
+    m_refusal = other.m_refusal;
 }
 
 void CBarcode::InitSymbology(int id, const QString& sampleText, int generate, int human, int show)
@@ -150,6 +152,81 @@ bool CBarcode::GetDataBytes(QByteArray& bytes) const
     }
     bytes = platform::CodePage::encode(Data);
     return true;
+}
+
+namespace {
+
+QString barcodeTr(const char* text)
+{
+    return QCoreApplication::translate("CBarcode", text);
+}
+
+// A character as a reason quotes it: itself when it prints, else its code.
+QString shownCharacter(char32_t c)
+{
+    if (QChar::isPrint(c) && c != U' ')
+        return QString::fromUcs4(&c, 1);
+    return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString characterReason(char32_t c, qsizetype position, const QString& symbology)
+{
+    return barcodeTr("the character \"%1\" at position %2 is not in the %3 set")
+        .arg(shownCharacter(c), QString::number(position), symbology);
+}
+
+} // namespace
+
+QString CBarcode::SymbologyName() const
+{
+    return Row ? Row->Name() : GetTypeName();
+}
+
+int CBarcode::Refuse(const QString& why)
+{
+    if (m_refusal.isEmpty())
+        m_refusal = why;
+    return 0;
+}
+
+int CBarcode::RefuseCharacter(const QByteArray& bytes, qsizetype index)
+{
+    if (index < 0 || index >= bytes.size())
+        return Refuse(DataRefusal());
+    const QString c = platform::CodePage::decode(bytes.mid(index, 1));
+    return Refuse(characterReason(c.isEmpty() ? U'?' : char32_t(c.at(0).unicode()), index + 1,
+                                  SymbologyName()));
+}
+
+int CBarcode::RefuseLength(const QString& lengths, qsizetype count)
+{
+    return Refuse(barcodeTr("%1 takes %2 characters, the value has %3")
+                      .arg(SymbologyName(), lengths, QString::number(count)));
+}
+
+int CBarcode::RefuseTooLong(int max, qsizetype count)
+{
+    return Refuse(barcodeTr("%1 takes at most %2 characters, the value has %3")
+                      .arg(SymbologyName(), QString::number(max), QString::number(count)));
+}
+
+int CBarcode::RefuseCheck(char given, char computed)
+{
+    return Refuse(barcodeTr("the check character \"%1\" is wrong, \"%2\" is right")
+                      .arg(QString(QLatin1Char(given)), QString(QLatin1Char(computed))));
+}
+
+QString CBarcode::DataRefusal() const
+{
+    if (Data.isEmpty())
+        return barcodeTr("the value is empty");
+    const QList<uint> chars = Data.toUcs4();
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const QString one = QString::fromUcs4(reinterpret_cast<const char32_t*>(&chars[i]), 1);
+        if (!platform::CodePage::fits(one))
+            return characterReason(chars[i], i + 1, SymbologyName());
+    }
+    return barcodeTr("%1 cannot hold the value").arg(SymbologyName());
 }
 
 void CBarcode::ClearEncoding()

@@ -123,6 +123,9 @@ public:
     void RotateBitmap();
     // The data as the code page's bytes; false when a character has none.
     bool GetDataBytes(QByteArray& bytes) const;
+    // Why the data cannot be encoded when no encoder said: the first
+    // character the code page lacks, else that the symbology cannot hold it.
+    QString DataRefusal() const;
     // Empties EncodedText, DataWithoutCheck, CheckChars and HumanText.
     void ClearEncoding();
     // The start of an Encode: ClearEncoding, then GetDataBytes.
@@ -134,6 +137,9 @@ public:
     void LookupStyle();
     // The last build drew the invalid-data placeholder.
     bool IsPlaceholder() const { return m_placeholder; }
+    // Why the last build drew the placeholder (the character and its
+    // position, the length, the capacity); empty when the symbol stands.
+    QString Refusal() const { return m_placeholder ? m_refusal : QString(); }
     // The construction contract of a symbology with a preferences row (every
     // linear one, GS1-128 and GS1 Data Matrix): the row, the preferences or the
     // row's defaults, the sample, the style, Rebuild.
@@ -178,8 +184,28 @@ protected:
     void Rebuilt(LabelWindow* window);
     // Data becomes data after the element's data rules.
     void TakeData(const QString& data);
-    // For classes that replace Rebuild: whether the placeholder stands.
-    void SetPlaceholder(bool on) { m_placeholder = on; }
+    // For classes that replace Rebuild: whether the placeholder stands (off
+    // also forgets the last refusal).
+    void SetPlaceholder(bool on)
+    {
+        m_placeholder = on;
+        if (!on)
+            m_refusal.clear();
+    }
+    // Keeps why the data cannot be encoded; 0, for an Encode to return.
+    // The first reason of a build stands.
+    int Refuse(const QString& why);
+    // The character at index of the data's code-page bytes is not in the
+    // symbology's set; 0.
+    int RefuseCharacter(const QByteArray& bytes, qsizetype index);
+    // The data is not count characters long (lengths: "12 or 13"); 0.
+    int RefuseLength(const QString& lengths, qsizetype count);
+    // The data has count characters, more than max; 0.
+    int RefuseTooLong(int max, qsizetype count);
+    // The given check character is not the computed one; 0.
+    int RefuseCheck(char given, char computed);
+    // The symbology's display name.
+    QString SymbologyName() const;
     // The placeholder's bitmap, width x height dots: an outline one dot in
     // from the edges and the invalid-data text in the preference font,
     // centred across with its top on the middle line. The human-readable
@@ -193,6 +219,8 @@ private:
     // Set by RenderInvalid during a build: the placeholder stands instead of
     // bars and text.
     bool m_placeholder = false;
+    // Why, as Refuse kept it (or the fallback RenderInvalid finds).
+    QString m_refusal;
 };
 
 // Registers CBarcode with the archive's classes (symbology classes derive

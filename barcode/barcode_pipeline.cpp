@@ -12,6 +12,7 @@
 #include "model/printer_service.h"
 #include "platform/ascii.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -131,7 +132,7 @@ int CBarcode::GetBitmapHeight() const
 
 void CBarcode::Rebuild()
 {
-    m_placeholder = false;
+    SetPlaceholder(false);
     if (Encode()) {
         BuildPattern();
         RenderBars();
@@ -160,6 +161,7 @@ void CBarcode::RenderBars()
     // drawn as the placeholder, which stays within the bitmap limit.
     if (qint64(width) * height > BarBitmap::MaxPixels ||
         !Bitmap.Create(width, height, BarBitmap::Depth::OneBit)) {
+        Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
         RenderInvalid();
         return;
     }
@@ -310,6 +312,7 @@ void CBarcode::LayoutText()
 void CBarcode::RenderInvalid()
 {
     m_placeholder = true;
+    Refuse(DataRefusal());
     const int width = std::max(1, GetLengthDpi() * 3 / 2);
     const int height = int(std::clamp<qint64>(GetBitmapHeight(), 1, BarBitmap::MaxPixels / width));
     DrawPlaceholder(width, height);

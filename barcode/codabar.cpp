@@ -2,6 +2,7 @@
 
 #include "barcode/linear_pattern.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <bit>
@@ -58,8 +59,11 @@ CCodabar::CCodabar()
 int CCodabar::Encode()
 {
     QByteArray data;
-    if (!StartEncoding(data) || data.size() < 2)
+    if (!StartEncoding(data))
         return 0;
+    if (data.size() < 2)
+        return Refuse(QCoreApplication::translate(
+            "CBarcode", "Codabar takes a start and a stop character (A to D) around the data"));
     QByteArray text;
     text.reserve(data.size());
     for (qsizetype i = 0; i < data.size(); ++i) {
@@ -69,7 +73,15 @@ int CCodabar::Encode()
         // they must stand at the ends and nowhere else.
         const bool end = i == 0 || i == data.size() - 1;
         if (v < 0 || isStartStop(v) != end)
-            return 0;
+            return v < 0 ? RefuseCharacter(data, i)
+                   : end
+                       ? Refuse(QCoreApplication::translate(
+                             "CBarcode",
+                             "Codabar takes a start and a stop character (A to D) around the data"))
+                       : Refuse(QCoreApplication::translate(
+                                    "CBarcode", "the start or stop character \"%1\" at position "
+                                                "%2 stands inside the data")
+                                    .arg(QString(QLatin1Char(c)), QString::number(i + 1)));
         text += c;
     }
     EncodedText = text;

@@ -3,6 +3,7 @@
 #include "barcode/percent_escape.h"
 #include "platform/ascii.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace {
@@ -397,7 +398,7 @@ int CCode128::Encode()
     }
     QByteArray values;
     if (!SymbolValuesOf(t, start, values))
-        return 0;
+        return RefuseSetData(data, start);
     SymbolValues = values;
     CheckChars = values.right(1);
     EncodedText = t;
@@ -408,6 +409,22 @@ int CCode128::Encode()
             human += c;
     HumanText = QString::fromLatin1(human);
     return 1;
+}
+
+int CCode128::RefuseSetData(const QByteArray& data, int start)
+{
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const unsigned char c = at(data, i);
+        const bool outside = c >= 0x80 || (start == kStartA && isLower(c)) ||
+                             (start == kStartB && isControl(c)) ||
+                             (start == kStartC && !platform::IsAsciiDigit(c) && c != '%');
+        if (outside)
+            return RefuseCharacter(data, i);
+    }
+    if (start == kStartC)
+        return Refuse(QCoreApplication::translate("CBarcode", "%1 takes digits in pairs")
+                          .arg(SymbologyName()));
+    return Refuse(DataRefusal());
 }
 
 void CCode128::BuildPattern()

@@ -52,6 +52,10 @@ public:
     int Encode() override;
     void BuildPattern() override;
 
+    // Keeps why data (the code-page bytes before the escapes) does not go
+    // in the code set of start; 0.
+    int RefuseSetData(const QByteArray& data, int start);
+
     // One byte per symbol character: start, data, check (no stop).
     QByteArray SymbolValues;
 

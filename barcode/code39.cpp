@@ -93,7 +93,7 @@ int CCode39::Encode()
         const char c = linear_pattern::Upper(data[i]);
         const int v = CharValue(c);
         if (v < 0 || v == kStartStop)
-            return 0;
+            return RefuseCharacter(data, i);
         encoded += c;
         DataWithoutCheck += c;
         sum = (sum + v) % 43;

@@ -96,8 +96,9 @@ int CCode93::Encode()
     if (!StartEncoding(data))
         return 0;
     QByteArray values, text;
-    if (!linear_pattern::ReadValues(data, CharValue, values, text))
-        return 0;
+    qsizetype failedAt = 0;
+    if (!linear_pattern::ReadValues(data, CharValue, values, text, &failedAt))
+        return RefuseCharacter(data, failedAt);
     const char c = char(checkValue(values, 20));
     values += c;
     const char k = char(checkValue(values, 15));

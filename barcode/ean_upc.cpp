@@ -4,6 +4,7 @@
 #include "model/element.h"
 #include "model/log_font.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -89,6 +90,14 @@ int Gs1CheckDigit(const QByteArray& digits)
     for (qsizetype i = 0; i < n; ++i)
         sum += digitAt(digits, i) * ((n - i) % 2 == 1 ? 3 : 1);
     return (10 - sum % 10) % 10;
+}
+
+qsizetype FirstNonDigit(const QByteArray& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return i;
+    return -1;
 }
 
 bool AllDigits(const QByteArray& text)
@@ -376,8 +385,14 @@ bool CEanUpcBarcode::SplitAddOn(QByteArray& main)
     if (!addOn)
         return true;
     const QByteArray tail = main.right(addOn->DigitCount);
-    if (!addOn->Encode(tail))
+    if (!addOn->Encode(tail)) {
+        if (const qsizetype bad = FirstNonDigit(tail); bad >= 0)
+            RefuseCharacter(main, main.size() - tail.size() + bad);
+        else
+            Refuse(QCoreApplication::translate("CBarcode", "the add-on takes %1 digits")
+                       .arg(addOn->DigitCount));
         return false;
+    }
     main.chop(addOn->DigitCount);
     return true;
 }
@@ -386,7 +401,7 @@ bool CEanUpcBarcode::SetDigits(const QByteArray& digits, int check, const QByteA
 {
     const char c = char('0' + check);
     if (!supplied.isEmpty() && supplied != QByteArray(1, c))
-        return false;
+        return RefuseCheck(supplied[0], c) != 0;
     DataWithoutCheck = digits;
     CheckChars = QByteArray(1, c);
     EncodedText = digits + c;
@@ -398,11 +413,13 @@ int CEanUpcBarcode::EncodeDigits(int count)
 {
     ResetStrings();
     QByteArray main;
-    if (!SplitAddOn(main) || (main.size() != count && main.size() != count + 1))
+    if (!SplitAddOn(main))
         return 0;
+    if (const qsizetype bad = FirstNonDigit(main); bad >= 0)
+        return RefuseCharacter(main, bad);
+    if (main.size() != count && main.size() != count + 1)
+        return RefuseLength(QStringLiteral("%1 or %2").arg(count).arg(count + 1), main.size());
     const QByteArray digits = main.left(count);
-    if (!AllDigits(digits))
-        return 0;
     return SetDigits(digits, Gs1CheckDigit(digits), main.mid(count)) ? 1 : 0;
 }
 
@@ -715,8 +732,12 @@ int CUpcE::Encode()
 {
     ResetStrings();
     QByteArray main;
-    if (!SplitAddOn(main) || main.size() != 6 || !AllDigits(main))
+    if (!SplitAddOn(main))
         return 0;
+    if (const qsizetype bad = FirstNonDigit(main); bad >= 0)
+        return RefuseCharacter(main, bad);
+    if (main.size() != 6)
+        return RefuseLength(QStringLiteral("6"), main.size());
     return SetDigits(main, Gs1CheckDigit(Expand(main, m_numberSystem)), QByteArray()) ? 1 : 0;
 }
 

@@ -35,6 +35,8 @@ const std::array<quint8, 10>& AddOn5Parity();
 int Gs1CheckDigit(const QByteArray& digits);
 // All characters decimal digits (an empty text too).
 bool AllDigits(const QByteArray& text);
+// The index of the first byte of text that is no digit; -1 for none.
+qsizetype FirstNonDigit(const QByteArray& text);
 
 // Pattern codes: 0-3 bars of 1-4 modules, 4-7 spaces of 1-4 modules.
 // A left-half digit (starts with a space) of set B when setB, else set A.

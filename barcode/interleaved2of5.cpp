@@ -47,11 +47,12 @@ int CInterleaved2of5::EncodeDigits(const QByteArray& data, bool generate)
     ClearEncoding();
     QByteArray digits;
     digits.reserve(data.size() + 2);
-    for (char c : data) {
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
         if (c == '\t' || c == '\r' || c == ' ')
             continue;
         if (c < '0' || c > '9')
-            return 0;
+            return RefuseCharacter(data, i);
         digits += c;
     }
     // With the check digit the symbol's digit count is always even.
@@ -114,14 +115,14 @@ int CITF14::Encode()
     const qsizetype n = Data.size();
     if ((n != 13 && n != 14) || !GetDataBytes(data)) {
         ClearEncoding();
-        return 0;
+        return n != 13 && n != 14 ? RefuseLength(QStringLiteral("13 or 14"), n) : 0;
     }
     // The check digit is part of every ITF-14, whatever the generate flag.
     if (!EncodeDigits(data.left(13), true) || EncodedText.size() != 14)
         return 0;
     // A 14th character is the check digit the user typed: it must be right.
     if (n == 14 && data[13] != CheckChars[0])
-        return 0;
+        return RefuseCheck(data[13], CheckChars[0]);
     return 1;
 }
 

@@ -11,15 +11,19 @@ void AppendTwoWidth(QByteArray& pattern, quint32 word, int count)
     }
 }
 
-bool ReadValues(const QByteArray& data, int (*valueOf)(char), QByteArray& values, QByteArray& text)
+bool ReadValues(const QByteArray& data, int (*valueOf)(char), QByteArray& values, QByteArray& text,
+                qsizetype* failedAt)
 {
     values.reserve(data.size() + 2);
     text.reserve(data.size());
-    for (char c : data) {
-        c = Upper(c);
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = Upper(data[i]);
         const int v = valueOf(c);
-        if (v < 0)
+        if (v < 0) {
+            if (failedAt)
+                *failedAt = i;
             return false;
+        }
         values += char(v);
         text += c;
     }

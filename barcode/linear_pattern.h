@@ -58,8 +58,10 @@ void AppendTwoWidthText(QByteArray& pattern, const QByteArray& text, int (*value
 }
 
 // The values of the characters of data, upper-cased, and the upper-cased
-// text; false when valueOf has no value (-1) for a character.
-bool ReadValues(const QByteArray& data, int (*valueOf)(char), QByteArray& values, QByteArray& text);
+// text; false when valueOf has no value (-1) for a character, whose index
+// then goes to failedAt.
+bool ReadValues(const QByteArray& data, int (*valueOf)(char), QByteArray& values, QByteArray& text,
+                qsizetype* failedAt = nullptr);
 
 // count modular elements, bar first, from a word of 2-bit fields from the
 // low bits up, each the element's width in modules less one.

@@ -49,14 +49,19 @@ int CMS7::Encode()
     EncodedText.clear();
     HumanText.clear();
     QByteArray data;
-    if (!GetDataBytes(data) || (data.size() != 6 && data.size() != 7) || !AllDigits(data))
+    if (!GetDataBytes(data))
         return 0;
+    for (qsizetype i = 0; i < data.size(); ++i)
+        if (data[i] < '0' || data[i] > '9')
+            return RefuseCharacter(data, i);
+    if (data.size() != 6 && data.size() != 7)
+        return RefuseLength(QStringLiteral("6 or 7"), data.size());
     const QByteArray seven = '0' + data.left(6);
     const char check = char('0' + Gs1CheckDigit(seven));
     // A seventh digit given with the data is the check digit: another one
     // would make the symbol carry another number than the data.
     if (data.size() == 7 && data[6] != check)
-        return 0;
+        return RefuseCheck(data[6], check);
     DataWithoutCheck = seven;
     CheckChars = QByteArray(1, check);
     EncodedText = seven + check;

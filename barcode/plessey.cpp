@@ -66,8 +66,9 @@ int CPlessey::Encode()
     if (!StartEncoding(data))
         return 0;
     QByteArray values, text;
-    if (!linear_pattern::ReadValues(data, hexDigitValue, values, text))
-        return 0;
+    qsizetype failedAt = 0;
+    if (!linear_pattern::ReadValues(data, hexDigitValue, values, text, &failedAt))
+        return RefuseCharacter(data, failedAt);
     const auto [first, second] = CheckValues(values);
     static constexpr char kHex[] = "0123456789ABCDEF";
     values += char(first);
@@ -119,9 +120,10 @@ int CMsi::Encode()
         return 0;
     QByteArray values;
     values.reserve(data.size() + 2);
-    for (char c : std::as_const(data)) {
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
         if (c < '0' || c > '9')
-            return 0;
+            return RefuseCharacter(data, i);
         values += char(c - '0');
     }
     // Modulo 10/10: a Luhn digit over the data, then one over the data and

@@ -100,17 +100,18 @@ int CPostnet::Encode()
         return 0;
     QByteArray values, digits;
     int sum = 0;
-    for (char c : std::as_const(data)) {
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = data[i];
         if (c == ' ')
             continue;
         if (c < '0' || c > '9')
-            return 0;
+            return RefuseCharacter(data, i);
         digits += c;
         values += char(c - '0');
         sum += c - '0';
     }
     if (digits.size() > kMaxDigits)
-        return 0;
+        return RefuseTooLong(kMaxDigits, digits.size());
     const int check = (10 - sum % 10) % 10;
     if (GenerateCheck)
         values += char(check);
@@ -180,19 +181,19 @@ int CRoyalMail::Encode()
         return 0;
     QByteArray text;
     int rows = 0, columns = 0;
-    for (char c : std::as_const(data)) {
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const char c = linear_pattern::Upper(data[i]);
         if (c == ' ')
             continue;
-        c = linear_pattern::Upper(c);
         if (royalValue(c) < 0)
-            return 0;
+            return RefuseCharacter(data, i);
         const int at = int(std::string_view(kMatrix).find(c));
         text += c;
         rows += at / 6;
         columns += at % 6;
     }
     if (text.size() > kMaxChars)
-        return 0;
+        return RefuseTooLong(kMaxChars, text.size());
     const char check = kMatrix[(rows % 6) * 6 + columns % 6];
     DataWithoutCheck = text;
     EncodedText = text + check;

@@ -2,6 +2,7 @@
 
 #include "barcode/linear_pattern.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace {
@@ -162,7 +163,10 @@ int CTelepenNumeric::Encode()
             sum += c;
         } else if (isDigit(c)) {
             if (i + 1 >= data.size())
-                return 0;
+                return Refuse(QCoreApplication::translate(
+                                  "CBarcode", "%1 takes digits in pairs, the digit at position %2 "
+                                              "has none")
+                                  .arg(SymbologyName(), QString::number(i + 1)));
             const char c2 = char(data[++i] & 0x7F);
             int symbol;
             if (isDigit(c2))
@@ -170,7 +174,7 @@ int CTelepenNumeric::Encode()
             else if (c2 == 'X')
                 symbol = (c - '0') + 17;
             else
-                return 0;
+                return RefuseCharacter(data, i);
             text += c;
             text += c2;
             plain += c;
@@ -183,7 +187,7 @@ int CTelepenNumeric::Encode()
             encoded += c;
             sum += c;
         } else {
-            return 0;
+            return RefuseCharacter(data, i);
         }
     }
     EncodedText = encoded;

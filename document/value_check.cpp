@@ -151,8 +151,11 @@ QString elementRefusal(const CElement* e, const DeliveredFields& fields,
         if (const CVariable* v = context->variables.Find(e->DataSource + 8, e->SourceName))
             what = QCoreApplication::translate("ValueCheck", "the value %1 of the variable \"%2\"")
                        .arg(quotedValue(value), v->Name);
-    return QCoreApplication::translate("ValueCheck", "the barcode \"%1\" cannot encode %2")
-        .arg(e->Name, what);
+    const QString refused =
+        QCoreApplication::translate("ValueCheck", "the barcode \"%1\" cannot encode %2")
+            .arg(e->Name, what);
+    const QString why = barcode->Refusal();
+    return why.isEmpty() ? refused : refused + QStringLiteral(": ") + why;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "variables/script_statement.h"
 #include "variables/script_symbol.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 using namespace ScriptCode;
@@ -107,6 +109,26 @@ bool CScriptObject::ExpectAt(int i, int kind, const char* message)
 
 bool CScriptObject::Compile(const QString& text)
 {
+    const QList<uint> chars = text.toUcs4();
+    int line = 1;
+    for (const uint c : chars) {
+        if (c == '\n')
+            ++line;
+        const char32_t one = c;
+        if (platform::CodePage::fits(QString::fromUcs4(&one, 1)))
+            continue;
+        Clear();
+        m_errorLines.clear();
+        m_errorMessages.clear();
+        m_source.clear();
+        Error(platform::CodePage::encode(
+            QCoreApplication::translate("CScriptObject",
+                                        "Line %1: the character U+%2 is not in the code page %3.")
+                .arg(QString::number(line),
+                     QString::number(c, 16).toUpper().rightJustified(4, QLatin1Char('0')),
+                     platform::CodePage::name())));
+        return false;
+    }
     return Compile(platform::CodePage::encode(text));
 }
 

@@ -40,7 +40,9 @@ public:
     CScriptObject& operator=(const CScriptObject&) = delete;
 
     // Compiles text, discarding any earlier compilation: true when the whole
-    // text compiled; false after reporting the first error (GetErrors).
+    // text compiled; false after reporting the first error (GetErrors). The
+    // script works in the code page: text with a character it lacks is
+    // refused, naming the character, rather than compiled with a '?'.
     bool Compile(const QByteArray& text);
     bool Compile(const QString& text);
     // The error messages, then (when there are error lines) one LF and the
@@ -59,7 +61,11 @@ public:
     void SetStepLimit(int steps) { m_stepLimit = steps; }
     // Sets the input of that name (any case) and type (37, 39, 40) from text:
     // C atoi for 37, atof with the user's separator for 40. Nothing happens
-    // for a name the script does not use with that type.
+    // for a name the script does not use with that type. A text's characters
+    // the code page lacks are carried through the run in its spare bytes
+    // (those it reads as C1 controls), each character one byte, and come
+    // back in the result as they were given; beyond the spare bytes they
+    // come back as U+FFFD, which no symbol encodes.
     void SetVariable(const QString& name, int type, const QString& value);
     // The inputs (names read but never assigned) without their "$" or "#",
     // in order of first appearance, and their types; returns their number.
@@ -122,9 +128,19 @@ private:
     CScriptStatement* Append(int kind, CScriptSymbol* target,
                              std::unique_ptr<CScriptExpression> expression);
     CScriptToken* AddToken();
+    // The string inputs' texts as code-page bytes, the carried characters
+    // in spare bytes (the table made afresh over all of them).
+    void CarryStringInputs();
+    QByteArray CarryIn(const QString& text, const QByteArray& spare);
 
     const ScriptEnvironment* m_environment;
     QByteArray m_result;
+    // The string inputs as given, and the characters the code page lacks
+    // that they carry: the one at i in the i-th spare byte.
+    QHash<CScriptSymbol*, QString> m_stringInputs;
+    QList<char32_t> m_carried;
+    // A character found no spare byte: it went in as the last one.
+    bool m_carryLost = false;
     CScriptTokenStack m_forStack;
     QByteArray m_source;
     int m_errorFlag = 0;

@@ -1,5 +1,7 @@
 #include "barcode/matrix/data_matrix.h"
 
+#include "barcode/matrix/gs1_split.h"
+
 #include "model/helpers.h"
 #include "model/template_writer.h"
 #include "platform/archive.h"
@@ -56,6 +58,8 @@ void CDataMatrix::Rebuild()
     int columns = 0, rows = 0, eci = 0;
     // GS1 data ("~1" first) takes no other set: the generator refuses it.
     if (!TranslatedData(bytes, &eci) || !DM_GetSymbolSize(Params, bytes, &columns, &rows, eci)) {
+        if (!bytes.isEmpty())
+            RefuseCapacity(bytes);
         RenderInvalid();
         return;
     }
@@ -137,5 +141,10 @@ int CGS1DMatrix::Encode()
     if (!out.startsWith(QStringLiteral("~1")))
         out.prepend(QStringLiteral("~1"));
     Data = out;
+    // The generator splits the same bytes; this says why they do not split.
+    QByteArray bytes, bracketed;
+    QString why;
+    if (TranslatedData(bytes) && !gs1::SplitToBracketed(bytes, "~1", bracketed, &why))
+        return Refuse(why);
     return 1;
 }

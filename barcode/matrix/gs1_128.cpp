@@ -13,11 +13,12 @@ int CUccEan128::Encode()
         Data.prepend(QLatin1String("%1"));
     // Element strings that do not split would be read as other AIs.
     QByteArray bytes, bracketed;
+    QString why;
     if (!gs1ValuesHeld() || !GetDataBytes(bytes) ||
-        !gs1::SplitToBracketed(bytes.mid(2), "%1", bracketed)) {
+        !gs1::SplitToBracketed(bytes.mid(2), "%1", bracketed, &why)) {
         EncodedText.clear();
         HumanText.clear();
-        return 0;
+        return why.isEmpty() ? 0 : Refuse(why);
     }
     return CCode128::Encode();
 }

@@ -1,5 +1,7 @@
 #include "barcode/matrix/gs1_databar.h"
 
+#include "barcode/matrix/gs1_split.h"
+
 #include "model/helpers.h"
 #include "model/template_writer.h"
 #include "platform/archive.h"
@@ -13,14 +15,6 @@ namespace {
 
 constexpr int kGtinDigits = 13;
 constexpr int kTypes = 6;
-
-bool digitsOnly(const QByteArray& s)
-{
-    for (char c : s)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
 
 // The GS1 check digit of the digits (the rightmost weighted 3).
 char gs1CheckDigit(const QByteArray& digits)
@@ -80,20 +74,28 @@ int CGS1DataBar::Encode()
         }
     }
     if (Params.type == kExpanded) {
+        // The generator splits the same bytes; this says why they do not.
+        QByteArray bracketed;
+        QString why;
+        if (!out.isEmpty() && !gs1::SplitToBracketed(out, "#", bracketed, &why))
+            return Refuse(why);
         EncodedText = out;
         return !out.isEmpty();
     }
-    if (out.size() < 3 || !digitsOnly(out))
-        return 0;
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (out[i] < '0' || out[i] > '9')
+            return RefuseCharacter(out, i);
+    if (out.size() < 3)
+        return RefuseLength(QStringLiteral("3 to 17"), out.size());
     QByteArray gtin = out.mid(2);
     // A 14th digit is the check digit the symbol computes itself: one that
     // differs would show a number the bars do not carry.
     if (gtin.size() == kGtinDigits + 1) {
-        if (gtin.back() != gs1CheckDigit(gtin.left(kGtinDigits)))
-            return 0;
+        if (const char check = gs1CheckDigit(gtin.left(kGtinDigits)); gtin.back() != check)
+            return RefuseCheck(gtin.back(), check);
         gtin.chop(1);
     } else if (gtin.size() > kGtinDigits) {
-        return 0;
+        return RefuseTooLong(kGtinDigits + 3, out.size());
     }
     EncodedText = gtin.rightJustified(kGtinDigits, '0');
     return 1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // GS1 element strings: how long an application identifier is, which ones
 // have a predefined data length (and so need no separator after them), and
@@ -20,13 +21,25 @@ int PredefinedDataLength(const QByteArray& ai);
 // (8003), ITIP (8006, 8026) and GSRNs (8017, 8018). Their numeric part must
 // then be all digits and complete.
 bool CheckDigitHolds(const QByteArray& ai, const QByteArray& data);
+// The data an identifier takes by the GS1 General Specifications: its
+// shortest and longest length and whether digits only; an identifier they
+// do not list takes 1 to 90 characters of the GS1 set.
+struct DataFormat
+{
+    int minLength;
+    int maxLength;
+    bool numeric;
+};
+DataFormat FormatOf(const QByteArray& ai);
 // Splits text at each separator into element strings: in each separated
 // piece an identifier with a predefined length takes that many characters
 // and another may follow it directly; any other takes the rest of the
 // piece. Writes them as "[AI]data..." into bracketed. False when the text
-// does not split so (an identifier not of digits, data too short or empty,
-// a character that is not printable ASCII, or '[' / ']' in data) or a check
-// digit is wrong (CheckDigitHolds).
-bool SplitToBracketed(const QByteArray& text, const QByteArray& separator, QByteArray& bracketed);
+// does not split so (an identifier not of digits, data empty, shorter or
+// longer than its identifier takes, a character not of its identifier's
+// set: digits or the GS1 set of 82 characters) or a check digit is wrong
+// (CheckDigitHolds); why, when given, then says which identifier and what.
+bool SplitToBracketed(const QByteArray& text, const QByteArray& separator, QByteArray& bracketed,
+                      QString* why = nullptr);
 
 } // namespace gs1

@@ -6,6 +6,8 @@
 #include "platform/message_ids.h"
 #include "platform/messages.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -50,6 +52,15 @@ bool CMatrixSymbol::TranslatedData(QByteArray& bytes, int* eci)
 {
     if (eci)
         *eci = 0;
+    // U+FFFD stands where a conversion on the way lost a character: the
+    // symbol would carry the stand-in, not the value.
+    if (const qsizetype lost = Data.indexOf(QChar(QChar::ReplacementCharacter)); lost >= 0) {
+        bytes.clear();
+        Refuse(QCoreApplication::translate("CBarcode",
+                                           "the character at position %1 was lost (U+FFFD)")
+                   .arg(lost + 1));
+        return false;
+    }
     const bool inCodePage = GetDataBytes(bytes);
     if (!eci)
         return inCodePage ? (TranslateEscapes(bytes), true) : false;
@@ -66,6 +77,13 @@ bool CMatrixSymbol::TranslatedData(QByteArray& bytes, int* eci)
     }
     TranslateEscapes(bytes);
     return true;
+}
+
+int CMatrixSymbol::RefuseCapacity(const QByteArray& bytes)
+{
+    return Refuse(QCoreApplication::translate("CBarcode", "the value (%1 bytes) does not fit a %2 "
+                                                          "symbol of these settings")
+                      .arg(QString::number(bytes.size()), SymbologyName()));
 }
 
 void CMatrixSymbol::OutOfMemory()
@@ -86,6 +104,7 @@ void CMatrixSymbol::RenderBitRows(const std::vector<unsigned char>& bits, int co
     const qint64 height = qint64(m) * factor * rows;
     if (width > BarBitmap::MaxPixels || height > BarBitmap::MaxPixels ||
         width * height > BarBitmap::MaxPixels) {
+        Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
         RenderInvalid();
         return;
     }
@@ -108,6 +127,7 @@ void CMatrixSymbol::RenderBitRows(const std::vector<unsigned char>& bits, int co
 void CMatrixSymbol::RenderInvalid()
 {
     SetPlaceholder(true);
+    Refuse(DataRefusal());
     // 1.5 x 0.75 inch at the resolutions along and across the symbol; at
     // resolutions where that is more than a bitmap holds, less high.
     const int width = std::max(2, GetLengthDpi() * 3 / 2);

@@ -49,4 +49,7 @@ protected:
     void SerializeDataAndPlace(platform::Archive& ar);
     // "Insufficient memory", then the placeholder.
     void OutOfMemory();
+    // Keeps that bytes of data do not make a symbol of the element's
+    // settings (its size, level or shape); 0.
+    int RefuseCapacity(const QByteArray& bytes);
 };

@@ -62,6 +62,8 @@ void CPDF417::Rebuild()
     int columns = 0, rows = 0, eci = 0;
     if (!TranslatedData(bytes, &eci) ||
         !pdf417::GetSymbolSize(Params, bytes, &columns, &rows, eci)) {
+        if (!bytes.isEmpty())
+            RefuseCapacity(bytes);
         RenderInvalid();
         return;
     }

@@ -5,6 +5,8 @@
 #include "platform/archive.h"
 #include "platform/ascii.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
@@ -183,9 +185,15 @@ void CQRCode::Rebuild()
     }
     m_generator->SetText(bytes);
     m_generator->SetECI(eci);
-    m_generator->Create();
+    if (!m_generator->Create()) {
+        RefuseCapacity(bytes);
+        RenderInvalid();
+        return;
+    }
     double w = 0, h = 0;
-    if (m_generator->GetBarcodeSize(w, h) != 0) {
+    if (!m_generator->GetBarcodeSize(w, h)) {
+        Refuse(QCoreApplication::translate("CBarcode", "the module width or the printer's "
+                                                       "resolution is out of range"));
         RenderInvalid();
         return;
     }
@@ -193,6 +201,7 @@ void CQRCode::Rebuild()
     const qint64 height = qint64(std::trunc(h + 0.5));
     if (width <= 0 || height <= 0 || width > BarBitmap::MaxPixels ||
         height > BarBitmap::MaxPixels || width * height > BarBitmap::MaxPixels) {
+        Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
         RenderInvalid();
         return;
     }
@@ -200,7 +209,7 @@ void CQRCode::Rebuild()
         OutOfMemory();
         return;
     }
-    if (m_generator->Draw(Bitmap) != 0) {
+    if (!m_generator->Draw(Bitmap)) {
         RenderInvalid();
         return;
     }

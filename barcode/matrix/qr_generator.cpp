@@ -93,29 +93,29 @@ int QRGenerator::ModuleDotsY() const
     return moduleDots(m_moduleWidth, m_dpiY);
 }
 
-int QRGenerator::GetBarcodeSize(double& width, double& height) const
+bool QRGenerator::GetBarcodeSize(double& width, double& height) const
 {
     width = height = 0;
     const bool usable = m_modules > 0 && m_dpiX > 0 && m_dpiY > 0 && m_dpiX <= kMaxDpi &&
                         m_dpiY <= kMaxDpi && m_moduleWidth > 0 &&
                         m_moduleWidth <= kMaxModuleMicrometres;
     if (!usable)
-        return 1;
+        return false;
     width = double(m_modules) * ModuleDotsX();
     height = double(m_modules) * ModuleDotsY();
-    return 0;
+    return true;
 }
 
-int QRGenerator::Draw(BarBitmap& bitmap) const
+bool QRGenerator::Draw(BarBitmap& bitmap) const
 {
     double w = 0, h = 0;
-    if (GetBarcodeSize(w, h) != 0 || !bitmap.IsAllocated())
-        return 1;
+    if (!GetBarcodeSize(w, h) || !bitmap.IsAllocated())
+        return false;
     const int mx = ModuleDotsX(), my = ModuleDotsY();
     const int stride = (m_modules + 7) / 8;
     for (int r = 0; r < m_modules; ++r)
         for (int c = 0; c < m_modules; ++c)
             if ((quint8(m_bits[qsizetype(r) * stride + c / 8]) >> (7 - c % 8)) & 1)
                 bitmap.FillRect(c * mx, r * my, mx, my);
-    return 0;
+    return true;
 }

@@ -35,11 +35,12 @@ public:
     void SetECI(int eci) { m_eci = eci; }
     // Makes the symbol from the text and settings; false when it cannot.
     bool Create();
-    // The symbol's width and height in dots at the resolution set; 0 when
-    // there is a symbol, non-zero otherwise.
-    int GetBarcodeSize(double& width, double& height) const;
-    // Draws the symbol into bitmap from its top-left corner; 0 on success.
-    int Draw(BarBitmap& bitmap) const;
+    // The symbol's width and height in dots at the resolution set; false
+    // when there is no symbol or a setting is out of range.
+    bool GetBarcodeSize(double& width, double& height) const;
+    // Draws the symbol into bitmap from its top-left corner; false when
+    // there is nothing to draw.
+    bool Draw(BarBitmap& bitmap) const;
 
     // Module size in dots across and down.
     int ModuleDotsX() const;

@@ -120,7 +120,7 @@ TEST(GS1Split, ElementStringsByTheGS1Rules)
         {"~14101234567890128"
          "400PO-1",
          "[410]1234567890128[400]PO-1"},
-        {"~17003260101~1800301234567890128AB", "[7003]260101[8003]01234567890128AB"},
+        {"~170032601011230~1800301234567890128AB", "[7003]2601011230[8003]01234567890128AB"},
         {"~10112345678901231~1", "[01]12345678901231"},
         {"~10012345", nullptr}, // too short for its predefined length
         {"~1AB123", nullptr},   // not an identifier
@@ -130,6 +130,16 @@ TEST(GS1Split, ElementStringsByTheGS1Rules)
         {"~110AB[C", nullptr},   // the bracket syntax cannot carry it
         {"~110AB\x01", nullptr}, // not printable
         {"~1391", nullptr},      // a four-digit identifier cut short
+        // Each identifier's own lengths and set, the variable-length ones too.
+        {"~110ABCDEFGHIJKLMNOPQRST", "[10]ABCDEFGHIJKLMNOPQRST"},
+        {"~110ABCDEFGHIJKLMNOPQRSTU", nullptr}, // 21 characters, 20 at most
+        {"~130123456789", nullptr},             // 9 digits, 8 at most
+        {"~13012A", nullptr},                   // a count of digits only
+        {"~117AB1231", nullptr},                // a date of digits only
+        {"~17003260101", nullptr},              // date and time: 10 digits
+        {"~110AB CD", nullptr},                 // a space is not in the GS1 set
+        {"~1391012345", "[3910]12345"},
+        {"~1391012", nullptr}, // a currency needs its 3 digits and one more
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -412,7 +422,7 @@ TEST(QRGenerator, SizeFollowsTheModuleWidthAndResolution)
     g.SetTranslateEsc(true);
     g.SetText("HELLO");
     double w = 0, h = 0;
-    EXPECT_NE(g.GetBarcodeSize(w, h), 0); // nothing made yet
+    EXPECT_FALSE(g.GetBarcodeSize(w, h)); // nothing made yet
     ASSERT_TRUE(g.Create());
     EXPECT_EQ(g.Modules(), 21);
     const struct
@@ -427,18 +437,18 @@ TEST(QRGenerator, SizeFollowsTheModuleWidthAndResolution)
     for (const auto& c : cases) {
         g.SetDPI(c.dpiX, c.dpiY);
         g.SetModWidthN(c.um);
-        ASSERT_EQ(g.GetBarcodeSize(w, h), 0);
+        ASSERT_TRUE(g.GetBarcodeSize(w, h));
         EXPECT_EQ(w, 21.0 * c.dotsX);
         EXPECT_EQ(h, 21.0 * c.dotsY);
     }
     BarBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(int(w), int(h), BarBitmap::Depth::OneBit));
-    EXPECT_EQ(g.Draw(bitmap), 0);
+    EXPECT_TRUE(g.Draw(bitmap));
     EXPECT_TRUE(bitmap.IsInk(0, 0)); // the finder's corner
     // Another type makes nothing.
     g.SetBCType(57);
     EXPECT_FALSE(g.Create());
-    EXPECT_NE(g.GetBarcodeSize(w, h), 0);
+    EXPECT_FALSE(g.GetBarcodeSize(w, h));
 }
 
 // The module rows are libzint's, each row turned most significant bit first with the bits past

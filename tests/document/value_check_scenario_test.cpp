@@ -19,6 +19,8 @@
 #include "text/text.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
+#include "variables/macro_script.h"
+#include "variables/script_store.h"
 #include "variables/serial_num_store.h"
 #include "variables/ucc_ean_data.h"
 
@@ -29,6 +31,8 @@
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include <ZXing/ReadBarcode.h>
 
 #include <cups/cups.h>
 
@@ -118,14 +122,15 @@ protected:
         theElementList.Append(std::move(t));
     }
 
-    // A barcode of the class named, fed from the field Name.
-    void addSymbol(const char* className, const QString& name)
+    // A barcode of the class named, fed from the field Name (or from another source).
+    void addSymbol(const char* className, const QString& name, int source = SourceDatabase,
+                   const QString& sourceName = QStringLiteral("Name"))
     {
         std::unique_ptr<CBarcode> symbol =
             barcode_check::MakeBarcode(className, name, QStringLiteral("1234"), 100, 250);
         ASSERT_NE(symbol, nullptr);
-        symbol->DataSource = SourceDatabase;
-        symbol->SourceName = QStringLiteral("Name");
+        symbol->DataSource = source;
+        symbol->SourceName = sourceName;
         theElementList.Append(std::move(symbol));
     }
 
@@ -160,6 +165,34 @@ protected:
         ASSERT_TRUE(made);
         ASSERT_EQ(symbol->DataSource, int(SourceGS1Data));
         theElementList.Append(std::move(symbol));
+    }
+
+    // A barcode of the class named fed by the macro script "SCRIPT" (RETURN VAL$), whose input
+    // VAL is the text "VAL" fed from the field Name.
+    void addScriptSymbol(const char* className, const QString& name)
+    {
+        addText(QStringLiteral("VAL"), SourceDatabase, QStringLiteral("Name"), 50);
+        theScriptStore.RemoveAll();
+        theScriptStore.SetAt(QStringLiteral("SCRIPT"), QStringLiteral("RETURN VAL$"));
+        theVariableList.Add(std::make_unique<CMacroScript>(QStringLiteral("SCRIPT")));
+        addSymbol(className, name, SourceMacroScript, QStringLiteral("SCRIPT"));
+    }
+
+    // The QR Code of the first page of the last job the scheduler captured, as zxing-cpp
+    // reads it.
+    QString lastPrintedQrText()
+    {
+        const QStringList pdfs = cups->capturedJobs(int(cups->jobs().size()));
+        if (pdfs.isEmpty())
+            return QStringLiteral("(no job)");
+        const QImage page = testing_support::pdfPageImage(pdfs.last(), 1, 300, path("qr"))
+                                .convertToFormat(QImage::Format_Grayscale8);
+        const ZXing::ImageView view(page.constBits(), page.width(), page.height(),
+                                    ZXing::ImageFormat::Lum, int(page.bytesPerLine()));
+        ZXing::DecodeHints hints;
+        hints.setFormats(ZXing::BarcodeFormat::QRCode);
+        const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+        return r.isValid() ? QString::fromStdWString(r.text()) : QStringLiteral("(no symbol)");
     }
 
     // The date stamp "Stamp" (year-month-day, 2 days on) taking its extra days from the field
@@ -331,6 +364,45 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
          },
          {QStringLiteral("Record 2 cannot be printed: the barcode \"Shipment\" cannot encode"),
           QStringLiteral("the value \"Łukasz\" of the field \"Name\"")},
+         {},
+         {}},
+        {"a Code 128 fed by a script keeps the name the script was given",
+         [&] {
+             linkCsv(QStringLiteral("Name\r\nBolt\r\nŁukasz\r\n").toUtf8());
+             addScriptSymbol("CCode128Auto", QStringLiteral("Bars"));
+         },
+         {QStringLiteral("Record 2"), QStringLiteral("barcode \"Bars\""),
+          QStringLiteral("the value \"Łukasz\""),
+          QStringLiteral("the character \"Ł\" at position 1 is not in the Code128 - Auto set")},
+         {},
+         {}},
+        {"a QR Code fed by a script carries the name as it was given",
+         [&] {
+             linkCsv(QStringLiteral("Name\r\nŁukasz 王\r\n").toUtf8());
+             addScriptSymbol("CQRCode", QStringLiteral("Square"));
+         },
+         {},
+         // The page's text puts the character a fallback font draws on a line of its own.
+         {{QStringLiteral("Łukasz"), 1}},
+         [&](const QStringList&) { EXPECT_EQ(lastPrintedQrText(), QStringLiteral("Łukasz 王")); }},
+        {"a GS1-128 batch over its 20 characters",
+         [&] {
+             linkCsv("Name\r\nLOT7\r\n" + QByteArray(25, 'B') + "\r\n");
+             nameText();
+             addGS1Symbol(QStringLiteral("Shipment"));
+         },
+         {QStringLiteral("Record 2"), QStringLiteral("barcode \"Shipment\""),
+          QStringLiteral("AI (10) takes at most 20 characters, its value has 25")},
+         {},
+         {}},
+        {"a GS1 Data Matrix batch over its 20 characters",
+         [&] {
+             linkCsv("Name\r\n10LOT7\r\n10" + QByteArray(25, 'B') + "\r\n");
+             nameText();
+             addSymbol("CGS1DMatrix", QStringLiteral("Matrix"));
+         },
+         {QStringLiteral("Record 2"), QStringLiteral("barcode \"Matrix\""),
+          QStringLiteral("AI (10) takes at most 20 characters, its value has 25")},
          {},
          {}},
         {"extra days of letters",

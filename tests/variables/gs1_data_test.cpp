@@ -234,6 +234,14 @@ TEST(GS1AITable, SamplesHaveTheFormatOfTheirRow)
         // A fixed-length row carries one length, the one of its format.
         EXPECT_EQ(row.FixedLength != 0, m.captured(2).isEmpty()) << row.AI;
         EXPECT_EQ(row.DataLength, row.FixedLength ? low : 0) << row.AI;
+        // What the row offers, the symbols take: its lengths lie within the splitter's, and
+        // digits only there are digits only here.
+        const gs1::DataFormat f = gs1::FormatOf(aiDigits(row));
+        EXPECT_LE(f.minLength, low) << row.AI;
+        EXPECT_GE(f.maxLength, high) << row.AI;
+        if (f.numeric) {
+            EXPECT_TRUE(m.captured(3).startsWith(QLatin1String("numeric"))) << row.AI;
+        }
     }
 }
 

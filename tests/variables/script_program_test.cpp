@@ -120,7 +120,7 @@ TEST_F(ScriptProgramTest, InputsAndRuns)
     EXPECT_EQ(result("RETURN X + 1", {{"X", 39, "5"}}), QStringLiteral("1"));
     EXPECT_EQ(result("RETURN X + 1", {{"X", 37, "5"}}), QStringLiteral("6"));
     EXPECT_EQ(result("RETURN A$ + \"!\"", {{"a", 39, "hé"}}), QStringLiteral("hé!"));
-    EXPECT_EQ(result("RETURN A$", {{"a", 39, "€ и"}}), QStringLiteral("€ ?"));
+    EXPECT_EQ(result("RETURN A$", {{"a", 39, "€ и"}}), QStringLiteral("€ и"));
 
     {
         CScriptObject script(&env);
@@ -343,3 +343,42 @@ TEST_F(ScriptProgramTest, DeepNestingFails)
 }
 
 } // namespace
+
+// A value with characters the code page lacks comes out of the script as it
+// went in, each character one character to the string functions; text of the
+// script itself that the code page lacks is refused where it is compiled.
+TEST_F(ScriptProgramTest, ValuesKeepCharactersTheCodePageLacks)
+{
+    struct
+    {
+        const char* text;
+        std::initializer_list<Input> inputs;
+        QString result;
+    } cases[] = {
+        {"RETURN VAL$", {{"VAL", 39, "Łukasz"}}, QStringLiteral("Łukasz")},
+        {"RETURN VAL$", {{"VAL", 39, "Łukasz 王"}}, QStringLiteral("Łukasz 王")},
+        {"RETURN A$ + \" \" + B$",
+         {{"A", 39, "Łukasz"}, {"B", 39, "王"}},
+         QStringLiteral("Łukasz 王")},
+        {"RETURN STR$(LEN(VAL$))", {{"VAL", 39, "Łukasz 王"}}, QStringLiteral("8")},
+        {"RETURN MID$(VAL$, 8, 1) + LEFT$(VAL$, 1)",
+         {{"VAL", 39, "Łukasz 王"}},
+         QStringLiteral("王Ł")},
+        {"RETURN UCASE$(VAL$)", {{"VAL", 39, "Łukasz"}}, QStringLiteral("ŁUKASZ")},
+        // A C1 control goes through a spare byte as well, so it comes back.
+        {"RETURN VAL$",
+         {{"VAL", 39,
+           "a\xc2\x81"
+           "b"}},
+         QStringLiteral("a\u0081b")},
+        // Four spare bytes carry four characters; the fifth and later come
+        // back as U+FFFD, which no symbol encodes.
+        {"RETURN VAL$", {{"VAL", 39, "ŁŻŚĆŃ"}}, QStringLiteral("ŁŻŚĆ\ufffd")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(result(c.text, c.inputs), c.result) << c.text;
+    CScriptObject script(&env);
+    EXPECT_FALSE(script.Compile(QStringLiteral("A$ = \"x\"\nRETURN \"Łukasz\"")));
+    EXPECT_EQ(script.GetErrors().section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("Line 2: the character U+0141 is not in the code page windows-1252."));
+}

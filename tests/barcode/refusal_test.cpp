@@ -1,0 +1,97 @@
+// Why a barcode refuses its data: each symbology's build keeps the reason
+// beside the placeholder (the character and its position, the length, the
+// check character, the capacity, a GS1 identifier's format), and a symbol
+// that stands has none.
+#include "barcode/barcode_classes.h"
+#include "barcode/matrix/matrix_classes.h"
+
+#include "barcode/barcode.h"
+#include "model/element_list.h"
+#include "test_symbology.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RefusalCase
+{
+    const char* cls;
+    QString data;
+    QString why;
+};
+
+std::unique_ptr<CBarcode> makeBarcode(const char* cls)
+{
+    std::unique_ptr<CElement> e = ElementFactory::create(cls);
+    if (!dynamic_cast<CBarcode*>(e.get()))
+        return nullptr;
+    return std::unique_ptr<CBarcode>(static_cast<CBarcode*>(e.release()));
+}
+
+QString bigText(int n)
+{
+    return QString(n, QLatin1Char('x'));
+}
+
+} // namespace
+
+TEST(BarcodeRefusal, EachSymbologySaysWhyItRefuses)
+{
+    RegisterBarcodeElementClasses();
+    RegisterMatrixElementClasses();
+    FakeBarcodePrinter printer;
+    PrinterScope scope{&printer};
+    // clang-format off
+    const RefusalCase cases[] = {
+        {"CCode39", QStringLiteral("AB_C"), QStringLiteral("the character \"_\" at position 3 is not in the Code39 set")},
+        {"CCode93", QStringLiteral("AB\u00e9"), QStringLiteral("the character \"\u00e9\" at position 3 is not in the Code93 set")},
+        {"CInterleaved2of5", QStringLiteral("12-4"), QStringLiteral("the character \"-\" at position 3 is not in the Interleaved 2-of-5 set")},
+        {"CITF14", QStringLiteral("12345"), QStringLiteral("ITF-14 takes 13 or 14 characters, the value has 5")},
+        {"CITF14", QStringLiteral("12345678901238"), QStringLiteral("the check character \"8\" is wrong, \"1\" is right")},
+        {"CCode128A", QStringLiteral("ABc"), QStringLiteral("the character \"c\" at position 3 is not in the Code128 - Set A set")},
+        {"CCode128B", QStringLiteral("\u0141ukasz"), QStringLiteral("the character \"\u0141\" at position 1 is not in the Code128 - Set B set")},
+        {"CCode128C", QStringLiteral("12A4"), QStringLiteral("the character \"A\" at position 3 is not in the Code128 - Set C set")},
+        {"CCode128C", QStringLiteral("123"), QStringLiteral("Code128 - Set C takes digits in pairs")},
+        {"CCode128Auto", QStringLiteral("ab\u00ff"), QStringLiteral("the character \"\u00ff\" at position 3 is not in the Code128 - Auto set")},
+        {"CEan13", QStringLiteral("50123456789A"), QStringLiteral("the character \"A\" at position 12 is not in the EAN-13 set")},
+        {"CEan13", QStringLiteral("50123456789"), QStringLiteral("EAN-13 takes 12 or 13 characters, the value has 11")},
+        {"CEan13", QStringLiteral("5012345678901"), QStringLiteral("the check character \"1\" is wrong, \"0\" is right")},
+        {"CEan8", QStringLiteral("123456789"), QStringLiteral("EAN-8 takes 7 or 8 characters, the value has 9")},
+        {"CUpcA", QStringLiteral("1234 5678901"), QStringLiteral("the character \"U+0020\" at position 5 is not in the UPC-A set")},
+        {"CUpcE", QStringLiteral("1234567"), QStringLiteral("UPC-E takes 6 characters, the value has 7")},
+        {"CMS7", QStringLiteral("12345"), QStringLiteral("MS 7 takes 6 or 7 characters, the value has 5")},
+        {"CCodabar", QStringLiteral("A12"), QStringLiteral("Codabar takes a start and a stop character (A to D) around the data")},
+        {"CCodabar", QStringLiteral("A1B2D"), QStringLiteral("the start or stop character \"B\" at position 3 stands inside the data")},
+        {"CMsi", QStringLiteral("12A"), QStringLiteral("the character \"A\" at position 3 is not in the MSI (Modified Plessey) set")},
+        {"CPlessey", QStringLiteral("12G"), QStringLiteral("the character \"G\" at position 3 is not in the Plessey set")},
+        {"CPostnet", QString(26, QLatin1Char('1')), QStringLiteral("Postnet takes at most 25 characters, the value has 26")},
+        {"CRoyalMail", QStringLiteral("BH2-7"), QStringLiteral("the character \"-\" at position 4 is not in the UK Royal Mail 4 State set")},
+        {"CTelepen", QStringLiteral("\u0141ukasz"), QStringLiteral("the character \"\u0141\" at position 1 is not in the Telepen set")},
+        {"CTelepenNumeric", QStringLiteral("123"), QStringLiteral("Telepen Numeric takes digits in pairs, the digit at position 3 has none")},
+        {"CUccEan128", QStringLiteral("10") + QString(25, QLatin1Char('A')), QStringLiteral("AI (10) takes at most 20 characters, its value has 25")},
+        {"CUccEan128", QStringLiteral("172412"), QStringLiteral("AI (17) takes 6 characters, its value has 4")},
+        {"CUccEan128", QStringLiteral("10AB CD"), QStringLiteral("the character \"U+0020\" at position 3 of AI (10) is not in the GS1 set")},
+        {"CUccEan128", QStringLiteral("0101234567812343"), QStringLiteral("the check digit of AI (01) is wrong")},
+        {"CGS1DMatrix", QStringLiteral("10") + QString(25, QLatin1Char('A')), QStringLiteral("AI (10) takes at most 20 characters, its value has 25")},
+        {"CGS1DMatrix", QStringLiteral("30123456789"), QStringLiteral("AI (30) takes at most 8 characters, its value has 9")},
+        {"CGS1DataBar", QStringLiteral("01123456789012345"), QStringLiteral("GS1 DataBar (RSS) takes at most 16 characters, the value has 17")},
+        {"CQRCode", bigText(8000), QStringLiteral("the value (8000 bytes) does not fit a QR-Code symbol of these settings")},
+        {"CDataMatrix", bigText(4000), QStringLiteral("the value (4000 bytes) does not fit a DataMatrix symbol of these settings")},
+        {"CPDF417", bigText(3000), QStringLiteral("the value (3000 bytes) does not fit a PDF417 symbol of these settings")},
+    };
+    // clang-format on
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cls << " " << c.data.left(40).toStdString());
+        auto b = makeBarcode(c.cls);
+        ASSERT_TRUE(b);
+        b->Data = c.data;
+        b->Rebuild();
+        EXPECT_TRUE(b->IsPlaceholder());
+        EXPECT_EQ(b->Refusal(), c.why);
+        // The element's own sample builds, and leaves no reason behind.
+        b->Data = b->Sample;
+        b->Rebuild();
+        EXPECT_FALSE(b->IsPlaceholder());
+        EXPECT_EQ(b->Refusal(), QString());
+    }
+}
