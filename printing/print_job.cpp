@@ -402,6 +402,7 @@ void CPrinter::BeginRequest(int labels)
         m_requestSent = 0;
         m_requestJobs.clear();
         m_requestRecords.clear();
+        m_recordOfLabels = 0;
         m_requestFailure.clear();
         m_requestAccount.clear();
         m_waitSaid.clear();

@@ -29,6 +29,9 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <csignal>
+
+#include <signal.h>
 
 namespace {
 
@@ -283,6 +286,7 @@ protected:
             return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -2;
         }
         const QString& err() const { return m_err; }
+        void terminate() { m_program.terminate(); }
 
     private:
         QProcess m_program;
@@ -455,6 +459,56 @@ TEST_F(ShortLimitsTest, AQueueStoppedPastTheWaitEndsTheRunWithWhatItSent)
         << run.err().toStdString();
     admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
     expectEveryRecordOnceInOrder(10);
+}
+
+// SIGTERM while the run waits on a stopped queue ends it at once with 143, its last line counting
+// what went to the queue and naming the first record not sent.
+TEST_F(ShortLimitsTest, ARunEndedBySigtermSaysWhatItHandedOver)
+{
+    linkRecords(30);
+    const QString file = save(QStringLiteral("ended.lab"));
+    admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
+    Run run(file, QStringLiteral("tavelle-300"), 600);
+    ASSERT_TRUE(run.says(QStringLiteral("the queue is stopped"), 120)) << run.err().toStdString();
+    run.terminate();
+    ASSERT_EQ(run.end(60), 128 + SIGTERM) << run.err().toStdString();
+    EXPECT_TRUE(lastLine(run.err()).contains(
+        QLatin1String("ended by signal 15. Handed to tavelle-300: 10 labels, "
+                      "of records 1-10. The first record not sent is record "
+                      "11: print from it on")))
+        << run.err().toStdString();
+}
+
+// A scheduler that falls silent in the middle of a run (stopped with SIGSTOP) ends the run after
+// the silence limit with status 1; its last line says so, counts what went to the queue and names
+// the first record not sent.
+TEST_F(ShortLimitsTest, ASilentSchedulerEndsTheRunWithWhatItSent)
+{
+    linkRecords(30);
+    const QString file = save(QStringLiteral("silent.lab"));
+    admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
+    QFile pidFile(cups->folder() + QStringLiteral("/cupsd.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t scheduler = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(scheduler, 0);
+    Run run(file, QStringLiteral("tavelle-300"), 600);
+    ASSERT_TRUE(run.says(QStringLiteral("the queue is stopped"), 120)) << run.err().toStdString();
+    ASSERT_EQ(::kill(scheduler, SIGSTOP), 0);
+    struct Resume
+    {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{scheduler};
+    ASSERT_EQ(run.end(120), 1) << run.err().toStdString();
+    EXPECT_TRUE(lastLine(run.err()).contains(
+        QLatin1String("the print system did not answer within 2 seconds. "
+                      "Handed to tavelle-300: 10 labels, of records 1-10. "
+                      "What became of them cannot be read")))
+        << run.err().toStdString();
+    EXPECT_TRUE(lastLine(run.err()).contains(
+        QLatin1String("The first record not sent is record 11: print from "
+                      "it on")))
+        << run.err().toStdString();
 }
 
 // A driver that takes custom sizes up to 352.78 mm (1000 pt) wide gets the stock's own paper as
