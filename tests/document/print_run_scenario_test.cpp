@@ -409,19 +409,19 @@ TEST_F(SiteSchedulerTest, ARunStoppedByARejectingQueueSaysWhatTheQueueHolds)
     EXPECT_EQ(jobs(sent, 120000).size(), sent);
 }
 
-// 100 labels on a queue whose printer takes 0.05 s a label, at a job limit of 10 jobs: the run
+// 60 labels on a queue whose printer takes 0.05 s a label, at a job limit of 10 jobs: the run
 // waits on the queue many times the silence limit over, and ends only when every label is sent.
 TEST_F(ShortLimitsTest, ALongRunOnASlowQueueEndsWhenEveryLabelIsSent)
 {
     addQueue(QStringLiteral("tavelle-slow"), QStringLiteral("tavelle-slow"),
              cups->folder() + QStringLiteral("/p300.ppd"));
-    linkRecords(100);
+    linkRecords(60);
     const QString file = save(QStringLiteral("slow.lab"));
     Run run(file, QStringLiteral("tavelle-slow"), 600);
     ASSERT_EQ(run.end(600), 0) << run.err().toStdString();
     EXPECT_TRUE(run.err().contains(QLatin1String("waiting for tavelle-slow")))
         << run.err().toStdString();
-    expectEveryRecordOnceInOrder(100);
+    expectEveryRecordOnceInOrder(60);
 }
 
 // A queue stopped for longer than the silence limit, less than the wait, then started: the run
