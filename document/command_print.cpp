@@ -10,6 +10,7 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/file_search.h"
+#include "model/globals.h"
 #include "platform/print_backend.h"
 #include "platform/termination.h"
 #include "printing/paper.h"
@@ -23,12 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -97,39 +93,6 @@ QString StderrMessageSink::LastReason() const
     // "Unable to re-create link to data source 'x'. ... Continue template load ?"
     const qsizetype end = theLastQuestion.indexOf(QLatin1String(". "));
     return end > 0 ? theLastQuestion.left(end) : QString();
-}
-
-PrintDeadline::PrintDeadline(const QString& file, std::chrono::seconds limit)
-{
-    QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (program.isEmpty())
-        program = QStringLiteral("tavelle");
-    const QByteArray line =
-        QCoreApplication::translate(
-            "HeadlessRun", "%1: cannot print %2: the print system did not finish within %3 "
-                           "seconds\n")
-            .arg(program, QDir::toNativeSeparators(file))
-            .arg(limit.count())
-            .toLocal8Bit();
-    m_thread = std::thread([this, line, limit] {
-        std::unique_lock lock(m_mutex);
-        if (m_done.wait_for(lock, limit, [this] { return m_finished; }))
-            return;
-        // Nothing the program was doing can be finished safely any more.
-        std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
-        std::fflush(stderr);
-        std::_Exit(1);
-    });
-}
-
-PrintDeadline::~PrintDeadline()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_finished = true;
-    }
-    m_done.notify_all();
-    m_thread.join();
 }
 
 HeadlessRun::HeadlessRun()
@@ -333,26 +296,54 @@ public:
         HeadlessRunHost host;
         for (;;) {
             if (!PrintRun(context, request, records ? &link : nullptr, host)) {
-                *why = host.Why;
+                *why = stopped(host.Why, 0);
                 return false;
             }
             if (!records || !link.MoveNext())
                 break;
-            if (const int signo = platform::TerminationSignal()) {
-                *why = QCoreApplication::translate("HeadlessRun",
-                                                   "ended by signal %1 after %2 of the records")
-                           .arg(signo)
-                           .arg(link.GetPosition() - 1);
+            if (platform::TerminationSignal()) {
+                *why = stopped(QString(), link.GetPosition());
                 return false;
             }
         }
         // The job goes to the printer now, or is dropped after a failure.
         m_request = false;
         const bool ended = thePrinter.EndRequest();
-        return thePrinter.EndJob() && ended;
+        if (thePrinter.EndJob() && ended)
+            return true;
+        *why = stopped(QString(), 0);
+        return false;
     }
 
 private:
+    // Ends a run that stopped before its last label: why it stopped, then what went to the
+    // print system and where to print from (the printer's count; nextRecord: the record to go
+    // on from when every label drawn was handed over, 0 for the one after the last drawn).
+    QString stopped(QString reason, int nextRecord)
+    {
+        const int signo = platform::TerminationSignal();
+        // A signal ends the run at once: the sheets held back for the next group are dropped,
+        // and the queue is not asked about what it holds.
+        if (signo) {
+            thePrintAbortFlag = 1;
+            reason = QCoreApplication::translate("HeadlessRun", "ended by signal %1").arg(signo);
+        }
+        if (m_request) {
+            m_request = false;
+            thePrinter.EndRequest();
+        }
+        if (thePrinter.JobOpen())
+            thePrinter.EndJob();
+        if (reason.isEmpty())
+            reason = thePrinter.RequestFailure();
+        const QString account = thePrinter.RequestAccount(signo == 0, nextRecord);
+        if (account.isEmpty())
+            return reason;
+        while (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        return reason.isEmpty() ? account : reason + QStringLiteral(". ") + account;
+    }
+
     // The label takes something from the current record.
     static bool readsRecords()
     {
@@ -415,8 +406,9 @@ int PrintLabelFile(const QString& file, const std::optional<QString>& namedPrint
     if (!info.isFile() || !info.isReadable())
         return fail(file, QCoreApplication::translate("HeadlessRun", "the file cannot be read"));
 
-    // From here on the print system is asked: the print ends by its deadline.
-    const PrintDeadline deadline(file);
+    // From here on the print system is asked. No deadline is set on the run: each request to the
+    // scheduler ends when it stays silent past the limit (PrintSilenceSeconds), and a queue that
+    // takes no jobs is waited out for its own limit, so a long run or a slow queue goes on.
     QString printerName = namedPrinter.value_or(QString());
     if (!namedPrinter) {
         platform::PrintBackend& system = thePrinter.Backend();

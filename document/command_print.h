@@ -7,11 +7,7 @@
 
 #include <QString>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 class DatabaseDialogs;
 class PrinterDialogs;
@@ -58,26 +54,6 @@ public:
 
 private:
     platform::MessageSink* m_previous;
-};
-
-// A command-line print ends by its deadline: a print system that takes calls and never
-// finishes them must not keep the program running for ever. At the deadline the program
-// writes why to stderr and ends at once with status 1.
-class PrintDeadline
-{
-public:
-    static constexpr std::chrono::seconds Limit{300};
-
-    explicit PrintDeadline(const QString& file, std::chrono::seconds limit = Limit);
-    ~PrintDeadline();
-    PrintDeadline(const PrintDeadline&) = delete;
-    PrintDeadline& operator=(const PrintDeadline&) = delete;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    std::thread m_thread;
 };
 
 // What a command-line print holds from its start to the end of the program, so that no

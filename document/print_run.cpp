@@ -165,6 +165,8 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
                 ok = false;
                 break;
             }
+            // The count of a run that stops names the records by their place in the data.
+            context.printer.SetRecordOfLabels(record ? std::max(0, record->GetPosition()) : 0);
             // The skip describes the part-used sheet the run starts on.
             ok = context.printer.PrintLabels(request.Job, copies, request.OutputFile,
                                              i == 0 ? request.Skip : 0);

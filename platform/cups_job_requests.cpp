@@ -85,7 +85,7 @@ bool JobRequests::startJob()
             return true;
         }
         const ipp_status_t status = cupsLastError();
-        const QString reason = lastCupsError();
+        const QString reason = m_connection->failureReason();
         if (!m_http || !atJobLimit(status, reason)) {
             setError(PrintErrorCode::JobRejected, cannotStart(reason));
             return false;
@@ -93,24 +93,34 @@ bool JobRequests::startJob()
         if (!waited.isValid())
             waited.start();
         const QElapsedTimer& since = m_accepted.isValid() ? m_accepted : waited;
-        QString stopped;
-        if (!queueAccepting(&stopped)) {
-            setError(PrintErrorCode::JobRejected, cannotStart(stopped));
+        QString refusing;
+        bool stopped = false;
+        if (!queueAccepting(&refusing, &stopped)) {
+            setError(PrintErrorCode::JobRejected, cannotStart(refusing));
             return false;
         }
-        if (since.elapsed() >= qint64(JobLimitPatienceS) * 1000) {
+        const QString queue = QString::fromUtf8(m_queue);
+        if (since.elapsed() >= qint64(QueueWaitSeconds()) * 1000) {
             setError(
                 PrintErrorCode::JobRejected,
-                cannotStart(QCoreApplication::translate("platform::CupsPrintBackend",
-                                                        "%1 has taken no job for %2 minutes (%3)")
-                                .arg(QString::fromUtf8(m_queue))
-                                .arg(JobLimitPatienceS / 60)
-                                .arg(reason)));
+                cannotStart(stopped ? QCoreApplication::translate(
+                                          "platform::CupsPrintBackend",
+                                          "%1 is stopped and has taken no job for %2")
+                                          .arg(queue, WaitText(QueueWaitSeconds()))
+                                    : QCoreApplication::translate("platform::CupsPrintBackend",
+                                                                  "%1 has taken no job for %2 (%3)")
+                                          .arg(queue, WaitText(QueueWaitSeconds()), reason)));
             return false;
         }
-        const QString note = QCoreApplication::translate("platform::CupsPrintBackend",
-                                                         "waiting for %1 to take more jobs (%2)")
-                                 .arg(QString::fromUtf8(m_queue), reason);
+        const QString note =
+            stopped ? QCoreApplication::translate(
+                          "platform::CupsPrintBackend",
+                          "waiting for %1 to take more jobs: the queue is stopped; it is waited "
+                          "for up to %2")
+                          .arg(queue, WaitText(QueueWaitSeconds()))
+                    : QCoreApplication::translate("platform::CupsPrintBackend",
+                                                  "waiting for %1 to take more jobs (%2)")
+                          .arg(queue, reason);
         if (!m_waiting || !m_waiting(note)) {
             setError(PrintErrorCode::JobRejected, cannotStart(reason));
             return false;
@@ -136,7 +146,7 @@ bool JobRequests::submit(QIODevice& document)
     setError(PrintErrorCode::JobRejected,
              QCoreApplication::translate("platform::CupsPrintBackend",
                                          "The print system did not take the job: %1")
-                 .arg(lastCupsError()));
+                 .arg(m_connection->failureReason()));
     reconnect(true);
     cancel();
     return false;
@@ -164,18 +174,25 @@ bool JobRequests::atJobLimit(ipp_status_t status, const QString& reason)
             reason.startsWith(QLatin1String("Too many"), Qt::CaseInsensitive));
 }
 
-bool JobRequests::queueAccepting(QString* why)
+bool JobRequests::queueAccepting(QString* why, bool* stopped)
 {
+    *stopped = false;
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                  printerUri(m_queue).constData());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                  cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-is-accepting-jobs");
+    static const char* const wanted[] = {"printer-is-accepting-jobs", "printer-state"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                  wanted);
     ipp_t* response = cupsDoRequest(m_http, request, "/");
+    if (ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+        *stopped = ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
     bool accepting = true;
-    if (!response || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
+    if (!response && m_connection->silent()) {
+        accepting = false; // the scheduler fell silent: the run ends with that
+        *why = m_connection->failureReason();
+    } else if (!response || ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
         accepting = response == nullptr; // no answer: the next try tells
         if (!accepting)
             *why = QCoreApplication::translate("platform::CupsPrintBackend",

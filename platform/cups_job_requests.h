@@ -21,9 +21,8 @@
 namespace platform {
 
 // A queue that refuses a job for its scheduler's job limit is asked again this often, and given up
-// when it has taken no job for JobLimitPatienceS.
+// when it has taken no job for QueueWaitSeconds().
 constexpr int JobLimitRetryMs = 1000;
-constexpr int JobLimitPatienceS = 600;
 
 // The state of job `jobId` on queue `queue`; Unknown when the job is not that queue's.
 JobStatus queryJob(http_t* http, const QByteArray& queue, int jobId);
@@ -62,8 +61,9 @@ public:
 
     // A new CUPS job for the document that follows; false with the error set when the print
     // system does not create it. A queue at its scheduler's job limit is not a refusal: the job
-    // waits until the queue takes jobs again, unless the queue stops accepting jobs or has taken
-    // none for JobLimitPatienceS.
+    // waits until the queue takes jobs again (saying so, and that the queue is stopped when it
+    // is), unless the queue stops accepting jobs, has taken none for QueueWaitSeconds() or the
+    // scheduler falls silent.
     bool startJob();
 
     // Sends `document` to the job. The job may have waited long (data entry keeps a job open
@@ -87,7 +87,8 @@ private:
     static QString cannotStart(const QString& reason = lastCupsError());
 
     // Whether the queue still takes jobs: false, with why, when it rejects them or is gone.
-    bool queueAccepting(QString* why);
+    // *stopped: the queue is stopped (it keeps its jobs and prints none).
+    bool queueAccepting(QString* why, bool* stopped);
 
     // A Create-Job request of our own: the library's call asks for the queue's whole
     // description twice before every job, which costs more than the job itself.

@@ -208,7 +208,8 @@ bool CupsPrintBackend::takesCustomSize(const QString& printer, int width, int le
         return true;
     if (!facts->customSizes)
         return false;
-    // Within the driver's range, either way round, in millimetres as Qt converts the points.
+    // Within the driver's range as given (the caller tries the paper turned itself), in
+    // millimetres as Qt converts the points.
     const auto tenths = [](const QSize& points) {
         return QPageSize(points, QString(), QPageSize::ExactMatch).size(QPageSize::Millimeter) * 10;
     };
@@ -218,7 +219,7 @@ bool CupsPrintBackend::takesCustomSize(const QString& printer, int width, int le
         return (least.isEmpty() || (w + 1 >= least.width() && l + 1 >= least.height())) &&
                (most.isEmpty() || (w <= most.width() + 1 && l <= most.height() + 1));
     };
-    return fits(width, length) || fits(length, width);
+    return fits(width, length);
 }
 
 std::vector<PaperBin> CupsPrintBackend::bins(const QString& printer)
@@ -335,15 +336,23 @@ std::unique_ptr<PrintJob> CupsPrintBackend::startDoc(const DeviceSettings& setti
     }
 
     std::vector<std::pair<QByteArray, QByteArray>> options;
-    if (!r->paper.key.isEmpty())
+    const auto facts = findPrinter(settings.printerName);
+    if (!r->paper.key.isEmpty()) {
         options.emplace_back("media", r->paper.key.toUtf8());
-    else if (r->metrics.pageWidth > 0 && r->metrics.pageHeight > 0)
-        // A size of our own names the page the job's pages have, turned as they are: a label
-        // printer then feeds the length the label is drawn on.
+    } else if (facts && !facts->raw && r->paper.width > 0 && r->paper.length > 0) {
+        // A size of our own on a queue with a driver names the paper as the printer feeds it;
+        // the driver turns the page drawn (landscape) onto it, as on its own papers.
+        options.emplace_back("media", QStringLiteral("Custom.%1x%2mm")
+                                          .arg(r->paper.width / 10.0)
+                                          .arg(r->paper.length / 10.0)
+                                          .toUtf8());
+    } else if (r->metrics.pageWidth > 0 && r->metrics.pageHeight > 0) {
+        // A raw queue passes the pages through: the size names the page as drawn.
         options.emplace_back("media", QStringLiteral("Custom.%1x%2mm")
                                           .arg(r->metrics.pageWidth / 10.0)
                                           .arg(r->metrics.pageHeight / 10.0)
                                           .toUtf8());
+    }
     if (settings.defaultSource != 0) {
         for (const PaperBin& bin : makeBins(r->attributes))
             if (bin.id == settings.defaultSource)

@@ -1,5 +1,7 @@
 #include "platform/cups_scheduler.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 namespace {
@@ -8,16 +10,41 @@ namespace {
 // may have closed it meanwhile (it closes idle clients).
 constexpr qint64 ConnectionReuseMs = 5000;
 
-http_t* connectToServer()
+constexpr int kDefaultSilenceSeconds = 60;
+constexpr int kDefaultQueueWaitSeconds = 600;
+
+int secondsFromEnvironment(const char* name, int fallback)
 {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                int(SchedulerTimeout * 1000), nullptr);
-    if (http)
-        httpSetTimeout(http, JobConnectionTimeout, nullptr, nullptr);
-    return http;
+    bool ok = false;
+    const int given = qEnvironmentVariableIntValue(name, &ok);
+    return ok && given > 0 ? given : fallback;
 }
 
 } // namespace
+
+int PrintSilenceSeconds()
+{
+    static const int seconds =
+        secondsFromEnvironment("TAVELLE_PRINT_SILENCE_SECONDS", kDefaultSilenceSeconds);
+    return seconds;
+}
+
+int QueueWaitSeconds()
+{
+    static const int seconds =
+        secondsFromEnvironment("TAVELLE_QUEUE_WAIT_SECONDS", kDefaultQueueWaitSeconds);
+    return seconds;
+}
+
+QString WaitText(int seconds)
+{
+    if (seconds % 60 == 0)
+        return seconds == 60
+                   ? QCoreApplication::translate("platform::CupsPrintBackend", "a minute")
+                   : QCoreApplication::translate("platform::CupsPrintBackend", "%1 minutes")
+                         .arg(seconds / 60);
+    return QCoreApplication::translate("platform::CupsPrintBackend", "%1 seconds").arg(seconds);
+}
 
 bool schedulerAnswers(http_t* http, QString* serverDefault)
 {
@@ -57,16 +84,36 @@ http_t* SchedulerConnection::get()
 {
     if (m_http && (!m_used.isValid() || m_used.elapsed() > ConnectionReuseMs))
         drop();
-    if (!m_http)
-        m_http = connectToServer();
+    if (!m_http) {
+        m_http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              int(SchedulerTimeout * 1000), nullptr);
+        m_silent = false;
+        setJobTimeout();
+    }
     m_used.start();
     return m_http;
+}
+
+int SchedulerConnection::onSilence(http_t*, void* self)
+{
+    // Called when the scheduler has said nothing for the whole limit: the request fails.
+    static_cast<SchedulerConnection*>(self)->m_silent = true;
+    return 0;
 }
 
 void SchedulerConnection::setJobTimeout()
 {
     if (m_http)
-        httpSetTimeout(m_http, JobConnectionTimeout, nullptr, nullptr);
+        httpSetTimeout(m_http, PrintSilenceSeconds(), onSilence, this);
+}
+
+QString SchedulerConnection::failureReason() const
+{
+    if (m_silent)
+        return QCoreApplication::translate("platform::CupsPrintBackend",
+                                           "the print system did not answer within %1")
+            .arg(WaitText(PrintSilenceSeconds()));
+    return lastCupsError();
 }
 
 void SchedulerConnection::drop()

@@ -9,13 +9,26 @@
 
 #include <cups/cups.h>
 
+#include <atomic>
+
 namespace platform {
 
 // How long one call may wait for the scheduler, in seconds: one that accepts connections and
 // never answers must not hold a program for ever.
 constexpr double SchedulerTimeout = 10.0;
-// A job's own connection waits longer: the scheduler answers a document once it has it all.
-constexpr double JobConnectionTimeout = 30.0;
+
+// How long a request of a print run (a job, its document, a question about a job or a queue)
+// waits for the scheduler's answer, in seconds: 60, or what TAVELLE_PRINT_SILENCE_SECONDS gives.
+// A scheduler silent for that long fails the request, and the run ends with the reason; a long
+// run or a slow queue, which answer, never ends it.
+int PrintSilenceSeconds();
+
+// How long a queue that takes no job (stopped, or at its scheduler's job limit) is waited out, in
+// seconds: 600, or what TAVELLE_QUEUE_WAIT_SECONDS gives.
+int QueueWaitSeconds();
+
+// A wait of that many seconds as a user reads it ("10 minutes", "8 seconds").
+QString WaitText(int seconds);
 
 // Whether the scheduler answers a request on http within SchedulerTimeout; what it names as its
 // default queue goes to `serverDefault` (empty when it has none).
@@ -44,10 +57,18 @@ public:
     void setJobTimeout();
     // Closes it; the next get opens a new one.
     void drop();
+    // The last request on it failed because the scheduler did not answer within the run's
+    // silence limit; cleared by the next connection opened.
+    bool silent() const { return m_silent; }
+    // Why a request on it failed: the silence, else the library's reason.
+    QString failureReason() const;
 
 private:
+    static int onSilence(http_t* http, void* self);
+
     http_t* m_http = nullptr;
     QElapsedTimer m_used;
+    std::atomic<bool> m_silent = false;
 };
 
 } // namespace platform

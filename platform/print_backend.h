@@ -272,8 +272,8 @@ public:
     // printer accepts; false (settings unchanged) when the printer does not exist.
     virtual bool mergeSettings(DeviceSettings& settings) = 0;
     virtual std::vector<PaperForm> forms(const QString& printer) = 0;
-    // Whether the printer takes a paper of this size (0.1 mm, held in portrait) that is none of
-    // its forms; none does unless its backend says so.
+    // Whether the printer takes a paper of this size (0.1 mm, held in portrait, this way round)
+    // that is none of its forms; none does unless its backend says so.
     virtual bool takesCustomSize(const QString& printer, int width, int length);
     virtual std::vector<PaperBin> bins(const QString& printer) = 0;
 

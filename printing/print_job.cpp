@@ -7,6 +7,7 @@
 #include "model/globals.h"
 #include "platform/message_ids.h"
 #include "platform/messages.h"
+#include "platform/termination.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
 #include "printing/print_dialogs.h"
@@ -231,6 +232,10 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
         return false;
     m_labelsOutput = 0;
     copies = std::max(1, copies);
+    // Where this record's labels begin among the request's, for the count of a run that stops.
+    if (m_requestDepth > 0 && m_recordOfLabels > 0 &&
+        (m_requestRecords.empty() || m_requestRecords.back().second != m_recordOfLabels))
+        m_requestRecords.emplace_back(m_requestDrawn + m_jobLabels, m_recordOfLabels);
     if (m_log)
         m_log->BeginPrintCall();
     const auto fail = [this] {
@@ -396,6 +401,11 @@ void CPrinter::BeginRequest(int labels)
         m_requestDrawn = 0;
         m_requestSent = 0;
         m_requestJobs.clear();
+        m_requestRecords.clear();
+        m_recordOfLabels = 0;
+        m_requestFailure.clear();
+        m_requestAccount.clear();
+        m_waitSaid.clear();
     }
     m_requestLabels = std::max({1, labels, m_requestDepth > 0 ? m_requestLabels : 0});
     m_requestTotal = m_requestLabels;
@@ -502,6 +512,7 @@ bool CPrinter::finishJob()
     if (failed && !cancelled) {
         m_requestDrawn += m_jobLabels;
         m_jobLabels = 0;
+        m_requestFailure = m_failure;
         reportJobFailure();
     }
     m_requestDrawn += m_jobLabels;
@@ -519,77 +530,144 @@ bool CPrinter::finishJob()
     return printed;
 }
 
-QString CPrinter::labelsHeld(int total)
+bool CPrinter::labelsHeld(int sent, int* held, int* printed)
 {
-    // What the queue still holds or printed, read back from the print system: a job it
-    // cancelled, aborted or no longer knows (its queue deleted) holds nothing.
-    std::vector<bool> held(size_t(total), false);
+    // Read back from the print system job by job; a job it no longer knows (its queue deleted,
+    // its record purged) may have printed or not, so the count stops there unread.
+    *held = 0;
+    *printed = 0;
     platform::PrintBackend& backend = device();
     for (const SentJob& job : m_requestJobs) {
+        const int labels =
+            std::clamp(std::min(sent, job.first + job.labels) - job.first, 0, job.labels);
+        if (labels == 0)
+            continue;
         switch (backend.jobStatus(m_deviceName, job.id).state) {
         case platform::JobState::Spooling:
         case platform::JobState::Pending:
         case platform::JobState::Held:
         case platform::JobState::Printing:
         case platform::JobState::Stopped:
+            *held += labels;
+            break;
         case platform::JobState::Completed:
-            for (int i = std::max(0, job.first); i < std::min(total, job.first + job.labels); ++i)
-                held[size_t(i)] = true;
+            *printed += labels;
+            break;
+        case platform::JobState::Cancelled:
+        case platform::JobState::Aborted:
             break;
         default:
-            break;
+            return false;
         }
     }
+    return true;
+}
+
+QString CPrinter::RequestAccount(bool readQueue, int nextRecord)
+{
+    if (!m_requestAccount.isEmpty())
+        return m_requestAccount;
+    const int drawn = m_requestDrawn + m_jobLabels;
+    if (drawn == 0 && m_requestRecords.empty())
+        return {};
     const QLocale locale;
-    const int count = int(std::count(held.begin(), held.end(), true));
-    if (count == total)
-        return QCoreApplication::translate("CPrinter",
-                                           "All %1 labels are printed or held by the queue.")
-            .arg(locale.toString(total));
-    if (count == 0)
-        return QCoreApplication::translate(
-                   "CPrinter",
-                   "None of the %1 labels are printed or held by the queue; print all of them "
-                   "again.")
-            .arg(locale.toString(total));
-    if (std::all_of(held.begin(), held.begin() + count, [](bool b) { return b; }))
-        return QCoreApplication::translate(
-                   "CPrinter",
-                   "Labels 1-%1 of %2 are printed or held by the queue; print %3-%2 again.")
-            .arg(locale.toString(count), locale.toString(total), locale.toString(count + 1));
-    // The labels to print again, as ranges.
-    QStringList again;
-    for (int i = 0; i < total;) {
-        if (held[size_t(i)]) {
-            ++i;
-            continue;
+    const int sent = std::clamp(m_requestSent, 0, drawn);
+    QString handed;
+    QString rest;
+    if (!m_requestRecords.empty()) {
+        // The first label not sent falls in a record drawn, else the caller names the next one.
+        const auto after = std::upper_bound(
+            m_requestRecords.begin(), m_requestRecords.end(), sent,
+            [](int label, const std::pair<int, int>& mark) { return label < mark.first; });
+        int firstNotSent = 0;
+        int sentOfIt = 0;
+        // A record whose labels were not all sent, or of which none was drawn (its job could
+        // not start).
+        if (after != m_requestRecords.begin() &&
+            (sent < drawn || std::prev(after)->first == sent)) {
+            firstNotSent = std::prev(after)->second;
+            sentOfIt = sent - std::prev(after)->first;
+        } else {
+            firstNotSent = nextRecord > 0 ? nextRecord : m_requestRecords.back().second + 1;
         }
-        int end = i;
-        while (end + 1 < total && !held[size_t(end + 1)])
-            ++end;
-        again << (end == i ? locale.toString(i + 1)
-                           : QStringLiteral("%1-%2").arg(locale.toString(i + 1),
-                                                         locale.toString(end + 1)));
-        i = end + 1;
+        const int firstRecord = m_requestRecords.front().second;
+        const QString labels =
+            sent == 1
+                ? QCoreApplication::translate("CPrinter", "1 label")
+                : QCoreApplication::translate("CPrinter", "%1 labels").arg(locale.toString(sent));
+        if (sent == 0)
+            handed = QCoreApplication::translate("CPrinter", "Nothing was handed to %1.")
+                         .arg(m_deviceName);
+        else if (firstNotSent - 1 > firstRecord)
+            handed = QCoreApplication::translate("CPrinter", "Handed to %1: %2, of records %3-%4.")
+                         .arg(m_deviceName, labels, locale.toString(firstRecord),
+                              locale.toString(firstNotSent - 1));
+        else if (firstNotSent - 1 == firstRecord)
+            handed = QCoreApplication::translate("CPrinter", "Handed to %1: %2, of record %3.")
+                         .arg(m_deviceName, labels, locale.toString(firstRecord));
+        else
+            handed = QCoreApplication::translate("CPrinter", "Handed to %1: %2.")
+                         .arg(m_deviceName, labels);
+        rest = sentOfIt > 0
+                   ? QCoreApplication::translate(
+                         "CPrinter", "Record %1 was sent in part (%2 of its labels) and the "
+                                     "records after it not at all: print from record %1 on "
+                                     "(leaving out its first %2 labels), so that none is "
+                                     "printed twice.")
+                         .arg(locale.toString(firstNotSent), locale.toString(sentOfIt))
+                   : QCoreApplication::translate(
+                         "CPrinter", "The first record not sent is record %1: print from it on, "
+                                     "so that none is printed twice.")
+                         .arg(locale.toString(firstNotSent));
+    } else {
+        const int total = std::max({m_requestLabels, m_requestTotal, drawn});
+        handed = sent == 0
+                     ? QCoreApplication::translate("CPrinter",
+                                                   "Nothing was handed to %1 (of %2 labels).")
+                           .arg(m_deviceName, locale.toString(total))
+                     : QCoreApplication::translate("CPrinter", "Handed to %1: labels 1-%2 of %3.")
+                           .arg(m_deviceName, locale.toString(sent), locale.toString(total));
+        if (sent < total)
+            rest =
+                QCoreApplication::translate("CPrinter", "Labels %1-%2 were not sent: print those.")
+                    .arg(locale.toString(sent + 1), locale.toString(total));
     }
-    return QCoreApplication::translate(
-               "CPrinter",
-               "%1 of the %2 labels are printed or held by the queue; print these again: %3.")
-        .arg(locale.toString(count), locale.toString(total), again.join(QStringLiteral(", ")));
+    QString queue;
+    if (readQueue && sent > 0) {
+        int held = 0;
+        int printed = 0;
+        if (labelsHeld(sent, &held, &printed))
+            queue = QCoreApplication::translate(
+                        "CPrinter", "Of those, the queue still holds %1 and has printed %2.")
+                        .arg(locale.toString(held), locale.toString(printed));
+        else
+            queue = QCoreApplication::translate(
+                "CPrinter", "What became of them cannot be read from the print system (the "
+                            "queue may be gone).");
+    }
+    QStringList parts{handed};
+    if (!queue.isEmpty())
+        parts << queue;
+    if (!rest.isEmpty())
+        parts << rest;
+    return parts.join(QLatin1Char(' '));
 }
 
 void CPrinter::reportJobFailure()
 {
-    // A run of many labels says which the queue holds or printed, so that a new run prints the
-    // others: the run as a whole was not cancelled.
+    // A run of many labels says what went to the print system and where to go on from, so that
+    // a new run prints the others and none twice: the run as a whole was not cancelled.
     const int total = std::max({m_requestLabels, m_requestTotal, m_requestDrawn});
     QString text;
-    if (total > 1)
+    if (total > 1 || !m_requestRecords.empty()) {
+        m_requestAccount.clear();
+        m_requestAccount = RequestAccount(!platform::TerminationSignal());
         text = QCoreApplication::translate("CPrinter", "Printing on %1 did not complete.\n\n%2")
                    .arg(m_deviceName, m_failure) +
-               QLatin1Char('\n') + labelsHeld(total);
-    else
+               QLatin1Char('\n') + m_requestAccount;
+    } else {
         text = messageText(msg::kJobFailed, {m_deviceName, m_failure});
+    }
     platform::ShowMessageText(text, platform::MB_OK);
 }
 
@@ -597,11 +675,17 @@ bool CPrinter::jobWaiting(const QString& note)
 {
     if (note != m_waitNote) {
         m_waitNote = note;
-        if (m_abortDialog)
+        if (m_abortDialog) {
             m_abortDialog->SetWaitLine(note);
-        else if (!note.isEmpty())
+        } else if (!note.isEmpty() && note != m_waitSaid) {
+            // Each new wait once: not again every time the queue took a job in between.
+            m_waitSaid = note;
             platform::ShowNote(note);
+        }
     }
+    // A run ended by a signal stops waiting at once.
+    if (platform::TerminationSignal())
+        return false;
     // The job's window answers its user while the job waits.
     if (m_abortDialog && QCoreApplication::instance() && !m_pumping) {
         m_pumping = true;

@@ -539,6 +539,14 @@ QString CPrinter::paperRefusal(const tagPAPERINFO& stock) const
     const bool landscape = Orientation() == platform::OrientationLandscape;
     const int width = landscape ? stock.SelectionHeight : stock.SelectionWidth;
     const int length = landscape ? stock.SelectionWidth : stock.SelectionHeight;
+    // A sheet of several labels is named as the sheet it is.
+    if (isSheet(stock))
+        return QCoreApplication::translate(
+                   "CPrinter", "%1 offers no paper that holds the %2 x %3 mm sheet of %4 labels")
+            .arg(m_deviceName)
+            .arg(width / 10.0)
+            .arg(length / 10.0)
+            .arg(qint64(std::max(1, stock.Rows)) * std::max(1, stock.Columns));
     return QCoreApplication::translate("CPrinter",
                                        "%1 offers no paper that holds the %2 x %3 mm label")
         .arg(m_deviceName)
@@ -569,18 +577,24 @@ bool CPrinter::SelectPaperForm(const tagPAPERINFO& stock)
         dm.dmPaperLength = qint16(exact->length);
         dm.dmPaperWidth = qint16(exact->width);
         dm.dmFormName = exact->name;
-    } else if (backend.takesCustomSize(m_deviceName, width, length)) {
-        // The stock's own page: a label printer fed A4 would feed the wrong length.
-        turned = false;
-        if (const platform::PaperSizeEntry* e = platform::findPaperSizeBySize(width, length)) {
+    } else if (backend.takesCustomSize(m_deviceName, width, length) ||
+               backend.takesCustomSize(m_deviceName, length, width)) {
+        // The stock's own paper, as the printer feeds it: a label printer fed A4 would feed the
+        // wrong length. Turned only where the queue takes it turned alone; the drawing turns
+        // with it.
+        turned = !backend.takesCustomSize(m_deviceName, width, length);
+        const int paperWidth = turned ? length : width;
+        const int paperLength = turned ? width : length;
+        if (const platform::PaperSizeEntry* e =
+                platform::findPaperSizeBySize(paperWidth, paperLength)) {
             dm.dmPaperSize = qint16(e->code);
             dm.dmPaperLength = qint16(e->length);
             dm.dmPaperWidth = qint16(e->width);
             dm.dmFormName = QString::fromLatin1(e->name);
         } else {
             dm.dmPaperSize = qint16(platform::PaperUser);
-            dm.dmPaperLength = qint16(std::clamp(length, 1, 32767));
-            dm.dmPaperWidth = qint16(std::clamp(width, 1, 32767));
+            dm.dmPaperLength = qint16(std::clamp(paperLength, 1, 32767));
+            dm.dmPaperWidth = qint16(std::clamp(paperWidth, 1, 32767));
             dm.dmFormName = QStringLiteral("Custom");
         }
     } else if (holding) {

@@ -300,6 +300,18 @@ public:
     bool EndRequest();
     // A printer job is open and its page holds labels.
     bool IsPagePartial() const;
+    // The record of the run (its place in the data, from 1) whose labels the next PrintLabels
+    // calls draw; 0 for labels of no record. A request that ends early names the records it
+    // handed over by it.
+    void SetRecordOfLabels(int record) { m_recordOfLabels = record; }
+    // What the last request handed to the print system, for a run that ended before its last
+    // label: the labels (and records) handed over, which of them the queue still holds or
+    // printed as far as the print system tells (asked only when readQueue), and where to print
+    // from so that none is printed twice. nextRecord names that record when every label drawn
+    // was handed over (0: the one after the last drawn). Empty when the request drew nothing.
+    QString RequestAccount(bool readQueue, int nextRecord = 0);
+    // Why a job of the last request failed; empty when none did.
+    QString RequestFailure() const { return m_requestFailure; }
 
     bool JobOpen() const { return m_jobOpen; }
     int LabelPosition() const override { return m_labelPosition; }
@@ -356,8 +368,10 @@ private:
     // Cancel among them); FALSE when the job is to stop.
     bool pumpEvents();
     void reportJobFailure();
-    // Which of the request's `total` labels the queue holds or printed, and which to print again.
-    QString labelsHeld(int total);
+    // Of the request's first `sent` labels, the ones whose job the queue still holds and the
+    // ones it printed; false when the print system does not tell (its queue is gone, or it
+    // does not answer).
+    bool labelsHeld(int sent, int* held, int* printed);
     // The one-label page just ended belongs to a job the spooler is still
     // taking in, on a port that neither prompts nor writes a file.
     bool isSpoolingPageJob();
@@ -428,7 +442,13 @@ private:
         int labels = 0;
     };
     std::vector<SentJob> m_requestJobs;
-    QString m_waitNote; // what the open job waits for, as last told
+    // Where each record's labels begin among the request's: (first label, record).
+    std::vector<std::pair<int, int>> m_requestRecords;
+    int m_recordOfLabels = 0;
+    QString m_requestFailure; // why a job of the request failed
+    QString m_requestAccount; // said when it failed, kept for the run's last word
+    QString m_waitNote;       // what the open job waits for, as last told
+    QString m_waitSaid;       // the last wait said on the error output in this request
     bool m_printToFile = false;
     bool m_jobPerPage = false; // the backend sends each sheet of the open job as a job
     bool m_jobFailed = false;  // a page could not be ended or begun

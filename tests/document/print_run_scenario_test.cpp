@@ -18,6 +18,7 @@
 #include "support/pdf_info.h"
 #include "text/text.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -28,6 +29,9 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <csignal>
+
+#include <signal.h>
 
 namespace {
 
@@ -197,7 +201,109 @@ protected:
         return QString::fromUtf8(f.readAll());
     }
 
+    // The last line the run wrote: what it ended with.
+    static QString lastLine(const QString& err)
+    {
+        const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last();
+    }
+
+    // A queue of this test's own, on the capturing backend `backend` with the driver file `ppd`.
+    void addQueue(const QString& name, const QString& backend, const QString& ppd)
+    {
+        admin(QStringLiteral("lpadmin"),
+              {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+               backend + QLatin1Char(':') + cups->capture().path(), QStringLiteral("-P"), ppd});
+    }
+
     std::unique_ptr<testing_support::PrivateCupsScheduler> cups;
+};
+
+// The same scheduler with a job limit of 10 jobs, and the programs' limits set short for tests:
+// 2 s of silence from the scheduler, and a queue that takes no job waited for as each test says.
+class ShortLimitsTest : public SiteSchedulerTest
+{
+protected:
+    static constexpr int kSilenceSeconds = 2;
+
+    void SetUp() override
+    {
+        qputenv("TAVELLE_CUPS_MAX_JOBS", "10");
+        qputenv("TAVELLE_PRINT_SILENCE_SECONDS", QByteArray::number(kSilenceSeconds));
+        SiteSchedulerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SiteSchedulerTest::TearDown();
+        for (const char* name : {"TAVELLE_CUPS_MAX_JOBS", "TAVELLE_PRINT_SILENCE_SECONDS",
+                                 "TAVELLE_QUEUE_WAIT_SECONDS"})
+            qunsetenv(name);
+    }
+
+    // /pt FILE QUEUE started with a stopped queue's wait of waitSeconds; its error output is read
+    // as it comes.
+    class Run
+    {
+    public:
+        Run(const QString& file, const QString& queue, int waitSeconds)
+        {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(QString::fromLatin1(name));
+            env.insert(QStringLiteral("TAVELLE_QUEUE_WAIT_SECONDS"), QString::number(waitSeconds));
+            m_program.setProcessEnvironment(env);
+            m_program.setReadChannel(QProcess::StandardError);
+            m_program.start(QLatin1String(TAVELLE_PROGRAM), {QStringLiteral("/pt"), file, queue});
+        }
+        ~Run()
+        {
+            if (m_program.state() != QProcess::NotRunning) {
+                m_program.kill();
+                m_program.waitForFinished(5000);
+            }
+        }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+        // Whether the run says `text` within `seconds`.
+        bool says(const QString& text, int seconds)
+        {
+            const QDeadlineTimer deadline(seconds * 1000);
+            while (!m_err.contains(text)) {
+                if (deadline.hasExpired() || m_program.state() == QProcess::NotRunning)
+                    return false;
+                m_program.waitForReadyRead(200);
+                m_err += QString::fromLocal8Bit(m_program.readAllStandardError());
+            }
+            return true;
+        }
+        // The exit status once it ends within `seconds` (-1 when it does not).
+        int end(int seconds)
+        {
+            if (!m_program.waitForFinished(seconds * 1000))
+                return -1;
+            m_err += QString::fromLocal8Bit(m_program.readAllStandardError());
+            return m_program.exitStatus() == QProcess::NormalExit ? m_program.exitCode() : -2;
+        }
+        const QString& err() const { return m_err; }
+        void terminate() { m_program.terminate(); }
+
+    private:
+        QProcess m_program;
+        QString m_err;
+    };
+
+    // Each captured job holds one page whose text is its record's ID, 1..count in order.
+    void expectEveryRecordOnceInOrder(int count)
+    {
+        const QStringList pdfs = jobs(count, 120000);
+        ASSERT_EQ(pdfs.size(), count);
+        for (int i = 0; i < count; ++i) {
+            const QStringList pages = testing_support::pdfTextPages(pdfs[i]);
+            ASSERT_EQ(pages.size(), 1) << pdfs[i].toStdString();
+            EXPECT_EQ(pages[0].trimmed(), QString::number(i + 1)) << pdfs[i].toStdString();
+        }
+    }
 };
 
 } // namespace
@@ -282,33 +388,227 @@ TEST_F(SiteSchedulerTest, ARunStoppedByARejectingQueueSaysWhatTheQueueHolds)
                                       {QStringLiteral("tavelle-300")});
     const QString& err = r.err;
     EXPECT_EQ(r.exitCode, 1) << err.toStdString();
-    static const QRegularExpression count(
-        QStringLiteral("Labels 1-([0-9,.]+) of 1[,.]?200 are printed or held by the queue; print "
-                       "([0-9,.]+)-1[,.]?200 again"));
-    const QRegularExpressionMatch m = count.match(err);
+    static const QRegularExpression count(QStringLiteral(
+        "Handed to tavelle-300: ([0-9,.]+) labels, of records 1-([0-9,.]+)\\. Of those, the queue "
+        "still holds ([0-9,.]+) and has printed 0\\. The first record not sent is record "
+        "([0-9,.]+):"));
+    const QRegularExpressionMatch m = count.match(lastLine(err));
     ASSERT_TRUE(m.hasMatch()) << err.toStdString();
     EXPECT_FALSE(err.contains(QLatin1String("cancelled"))) << err.toStdString();
-    const int sent =
-        QString(m.captured(1)).remove(QRegularExpression(QStringLiteral("[,.]"))).toInt();
+    const auto number = [&](int i) {
+        return QString(m.captured(i)).remove(QRegularExpression(QStringLiteral("[,.]"))).toInt();
+    };
+    const int sent = number(1);
     EXPECT_GT(sent, 0);
     EXPECT_LT(sent, 1200);
+    EXPECT_EQ(number(2), sent);
+    EXPECT_EQ(number(3), sent);
+    EXPECT_EQ(number(4), sent + 1);
     // What the scheduler holds is what the message says was sent.
     admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
     EXPECT_EQ(jobs(sent, 120000).size(), sent);
 }
 
-// A queue deleted in the middle of a run discards the jobs it held: the run says none of the
-// labels are at the printer, and to print all of them again.
-TEST_F(SiteSchedulerTest, ARunStoppedByADeletedQueueSaysToPrintEverythingAgain)
+// 60 labels on a queue whose printer takes 0.05 s a label, at a job limit of 10 jobs: the run
+// waits on the queue many times the silence limit over, and ends only when every label is sent.
+TEST_F(ShortLimitsTest, ALongRunOnASlowQueueEndsWhenEveryLabelIsSent)
+{
+    addQueue(QStringLiteral("tavelle-slow"), QStringLiteral("tavelle-slow"),
+             cups->folder() + QStringLiteral("/p300.ppd"));
+    linkRecords(60);
+    const QString file = save(QStringLiteral("slow.lab"));
+    Run run(file, QStringLiteral("tavelle-slow"), 600);
+    ASSERT_EQ(run.end(600), 0) << run.err().toStdString();
+    EXPECT_TRUE(run.err().contains(QLatin1String("waiting for tavelle-slow")))
+        << run.err().toStdString();
+    expectEveryRecordOnceInOrder(60);
+}
+
+// A queue stopped for longer than the silence limit, less than the wait, then started: the run
+// says the queue is stopped, waits, and prints every label once.
+TEST_F(ShortLimitsTest, AStoppedQueueIsWaitedOutAndSaidToBeStopped)
+{
+    linkRecords(30);
+    const QString file = save(QStringLiteral("stopped.lab"));
+    admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
+    Run run(file, QStringLiteral("tavelle-300"), 600);
+    ASSERT_TRUE(run.says(QStringLiteral("the queue is stopped"), 120)) << run.err().toStdString();
+    QThread::sleep(kSilenceSeconds + 1);
+    admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
+    ASSERT_EQ(run.end(300), 0) << run.err().toStdString();
+    EXPECT_EQ(run.err().count(QLatin1String("the queue is stopped")), 1) << run.err().toStdString();
+    expectEveryRecordOnceInOrder(30);
+}
+
+// A queue stopped past the wait ends the run with status 1; its last line says so, counts the
+// labels and records handed over (which the queue still holds) and names the first record not
+// sent; started again, the queue prints exactly those.
+TEST_F(ShortLimitsTest, AQueueStoppedPastTheWaitEndsTheRunWithWhatItSent)
+{
+    linkRecords(30);
+    const QString file = save(QStringLiteral("stopped.lab"));
+    admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
+    Run run(file, QStringLiteral("tavelle-300"), 3);
+    ASSERT_EQ(run.end(300), 1) << run.err().toStdString();
+    const QString last = lastLine(run.err());
+    EXPECT_TRUE(last.contains(QLatin1String("tavelle-300 is stopped and has taken no job for 3 "
+                                            "seconds. Handed to tavelle-300: 10 labels, of "
+                                            "records 1-10. Of those, the queue still holds 10 and "
+                                            "has printed 0. The first record not sent is record "
+                                            "11: print from it on")))
+        << run.err().toStdString();
+    admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
+    expectEveryRecordOnceInOrder(10);
+}
+
+// SIGTERM while the run waits on a stopped queue ends it at once with 143, its last line counting
+// what went to the queue and naming the first record not sent.
+TEST_F(ShortLimitsTest, ARunEndedBySigtermSaysWhatItHandedOver)
+{
+    linkRecords(30);
+    const QString file = save(QStringLiteral("ended.lab"));
+    admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
+    Run run(file, QStringLiteral("tavelle-300"), 600);
+    ASSERT_TRUE(run.says(QStringLiteral("the queue is stopped"), 120)) << run.err().toStdString();
+    run.terminate();
+    ASSERT_EQ(run.end(60), 128 + SIGTERM) << run.err().toStdString();
+    EXPECT_TRUE(lastLine(run.err()).contains(
+        QLatin1String("ended by signal 15. Handed to tavelle-300: 10 labels, "
+                      "of records 1-10. The first record not sent is record "
+                      "11: print from it on")))
+        << run.err().toStdString();
+}
+
+// A scheduler that falls silent in the middle of a run (stopped with SIGSTOP) ends the run after
+// the silence limit with status 1; its last line says so, counts what went to the queue and names
+// the first record not sent.
+TEST_F(ShortLimitsTest, ASilentSchedulerEndsTheRunWithWhatItSent)
+{
+    linkRecords(30);
+    const QString file = save(QStringLiteral("silent.lab"));
+    admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
+    QFile pidFile(cups->folder() + QStringLiteral("/cupsd.pid"));
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t scheduler = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(scheduler, 0);
+    Run run(file, QStringLiteral("tavelle-300"), 600);
+    ASSERT_TRUE(run.says(QStringLiteral("the queue is stopped"), 120)) << run.err().toStdString();
+    ASSERT_EQ(::kill(scheduler, SIGSTOP), 0);
+    struct Resume
+    {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{scheduler};
+    ASSERT_EQ(run.end(120), 1) << run.err().toStdString();
+    EXPECT_TRUE(lastLine(run.err()).contains(
+        QLatin1String("the print system did not answer within 2 seconds. "
+                      "Handed to tavelle-300: 10 labels, of records 1-10. "
+                      "What became of them cannot be read")))
+        << run.err().toStdString();
+    EXPECT_TRUE(lastLine(run.err()).contains(
+        QLatin1String("The first record not sent is record 11: print from "
+                      "it on")))
+        << run.err().toStdString();
+}
+
+// A driver that takes custom sizes up to 352.78 mm (1000 pt) wide gets the stock's own paper as
+// the printer feeds it, with the drawing turned by the orientation: turned where only turned it
+// fits the driver's range, refused where it fits neither way.
+TEST_F(SiteSchedulerTest, ACustomSizeQueueGetsTheStocksPaperAsThePrinterFeedsIt)
+{
+    QString ppd;
+    {
+        QFile in(cups->folder() + QStringLiteral("/p300.ppd"));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        ppd = QString::fromLatin1(in.readAll());
+    }
+    ppd.replace(QStringLiteral("*OpenUI *PageSize"),
+                QStringLiteral("*VariablePaperSize: True\n*MaxMediaWidth: \"1000\"\n"
+                               "*MaxMediaHeight: \"3600\"\n*CustomPageSize True: \"pop pop pop "
+                               "<</PageSize[5 -2 roll]/ImagingBBox null>>setpagedevice\"\n"
+                               "*ParamCustomPageSize Width: 1 points 72 1000\n"
+                               "*ParamCustomPageSize Height: 2 points 36 3600\n"
+                               "*ParamCustomPageSize WidthOffset: 3 points 0 0\n"
+                               "*ParamCustomPageSize HeightOffset: 4 points 0 0\n"
+                               "*ParamCustomPageSize Orientation: 5 int 0 0\n"
+                               "*OpenUI *PageSize"));
+    const QString ppdFile = path(QStringLiteral("custom.ppd"));
+    testing_support::writeFile(ppdFile, ppd.toLatin1());
+    addQueue(QStringLiteral("tavelle-custom"), QStringLiteral("tavelle-capture"), ppdFile);
+    struct Case
+    {
+        int width, height; // the stock, 0.1 mm
+        bool landscape;
+        const char* media;            // null: refused
+        double pageWidth, pageHeight; // the page drawn, mm
+    };
+    const Case cases[] = {
+        {1000, 500, true, "Custom.100x50mm", 50, 100},
+        {1000, 500, false, "Custom.100x50mm", 100, 50},
+        {3600, 3000, false, "Custom.300x360mm", 360, 300},
+        {4000, 4000, false, nullptr, 0, 0},
+    };
+    addWord(QStringLiteral("WORD"), 50, 50);
+    int n = 0;
+    int seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2%3")
+                         .arg(c.width)
+                         .arg(c.height)
+                         .arg(c.landscape ? QStringLiteral(" landscape") : QString())
+                         .toStdString());
+        useStock(QStringLiteral("stock%1").arg(++n), c.width, c.height);
+        ASSERT_TRUE(thePrinter.SetOrientation(c.landscape ? platform::OrientationLandscape
+                                                          : platform::OrientationPortrait));
+        const QString file = save(QStringLiteral("custom%1.lab").arg(n));
+        const RunResult r =
+            run(TAVELLE_PROGRAM, {QStringLiteral("/pt"), file, QStringLiteral("tavelle-custom")});
+        if (!c.media) {
+            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(
+                QStringLiteral("tavelle-custom offers no paper that holds the %1 x %2 mm label")
+                    .arg(c.width / 10)
+                    .arg(c.height / 10)))
+                << r.err.toStdString();
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList pdfs = jobs(++seen);
+        ASSERT_EQ(pdfs.size(), seen);
+        EXPECT_EQ(jobAttribute(pdfs.back(), "media"), QLatin1String(c.media));
+        const testing_support::PdfInfo info = testing_support::pdfInfo(pdfs.back());
+        ASSERT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.sizes[0].width(), c.pageWidth * testing_support::MmToPt, 1.0);
+        EXPECT_NEAR(info.sizes[0].height(), c.pageHeight * testing_support::MmToPt, 1.0);
+        const QStringList pages = testing_support::pdfTextPages(pdfs.back());
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(pages[0].contains(QLatin1String("WORD"))) << pages[0].toStdString();
+    }
+    EXPECT_EQ(seen, 3);
+}
+
+// A queue deleted in the middle of a run takes what it held with it, and what it printed can no
+// longer be read: the run's last line counts the labels and records it handed over, says that
+// what became of them cannot be read, and names the first record not sent. Never "none printed".
+TEST_F(SiteSchedulerTest, ARunStoppedByADeletedQueueSaysWhatItHandedOver)
 {
     const RunResult r = runPausedThen(QStringLiteral("deleted.lab"), 5, QStringLiteral("lpadmin"),
                                       {QStringLiteral("-x"), QStringLiteral("tavelle-300")});
     const QString& err = r.err;
     EXPECT_EQ(r.exitCode, 1) << err.toStdString();
-    EXPECT_TRUE(err.contains(QRegularExpression(QStringLiteral(
-        "None of the 1[,.]?200 labels are printed or held by the queue; print all of them again"))))
-        << err.toStdString();
-    EXPECT_EQ(jobs(0, 0).size(), 0);
+    EXPECT_FALSE(err.contains(QLatin1String("None of"))) << err.toStdString();
+    static const QRegularExpression count(QStringLiteral(
+        "Handed to tavelle-300: ([0-9,.]+) labels, of records 1-([0-9,.]+)\\. What became of "
+        "them cannot be read .* The first record not sent is record ([0-9,.]+):"));
+    const QRegularExpressionMatch m = count.match(lastLine(err));
+    ASSERT_TRUE(m.hasMatch()) << err.toStdString();
+    const auto number = [&](int i) {
+        return QString(m.captured(i)).remove(QRegularExpression(QStringLiteral("[,.]"))).toInt();
+    };
+    EXPECT_GT(number(1), 0);
+    EXPECT_LT(number(1), 1200);
+    EXPECT_EQ(number(2), number(1));
+    EXPECT_EQ(number(3), number(1) + 1);
 }
 
 // A label that no paper of the queue holds, either way round, is refused before anything is
@@ -330,7 +630,7 @@ TEST_F(SiteSchedulerTest, ALabelNoPaperOfTheQueueHoldsIsRefusedWithNothingSent)
          "tavelle-a6 offers no paper that holds the 250 x 30 mm label"},
         // An A4 sheet of 3 x 8 labels, each of which A6 would hold.
         {"tavelle-a6", 2100, 2970, 3, 8,
-         "tavelle-a6 offers no paper that holds the 210 x 297 mm label"},
+         "tavelle-a6 offers no paper that holds the 210 x 297 mm sheet of 24 labels"},
     };
     addWord(QStringLiteral("WORD"), 50, 50);
     int n = 0;

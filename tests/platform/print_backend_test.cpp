@@ -803,8 +803,7 @@ TEST_F(CupsPrintBackendTest, PapersAndMarginsOfEveryQueueAreThoseQtReports)
             const bool rawQueue = name.compare(raw, Qt::CaseInsensitive) == 0;
             EXPECT_EQ(fresh.takesCustomSize(name, size.width(), size.height()),
                       rawQueue ||
-                          (info.supportsCustomPageSizes() && (fits(size.width(), size.height()) ||
-                                                              fits(size.height(), size.width()))))
+                          (info.supportsCustomPageSizes() && fits(size.width(), size.height())))
                 << size.width() << "x" << size.height();
         }
 

@@ -860,6 +860,48 @@ TEST_F(PrinterTest, AFailedPageAbortsTheJobAndIsReported)
     EXPECT_FALSE(printer.JobOpen());
 }
 
+// A run of records that stops says what it handed over by records: the labels and records sent,
+// what the queue made of them, and the record to print from so that none prints twice. Records
+// of no copies count as handed over.
+TEST_F(PrinterTest, AStoppedRunOfRecordsSaysWhatItHandedOverAndWhereToGoOn)
+{
+    struct Case
+    {
+        int failingRecord; // its first label's job fails
+        const char* account;
+    };
+    const Case cases[] = {
+        {4, "Handed to Label printer: 3 labels, of records 1-3. Of those, the queue still holds "
+            "0 and has printed 3. The first record not sent is record 4: print from it on, "
+            "so that none is printed twice."},
+        {1, "Nothing was handed to Label printer. The first record not sent is record 1: print "
+            "from it on, so that none is printed twice."},
+    };
+    const int copies[] = {2, 1, 0, 3, 1};
+    useStock(oneUp());
+    prefs.EndJobWithPage = true; // a job a label on this backend
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failingRecord);
+        messages.messages.clear();
+        printer.BeginRequest(5);
+        bool ok = true;
+        for (int record = 1; record <= 5 && ok; ++record) {
+            if (copies[record - 1] == 0)
+                continue;
+            if (record == c.failingRecord)
+                backend.failOn(FakeOp::EndDoc);
+            printer.SetRecordOfLabels(record);
+            ok = printer.PrintLabels(doc, copies[record - 1]) && printer.CheckEndJob();
+        }
+        EXPECT_FALSE(ok);
+        printer.EndRequest();
+        EXPECT_EQ(printer.RequestAccount(true), QLatin1String(c.account));
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_TRUE(messages.messages[0].text.endsWith(QLatin1String(c.account)))
+            << messages.messages[0].text.toStdString();
+    }
+}
+
 TEST_F(PrinterTest, AFailedEndDocIsReported)
 {
     useStock(sheet3x8());
@@ -890,7 +932,7 @@ TEST_F(PrinterTest, ALabelNoPaperHoldsIsRefusedBeforeAJobStarts)
     wide.PageHeight = wide.SelectionHeight = wide.LabelHeight = 300;
     const Case cases[] = {
         {wide, "A6 only offers no paper that holds the 250 x 30 mm label"},
-        {sheet3x8(), "A6 only offers no paper that holds the 210 x 297 mm label"},
+        {sheet3x8(), "A6 only offers no paper that holds the 210 x 297 mm sheet of 24 labels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
