@@ -180,6 +180,9 @@ inline std::vector<Hostile> table()
         if (!odbcDriver("libmdbodbc.so").isEmpty() && !postgresOdbcDriver().isEmpty())
             rows.push_back({QStringLiteral("hostile_odbc_dsn_driver.lab"),
                             QStringLiteral("DSN \"HostileAccess\""), false, true});
+        if (!postgresOdbcDriver().isEmpty())
+            rows.push_back({QStringLiteral("hostile_odbc_dsn_marker.lab"),
+                            QStringLiteral("DSN \"HostileMarker\"")});
         if (!postgresServer().isEmpty() && !odbcDriver("psqlodbca.so").isEmpty())
             rows.push_back(
                 {QStringLiteral("hostile_odbc_connsettings.lab"), QStringLiteral("ConnSettings")});
@@ -307,16 +310,19 @@ public:
                 .toUtf8());
         testing_support::writeFile(odbc + QStringLiteral("/odbc.ini"), QByteArray());
         // PostgreSQL's ANSI driver as Debian registers it (a bare library
-        // name, here with the key in lower case), and a data source of the
-        // user's own whose driver reads a local file.
+        // name, here with the key in lower case), and data sources of the
+        // user's own whose driver reads a local file, or is a library by its
+        // path.
         {
             QFile inst(odbc + QStringLiteral("/odbcinst.ini"));
             ASSERT_TRUE(inst.open(QIODevice::Append));
             inst.write("[PostgreSQL ANSI]\ndriver=psqlodbca.so\n");
         }
         testing_support::writeFile(odbc + QStringLiteral("/user.ini"),
-                                   QStringLiteral("[HostileAccess]\nDriver=MDBTools\nDBQ=%1\n")
-                                       .arg(labels + QStringLiteral("/libmdb_crash.mdb"))
+                                   QStringLiteral("[HostileAccess]\nDriver=MDBTools\nDBQ=%1\n"
+                                                  "[HostileMarker]\nDriver=%2\n")
+                                       .arg(labels + QStringLiteral("/libmdb_crash.mdb"),
+                                            work + QStringLiteral("/libtavelle_marker.so"))
                                        .toUtf8());
         // A data file whose own views call functions over long values
         // without end: a 16 Mi character search, printfs of 250 million.
