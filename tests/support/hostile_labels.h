@@ -325,7 +325,9 @@ public:
                                             work + QStringLiteral("/libtavelle_marker.so"))
                                        .toUtf8());
         // A data file whose own views call functions over long values
-        // without end: a 16 Mi character search, printfs of 250 million.
+        // without end: a 16 Mi character search for each row (each a step
+        // long enough that ten thousand of them would run far past the
+        // limit), printfs of 250 million.
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                         QStringLiteral("hostile-calls"));
@@ -334,7 +336,7 @@ public:
             QSqlQuery q(db);
             ASSERT_TRUE(q.exec(QStringLiteral(
                 "CREATE VIEW Finds AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                "FROM n) SELECT instr(printf('%.*c', 16777216, 'x'), printf('%.*c', 1048576, "
+                "FROM n) SELECT instr(printf('%.*c', 16777216, 'x') || i, printf('%.*c', 1048576, "
                 "'x') || 'y') AS N FROM n")));
             ASSERT_TRUE(q.exec(QStringLiteral(
                 "CREATE VIEW Prints AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
