@@ -7,9 +7,12 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 
+#include <dlfcn.h>
 #include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
@@ -145,20 +148,47 @@ const UnixOdbcInst* unixOdbcInst()
     return functions.get(nullptr);
 }
 
-// The value of key in a data source's odbc.ini entry (the user's, else the
-// system's); null when the entry gives none.
-QString dataSourceValue(const QString& dataSource, const char* key)
+// The value of key in an entry of odbc.ini (a data source's: the user's,
+// else the system's) or odbcinst.ini (a driver's), found in any letter case
+// as the driver manager finds it; null when the entry gives none.
+QString profileValue(const QString& entry, const char* key, const char* file)
 {
     const UnixOdbcInst* inst = unixOdbcInst();
     if (!inst)
         return QString();
-    const QByteArray section = dataSource.toLocal8Bit();
+    const QByteArray section = entry.toLocal8Bit();
     char value[4096] = {};
     const int n = inst->SQLGetPrivateProfileString(section.constData(), key, "", value,
-                                                   int(sizeof value), "odbc.ini");
+                                                   int(sizeof value), file);
     if (n <= 0 || value[0] == '\0')
         return QString();
     return QString::fromLocal8Bit(value, qMin<int>(n, int(sizeof value) - 1));
+}
+
+QString dataSourceValue(const QString& dataSource, const char* key)
+{
+    return profileValue(dataSource, key, "odbc.ini");
+}
+
+// The driver an entry names as the driver manager picks it when it loads
+// one: Driver64 first (a 64-bit build reads it before Driver), else Driver.
+QString loadedDriverValue(const QString& entry, const char* file)
+{
+    const QString wide = profileValue(entry, "Driver64", file);
+    return wide.isNull() ? profileValue(entry, "Driver", file) : wide;
+}
+
+// The driver manager's folder of drivers registered by a bare file name:
+// "odbc" beside the libodbc this program loaded.
+QString odbcDriverFolder(const UnixOdbc& odbc)
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(odbc.SQLDrivers), &info) == 0 || !info.dli_fname)
+        return QString();
+    const QString library = QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath();
+    if (library.isEmpty())
+        return QString();
+    return QFileInfo(library).absolutePath() + QStringLiteral("/odbc");
 }
 
 QStringList listNames(Listing call)
@@ -184,15 +214,14 @@ QStringList OdbcDrivers()
 OdbcRegistry OdbcRegistry::System()
 {
     OdbcRegistry registry;
-    for (const auto& [name, attributes] : listEntries(&UnixOdbc::SQLDrivers)) {
-        QString library;
-        for (const QByteArray& pair : attributes.split('\0'))
-            if (pair.startsWith("Driver="))
-                library = QString::fromLocal8Bit(pair.mid(7));
-        registry.drivers.insert(name, library);
-    }
-    for (const auto& [name, driver] : listEntries(&UnixOdbc::SQLDataSources)) {
-        registry.dataSources.insert(name, QString::fromLocal8Bit(driver));
+    if (const UnixOdbc* odbc = unixOdbc())
+        registry.driverFolder = odbcDriverFolder(*odbc);
+    for (const auto& entry : listEntries(&UnixOdbc::SQLDrivers))
+        registry.drivers.insert(entry.first, loadedDriverValue(entry.first, "odbcinst.ini"));
+    for (const auto& [name, listed] : listEntries(&UnixOdbc::SQLDataSources)) {
+        const QString driver = loadedDriverValue(name, "odbc.ini");
+        registry.dataSources.insert(name,
+                                    driver.isNull() ? QString::fromLocal8Bit(listed) : driver);
         const QString database = dataSourceValue(name, "Database");
         if (!database.isNull())
             registry.dataSourceDatabases.insert(name, database);

@@ -12,14 +12,19 @@ QStringList OdbcDataSources();
 // The installed ODBC drivers (odbcinst.ini), by name.
 QStringList OdbcDrivers();
 
-// What the driver manager has registered: each driver by name with the
-// library its entry names, each data source by name with its driver and
-// with the Database its odbc.ini entry gives (absent when none).
+// What the driver manager has registered, read as unixODBC reads it when it
+// connects (keys in any letter case, Driver64 before Driver): each driver by
+// name with the library its odbcinst.ini entry names, each data source by
+// name with the driver its odbc.ini entry names (a registered driver's name
+// or a library path) and with the Database it gives (absent when none).
 struct OdbcRegistry
 {
     QHash<QString, QString> drivers;
     QHash<QString, QString> dataSources;
     QHash<QString, QString> dataSourceDatabases;
+    // The folder the driver manager loads a library registered by a bare
+    // file name from (the "odbc" folder beside libodbc); empty when unknown.
+    QString driverFolder;
 
     // The driver manager's lists as they stand now.
     static OdbcRegistry System();

@@ -8,9 +8,11 @@
 #include "platform/regular_file.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -73,16 +75,148 @@ bool isSqliteDriver(const QString& name, const QString& library)
 
 } // namespace
 
-bool IsServerOdbcDriver(const QString& library)
+QString ResolveOdbcLibrary(const QString& library, const QString& driverFolder)
 {
-    // The drivers that only talk to a server over the network or a socket;
-    // known by their library, since a registration may take any name.
-    static const char* const servers[] = {"psqlodbca.so", "psqlodbcw.so"};
-    const QString file = QFileInfo(library).fileName();
-    for (const char* server : servers)
-        if (file.compare(QLatin1String(server), Qt::CaseInsensitive) == 0)
+    if (library.isEmpty())
+        return QString();
+    QString path = library;
+    if (!QDir::isAbsolutePath(library)) {
+        // A bare file name is loaded from the driver manager's folder; any
+        // other relative path from wherever the program happens to stand.
+        if (library.contains(QLatin1Char('/')) || driverFolder.isEmpty())
+            return QString();
+        path = driverFolder + QLatin1Char('/') + library;
+    }
+    return QFileInfo(path).canonicalFilePath();
+}
+
+bool IsServerOdbcDriver(const QString& library, const QString& driverFolder)
+{
+    // PostgreSQL's driver only talks to a server over the network or a
+    // socket. Known by the file it loads, which must be the one installed in
+    // the driver manager's folder: a registration may take any name, and a
+    // library of the same name elsewhere may be anything.
+    const QString resolved = ResolveOdbcLibrary(library, driverFolder);
+    if (resolved.isEmpty() || driverFolder.isEmpty())
+        return false;
+    for (const char* server : {"psqlodbca.so", "psqlodbcw.so"})
+        if (QFileInfo(driverFolder + QLatin1Char('/') + QLatin1String(server))
+                .canonicalFilePath() == resolved)
             return true;
     return false;
+}
+
+namespace {
+
+// How a key PostgreSQL's ODBC driver takes from a label's string is checked.
+enum class OdbcValueKind
+{
+    Text,    // any text without ';', '{', '}', '=' or control characters
+    Number,  // a whole number
+    SslMode, // one of libpq's sslmode words
+    On,      // "1" only: a label may ask for less, never for more
+};
+
+struct ServerOdbcKey
+{
+    const char* key;
+    OdbcValueKind kind;
+};
+
+// The keys a label's string may give PostgreSQL's ODBC driver: where and as
+// whom to connect, and the driver's options for how rows are read. Every
+// other key is refused, above all those that hand the server text to run at
+// connect (ConnSettings, pqopt and their short forms) or write files
+// (Debug, CommLog, Logdir).
+constexpr ServerOdbcKey kServerOdbcKeys[] = {
+    {"Driver", OdbcValueKind::Text},
+    {"DSN", OdbcValueKind::Text},
+    {"Server", OdbcValueKind::Text},
+    {"Servername", OdbcValueKind::Text},
+    {"Port", OdbcValueKind::Number},
+    {"Database", OdbcValueKind::Text},
+    {"UID", OdbcValueKind::Text},
+    {"Username", OdbcValueKind::Text},
+    {"User", OdbcValueKind::Text},
+    {"PWD", OdbcValueKind::Text},
+    {"Password", OdbcValueKind::Text},
+    {"SSLmode", OdbcValueKind::SslMode},
+    {"ReadOnly", OdbcValueKind::On},
+    {"Fetch", OdbcValueKind::Number},
+    {"UseDeclareFetch", OdbcValueKind::Number},
+    {"UnknownSizes", OdbcValueKind::Number},
+    {"MaxVarcharSize", OdbcValueKind::Number},
+    {"MaxLongVarcharSize", OdbcValueKind::Number},
+    {"TextAsLongVarchar", OdbcValueKind::Number},
+    {"UnknownsAsLongVarchar", OdbcValueKind::Number},
+    {"BoolsAsChar", OdbcValueKind::Number},
+    {"ByteaAsLongVarBinary", OdbcValueKind::Number},
+    {"ShowSystemTables", OdbcValueKind::Number},
+    {"ShowOidColumn", OdbcValueKind::Number},
+    {"FakeOidIndex", OdbcValueKind::Number},
+    {"RowVersioning", OdbcValueKind::Number},
+    {"LFConversion", OdbcValueKind::Number},
+    {"TrueIsMinus1", OdbcValueKind::Number},
+    {"BI", OdbcValueKind::Number},
+    {"LowerCaseIdentifier", OdbcValueKind::Number},
+    {"UseServerSidePrepare", OdbcValueKind::Number},
+    {"Parse", OdbcValueKind::Number},
+};
+
+bool serverOdbcValueFits(OdbcValueKind kind, const QString& value)
+{
+    switch (kind) {
+    case OdbcValueKind::Text:
+        return true;
+    case OdbcValueKind::Number: {
+        static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,9}$"));
+        return number.match(value).hasMatch();
+    }
+    case OdbcValueKind::SslMode:
+        for (const char* mode :
+             {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
+            if (value.compare(QLatin1String(mode), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    case OdbcValueKind::On:
+        return value == QLatin1String("1");
+    }
+    return false;
+}
+
+} // namespace
+
+bool CheckServerOdbcKeys(const QVector<ConnectionPair>& pairs, QString* error)
+{
+    for (const ConnectionPair& p : pairs) {
+        const ServerOdbcKey* rule = nullptr;
+        for (const ServerOdbcKey& k : kServerOdbcKeys)
+            if (p.key.compare(QLatin1String(k.key), Qt::CaseInsensitive) == 0)
+                rule = &k;
+        if (!rule) {
+            if (error)
+                *error = QCoreApplication::translate(
+                             "SqlConnection",
+                             "The connection string gives %1, which is not among the keys a "
+                             "PostgreSQL ODBC connection may carry: it is not opened.")
+                             .arg(p.key);
+            return false;
+        }
+        // The driver percent-decodes values: what it reads is checked.
+        const QString decoded =
+            QString::fromUtf8(QByteArray::fromPercentEncoding(p.value.toUtf8()));
+        if (!CheckConnectionValue(p.key, decoded, error))
+            return false;
+        if (!serverOdbcValueFits(rule->kind, decoded)) {
+            if (error)
+                *error = QCoreApplication::translate(
+                             "SqlConnection", "The connection string's %1 is not a value that key "
+                                              "may have here: it is not opened.")
+                             .arg(p.key);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistry& registry,
@@ -126,20 +260,50 @@ bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistr
                     .arg(driver));
         driver = registered;
     }
-    const QString dsn = ConnectionValue(pairs, QStringLiteral("DSN"));
+    // The driver manager keeps the first of DSN and Driver and drops the
+    // other; without either it reads the data source DEFAULT. So the data
+    // source is resolved wherever it stands, and a string naming both opens
+    // only when both load the same library.
+    QString dsn = ConnectionValue(pairs, QStringLiteral("DSN"));
+    const bool implicitSource = dsn.isNull() && driver.isNull();
+    if (implicitSource)
+        dsn = QStringLiteral("DEFAULT");
     QString database = ConnectionValue(pairs, QStringLiteral("Database"));
-    if (!dsn.isNull()) {
-        QString dsnDriver;
-        const QString source = registeredName(registry.dataSources, dsn, &dsnDriver);
-        if (source.isNull())
-            return refuse(QCoreApplication::translate(
-                              "SqlConnection",
-                              "The connection string's DSN \"%1\" is not an ODBC data "
-                              "source configured for unixODBC.")
-                              .arg(dsn));
+    QString dsnDriver;
+    const QString source = registeredName(registry.dataSources, dsn, &dsnDriver);
+    if (!dsn.isNull() && source.isNull() && !implicitSource)
+        return refuse(QCoreApplication::translate("SqlConnection",
+                                                  "The connection string's DSN \"%1\" is not an "
+                                                  "ODBC data source configured for unixODBC.")
+                          .arg(dsn));
+    if (!source.isNull()) {
+        // A data source names a registered driver, or a library by its path.
+        QString sourceLibrary;
+        QString sourceDriver = dsnDriver;
+        if (QDir::isAbsolutePath(dsnDriver)) {
+            sourceLibrary = dsnDriver;
+        } else {
+            sourceDriver = registeredName(registry.drivers, dsnDriver, &sourceLibrary);
+            if (sourceDriver.isNull())
+                return refuse(QCoreApplication::translate(
+                                  "SqlConnection", "The ODBC data source \"%1\" names no driver "
+                                                   "registered with unixODBC: it is not opened.")
+                                  .arg(source));
+        }
         if (driver.isNull()) {
-            driver = dsnDriver;
-            registeredName(registry.drivers, dsnDriver, &library);
+            driver = sourceDriver;
+            library = sourceLibrary;
+        } else {
+            const QString given = ResolveOdbcLibrary(library, registry.driverFolder);
+            const bool same =
+                given.isEmpty() ? library == sourceLibrary
+                                : given == ResolveOdbcLibrary(sourceLibrary, registry.driverFolder);
+            if (!same || library.isEmpty())
+                return refuse(QCoreApplication::translate(
+                                  "SqlConnection",
+                                  "The connection string names the Driver \"%1\" and the DSN "
+                                  "\"%2\", whose driver is another: it is not opened.")
+                                  .arg(driver, source));
         }
         if (database.isNull())
             database = registry.dataSourceDatabases.value(source);
@@ -147,7 +311,11 @@ bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistr
     if (driver.isNull())
         return true;
     if (!isSqliteDriver(driver, library)) {
-        if (fileDriver && !IsServerOdbcDriver(library))
+        // Only PostgreSQL's driver runs in the program, and only with the
+        // keys a label may give it.
+        if (IsServerOdbcDriver(library, registry.driverFolder))
+            return CheckServerOdbcKeys(pairs, error);
+        if (fileDriver)
             *fileDriver = driver;
         return true;
     }

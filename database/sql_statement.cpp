@@ -339,8 +339,26 @@ bool IsSqlKeywordBeforeParenthesis(const QString& word)
 
 namespace {
 
+// SQLite's table-valued functions, which a statement may also name as a
+// table without parentheses: every pragma_ table, JSON's and those of the
+// usual extensions.
+bool isTableValuedFunction(const QString& name)
+{
+    static const char* const names[] = {"json_each",     "json_tree",   "dbstat",
+                                        "sqlite_dbpage", "sqlite_stmt", "generate_series",
+                                        "carray",        "completion",  "fts3tokenize",
+                                        "fts5vocab",     "fsdir",       "zipfile"};
+    if (name.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive))
+        return true;
+    for (const char* n : names)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // Every name written before a parenthesis calls a function: one of the
-// allowed ones, by its bare name (no schema before it); keywords aside.
+// allowed ones, by its bare name (no schema before it); keywords aside. A
+// table-valued function is refused wherever its name stands.
 bool checkFunctions(const QVector<SqlPiece>& pieces, QString* error)
 {
     const auto nextSolid = [&](qsizetype p, int step) {
@@ -354,10 +372,11 @@ bool checkFunctions(const QVector<SqlPiece>& pieces, QString* error)
         if (piece.kind != SqlPiece::Word && piece.kind != SqlPiece::Name)
             continue;
         const qsizetype next = nextSolid(p, 1);
-        if (next < 0 || pieces[next].kind != SqlPiece::Other ||
-            pieces[next].text != QLatin1String("("))
+        const bool called = next >= 0 && pieces[next].kind == SqlPiece::Other &&
+                            pieces[next].text == QLatin1String("(");
+        if (!called && !isTableValuedFunction(piece.text))
             continue;
-        if (piece.kind == SqlPiece::Word && IsSqlKeywordBeforeParenthesis(piece.text))
+        if (called && piece.kind == SqlPiece::Word && IsSqlKeywordBeforeParenthesis(piece.text))
             continue;
         const qsizetype before = nextSolid(p, -1);
         const bool qualified = before >= 0 && pieces[before].kind == SqlPiece::Other &&

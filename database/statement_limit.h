@@ -4,11 +4,13 @@
 #include <QSqlError>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
 struct PostgresStatementCancel;
 struct OdbcStatementCancel;
+struct SqliteStatementDeadline;
 
 class QSqlQuery;
 
@@ -30,8 +32,11 @@ QString StatementCancelledText();
 bool IsPostgresConnection(const QSqlDatabase& db);
 
 // Bounds one statement from a label on a link's connection while it lives:
-// on SQLite a progress handler interrupts it at the limit and the length of a
-// value is bounded; on PostgreSQL (either driver) the server ends it
+// on SQLite a thread of its own interrupts it at the limit (SQLite ends it
+// after the step that runs), each step is bounded (the length of a value, and
+// the functions whose one call could run on for minutes replaced by ones
+// that cannot: BoundSqliteFunctions), and a progress handler looks at the
+// window's wait; on PostgreSQL (either driver) the server ends it
 // (statement_timeout, set inside the caller's transaction), and a termination
 // signal sends it a cancel request. Other drivers run unbounded. With a wait
 // (a window's load), SQLite's progress handler also calls it, and the user's
@@ -66,10 +71,20 @@ public:
 private:
     void* m_sqlite = nullptr;
     std::chrono::steady_clock::time_point m_deadline;
-    bool m_expired = false;
+    std::atomic<bool> m_expired = false;
     bool m_postgres = false;
     StatementWait* m_wait = nullptr;
     bool m_cancelled = false;
     std::unique_ptr<PostgresStatementCancel> m_cancel;
     std::unique_ptr<OdbcStatementCancel> m_odbc;
+    std::unique_ptr<SqliteStatementDeadline> m_sqliteDeadline;
 };
+
+// Replaces on an SQLite connection (a sqlite3*) the functions one call of
+// which may run far longer than a statement may: instr and replace by ones
+// that search in linear time; like and glob by ones that refuse a text and
+// pattern whose comparison could take more than about a second ("LIKE or
+// GLOB pattern too complex"); trim, ltrim and rtrim with their set of
+// characters by ones that look each character up once. Results are SQLite's
+// own. False when SQLite refused to register them.
+bool BoundSqliteFunctions(void* sqlite);

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ostream>
 
 using testing_support::makeFolder;
@@ -402,10 +404,13 @@ TEST(ConnectionString, OdbcStringsNameOnlyRegisteredDriversAndNoFiles)
 // the reading process. The library decides, not the registered name.
 TEST(ConnectionString, OnlyServerDriversRunInTheProgram)
 {
+    const QString folder = makeFolder(QStringLiteral("odbc-drivers"));
+    writeFile(folder + QStringLiteral("/psqlodbcw.so"), QByteArray());
     OdbcRegistry registry;
+    registry.driverFolder = folder;
     registry.drivers.insert(QStringLiteral("MDBTools"), QStringLiteral("libmdbodbc.so"));
     registry.drivers.insert(QStringLiteral("PostgreSQL Unicode"),
-                            QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"));
+                            folder + QStringLiteral("/psqlodbcw.so"));
     registry.drivers.insert(QStringLiteral("PostgreSQL"), QStringLiteral("libmdbodbc.so"));
     registry.dataSources.insert(QStringLiteral("Access"), QStringLiteral("MDBTools"));
     registry.dataSources.insert(QStringLiteral("Server"), QStringLiteral("PostgreSQL Unicode"));
@@ -429,6 +434,165 @@ TEST(ConnectionString, OnlyServerDriversRunInTheProgram)
         EXPECT_TRUE(CheckOdbcConnection(pairs, registry, nullptr, nullptr, &fileDriver));
         EXPECT_EQ(fileDriver, QLatin1String(c.fileDriver));
     }
+}
+
+// The driver that decides is the one the driver manager will load: a data
+// source and a Driver in one string must load the same library; PostgreSQL's
+// is known by the resolved path of the one in the driver folder, never by its
+// file name elsewhere.
+TEST(ConnectionString, TheLibraryThatLoadsDecides)
+{
+    const QString folder = makeFolder(QStringLiteral("odbc-resolve"));
+    const QString drivers = folder + QStringLiteral("/odbc");
+    const QString elsewhere = folder + QStringLiteral("/elsewhere");
+    QDir().mkpath(drivers);
+    QDir().mkpath(elsewhere);
+    for (const QString& file :
+         {drivers + QStringLiteral("/psqlodbcw.so"), drivers + QStringLiteral("/libmdbodbc.so"),
+          elsewhere + QStringLiteral("/psqlodbcw.so")})
+        writeFile(file, QByteArray());
+    ASSERT_TRUE(QFile::link(drivers + QStringLiteral("/psqlodbcw.so"),
+                            folder + QStringLiteral("/linked.so")));
+    OdbcRegistry registry;
+    registry.driverFolder = drivers;
+    registry.drivers.insert(QStringLiteral("PostgreSQL Unicode"), QStringLiteral("psqlodbcw.so"));
+    registry.drivers.insert(QStringLiteral("PG Path"), drivers + QStringLiteral("/psqlodbcw.so"));
+    registry.drivers.insert(QStringLiteral("PG Linked"), folder + QStringLiteral("/linked.so"));
+    registry.drivers.insert(QStringLiteral("Lookalike"),
+                            elsewhere + QStringLiteral("/psqlodbcw.so"));
+    registry.drivers.insert(QStringLiteral("MDBTools"), QStringLiteral("libmdbodbc.so"));
+    registry.dataSources.insert(QStringLiteral("Access"), QStringLiteral("MDBTools"));
+    registry.dataSources.insert(QStringLiteral("Server"), QStringLiteral("PostgreSQL Unicode"));
+    registry.dataSources.insert(QStringLiteral("ByPath"),
+                                elsewhere + QStringLiteral("/psqlodbcw.so"));
+    registry.dataSources.insert(QStringLiteral("Orphan"), QStringLiteral("Nowhere"));
+    const struct
+    {
+        const char* text;
+        const char* refusal;    // what the refusal names; null when opened
+        const char* fileDriver; // for the reading process; empty when in the program
+    } cases[] = {
+        {"Driver=PostgreSQL Unicode;Server=db", nullptr, ""},
+        {"Driver=PG Path;Server=db", nullptr, ""},
+        {"Driver=PG Linked;Server=db", nullptr, ""},
+        {"Driver=Lookalike;Server=db", nullptr, "Lookalike"},
+        {"DSN=ByPath", nullptr, "elsewhere/psqlodbcw.so"},
+        {"DSN=Server;Database=x", nullptr, ""},
+        // A data source and a driver: the same library, else refused,
+        // whichever comes first and in any letter case.
+        {"DSN=Server;Driver=PG Path", nullptr, ""},
+        {"DSN=Access;Driver=PostgreSQL Unicode", "DSN \"Access\"", nullptr},
+        {"driver=PostgreSQL Unicode;dsn=access", "DSN \"Access\"", nullptr},
+        {"Driver=PostgreSQL Unicode;DSN=ByPath", "DSN \"ByPath\"", nullptr},
+        {"DSN=Orphan", "Orphan", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QVector<ConnectionPair> pairs;
+        ASSERT_TRUE(ParseConnectionString(QString::fromLatin1(c.text), &pairs, nullptr));
+        QString error;
+        QString fileDriver = QStringLiteral("unset");
+        EXPECT_EQ(CheckOdbcConnection(pairs, registry, &error, nullptr, &fileDriver),
+                  c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
+        } else if (*c.fileDriver == '\0') {
+            EXPECT_TRUE(fileDriver.isEmpty()) << fileDriver.toStdString();
+        } else {
+            EXPECT_TRUE(fileDriver.endsWith(QLatin1String(c.fileDriver)))
+                << fileDriver.toStdString();
+        }
+    }
+}
+
+// PostgreSQL's ODBC driver takes only the keys of one table from a label, each
+// value checked as the driver decodes it: nothing a label gives reaches the
+// server as a statement or makes the driver write a file.
+TEST(ConnectionString, ServerDriverKeysByTable)
+{
+    const struct
+    {
+        const char* text;
+        const char* refusal; // the key named; null when passed
+    } cases[] = {
+        {"Driver=PostgreSQL Unicode;Servername=db;Port=5432;Database=stock;Username=u;"
+         "Password=p;SSLmode=verify-full;ReadOnly=1;Fetch=100;UseDeclareFetch=1;BI=-5",
+         nullptr},
+        {"DSN=Server;Server=db;UID=u;PWD=p;sslmode=require;TextAsLongVarchar=0", nullptr},
+        {"Driver=PostgreSQL Unicode;ConnSettings=DROP TABLE stock", "ConnSettings"},
+        {"Driver=PostgreSQL Unicode;connsettings=SET x TO 1", "connsettings"},
+        {"Driver=PostgreSQL Unicode;pqopt=options%3D-csearch_path", "pqopt"},
+        {"Driver=PostgreSQL Unicode;A6=DROP TABLE stock", "A6"},
+        {"Driver=PostgreSQL Unicode;CX=1c305008b", "CX"},
+        {"Driver=PostgreSQL Unicode;CommLog=1", "CommLog"},
+        {"Driver=PostgreSQL Unicode;Debug=1", "Debug"},
+        {"Driver=PostgreSQL Unicode;Logdir=/tmp", "Logdir"},
+        {"Driver=PostgreSQL Unicode;ReadOnly=0", "ReadOnly"},
+        {"Driver=PostgreSQL Unicode;Port=5432%3BDROP", "Port"},
+        {"Driver=PostgreSQL Unicode;Database=stock%3BDROP TABLE stock", "Database"},
+        {"Driver=PostgreSQL Unicode;Server=db%7Bx", "Server"},
+        {"Driver=PostgreSQL Unicode;SSLmode=off", "SSLmode"},
+        {"Driver=PostgreSQL Unicode;Fetch=1e9", "Fetch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QVector<ConnectionPair> pairs;
+        ASSERT_TRUE(ParseConnectionString(QString::fromLatin1(c.text), &pairs, nullptr));
+        QString error;
+        EXPECT_EQ(CheckServerOdbcKeys(pairs, &error), c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
+        }
+    }
+}
+
+// The registry is read as the driver manager reads it: a registration whose
+// keys are lower case, Driver64 before Driver, and the user's data sources.
+// unixODBC keeps the first ODBCSYSINI it reads for the process, so this runs
+// in a process of its own.
+TEST(ConnectionString, RegistryReadAsTheDriverManagerReadsIt)
+{
+    if (!LoadOdbcFunctions(nullptr))
+        GTEST_SKIP() << "unixODBC is not installed";
+    const QString folder = makeFolder(QStringLiteral("odbc-registry"));
+    writeFile(folder + QStringLiteral("/odbcinst.ini"),
+              QByteArray("[Lower]\ndriver=libsqlite3odbc.so\n"
+                         "[Wide]\nDriver=narrow.so\nDriver64=wide.so\n"));
+    writeFile(folder + QStringLiteral("/odbc.ini"), QByteArray());
+    writeFile(folder + QStringLiteral("/user.ini"),
+              QByteArray("[Parts]\ndriver=Lower\nDatabase=/tmp/no-parts.db\n"));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            qputenv("ODBCSYSINI", QFile::encodeName(folder));
+            qputenv("ODBCINI", QFile::encodeName(folder + QStringLiteral("/user.ini")));
+            const OdbcRegistry registry = OdbcRegistry::System();
+            QVector<ConnectionPair> pairs;
+            QString error;
+            ParseConnectionString(QStringLiteral("DSN=Parts"), &pairs, nullptr);
+            // The SQLite driver's data source goes to Qt's own SQLite driver,
+            // which refuses a Database that does not exist.
+            const bool sqliteRefused = !CheckOdbcConnection(pairs, registry, &error) &&
+                                       error.contains(QStringLiteral("/tmp/no-parts.db"));
+            const QStringList wrong = [&] {
+                QStringList w;
+                if (registry.drivers.value(QStringLiteral("Lower")) !=
+                    QStringLiteral("libsqlite3odbc.so"))
+                    w << QStringLiteral("lower-case driver key");
+                if (registry.drivers.value(QStringLiteral("Wide")) != QStringLiteral("wide.so"))
+                    w << QStringLiteral("Driver64");
+                if (registry.dataSources.value(QStringLiteral("Parts")) != QStringLiteral("Lower"))
+                    w << QStringLiteral("user data source");
+                if (!registry.driverFolder.endsWith(QStringLiteral("/odbc")))
+                    w << QStringLiteral("driver folder ") + registry.driverFolder;
+                if (!sqliteRefused)
+                    w << QStringLiteral("SQLite data source: ") + error;
+                return w;
+            }();
+            std::fprintf(stderr, "wrong: %s\n", qPrintable(wrong.join(QStringLiteral(", "))));
+            std::exit(wrong.isEmpty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "wrong: \n");
 }
 
 // The MDBTools ODBC driver reads a local file and is not safe against damaged

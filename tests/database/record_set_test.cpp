@@ -5,6 +5,7 @@
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/sql_connection.h"
+#include "database/statement_limit.h"
 #include "database/statement_wait.h"
 
 #include "support/deadline.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -114,7 +116,8 @@ protected:
         }
     }
     // A SQLite file holding Stock and WHEREHOUSE, and the link on it.
-    void openSqlite()
+    // The file may also hold what the statements give (views).
+    void openSqlite(const QStringList& statements = {})
     {
         const QString path = makeFolder(QStringLiteral("records")) + QStringLiteral("/stock.db");
         writer = QStringLiteral("writer-sqlite");
@@ -123,6 +126,10 @@ protected:
         ASSERT_TRUE(db.open());
         makeStock(db, QStringLiteral("Stock"), QStringLiteral("TEXT"));
         makeStock(db, QStringLiteral("WHEREHOUSE"), QStringLiteral("TEXT"));
+        for (const QString& statement : statements) {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(statement)) << q.lastError().text().toStdString();
+        }
         ASSERT_TRUE(link.Connect(path, true)) << dialogs.errors.join(' ').toStdString();
         ASSERT_TRUE(link.OpenTable(QStringLiteral("Stock")));
     }
@@ -262,6 +269,130 @@ TEST_F(RecordSetTest, AStatementEndsAtTheLimit)
     dialogs.errors.clear();
     EXPECT_EQ(link.Requery(QStringLiteral("SELECT * FROM [Stock]")), 3)
         << dialogs.errors.join(' ').toStdString();
+}
+
+// One call of a function over long values (a search of a 16 MiB text, a
+// LIKE whose pattern has thousands of wildcards, a printf of 250 million
+// characters, a trim by a set of a million characters) is one step of the
+// statement, which the limit ends only between steps: views in the data file
+// that make such calls without end end at the limit or fail at once. (Past
+// the longest value, SQLite's printf gives an empty text at once.)
+TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
+{
+    ASSERT_TRUE(theStatementLimitSet);
+    const QString endless = QStringLiteral(
+        "CREATE VIEW %1 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n), "
+        "h(t) AS (SELECT printf('%.*c', 16777216, 'a')), "
+        "p(t) AS (SELECT printf('%.*c', 1048576, 'a') || 'b') "
+        "SELECT %2 AS v FROM n");
+    const QString limit = QStringLiteral("the statement of the label's link ran longer than %1 s")
+                              .arg(kStatementSeconds);
+    const struct
+    {
+        const char* view;
+        const char* call;
+        QString said;
+    } cases[] = {
+        {"Finds", "instr((SELECT t FROM h), (SELECT t FROM p))", limit},
+        {"Replaces", "length(replace((SELECT t FROM h), (SELECT t FROM p), 'x'))", limit},
+        {"Trims", "trim((SELECT t FROM h), printf('%.*c', 1048576, 'b') || 'a')", limit},
+        {"Matches", "(SELECT t FROM h) LIKE replace(printf('%.*c', 20000, 'x'), 'x', '%a') || 'b'",
+         QStringLiteral("LIKE or GLOB pattern too complex")},
+        {"Globs", "(SELECT t FROM h) GLOB replace(printf('%.*c', 20000, 'x'), 'x', '*a') || 'b'",
+         QStringLiteral("LIKE or GLOB pattern too complex")},
+        {"Prints", "length(printf('%.*c', 250000000, 'x'))", limit},
+    };
+    QStringList views;
+    for (const auto& c : cases)
+        views << endless.arg(QLatin1String(c.view), QLatin1String(c.call));
+    openSqlite(views);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        dialogs.errors.clear();
+        EXPECT_EQ(
+            link.Requery(QStringLiteral("SELECT [v] AS [ID] FROM [%1]").arg(QLatin1String(c.view))),
+            0);
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors[0].contains(c.said)) << dialogs.errors[0].toStdString();
+    }
+}
+
+// The functions that replace SQLite's own give SQLite's own results: each
+// expression on a connection with them and on one without.
+TEST(BoundSqliteFunctions, GiveSqlitesOwnResults)
+{
+    const auto open = [](const QString& name) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        EXPECT_TRUE(db.open());
+        return db;
+    };
+    const QScopeGuard removeBoth([] {
+        for (const char* name : {"own-functions", "bound-functions"}) {
+            QSqlDatabase::database(QLatin1String(name), false).close();
+            QSqlDatabase::removeDatabase(QLatin1String(name));
+        }
+    });
+    QSqlDatabase own = open(QStringLiteral("own-functions"));
+    QSqlDatabase bound = open(QStringLiteral("bound-functions"));
+    const QVariant handle = bound.driver()->handle();
+    ASSERT_TRUE(BoundSqliteFunctions(*static_cast<void* const*>(handle.constData())));
+    const char* const expressions[] = {
+        "instr('hello', 'l')",
+        "instr('hello', '')",
+        "instr('', 'a')",
+        "instr(NULL, 'a')",
+        "instr('a', NULL)",
+        "instr('ébcé', 'cé')",
+        "instr('ééé', x'a9')",
+        "instr(x'00a9a9', x'a9')",
+        "instr(x'41c3a9', 'é')",
+        "instr(12345, 34)",
+        "instr('abcabc', 'abcabcd')",
+        "replace('aaaa', 'aa', 'b')",
+        "replace('abc', '', 'x')",
+        "replace('abc', NULL, 'x')",
+        "replace(NULL, 'a', 'x')",
+        "replace('abc', 'b', NULL)",
+        "replace('ébé', 'é', 'ee')",
+        "replace(123, 2, 9)",
+        "typeof(replace(x'4142', 'A', 'c'))",
+        "'Hello' LIKE 'h%O'",
+        "'Hello' LIKE 'h_llo'",
+        "'a%c' LIKE 'a!%c' ESCAPE '!'",
+        "'abc' LIKE 'a!%c' ESCAPE '!'",
+        "'ÉCOLE' LIKE 'école'",
+        "NULL LIKE 'a'",
+        "'a' LIKE NULL",
+        "'a' LIKE 'a' ESCAPE NULL",
+        "'Hello' GLOB 'H*[l]o'",
+        "'Hello' GLOB 'h*'",
+        "'a1' GLOB '[^0-9][0-9]'",
+        "trim('xxhixx', 'x')",
+        "ltrim('ééhié', 'é')",
+        "rtrim('abcab', 'ba')",
+        "trim('abc', '')",
+        "trim(NULL, 'a')",
+        "trim('aa', NULL)",
+        "trim(12311, 1)",
+    };
+    for (const char* e : expressions) {
+        SCOPED_TRACE(e);
+        const QString sql = QStringLiteral("SELECT quote(%1)").arg(QString::fromUtf8(e));
+        QSqlQuery a(own);
+        QSqlQuery b(bound);
+        ASSERT_TRUE(a.exec(sql) && a.next()) << a.lastError().text().toStdString();
+        ASSERT_TRUE(b.exec(sql) && b.next()) << b.lastError().text().toStdString();
+        EXPECT_EQ(b.value(0).toString(), a.value(0).toString());
+    }
+    // What SQLite refuses, they refuse as it does.
+    for (const char* e : {"'a' LIKE 'a' ESCAPE 'ab'"}) {
+        QSqlQuery a(own);
+        QSqlQuery b(bound);
+        EXPECT_FALSE(a.exec(QStringLiteral("SELECT %1").arg(QLatin1String(e))) && a.next());
+        EXPECT_FALSE(b.exec(QStringLiteral("SELECT %1").arg(QLatin1String(e))) && b.next());
+        EXPECT_EQ(b.lastError().databaseText(), a.lastError().databaseText());
+    }
 }
 
 TEST_F(RecordSetTest, TheLinksOwnStatementKeepsTheChosenSort)

@@ -158,6 +158,12 @@ TEST(SqlStatement, OnlyTheAllowedFunctionsAreCalled)
         {"SELECT lo_export(1, '/tmp/x')", "lo_export"},
         {"SELECT pg_catalog.upper([Name]) FROM [Stock]", "upper"},
         {"SELECT * FROM [Stock] WHERE (SELECT readfile('x')) IS NULL", "readfile"},
+        // A table-valued function named as a table, without parentheses.
+        {"SELECT * FROM json_each WHERE json = '[1]'", "json_each"},
+        {"SELECT file FROM pragma_database_list", "pragma_database_list"},
+        {"SELECT * FROM [Stock], [JSON_Tree] WHERE [json] = '{}'", "JSON_Tree"},
+        {"SELECT * FROM main.dbstat", "dbstat"},
+        {"SELECT [json_each_count] FROM [Stock]", nullptr},
     };
     for (const Case& c : cases) {
         TranslatedSql out;

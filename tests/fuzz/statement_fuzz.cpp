@@ -5,9 +5,9 @@
 // as many values as it holds placeholders, holds no ';' and calls no
 // function outside the allow-list: read again as SQLite reads it (names in
 // double quotes, backquotes or brackets), every name or quoted name before a
-// parenthesis is an allowed function or a keyword, and no name before one is
-// qualified. Every text is also translated with each name delimiter pair a
-// label's SQL format may set.
+// parenthesis is an allowed function or a keyword, no name before one is
+// qualified, and no table-valued function is named anywhere. Every text is also translated with
+// each name delimiter pair a label's SQL format may set.
 #include "database/database_link.h"
 #include "database/sql_statement.h"
 
@@ -66,6 +66,12 @@ void checkCalls(const QString& sql)
             continue;
         }
         before = last;
+        // A table-valued function is a call whether or not parentheses follow.
+        if (name.startsWith(QLatin1String("pragma_"), Qt::CaseInsensitive) ||
+            name.compare(QLatin1String("json_each"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("json_tree"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("dbstat"), Qt::CaseInsensitive) == 0)
+            std::abort();
         qsizetype j = i;
         while (j < sql.size() && sql.at(j).isSpace())
             ++j;

@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <csignal>
 
@@ -89,6 +91,20 @@ TEST_F(HostileFiles, HeadlessPrintsLoadNoLibraryMakeNoFileAndTakeNoFormat)
             }
             folder.ExpectNothingLoadedOrMade(before);
         }
+    }
+    // Nothing a label's connection string gave ran on the server.
+    if (server_testing::missingServer().isEmpty()) {
+        {
+            QSqlDatabase db = server_testing::addConnection(QStringLiteral("hostile-check"));
+            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlQuery q(db);
+            ASSERT_TRUE(
+                q.exec(QStringLiteral(
+                    "SELECT count(*) FROM pg_class WHERE relname = 'hostile_connsettings'")) &&
+                q.next());
+            EXPECT_EQ(q.value(0).toInt(), 0) << "a label's ConnSettings ran on the server";
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("hostile-check"));
     }
 }
 

@@ -167,6 +167,26 @@ inline std::vector<Hostile> table()
         if (!postgresOdbcDriver().isEmpty())
             rows.push_back({QStringLiteral("hostile_odbc_postgres_endless.lab"), limit});
     }
+    // What really runs decides: the driver unixODBC loads for a data source
+    // named beside another Driver, the keys the server's driver would hand
+    // the server, one call of a function over long values.
+    {
+        const QString limit =
+            QStringLiteral("the statement of the label's link ran longer than %1 s")
+                .arg(kStatementSeconds);
+        rows.push_back({QStringLiteral("hostile_view_instr.lab"), limit});
+        rows.push_back({QStringLiteral("hostile_calls_instr.lab"), limit});
+        rows.push_back({QStringLiteral("hostile_calls_printf.lab"), limit});
+        if (!odbcDriver("libmdbodbc.so").isEmpty() && !postgresOdbcDriver().isEmpty())
+            rows.push_back({QStringLiteral("hostile_odbc_dsn_driver.lab"),
+                            QStringLiteral("DSN \"HostileAccess\""), false, true});
+        if (!postgresOdbcDriver().isEmpty())
+            rows.push_back({QStringLiteral("hostile_odbc_dsn_marker.lab"),
+                            QStringLiteral("DSN \"HostileMarker\"")});
+        if (!postgresServer().isEmpty() && !odbcDriver("psqlodbca.so").isEmpty())
+            rows.push_back(
+                {QStringLiteral("hostile_odbc_connsettings.lab"), QStringLiteral("ConnSettings")});
+    }
     for (const auto& [kind, ext] : dataFileKinds()) {
         rows.push_back({QStringLiteral("hostile_fifo_%1.lab").arg(kind),
                         QStringLiteral("fifo.%1 is not a file").arg(ext), false});
@@ -289,10 +309,45 @@ public:
                   : QStringLiteral("[PostgreSQL Unicode]\nDriver=%1\n").arg(postgres)))
                 .toUtf8());
         testing_support::writeFile(odbc + QStringLiteral("/odbc.ini"), QByteArray());
+        // PostgreSQL's ANSI driver as Debian registers it (a bare library
+        // name, here with the key in lower case), and data sources of the
+        // user's own whose driver reads a local file, or is a library by its
+        // path.
+        {
+            QFile inst(odbc + QStringLiteral("/odbcinst.ini"));
+            ASSERT_TRUE(inst.open(QIODevice::Append));
+            inst.write("[PostgreSQL ANSI]\ndriver=psqlodbca.so\n");
+        }
+        testing_support::writeFile(odbc + QStringLiteral("/user.ini"),
+                                   QStringLiteral("[HostileAccess]\nDriver=MDBTools\nDBQ=%1\n"
+                                                  "[HostileMarker]\nDriver=%2\n")
+                                       .arg(labels + QStringLiteral("/libmdb_crash.mdb"),
+                                            work + QStringLiteral("/libtavelle_marker.so"))
+                                       .toUtf8());
+        // A data file whose own views call functions over long values
+        // without end: a 16 Mi character search for each row (each a step
+        // long enough that ten thousand of them would run far past the
+        // limit), printfs of 250 million.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("hostile-calls"));
+            db.setDatabaseName(labels + QStringLiteral("/calls.db"));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral(
+                "CREATE VIEW Finds AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                "FROM n) SELECT instr(printf('%.*c', 16777216, 'x') || i, printf('%.*c', 1048576, "
+                "'x') || 'y') AS N FROM n")));
+            ASSERT_TRUE(q.exec(QStringLiteral(
+                "CREATE VIEW Prints AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                "FROM n) SELECT length(printf('%.*c', 250000000, 'x')) AS N FROM n")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("hostile-calls"));
         marker = root + QStringLiteral("/marker");
         made = root + QStringLiteral("/made-by-label.db");
         env = {{"ODBCSYSINI", odbc},
-               {"ODBCINI", odbc + QStringLiteral("/odbc.ini")},
+               {"ODBCINI", odbc + QStringLiteral("/user.ini")},
                {"TAVELLE_MARKER_FILE", marker},
                {"TAVELLE_STATEMENT_SECONDS", QString::number(kStatementSeconds)}};
         // The server labels name none: libpq takes it from these.
