@@ -288,7 +288,7 @@ TEST(AccessDialog, WrongEntriesKeepTheDialogOpen)
     EXPECT_TRUE(dlg.UserNameEdit()->text().isEmpty());
     EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
 
-    logOnWith(dlg, QStringLiteral("manager"), QStringLiteral("SECRET"));
+    logOnWith(dlg, QStringLiteral("manager"), QStringLiteral("Secrets"));
     EXPECT_EQ(capture.ids(), (QList<int>{63159, 63160}));
     EXPECT_EQ(dlg.UserNameEdit()->text(), QStringLiteral("manager")); // the name stays
     EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
