@@ -355,18 +355,39 @@ void CFrameShell::DragAcceptFiles(bool accept)
     setAcceptDrops(accept);
 }
 
+namespace {
+bool frameDropHasLocalFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.cbegin(), urls.cend(),
+                       [](const QUrl& url) { return url.isLocalFile(); });
+}
+} // namespace
+
 void CFrameShell::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QMimeData* data = event->mimeData();
-    if (data && data->hasUrls()) {
-        for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile()) {
-                event->acceptProposedAction();
-                return;
-            }
-        }
-    }
-    QMainWindow::dragEnterEvent(event);
+    if (frameDropHasLocalFile(event->mimeData()))
+        acceptDropAsCopy(event);
+    else
+        QMainWindow::dragEnterEvent(event);
+}
+
+void CFrameShell::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (frameDropHasLocalFile(event->mimeData()))
+        acceptDropAsCopy(event);
+    else
+        QMainWindow::dragMoveEvent(event);
+}
+
+void CFrameShell::acceptDropAsCopy(QDropEvent* event)
+{
+    // The file is only read: a copy, whatever the source proposes, so that a
+    // file manager honouring a move never deletes its file after the drop.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void CFrameShell::dropEvent(QDropEvent* event)
@@ -378,7 +399,7 @@ void CFrameShell::dropEvent(QDropEvent* event)
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile())
             continue;
-        event->acceptProposedAction();
+        acceptDropAsCopy(event);
         const QString path = url.toLocalFile();
         // Taken once the drop is over, so the file manager is not kept
         // waiting by a question or a message.

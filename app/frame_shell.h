@@ -205,7 +205,9 @@ protected:
     bool openOrSay(const QUrl& url, const QString& shown);
 
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    static void acceptDropAsCopy(QDropEvent* event);
     void resizeEvent(QResizeEvent* event) override;
 
     QHash<int, QAction*> m_actions;

@@ -400,14 +400,47 @@ QStringList CDatabaseLink::TableListEntries(int* selected) const
     return tables;
 }
 
+namespace {
+
+// The table's name as the driver takes it to mean exactly that table: the
+// drivers fold an unquoted name to the server's letter case (PostgreSQL's
+// lower case), and would read another table's columns or key.
+QString exactTableName(const QSqlDatabase& db, const QString& table)
+{
+    const QSqlDriver* driver = db.driver();
+    if (!driver || driver->isIdentifierEscaped(table, QSqlDriver::TableName))
+        return table;
+    return driver->escapeIdentifier(table, QSqlDriver::TableName);
+}
+
+// A field name as the table spells it (a label's key may differ in letter
+// case from a server's column, and a quoted name must match it exactly);
+// the name itself when the table has no such column or cannot be read.
+QString tableSpelling(const QSqlDatabase& db, const QString& table, const QString& field)
+{
+    const QSqlRecord record = db.record(exactTableName(db, table));
+    QString spelled = field;
+    for (int i = record.count() - 1; i >= 0; --i) {
+        const QString name = record.fieldName(i);
+        if (name == field)
+            return field;
+        if (name.compare(field, Qt::CaseInsensitive) == 0)
+            spelled = name;
+    }
+    return spelled;
+}
+
+} // namespace
+
 QString CDatabaseLink::GetKeyField() const
 {
-    if (!KeyField.isEmpty())
-        return KeyField;
     const SqlConnection* c = SqlConnectionOf(*this);
+    if (!KeyField.isEmpty())
+        return c && HasTable() ? tableSpelling(c->Database(), m_table, KeyField) : KeyField;
     if (!c || !HasTable())
         return {};
-    const QSqlIndex index = c->Database().primaryIndex(m_table);
+    const QSqlDatabase db = c->Database();
+    const QSqlIndex index = db.primaryIndex(exactTableName(db, m_table));
     return index.isEmpty() ? QString() : index.fieldName(0);
 }
 
@@ -533,6 +566,10 @@ int CDatabaseLink::Requery(const QString& statement)
     else if (!CustomView.isEmpty())
         SplitStatement(CustomView, source, sort);
     else {
+        // The key field as the table spells it, so that its quoted name
+        // finds the column.
+        if (!KeyField.isEmpty())
+            KeyField = GetKeyField();
         // The default's own ORDER BY is the key field's, which the steps
         // below give; an open record set's sort stays before it.
         SplitStatement(GetDefaultStatement(), source, sort);

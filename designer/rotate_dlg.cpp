@@ -1,5 +1,7 @@
 #include "designer/rotate_dlg.h"
 
+#include "platform/window_title.h"
+
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QGridLayout>
@@ -50,6 +52,7 @@ CRotateDlg::CRotateDlg(QWidget* parent) : QDialog(parent)
     layout->addWidget(text);
     layout->addLayout(square);
     layout->addWidget(box);
+    platform::FitTitle(this);
 
     // The top-left point starts marked and holds the focus.
     MarkedButton = m_buttons[0];

@@ -102,6 +102,13 @@ QString MissingDatabaseFields(CDatabaseLink& link, const CElementList& elements,
     link.KeyField.clear();
     const QStringList fields = link.FieldListEntries();
     link.KeyField = key;
+    // No fields at all: the statement failed (its reason was shown), which
+    // says nothing of the fields the label uses.
+    if (fields.isEmpty())
+        return QCoreApplication::translate("PrintCheck",
+                                           "The label's data cannot be read: the statement of "
+                                           "the label's link on %1 failed.")
+            .arg(link.GetDisplayPath());
     QStringList missing;
     for (const auto& [field, reader] : used) {
         const bool found = !field.isEmpty() && fields.contains(field, Qt::CaseInsensitive);

@@ -518,7 +518,7 @@ QString AdminStore::hashPassword(const QString& plain)
     const Sodium* f = sodium();
     if (!f)
         return unusable;
-    const QByteArray utf8 = plain.toUtf8();
+    const QByteArray utf8 = plain.toCaseFolded().toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (f->crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), kOpsLimit, kMemLimit) !=
         0)
@@ -548,16 +548,22 @@ bool AdminStore::verifyPassword(const QString& stored, const QString& typed)
     const Sodium* f = sodium();
     if (!f)
         return false;
-    const QByteArray typedUtf8 = typed.toUtf8();
+    const QString folded = typed.toCaseFolded();
     if (isPasswordHash(stored)) {
         const QByteArray hash = stored.toLatin1();
         if (!hashCostAcceptable(hash))
             return false;
-        return f->crypto_pwhash_str_verify(hash.constData(), typedUtf8.constData(),
-                                           quint64(typedUtf8.size())) == 0;
+        const auto matches = [&](const QString& text) {
+            const QByteArray utf8 = text.toUtf8();
+            return f->crypto_pwhash_str_verify(hash.constData(), utf8.constData(),
+                                               quint64(utf8.size())) == 0;
+        };
+        // As typed first: a hash written before folding holds the text so.
+        return matches(typed) || (folded != typed && matches(folded));
     }
-    // A password from a store written before hashing: exact comparison.
-    const QByteArray plain = stored.toUtf8();
+    // A password from a store written before hashing.
+    const QByteArray plain = stored.toCaseFolded().toUtf8();
+    const QByteArray typedUtf8 = folded.toUtf8();
     return plain.size() == typedUtf8.size() &&
            f->sodium_memcmp(plain.constData(), typedUtf8.constData(), size_t(plain.size())) == 0;
 }

@@ -11,8 +11,8 @@ class Profile;
 
 // One user of the label programs as the administration store keeps it.
 // `password` is the stored form: a salted Argon2id hash string, or, in a
-// store written before hashing, the password itself (accepted once, by exact
-// comparison, and replaced by its hash on the next write) when it holds no '$'.
+// store written before hashing, the password itself (compared ignoring letter
+// case, and replaced by its hash on the next write) when it holds no '$'.
 struct AdminUser
 {
     QString name;
@@ -22,9 +22,9 @@ struct AdminUser
     int access = 0;
     static constexpr int kNoLevel = -1;
 
-    // Replaces the stored form with a fresh hash of `plain`.
+    // Replaces the stored form with a fresh hash of `plain` (case-folded).
     void setPassword(const QString& plain);
-    // True when `typed` is this user's password (exact, case-sensitive).
+    // True when `typed` is this user's password, ignoring letter case.
     bool checkPassword(const QString& typed) const;
 };
 
@@ -113,9 +113,15 @@ public:
     QString masterPassword() const;
 
     // --- Password hashing (libsodium crypto_pwhash_str, Argon2id) ---
+    // Passwords compare ignoring letter case: the hash is of the case-folded
+    // text.
     static QString hashPassword(const QString& plain);
     static bool isPasswordHash(const QString& stored);
-    // Exact check of `typed` against a stored form (hash or legacy plain text).
+    // Whether `typed` matches a stored form (hash or legacy plain text),
+    // ignoring letter case. A hash written before passwords were folded holds
+    // the text as it was typed: `typed` is tried as it stands, then folded, so
+    // such a store keeps its password (in that letter case, or all in lower
+    // case) until the password is next set.
     static bool verifyPassword(const QString& stored, const QString& typed);
     // A stored form no password matches.
     static QString unusablePassword();

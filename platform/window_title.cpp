@@ -13,7 +13,10 @@ namespace platform {
 
 namespace {
 // The icon and three buttons of a title bar, and its margins, in lines of text.
-constexpr int kTitleBarLines = 7;
+// Window managers centre the title across the whole bar, so the buttons'
+// side is wanted twice: openbox shows "Custom Barcode Style" whole from 280
+// pixels on and elides it at 260.
+constexpr int kTitleBarLines = 10;
 } // namespace
 
 int TitleWidth(const QWidget* window, const QString& title)

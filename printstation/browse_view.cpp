@@ -552,8 +552,14 @@ void CBrowseView::OnSelChanged()
     platform::WaitCursor wait;
     const QString folder = SelectedFolder();
     FillList(folder);
-    if (m_preview)
-        m_preview->SetFolder(folder);
+    if (!m_preview)
+        return;
+    m_preview->SetFolder(folder);
+    // A label of another folder is no longer in the list: it leaves the preview.
+    const QString shown = m_preview->LoadedPath();
+    if (!shown.isEmpty() &&
+        QFileInfo(shown).absolutePath() != QDir::cleanPath(QFileInfo(folder).absoluteFilePath()))
+        m_preview->Load(QString());
 }
 
 // --- The file list ---------------------------------------------------------------------------

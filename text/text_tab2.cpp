@@ -382,8 +382,9 @@ void CTextTab2::UpdateRuleControls(int source)
 {
     const bool fixed = source == SourceFixed;
     if (fixed) {
-        // Fixed data takes no rules and no numeric format: the page shows
-        // them off and leaves the element's alone.
+        // Fixed data takes no rules: the page shows them off and leaves the
+        // element's alone. A numeric format the element keeps (a label can
+        // hold one) is shown as it prints, unavailable.
         Filter = FilterNone;
         Prefix.clear();
         Suffix.clear();
@@ -391,10 +392,6 @@ void CTextTab2::UpdateRuleControls(int source)
         Truncate = TruncateNone;
         Pad = PadNone;
         SpellCheck = false;
-        Format = NumericNone;
-        PrimarySymbol.clear();
-        SecondarySymbol.clear();
-        UseSecondary = false;
         for (QWidget* w : std::initializer_list<QWidget*>{m_format, m_places, m_primary,
                                                           m_secondary, m_useSecondary})
             w->setEnabled(false);

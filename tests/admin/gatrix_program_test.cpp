@@ -131,8 +131,10 @@ TEST_F(Program, HashPasswordPrintsAHashOfThePasswordRead)
     const QString hash = QString::fromLatin1(run.readAllStandardOutput()).trimmed();
     EXPECT_TRUE(AdminStore::isPasswordHash(hash)) << hash.toStdString();
     EXPECT_TRUE(hash.startsWith(QStringLiteral("$argon2id$")));
+    // Of the password folded: any letter case matches.
     EXPECT_TRUE(AdminStore::verifyPassword(hash, QStringLiteral("Master Key")));
-    EXPECT_FALSE(AdminStore::verifyPassword(hash, QStringLiteral("master key")));
+    EXPECT_TRUE(AdminStore::verifyPassword(hash, QStringLiteral("MASTER KEY")));
+    EXPECT_FALSE(AdminStore::verifyPassword(hash, QStringLiteral("Master Kex")));
 }
 
 TEST_F(Program, HashPasswordWithoutLibsodiumSaysWhyAndPrintsNothing)

@@ -5,6 +5,7 @@
 #include "admin_fixture.h"
 #include "platform/admin_store.h"
 #include "platform/logon_backoff.h"
+#include "support/logon_cases.h"
 #include "support/message_capture.h"
 
 #include <QLineEdit>
@@ -51,13 +52,13 @@ TEST_F(Login, EmptyManagerPasswordAndEmptyFieldLogOn)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(Login, PasswordIsExactAndWrongOnesArePausedOneTwoFourSeconds)
+TEST_F(Login, WrongPasswordsArePausedOneTwoFourSeconds)
 {
     MessageCapture messages;
     CLoginDlg dlg(QStringLiteral("A"), AdminStore::hashPassword(QStringLiteral("Secret")),
                   QString(), clock());
     dlg.show();
-    EXPECT_FALSE(tryPassword(dlg, QStringLiteral("secret"))); // other case: refused
+    EXPECT_FALSE(tryPassword(dlg, QStringLiteral("Secrets")));
     EXPECT_EQ(messages.ids(), QList<int>{63014});
     EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
     EXPECT_TRUE(dlg.isVisible());
@@ -103,6 +104,29 @@ TEST_F(Login, PauseDoublesUpToThirtySeconds)
     backoff.succeeded();
     EXPECT_TRUE(backoff.ready());
     EXPECT_EQ(backoff.failures(), 0);
+}
+
+// The manager's password and the master password: typed, in other letter
+// case, and as stores written before hold them (a master password only ever
+// as a hash).
+TEST_F(Login, LogOnTable)
+{
+    MessageCapture messages;
+    const QString other = AdminStore::hashPassword(QStringLiteral("unrelated"));
+    for (const testing_support::LogonCase& c : testing_support::kLogonCases) {
+        const QString stored = testing_support::storedPassword(c);
+        const QString typed = QString::fromUtf8(c.typed);
+        const std::string what = QStringLiteral("%1 of \"%2\", typed \"%3\"")
+                                     .arg(QLatin1String(testing_support::storedName(c.kind)),
+                                          QString::fromUtf8(c.password), typed)
+                                     .toStdString();
+        CLoginDlg manager(QStringLiteral("A"), stored, QString(), clock());
+        EXPECT_EQ(tryPassword(manager, typed), c.accepted) << "manager, " << what;
+        if (c.kind == testing_support::StoredPassword::Plain || stored.isEmpty())
+            continue;
+        CLoginDlg master(QStringLiteral("A"), other, stored, clock());
+        EXPECT_EQ(tryPassword(master, typed), c.accepted) << "master, " << what;
+    }
 }
 
 TEST_F(Login, MasterPasswordCountsOnlyInAStoreOnlyRootMayWrite)

@@ -4,6 +4,7 @@
 #include "admin/user_dialog.h"
 #include "admin_fixture.h"
 #include "platform/admin_store.h"
+#include "support/logon_cases.h"
 #include "support/message_capture.h"
 
 #include <QComboBox>
@@ -242,21 +243,32 @@ TEST_F(Users, EditingTheManagerOffersOnlyAllAndNeverShowsThePassword)
     EXPECT_EQ(list.GetAt(0)->access, 0);
 }
 
-TEST_F(Users, ACaseOnlyPasswordChangeIsConfirmedAndStored)
+// A password typed again in other letter case is confirmed and stored anew,
+// folded: so is one of an old store, whose hash held the letter case typed.
+TEST_F(Users, ACaseOnlyPasswordChangeIsConfirmedAndStoredFolded)
 {
-    CUserList list;
-    list.ResetToDefault();
-    addUser(list, QStringLiteral("Ann"), QStringLiteral("Secret"), 1);
-    tagUSERPROFILE& ann = *list.GetAt(1);
-    CUserDialog dlg(nullptr, list, ann, false);
-    int confirmations = 0;
-    dlg.confirmPassword = [&](QWidget*) { return ++confirmations, QStringLiteral("secret"); };
-    dlg.PasswordEdit()->setText(QStringLiteral("secret"));
-    dlg.accept();
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(confirmations, 1);
-    EXPECT_TRUE(AdminStore::verifyPassword(ann.password, QStringLiteral("secret")));
-    EXPECT_FALSE(AdminStore::verifyPassword(ann.password, QStringLiteral("Secret")));
+    for (const bool oldStore : {false, true}) {
+        SCOPED_TRACE(oldStore ? "old store" : "current store");
+        CUserList list;
+        list.ResetToDefault();
+        addUser(list, QStringLiteral("Ann"), QStringLiteral("Boss1"), 1);
+        tagUSERPROFILE& ann = *list.GetAt(1);
+        if (oldStore)
+            ann.password = testing_support::oldPasswordHash(QStringLiteral("Boss1"));
+        const QString before = ann.password;
+        CUserDialog dlg(nullptr, list, ann, false);
+        int confirmations = 0;
+        dlg.confirmPassword = [&](QWidget*) { return ++confirmations, QStringLiteral("boss1"); };
+        dlg.PasswordEdit()->setText(QStringLiteral("boss1"));
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_EQ(confirmations, 1);
+        EXPECT_NE(ann.password, before);
+        for (const char* typed : {"boss1", "Boss1", "BOSS1"})
+            EXPECT_TRUE(AdminStore::verifyPassword(ann.password, QString::fromLatin1(typed)))
+                << typed;
+        EXPECT_FALSE(AdminStore::verifyPassword(ann.password, QStringLiteral("Boss2")));
+    }
 }
 
 TEST_F(Users, LevelsTheDialogCannotShowBecomeTheNearestItCan)

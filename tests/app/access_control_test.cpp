@@ -4,6 +4,7 @@
 #include "platform/admin_store.h"
 #include "platform/profile.h"
 #include "support/full_disk.h"
+#include "support/logon_cases.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
@@ -135,7 +136,7 @@ TEST(AccessControl, NoStoreMeansNoLogOn)
     EXPECT_FALSE(QFile::exists(Profile::adminFile())); // reading never creates it
 }
 
-TEST(AccessControl, ChecksNamesIgnoringCaseAndPasswordsExactly)
+TEST(AccessControl, ChecksNamesAndPasswordsIgnoringCase)
 {
     const UserArray users = makeUsers({user(QStringLiteral("MANAGER"), QStringLiteral("Boss1"), 0),
                                        user(QStringLiteral("Ann"), QStringLiteral("first"), 1),
@@ -151,15 +152,17 @@ TEST(AccessControl, ChecksNamesIgnoringCaseAndPasswordsExactly)
     };
     const Case cases[] = {
         {"manager", "Boss1", false, Check::Accepted},
-        {"manager", "boss1", false, Check::InvalidPassword}, // case matters
-        {"manager", "BOSS1", false, Check::InvalidPassword},
+        {"manager", "boss1", false, Check::Accepted},
+        {"manager", "BOSS1", false, Check::Accepted},
+        {"manager", "Boss2", false, Check::InvalidPassword},
         {"ANN", "first", false, Check::Accepted},
         {"ann", "second", false, Check::InvalidPassword}, // only the first Ann counts
         {"Nobody", "x", false, Check::UnknownUser},
         {"", "", false, Check::UnknownUser},
         {"pat", "pat", false, Check::NoAccessRights}, // print only: not in the designer
         {"pat", "pat", true, Check::Accepted},        // but in the print station
-        {"pat", "PAT", true, Check::InvalidPassword},
+        {"pat", "PAT", true, Check::Accepted},
+        {"pat", "PAT2", true, Check::InvalidPassword},
     };
     for (const Case& c : cases) {
         const tagUSERPROFILE* found = nullptr;
@@ -172,7 +175,7 @@ TEST(AccessControl, ChecksNamesIgnoringCaseAndPasswordsExactly)
     }
 }
 
-TEST(AccessControl, PlainPasswordOfAnOldStoreIsAcceptedOnlyExactly)
+TEST(AccessControl, PlainPasswordOfAnOldStoreIsAcceptedInAnyCase)
 {
     const QString path = freshAdminFile();
     {
@@ -193,7 +196,61 @@ TEST(AccessControl, PlainPasswordOfAnOldStoreIsAcceptedOnlyExactly)
               Check::Accepted);
     EXPECT_EQ(CAccessControl::CheckUser(ac.Users(), QStringLiteral("manager"),
                                         QStringLiteral("tulip"), false),
+              Check::Accepted);
+    EXPECT_EQ(CAccessControl::CheckUser(ac.Users(), QStringLiteral("manager"),
+                                        QStringLiteral("tulips"), false),
               Check::InvalidPassword);
+}
+
+// The log-on of both label programs (the designer's and the print station's)
+// over the store as they read it: typed, in other letter case, and the stores
+// written before.
+TEST(AccessControl, LogOnTableOverTheStore)
+{
+    using Check = CAccessControl::Check;
+    for (const testing_support::LogonCase& c : testing_support::kLogonCases) {
+        const QString stored = testing_support::storedPassword(c);
+        const QString what = QStringLiteral("%1 of \"%2\", typed \"%3\"")
+                                 .arg(QLatin1String(testing_support::storedName(c.kind)),
+                                      QString::fromUtf8(c.password), QString::fromUtf8(c.typed));
+        {
+            Profile p(freshAdminFile());
+            p.writeDword(QStringLiteral("Users"), QStringLiteral("access"), 1);
+            p.writeString(QStringLiteral("Users/User0"), QStringLiteral("name"),
+                          QStringLiteral("Manager"));
+            p.writeString(QStringLiteral("Users/User0"), QStringLiteral("password"), stored);
+            p.writeDword(QStringLiteral("Users/User0"), QStringLiteral("access"), 1);
+            ASSERT_TRUE(p.sync());
+        }
+        CAccessControl ac;
+        ac.LoadUsers();
+        for (const bool printStation : {false, true})
+            EXPECT_EQ(CAccessControl::CheckUser(ac.Users(), QStringLiteral("Manager"),
+                                                QString::fromUtf8(c.typed), printStation),
+                      c.accepted ? Check::Accepted : Check::InvalidPassword)
+                << what.toStdString() << (printStation ? " (print station)" : " (designer)");
+    }
+}
+
+// An old store's password is written folded at its next change (a plain one
+// whenever the store is next written): then it matches in any letter case.
+TEST(AccessControl, AnOldStoresPasswordIsWrittenFolded)
+{
+    const QString oldHash = testing_support::oldPasswordHash(QStringLiteral("Boss1"));
+    ASSERT_FALSE(AdminStore::verifyPassword(oldHash, QStringLiteral("BOSS1")));
+    AdminUser manager = user(QStringLiteral("Manager"), oldHash, 0);
+    manager.setPassword(QStringLiteral("Boss1"));
+    writeStore(1, {manager, user(QStringLiteral("Ann"), QStringLiteral("Tulip"), 1)});
+    CAccessControl ac;
+    ac.LoadUsers();
+    ASSERT_EQ(ac.Users().size(), 2u);
+    const QStringList typed = {QStringLiteral("BOSS1"), QStringLiteral("tULIP")};
+    for (int n = 0; n < 2; ++n) {
+        EXPECT_TRUE(AdminStore::isPasswordHash(ac.Users().at(n)->password));
+        EXPECT_EQ(CAccessControl::CheckUser(ac.Users(), ac.Users().at(n)->name, typed.at(n), false),
+                  CAccessControl::Check::Accepted)
+            << typed.at(n).toStdString();
+    }
 }
 
 TEST(AccessDialog, LevelTwoUserIsRefusedInTheDesignerAndBothFieldsEmptied)
@@ -231,7 +288,7 @@ TEST(AccessDialog, WrongEntriesKeepTheDialogOpen)
     EXPECT_TRUE(dlg.UserNameEdit()->text().isEmpty());
     EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
 
-    logOnWith(dlg, QStringLiteral("manager"), QStringLiteral("SECRET"));
+    logOnWith(dlg, QStringLiteral("manager"), QStringLiteral("Secrets"));
     EXPECT_EQ(capture.ids(), (QList<int>{63159, 63160}));
     EXPECT_EQ(dlg.UserNameEdit()->text(), QStringLiteral("manager")); // the name stays
     EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());

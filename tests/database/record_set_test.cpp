@@ -648,6 +648,41 @@ TEST_F(PostgresOdbcRecordSetTest, SameStatementsAndTheLimit)
     EXPECT_EQ(link.Requery(), 3) << dialogs.errors.join(' ').toStdString();
 }
 
+// A table named with capitals beside a lower-case namesake with a key of its
+// own ("id"), and the link's key field stored in any letter case: the record
+// set takes the table's own key, quoted as the server spells it.
+TEST_F(PostgresOdbcRecordSetTest, TheKeyOfATableNamedWithCapitals)
+{
+    QSqlQuery q(QSqlDatabase::database(writer, false));
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS odbc_keys"));
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE odbc_keys (id integer PRIMARY KEY, n text)")))
+        << q.lastError().text().toStdString();
+    table = QStringLiteral("Odbc_Keys");
+    ASSERT_NO_FATAL_FAILURE(
+        makeStock(QSqlDatabase::database(writer, false), table, QStringLiteral("timestamp")));
+    ASSERT_TRUE(link.OpenTable(table)) << dialogs.errors.join(' ').toStdString();
+    struct Case
+    {
+        const char* stored;
+        const char* statement;
+    } cases[] = {
+        {"", "SELECT * FROM [Odbc_Keys]"},
+        {"ID", "SELECT * FROM [Odbc_Keys] WHERE [ID] IS NOT NULL"},
+        {"id", "SELECT * FROM [Odbc_Keys] WHERE [ID] IS NOT NULL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        dialogs.errors.clear();
+        link.CloseRecordset();
+        link.KeyField = QString::fromLatin1(c.stored);
+        EXPECT_EQ(link.Requery(), 3) << dialogs.errors.join(' ').toStdString();
+        EXPECT_EQ(link.KeyField, QStringLiteral("ID"));
+        EXPECT_EQ(link.GetSort(), QStringLiteral("[ID] ASC"));
+        EXPECT_EQ(link.GetStatement(false), QString::fromLatin1(c.statement));
+        EXPECT_EQ(link.RowValues(2).value(1).toString(), QStringLiteral("Nut"));
+    }
+}
+
 // A window's load on the server's own table "stock" (two rows), which no
 // test changes: these tests run beside those that make "Stock" anew. Through
 // Qt's PostgreSQL driver (false) and PostgreSQL's ODBC driver (true).

@@ -102,7 +102,7 @@ TEST(AdminStore, AnEntryWithoutItsLevelHasNone)
     EXPECT_EQ(users[1].access, AdminUser::kNoLevel);
 }
 
-TEST(AdminStore, PasswordsAreStoredOnlyAsHashesAndComparedExactly)
+TEST(AdminStore, PasswordsAreStoredOnlyAsHashesAndComparedIgnoringCase)
 {
     const QString path = freshAdminFile();
     {
@@ -123,16 +123,17 @@ TEST(AdminStore, PasswordsAreStoredOnlyAsHashesAndComparedExactly)
     ASSERT_EQ(users.size(), 2);
     EXPECT_TRUE(AdminStore::isPasswordHash(users[0].password));
     EXPECT_TRUE(users[0].checkPassword(QStringLiteral("Secret-Word")));
-    EXPECT_FALSE(users[0].checkPassword(QStringLiteral("secret-word")));
+    EXPECT_TRUE(users[0].checkPassword(QStringLiteral("secret-word")));
+    EXPECT_FALSE(users[0].checkPassword(QStringLiteral("Secret-Wort")));
     EXPECT_FALSE(users[0].checkPassword(QString()));
     EXPECT_TRUE(users[1].checkPassword(QStringLiteral("ann-pass")));
-    EXPECT_FALSE(users[1].checkPassword(QStringLiteral("ANN-PASS")));
+    EXPECT_TRUE(users[1].checkPassword(QStringLiteral("ANN-PASS")));
 }
 
-TEST(AdminStore, PlainPasswordOfAnOldStoreIsAcceptedExactly)
+TEST(AdminStore, PlainPasswordOfAnOldStoreIsAcceptedIgnoringCase)
 {
     EXPECT_TRUE(AdminStore::verifyPassword(QStringLiteral("Tulip"), QStringLiteral("Tulip")));
-    EXPECT_FALSE(AdminStore::verifyPassword(QStringLiteral("Tulip"), QStringLiteral("tulip")));
+    EXPECT_TRUE(AdminStore::verifyPassword(QStringLiteral("Tulip"), QStringLiteral("tulip")));
     EXPECT_FALSE(AdminStore::verifyPassword(QStringLiteral("Tulip"), QStringLiteral("Tulip ")));
     EXPECT_TRUE(AdminStore::verifyPassword(QString(), QString()));
     EXPECT_FALSE(AdminStore::verifyPassword(QString(), QStringLiteral("x")));

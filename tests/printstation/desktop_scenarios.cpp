@@ -4,8 +4,10 @@
 // the keyboard, all sent by the X server itself (xdotool) as a user's are.
 // After each the list's current label and the preview must follow. With
 // "start-keys" the same keys come first, with nothing clicked: the label the
-// program opened is where they start. Prints one line a check; exits 0 when
-// every one passed.
+// program opened is where they start. With "folder-change" another folder
+// is clicked in the tree: the label previewed goes. With "drop" a label is
+// dropped as a file manager proposing a move drops it: taken as a copy and
+// previewed. Prints one line a check; exits 0 when every one passed.
 #include "app/frame_factory.h"
 #include "app/plakor.h"
 #include "app/program_main.h"
@@ -14,6 +16,7 @@
 #include "printstation/preview_pane.h"
 #include "printstation/print_frames.h"
 #include "support/command_crawl.h"
+#include "support/drop_check.h"
 #include "support/label_crawl.h"
 
 #include <QAbstractItemView>
@@ -21,8 +24,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -125,12 +130,81 @@ int listKeysScenario(bool clickFirst)
     return failures;
 }
 
+// The folder beside the labels' folder, with a label of its own.
+QString otherFolder()
+{
+    return QFileInfo(folder).absolutePath() + QStringLiteral("/other");
+}
+
+// Another folder chosen in the tree with the mouse: the label of the folder
+// left goes from the preview and the File field.
+int folderChangeScenario()
+{
+    CMainFrame* f = frame();
+    CPreviewPane* preview = f->GetBrowseView()->Preview();
+    auto* tree = f->findChild<QTreeWidget*>(QStringLiteral("FolderTree"));
+    QTreeWidgetItem* current = tree ? tree->currentItem() : nullptr;
+    QTreeWidgetItem* other = nullptr;
+    for (int i = 0; current && current->parent() && i < current->parent()->childCount(); ++i)
+        if (current->parent()->child(i)->text(0) == QLatin1String("other"))
+            other = current->parent()->child(i);
+    if (!other || preview->LoadedPath().isEmpty()) {
+        check(false, QStringLiteral("the tree shows the folder beside the labels' and a label "
+                                    "is previewed"));
+        return failures;
+    }
+    tree->scrollToItem(other);
+    settle(200);
+    const QPoint at = tree->viewport()->mapToGlobal(tree->visualItemRect(other).center());
+    check(xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}),
+          QStringLiteral("xdotool clicked"));
+    check(f->GetBrowseView()->SelectedFolder() == otherFolder(),
+          QStringLiteral("the folder clicked is chosen (%1)")
+              .arg(f->GetBrowseView()->SelectedFolder()));
+    check(preview->LoadedPath().isEmpty() && preview->FieldText(CPreviewPane::IdFile).isEmpty() &&
+              preview->FieldText(CPreviewPane::IdTitle).isEmpty(),
+          QStringLiteral("the label left is no longer previewed (the preview shows \"%1\", the "
+                         "File field \"%2\")")
+              .arg(preview->LoadedPath(), preview->FieldText(CPreviewPane::IdFile)));
+    return failures;
+}
+
+// A label dropped from a file manager that proposes a move.
+int dropScenario()
+{
+    CMainFrame* f = frame();
+    const QString dropped = otherFolder() + QStringLiteral("/Figs.lab");
+    const QStringList problems = drop_check::DropAsFileManager(f, dropped);
+    check(problems.isEmpty(),
+          QStringLiteral("a file dropped as a move is taken as a copy") +
+              (problems.isEmpty() ? QString()
+                                  : QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+    CPreviewPane* preview = f->GetBrowseView()->Preview();
+    QDeadlineTimer deadline(10000);
+    while (QFileInfo(preview->LoadedPath()) != QFileInfo(dropped) && !deadline.hasExpired())
+        settle(50);
+    check(QFileInfo(preview->LoadedPath()) == QFileInfo(dropped),
+          QStringLiteral("the dropped label is previewed (the preview shows %1)")
+              .arg(preview->LoadedPath()));
+    check(QFile::exists(dropped), QStringLiteral("the dropped file is where it was"));
+    return failures;
+}
+
 QString scenario;
+
+int runScenario()
+{
+    if (scenario == QLatin1String("folder-change"))
+        return folderChangeScenario();
+    if (scenario == QLatin1String("drop"))
+        return dropScenario();
+    return listKeysScenario(scenario != QLatin1String("start-keys"));
+}
 
 void startScenario()
 {
-    crawl::StartWhen([] { return frame() && frame()->isVisible(); },
-                     [] { return listKeysScenario(scenario != QLatin1String("start-keys")); });
+    crawl::StartWhen([] { return frame() && frame()->isVisible(); }, runScenario);
 }
 
 } // namespace
@@ -152,6 +226,9 @@ int main(int argc, char** argv)
             return 2;
         QFile::setPermissions(label, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+    QDir().mkpath(otherFolder());
+    if (!QFile::copy(QStringLiteral(SAMPLE_LABEL), otherFolder() + QStringLiteral("/Figs.lab")))
+        return 2;
     QByteArray program(argv[0]), nosplash("-nosplash"),
         file(QFile::encodeName(folder + QStringLiteral("/Apples.lab")));
     char* args[] = {program.data(), nosplash.data(), file.data(), nullptr};

@@ -176,9 +176,11 @@ TEST_F(TextPages, AFixedTextKeepsItsNumericFormatUntilFixedIsChosen)
     {
         auto v = view(1);
         CTextTab2* page = v->FormattingPage();
-        // Shown as off, kept in the element.
-        EXPECT_EQ(page->FormatCombo()->currentText(), QStringLiteral("None"));
+        // The rules shown as off, the format as it prints; all kept in the element.
+        EXPECT_EQ(page->FormatCombo()->currentText(), QStringLiteral("Currency"));
+        EXPECT_EQ(page->PrimarySymbolEdit()->text(), QStringLiteral("$"));
         EXPECT_FALSE(page->FormatCombo()->isEnabled());
+        EXPECT_FALSE(page->PrimarySymbolEdit()->isEnabled());
         EXPECT_EQ(page->PrefixEdit()->text(), QString());
         EXPECT_FALSE(page->PrefixEdit()->isEnabled());
         EXPECT_EQ(text->NumFormat, NumericCurrency);
