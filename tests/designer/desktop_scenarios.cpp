@@ -1271,103 +1271,104 @@ int barcodeTrackerScenario()
                       .arg(height)
                       .arg(code->BarHeight));
     }
-    // ---- barcode-style --------------------------------------------------------------
+    return failures;
+}
 
-    // "Custom Barcode Style" as the barcode form's New... opens it, shown under the
-    // window manager: its captions and title whole.
-    int barcodeStyleScenario()
-    {
-        CMainFrame* f = frame();
-        activate(f);
-        tagBARCODESTYLE style;
-        CBarcodeStyleDlg dialog(f);
-        dialog.m_pStyle = &style;
-        QStringList problems;
-        QString title;
-        QTimer::singleShot(0, &dialog, [&] {
-            QDeadlineTimer deadline(5000);
-            while (!dialog.isVisible() && !deadline.hasExpired())
-                settle(50);
-            settle(800);
-            title = dialog.windowTitle();
-            problems = crawl::CaptionProblems(&dialog);
-            dialog.reject();
-        });
-        dialog.DoModal();
-        check(title == QLatin1String("Custom Barcode Style"),
-              QStringLiteral("the dialog is titled \"%1\"").arg(title));
-        check(problems.isEmpty(),
-              QStringLiteral("its captions and title are whole") +
-                  (problems.isEmpty()
-                       ? QString()
-                       : QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
-        return failures;
-    }
+// ---- barcode-style --------------------------------------------------------------
 
-    // ---- drop ---------------------------------------------------------------------
-
-    int dropScenario()
-    {
-        CMainFrame* f = frame();
-        activate(f);
-        const QString dropped = home + QStringLiteral("/labels/Dropped.lab");
-        if (!QFile::copy(QStringLiteral(SAMPLE_LABEL), dropped))
-            return crawl::Fail(QStringLiteral("the label to drop cannot be made"));
-        const QStringList problems = drop_check::DropAsFileManager(f, dropped);
-        check(problems.isEmpty(),
-              QStringLiteral("a file dropped as a move is taken as a copy") +
-                  (problems.isEmpty()
-                       ? QString()
-                       : QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
-        QDeadlineTimer deadline(10000);
-        while (theApp.Document()->GetPathName() != dropped && !deadline.hasExpired())
+// "Custom Barcode Style" as the barcode form's New... opens it, shown under the
+// window manager: its captions and title whole.
+int barcodeStyleScenario()
+{
+    CMainFrame* f = frame();
+    activate(f);
+    tagBARCODESTYLE style;
+    CBarcodeStyleDlg dialog(f);
+    dialog.m_pStyle = &style;
+    QStringList problems;
+    QString title;
+    QTimer::singleShot(0, &dialog, [&] {
+        QDeadlineTimer deadline(5000);
+        while (!dialog.isVisible() && !deadline.hasExpired())
             settle(50);
-        check(theApp.Document()->GetPathName() == dropped,
-              QStringLiteral("the dropped label opens (the window shows %1)")
-                  .arg(theApp.Document()->GetPathName()));
-        check(QFile::exists(dropped), QStringLiteral("the dropped file is where it was"));
-        return failures;
-    }
+        settle(800);
+        title = dialog.windowTitle();
+        problems = crawl::CaptionProblems(&dialog);
+        dialog.reject();
+    });
+    dialog.DoModal();
+    check(title == QLatin1String("Custom Barcode Style"),
+          QStringLiteral("the dialog is titled \"%1\"").arg(title));
+    check(problems.isEmpty(),
+          QStringLiteral("its captions and title are whole") +
+              (problems.isEmpty() ? QString()
+                                  : QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+    return failures;
+}
 
-    int runScenario()
-    {
-        if (scenario == QLatin1String("symbol"))
-            return symbolScenario();
-        if (scenario == QLatin1String("checkables"))
-            return checkablesScenario();
-        if (scenario == QLatin1String("help"))
-            return helpScenario();
-        if (scenario == QLatin1String("zoom"))
-            return zoomScenario();
-        if (scenario == QLatin1String("print-keys"))
-            return printKeysScenario();
-        if (scenario == QLatin1String("return"))
-            return returnScenario();
-        if (scenario == QLatin1String("rows"))
-            return rowsScenario();
-        if (scenario == QLatin1String("drop"))
-            return dropScenario();
-        if (scenario == QLatin1String("barcode-style"))
-            return barcodeStyleScenario();
-        const std::pair<const char*, int (*)()> desk[] = {
-            {"tab-text", tabTextScenario},
-            {"escape-pane", escapePaneScenario},
-            {"symbol-font", symbolFontScenario},
-            {"wheel-pane", wheelPaneScenario},
-            {"place-text", placeTextScenario},
-            {"dialog-folder", dialogFolderScenario},
-            {"barcode-tracker", barcodeTrackerScenario},
-        };
-        for (const auto& [name, run] : desk)
-            if (scenario == QLatin1String(name))
-                return run();
-        return crawl::Fail(QStringLiteral("no scenario %1").arg(scenario));
-    }
+// ---- drop ---------------------------------------------------------------------
 
-    void startScenario()
-    {
-        crawl::StartWhen([] { return frame() && frame()->isVisible(); }, runScenario);
-    }
+int dropScenario()
+{
+    CMainFrame* f = frame();
+    activate(f);
+    const QString dropped = home + QStringLiteral("/labels/Dropped.lab");
+    if (!QFile::copy(QStringLiteral(SAMPLE_LABEL), dropped))
+        return crawl::Fail(QStringLiteral("the label to drop cannot be made"));
+    const QStringList problems = drop_check::DropAsFileManager(f, dropped);
+    check(problems.isEmpty(),
+          QStringLiteral("a file dropped as a move is taken as a copy") +
+              (problems.isEmpty() ? QString()
+                                  : QStringLiteral(": ") + problems.join(QStringLiteral("; "))));
+    QDeadlineTimer deadline(10000);
+    while (theApp.Document()->GetPathName() != dropped && !deadline.hasExpired())
+        settle(50);
+    check(theApp.Document()->GetPathName() == dropped,
+          QStringLiteral("the dropped label opens (the window shows %1)")
+              .arg(theApp.Document()->GetPathName()));
+    check(QFile::exists(dropped), QStringLiteral("the dropped file is where it was"));
+    return failures;
+}
+
+int runScenario()
+{
+    if (scenario == QLatin1String("symbol"))
+        return symbolScenario();
+    if (scenario == QLatin1String("checkables"))
+        return checkablesScenario();
+    if (scenario == QLatin1String("help"))
+        return helpScenario();
+    if (scenario == QLatin1String("zoom"))
+        return zoomScenario();
+    if (scenario == QLatin1String("print-keys"))
+        return printKeysScenario();
+    if (scenario == QLatin1String("return"))
+        return returnScenario();
+    if (scenario == QLatin1String("rows"))
+        return rowsScenario();
+    if (scenario == QLatin1String("drop"))
+        return dropScenario();
+    if (scenario == QLatin1String("barcode-style"))
+        return barcodeStyleScenario();
+    const std::pair<const char*, int (*)()> desk[] = {
+        {"tab-text", tabTextScenario},
+        {"escape-pane", escapePaneScenario},
+        {"symbol-font", symbolFontScenario},
+        {"wheel-pane", wheelPaneScenario},
+        {"place-text", placeTextScenario},
+        {"dialog-folder", dialogFolderScenario},
+        {"barcode-tracker", barcodeTrackerScenario},
+    };
+    for (const auto& [name, run] : desk)
+        if (scenario == QLatin1String(name))
+            return run();
+    return crawl::Fail(QStringLiteral("no scenario %1").arg(scenario));
+}
+
+void startScenario()
+{
+    crawl::StartWhen([] { return frame() && frame()->isVisible(); }, runScenario);
+}
 
 } // namespace
 
