@@ -23,12 +23,18 @@ namespace {
 
 BeforeDatabaseOpen theBeforeDatabaseOpenHook = nullptr;
 
-// text with the file's name for %1 and, when given, reason for %2.
-QString databaseFileText(const char* text, const QString& path, const QString& reason = {})
+// text with the file's name for %1.
+QString databaseFileText(const char* text, const QString& path)
 {
-    const QString t = QCoreApplication::translate("platform::DatabaseFile", text);
-    const QString shown = QDir::toNativeSeparators(path);
-    return reason.isNull() ? t.arg(shown) : t.arg(shown, reason);
+    return QCoreApplication::translate("platform::DatabaseFile", text)
+        .arg(QDir::toNativeSeparators(path));
+}
+
+// "Cannot open <file>: <reason>".
+QString cannotOpenDatabaseText(const QString& path, const QString& reason)
+{
+    return QCoreApplication::translate("platform::DatabaseFile", "Cannot open %1: %2")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 bool refuseDatabaseFile(QString* why, const QString& text)
@@ -67,9 +73,8 @@ bool checkDatabaseName(const QString& path, DatabaseFileIdentity* checked, QStri
         const int error = errno;
         if (error == ELOOP)
             return refuseDatabaseFile(why, databaseFileText("%1 is a symbolic link", path));
-        return refuseDatabaseFile(why,
-                                  databaseFileText("Cannot open %1: %2", path,
-                                                   QString::fromLocal8Bit(std::strerror(error))));
+        return refuseDatabaseFile(
+            why, cannotOpenDatabaseText(path, QString::fromLocal8Bit(std::strerror(error))));
     }
     struct stat st
     {
@@ -150,9 +155,8 @@ bool OpenDatabaseFile(QSqlDatabase& db, const QString& path, bool readOnly, cons
     const QFileInfo info(QFileInfo(path).absoluteFilePath());
     const QString folder = QFileInfo(info.path()).canonicalFilePath();
     if (folder.isEmpty())
-        return refuseDatabaseFile(why,
-                                  databaseFileText("Cannot open %1: %2", path,
-                                                   QString::fromLocal8Bit(std::strerror(ENOENT))));
+        return refuseDatabaseFile(
+            why, cannotOpenDatabaseText(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
     const QString expected =
         (folder == QLatin1String("/") ? folder : folder + QLatin1Char('/')) + info.fileName();
     DatabaseFileIdentity checked;
@@ -172,7 +176,7 @@ bool OpenDatabaseFile(QSqlDatabase& db, const QString& path, bool readOnly, cons
     if (!db.open()) {
         const QString text = db.lastError().text().trimmed();
         db.close();
-        return refuseDatabaseFile(why, databaseFileText("Cannot open %1: %2", expected, text));
+        return refuseDatabaseFile(why, cannotOpenDatabaseText(expected, text));
     }
     // SQLite reads the file, its journal and its WAL at the first statement: the side files
     // are looked at again just before.

@@ -397,14 +397,25 @@ bool CPrintLog::createTable(QString* why)
 
 bool CPrintLog::tryWrite(QString* why)
 {
-    // Written as a job's row is, inside a transaction rolled back: a read-only file, a folder
-    // closed to the journal, a full disk and a damaged page the row would go to all fail it. The
-    // log's table alone is then checked quickly, so a damaged page elsewhere in it is found
-    // before the first job, not after.
+    // First a committed write that changes nothing (the schema's user version written back as
+    // it is), so a read-only file, a folder closed to the journal and a full disk all fail it.
+    // Then a job's row, written as a job's is inside a transaction rolled back: a damaged page
+    // the row would go to, or a table that refuses rows, fails it. The log's table alone is
+    // then checked quickly, so a damaged page elsewhere in it is found before the first job.
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery q(db);
-    const bool begun = execRetrying([&] { return q.exec(QStringLiteral("BEGIN IMMEDIATE")); },
-                                    [&] { return q.lastError(); });
+    const bool written = execRetrying(
+        [&] {
+            if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+                return false;
+            const qint64 version = q.value(0).toLongLong();
+            q.finish();
+            return q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        },
+        [&] { return q.lastError(); });
+    const bool begun =
+        written && execRetrying([&] { return q.exec(QStringLiteral("BEGIN IMMEDIATE")); },
+                                [&] { return q.lastError(); });
     if (!begun) {
         *why = errorText(q.lastError());
         return false;
@@ -418,13 +429,13 @@ bool CPrintLog::tryWrite(QString* why)
     if (!inserted)
         return false;
     QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA main.quick_check(\"PrintLog\")"))) {
-        *why = errorText(check.lastError());
-        return false;
-    }
     QStringList problems;
-    while (check.next())
-        problems << check.value(0).toString();
+    if (check.exec(QStringLiteral("PRAGMA main.quick_check(\"PrintLog\")"))) {
+        while (check.next())
+            problems << check.value(0).toString();
+    } else {
+        problems << errorText(check.lastError());
+    }
     if (problems != QStringList{QStringLiteral("ok")}) {
         *why = QCoreApplication::translate("CPrintLog", "its table is damaged (%1)")
                    .arg(problems.mid(0, 3).join(QStringLiteral("; ")));
