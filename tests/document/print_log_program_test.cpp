@@ -624,6 +624,18 @@ TEST_F(PrintLogProgram, APipeBesideTheSystemLogOrADamagedTableStopsTheRunBeforeI
         const QString log = folder + QStringLiteral("/PrintLog.db");
         testing_support::writeFile(setting.systemStore(), loggingStore(log));
         if (c.side) {
+            // A log that holds rows: SQLite opens a journal beside it to roll it back.
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                            QStringLiteral("piped-log"));
+                db.setDatabaseName(log);
+                ASSERT_TRUE(db.open());
+                QSqlQuery q(db);
+                ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"PrintLog\" (\"User\" TEXT)")));
+                ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"PrintLog\" VALUES ('ann')")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("piped-log"));
             ASSERT_EQ(::mkfifo(QFile::encodeName(log + QLatin1String(c.side)).constData(), 0666),
                       0);
         } else {
