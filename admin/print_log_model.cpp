@@ -1,5 +1,6 @@
 #include "print_log_model.h"
 
+#include "platform/database_file.h"
 #include "platform/print_log_table.h"
 #include "platform/shared_log_file.h"
 
@@ -57,12 +58,8 @@ bool openLog(QSqlDatabase& db, const QString& path, bool shared, QSqlError* erro
         *missing = true;
         return false;
     }
-    if (why.isEmpty()) {
-        if (!db.open()) {
-            if (error)
-                *error = db.lastError();
-            return false;
-        }
+    // Only the log itself, never a file reached through its name or a pipe beside it.
+    if (why.isEmpty() && platform::OpenDatabaseFile(db, path, false, db.connectOptions(), &why)) {
         if (!file || file->checkAfter(table::OpenedFile(db), &why))
             return true;
         db.close();

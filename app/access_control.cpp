@@ -11,7 +11,7 @@ CAccessControl::~CAccessControl() = default;
 
 void CAccessControl::LoadUsers()
 {
-    const platform::AdminStore store;
+    const platform::AdminStore store(platform::AdminStore::ForLabelPrograms);
     LoadUsers(store);
 }
 

@@ -52,7 +52,8 @@ public:
     // missing one. A store that exists but cannot be read, or that says
     // access is on and holds no complete user, turns access control on with
     // nobody able to log on (StoreError() says why). The first form reads
-    // the store at Profile::adminFile().
+    // the store the label programs obey (AdminStore::ForLabelPrograms): a
+    // missing system store whose folders others could change locks too.
     void LoadUsers();
     void LoadUsers(const platform::AdminStore& store);
 

@@ -17,6 +17,7 @@
 #include "model/variable_service.h"
 #include "platform/atomic_file.h"
 #include "platform/messages.h"
+#include "platform/regular_file.h"
 #include "platform/wait_cursor.h"
 
 #include <QCoreApplication>
@@ -144,8 +145,8 @@ bool writeNewStore(const QString& path, const QString& table, const QStringList&
 // A store made on Windows: an Access (Jet or ACE) file, by its header.
 bool isAccessFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!platform::OpenRegularFile(&f, path, nullptr))
         return false;
     const QByteArray head = f.read(19);
     return head.size() == 19 &&

@@ -5,6 +5,7 @@
 #include "odbc_sources.h"
 #include "source_reader.h"
 
+#include "platform/database_file.h"
 #include "platform/regular_file.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QSqlQuery>
 #include <QUrl>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -404,18 +404,7 @@ SqlConnection* SqlConnectionOf(const CDatabaseLink& link)
 
 bool CheckSqliteSideFiles(const QString& file, QString* error)
 {
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const QString side = file + QLatin1String(suffix);
-        struct stat st;
-        // Not followed: SQLite would write through a link to another file.
-        if (::lstat(QFile::encodeName(side).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            if (error)
-                *error = QCoreApplication::translate("platform::RegularFile", "%1 is not a file.")
-                             .arg(side);
-            return false;
-        }
-    }
-    return true;
+    return platform::CheckDatabaseSideFiles(file, error);
 }
 
 namespace {
@@ -431,14 +420,18 @@ std::unique_ptr<SqlConnection> openSqlite(const QString& file, bool readOnly, bo
     const QString name = SqlConnection::NewName();
     auto connection = std::make_unique<SqlConnection>(name, std::move(staging));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    QUrl uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
-    uri.setQuery(!readOnly   ? QStringLiteral("mode=rw")
-                 : immutable ? QStringLiteral("mode=ro&immutable=1")
-                             : QStringLiteral("mode=ro"));
-    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY")
-                                  : QStringLiteral("QSQLITE_OPEN_URI"));
-    bool ok = db.open();
+    if (immutable) {
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
+        uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
+        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    } else if (QString text; !platform::OpenDatabaseFile(db, file, readOnly, QString(), &text)) {
+        // A file the program writes, or reads beside its writes, is opened only as itself.
+        if (error)
+            *error = text;
+        return nullptr;
+    }
+    bool ok = db.isOpen() || db.open();
     QString text = ok ? QString() : errorText(db.lastError());
     if (ok) {
         // SQLite reads the file lazily: one look at the schema proves it a database.
@@ -466,8 +459,9 @@ std::unique_ptr<SqlConnection> OpenSqliteFile(const QString& file, bool readOnly
 
 bool IsSqliteFile(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    // A named pipe in the file's place is not waited on.
+    QFile f;
+    if (!platform::OpenRegularFile(&f, file, nullptr))
         return false;
     return f.read(sizeof kSqliteHeader) == QByteArray(kSqliteHeader, sizeof kSqliteHeader);
 }
@@ -486,20 +480,11 @@ std::unique_ptr<SqlConnection> OpenSqliteStore(const QString& file, QString* err
         return fail(
             QCoreApplication::translate("SqlConnection", "%1 is no SQLite database.").arg(file));
     const QString timeout = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kStoreBusyTimeoutMs);
-    const QString uri = [&] {
-        QUrl u = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
-        u.setQuery(QStringLiteral("mode=rw"));
-        return u.toString(QUrl::FullyEncoded);
-    }();
     const QString writerName = SqlConnection::NewName();
     {
         QSqlDatabase w = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writerName);
-        w.setDatabaseName(uri);
-        w.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;") + timeout);
         QString text;
-        bool ok = w.open();
-        if (!ok)
-            text = errorText(w.lastError());
+        bool ok = platform::OpenDatabaseFile(w, file, false, timeout, &text);
         if (ok) {
             // WAL lets other programs read while one writes; the setting
             // stays with the file. A busy file keeps its mode for this run.
@@ -567,7 +552,7 @@ std::unique_ptr<SqlConnection> OpenPostgres(const PostgresSettings& settings, bo
     if (password.isEmpty())
         password = passwords().value(key);
     db.setPassword(password);
-    bool ok = db.open();
+    bool ok = db.isOpen() || db.open();
     QString text = ok ? QString() : errorText(db.lastError());
     if (!ok && needsPassword(text)) {
         // The run's password failed or there was none: ask the user, once.

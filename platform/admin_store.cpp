@@ -179,6 +179,21 @@ AdminStore::AdminStore(const QString& path)
         m_readError = ChangeableByOthers(this->path());
 }
 
+AdminStore::AdminStore(ForLabelProgramsTag, const QString& systemStore)
+    : AdminStore(Profile::adminFile(
+          systemStore.isEmpty() ? QString::fromLatin1(Profile::kSystemAdminFile) : systemStore))
+{
+    const QString system =
+        systemStore.isEmpty() ? QString::fromLatin1(Profile::kSystemAdminFile) : systemStore;
+    if (path() == system)
+        return;
+    const QString untrusted = UntrustedAbsence(system);
+    if (untrusted.isEmpty())
+        return;
+    m_profile = std::make_unique<Profile>(system, Profile::Mode::Staged);
+    m_readError = untrusted;
+}
+
 bool AdminStore::isNumberOrMissing(const QString& section, const QString& name) const
 {
     // A number reads the same whatever the default; anything else reads as the default. A

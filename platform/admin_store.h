@@ -43,6 +43,16 @@ class AdminStore
 public:
     // Opens the store at `path`; the default is Profile::adminFile().
     explicit AdminStore(const QString& path = {});
+    // The store the label programs obey: Profile::adminFile(), except that a system store that
+    // is missing while a folder on its path (its own folder and every one above it) could be
+    // changed by a user other than root counts as that store, unreadable (its absence could
+    // be anyone's doing): access control on, nobody logs on, and readError() names the folder.
+    // systemStore is Profile::kSystemAdminFile but in tests.
+    enum ForLabelProgramsTag
+    {
+        ForLabelPrograms
+    };
+    AdminStore(ForLabelProgramsTag, const QString& systemStore = {});
     ~AdminStore();
     AdminStore(const AdminStore&) = delete;
     AdminStore& operator=(const AdminStore&) = delete;

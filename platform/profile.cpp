@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,8 +277,14 @@ quint32 Profile::readDword(const QString& section, const QString& name, quint32 
     quint32 result = 0;
     if (v.startsWith(kDword))
         result = v.mid(kDword.size()).toUInt(&ok, 16);
-    else if (!isTyped(v))
-        result = quint32(v.toLongLong(&ok, 10));
+    else if (!isTyped(v)) {
+        // A bare number is a 32-bit value, signed or not: one beyond that range is no value
+        // (cut to 32 bits, 4294967296 would read as 0).
+        const qint64 n = v.toLongLong(&ok, 10);
+        ok = ok && n >= qint64(std::numeric_limits<qint32>::min()) &&
+             n <= qint64(std::numeric_limits<quint32>::max());
+        result = quint32(n);
+    }
     return ok ? result : def;
 }
 

@@ -56,4 +56,29 @@ QString ChangeableByOthers(const QString& path)
     return {};
 }
 
+QString UntrustedAbsence(const QString& path)
+{
+    QStringList folders = pathAndFolders(path);
+    folders.removeFirst(); // the file itself is missing
+    for (const QString& at : std::as_const(folders)) {
+        struct stat st
+        {
+        };
+        if (::stat(QFile::encodeName(at).constData(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            return QCoreApplication::translate("platform::AdminStore",
+                                               "it is missing, and %1 cannot be looked at: %2")
+                .arg(QDir::toNativeSeparators(at), reason);
+        }
+        if (st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return QCoreApplication::translate(
+                       "platform::AdminStore",
+                       "it is missing, and %1 can be changed by users other than root")
+                .arg(QDir::toNativeSeparators(at));
+    }
+    return {};
+}
+
 } // namespace platform

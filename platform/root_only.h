@@ -12,4 +12,11 @@ namespace platform {
 // to its own configuration files.
 QString ChangeableByOthers(const QString& path);
 
+// Why the absence of the file at path cannot be trusted: "it is missing, and <folder> can be
+// changed by users other than root", naming the first of the folders above it, nearest first,
+// that exists and that root does not own or that its group or others may write (whoever can
+// change it could have taken the file away); or one that cannot be looked at. Empty when root
+// alone could have removed the file. Folders that do not exist are passed over.
+QString UntrustedAbsence(const QString& path);
+
 } // namespace platform

@@ -517,8 +517,21 @@ bool CPrinter::finishJob()
     }
     m_requestDrawn += m_jobLabels;
     m_jobLabels = 0;
-    if (m_log)
-        m_log->EndJob(!printed);
+    if (m_log) {
+        // A log that binds and cannot hold the job ends the run: what was sent is said.
+        const QString stop = m_log->EndJob(!printed);
+        if (!stop.isEmpty()) {
+            platform::ShowMessageText(
+                QCoreApplication::translate("CPrinter",
+                                            "Printing stopped: %1\n\n%2 label(s) were sent to "
+                                            "%3 before it stopped.")
+                    .arg(stop, QLocale().toString(m_requestSent),
+                         m_printToFile ? QCoreApplication::translate("CPrinter", "the file")
+                                       : m_deviceName),
+                platform::MB_OK | platform::MB_ICONERROR);
+            printed = false;
+        }
+    }
     m_abortDialog.reset();
     m_job.reset();
     m_labelPosition = 0;

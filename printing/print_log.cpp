@@ -2,6 +2,7 @@
 
 #include "platform/admin_store.h"
 #include "platform/atomic_file.h"
+#include "platform/database_file.h"
 #include "platform/messages.h"
 #include "platform/print_log_table.h"
 #include "platform/shared_log_file.h"
@@ -137,7 +138,7 @@ CPrintLog::~CPrintLog()
 
 void CPrintLog::ReadSettings()
 {
-    const platform::AdminStore store;
+    const platform::AdminStore store(platform::AdminStore::ForLabelPrograms);
     ReadSettings(store);
 }
 
@@ -260,10 +261,10 @@ void CPrintLog::CancelPrintCall()
     m_callInJob = false;
 }
 
-void CPrintLog::EndJob(bool failed)
+QString CPrintLog::EndJob(bool failed)
 {
     if (m_mode == LogOff)
-        return;
+        return {};
     // A job ended by a page that completed inside a print call holds labels
     // of that call: count it here, not in the job that follows.
     if (m_inCall && !m_callCounted) {
@@ -272,11 +273,30 @@ void CPrintLog::EndJob(bool failed)
     }
     // The job is over: the call's count stays in it whatever the call does next.
     m_callInJob = false;
-    if (failed || !OpenDatabase())
-        return;
+    if (failed)
+        return {};
+    // The log the system store names binds: a job it cannot hold stops the run, said once by
+    // the caller with what was sent. Any other log is warned of, and printing goes on.
+    if (m_enforced) {
+        QString why;
+        const platform::WaitCursor wait;
+        if (!openDatabase(&why) || !appendRow(&why))
+            return QCoreApplication::translate("CPrintLog",
+                                               "the print log %1 cannot take the job's row: %2.")
+                .arg(QDir::toNativeSeparators(m_databasePath), why);
+        if (m_mode == LogAndPurge)
+            purge();
+        return {};
+    }
+    if (!OpenDatabase())
+        return {};
     const platform::WaitCursor wait;
-    if (appendRow() && m_mode == LogAndPurge)
+    QString why;
+    if (!appendRow(&why))
+        showDatabaseError(m_databasePath, why);
+    else if (m_mode == LogAndPurge)
         purge();
+    return {};
 }
 
 bool CPrintLog::IsOpen() const
@@ -322,14 +342,13 @@ bool CPrintLog::openDatabase(QString* why)
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(m_databasePath);
-        // A writer waits for another program's lock before giving up.
-        db.setConnectOptions(table::BusyTimeoutOption());
-        if (!db.open()) {
-            *why = errorText(db.lastError());
-        } else if (shared && !shared->checkAfter(table::OpenedFile(db), why)) {
+        // Only the log itself, never a file reached through its name or a pipe beside it; a
+        // writer waits for another program's lock before giving up.
+        const bool opened =
+            platform::OpenDatabaseFile(db, m_databasePath, false, table::BusyTimeoutOption(), why);
+        if (opened && shared && !shared->checkAfter(table::OpenedFile(db), why)) {
             db.close();
-        } else {
+        } else if (opened) {
             // WAL lets the programs read while one writes; the setting stays
             // with the file. Another program may be switching it at the same
             // moment: a database already in WAL is done, a busy one is asked again.
@@ -378,10 +397,14 @@ bool CPrintLog::createTable(QString* why)
 
 bool CPrintLog::tryWrite(QString* why)
 {
-    // The schema's user version written back as it is: a committed write, so a read-only
-    // file, a folder closed to the journal and a full disk all fail it.
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    const bool ok = execRetrying(
+    // First a committed write that changes nothing (the schema's user version written back as
+    // it is), so a read-only file, a folder closed to the journal and a full disk all fail it.
+    // Then a job's row, written as a job's is inside a transaction rolled back: a damaged page
+    // the row would go to, or a table that refuses rows, fails it. The log's table alone is
+    // then checked quickly, so a damaged page elsewhere in it is found before the first job.
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery q(db);
+    const bool written = execRetrying(
         [&] {
             if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
                 return false;
@@ -390,12 +413,38 @@ bool CPrintLog::tryWrite(QString* why)
             return q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
         },
         [&] { return q.lastError(); });
-    if (!ok)
+    const bool begun =
+        written && execRetrying([&] { return q.exec(QStringLiteral("BEGIN IMMEDIATE")); },
+                                [&] { return q.lastError(); });
+    if (!begun) {
         *why = errorText(q.lastError());
-    return ok;
+        return false;
+    }
+    const bool inserted = appendRow(why);
+    QSqlQuery rollback(db);
+    if (!rollback.exec(QStringLiteral("ROLLBACK")) && inserted) {
+        *why = errorText(rollback.lastError());
+        return false;
+    }
+    if (!inserted)
+        return false;
+    QSqlQuery check(db);
+    QStringList problems;
+    if (check.exec(QStringLiteral("PRAGMA main.quick_check(\"PrintLog\")"))) {
+        while (check.next())
+            problems << check.value(0).toString();
+    } else {
+        problems << errorText(check.lastError());
+    }
+    if (problems != QStringList{QStringLiteral("ok")}) {
+        *why = QCoreApplication::translate("CPrintLog", "its table is damaged (%1)")
+                   .arg(problems.mid(0, 3).join(QStringLiteral("; ")));
+        return false;
+    }
+    return true;
 }
 
-bool CPrintLog::appendRow()
+bool CPrintLog::appendRow(QString* why)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     const bool ok =
@@ -413,7 +462,7 @@ bool CPrintLog::appendRow()
             return execRetrying([&] { return q.exec(); }, [&] { return q.lastError(); });
         }();
     if (!ok)
-        showDatabaseError(m_databasePath, q.lastError());
+        *why = errorText(q.lastError());
     return ok;
 }
 

@@ -43,21 +43,22 @@ public:
     CPrintLog& operator=(const CPrintLog&) = delete;
 
     // Reads "mode", "duration" and the database location from the
-    // administration store (Profile::adminFile() by default); mode is clamped
-    // to 0..2 and duration to 1..999. A store that cannot be read counts as
-    // logging on, with nowhere known to log to: CannotLog() then says why.
+    // administration store (by default the one the label programs obey,
+    // AdminStore::ForLabelPrograms); mode is clamped to 0..2 and duration to
+    // 1..999. A store that cannot be read counts as logging on, with nowhere
+    // known to log to: CannotLog() then says why.
     void ReadSettings();
     void ReadSettings(const platform::AdminStore& store);
     // Why a job cannot be logged now (the settings could not be read), or
     // empty.
     const QString& CannotLog() const { return m_cannotLog; }
     // Why no job may start now, or empty: CannotLog(), or, with logging on and
-    // the log named by the system store, that log cannot be opened for
-    // writing (tried once a run, before the first job, by a write that
-    // changes nothing). The printer and the queue ask before every job and
-    // start none while it says something. A log the user's own store names
-    // (or the default one) is not tried: a row that cannot be written there
-    // is warned of when its job ends, and printing goes on.
+    // the log named by the system store, that log cannot take a job's row
+    // (tried once a run, before the first job: a row written and rolled back,
+    // and a quick check of its table). The printer and the queue ask before
+    // every job and start none while it says something. A log the user's own
+    // store names (or the default one) is not tried: a row that cannot be
+    // written there is warned of when its job ends, and printing goes on.
     QString CheckBeforeJob();
 
     // Remembers a job when logging is on. deviceName is used for
@@ -76,9 +77,11 @@ public:
     void CancelPrintCall();
 
     // Appends the job's row when logging is on and the job did not fail, then
-    // in mode 2 deletes the rows older than the retention period. Database
-    // errors are shown and leave printing unaffected.
-    void EndJob(bool failed);
+    // in mode 2 deletes the rows older than the retention period. For the log
+    // the system store names, a row that cannot be written returns why (the
+    // caller stops the run and says what was sent); for any other log the
+    // error is shown and printing goes on (empty).
+    QString EndJob(bool failed);
 
     // Opens, creating when missing, the database and its table; true when
     // open. A failure is shown. A database file it creates is private (0600),
@@ -109,11 +112,12 @@ private:
     QDateTime now() const;
     // OpenDatabase without a message: false with *why saying what failed.
     bool openDatabase(QString* why);
-    // A write that changes nothing, committed: false with *why when the log
-    // cannot be written (read-only file or folder, full disk).
+    // The job's row written inside a transaction rolled back, then a quick
+    // check of the log's table: false with *why when a job's row could not be
+    // written or the table is damaged.
     bool tryWrite(QString* why);
     bool createTable(QString* why);
-    bool appendRow();
+    bool appendRow(QString* why);
     bool purge();
 
     int m_mode = LogOff;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSysInfo>
 
 #include <unistd.h>
@@ -170,9 +171,21 @@ bool CPrintQueue::EndJob()
     if (!checkLabel() || !writeJobFiles())
         return false;
     m_records.clear();
-    if (m_log)
-        m_log->EndJob(false);
     m_jobOpen = false;
+    // A log that binds and cannot hold the job ends the run: what was queued is said.
+    if (m_log) {
+        const QString stop = m_log->EndJob(false);
+        if (!stop.isEmpty()) {
+            platform::ShowMessageText(
+                QCoreApplication::translate("CPrintQueue",
+                                            "Printing stopped: %1\n\n%2 label(s) were put in "
+                                            "the print queue before it stopped.")
+                    .arg(stop, QLocale().toString(m_total)),
+                platform::MB_OK | platform::MB_ICONERROR);
+            m_lastError = Error::FileError;
+            return false;
+        }
+    }
     return true;
 }
 

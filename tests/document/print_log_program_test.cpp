@@ -86,7 +86,8 @@ public:
     // Runs program with args as uid (0: root) with groups (setpriv's list, for nobody), the
     // system store in place and the scheduler's socket reachable.
     RunResult run(const char* program, const QStringList& args, uid_t uid,
-                  const QString& groups = {}, const QString& dataHome = {}) const
+                  const QString& groups = {}, const QString& dataHome = {},
+                  int deadlineMs = 120000) const
     {
         const QString home = path(QStringLiteral("home-%1").arg(uid));
         for (const char* sub : {"", "/.config", "/.local/share", "/.cache", "/.runtime"})
@@ -130,7 +131,7 @@ public:
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("unshare"), command);
         RunResult r;
-        if (!p.waitForFinished(120000)) {
+        if (!p.waitForFinished(deadlineMs)) {
             p.kill();
             p.waitForFinished(5000);
             r.err = QStringLiteral("timed out");
@@ -442,7 +443,8 @@ TEST(SystemStore, ADamagedNameUnderUsersLocksBothLabelPrograms)
 // The system store as a remote-login server treats its own files: a folder above it that the
 // group may write (as the log's shared folder is) locks both programs for root and for an
 // ordinary user, whatever the store says; so does a named pipe in its place, at once and with
-// one message (it used to hold every program at start).
+// one message (it used to hold every program at start), and so does its absence where such a
+// folder would have let a member of the group take it away.
 TEST(SystemStore, AStoreOthersCouldChangeOrAPipeLocksBothLabelPrograms)
 {
     const QString skip = rootSkipReason();
@@ -455,6 +457,11 @@ TEST(SystemStore, AStoreOthersCouldChangeOrAPipeLocksBothLabelPrograms)
     } cases[] = {
         {"a group-writable folder", "/etc/xdg/Brennock can be changed by users other than root"},
         {"a named pipe", "it is not a file"},
+        // Missing where others could have taken it away: its absence is not trusted.
+        {"missing from a group-writable folder",
+         "it is missing, and /etc/xdg/Brennock can be changed by users other than root"},
+        {"its folder missing from a group-writable /etc/xdg",
+         "it is missing, and /etc/xdg can be changed by users other than root"},
     };
     for (const auto& c : cases) {
         Setting s;
@@ -462,6 +469,13 @@ TEST(SystemStore, AStoreOthersCouldChangeOrAPipeLocksBothLabelPrograms)
         const QString what = QString::fromLatin1(c.what);
         if (what == QLatin1String("a named pipe")) {
             ASSERT_EQ(::mkfifo(QFile::encodeName(s.systemStore()).constData(), 0644), 0);
+        } else if (what == QLatin1String("missing from a group-writable folder")) {
+            ASSERT_EQ(
+                ::chmod(QFile::encodeName(s.etc() + QStringLiteral("/Brennock")).constData(), 0775),
+                0);
+        } else if (what == QLatin1String("its folder missing from a group-writable /etc/xdg")) {
+            ASSERT_TRUE(QDir(s.etc() + QStringLiteral("/Brennock")).removeRecursively());
+            ASSERT_EQ(::chmod(QFile::encodeName(s.etc()).constData(), 0775), 0);
         } else {
             // A store with access off, as an intruder through the folder would write it.
             testing_support::writeFile(s.systemStore(), "[Users]\naccess=dword:00000000\n");
@@ -544,5 +558,144 @@ TEST_F(PrintLogProgram, ALinkOrAStrangersFileAsTheSharedLogIsRefused)
         EXPECT_EQ(capturedJobs(), before);
         EXPECT_EQ(sha256(target), digest);
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
+    }
+}
+
+namespace {
+
+// A log of the size a site's grows to, with one page of its table (the leftmost leaf, never on
+// the way of a new row) overwritten: the damage a job's row does not meet but the table holds.
+void makeDamagedLog(const QString& path)
+{
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damaged-log"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_size=4096")));
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("CREATE TABLE \"PrintLog\" (\"User\" VARCHAR(255), \"Time\" DATETIME, "
+                           "\"Template\" VARCHAR(255), \"Quantity\" INTEGER, \"Copies\" INTEGER, "
+                           "\"Printer\" VARCHAR(255))")));
+        ASSERT_TRUE(db.transaction());
+        for (int i = 0; i < 400; ++i)
+            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"PrintLog\" VALUES ('ann', "
+                                              "'2026-01-01 10:00:00', '%1', 1, 1, 'p')")
+                                   .arg(QString(200, QLatin1Char('x')))));
+        ASSERT_TRUE(db.commit());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damaged-log"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GT(f.size(), 10 * 4096);
+    ASSERT_TRUE(f.seek(2 * 4096)); // page 3: the table's first leaf
+    ASSERT_EQ(f.write(QByteArray(4096, '\x5a')), 4096);
+}
+
+} // namespace
+
+// What SQLite would wait on or what a job's row does not meet stops the run before its first
+// job, for root too: a named pipe as the log's journal or WAL (put there by a member of the
+// group, it used to hold every print for good) and a damaged page of the log's table (it used to
+// let the print out unlogged). Each run ends within its own deadline, names the reason, and
+// nothing reaches the queue.
+TEST_F(PrintLogProgram, APipeBesideTheSystemLogOrADamagedTableStopsTheRunBeforeItsFirstJob)
+{
+    const QString skip = rootSkipReason();
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    constexpr int kRefusedWithinMs = 30000;
+    const struct
+    {
+        const char* what;
+        const char* side; // the side file made a named pipe, or null
+        const char* reason;
+    } cases[] = {
+        {"a named pipe as its journal", "-journal", "PrintLog.db-journal is not a file"},
+        {"a named pipe as its WAL", "-wal", "PrintLog.db-wal is not a file"},
+        {"a damaged page of its table", nullptr, "its table is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = setting.path(QStringLiteral("pipe-log-%1").arg(&c - cases));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString log = folder + QStringLiteral("/PrintLog.db");
+        testing_support::writeFile(setting.systemStore(), loggingStore(log));
+        if (c.side) {
+            // A log that holds rows: SQLite opens a journal beside it to roll it back.
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                            QStringLiteral("piped-log"));
+                db.setDatabaseName(log);
+                ASSERT_TRUE(db.open());
+                QSqlQuery q(db);
+                ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE \"PrintLog\" (\"User\" TEXT)")));
+                ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"PrintLog\" VALUES ('ann')")));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("piped-log"));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(log + QLatin1String(c.side)).constData(), 0666),
+                      0);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(makeDamagedLog(log));
+        }
+        const QStringList before = capturedJobs();
+        for (const char* program : kPrograms) {
+            SCOPED_TRACE(program);
+            const RunResult r = setting.run(program, printArgs(), 0, {}, {}, kRefusedWithinMs);
+            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing was printed: the print log ") + log +
+                                       QStringLiteral(" cannot be written: ")))
+                << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
+        }
+        QThread::msleep(1500);
+        EXPECT_EQ(capturedJobs(), before);
+    }
+}
+
+// A log that takes the check before the first job but refuses the job's own row (here a trigger
+// of the log refuses every row of a job that printed something) ends the run once that job is
+// sent: both programs say so with the count of what was sent, exit 1, and print nothing more.
+TEST_F(PrintLogProgram, ALogThatRefusesAJobsRowEndsTheRunSayingWhatWasSent)
+{
+    const QString skip = rootSkipReason();
+    if (!skip.isEmpty())
+        GTEST_SKIP() << skip.toStdString();
+    const QString folder = setting.path(QStringLiteral("refusing-log"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString log = folder + QStringLiteral("/PrintLog.db");
+    testing_support::writeFile(setting.systemStore(), loggingStore(log));
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("refusing-log"));
+        db.setDatabaseName(log);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("CREATE TABLE \"PrintLog\" (\"User\" VARCHAR(255), \"Time\" DATETIME, "
+                           "\"Template\" VARCHAR(255), \"Quantity\" INTEGER, \"Copies\" INTEGER, "
+                           "\"Printer\" VARCHAR(255))")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON \"PrintLog\" WHEN NEW.\"Quantity\" > 0 "
+            "BEGIN SELECT RAISE(ABORT, 'the row is refused'); END")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("refusing-log"));
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        const QStringList before = capturedJobs();
+        const RunResult r = setting.run(program, printArgs(), 0);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Printing stopped: the print log ") + log +
+                                   QStringLiteral(" cannot take the job's row: ")))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("the row is refused"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("1 label(s) were sent to ") + queue))
+            << r.err.toStdString();
+        EXPECT_TRUE(waitForJobs(before, 1));
+        EXPECT_EQ(logRows(log), 0);
     }
 }

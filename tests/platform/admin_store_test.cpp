@@ -1,12 +1,18 @@
 #include "platform/admin_store.h"
 
 #include "platform/profile.h"
+#include "platform/root_only.h"
 #include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::AdminStore;
 using platform::AdminUser;
@@ -344,6 +350,23 @@ TEST(AdminStore, StatesOfTheFile)
          QByteArray(valid).replace("access=dword:00000000\n", "").replace("password=sz:\n", ""),
          false, 1, 2, "no complete user"},
         {"off, no user", "[Users]\naccess=dword:00000000\n", true, 0, 0, ""},
+        // A bare number is the 32-bit value it must be: one past it is no value, never cut.
+        {"flag past 32 bits",
+         QByteArray(valid).replace("access=dword:00000001\n[Users/User0]",
+                                   "access=4294967296\n[Users/User0]"),
+         false, 1, 2, "\"access\" under [Users]"},
+        {"flag below 32 bits",
+         QByteArray(valid).replace("access=dword:00000001\n[Users/User0]",
+                                   "access=-4294967296\n[Users/User0]"),
+         false, 1, 2, "\"access\" under [Users]"},
+        {"level past 32 bits",
+         QByteArray(valid).replace("password=sz:\naccess=dword:00000001",
+                                   "password=sz:\naccess=4294967297"),
+         false, 1, 2, "Users/User1"},
+        {"flag at the top of 32 bits",
+         QByteArray(valid).replace("access=dword:00000001\n[Users/User0]",
+                                   "access=4294967295\n[Users/User0]"),
+         true, -1, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,4 +392,64 @@ TEST(AdminStore, StatesOfTheFile)
         QDir(path).removeRecursively();
         QFile::remove(path);
     }
+}
+
+// The label programs' store when the system store is missing: a folder on its path that a user
+// other than root could change (its own folder or one above it, nearest first) means anyone
+// could have taken it away, so it locks as a damaged store there would, naming the folder;
+// folders only root can change leave the user's own store in charge.
+TEST(AdminStore, AMissingSystemStoreLocksWhenOthersCouldHaveTakenItAway)
+{
+    const struct
+    {
+        const char* what;
+        const char* folder; // below the case's root; chmod'ed or chown'ed
+        unsigned mode;
+        bool otherOwner;
+        bool makeStoreFolder;
+    } rows[] = {
+        {"its folder writable by the group", "etc/Brennock", 0775, false, true},
+        {"its folder missing, the one above writable by others", "etc", 0757, false, false},
+        {"its folder another user's", "etc/Brennock", 0755, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.otherOwner && ::geteuid() != 0) {
+            std::printf("[ SKIPPED ] %s: not root\n", row.what);
+            continue;
+        }
+        const QString root = testing_support::makeFolder(QStringLiteral("absent-store"));
+        ASSERT_TRUE(QDir().mkpath(root + (row.makeStoreFolder ? QStringLiteral("/etc/Brennock")
+                                                              : QStringLiteral("/etc"))));
+        for (const QString& folder :
+             {root, root + QStringLiteral("/etc"), root + QStringLiteral("/etc/Brennock")})
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        const QString changed = root + QLatin1Char('/') + QLatin1String(row.folder);
+        ASSERT_EQ(::chmod(QFile::encodeName(changed).constData(), row.mode), 0);
+        if (row.otherOwner) {
+            ASSERT_EQ(::chown(QFile::encodeName(changed).constData(), 65534, 65534), 0);
+        }
+        const QString system = root + QStringLiteral("/etc/Brennock/Admin.conf");
+        const AdminStore store(AdminStore::ForLabelPrograms, system);
+        EXPECT_EQ(store.path(), system);
+        EXPECT_FALSE(store.isReadable());
+        EXPECT_NE(store.accessFlag(), 0);
+        EXPECT_EQ(store.readError(),
+                  QStringLiteral("it is missing, and %1 can be changed by users other than root")
+                      .arg(changed));
+        EXPECT_TRUE(store.unreadableMessage().contains(QLatin1String("nobody can log on")));
+        EXPECT_FALSE(QFile::exists(system)); // reading never creates it
+    }
+    // Folders only root can change: the user's own store decides.
+    const QString trusted = QStringLiteral("/etc/xdg/no-such-folder-of-the-tests/Admin.conf");
+    if (const QString why = platform::UntrustedAbsence(trusted); !why.isEmpty()) {
+        std::printf("[ SKIPPED ] the trusted row: %s\n", qPrintable(why));
+        return;
+    }
+    const QString own = freshAdminFile();
+    testing_support::writeFile(own, "[Users]\naccess=dword:00000000\n");
+    const AdminStore store(AdminStore::ForLabelPrograms, trusted);
+    EXPECT_EQ(store.path(), own);
+    EXPECT_TRUE(store.isReadable()) << store.readError().toStdString();
+    EXPECT_EQ(store.accessFlag(), 0);
 }

@@ -157,6 +157,12 @@ inline std::vector<Hostile> table()
     for (const Hostile& h : more)
         if (!h.viaMdbDriver || !odbcDriver("libmdbodbc.so").isEmpty())
             rows.push_back(h);
+    // A data store beside the label that is a symbolic link to another program's database, or
+    // a second name (hard link) of it: a store is written only as a file of its own.
+    rows.push_back({QStringLiteral("hostile_store_symlink.lab"),
+                    QStringLiteral("linked.sqlite is a symbolic link")});
+    rows.push_back({QStringLiteral("hostile_store_hardlink.lab"),
+                    QStringLiteral("twin.sqlite has other names (hard links)")});
     // A statement that never ends on the server ends at the limit too,
     // through Qt's driver and through the server's ODBC driver.
     if (!postgresServer().isEmpty()) {
@@ -271,6 +277,13 @@ public:
                 QFile::encodeName(labels + QStringLiteral("/items.sqlite-journal")).constData(),
                 0600),
             0);
+        // Another program's database as a store beside the label: through a symbolic link,
+        // and under a second name (a hard link).
+        ASSERT_TRUE(QFile::link(work + QStringLiteral("/history.sqlite"),
+                                labels + QStringLiteral("/linked.sqlite")));
+        ASSERT_EQ(::link(QFile::encodeName(work + QStringLiteral("/history.sqlite")).constData(),
+                         QFile::encodeName(labels + QStringLiteral("/twin.sqlite")).constData()),
+                  0);
         // A named pipe and an endless device as pictures.
         ASSERT_EQ(
             ::mkfifo(QFile::encodeName(labels + QStringLiteral("/fifo.png")).constData(), 0600), 0);

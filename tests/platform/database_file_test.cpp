@@ -1,0 +1,205 @@
+// The SQLite files the programs write are opened only as files of their own: never through a
+// symbolic link or under a second name of another file, never beside a side file SQLite would
+// wait on or write through, and never when something else took the name while SQLite opened it.
+#include "platform/database_file.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A small database with one table.
+void makeDatabase(const QString& path)
+{
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("db-file-make"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (v TEXT)")));
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES ('kept')")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("db-file-make"));
+}
+
+// Every name in the folder with the digest of each regular file's bytes.
+QStringList folderState(const QString& folder)
+{
+    QStringList state;
+    for (const QFileInfo& info :
+         QDir(folder).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        QString entry = info.fileName();
+        QFile f(info.filePath());
+        if (info.isFile() && !info.isSymLink() && f.open(QIODevice::ReadOnly))
+            entry += QLatin1Char(' ') +
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+        state << entry;
+    }
+    return state;
+}
+
+// Opens path through OpenDatabaseFile and, when it opens, writes a row (switching the file to
+// WAL first, as the programs do); false with *why when it was refused.
+bool openAndWrite(const QString& path, bool readOnly, QString* why)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("db-file-open"));
+        ok = platform::OpenDatabaseFile(db, path, readOnly, QString(), why);
+        if (ok && !readOnly) {
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral("PRAGMA journal_mode=WAL")));
+            EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO t VALUES ('written')")));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("db-file-open"));
+    return ok;
+}
+
+TEST(DatabaseFile, LinksSecondNamesAndSideFilesThatAreNoFilesAreRefused)
+{
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    const QString here = dir.filePath(QStringLiteral("here"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(here));
+    const QString other = elsewhere + QStringLiteral("/other.sqlite");
+    ASSERT_NO_FATAL_FAILURE(makeDatabase(other));
+    const QString store = here + QStringLiteral("/store.sqlite");
+    const QByteArray storeName = QFile::encodeName(store);
+    const QByteArray otherName = QFile::encodeName(other);
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        QString said; // empty: it opens
+    } rows[] = {
+        {"a database of its own", [&] { makeDatabase(store); }, {}},
+        {"a symbolic link to another database",
+         [&] { ASSERT_EQ(::symlink(otherName.constData(), storeName.constData()), 0); },
+         store + QStringLiteral(" is a symbolic link")},
+        {"a second name of another database",
+         [&] { ASSERT_EQ(::link(otherName.constData(), storeName.constData()), 0); },
+         store + QStringLiteral(" has other names (hard links)")},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(storeName.constData(), 0600), 0); },
+         store + QStringLiteral(" is not a file")},
+        {"a named pipe as its journal",
+         [&] {
+             makeDatabase(store);
+             ASSERT_EQ(::mkfifo((storeName + "-journal").constData(), 0600), 0);
+         },
+         store + QStringLiteral("-journal is not a file")},
+        {"a named pipe as its WAL",
+         [&] {
+             makeDatabase(store);
+             ASSERT_EQ(::mkfifo((storeName + "-wal").constData(), 0600), 0);
+         },
+         store + QStringLiteral("-wal is not a file")},
+        {"a symbolic link as its shared memory",
+         [&] {
+             makeDatabase(store);
+             ASSERT_EQ(
+                 ::symlink((otherName + "-shm").constData(), (storeName + "-shm").constData()), 0);
+         },
+         store + QStringLiteral("-shm is not a file")},
+        {"a second name of another file as its journal",
+         [&] {
+             makeDatabase(store);
+             ASSERT_EQ(::link(otherName.constData(), (storeName + "-journal").constData()), 0);
+         },
+         store + QStringLiteral("-journal has other names (hard links)")},
+    };
+    for (const auto& row : rows) {
+        for (const bool readOnly : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (readOnly ? ", read-only" : ", read-write"));
+            QDir(here).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(here));
+            ASSERT_NO_FATAL_FAILURE(row.make());
+            const QStringList otherBefore = folderState(elsewhere);
+            const QStringList hereBefore = folderState(here);
+            QString why;
+            const bool opened = openAndWrite(store, readOnly, &why);
+            EXPECT_EQ(opened, row.said.isEmpty()) << why.toStdString();
+            if (!row.said.isEmpty()) {
+                EXPECT_EQ(why, row.said);
+                EXPECT_EQ(folderState(here), hereBefore) << "a refused file was changed";
+            }
+            EXPECT_EQ(folderState(elsewhere), otherBefore) << "another file was changed";
+        }
+    }
+}
+
+// What a row puts in the checked file's place after its checks and before SQLite opens it.
+std::function<void(const char* name)> theDatabaseSwap;
+
+// The file is checked, then something else takes its name before SQLite opens it: the check
+// after the open finds it, and the other file is left as it was.
+TEST(DatabaseFile, AFileReplacedBeforeSqliteOpensItIsRefused)
+{
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    const QString here = dir.filePath(QStringLiteral("here"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(here));
+    const QString other = elsewhere + QStringLiteral("/other.sqlite");
+    ASSERT_NO_FATAL_FAILURE(makeDatabase(other));
+    const QByteArray otherName = QFile::encodeName(other);
+    const QString spare = here + QStringLiteral("/spare.sqlite");
+    const QByteArray spareName = QFile::encodeName(spare);
+    const struct
+    {
+        const char* what;
+        std::function<void(const char* name)> swap;
+        const char* said;
+    } rows[] = {
+        {"a symbolic link to another database",
+         [&](const char* name) {
+             ASSERT_EQ(::unlink(name), 0);
+             ASSERT_EQ(::symlink(otherName.constData(), name), 0);
+         },
+         " is a symbolic link"},
+        {"another database renamed over it",
+         [&](const char* name) { ASSERT_EQ(std::rename(spareName.constData(), name), 0); },
+         " was replaced while it was opened"},
+    };
+    platform::SetBeforeDatabaseOpenForTests([](const char* name) { theDatabaseSwap(name); });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString store = here + QStringLiteral("/store-%1.sqlite").arg(&row - rows);
+        ASSERT_NO_FATAL_FAILURE(makeDatabase(store));
+        ASSERT_NO_FATAL_FAILURE(makeDatabase(spare));
+        const QStringList otherBefore = folderState(elsewhere);
+        int swaps = 0;
+        theDatabaseSwap = [&](const char* name) {
+            ++swaps;
+            row.swap(name);
+        };
+        QString why;
+        EXPECT_FALSE(openAndWrite(store, false, &why));
+        EXPECT_EQ(swaps, 1);
+        EXPECT_EQ(why, store + QLatin1String(row.said));
+        EXPECT_EQ(folderState(elsewhere), otherBefore) << "another file was changed";
+        QFile::remove(spare);
+    }
+    platform::SetBeforeDatabaseOpenForTests(nullptr);
+    theDatabaseSwap = nullptr;
+}
+
+} // namespace
