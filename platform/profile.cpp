@@ -43,11 +43,6 @@ bool isTyped(const QString& v)
     return v.startsWith(kDword) || v.startsWith(kString) || v.startsWith(kBinary);
 }
 
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 // Whether something is at path, counting a path that cannot be looked at
 // (a folder on the way that is closed to this user) as there.
 bool present(const QString& path, int* error = nullptr)
@@ -147,7 +142,7 @@ bool Profile::load(std::shared_ptr<const ProfileIni::Values>* values, bool* exis
     if (!*exists)
         return true;
     if (error != 0) {
-        *why = systemReason(error);
+        *why = SystemReason(error);
         return false;
     }
     // A store is a regular file, opened without waiting: a named pipe or a device in its place
@@ -170,7 +165,7 @@ bool Profile::load(std::shared_ptr<const ProfileIni::Values>* values, bool* exis
             ::close(fd);
             *why = QCoreApplication::translate("platform::Profile", "it is not a file");
         } else {
-            *why = systemReason(errno);
+            *why = SystemReason(errno);
         }
         return false;
     }

@@ -25,12 +25,12 @@ int refuse(QString* error, const QString& text)
     return -1;
 }
 
-QString systemReason(int error)
+} // namespace
+
+QString SystemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
-
-} // namespace
 
 int OpenRegularFile(const QString& path, QString* error)
 {
@@ -47,7 +47,7 @@ int OpenRegularFile(const QString& path, QString* error)
     if (::stat(name.constData(), &before) != 0)
         return refuse(error,
                       QCoreApplication::translate("platform::RegularFile", "Cannot open %1: %2")
-                          .arg(shown, systemReason(errno)));
+                          .arg(shown, SystemReason(errno)));
     if (!S_ISREG(before.st_mode))
         return refuse(
             error,
@@ -61,7 +61,7 @@ int OpenRegularFile(const QString& path, QString* error)
     if (fd < 0)
         return refuse(error,
                       QCoreApplication::translate("platform::RegularFile", "Cannot open %1: %2")
-                          .arg(shown, systemReason(errno)));
+                          .arg(shown, SystemReason(errno)));
     struct stat after
     {
     };
@@ -124,7 +124,7 @@ bool ReadRegularFile(const QString& path, qint64 limit, QByteArray* bytes, QStri
         if (n < 0) {
             if (error)
                 *error = QCoreApplication::translate("platform::RegularFile", "Cannot read %1: %2")
-                             .arg(QDir::toNativeSeparators(path), systemReason(errno));
+                             .arg(QDir::toNativeSeparators(path), SystemReason(errno));
             ok = false;
             break;
         }

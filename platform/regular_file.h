@@ -6,6 +6,9 @@
 
 namespace platform {
 
+// The system's text for an errno value, for the reasons the messages give.
+QString SystemReason(int error);
+
 // Opens a file from outside (a label's data file, a file it names) for reading only when it is
 // a regular file: the path, its symbolic links followed, is checked with stat before it is
 // opened, opened without waiting (O_NONBLOCK: a named pipe put in its place between the check
