@@ -450,13 +450,15 @@ QString CDatabaseLink::GetDefaultStatement() const
         return CustomView.isEmpty() && HasTable()
                    ? QStringLiteral("SELECT * FROM %1").arg(QuoteName(m_table))
                    : CustomView;
+    // The key as the table spells it, so that its quoted name finds the column.
+    const QString key = GetKeyField();
     if (!CustomView.isEmpty())
         return QStringLiteral("%1 ORDER BY %2 ASC")
-            .arg(trimRight(CustomView, QStringLiteral(";")), QuoteName(KeyField));
+            .arg(trimRight(CustomView, QStringLiteral(";")), QuoteName(key));
     if (!HasTable())
         return {};
     return QStringLiteral("SELECT * FROM %1 WHERE %2 IS NOT NULL ORDER BY %2 ASC")
-        .arg(QuoteName(m_table), QuoteName(KeyField));
+        .arg(QuoteName(m_table), QuoteName(key));
 }
 
 void CDatabaseLink::SplitStatement(const QString& text, QString& source, QString& sort) const
@@ -566,10 +568,6 @@ int CDatabaseLink::Requery(const QString& statement)
     else if (!CustomView.isEmpty())
         SplitStatement(CustomView, source, sort);
     else {
-        // The key field as the table spells it, so that its quoted name
-        // finds the column.
-        if (!KeyField.isEmpty())
-            KeyField = GetKeyField();
         // The default's own ORDER BY is the key field's, which the steps
         // below give; an open record set's sort stays before it.
         SplitStatement(GetDefaultStatement(), source, sort);
@@ -589,9 +587,12 @@ int CDatabaseLink::Requery(const QString& statement)
         }
     }
     if (sort.trimmed().isEmpty()) {
-        KeyField = GetKeyField();
-        if (!KeyField.isEmpty())
-            sort = QuoteName(KeyField) + QStringLiteral(" ASC");
+        // A link without a key takes the table's primary key; the key is sorted on as the table
+        // spells it, while the link keeps it as it was stored.
+        if (KeyField.isEmpty())
+            KeyField = GetKeyField();
+        if (const QString key = GetKeyField(); !key.isEmpty())
+            sort = QuoteName(key) + QStringLiteral(" ASC");
     }
     auto rs = std::make_unique<RecordSet>();
     rs->source = source;
