@@ -393,10 +393,10 @@ TEST_F(GS1Views, GS1128FormUsesTheBarcodeFormattingControls)
     EXPECT_EQ(messages.ids(), QList<int>{63061});
 }
 
-// A batch part fed from an element: the variable's script works in the code
-// page, so a value it cannot hold comes out of it with '?' in place of the
-// letter. The GS1-128 it feeds shows the placeholder instead of a scannable
-// other batch; a value the code page holds prints.
+// A batch part fed from an element: the variable's script carries a value the
+// code page cannot hold as it was given (no '?' in place of the letter), and
+// the GS1-128 it feeds, whose set lacks it, shows the placeholder instead of a
+// scannable other batch; a value the code page holds prints.
 TEST_F(GS1Views, GS1128RefusesABatchTheCodePageCannotHold)
 {
     CUccEan128* e = add<CUccEan128>("CUccEan128", QStringLiteral("Shipment"));
@@ -416,8 +416,8 @@ TEST_F(GS1Views, GS1128RefusesABatchTheCodePageCannotHold)
         const char* scripted;
         bool printed;
     } cases[] = {
-        {"\u0141ukasz", "?ukasz", false},
-        {"\u738B\u5C0F\u660E", "???", false},
+        {"\u0141ukasz", "\u0141ukasz", false},
+        {"\u738B\u5C0F\u660E", "\u738B\u5C0F\u660E", false},
         {"LOT7", "LOT7", true},
     };
     for (const auto& c : cases) {
@@ -425,7 +425,7 @@ TEST_F(GS1Views, GS1128RefusesABatchTheCodePageCannotHold)
         variable->SetSourceValue(QString::fromUtf8(c.batch), SourceElement, QStringLiteral("Batch"),
                                  0);
         const QString value = variable->GetValue();
-        EXPECT_TRUE(value.endsWith(QLatin1String(c.scripted))) << value.toStdString();
+        EXPECT_TRUE(value.endsWith(QString::fromUtf8(c.scripted))) << value.toStdString();
         e->SetData(value, SourceGS1Data, e->SourceName, 0);
         EXPECT_EQ(e->IsPlaceholder(), !c.printed);
         if (c.printed) {

@@ -452,7 +452,8 @@ TEST_F(DataViewTest, ASerialisedBatchACounterOutgrowsPrintsNothing)
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_EQ(messages.messages[0].text.toStdString(),
               "In data set 3 of 5, the barcode \"Bars\" cannot encode the value \"1000000000000\" "
-              "of the variable \"Counter\"; nothing was printed.");
+              "of the variable \"Counter\": the check character \"0\" is wrong, \"9\" is right; "
+              "nothing was printed.");
     EXPECT_EQ(counter->CurrentValue, "999999999998");
     // Two data sets fit, and print.
     messages.messages.clear();
@@ -1611,7 +1612,8 @@ TEST_F(NavigatorPaneTest, PrintAllOfRecordsACounterOutgrowsSendsNothing)
     ASSERT_EQ(messages.messages.size(), 2);
     EXPECT_EQ(messages.messages[1].text.toStdString(),
               "Record 3 (ID \"3\") cannot be printed: the barcode \"Bars\" cannot encode the "
-              "value \"1000000000000\" of the variable \"Counter\"; nothing was printed.");
+              "value \"1000000000000\" of the variable \"Counter\": the check character \"0\" is "
+              "wrong, \"9\" is right; nothing was printed.");
     EXPECT_EQ(counter->CurrentValue, "999999999998");
     EXPECT_EQ(view->ExitLock(), 0);
 }
