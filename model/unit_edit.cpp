@@ -3,6 +3,10 @@
 #include "model/helpers.h"
 #include "platform/messages.h"
 
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 #include <cmath>
 
 namespace display_units {
@@ -81,6 +85,23 @@ QString Format(double value, int decimals)
 CUnitEdit::CUnitEdit(Kind kind, QWidget* parent) : QLineEdit(parent), m_kind(kind)
 {
     connect(this, &QLineEdit::textEdited, this, &CUnitEdit::onTextEdited);
+}
+
+QSize CUnitEdit::minimumSizeHint() const
+{
+    QSize size = QLineEdit::minimumSizeHint();
+    const QString widest = Decimals() > 0
+                               ? QStringLiteral("8888.") + QString(Decimals(), QLatin1Char('8'))
+                               : QStringLiteral("8888");
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QMargins margins = textMargins();
+    // The text's own width, the edit's side spacing (2 pixels a side) and its frame.
+    const QSize text(fontMetrics().horizontalAdvance(widest) + margins.left() + margins.right() + 4,
+                     size.height());
+    size.setWidth(std::max(
+        size.width(), style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, this).width()));
+    return size;
 }
 
 void CUnitEdit::SetRange(double minimum, double maximum)

@@ -69,6 +69,9 @@ public:
     // A typed leading "." becomes "0." with the caret at the end.
     void SetLeadingPointFix(bool on) { m_leadingPointFix = on; }
 
+    // Never narrower than a number of four digits and its decimals, at any font size or scale.
+    QSize minimumSizeHint() const override;
+
     // Writes the value with the edit's decimals; valueEdited does not follow.
     void SetValue(double value);
     // Reads the text: nothing for an empty text or one that is not a number;

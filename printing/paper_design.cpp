@@ -151,13 +151,17 @@ CPaperDesign::CPaperDesign(QWidget* parent)
     left->addLayout(backgroundRow);
 
     top->addLayout(left);
+    // OK and Cancel under the preview: the controls' column alone sets the dialog's height, so
+    // it fits a screen of 768 pixels at 150 %.
+    auto* right = new QVBoxLayout;
     m_preview = new PaperPreview(this);
     m_preview->setObjectName(QStringLiteral("preview"));
-    top->addWidget(m_preview, 1);
+    right->addWidget(m_preview, 1);
+    form_parts::AddOkCancelRow(this, right);
+    top->addLayout(right, 1);
 
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
-    form_parts::AddOkCancelRow(this, outer);
 
     for (CUnitEdit* e : {m_cornerRadius, m_pageHeight, m_leftMargin, m_topMargin, m_horzGap,
                          m_across, m_labelWidth, m_labelHeight, m_down, m_vertGap, m_pageWidth}) {

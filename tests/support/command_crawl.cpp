@@ -12,11 +12,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QScreen>
+#include <QScrollArea>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
+#include <QStyle>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -404,6 +409,50 @@ QStringList CaptionProblems(const QWidget* root)
                             .arg(Plain(text), describe(root))
                             .arg(wide)
                             .arg(room);
+    }
+    // A number shown in an edit must fit it whole: "L00.0" is no reading of 100.0.
+    for (const QLineEdit* edit : root->findChildren<QLineEdit*>()) {
+        if (!edit->isVisible() || edit->text().isEmpty())
+            continue;
+        bool number = false;
+        QLocale().toDouble(edit->text(), &number);
+        if (!number)
+            continue;
+        const QMargins margins = edit->textMargins();
+        // The frame and the edit's own side spacing (2 pixels a side in Qt's styles).
+        const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4 -
+                         (edit->hasFrame() ? 2 * edit->style()->pixelMetric(
+                                                     QStyle::PM_DefaultFrameWidth, nullptr, edit)
+                                           : 0);
+        const int wide = edit->fontMetrics().horizontalAdvance(edit->text());
+        if (wide > room)
+            problems << QStringLiteral("the number \"%1\" of \"%2\" is cut (%3 pixels in %4)")
+                            .arg(edit->text(), describe(root))
+                            .arg(wide)
+                            .arg(room);
+    }
+    if (root->isWindow()) {
+        // Every shown control inside its window, unless a scrolled page holds it.
+        for (const QWidget* w : root->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->isWindow())
+                continue;
+            bool scrolled = false;
+            for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+                if (qobject_cast<const QScrollArea*>(p) || p->objectName() == QLatin1String("qt_scrollarea_viewport"))
+                    scrolled = true;
+            if (scrolled)
+                continue;
+            const QRect inRoot(w->mapTo(root, QPoint(0, 0)), w->size());
+            if (!root->rect().contains(inRoot))
+                problems << QStringLiteral("a %1 of \"%2\" runs past its window's edge")
+                                .arg(QLatin1String(w->metaObject()->className()), describe(root));
+        }
+        if (const QScreen* screen = root->screen();
+            screen && root->frameGeometry().height() > screen->availableGeometry().height())
+            problems << QStringLiteral("\"%1\" is taller than the screen (%2 pixels, %3 there)")
+                            .arg(describe(root))
+                            .arg(root->frameGeometry().height())
+                            .arg(screen->availableGeometry().height());
     }
     if (root->isWindow() && !root->windowTitle().isEmpty() &&
         platform::TitleWidth(root, root->windowTitle()) > root->width())
