@@ -14,12 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QScreen>
-#include <QScrollArea>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSet>
 #include <QStyle>
 #include <QTabBar>
@@ -420,10 +420,11 @@ QStringList CaptionProblems(const QWidget* root)
             continue;
         const QMargins margins = edit->textMargins();
         // The frame and the edit's own side spacing (2 pixels a side in Qt's styles).
-        const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4 -
-                         (edit->hasFrame() ? 2 * edit->style()->pixelMetric(
-                                                     QStyle::PM_DefaultFrameWidth, nullptr, edit)
-                                           : 0);
+        const int room =
+            edit->contentsRect().width() - margins.left() - margins.right() - 4 -
+            (edit->hasFrame()
+                 ? 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit)
+                 : 0);
         const int wide = edit->fontMetrics().horizontalAdvance(edit->text());
         if (wide > room)
             problems << QStringLiteral("the number \"%1\" of \"%2\" is cut (%3 pixels in %4)")
@@ -438,7 +439,8 @@ QStringList CaptionProblems(const QWidget* root)
                 continue;
             bool scrolled = false;
             for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
-                if (qobject_cast<const QScrollArea*>(p) || p->objectName() == QLatin1String("qt_scrollarea_viewport"))
+                if (qobject_cast<const QScrollArea*>(p) ||
+                    p->objectName() == QLatin1String("qt_scrollarea_viewport"))
                     scrolled = true;
             if (scrolled)
                 continue;
