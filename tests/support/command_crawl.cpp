@@ -4,8 +4,10 @@
 #include "support/private_home.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
@@ -433,9 +435,15 @@ QStringList CaptionProblems(const QWidget* root)
                             .arg(room);
     }
     if (root->isWindow()) {
-        // Every shown control inside its window, unless a scrolled page holds it.
+        // Every shown control a user reads or works inside its window, unless a scrolled page
+        // holds it (containers may reach past while their controls stand inside).
         for (const QWidget* w : root->findChildren<QWidget*>()) {
             if (!w->isVisible() || w->isWindow())
+                continue;
+            const auto* label = qobject_cast<const QLabel*>(w);
+            if (!(qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+                  qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+                  (label && !label->text().isEmpty())))
                 continue;
             bool scrolled = false;
             for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
@@ -446,8 +454,11 @@ QStringList CaptionProblems(const QWidget* root)
                 continue;
             const QRect inRoot(w->mapTo(root, QPoint(0, 0)), w->size());
             if (!root->rect().contains(inRoot))
-                problems << QStringLiteral("a %1 of \"%2\" runs past its window's edge")
-                                .arg(QLatin1String(w->metaObject()->className()), describe(root));
+                problems << QStringLiteral("the %1 \"%2\" of \"%3\" runs past its window's edge")
+                                .arg(QLatin1String(w->metaObject()->className()),
+                                     w->objectName().isEmpty() && label ? Plain(label->text())
+                                                                        : w->objectName(),
+                                     describe(root));
         }
         if (const QScreen* screen = root->screen();
             screen && root->frameGeometry().height() > screen->availableGeometry().height())
