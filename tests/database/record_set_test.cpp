@@ -650,7 +650,8 @@ TEST_F(PostgresOdbcRecordSetTest, SameStatementsAndTheLimit)
 
 // A table named with capitals beside a lower-case namesake with a key of its
 // own ("id"), and the link's key field stored in any letter case: the record
-// set takes the table's own key, quoted as the server spells it.
+// set takes the table's own key, quoted as the server spells it, and the link
+// keeps the key as it was stored.
 TEST_F(PostgresOdbcRecordSetTest, TheKeyOfATableNamedWithCapitals)
 {
     QSqlQuery q(QSqlDatabase::database(writer, false));
@@ -676,7 +677,8 @@ TEST_F(PostgresOdbcRecordSetTest, TheKeyOfATableNamedWithCapitals)
         link.CloseRecordset();
         link.KeyField = QString::fromLatin1(c.stored);
         EXPECT_EQ(link.Requery(), 3) << dialogs.errors.join(' ').toStdString();
-        EXPECT_EQ(link.KeyField, QStringLiteral("ID"));
+        // The link keeps its key as stored; without one it takes the table's.
+        EXPECT_EQ(link.KeyField, *c.stored ? QString::fromLatin1(c.stored) : QStringLiteral("ID"));
         EXPECT_EQ(link.GetSort(), QStringLiteral("[ID] ASC"));
         EXPECT_EQ(link.GetStatement(false), QString::fromLatin1(c.statement));
         EXPECT_EQ(link.RowValues(2).value(1).toString(), QStringLiteral("Nut"));
