@@ -73,15 +73,26 @@ bool openAndWrite(const QString& path, bool readOnly, QString* why)
     return ok;
 }
 
-TEST(DatabaseFile, LinksSecondNamesAndSideFilesThatAreNoFilesAreRefused)
+// Two folders: "here", where the file under test stands, and "elsewhere", holding another
+// program's database that nothing here may change.
+class DatabaseFile : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        ASSERT_TRUE(QDir().mkpath(here));
+        ASSERT_NO_FATAL_FAILURE(makeDatabase(other));
+    }
+
     QTemporaryDir dir;
     const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
     const QString here = dir.filePath(QStringLiteral("here"));
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    ASSERT_TRUE(QDir().mkpath(here));
     const QString other = elsewhere + QStringLiteral("/other.sqlite");
-    ASSERT_NO_FATAL_FAILURE(makeDatabase(other));
+};
+
+TEST_F(DatabaseFile, LinksSecondNamesAndSideFilesThatAreNoFilesAreRefused)
+{
     const QString store = here + QStringLiteral("/store.sqlite");
     const QByteArray storeName = QFile::encodeName(store);
     const QByteArray otherName = QFile::encodeName(other);
@@ -151,15 +162,8 @@ std::function<void(const char* name)> theDatabaseSwap;
 
 // The file is checked, then something else takes its name before SQLite opens it: the check
 // after the open finds it, and the other file is left as it was.
-TEST(DatabaseFile, AFileReplacedBeforeSqliteOpensItIsRefused)
+TEST_F(DatabaseFile, AFileReplacedBeforeSqliteOpensItIsRefused)
 {
-    QTemporaryDir dir;
-    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
-    const QString here = dir.filePath(QStringLiteral("here"));
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    ASSERT_TRUE(QDir().mkpath(here));
-    const QString other = elsewhere + QStringLiteral("/other.sqlite");
-    ASSERT_NO_FATAL_FAILURE(makeDatabase(other));
     const QByteArray otherName = QFile::encodeName(other);
     const QString spare = here + QStringLiteral("/spare.sqlite");
     const QByteArray spareName = QFile::encodeName(spare);
