@@ -1,5 +1,6 @@
 #include "script_expression.h"
 
+#include "platform/codepage.h"
 #include "variables/checksums.h"
 #include "variables/date_format.h"
 #include "variables/script_text.h"
@@ -55,12 +56,13 @@ qint32 Truncate(double f)
 
 namespace {
 
-bool isTrimSpace(char c)
+bool isTrimSpace(QChar c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    const char16_t u = c.unicode();
+    return u == ' ' || u == '\t' || u == '\r' || u == '\n' || u == '\v' || u == '\f';
 }
 
-QByteArray trimmed(const QByteArray& s, bool leading, bool trailing)
+QString trimmed(const QString& s, bool leading, bool trailing)
 {
     qsizetype from = 0;
     qsizetype to = s.size();
@@ -85,13 +87,54 @@ qint32 intArgument(CScriptExpression* e)
 {
     return e ? e->GetIntResult() : 0;
 }
-QByteArray stringArgument(CScriptExpression* e)
+QString stringArgument(CScriptExpression* e)
 {
-    return e ? e->GetStringResult() : QByteArray();
+    return e ? e->GetStringResult() : QString();
 }
-QByteArray stringOperand(const CScriptToken* t)
+QString stringOperand(const CScriptToken* t)
 {
-    return t ? t->GetString() : QByteArray();
+    return t ? t->GetString() : QString();
+}
+
+// DATE$ and TIME$: the code page's runs of format formatted, with the week
+// numbers for DATE$, and any character the page lacks kept as written
+// between them. A result as long as the formatter's buffer or longer is
+// empty, as for a format of one run.
+QString formatTime(const QString& format, const LocalDateTime& local, bool weeks,
+                   const QLocale& locale)
+{
+    auto run = [&](const QString& part) {
+        QByteArray bytes = platform::CodePage::encode(part);
+        if (weeks)
+            FormatWeekNumber(bytes, local.date);
+        return platform::CodePage::decode(FormatDateTime(bytes, local, locale));
+    };
+    if (platform::CodePage::fits(format))
+        return run(format);
+    QString out;
+    QString part;
+    for (const char32_t c : format.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (platform::CodePage::fits(one)) {
+            part += one;
+            continue;
+        }
+        if (!part.isEmpty()) {
+            const QString formatted = run(part);
+            if (formatted.isEmpty())
+                return {};
+            out += formatted;
+            part.clear();
+        }
+        out += one;
+    }
+    if (!part.isEmpty()) {
+        const QString formatted = run(part);
+        if (formatted.isEmpty())
+            return {};
+        out += formatted;
+    }
+    return script::Length(out) >= DateBufferSize ? QString() : out;
 }
 
 // An integer, or a float truncated, from an argument of either type.
@@ -219,8 +262,8 @@ qint64 CScriptExpression::EvaluateOperator(CScriptToken* op, const CScriptToken*
         int result = 0;
         qint64 work = 0;
         if (type == StringType) {
-            const QByteArray a = left->GetString();
-            const QByteArray b = right->GetString();
+            const QString a = left->GetString();
+            const QString b = right->GetString();
             work = a.size() + b.size();
             const bool equal = a == b;
             result = code == Equal ? equal : code == NotEqual ? !equal : 0;
@@ -295,13 +338,15 @@ qint64 CScriptExpression::EvaluateOperator(CScriptToken* op, const CScriptToken*
             break;
         }
     } else if (type == StringType && code == Plus) {
-        const QByteArray a = left->GetString();
-        const QByteArray b = right->GetString();
+        const QString a = left->GetString();
+        const QString b = right->GetString();
         // Cut before joining, so a doubling loop never builds more than the cap.
-        QByteArray joined;
-        joined.reserve(qMin(a.size() + b.size(), script::MaxStringLength));
+        QString joined;
+        joined.reserve(qMin(a.size() + b.size(), 2 * script::MaxStringLength));
         joined += a;
-        joined += b.left(qMax<qsizetype>(0, script::MaxStringLength - a.size()));
+        joined += b.size() + a.size() <= script::MaxStringLength
+                      ? b
+                      : script::Left(b, script::MaxStringLength - script::Length(a));
         op->SetString(joined);
         return joined.size();
     }
@@ -321,27 +366,25 @@ qint64 CScriptExpression::EvaluateFunction(CScriptToken* t, const ScriptEnvironm
     if (t->GetSecondOperand())
         work += t->GetSecondOperand()->GetString().size();
     switch (t->GetCode()) {
-    case Asc: {
-        const QByteArray s = stringArgument(arg1);
-        t->SetInt(s.isEmpty() ? 0 : qint32(static_cast<signed char>(s.at(0))));
+    case Asc:
+        t->SetInt(script::Asc(stringArgument(arg1)));
         break;
-    }
     case Len: {
-        const QByteArray s = stringArgument(arg1);
-        const qsizetype nul = s.indexOf('\0');
-        t->SetInt(qint32(nul < 0 ? s.size() : nul));
+        const QString s = stringArgument(arg1);
+        const qsizetype nul = s.indexOf(QChar(u'\0'));
+        t->SetInt(qint32(script::Length(nul < 0 ? QStringView(s) : QStringView(s).left(nul))));
         break;
     }
     case Val:
         t->SetInt(script::ParseInt(stringArgument(arg1)));
         break;
     case Instr: {
-        const QByteArray s1 = stringOperand(t->GetFirstOperand());
-        const QByteArray s2 = stringOperand(t->GetSecondOperand());
+        const QString s1 = stringOperand(t->GetFirstOperand());
+        const QString s2 = stringOperand(t->GetSecondOperand());
         const qint64 n = arg1 ? qMax<qint64>(arg1->GetIntResult(), 1) : 1;
         qsizetype at = -1;
-        if (!s2.isEmpty() && n - 1 <= s1.size())
-            at = s1.indexOf(s2, qsizetype(n - 1));
+        if (!s2.isEmpty() && n - 1 <= script::Length(s1))
+            at = script::IndexOf(s1, s2, qsizetype(n - 1));
         t->SetInt(at < 0 ? -1 : qint32(at + 1));
         break;
     }
@@ -355,40 +398,37 @@ qint64 CScriptExpression::EvaluateFunction(CScriptToken* t, const ScriptEnvironm
         t->SetFloat(script::ParseFloat(stringArgument(arg1), env.decimalPoint()));
         break;
     case Chr:
-        t->SetString(QByteArray(1, char(numberArgument(arg1) & 0xFF)));
+        t->SetString(script::Chr(numberArgument(arg1)));
         break;
     case Str:
         if (arg1 && arg1->GetType() == Floating)
-            t->SetString(script::FormatFloat(arg1->GetFloatResult(), env.decimalPoint()));
+            t->SetString(script::FloatText(arg1->GetFloatResult(), env.decimalPoint()));
         else
-            t->SetString(script::FormatInt(intArgument(arg1)));
+            t->SetString(script::IntText(intArgument(arg1)));
         break;
     case Left:
     case Right: {
-        const QByteArray s = stringOperand(t->GetFirstOperand());
+        const QString s = stringOperand(t->GetFirstOperand());
         const qint32 n = intArgument(arg1);
-        if (n <= 0)
-            t->SetString({});
-        else
-            t->SetString(t->GetCode() == Left ? s.left(n) : s.right(n));
+        t->SetString(t->GetCode() == Left ? script::Left(s, n) : script::Right(s, n));
         break;
     }
     case Mid: {
-        const QByteArray s = stringOperand(t->GetFirstOperand());
+        const QString s = stringOperand(t->GetFirstOperand());
         const qint64 start = qMax<qint64>(qint64(intArgument(arg1)) - 1, 0);
-        if (start >= s.size())
+        if (start >= script::Length(s))
             t->SetString({});
         else if (arg2)
-            t->SetString(s.mid(qsizetype(start), qMax<qint32>(arg2->GetIntResult(), 0)));
+            t->SetString(script::Mid(s, qsizetype(start), qMax<qint32>(arg2->GetIntResult(), 0)));
         else
-            t->SetString(s.mid(qsizetype(start)));
+            t->SetString(script::Mid(s, qsizetype(start)));
         break;
     }
     case UCase:
-        t->SetString(script::ToUpper(stringArgument(arg1)));
+        t->SetString(script::ToUpperText(stringArgument(arg1)));
         break;
     case LCase:
-        t->SetString(script::ToLower(stringArgument(arg1)));
+        t->SetString(script::ToLowerText(stringArgument(arg1)));
         break;
     case LTrim:
         t->SetString(trimmed(stringArgument(arg1), true, false));
@@ -401,7 +441,7 @@ qint64 CScriptExpression::EvaluateFunction(CScriptToken* t, const ScriptEnvironm
         break;
     case Date:
     case Time: {
-        QByteArray format = stringOperand(t->GetFirstOperand());
+        const QString format = stringOperand(t->GetFirstOperand());
         qint64 when = env.currentTime();
         if (t->GetCode() == Date && arg1)
             when += qint64(arg1->GetIntResult()) * 24 * 3600;
@@ -410,15 +450,19 @@ qint64 CScriptExpression::EvaluateFunction(CScriptToken* t, const ScriptEnvironm
             t->SetString({});
             break;
         }
-        if (t->GetCode() == Date)
-            FormatWeekNumber(format, local->date);
-        t->SetString(FormatDateTime(format, *local, env.locale()));
+        t->SetString(formatTime(format, *local, t->GetCode() == Date, env.locale()));
         break;
     }
     case CSum: {
+        // Every algorithm reads code-page characters: data with a character
+        // the page lacks has no check characters.
         const CScriptToken* algorithm = t->GetFirstOperand();
-        t->SetString(
-            CalcCheckCharacters(algorithm ? algorithm->GetInt() : -1, stringArgument(arg1)));
+        const QString data = stringArgument(arg1);
+        if (platform::CodePage::fits(data))
+            t->SetString(platform::CodePage::decode(CalcCheckCharacters(
+                algorithm ? algorithm->GetInt() : -1, platform::CodePage::encode(data))));
+        else
+            t->SetString({});
         break;
     }
     default:

@@ -3,7 +3,7 @@
 #include "variables/script_environment.h"
 #include "variables/script_token.h"
 
-#include <QByteArray>
+#include <QString>
 
 #include <vector>
 
@@ -34,15 +34,15 @@ public:
     int CheckTypes() const;
     // Evaluates when the type is 0 to 3 and stores the four results; a
     // malformed expression keeps the previous results. Clock, time zone and
-    // locale of DATE$, TIME$, STR$ and FVAL come from env. Returns the bytes
-    // of text the evaluation read and built, the measure of its work.
+    // locale of DATE$, TIME$, STR$ and FVAL come from env. Returns the UTF-16
+    // units of text the evaluation read and built, the measure of its work.
     qint64 Evaluate(const ScriptEnvironment& env = ScriptEnvironment::system());
 
     int GetType() const { return m_type; }
     void SetType(int type) { m_type = type; }
     qint32 GetIntResult() const { return m_intResult; }
     double GetFloatResult() const { return m_floatResult; }
-    const QByteArray& GetStringResult() const { return m_stringResult; }
+    const QString& GetStringResult() const { return m_stringResult; }
     int GetTruthResult() const { return m_truthResult; }
 
 private:
@@ -53,7 +53,7 @@ private:
     std::vector<CScriptToken*> m_tokens;
     double m_floatResult = 0.0;
     int m_truthResult = 0;
-    QByteArray m_stringResult;
+    QString m_stringResult;
     int m_type = Invalid;
     qint32 m_intResult = 0;
     CScriptTokenStack m_stack; // reused by Evaluate

@@ -17,16 +17,18 @@ class CScriptStatement;
 class CScriptSymbol;
 
 // One macro script: compiled from its text into statements over a symbol
-// table, run to produce a text. Script text and values are code-page bytes;
-// QString appears only where owners feed inputs and read the result.
+// table, run to produce a text. The script's own text is code-page bytes; its
+// string values, the inputs it is fed and its result are Unicode text, kept as
+// given: no character is lost on its way from an input to the result.
 class CScriptObject
 {
 public:
     // A run executes at most this many statements, then ends with an empty
     // result and StepLimitReached(). Text work counts too: every
-    // TextBytesPerStep bytes a statement reads or builds cost one step more.
+    // TextUnitsPerStep UTF-16 units a statement reads or builds cost one step
+    // more.
     static constexpr int MaxRunSteps = 1000000;
-    static constexpr int TextBytesPerStep = 64;
+    static constexpr int TextUnitsPerStep = 64;
     // Brackets and function calls nested deeper than this do not compile.
     static constexpr int MaxNesting = 256;
     // Source text longer than this (1 MiB) does not compile.
@@ -53,19 +55,15 @@ public:
 
     // Runs the compiled statements and keeps the result text.
     void Run();
-    QString GetResult() const;
-    const QByteArray& GetResultBytes() const { return m_result; }
+    const QString& GetResult() const { return m_result; }
     // True when the last run stopped at its step limit.
     bool StepLimitReached() const { return m_stepLimitReached; }
     // Statements a run may execute (MaxRunSteps unless set lower).
     void SetStepLimit(int steps) { m_stepLimit = steps; }
     // Sets the input of that name (any case) and type (37, 39, 40) from text:
     // C atoi for 37, atof with the user's separator for 40. Nothing happens
-    // for a name the script does not use with that type. A text's characters
-    // the code page lacks are carried through the run in its spare bytes
-    // (those it reads as C1 controls), each character one byte, and come
-    // back in the result as they were given; beyond the spare bytes they
-    // come back as U+FFFD, which no symbol encodes.
+    // for a name the script does not use with that type. A string input
+    // keeps the text as given, whatever characters it holds.
     void SetVariable(const QString& name, int type, const QString& value);
     // The inputs (names read but never assigned) without their "$" or "#",
     // in order of first appearance, and their types; returns their number.
@@ -128,19 +126,9 @@ private:
     CScriptStatement* Append(int kind, CScriptSymbol* target,
                              std::unique_ptr<CScriptExpression> expression);
     CScriptToken* AddToken();
-    // The string inputs' texts as code-page bytes, the carried characters
-    // in spare bytes (the table made afresh over all of them).
-    void CarryStringInputs();
-    QByteArray CarryIn(const QString& text, const QByteArray& spare);
 
     const ScriptEnvironment* m_environment;
-    QByteArray m_result;
-    // The string inputs as given, and the characters the code page lacks
-    // that they carry: the one at i in the i-th spare byte.
-    QHash<CScriptSymbol*, QString> m_stringInputs;
-    QList<char32_t> m_carried;
-    // A character found no spare byte: it went in as the last one.
-    bool m_carryLost = false;
+    QString m_result;
     CScriptTokenStack m_forStack;
     QByteArray m_source;
     int m_errorFlag = 0;

@@ -38,10 +38,10 @@ int CScriptStatement::Execute(int i, const ScriptEnvironment& env, qint64& work)
         if (e) {
             switch (e->GetType()) {
             case CScriptExpression::Integer:
-                m_result = script::FormatInt(e->GetIntResult());
+                m_result = script::IntText(e->GetIntResult());
                 break;
             case CScriptExpression::Floating:
-                m_result = script::FormatFloat(e->GetFloatResult(), env.decimalPoint());
+                m_result = script::FloatText(e->GetFloatResult(), env.decimalPoint());
                 break;
             case CScriptExpression::String:
                 m_result = e->GetStringResult();

@@ -3,6 +3,7 @@
 #include "variables/script_environment.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -34,7 +35,7 @@ public:
     ~CScriptStatement();
 
     // Executes the statement at index i; the index to execute next, or -1.
-    // Adds the bytes of text the statement read and built to work.
+    // Adds the UTF-16 units of text the statement read and built to work.
     int Execute(int i, const ScriptEnvironment& env, qint64& work);
 
     int GetKind() const { return m_kind; }
@@ -47,10 +48,10 @@ public:
     const QByteArray& GetLabelName() const { return m_labelName; }
     void SetLabelName(const QByteArray& name) { m_labelName = name; }
     // Text of a return statement's last execution.
-    const QByteArray& GetResult() const { return m_result; }
+    const QString& GetResult() const { return m_result; }
 
 private:
-    QByteArray m_result;
+    QString m_result;
     QByteArray m_labelName;
     int m_kind;
     CScriptSymbol* m_target;

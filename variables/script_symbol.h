@@ -3,6 +3,7 @@
 #include "variables/script_text.h"
 
 #include <QByteArray>
+#include <QString>
 
 // One name of a macro script: a variable (integer 37, string 39, float 40)
 // or a label (58, whose integer is the index of the statement after it).
@@ -14,10 +15,10 @@ public:
 
     qint32 GetInt() const { return m_intValue; }
     double GetFloat() const { return m_floatValue; }
-    const QByteArray& GetString() const { return m_stringValue; }
+    const QString& GetString() const { return m_stringValue; }
     void SetInt(qint32 value) { m_intValue = value; }
     void SetFloat(double value) { m_floatValue = value; }
-    void SetString(const QByteArray& value) { m_stringValue = script::Capped(value); }
+    void SetString(const QString& value) { m_stringValue = script::Capped(value); }
 
     // New symbols are inputs until the script assigns them.
     bool IsInput() const { return m_input; }
@@ -36,6 +37,6 @@ private:
     bool m_input = true;
     int m_type;
     QByteArray m_name;
-    QByteArray m_stringValue;
+    QString m_stringValue;
     qint32 m_intValue = 0;
 };

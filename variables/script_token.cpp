@@ -4,6 +4,8 @@
 #include "variables/script_symbol.h"
 #include "variables/script_text.h"
 
+#include "platform/codepage.h"
+
 using namespace ScriptCode;
 
 CScriptToken::CScriptToken() = default;
@@ -51,12 +53,12 @@ double CScriptToken::GetFloat() const
     }
 }
 
-QByteArray CScriptToken::GetString() const
+QString CScriptToken::GetString() const
 {
     if (m_code == StringLiteral)
         return m_stringValue;
     if (m_code == StringType)
-        return m_symbol ? m_symbol->GetString() : QByteArray();
+        return m_symbol ? m_symbol->GetString() : QString();
     if (m_code == Plus || m_kind == StringFunction)
         return m_stringValue;
     return {};
@@ -99,7 +101,7 @@ void CScriptToken::SetFloat(double value)
     m_valueType = FloatType;
 }
 
-void CScriptToken::SetString(const QByteArray& value)
+void CScriptToken::SetString(const QString& value)
 {
     m_stringValue = script::Capped(value);
     m_valueType = StringType;
@@ -133,5 +135,5 @@ void CScriptToken::ReadLiteral()
     else if (m_kind == FloatLiteral)
         m_floatValue = script::ParseFloat(m_text, '.');
     else if (m_kind == StringLiteral)
-        m_stringValue = script::Capped(m_text);
+        m_stringValue = script::Capped(platform::CodePage::decode(m_text));
 }

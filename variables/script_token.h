@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 #include <vector>
@@ -98,7 +99,7 @@ public:
     // literal's own value, or the bound symbol's.
     qint32 GetInt() const;
     double GetFloat() const;
-    QByteArray GetString() const;
+    QString GetString() const;
     // 37, 39, 40, 41 or -1 (by kind; an operator's stored result type).
     int GetValueType() const;
     bool IsTrue() const { return m_intValue != 0; }
@@ -106,7 +107,7 @@ public:
     // Results stored by the evaluator; each sets the value type.
     void SetInt(qint32 value);
     void SetFloat(double value);
-    void SetString(const QByteArray& value);
+    void SetString(const QString& value);
 
     int GetKind() const { return m_kind; }
     int GetCode() const { return m_code; }
@@ -128,7 +129,7 @@ public:
     void SetArgument2(std::unique_ptr<CScriptExpression> expression);
     std::unique_ptr<CScriptExpression> TakeArgument1();
 
-    // The scanner's text; literals are read once here (integers saturate at
+    // The scanner's text (code-page bytes); literals are read once here (integers saturate at
     // the 32-bit limits, floats read with "." in any locale).
     void AppendText(char c) { m_text.append(c); }
     void SetText(const QByteArray& text);
@@ -145,7 +146,7 @@ private:
     QByteArray m_text;
     qint32 m_intValue = 0;
     double m_floatValue = 0.0;
-    QByteArray m_stringValue;
+    QString m_stringValue;
     int m_valueType = ScriptCode::NewToken;
     std::unique_ptr<CScriptExpression> m_argument1;
     std::unique_ptr<CScriptExpression> m_argument2;

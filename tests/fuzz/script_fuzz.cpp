@@ -2,6 +2,7 @@
 // pinned clock and a lowered step limit (a run's cost is bounded by the limit;
 // the fuzzer looks for crashes, leaks and unbounded work, not slow scripts).
 #include "variables/script_object.h"
+#include "variables/script_text.h"
 
 #include <QTimeZone>
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             script.SetVariable(names[i], types[i], QStringLiteral("12,5"));
         script.Run();
         script.Run();
-        if (script.GetResultBytes().size() > 65536)
+        if (script::Length(script.GetResult()) > script::MaxStringLength)
             std::abort();
     } else {
         script.Run(); // a partly built program must run safely too

@@ -247,8 +247,10 @@ TEST_F(ScriptExpressionTest, StringFunctions)
     EXPECT_EQ(text(p.call("CHR$", p.expr({t("321")}))), "A"); // low eight bits
     EXPECT_EQ(text(p.call("CHR$", p.expr({t("0")}))), QByteArray(1, '\0'));
     EXPECT_EQ(text(p.call("UCASE$", p.expr({str("ab\xe9\xff\xb5\xdf")}))),
-              "AB\xc9\x9f\xb5\xdf"); // é→É, ÿ→Ÿ; µ and ß have no one-byte upper case
-    EXPECT_EQ(text(p.call("LCASE$", p.expr({str("AB\xc9")}))), "ab\xe9");
+              platform::CodePage::decode("AB\xc9\x9f\xb5\xdf")); // é→É, ÿ→Ÿ; µ and ß have
+                                                                 // no one-byte upper case
+    EXPECT_EQ(text(p.call("LCASE$", p.expr({str("AB\xc9")}))),
+              platform::CodePage::decode("ab\xe9"));
     EXPECT_EQ(text(p.call("TRIM$", p.expr({str(" \t x y\r\n\v\f")}))), "x y");
     EXPECT_EQ(text(p.call("LTRIM$", p.expr({str("  x ")}))), "x ");
     EXPECT_EQ(text(p.call("RTRIM$", p.expr({str("  x ")}))), "  x");

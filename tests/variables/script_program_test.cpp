@@ -365,15 +365,45 @@ TEST_F(ScriptProgramTest, ValuesKeepCharactersTheCodePageLacks)
          {{"VAL", 39, "Łukasz 王"}},
          QStringLiteral("王Ł")},
         {"RETURN UCASE$(VAL$)", {{"VAL", 39, "Łukasz"}}, QStringLiteral("ŁUKASZ")},
-        // A C1 control goes through a spare byte as well, so it comes back.
+        {"RETURN LCASE$(VAL$)", {{"VAL", 39, "ŁUKASZ 王"}}, QStringLiteral("łukasz 王")},
         {"RETURN VAL$",
          {{"VAL", 39,
            "a\xc2\x81"
            "b"}},
          QStringLiteral("a\u0081b")},
-        // Four spare bytes carry four characters; the fifth and later come
-        // back as U+FFFD, which no symbol encodes.
-        {"RETURN VAL$", {{"VAL", 39, "ŁŻŚĆŃ"}}, QStringLiteral("ŁŻŚĆ\ufffd")},
+        // However many characters the code page lacks.
+        {"RETURN VAL$", {{"VAL", 39, "ŁŻŚĆŃ"}}, QStringLiteral("ŁŻŚĆŃ")},
+        {"RETURN VAL$ + \" \" + STR$(LEN(VAL$))",
+         {{"VAL", 39, "欧阳娜娜张伟王芳李娜刘洋陈静杨秀英黄勇强"}},
+         QStringLiteral("欧阳娜娜张伟王芳李娜刘洋陈静杨秀英黄勇强 20")},
+        // A character beyond the basic plane is one character.
+        {"RETURN STR$(LEN(VAL$)) + MID$(VAL$, 2, 1) + LEFT$(VAL$, 1) + RIGHT$(VAL$, 2)",
+         {{"VAL", 39, "𝄞x王𝄢"}},
+         QStringLiteral("4x𝄞王𝄢")},
+        {"RETURN STR$(INSTR(A$, B$)) + STR$(INSTR(A$, B$, 3))",
+         {{"A", 39, "𝄞Łx𝄞Ł"}, {"B", 39, "Ł"}},
+         QStringLiteral("25")},
+        {"RETURN UCASE$(VAL$)", {{"VAL", 39, "\xf0\x90\x90\xa8"}}, QStringLiteral("\U00010400")},
+        // Texts the code page would make one stay two.
+        {"IF A$ = B$ THEN\nRETURN \"same\"\nENDIF\nRETURN \"different\"",
+         {{"A", 39, "Łukasz"}, {"B", 39, "Żukasz"}},
+         QStringLiteral("different")},
+        // CHR$ and ASC give the code page's characters for 0 to 255 whatever
+        // the inputs hold; ASC of a character the page lacks is its code point.
+        {"RETURN VAL$ + CHR$(129)", {{"VAL", 39, "Ł"}}, QStringLiteral("Ł\u0081")},
+        {"RETURN STR$(ASC(CHR$(129))) + \" \" + STR$(ASC(CHR$(128)))",
+         {{"VAL", 39, "Ł"}},
+         QStringLiteral("-127 -128")},
+        {"RETURN STR$(ASC(VAL$)) + \" \" + STR$(ASC(A$)) + \" \" + STR$(ASC(B$))",
+         {{"VAL", 39, "Łukasz"}, {"A", 39, "€"}, {"B", 39, "𝄞"}},
+         QStringLiteral("321 -128 119070")},
+        {"RETURN CHR$(ASC(VAL$) MOD 256)", {{"VAL", 39, "\xc2\x81"}}, QStringLiteral("\u0081")},
+        // Numbers read only ASCII digits; check characters only the code
+        // page's characters.
+        {"RETURN STR$(VAL(VAL$)) + \"/\" + CSUM$(7, VAL$)",
+         {{"VAL", 39, " 12王"}},
+         QStringLiteral("12/")},
+        {"RETURN DATE$(F$)", {{"F", 39, "%Y 年 %m 月 %W"}}, QStringLiteral("2024 年 12 月 53")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(result(c.text, c.inputs), c.result) << c.text;
