@@ -167,15 +167,34 @@ protected:
         theElementList.Append(std::move(symbol));
     }
 
-    // A barcode of the class named fed by the macro script "SCRIPT" (RETURN VAL$), whose input
-    // VAL is the text "VAL" fed from the field Name.
-    void addScriptSymbol(const char* className, const QString& name)
+    // A barcode of the class named fed by the macro script "SCRIPT" (RETURN VAL$), or by
+    // another script text under a name of its own (the programs' store keeps a name's text),
+    // whose input VAL is the text "VAL" fed from the field Name.
+    void addScriptSymbol(const char* className, const QString& name,
+                         const QString& script = QStringLiteral("RETURN VAL$"),
+                         const QString& scriptName = QStringLiteral("SCRIPT"))
     {
         addText(QStringLiteral("VAL"), SourceDatabase, QStringLiteral("Name"), 50);
         theScriptStore.RemoveAll();
-        theScriptStore.SetAt(QStringLiteral("SCRIPT"), QStringLiteral("RETURN VAL$"));
-        theVariableList.Add(std::make_unique<CMacroScript>(QStringLiteral("SCRIPT")));
-        addSymbol(className, name, SourceMacroScript, QStringLiteral("SCRIPT"));
+        theScriptStore.SetAt(scriptName, script);
+        theVariableList.Add(std::make_unique<CMacroScript>(scriptName));
+        addSymbol(className, name, SourceMacroScript, scriptName);
+    }
+
+    // A barcode of the class named fed by the combination "Both": the text "Name" (fed from
+    // the field Name), " / " and the character 65.
+    void addCombinationSymbol(const char* className, const QString& name)
+    {
+        addText(QStringLiteral("Name"), SourceDatabase, QStringLiteral("Name"), 50);
+        theScriptStore.RemoveAll();
+        auto comb = std::make_unique<CCombination>();
+        comb->Name = QStringLiteral("Both");
+        comb->AddPart(CCombination::partElement, QStringLiteral("Name"));
+        comb->AddPart(CCombination::partText, QStringLiteral(" / "));
+        comb->AddPart(CCombination::partCode, QStringLiteral("65"));
+        ASSERT_TRUE(comb->BuildScript()) << comb->GetErrors().toStdString();
+        theVariableList.Add(std::move(comb));
+        addSymbol(className, name, SourceCombination, QStringLiteral("Both"));
     }
 
     // The QR Code of the first page of the last job the scheduler captured, as zxing-cpp
@@ -269,6 +288,12 @@ protected:
 };
 
 using Labels = std::vector<std::pair<QString, int>>;
+
+// A script that builds its text from its input, and a name of twenty characters none of which
+// the code page has.
+const QString kScenarioBuildingScript =
+    QStringLiteral("RETURN MID$(VAL$, 2) + \"-\" + LEFT$(VAL$, 1)");
+const QString kScenarioChineseName = QStringLiteral("欧阳娜娜张伟王芳李娜刘洋陈静杨秀英黄勇强");
 
 // One case: how the label is made, and either the parts of the one message that refuses it
 // (record, element or variable, field, value) or the labels it prints, each as (its first
@@ -385,6 +410,61 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
          // The page's text puts the character a fallback font draws on a line of its own.
          {{QStringLiteral("Łukasz"), 1}},
          [&](const QStringList&) { EXPECT_EQ(lastPrintedQrText(), QStringLiteral("Łukasz 王")); }},
+        // Text a script builds from its input reaches the symbol as built: a Code 128 refuses
+        // the character where the script put it, a QR Code encodes it, however many
+        // characters the code page lacks; a character CHR$ makes stays that character.
+        {"a Code 128 fed text a script builds from a name outside its set",
+         [&] {
+             linkCsv(QStringLiteral("Name\r\nBolt\r\nŁukasz\r\n").toUtf8());
+             addScriptSymbol("CCode128Auto", QStringLiteral("Bars"), kScenarioBuildingScript,
+                             QStringLiteral("BUILT"));
+         },
+         {QStringLiteral("Record 2"), QStringLiteral("barcode \"Bars\""),
+          QStringLiteral("the value \"Łukasz\" of the field \"Name\""),
+          QStringLiteral("the character \"Ł\" at position 7 is not in the Code128 - Auto set")},
+         {},
+         {}},
+        {"a QR Code fed text a script builds",
+         [&] {
+             linkCsv(QStringLiteral("Name\r\nŁukasz 王\r\n").toUtf8());
+             addScriptSymbol("CQRCode", QStringLiteral("Square"), kScenarioBuildingScript,
+                             QStringLiteral("BUILT"));
+         },
+         {},
+         {{QStringLiteral("Łukasz"), 1}},
+         [&](const QStringList&) { EXPECT_EQ(lastPrintedQrText(), QStringLiteral("ukasz 王-Ł")); }},
+        {"a QR Code fed a twenty-character Chinese name through a script",
+         [&] {
+             linkCsv(QStringLiteral("Name\r\n%1\r\n").arg(kScenarioChineseName).toUtf8());
+             addScriptSymbol("CQRCode", QStringLiteral("Square"));
+         },
+         {},
+         // The page's text does not give the name back: the symbol is the check.
+         {{QString(), 1}},
+         [&](const QStringList&) { EXPECT_EQ(lastPrintedQrText(), kScenarioChineseName); }},
+        {"a QR Code fed a Chinese name through a combination",
+         [&] {
+             linkCsv(QStringLiteral("Name\r\n%1\r\n").arg(kScenarioChineseName).toUtf8());
+             addCombinationSymbol("CQRCode", QStringLiteral("Square"));
+         },
+         {},
+         // The page's text does not give the name back: the symbol is the check.
+         {{QString(), 1}},
+         [&](const QStringList&) {
+             EXPECT_EQ(lastPrintedQrText(), kScenarioChineseName + QStringLiteral(" / A"));
+         }},
+        {"a QR Code fed a name and a character CHR$ makes",
+         [&] {
+             linkCsv(QStringLiteral("Name\r\nŁukasz\r\n").toUtf8());
+             addScriptSymbol("CQRCode", QStringLiteral("Square"),
+                             QStringLiteral("RETURN VAL$ + CHR$(129) + CHR$(ASC(CHR$(128)))"),
+                             QStringLiteral("CODES"));
+         },
+         {},
+         {{QStringLiteral("Łukasz"), 1}},
+         [&](const QStringList&) {
+             EXPECT_EQ(lastPrintedQrText(), QStringLiteral("Łukasz\u0081€"));
+         }},
         {"a GS1-128 batch over its 20 characters",
          [&] {
              linkCsv("Name\r\nLOT7\r\n" + QByteArray(25, 'B') + "\r\n");

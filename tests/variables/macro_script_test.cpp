@@ -403,6 +403,14 @@ TEST_F(MacroScriptTest, CombinationThatDoesNotCompileStoresNothing)
     EXPECT_FALSE(c.GetErrors().isEmpty());
     EXPECT_TRUE(c.GetScriptName().isEmpty());
     EXPECT_TRUE(theScriptStore.IsEmpty());
+
+    // A free text is script text: one the code page lacks is refused, the character named.
+    CCombination text;
+    text.AddPart(CCombination::partText, QStringLiteral("\u738B"));
+    EXPECT_FALSE(text.BuildScript());
+    EXPECT_TRUE(text.GetErrors().contains(QStringLiteral("U+738B")))
+        << text.GetErrors().toStdString();
+    EXPECT_TRUE(theScriptStore.IsEmpty());
 }
 
 TEST_F(MacroScriptTest, CombinationElementPartReadsTheElement)
