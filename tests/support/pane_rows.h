@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace pane_rows {
@@ -79,7 +81,7 @@ inline std::vector<Row> rows()
          {QStringLiteral("record"), QStringLiteral("2")},
          {{copiesNoNumber}}},
         {"PrintAllOverCopiesNoNumber",
-         "Print All over that record",
+         "Print All over a record whose copy quantity is no number",
          "copies_csv.lab",
          "copies.csv",
          {QStringLiteral("print-all")},
@@ -104,6 +106,12 @@ inline QStringList linesAfter(const QString& out, const QString& prefix)
         if (line.startsWith(prefix))
             found << line.mid(prefix.size());
     return found;
+}
+
+// A row as the test list names it.
+inline void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.what;
 }
 
 inline std::string rowName(const testing::TestParamInfo<Row>& info)
