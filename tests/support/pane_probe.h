@@ -9,7 +9,7 @@
 // Every message box the program shows is said on stdout as one line "message <text>" (its lines
 // joined by " / ") and answered as a user answers it: Yes where it asks, else its default
 // button. "done" ends a run whose steps all came; "FAILED <what>" one that stopped, with status
-// 1. Each wait has a deadline of its own, and the whole run one of two minutes.
+// 1. Each wait has a deadline of its own, and the whole run one of 80 s.
 #include "app/command_ids.h"
 #include "app/frame_factory.h"
 #include "app/frame_shell.h"
@@ -170,8 +170,8 @@ inline void StartWhenShown()
     auto* watch = new MessageWatch;
     qApp->installEventFilter(watch);
     // The run's own deadline: a step that hangs ends the probe with its reason.
-    QTimer::singleShot(120000, [] {
-        Say(QStringLiteral("FAILED the run did not end within two minutes"));
+    QTimer::singleShot(80000, [] {
+        Say(QStringLiteral("FAILED the run did not end within 80 s"));
         std::_Exit(3);
     });
     auto* wait = new QTimer;

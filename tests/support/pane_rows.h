@@ -144,11 +144,12 @@ inline void runRow(const Row& row, const QString& probe)
         p, folder, QStringLiteral("1280x900x24"),
         QStringList{probe, folder + QLatin1Char('/') + QLatin1String(row.label)} + row.step);
     ASSERT_TRUE(p.waitForStarted(10000)) << "the probe did not start";
-    // The probe ends itself after two minutes with its reason; this is the last resort.
-    if (!p.waitForFinished(180000)) {
+    // The probe ends itself after 80 s with its reason; this is the last resort, within the
+    // suite's limit of two minutes a test.
+    if (!p.waitForFinished(100000)) {
         p.kill();
-        p.waitForFinished(10000);
-        ADD_FAILURE() << "the probe did not end within three minutes";
+        p.waitForFinished(5000);
+        ADD_FAILURE() << "the probe did not end within 100 s";
     }
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QString err = QString::fromLocal8Bit(p.readAllStandardError());
