@@ -57,6 +57,16 @@ inline std::vector<Row> rows()
          nullptr,
          {QStringLiteral("batch"), QStringLiteral("5")},
          {{QStringLiteral("In data set 3 of 5, ") + counterPast, nothing}}},
+        // The same with a UPC-E of six digits from 999998.
+        {"BatchPastTheUpcE",
+         "Serialised Batch 5 past the UPC-E's numbers",
+         "counter_upce.lab",
+         nullptr,
+         {QStringLiteral("batch"), QStringLiteral("5")},
+         {{QStringLiteral("In data set 3 of 5, the barcode \"Bars\" cannot encode the value "
+                          "\"1000000\" of the variable \"Counter\": UPC-E takes 6 characters, "
+                          "the value has 7"),
+           nothing}}},
         // Two data sets fit: the harness sees what is printed.
         {"BatchWithinTheCounter",
          "Serialised Batch 2 within the EAN-13's numbers",
