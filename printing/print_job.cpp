@@ -223,6 +223,33 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     return true;
 }
 
+namespace {
+
+// A call outside a request is a request of its own copies, for as long as the call runs.
+class OwnPrintRequest
+{
+public:
+    OwnPrintRequest(int& requestLabels, int depth, int copies)
+        : m_labels(requestLabels), m_own(depth == 0)
+    {
+        if (m_own)
+            m_labels = copies;
+    }
+    OwnPrintRequest(const OwnPrintRequest&) = delete;
+    OwnPrintRequest& operator=(const OwnPrintRequest&) = delete;
+    ~OwnPrintRequest()
+    {
+        if (m_own)
+            m_labels = 0;
+    }
+
+private:
+    int& m_labels;
+    const bool m_own;
+};
+
+} // namespace
+
 bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QString& outputFile,
                            int skip)
 {
@@ -232,58 +259,22 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
         return false;
     m_labelsOutput = 0;
     copies = std::max(1, copies);
-    // Where this record's labels begin among the request's, for the count of a run that stops.
-    if (m_requestDepth > 0 && m_recordOfLabels > 0 &&
-        (m_requestRecords.empty() || m_requestRecords.back().second != m_recordOfLabels))
-        m_requestRecords.emplace_back(m_requestDrawn + m_jobLabels, m_recordOfLabels);
+    noteRecordOfLabels();
     if (m_log)
         m_log->BeginPrintCall();
-    const auto fail = [this] {
-        showAbortDialog(false);
-        if (m_log)
-            m_log->CancelPrintCall();
-        return false;
-    };
-
     m_pageEnded = false;
-    // A call outside a request is a request of its own copies.
-    struct OwnRequest
-    {
-        int& labels;
-        const bool own;
-        OwnRequest(int& requestLabels, int depth, int copies)
-            : labels(requestLabels), own(depth == 0)
-        {
-            if (own)
-                labels = copies;
-        }
-        OwnRequest(const OwnRequest&) = delete;
-        OwnRequest& operator=(const OwnRequest&) = delete;
-        ~OwnRequest()
-        {
-            if (own)
-                labels = 0;
-        }
-    } request(m_requestLabels, m_requestDepth, copies);
-    if (!m_jobOpen) {
-        if (!StartJob(document, copies, outputFile))
-            return fail();
-    } else if (m_jobFailed) {
-        // A page of this job was lost: nothing more goes into it.
-        return fail();
-    } else {
-        m_copies = copies;
-    }
+    const OwnPrintRequest request(m_requestLabels, m_requestDepth, copies);
+    if (!openJobForCall(document, copies, outputFile))
+        return failPrintCall();
     showAbortDialog(true);
     m_sincePump.invalidate();
 
     const int perSheet = LabelsPerSheet();
     // Skipping a whole sheet or more would put labels off the sheet.
     skip = std::clamp(skip, 0, perSheet - 1);
-    bool firstPage = true;
     for (int i = 0;; ++i) {
         if (!EnsureDC())
-            return fail();
+            return failPrintCall();
         const bool driverCopies = m_driverCopies && perSheet == 1;
         if (i >= (driverCopies ? 1 : copies)) {
             if (m_log)
@@ -294,53 +285,92 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
         m_pageEnded = false;
         // The previous label's page ended the job: the next one starts anew.
         if (!m_jobOpen && !StartJob(document, copies, outputFile))
-            return fail();
-
-        if (m_labelPosition % perSheet == 0) {
-            if (!beginPage())
-                return fail();
-            PageJob pageJob(*this);
-            if (m_pageLabels && !m_pageLabels->DrawPageLabels(pageJob))
-                return fail();
-            if (firstPage)
-                m_labelPosition += skip;
-            firstPage = false;
-        }
-
-        SetLabelOrigin();
-        const QPoint origin = GetLabelOrigin();
-        // Margins from a file may put the origin anywhere: 64 bits, clamped.
-        const auto clamped = [](qint64 v) {
-            return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(),
-                                          std::numeric_limits<int>::max()));
-        };
-        const platform::Rect clip(clamped(-qint64(origin.x())), clamped(-qint64(origin.y())),
-                                  clamped(qint64(m_printableRect.width()) - origin.x()),
-                                  clamped(qint64(m_printableRect.height()) - origin.y()));
-        if (m_elements) {
-            const LabelStateKeeper keeper(*m_pagePainter);
-            m_elements->DrawAll(*m_pagePainter, clip);
-        }
-        if (m_labelObserver)
-            m_labelObserver(driverCopies ? copies : 1);
-
-        if (!EnsureDC())
-            return fail();
-        m_labelPosition += driverCopies ? copies : 1;
-        m_labelsOutput += driverCopies ? copies : 1;
-        m_jobLabels += driverCopies ? copies : 1;
-        if (m_labelPosition % perSheet == 0) {
-            if (!endPage())
-                return fail();
-            ++m_pagesEnded;
-            ++m_sheetsEnded;
-            m_pageEnded = true;
-        }
-        if (!pumpEvents() || thePrintAbortFlag)
-            return fail();
-        if (!CheckEndJob())
-            return fail();
+            return failPrintCall();
+        if (!beginSheetIfDue(perSheet, skip))
+            return failPrintCall();
+        const int labels = driverCopies ? copies : 1;
+        drawLabel(labels);
+        if (!EnsureDC() || !countLabels(perSheet, labels) || !pumpEvents() || thePrintAbortFlag ||
+            !CheckEndJob())
+            return failPrintCall();
     }
+}
+
+void CPrinter::noteRecordOfLabels()
+{
+    // Where this record's labels begin among the request's, for the count of a run that stops.
+    if (m_requestDepth > 0 && m_recordOfLabels > 0 &&
+        (m_requestRecords.empty() || m_requestRecords.back().second != m_recordOfLabels))
+        m_requestRecords.emplace_back(m_requestDrawn + m_jobLabels, m_recordOfLabels);
+}
+
+bool CPrinter::failPrintCall()
+{
+    showAbortDialog(false);
+    if (m_log)
+        m_log->CancelPrintCall();
+    return false;
+}
+
+bool CPrinter::openJobForCall(const PrintDocument& document, int copies, const QString& outputFile)
+{
+    if (!m_jobOpen)
+        return StartJob(document, copies, outputFile);
+    // A page of this job was lost: nothing more goes into it.
+    if (m_jobFailed)
+        return false;
+    m_copies = copies;
+    return true;
+}
+
+bool CPrinter::beginSheetIfDue(int perSheet, int& skip)
+{
+    if (m_labelPosition % perSheet != 0)
+        return true;
+    if (!beginPage())
+        return false;
+    PageJob pageJob(*this);
+    if (m_pageLabels && !m_pageLabels->DrawPageLabels(pageJob))
+        return false;
+    // Only the first sheet the call begins leaves positions empty.
+    m_labelPosition += skip;
+    skip = 0;
+    return true;
+}
+
+void CPrinter::drawLabel(int labels)
+{
+    SetLabelOrigin();
+    const QPoint origin = GetLabelOrigin();
+    // Margins from a file may put the origin anywhere: 64 bits, clamped.
+    const auto clamped = [](qint64 v) {
+        return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(),
+                                      std::numeric_limits<int>::max()));
+    };
+    const platform::Rect clip(clamped(-qint64(origin.x())), clamped(-qint64(origin.y())),
+                              clamped(qint64(m_printableRect.width()) - origin.x()),
+                              clamped(qint64(m_printableRect.height()) - origin.y()));
+    if (m_elements) {
+        const LabelStateKeeper keeper(*m_pagePainter);
+        m_elements->DrawAll(*m_pagePainter, clip);
+    }
+    if (m_labelObserver)
+        m_labelObserver(labels);
+}
+
+bool CPrinter::countLabels(int perSheet, int labels)
+{
+    m_labelPosition += labels;
+    m_labelsOutput += labels;
+    m_jobLabels += labels;
+    if (m_labelPosition % perSheet != 0)
+        return true;
+    if (!endPage())
+        return false;
+    ++m_pagesEnded;
+    ++m_sheetsEnded;
+    m_pageEnded = true;
+    return true;
 }
 
 void CPrinter::SetLabelOrigin()

@@ -359,6 +359,18 @@ private:
                           const QString& device);
 
     // Job internals.
+    // The phases of PrintLabels: where a record's labels begin among the request's; the call's
+    // end when it fails; the job it prints into (opened when none is); a sheet of perSheet
+    // positions begun with its page labels when the next position is its first, `skip` of them
+    // left empty on the first such sheet (skip is then 0); one label (or `labels` copies a
+    // driver makes) drawn at its position; the labels counted and the sheet ended when they
+    // filled it. The bools are FALSE when the call is to fail.
+    void noteRecordOfLabels();
+    bool failPrintCall();
+    bool openJobForCall(const PrintDocument& document, int copies, const QString& outputFile);
+    bool beginSheetIfDue(int perSheet, int& skip);
+    void drawLabel(int labels);
+    bool countLabels(int perSheet, int labels);
     bool beginPage();
     bool endPage();
     bool finishJob();

@@ -302,14 +302,17 @@ TEST(AppProgram, WithoutADisplayTheDesignerSaysSo)
 // Counted with strace.
 TEST(AppProgram, PrintToQueueOpensAtMostThreeSchedulerConnections)
 {
-    const QString socket = qEnvironmentVariable("CUPS_SERVER");
-    if (!socket.startsWith(QLatin1Char('/')) || qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
+        qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
         GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     if (strace.isEmpty())
         GTEST_SKIP() << "strace is not installed";
-    const QString queue =
-        qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+    const testing_support::PrivateCupsScheduler cups;
+    ASSERT_TRUE(cups.running()) << cups.skipReason();
+    cups.exportToProcess();
+    const QString socket = cups.socket();
+    const QString queue = cups.value("TAVELLE_CUPS_PRINTER");
     const QString log = makeFolder(QStringLiteral("strace")) + QStringLiteral("/connect.log");
 
     QProcess p;
@@ -342,9 +345,12 @@ TEST(AppProgram, PrintToQueueMakesAPdfWithTheLabelWhereItBelongs)
         GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
         GTEST_SKIP() << "pdftoppm is not installed";
-    const QString queue =
-        qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
-    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
+    // A scheduler of the test's own: the sample label's title is other tests' too.
+    const testing_support::PrivateCupsScheduler cups;
+    ASSERT_TRUE(cups.running()) << cups.skipReason();
+    cups.exportToProcess();
+    const QString queue = cups.value("TAVELLE_CUPS_PRINTER");
+    const QDir capture = cups.capture();
     const QStringList before = capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
 
     const RunResult r = runProgram({QStringLiteral("/pt"), sampleLabel(), queue}, withoutDisplay());
@@ -633,7 +639,11 @@ static void printAllThroughTheWizard(bool guessed)
     if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
         qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
         GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
-    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
+    // A scheduler of the test's own: every job that comes is the run's.
+    const testing_support::PrivateCupsScheduler cups;
+    ASSERT_TRUE(cups.running()) << cups.skipReason();
+    cups.exportToProcess();
+    const QDir capture = cups.capture();
     const auto jobs = [&] { return capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files); };
     const QStringList before = jobs();
 

@@ -654,7 +654,6 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
     const QString queue =
         qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
     const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
-    const QStringList before = capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
 
     ProgramRun run(std::make_unique<platform::CupsPrintBackend>());
     MessageCapture messages;
@@ -673,28 +672,18 @@ TEST(PrintCommandCups, SampleLabelPrintsOnePageOfItsStock)
         e->DataSource = SourceFixed;
     SetModalRunner(testing_support::PrintOneCopy);
     const bool printed = app_testing::mainFrame()->OnCommand(IdFilePrint);
+    // The job is the scheduler's by the id it gave, among other tests' jobs.
+    const int job = thePrinter.JobId();
     const int pageWidth = thePaper.GetPageWidth(), pageHeight = thePaper.GetPageHeight();
     run.end();
     ASSERT_TRUE(printed) << messages.messages.value(0).text.toStdString();
+    ASSERT_GT(job, 0);
 
-    QString pdf;
-    ASSERT_TRUE(app_testing::waitFor(
-        [&] {
-            for (const QString& f : capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files))
-                if (!before.contains(f))
-                    pdf = capture.filePath(f);
-            return !pdf.isEmpty();
-        },
-        30000))
-        << "no job reached the queue";
-    testing_support::PdfInfo info;
-    // The capture may still be writing the file.
-    app_testing::waitFor(
-        [&] {
-            info = testing_support::pdfInfo(pdf);
-            return info.pages > 0;
-        },
-        10000);
+    // The capturing backend moves the job's file into place whole.
+    const QString pdf = capture.filePath(QStringLiteral("job-%1.pdf").arg(job));
+    ASSERT_TRUE(app_testing::waitFor([&] { return QFileInfo::exists(pdf); }, 60000))
+        << "job " << job << " did not reach the queue";
+    const testing_support::PdfInfo info = testing_support::pdfInfo(pdf);
     ASSERT_EQ(info.pages, 1);
     ASSERT_EQ(info.sizes.size(), 1u);
     EXPECT_NEAR(info.sizes[0].width(), pageWidth / 10.0 * testing_support::MmToPt, 1.5);

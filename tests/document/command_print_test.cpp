@@ -17,6 +17,7 @@
 #include "platform/data_locations.h"
 #include "platform/profile.h"
 #include "support/barcode_check.h"
+#include "support/cups_scheduler.h"
 #include "support/pdf_info.h"
 #include "text/text.h"
 #include "variables/date_time.h"
@@ -78,47 +79,30 @@ protected:
         }
     }
 
-    QStringList jobs() const
+    // The jobs of the scheduler that carry the file's name as their title: this test's own, as
+    // the label files' names are (save), so that it finds them among other tests' jobs.
+    static int jobsOf(const QString& file)
     {
-        return capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name);
+        return int(testing_support::JobIdsTitled(QFileInfo(file).fileName()).size());
     }
-    // The PDFs of the jobs that arrived after before, in job order, once
-    // count of them are there and written whole; fewer when they do not come.
-    QStringList newJobs(const QStringList& before, int count) const
+    // The PDFs of the file's jobs after the first `before`, in job order, once count of them
+    // are captured; fewer when they do not come.
+    QStringList newJobs(const QString& file, int before, int count) const
     {
-        QElapsedTimer t;
-        t.start();
-        QStringList now;
-        while (t.elapsed() < 30000) {
-            now = jobs();
-            for (const QString& f : before)
-                now.removeAll(f);
-            if (now.size() >= count)
-                break;
-            QThread::msleep(100);
-        }
-        // The scheduler writes each file before the next job starts; the last
-        // is whole once its size stays.
-        QThread::msleep(500);
-        std::sort(now.begin(), now.end(), [](const QString& a, const QString& b) {
-            return a.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0).toInt() <
-                   b.section(QLatin1Char('-'), 1).section(QLatin1Char('.'), 0, 0).toInt();
-        });
-        QStringList paths;
-        for (const QString& f : now)
-            paths << capture.filePath(f);
-        return paths;
+        return testing_support::CapturedJobsTitled(capture, QFileInfo(file).fileName(),
+                                                   before + count, 60000)
+            .mid(before);
     }
 
     // The PDFs of the jobs a /pt run of program sent with the file's labels, once count of them
     // are there (as newJobs); none when the run failed, its reason added to the test's failure.
     QStringList printed(const char* program, const QString& file, int count) const
     {
-        const QStringList before = jobs();
+        const int before = jobsOf(file);
         const RunResult r =
             runProgram(QLatin1String(program), {QStringLiteral("/pt"), file, queue});
         EXPECT_EQ(r.exitCode, 0) << program << ": " << r.err.toStdString();
-        return r.exitCode == 0 ? newJobs(before, count) : QStringList();
+        return r.exitCode == 0 ? newJobs(file, before, count) : QStringList();
     }
 
     // A text of the label fed from source, at (x, y) in 0.1 mm.
@@ -156,9 +140,12 @@ protected:
         link.LinkType = LINK_DATA_SOURCE;
     }
 
+    // The label saved under the test's name and `name`: a title no other test's jobs carry.
     QString save(const QString& name)
     {
-        const QString file = path(name);
+        const QString file =
+            path(QLatin1String(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 QLatin1Char('-') + name);
         EXPECT_TRUE(doc.DoSave(file));
         return file;
     }
@@ -166,7 +153,8 @@ protected:
     // A run that must be refused: status 1, the words on stderr, no job.
     void expectRefused(const QString& file, const QStringList& words)
     {
-        const QStringList before = jobs();
+        // A job is in the scheduler's record from its start, before the run ends.
+        const int before = jobsOf(file);
         for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
             const RunResult r =
                 runProgram(QLatin1String(program), {QStringLiteral("/pt"), file, queue});
@@ -174,8 +162,7 @@ protected:
             for (const QString& w : words)
                 EXPECT_TRUE(r.err.contains(w)) << program << ": " << r.err.toStdString();
         }
-        QThread::msleep(1500);
-        EXPECT_EQ(jobs(), before);
+        EXPECT_EQ(jobsOf(file), before);
     }
 
     QString queue;
@@ -598,12 +585,12 @@ TEST_F(HeadlessDataPrintTest, DamagedBytesStopOnlyALabelThatPrintsThem)
 
     testing_support::writeFile(csv, good + "Cr\xC3\xA8me,\xFF\xFE\r\n");
     for (const char* program : {TAVELLE_PROGRAM, TAVELLE_PRINT_PROGRAM}) {
-        const QStringList before = jobs();
+        const int before = jobsOf(file);
         const RunResult r =
             runProgram(QLatin1String(program), {QStringLiteral("/pt"), file, queue});
         ASSERT_EQ(r.exitCode, 0) << program << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QLatin1String("line 4"))) << r.err.toStdString();
-        const QStringList pdfs = newJobs(before, 3);
+        const QStringList pdfs = newJobs(file, before, 3);
         ASSERT_EQ(pdfs.size(), 3) << program;
         const QString names[] = {QStringLiteral("Zo\u00EB Bront\u00EB"),
                                  QStringLiteral("Dvo\u0159\u00E1k"), QStringLiteral("Cr\u00E8me")};

@@ -4,6 +4,7 @@
 // must be an ordinary user's run as nobody (65534). Those cases need root (mount namespaces,
 // other users) and skip without; the printing cases use the private CUPS scheduler's queue.
 #include "platform/admin_store.h"
+#include "support/cups_scheduler.h"
 #include "support/full_disk.h"
 #include "support/test_support.h"
 
@@ -162,12 +163,6 @@ QString rootSkipReason()
     return {};
 }
 
-QStringList capturedJobs()
-{
-    return QDir(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"))
-        .entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name);
-}
-
 // The rows of the log at path; -1 when it cannot be read.
 int logRows(const QString& path)
 {
@@ -188,16 +183,6 @@ int logRows(const QString& path)
 QByteArray loggingStore(const QString& database)
 {
     return "[Print Logging]\nmode=dword:00000001\nDatabase=sz:" + database.toUtf8() + "\n";
-}
-
-bool waitForJobs(const QStringList& before, int count)
-{
-    for (int i = 0; i < 300; ++i) {
-        if (capturedJobs().size() >= before.size() + count)
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
 }
 
 } // namespace
@@ -245,11 +230,25 @@ protected:
         if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
             qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
             GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
-        queue = qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
+        // A scheduler of the test's own: the sample label's jobs carry the title of other
+        // tests' jobs, and the test counts every job its runs sent.
+        cups = std::make_unique<testing_support::PrivateCupsScheduler>();
+        ASSERT_TRUE(cups->running()) << cups->skipReason();
+        cups->exportToProcess();
+        queue = cups->value("TAVELLE_CUPS_PRINTER");
         ASSERT_TRUE(setting.valid());
     }
     QStringList printArgs() const { return {QStringLiteral("/pt"), setting.label, queue}; }
+    // The jobs in the scheduler's record: a job is there from its start, before the run that
+    // sent it ends.
+    int jobs() const { return int(cups->jobs().size()); }
+    // Whether `count` jobs after the first `before` are captured within a minute.
+    bool jobsCaptured(int before, int count) const
+    {
+        return cups->capturedJobs(before + count).size() >= before + count;
+    }
 
+    std::unique_ptr<testing_support::PrivateCupsScheduler> cups;
     Setting setting;
     QString queue;
 };
@@ -298,8 +297,7 @@ TEST_F(PrintLogProgram, AnUnwritableSystemLogStopsTheRunBeforeItsFirstJob)
             ASSERT_TRUE(disk->fill());
         }
         const int rowsBefore = logRows(log);
-        QThread::msleep(1500); // the set-up's job is in
-        const QStringList before = capturedJobs();
+        const int before = jobs();
         for (const char* program : kPrograms) {
             SCOPED_TRACE(program);
             const RunResult r = setting.run(program, printArgs(), uid);
@@ -308,8 +306,7 @@ TEST_F(PrintLogProgram, AnUnwritableSystemLogStopsTheRunBeforeItsFirstJob)
                 << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
         }
-        QThread::msleep(1500);
-        EXPECT_EQ(capturedJobs(), before);
+        EXPECT_EQ(jobs(), before);
         EXPECT_EQ(logRows(log), rowsBefore);
     }
 }
@@ -322,7 +319,7 @@ TEST_F(PrintLogProgram, AnUnwritablePerUserLogPrintsWithAWarning)
     testing_support::writeFile(store, "[Print Logging]\nmode=dword:00000001\n");
     for (const char* program : kPrograms) {
         SCOPED_TRACE(program);
-        const QStringList before = capturedJobs();
+        const int before = jobs();
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -336,7 +333,7 @@ TEST_F(PrintLogProgram, AnUnwritablePerUserLogPrintsWithAWarning)
         EXPECT_EQ(p.exitCode(), 0) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("Print log /proc/none/Brennock/PrintLog.db")))
             << err.toStdString();
-        EXPECT_TRUE(waitForJobs(before, 1));
+        EXPECT_TRUE(jobsCaptured(before, 1));
     }
 }
 
@@ -356,7 +353,7 @@ TEST_F(PrintLogProgram, TwoUsersOfTheGroupBothLogToTheSharedLog)
     const QString log = folder + QStringLiteral("/PrintLog.db");
     testing_support::writeFile(setting.systemStore(), loggingStore(log));
 
-    const QStringList before = capturedJobs();
+    const int before = jobs();
     RunResult r = setting.run(TAVELLE_PROGRAM, printArgs(), 0);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     struct stat st
@@ -368,7 +365,7 @@ TEST_F(PrintLogProgram, TwoUsersOfTheGroupBothLogToTheSharedLog)
     r = setting.run(TAVELLE_PRINT_PROGRAM, printArgs(), kNobody, QString::number(group));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("Print log"))) << r.err.toStdString();
-    EXPECT_TRUE(waitForJobs(before, 2));
+    EXPECT_TRUE(jobsCaptured(before, 2));
     EXPECT_EQ(logRows(log), 2);
 }
 
@@ -541,7 +538,7 @@ TEST_F(PrintLogProgram, ALinkOrAStrangersFileAsTheSharedLogIsRefused)
             ASSERT_EQ(::chown(QFile::encodeName(log).constData(), 1, 1), 0);
         }
         const QByteArray digest = sha256(target);
-        const QStringList before = capturedJobs();
+        const int before = jobs();
         for (const QString& dataHome : {QString(), data}) {
             for (const char* program : kPrograms) {
                 SCOPED_TRACE(std::string(c.what) + ", " + program +
@@ -554,8 +551,7 @@ TEST_F(PrintLogProgram, ALinkOrAStrangersFileAsTheSharedLogIsRefused)
                     << r.err.toStdString();
             }
         }
-        QThread::msleep(1500);
-        EXPECT_EQ(capturedJobs(), before);
+        EXPECT_EQ(jobs(), before);
         EXPECT_EQ(sha256(target), digest);
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
     }
@@ -641,7 +637,7 @@ TEST_F(PrintLogProgram, APipeBesideTheSystemLogOrADamagedTableStopsTheRunBeforeI
         } else {
             ASSERT_NO_FATAL_FAILURE(makeDamagedLog(log));
         }
-        const QStringList before = capturedJobs();
+        const int before = jobs();
         for (const char* program : kPrograms) {
             SCOPED_TRACE(program);
             const RunResult r = setting.run(program, printArgs(), 0, {}, {}, kRefusedWithinMs);
@@ -651,8 +647,7 @@ TEST_F(PrintLogProgram, APipeBesideTheSystemLogOrADamagedTableStopsTheRunBeforeI
                 << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(QLatin1String(c.reason))) << r.err.toStdString();
         }
-        QThread::msleep(1500);
-        EXPECT_EQ(capturedJobs(), before);
+        EXPECT_EQ(jobs(), before);
     }
 }
 
@@ -686,7 +681,7 @@ TEST_F(PrintLogProgram, ALogThatRefusesAJobsRowEndsTheRunSayingWhatWasSent)
     QSqlDatabase::removeDatabase(QStringLiteral("refusing-log"));
     for (const char* program : kPrograms) {
         SCOPED_TRACE(program);
-        const QStringList before = capturedJobs();
+        const int before = jobs();
         const RunResult r = setting.run(program, printArgs(), 0);
         EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("Printing stopped: the print log ") + log +
@@ -695,7 +690,7 @@ TEST_F(PrintLogProgram, ALogThatRefusesAJobsRowEndsTheRunSayingWhatWasSent)
         EXPECT_TRUE(r.err.contains(QLatin1String("the row is refused"))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("1 label(s) were sent to ") + queue))
             << r.err.toStdString();
-        EXPECT_TRUE(waitForJobs(before, 1));
+        EXPECT_TRUE(jobsCaptured(before, 1));
         EXPECT_EQ(logRows(log), 0);
     }
 }

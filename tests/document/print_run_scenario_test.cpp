@@ -1,7 +1,7 @@
 // The print run of the built programs on a scheduler set up as sites set up label printers
 // (scripts/cups-test-server start --as-sites, started here for each test): the stock job limit
-// (MaxJobs 500), a raw queue with no driver, queues of 300 and 600 dpi with a driver of one
-// resolution, and a default queue other than the one printed to.
+// (MaxJobs 500, lowered where a test waits it out), a raw queue with no driver, queues of 300 and
+// 600 dpi with a driver of one resolution, and a default queue other than the one printed to.
 #include "document_fixture.h"
 #include "program_run.h"
 
@@ -14,6 +14,7 @@
 #include "printing/paper.h"
 #include "support/barcode_check.h"
 #include "support/cups_scheduler.h"
+#include "support/deadline.h"
 #include "support/paper_stocks.h"
 #include "support/pdf_info.h"
 #include "text/text.h"
@@ -68,7 +69,7 @@ protected:
 
     static RunResult run(const char* program, const QStringList& args)
     {
-        return runProgram(QLatin1String(program), args, 600000);
+        return runProgram(QLatin1String(program), args, 180000);
     }
 
     static void admin(const QString& tool, const QStringList& args)
@@ -168,29 +169,6 @@ protected:
         return value;
     }
 
-    // /pt of 1,200 records to the paused 300 dpi queue, `tool args` run after `seconds`: the
-    // run's result.
-    RunResult runPausedThen(const QString& name, int seconds, const QString& tool,
-                            const QStringList& args)
-    {
-        linkRecords(1200);
-        const QString file = save(name);
-        RunResult r;
-        if (QProcess::execute(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")}) != 0)
-            return r;
-        QProcess program;
-        program.start(QLatin1String(TAVELLE_PROGRAM),
-                      {QStringLiteral("/pt"), file, QStringLiteral("tavelle-300")});
-        if (!program.waitForStarted())
-            return r;
-        QThread::sleep(seconds);
-        if (QProcess::execute(tool, args) != 0 || !program.waitForFinished(600000))
-            return r;
-        r.err = QString::fromLocal8Bit(program.readAllStandardError());
-        r.exitCode = program.exitCode();
-        return r;
-    }
-
     // The scheduler's access log from byte `from` on.
     QString accessLog(qint64 from = 0) const
     {
@@ -206,38 +184,6 @@ protected:
     {
         const QStringList lines = err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         return lines.isEmpty() ? QString() : lines.last();
-    }
-
-    // A queue of this test's own, on the capturing backend `backend` with the driver file `ppd`.
-    void addQueue(const QString& name, const QString& backend, const QString& ppd)
-    {
-        admin(QStringLiteral("lpadmin"),
-              {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
-               backend + QLatin1Char(':') + cups->capture().path(), QStringLiteral("-P"), ppd});
-    }
-
-    std::unique_ptr<testing_support::PrivateCupsScheduler> cups;
-};
-
-// The same scheduler with a job limit of 10 jobs, and the programs' limits set short for tests:
-// 2 s of silence from the scheduler, and a queue that takes no job waited for as each test says.
-class ShortLimitsTest : public SiteSchedulerTest
-{
-protected:
-    static constexpr int kSilenceSeconds = 2;
-
-    void SetUp() override
-    {
-        qputenv("TAVELLE_CUPS_MAX_JOBS", "10");
-        qputenv("TAVELLE_PRINT_SILENCE_SECONDS", QByteArray::number(kSilenceSeconds));
-        SiteSchedulerTest::SetUp();
-    }
-    void TearDown() override
-    {
-        SiteSchedulerTest::TearDown();
-        for (const char* name : {"TAVELLE_CUPS_MAX_JOBS", "TAVELLE_PRINT_SILENCE_SECONDS",
-                                 "TAVELLE_QUEUE_WAIT_SECONDS"})
-            qunsetenv(name);
     }
 
     // /pt FILE QUEUE started with a stopped queue's wait of waitSeconds; its error output is read
@@ -304,6 +250,76 @@ protected:
             EXPECT_EQ(pages[0].trimmed(), QString::number(i + 1)) << pdfs[i].toStdString();
         }
     }
+
+    // A queue of this test's own, on the capturing backend `backend` with the driver file `ppd`.
+    void addQueue(const QString& name, const QString& backend, const QString& ppd)
+    {
+        admin(QStringLiteral("lpadmin"),
+              {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+               backend + QLatin1Char(':') + cups->capture().path(), QStringLiteral("-P"), ppd});
+    }
+
+    std::unique_ptr<testing_support::PrivateCupsScheduler> cups;
+};
+
+// The same scheduler with a job limit of 10 jobs, and the programs' limits set short for tests:
+// 2 s of silence from the scheduler, and a queue that takes no job waited for as each test says.
+class ShortLimitsTest : public SiteSchedulerTest
+{
+protected:
+    static constexpr int kSilenceSeconds = 2;
+
+    void SetUp() override
+    {
+        qputenv("TAVELLE_CUPS_MAX_JOBS", "10");
+        qputenv("TAVELLE_PRINT_SILENCE_SECONDS", QByteArray::number(kSilenceSeconds));
+        SiteSchedulerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SiteSchedulerTest::TearDown();
+        for (const char* name : {"TAVELLE_CUPS_MAX_JOBS", "TAVELLE_PRINT_SILENCE_SECONDS",
+                                 "TAVELLE_QUEUE_WAIT_SECONDS"})
+            qunsetenv(name);
+    }
+};
+
+// The same scheduler with a job limit of 20 jobs: a run of four times as many labels, a job
+// each, to a paused queue waits for room at the limit.
+class JobLimitTest : public SiteSchedulerTest
+{
+protected:
+    static constexpr int kJobLimit = 20;
+    static constexpr int kLabels = 4 * kJobLimit;
+
+    void SetUp() override
+    {
+        qputenv("TAVELLE_CUPS_MAX_JOBS", QByteArray::number(kJobLimit));
+        SiteSchedulerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SiteSchedulerTest::TearDown();
+        qunsetenv("TAVELLE_CUPS_MAX_JOBS");
+    }
+
+    // /pt of kLabels records to the paused 300 dpi queue, with `tool args` run once the run says
+    // that it waits for room at the limit: the run, still going; null (after a failure) when it
+    // did not say so within a minute.
+    std::unique_ptr<Run> runActedOnAtTheLimit(const QString& name, const QString& tool,
+                                              const QStringList& args)
+    {
+        linkRecords(kLabels);
+        const QString file = save(name);
+        admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
+        auto run = std::make_unique<Run>(file, QStringLiteral("tavelle-300"), 600);
+        if (!run->says(QStringLiteral("waiting for tavelle-300"), 60)) {
+            ADD_FAILURE() << "the run did not wait at the job limit: " << run->err().toStdString();
+            return nullptr;
+        }
+        admin(tool, args);
+        return run;
+    }
 };
 
 } // namespace
@@ -361,33 +377,32 @@ TEST_F(SiteSchedulerTest, ARawQueueGetsTheStocksPage)
     }
 }
 
-// 1,200 labels, a job each, to a paused queue: the scheduler's limit of 500 jobs is waited out
-// (and said), the queue resumed after 10 s takes the rest; every label arrives once, in order.
-TEST_F(SiteSchedulerTest, TheSchedulersJobLimitIsWaitedOut)
+// Four times the job limit of labels, a job each, to a paused queue: the limit is waited out (and
+// said), the queue resumed takes the rest; every label arrives once, in order.
+TEST_F(JobLimitTest, TheSchedulersJobLimitIsWaitedOut)
 {
-    const RunResult r = runPausedThen(QStringLiteral("many.lab"), 10, QStringLiteral("cupsenable"),
-                                      {QStringLiteral("tavelle-300")});
-    const QString& err = r.err;
-    ASSERT_EQ(r.exitCode, 0) << err.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("waiting for tavelle-300"))) << err.toStdString();
-    const QStringList pdfs = jobs(1200, 300000);
-    ASSERT_EQ(pdfs.size(), 1200);
-    for (int i = 0; i < 1200; ++i) {
-        const QStringList pages = testing_support::pdfTextPages(pdfs[i]);
-        ASSERT_EQ(pages.size(), 1) << pdfs[i].toStdString();
-        EXPECT_EQ(pages[0].trimmed(), QString::number(i + 1)) << pdfs[i].toStdString();
-    }
+    const testing_support::Deadline deadline("the run of 80 labels past a job limit of 20",
+                                             std::chrono::seconds(240));
+    const std::unique_ptr<Run> run = runActedOnAtTheLimit(
+        QStringLiteral("many.lab"), QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
+    ASSERT_NE(run, nullptr);
+    ASSERT_EQ(run->end(120), 0) << run->err().toStdString();
+    expectEveryRecordOnceInOrder(kLabels);
 }
 
-// A queue that stops accepting jobs in the middle of a run ends it with status 1 and the count
-// of the labels the queue holds (read back from the scheduler), and which to print again; the
-// run as a whole was not cancelled.
-TEST_F(SiteSchedulerTest, ARunStoppedByARejectingQueueSaysWhatTheQueueHolds)
+// A queue that stops accepting jobs while a run waits on it ends the run with status 1 and the
+// count of the labels the queue holds (read back from the scheduler), and which to print again;
+// the run as a whole was not cancelled.
+TEST_F(JobLimitTest, ARunStoppedByARejectingQueueSaysWhatTheQueueHolds)
 {
-    const RunResult r = runPausedThen(QStringLiteral("reject.lab"), 5, QStringLiteral("cupsreject"),
-                                      {QStringLiteral("tavelle-300")});
-    const QString& err = r.err;
-    EXPECT_EQ(r.exitCode, 1) << err.toStdString();
+    const testing_support::Deadline deadline("the run stopped by a rejecting queue",
+                                             std::chrono::seconds(240));
+    const std::unique_ptr<Run> run =
+        runActedOnAtTheLimit(QStringLiteral("reject.lab"), QStringLiteral("cupsreject"),
+                             {QStringLiteral("tavelle-300")});
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->end(120), 1) << run->err().toStdString();
+    const QString& err = run->err();
     static const QRegularExpression count(QStringLiteral(
         "Handed to tavelle-300: ([0-9,.]+) labels, of records 1-([0-9,.]+)\\. Of those, the queue "
         "still holds ([0-9,.]+) and has printed 0\\. The first record not sent is record "
@@ -400,13 +415,13 @@ TEST_F(SiteSchedulerTest, ARunStoppedByARejectingQueueSaysWhatTheQueueHolds)
     };
     const int sent = number(1);
     EXPECT_GT(sent, 0);
-    EXPECT_LT(sent, 1200);
+    EXPECT_LT(sent, kLabels);
     EXPECT_EQ(number(2), sent);
     EXPECT_EQ(number(3), sent);
     EXPECT_EQ(number(4), sent + 1);
     // What the scheduler holds is what the message says was sent.
     admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
-    EXPECT_EQ(jobs(sent, 120000).size(), sent);
+    EXPECT_EQ(jobs(sent).size(), sent);
 }
 
 // 60 labels on a queue whose printer takes 0.05 s a label, at a job limit of 10 jobs: the run
@@ -418,7 +433,7 @@ TEST_F(ShortLimitsTest, ALongRunOnASlowQueueEndsWhenEveryLabelIsSent)
     linkRecords(60);
     const QString file = save(QStringLiteral("slow.lab"));
     Run run(file, QStringLiteral("tavelle-slow"), 600);
-    ASSERT_EQ(run.end(600), 0) << run.err().toStdString();
+    ASSERT_EQ(run.end(180), 0) << run.err().toStdString();
     EXPECT_TRUE(run.err().contains(QLatin1String("waiting for tavelle-slow")))
         << run.err().toStdString();
     expectEveryRecordOnceInOrder(60);
@@ -435,7 +450,7 @@ TEST_F(ShortLimitsTest, AStoppedQueueIsWaitedOutAndSaidToBeStopped)
     ASSERT_TRUE(run.says(QStringLiteral("the queue is stopped"), 120)) << run.err().toStdString();
     QThread::sleep(kSilenceSeconds + 1);
     admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
-    ASSERT_EQ(run.end(300), 0) << run.err().toStdString();
+    ASSERT_EQ(run.end(180), 0) << run.err().toStdString();
     EXPECT_EQ(run.err().count(QLatin1String("the queue is stopped")), 1) << run.err().toStdString();
     expectEveryRecordOnceInOrder(30);
 }
@@ -449,7 +464,7 @@ TEST_F(ShortLimitsTest, AQueueStoppedPastTheWaitEndsTheRunWithWhatItSent)
     const QString file = save(QStringLiteral("stopped.lab"));
     admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
     Run run(file, QStringLiteral("tavelle-300"), 3);
-    ASSERT_EQ(run.end(300), 1) << run.err().toStdString();
+    ASSERT_EQ(run.end(120), 1) << run.err().toStdString();
     const QString last = lastLine(run.err());
     EXPECT_TRUE(last.contains(QLatin1String("tavelle-300 is stopped and has taken no job for 3 "
                                             "seconds. Handed to tavelle-300: 10 labels, of "
@@ -587,15 +602,19 @@ TEST_F(SiteSchedulerTest, ACustomSizeQueueGetsTheStocksPaperAsThePrinterFeedsIt)
     EXPECT_EQ(seen, 3);
 }
 
-// A queue deleted in the middle of a run takes what it held with it, and what it printed can no
+// A queue deleted while a run waits on it takes what it held with it, and what it printed can no
 // longer be read: the run's last line counts the labels and records it handed over, says that
 // what became of them cannot be read, and names the first record not sent. Never "none printed".
-TEST_F(SiteSchedulerTest, ARunStoppedByADeletedQueueSaysWhatItHandedOver)
+TEST_F(JobLimitTest, ARunStoppedByADeletedQueueSaysWhatItHandedOver)
 {
-    const RunResult r = runPausedThen(QStringLiteral("deleted.lab"), 5, QStringLiteral("lpadmin"),
-                                      {QStringLiteral("-x"), QStringLiteral("tavelle-300")});
-    const QString& err = r.err;
-    EXPECT_EQ(r.exitCode, 1) << err.toStdString();
+    const testing_support::Deadline deadline("the run stopped by a deleted queue",
+                                             std::chrono::seconds(240));
+    const std::unique_ptr<Run> run =
+        runActedOnAtTheLimit(QStringLiteral("deleted.lab"), QStringLiteral("lpadmin"),
+                             {QStringLiteral("-x"), QStringLiteral("tavelle-300")});
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->end(120), 1) << run->err().toStdString();
+    const QString& err = run->err();
     EXPECT_FALSE(err.contains(QLatin1String("None of"))) << err.toStdString();
     static const QRegularExpression count(QStringLiteral(
         "Handed to tavelle-300: ([0-9,.]+) labels, of records 1-([0-9,.]+)\\. What became of "
@@ -606,7 +625,7 @@ TEST_F(SiteSchedulerTest, ARunStoppedByADeletedQueueSaysWhatItHandedOver)
         return QString(m.captured(i)).remove(QRegularExpression(QStringLiteral("[,.]"))).toInt();
     };
     EXPECT_GT(number(1), 0);
-    EXPECT_LT(number(1), 1200);
+    EXPECT_LT(number(1), kLabels);
     EXPECT_EQ(number(2), number(1));
     EXPECT_EQ(number(3), number(1) + 1);
 }

@@ -3,6 +3,7 @@
 #include "platform/cups_print_backend.h"
 #include "platform/pdf_pages.h"
 #include "platform/pdf_print_backend.h"
+#include "support/cups_scheduler.h"
 #include "support/fake_print_backend.h"
 
 #include "support/full_disk.h"
@@ -454,7 +455,7 @@ TEST(PdfPages, WhatCannotBeReadFailsWithAReason)
     }
 }
 
-// --- CUPS backend against the private scheduler of scripts/cups-test-server
+// --- CUPS backend against a private scheduler of each test's own (scripts/cups-test-server)
 
 class CupsPrintBackendTest : public ::testing::Test
 {
@@ -464,8 +465,13 @@ protected:
         if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
             qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
             GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
-        printer = qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
-        capture = qEnvironmentVariable("TAVELLE_CUPS_CAPTURE");
+        // A scheduler of the test's own: the tests stop its queue, add queues, list them and
+        // count on it numbering their jobs in turn, while other tests print on the shared one.
+        cups = std::make_unique<testing_support::PrivateCupsScheduler>();
+        ASSERT_TRUE(cups->running()) << cups->skipReason();
+        cups->exportToProcess();
+        printer = cups->value("TAVELLE_CUPS_PRINTER");
+        capture = cups->capture().path();
     }
 
     // Polls the job until it reaches `wanted` or a final state, for at most 30 s.
@@ -502,6 +508,7 @@ protected:
         return sentBefore > 0 ? backend.startDoc(a4(printer), doc) : nullptr;
     }
 
+    std::unique_ptr<testing_support::PrivateCupsScheduler> cups;
     CupsPrintBackend backend;
     QString printer;
     QString capture;

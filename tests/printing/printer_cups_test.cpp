@@ -1,4 +1,4 @@
-// The print job against the private CUPS scheduler of scripts/cups-test-server:
+// The print job against a private CUPS scheduler of each test's own (scripts/cups-test-server):
 // sheets of labels become jobs whose PDF the capturing queue keeps.
 #include "printer_fixture.h"
 
@@ -35,8 +35,13 @@ protected:
         if (qEnvironmentVariableIsEmpty("CUPS_SERVER") ||
             qEnvironmentVariableIsEmpty("TAVELLE_CUPS_CAPTURE"))
             GTEST_SKIP() << "no test scheduler (scripts/cups-test-server start)";
-        queue = qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
-        capture = qEnvironmentVariable("TAVELLE_CUPS_CAPTURE");
+        // A scheduler of the test's own: the tests add a queue and count on it numbering their
+        // jobs in turn, while other tests print on the shared one.
+        scheduler = std::make_unique<testing_support::PrivateCupsScheduler>();
+        ASSERT_TRUE(scheduler->running()) << scheduler->skipReason();
+        scheduler->exportToProcess();
+        queue = scheduler->value("TAVELLE_CUPS_PRINTER");
+        capture = scheduler->capture().path();
         wire(&cups);
         ASSERT_TRUE(printer.SelectPrinterByName(queue));
         printer.ResetPrinter();
@@ -92,6 +97,7 @@ protected:
         }
     }
 
+    std::unique_ptr<testing_support::PrivateCupsScheduler> scheduler;
     platform::CupsPrintBackend cups;
     QString queue;
     QString capture;

@@ -6,6 +6,7 @@
 // queue, the 600 dpi queue the default, the stock job limit).
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,7 +16,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <cups/cups.h>
 
@@ -51,6 +54,15 @@ public:
     }
     ~PrivateCupsScheduler()
     {
+        if (m_exported) {
+            for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
+                if (it.value())
+                    qputenv(it.key().constData(), *it.value());
+                else
+                    qunsetenv(it.key().constData());
+            }
+            cupsSetServer(nullptr);
+        }
         if (!folder().isEmpty())
             QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), folder()});
     }
@@ -80,11 +92,19 @@ public:
         }
         return env;
     }
-    // The same for this process and the programs it starts. The print library keeps the server
-    // it first found (in each thread): this thread's is forgotten, so that its next request goes
-    // to this scheduler even when an earlier test of the process asked another one.
+    // The same for this process and the programs it starts, until the scheduler is stopped (the
+    // earlier values then come back, for the next test of the process). The print library keeps
+    // the server it first found (in each thread): this thread's is forgotten, so that its next
+    // request goes to this scheduler even when an earlier test of the process asked another one.
     void exportToProcess() const
     {
+        if (!m_exported) {
+            for (const char* name : kNames)
+                m_saved.insert(QByteArray(name), qEnvironmentVariableIsSet(name)
+                                                     ? std::optional<QByteArray>(qgetenv(name))
+                                                     : std::nullopt);
+            m_exported = true;
+        }
         for (const char* name : kNames) {
             const QString key = QString::fromLatin1(name);
             if (m_values.contains(key))
@@ -141,7 +161,65 @@ private:
 
     QHash<QString, QString> m_values;
     std::string m_reason;
+    mutable bool m_exported = false;
+    mutable QHash<QByteArray, std::optional<QByteArray>> m_saved;
 };
+
+// Tests that print beside others on one scheduler find their own jobs by id: the scheduler's
+// record of the jobs whose title (the label file's name) is the test's own, and the file the
+// capturing backend names after each job's id. The backend moves a job's file into place whole.
+
+// The ids of the jobs the scheduler at `socket` (CUPS_SERVER when empty) holds or has held whose
+// title is `title`, in order; asked on a connection of its own, so that a library's default one
+// that met another scheduler does not answer.
+inline std::vector<int> JobIdsTitled(const QString& title, const QString& socket = QString())
+{
+    const QByteArray server =
+        (socket.isEmpty() ? qEnvironmentVariable("CUPS_SERVER") : socket).toLocal8Bit();
+    std::vector<int> ids;
+    if (server.isEmpty())
+        return ids;
+    http_t* http = server.startsWith('/')
+                       ? httpConnect2(server.constData(), 0, nullptr, AF_LOCAL,
+                                      HTTP_ENCRYPTION_NEVER, 1, 30000, nullptr)
+                       : httpConnect2(server.constData(), ippPort(), nullptr, AF_UNSPEC,
+                                      HTTP_ENCRYPTION_IF_REQUESTED, 1, 30000, nullptr);
+    if (!http)
+        return ids;
+    cups_job_t* jobs = nullptr;
+    const int count = cupsGetJobs2(http, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
+    const QByteArray wanted = title.toUtf8();
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].title && wanted == jobs[i].title)
+            ids.push_back(jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    httpClose(http);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The captured files of the jobs titled `title`, in job order, once at least `count` of them are
+// there and every such job is captured, so that a job too many is seen (what is there when that
+// does not come within waitMs).
+inline QStringList CapturedJobsTitled(const QDir& capture, const QString& title, int count,
+                                      int waitMs = 60000, const QString& socket = QString())
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const std::vector<int> ids = JobIdsTitled(title, socket);
+        QStringList files;
+        for (int id : ids) {
+            const QString file = capture.filePath(QStringLiteral("job-%1.pdf").arg(id));
+            if (QFileInfo::exists(file))
+                files << file;
+        }
+        if ((files.size() >= count && std::size_t(files.size()) == ids.size()) ||
+            t.elapsed() > waitMs)
+            return files;
+        QThread::msleep(100);
+    }
+}
 
 // A scheduler with no queue at all: a machine with no printer.
 class EmptyCupsScheduler : public PrivateCupsScheduler

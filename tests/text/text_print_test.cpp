@@ -4,21 +4,18 @@
 // tool driven under a virtual X server.
 #include "document/sign_data.h"
 #include "model/element_list.h"
+#include "support/cups_scheduler.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 #include "text/text.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
@@ -30,18 +27,6 @@ QProcessEnvironment withoutDisplay()
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
     return env;
-}
-
-bool waitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
 }
 
 // Rasterising resolution and where the first label of the A4 sheet of eight
@@ -60,35 +45,25 @@ bool isInk(QRgb c)
     return std::min({qRed(c), qGreen(c), qBlue(c)}) < 160;
 }
 
-// The page of the job the program sent for a label, as an image.
-QImage printLabel(const QString& label, const QString& folder)
+// The page of the job the program sent for a label to the scheduler's queue, as an image.
+QImage printLabel(const QString& label, const QString& folder,
+                  const testing_support::PrivateCupsScheduler& cups)
 {
-    const QString queue =
-        qEnvironmentVariable("TAVELLE_CUPS_PRINTER", QStringLiteral("tavelle-capture"));
-    const QDir capture(qEnvironmentVariable("TAVELLE_CUPS_CAPTURE"));
-    const QStringList before = capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files);
+    const int before = int(cups.jobs().size());
     QProcess run;
     run.setProcessEnvironment(withoutDisplay());
-    run.start(kProgram, {QStringLiteral("/pt"), label, queue});
+    run.start(kProgram, {QStringLiteral("/pt"), label, cups.value("TAVELLE_CUPS_PRINTER")});
     if (!run.waitForFinished(120000) || run.exitCode() != 0) {
         ADD_FAILURE() << label.toStdString() << ": " << run.readAllStandardError().toStdString();
         return {};
     }
-    QString pdf;
-    const bool arrived = waitUntil(
-        [&] {
-            for (const QString& f : capture.entryList({QStringLiteral("job-*.pdf")}, QDir::Files))
-                if (!before.contains(f))
-                    pdf = capture.filePath(f);
-            return !pdf.isEmpty();
-        },
-        30000);
-    if (!arrived) {
-        ADD_FAILURE() << "no job reached the queue for " << label.toStdString();
+    const QStringList pdfs = cups.capturedJobs(before + 1);
+    if (pdfs.size() != before + 1) {
+        ADD_FAILURE() << "not one job reached the queue for " << label.toStdString() << ": "
+                      << pdfs.size() - before;
         return {};
     }
-    // The queue may still be writing the file.
-    QThread::msleep(500);
+    const QString pdf = pdfs.last();
     const QString out = folder + QStringLiteral("/page");
     QProcess raster;
     raster.start(QStringLiteral("pdftoppm"),
@@ -142,13 +117,18 @@ TEST(TextPrint, EachTextsInkLiesInsideItsLaidOutBounds)
     if (!haveTools(tools, 1, missing))
         GTEST_SKIP() << missing << " is not installed";
 
+    // A scheduler of the test's own: the labels' title is other labels' too.
+    const testing_support::PrivateCupsScheduler cups;
+    ASSERT_TRUE(cups.running()) << cups.skipReason();
+    cups.exportToProcess();
+
     InitialiseLabelModel();
     MessageCapture messages;
     for (const int version : {103, 240, 260, 609}) {
         const QString name = QStringLiteral("texts_v%1.lab").arg(version);
         const QString label = testing_support::fixture(QStringLiteral("text_labels/") + name);
         const QString folder = testing_support::makeFolder(QStringLiteral("print_%1").arg(version));
-        const QImage page = printLabel(label, folder);
+        const QImage page = printLabel(label, folder, cups);
         ASSERT_FALSE(page.isNull()) << name.toStdString();
 
         CSignData doc;
