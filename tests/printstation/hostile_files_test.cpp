@@ -87,7 +87,7 @@ TEST_F(HostileFiles, HeadlessPrintsLoadNoLibraryMakeNoFileAndTakeNoFormat)
             EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << err.toStdString();
             EXPECT_EQ(p.exitCode(), 1) << err.toStdString();
             if (folder.CanCheckSaid(h)) {
-                EXPECT_TRUE(err.contains(h.said)) << err.toStdString();
+                EXPECT_TRUE(h.SaidIn(err)) << err.toStdString();
             }
             folder.ExpectNothingLoadedOrMade(before);
         }

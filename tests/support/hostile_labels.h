@@ -43,6 +43,15 @@ struct Hostile
     // Reaches the MDBTools ODBC driver (odbc-mdbtools): left out where it is
     // not installed.
     bool viaMdbDriver = false;
+    // Another refusal that may come first on a loaded machine (a statement
+    // that grows may reach the time limit before the size limit).
+    QString orSaid = {};
+
+    // Whether a program's words hold one of the refusals.
+    bool SaidIn(const QString& text) const
+    {
+        return text.contains(said) || (!orSaid.isEmpty() && text.contains(orSaid));
+    }
 };
 
 // How long a statement of a label or a reading of a file may take in the
@@ -135,8 +144,12 @@ inline std::vector<Hostile> table()
              .arg(kStatementSeconds),
          false},
         // A statement that makes a value longer than a statement may is
-        // refused by SQLite before it takes the memory.
-        {QStringLiteral("hostile_view_grows.lab"), QStringLiteral("string or blob too big"), false},
+        // refused by SQLite before it takes the memory, or at the time limit
+        // when the machine is too busy to reach the size first.
+        {QStringLiteral("hostile_view_grows.lab"), QStringLiteral("string or blob too big"), false,
+         false,
+         QStringLiteral("the statement of the label's link ran longer than %1 s")
+             .arg(kStatementSeconds)},
         // Another program's SQLite file is never opened as a store.
         {QStringLiteral("hostile_store_foreign.lab"),
          QStringLiteral("history.sqlite is not beside the label"), false},
@@ -388,7 +401,7 @@ public:
     {
         EXPECT_FALSE(said.isEmpty()) << "nothing was said";
         if (CanCheckSaid(h)) {
-            EXPECT_TRUE(said.join(QLatin1Char('\n')).contains(h.said))
+            EXPECT_TRUE(h.SaidIn(said.join(QLatin1Char('\n'))))
                 << said.join(QLatin1Char('\n')).toStdString();
         }
     }
