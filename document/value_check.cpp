@@ -145,12 +145,19 @@ QString elementRefusal(const CElement* e, const DeliveredFields& fields,
             node = source;
     const QString value = fields.Value.value(node, barcode->Data);
     QString what = valueOfField(value, fields.Field.value(node));
+    const CVariable* maker = nullptr;
+    if (context && e->DataSource >= SourceOptionList && e->DataSource <= SourceCombination)
+        maker = context->variables.Find(e->DataSource + 8, e->SourceName);
     // A value no field gave: the variable that made it (a counter, a date stamp) is named.
-    if (node == e && !fields.Field.contains(e) && context && e->DataSource >= SourceOptionList &&
-        e->DataSource <= SourceCombination)
-        if (const CVariable* v = context->variables.Find(e->DataSource + 8, e->SourceName))
-            what = QCoreApplication::translate("ValueCheck", "the value %1 of the variable \"%2\"")
-                       .arg(quotedValue(value), v->Name);
+    if (node == e && !fields.Field.contains(e) && maker)
+        what = QCoreApplication::translate("ValueCheck", "the value %1 of the variable \"%2\"")
+                   .arg(quotedValue(value), maker->Name);
+    // A variable made another value of the field's (a script, a combination): the reason points
+    // into what the symbol was given, so that is quoted, with the field's value it came from.
+    if (node != e && maker && value != barcode->Data)
+        what = QCoreApplication::translate("ValueCheck",
+                                           "the value %1 that the variable \"%2\" made of %3")
+                   .arg(quotedValue(barcode->Data), e->SourceName, what);
     const QString refused =
         QCoreApplication::translate("ValueCheck", "the barcode \"%1\" cannot encode %2")
             .arg(e->Name, what);

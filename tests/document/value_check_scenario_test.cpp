@@ -420,7 +420,8 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
                              QStringLiteral("BUILT"));
          },
          {QStringLiteral("Record 2"), QStringLiteral("barcode \"Bars\""),
-          QStringLiteral("the value \"Łukasz\" of the field \"Name\""),
+          QStringLiteral("the value \"ukasz-Ł\" that the variable \"BUILT\" made of the value "
+                         "\"Łukasz\" of the field \"Name\""),
           QStringLiteral("the character \"Ł\" at position 7 is not in the Code128 - Auto set")},
          {},
          {}},
