@@ -237,7 +237,7 @@ public:
     HeadlessPrintRun()
     {
         theElementList.BeginDataEntry();
-        theVariableList.BeginPrinting();
+        theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
         takeDefaultStartValues();
         thePrinter.SetCopyBase(thePrinter.LabelPosition());
     }

@@ -186,7 +186,7 @@ void CDataView::OnInitialUpdate()
     m_firstUpdate = 0;
     RecalcLayout();
     theElementList.BeginDataEntry();
-    theVariableList.BeginPrinting();
+    theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
     m_rows->ResetEntries();
     const QString copies = DatabaseCopiesText();
     if (!copies.isEmpty())
@@ -337,7 +337,7 @@ void CDataView::RestartSession()
     if (m_navigator)
         m_navigator->ResetNavigator();
     theElementList.BeginDataEntry();
-    theVariableList.BeginPrinting();
+    theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
     if (m_rows)
         m_rows->ResetEntries();
     if (CSheetWnd* sheet = CPrintView::CurrentSheet())

@@ -72,10 +72,10 @@ public:
     // The extra-days text last received; not stored.
     QString receivedDays;
 
-    // The value at the current time with both offsets, passed on to the graph.
-    // A moved time outside the years 1 to 9999 leaves the value as it was and
-    // is reported once per print run.
-    void Recalculate();
+    // The value at the current time with both offsets; true when it was set (the caller passes
+    // it on through the label's graph). A moved time outside the years 1 to 9999 leaves the
+    // value as it was, answers false and is reported once per print run.
+    bool Recalculate();
 
     QByteArray className() const override { return QByteArrayLiteral("CDateTime"); }
     void Serialize(platform::Archive& ar) override;
@@ -85,8 +85,8 @@ public:
     int GetSources(QList<int>& codes, QStringList& names) const override;
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
-    void BeginPrinting() override;
-    bool PrepareLabel() override;
+    void BeginPrinting(const VariableContext& context) override;
+    bool PrepareLabel(const VariableContext& context) override;
     bool IsPromptedAtPrint() const override;
     bool UsesDatabaseField() const override;
     QString GetDatabaseField() const override { return fieldName; }

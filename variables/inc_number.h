@@ -75,14 +75,14 @@ public:
     int GetSources(QList<int>& codes, QStringList& names) const override;
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
-    void BeginPrinting() override;
+    void BeginPrinting(const VariableContext& context) override;
     // With a serial-number start: takes the number(s) for the data set about
     // to be output from the store (see PrepareLabel in inc_number_print.cpp);
     // false, after the store's message, when they cannot be taken.
-    bool PrepareLabel() override;
-    void AdvanceLabel() override;
+    bool PrepareLabel(const VariableContext& context) override;
+    void AdvanceLabel(const VariableContext& context) override;
     std::any CountingState() const override;
-    void RestoreCountingState(const std::any& state) override;
+    void RestoreCountingState(const std::any& state, const VariableContext& context) override;
     void EndPrinting() override;
     void BeginBatch(int dataSets) override;
     void EndBatch() override;

@@ -193,12 +193,12 @@ QString CMacroScript::GetValue() const
     return m_script.GetResult();
 }
 
-void CMacroScript::BeginPrinting()
+void CMacroScript::BeginPrinting(const VariableContext& context)
 {
     m_stepNoticeShown = false;
     if (m_inputNames.isEmpty()) {
         m_stale = 1;
-        theDataNodeMap.PropagateVariable(this);
+        context.nodes.PropagateVariable(this);
         return;
     }
     if (m_sourceKinds.contains(kUnbound))

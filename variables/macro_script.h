@@ -69,7 +69,7 @@ public:
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
     QString GetValue() const override;
-    void BeginPrinting() override;
+    void BeginPrinting(const VariableContext& context) override;
     void WriteTemplate(TemplateWriter& out) const override;
     QString GetScriptName() const override { return m_scriptName; }
     void SetScriptName(const QString& name) { m_scriptName = name; }

@@ -113,7 +113,7 @@ void COptionList::SetSourceValue(const QString& text, int, const QString&, int)
             CurrentValue = Data.at(i);
 }
 
-void COptionList::BeginPrinting()
+void COptionList::BeginPrinting(const VariableContext& context)
 {
     if (IsDatabaseList()) {
         // The end of the previous run closed the record set; the picks of
@@ -125,7 +125,7 @@ void COptionList::BeginPrinting()
     } else {
         CurrentValue = Data.isEmpty() ? QString() : Data.first();
     }
-    theDataNodeMap.PropagateVariable(this);
+    context.nodes.PropagateVariable(this);
 }
 
 void COptionList::EndPrinting()

@@ -171,13 +171,13 @@ void CPriceCalculation::SetSourceValue(const QString& text, int code, const QStr
     Recalculate();
 }
 
-void CPriceCalculation::BeginPrinting()
+void CPriceCalculation::BeginPrinting(const VariableContext& context)
 {
     for (int i = 0; i < 2; ++i)
         if (sourceKind[i] == sourceDatabase)
             sourceData[i] = services::database().GetFieldValue(sourceName[i]);
     Recalculate();
-    theDataNodeMap.PropagateVariable(this);
+    context.nodes.PropagateVariable(this);
 }
 
 void CPriceCalculation::Serialize(platform::Archive& ar)

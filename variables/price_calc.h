@@ -66,7 +66,7 @@ public:
     int GetSources(QList<int>& codes, QStringList& names) const override;
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
-    void BeginPrinting() override;
+    void BeginPrinting(const VariableContext& context) override;
     void WriteTemplate(TemplateWriter& out) const override;
     bool RunWizard(QWidget* parent) override;
     bool EditProperties(QWidget* parent) override;

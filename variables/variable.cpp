@@ -311,24 +311,24 @@ int CVariableList::GetProgressSteps() const
     return n;
 }
 
-void CVariableList::BeginPrinting()
+void CVariableList::BeginPrinting(const VariableContext& context)
 {
     for (const auto& v : m_items)
-        v->BeginPrinting();
+        v->BeginPrinting(context);
 }
 
-bool CVariableList::PrepareLabel()
+bool CVariableList::PrepareLabel(const VariableContext& context)
 {
     for (const auto& v : m_items)
-        if (variable_services::graph().IsVariableUsed(*v) > 0 && !v->PrepareLabel())
+        if (variable_services::graph().IsVariableUsed(*v) > 0 && !v->PrepareLabel(context))
             return false;
     return true;
 }
 
-void CVariableList::AdvanceLabel()
+void CVariableList::AdvanceLabel(const VariableContext& context)
 {
     for (const auto& v : m_items)
-        v->AdvanceLabel();
+        v->AdvanceLabel(context);
 }
 
 std::vector<std::any> CVariableList::CountingStates() const
@@ -340,11 +340,12 @@ std::vector<std::any> CVariableList::CountingStates() const
     return states;
 }
 
-void CVariableList::RestoreCountingStates(const std::vector<std::any>& states)
+void CVariableList::RestoreCountingStates(const std::vector<std::any>& states,
+                                          const VariableContext& context)
 {
     for (size_t i = 0; i < m_items.size() && i < states.size(); ++i)
         if (states[i].has_value())
-            m_items[i]->RestoreCountingState(states[i]);
+            m_items[i]->RestoreCountingState(states[i], context);
 }
 
 void CVariableList::EndPrinting()

@@ -336,7 +336,7 @@ TEST_F(HeadlessDataPrintTest, CountersContinueOverRunsAndDatesAreToday)
     addText(QStringLiteral("Number"), SourceIncrementingNumber, QStringLiteral("Serial"), 50, 50);
     addText(QStringLiteral("Date"), SourceDateTime, QStringLiteral("Today"), 50, 200);
     theDataNodeMap.Rebuild();
-    today->BeginPrinting();
+    today->BeginPrinting({theDataNodeMap, theElementList, theVariableList});
     const QString date = today->GetValue();
     ASSERT_FALSE(date.isEmpty());
     const QString file = save(QStringLiteral("counter.lab"));

@@ -32,7 +32,7 @@ protected:
         e->SetRect(nullptr, {0, 0, 1000, 500});
         theElementList.Append(std::move(e));
         theElementList.BeginDataEntry();
-        theVariableList.BeginPrinting();
+        theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
     }
     void TearDown() override
     {

@@ -95,7 +95,7 @@ protected:
         theElementList.Append(std::move(symbol));
         theDataNodeMap.Rebuild();
         theElementList.BeginDataEntry();
-        theVariableList.BeginPrinting();
+        theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
         ASSERT_EQ(counter->CurrentValue, start);
         ASSERT_FALSE(bars->IsPlaceholder());
     }
@@ -319,7 +319,7 @@ TEST_F(ValueCheckTest, EachRecordPrintsItsOwnCopyQuantity)
         ASSERT_GT(link.Requery(), 0);
         theDataNodeMap.Rebuild();
         theElementList.BeginDataEntry();
-        theVariableList.BeginPrinting();
+        theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
         PrintRunRequest request;
         request.CopiesFromRecord = true;
         const int pages = pagesPrinted();

@@ -1,6 +1,7 @@
 #include "test_variable.h"
 
 #include "script_test_support.h"
+#include "test_label.h"
 #include "variables/macro_script.h"
 #include "variables/script_object.h"
 #include "variables/script_store.h"
@@ -139,25 +140,27 @@ TEST_F(MacroScriptTest, OptionListWinsOverElement)
 
 TEST_F(MacroScriptTest, InputlessScriptRunsOncePerPrintRun)
 {
+    TestLabel label;
     store("CLOCK", "RETURN TIME$(\"%H:%M\")");
     CMacroScript clock(QStringLiteral("CLOCK"));
     MessageCapture messages;
-    clock.BeginPrinting();
+    clock.BeginPrinting(label);
     EXPECT_EQ(clock.GetValue(), QStringLiteral("12:00"));
     env.setCurrentTime(env.currentTime() + 60);
     EXPECT_EQ(clock.GetValue(), QStringLiteral("12:00"));
-    clock.BeginPrinting();
+    clock.BeginPrinting(label);
     EXPECT_EQ(clock.GetValue(), QStringLiteral("12:01"));
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MacroScriptTest, UnboundInputWarnsOncePerRun)
 {
+    TestLabel label;
     store("PRICED", "RETURN PRICE$");
     CMacroScript v(QStringLiteral("PRICED"));
     EXPECT_EQ(sources(v), (Pairs{{-1, "PRICE"}}));
     MessageCapture messages;
-    v.BeginPrinting();
+    v.BeginPrinting(label);
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_EQ(messages.messages[0].text,
               QStringLiteral("Insufficient data supplied to macro script \"PRICED\"\n"
@@ -170,11 +173,12 @@ TEST_F(MacroScriptTest, UnboundInputWarnsOncePerRun)
 
 TEST_F(MacroScriptTest, StepBudgetNoticeOncePerRun)
 {
+    TestLabel label;
     store("LOOP", "L: X = X + 1\nIF X < 2000000 THEN GOTO L\nRETURN STR$(X) + A$");
     CMacroScript v(QStringLiteral("LOOP"));
     v.Script().SetStepLimit(1000);
     MessageCapture messages;
-    v.BeginPrinting();
+    v.BeginPrinting(label);
     messages.messages.clear();
     for (int i = 0; i < 3; ++i) {
         v.SetSourceValue(QStringLiteral("x"), -1, QStringLiteral("A"), 0);
@@ -388,10 +392,11 @@ TEST_F(MacroScriptTest, CombinationBuildsRunsAndNamesItsScript)
 
 TEST_F(MacroScriptTest, CombinationLiteralsAreQuoted)
 {
+    TestLabel label;
     CCombination c;
     c.AddPart(CCombination::partText, QStringLiteral("say \"hi\"\\"));
     ASSERT_TRUE(c.BuildScript()) << c.GetErrors().toStdString();
-    c.BeginPrinting();
+    c.BeginPrinting(label);
     EXPECT_EQ(c.GetValue(), QStringLiteral("say \"hi\"\\"));
 }
 

@@ -1,9 +1,12 @@
 #include "test_variable.h"
 
+#include "test_label.h"
+
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
 #include "model/data_node.h"
+#include "model/element_list.h"
 #include "model/globals.h"
 #include "model/progress_sink.h"
 #include "variables/variable_graph.h"
@@ -187,22 +190,23 @@ TEST_F(VariableListTest, PrintRunAsksOnlyUsedVariablesAndStopsAtTheFirstRefusal)
         v->calls = &calls;
     graph.used = {a, c, d};
 
-    list.BeginPrinting();
+    TestLabel label;
+    list.BeginPrinting(label.with(list));
     EXPECT_EQ(calls.size(), 4u);
     calls.clear();
-    EXPECT_TRUE(list.PrepareLabel());
+    EXPECT_TRUE(list.PrepareLabel(label.with(list)));
     EXPECT_EQ(calls.size(), 3u); // the unused one is not asked
     calls.clear();
     c->prepareAnswer = false;
-    EXPECT_FALSE(list.PrepareLabel());
+    EXPECT_FALSE(list.PrepareLabel(label.with(list)));
     EXPECT_EQ(calls.size(), 2u); // d is not asked after c refused
     calls.clear();
-    list.AdvanceLabel();
+    list.AdvanceLabel(label.with(list));
     list.EndPrinting();
     EXPECT_EQ(calls.size(), 8u);
 
     CVariableList empty;
-    EXPECT_TRUE(empty.PrepareLabel());
+    EXPECT_TRUE(empty.PrepareLabel(label.with(empty)));
     EXPECT_EQ(empty.GetProgressSteps(), 0);
 }
 
@@ -251,7 +255,7 @@ TEST_F(VariableListTest, PurgeAndPrepareFollowTheLabelsDataGraph)
     ASSERT_TRUE(theDataNodeMap.Rebuild());
     EXPECT_EQ(theDataNodeMap.GetCount(), 2);
     // Nothing takes data from either: neither is asked, both are purged.
-    EXPECT_TRUE(theVariableList.PrepareLabel());
+    EXPECT_TRUE(theVariableList.PrepareLabel({theDataNodeMap, theElementList, theVariableList}));
     EXPECT_TRUE(calls.empty());
     theVariableList.PurgeUnused();
     EXPECT_EQ(theVariableList.GetCount(), 0);
