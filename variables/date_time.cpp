@@ -270,7 +270,7 @@ void CDateTime::WriteTemplate(TemplateWriter& out) const
     out << "\n  </date-time-stamp>\n\n";
 }
 
-bool CDateTime::RunWizard(QWidget* parent)
+bool CDateTime::RunWizard(QWidget* parent, const VariableContext&)
 {
     CDateTime fresh;
     fresh.Name = Name;
@@ -280,7 +280,7 @@ bool CDateTime::RunWizard(QWidget* parent)
     return true;
 }
 
-bool CDateTime::EditProperties(QWidget* parent)
+bool CDateTime::EditProperties(QWidget* parent, const VariableContext& label)
 {
     CDateTime copy(*this);
     if (!variable_services::dateTimeEditor().Run(copy, parent, false))
@@ -288,7 +288,7 @@ bool CDateTime::EditProperties(QWidget* parent)
     const QString oldName = Name;
     *this = copy;
     // A changed extra-days source needs the graph's links renewed.
-    theDataNodeMap.UpdateVariable(this, oldName);
+    label.nodes.UpdateVariable(this, oldName);
     return true;
 }
 

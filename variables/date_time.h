@@ -93,8 +93,8 @@ public:
     QString GetEntryValue(int flag) const override;
     void UnlinkDatabase() override;
     void WriteTemplate(TemplateWriter& out) const override;
-    bool RunWizard(QWidget* parent) override;
-    bool EditProperties(QWidget* parent) override;
+    bool RunWizard(QWidget* parent, const VariableContext& label) override;
+    bool EditProperties(QWidget* parent, const VariableContext& label) override;
 
 private:
     // The current time moved by days lies within the years 1 to 9999.

@@ -87,8 +87,8 @@ public:
     void BeginBatch(int dataSets) override;
     void EndBatch() override;
     void WriteTemplate(TemplateWriter& out) const override;
-    bool RunWizard(QWidget* parent) override;
-    bool EditProperties(QWidget* parent) override;
+    bool RunWizard(QWidget* parent, const VariableContext& label) override;
+    bool EditProperties(QWidget* parent, const VariableContext& label) override;
 
     // One unit step of a style, character by character as the counter
     // counts; the reference for the bulk stepping below.
@@ -155,8 +155,8 @@ class IncNumberEditor
 {
 public:
     virtual ~IncNumberEditor() = default;
-    virtual bool RunWizard(CIncNumber&, QWidget*) { return false; }
-    virtual bool EditProperties(CIncNumber&, QWidget*) { return false; }
+    virtual bool RunWizard(CIncNumber&, QWidget*, const VariableContext&) { return false; }
+    virtual bool EditProperties(CIncNumber&, QWidget*, const VariableContext&) { return false; }
 };
 
 namespace variable_services {

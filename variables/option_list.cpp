@@ -225,7 +225,7 @@ void setOptionListEditor(OptionListEditor* editor)
 }
 } // namespace variable_services
 
-bool COptionList::RunWizard(QWidget* parent)
+bool COptionList::RunWizard(QWidget* parent, const VariableContext&)
 {
     COptionList fresh;
     fresh.Name = Name;
@@ -235,7 +235,7 @@ bool COptionList::RunWizard(QWidget* parent)
     return true;
 }
 
-bool COptionList::EditProperties(QWidget* parent)
+bool COptionList::EditProperties(QWidget* parent, const VariableContext&)
 {
     COptionList copy(*this);
     if (!variable_services::optionListEditor().EditProperties(copy, parent))

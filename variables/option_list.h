@@ -105,8 +105,8 @@ public:
     void BeginPrinting(const VariableContext& context) override;
     void EndPrinting() override;
     void WriteTemplate(TemplateWriter& out) const override;
-    bool RunWizard(QWidget* parent) override;
-    bool EditProperties(QWidget* parent) override;
+    bool RunWizard(QWidget* parent, const VariableContext& label) override;
+    bool EditProperties(QWidget* parent, const VariableContext& label) override;
 
     // The entries the data-entry row offers, in order (a database list
     // re-opens its record set for them).

@@ -235,24 +235,24 @@ void CPriceCalculation::WriteTemplate(TemplateWriter& out) const
     out << "\n  </price-calculation>\n\n";
 }
 
-bool CPriceCalculation::RunWizard(QWidget* parent)
+bool CPriceCalculation::RunWizard(QWidget* parent, const VariableContext& label)
 {
     CPriceCalculation fresh;
     fresh.Name = Name;
-    if (!variable_services::priceCalculationEditor().Run(fresh, parent, true))
+    if (!variable_services::priceCalculationEditor().Run(fresh, parent, true, label))
         return false;
     *this = fresh;
     return true;
 }
 
-bool CPriceCalculation::EditProperties(QWidget* parent)
+bool CPriceCalculation::EditProperties(QWidget* parent, const VariableContext& label)
 {
     CPriceCalculation copy(*this);
-    if (!variable_services::priceCalculationEditor().Run(copy, parent, false))
+    if (!variable_services::priceCalculationEditor().Run(copy, parent, false, label))
         return false;
     const QString oldName = Name;
     *this = copy;
-    theDataNodeMap.UpdateVariable(this, oldName);
+    label.nodes.UpdateVariable(this, oldName);
     return true;
 }
 

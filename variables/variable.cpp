@@ -53,8 +53,6 @@ char16_t foldAscii(char16_t c)
 
 } // namespace
 
-CVariableList theVariableList;
-
 bool SameNameIgnoringCase(const QString& a, const QString& b)
 {
     if (a.size() != b.size())
@@ -82,7 +80,7 @@ void CVariable::Serialize(platform::Archive& ar)
         theProgressDialog->StepIt();
 }
 
-bool CVariable::RunWizard(QWidget*)
+bool CVariable::RunWizard(QWidget*, const VariableContext&)
 {
     return false;
 }
@@ -92,7 +90,7 @@ int CVariable::GetSources(QList<int>&, QStringList&) const
     return 0;
 }
 
-bool CVariable::EditProperties(QWidget*)
+bool CVariable::EditProperties(QWidget*, const VariableContext&)
 {
     return false;
 }

@@ -75,11 +75,11 @@ public:
     // How often Serialize steps the load/save progress.
     virtual int GetProgressSteps() const { return 1; }
     // The kind's creation wizard; true on Finish.
-    virtual bool RunWizard(QWidget* parent);
+    virtual bool RunWizard(QWidget* parent, const VariableContext& label);
     // Appends one (source code, source name) pair per input; returns how many.
     int GetSources(QList<int>& codes, QStringList& names) const override;
     // The kind's property sheet; true on OK (the variable then holds the edits).
-    virtual bool EditProperties(QWidget* parent);
+    virtual bool EditProperties(QWidget* parent, const VariableContext& label);
     void OnDataChanged() override {}
     // A source delivers text (code and name identify the source).
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
@@ -201,8 +201,7 @@ std::unique_ptr<ScopedVariableClass> scopedVariableClass(const char* name, int k
         [] { return std::unique_ptr<platform::Serializable>(new T); });
 }
 
-// The variables of the open label in creation (or file) order; the list owns
-// them. theVariableList is the one instance.
+// The variables of a label in creation (or file) order; the list owns them.
 class CVariableList : public platform::Serializable
 {
 public:
@@ -281,8 +280,6 @@ private:
     std::vector<std::unique_ptr<CVariable>> m_items;
     int m_batchDepth = 0;
 };
-
-extern CVariableList theVariableList;
 
 // Names compared as the variable list does: ASCII letters folded.
 bool SameNameIgnoringCase(const QString& a, const QString& b);

@@ -13,6 +13,7 @@
 #include "barcode/matrix/matrix_classes.h"
 #include "database/database_link.h"
 #include "database/source_reader.h"
+#include "document/open_label.h"
 #include "model/database_service.h"
 #include "platform/data_locations.h"
 #include "platform/profile.h"

@@ -2,6 +2,7 @@
 // nothing on paper, whatever the caller checked before.
 #include "document_fixture.h"
 
+#include "document/open_label.h"
 #include "document/print_check.h"
 #include "document/print_run.h"
 

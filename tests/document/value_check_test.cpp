@@ -4,6 +4,7 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
+#include "document/open_label.h"
 #include "document/print_run.h"
 #include "document/value_check.h"
 #include "model/element_list.h"

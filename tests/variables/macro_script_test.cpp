@@ -6,6 +6,7 @@
 #include "variables/script_object.h"
 #include "variables/script_store.h"
 #include "variables/variable_classes.h"
+#include "variables/variable_graph.h"
 
 #include "model/element.h"
 #include "model/element_list.h"
@@ -73,11 +74,13 @@ protected:
         theScriptStore.RemoveAll();
         macro_script_services::setEnvironment(&env);
         theFileVersion = 609;
+        InstallVariableGraph({theDataNodeMap, theElementList, variables});
     }
     void TearDown() override
     {
+        RemoveVariableGraph();
         macro_script_services::setEnvironment(nullptr);
-        theVariableList.DeleteAll();
+        variables.DeleteAll();
         theElementList.DeleteAll();
         theScriptStore.RemoveAll();
     }
@@ -87,7 +90,7 @@ protected:
         v->kind = kind;
         v->Name = QString::fromLatin1(name);
         CTestVariable* raw = v.get();
-        theVariableList.Add(std::move(v));
+        variables.Add(std::move(v));
         return raw;
     }
     void addElement(const char* name)
@@ -102,6 +105,7 @@ protected:
     }
 
     ScriptEnvironment env = script_test::pinned();
+    CVariableList variables;
 };
 
 TEST_F(MacroScriptTest, BindsInputsToVariablesThenElements)
@@ -122,7 +126,7 @@ TEST_F(MacroScriptTest, BindsInputsToVariablesThenElements)
 
     // Edited to read PRICE and TAX: PRICE keeps its binding even when the
     // variable is gone; TAX is bound afresh.
-    theVariableList.DeleteAll();
+    variables.DeleteAll();
     addVariable(CVariable::kindOptionList, "Tax");
     ASSERT_TRUE(total.Compile(QStringLiteral("RETURN STR$(PRICE + TAX)")));
     EXPECT_EQ(sources(total), (Pairs{{6, "PRICE"}, {3, "TAX"}}));
@@ -433,13 +437,14 @@ TEST_F(MacroScriptTest, CombinationRecordAndRemovalWithTheLabel)
     CCombination copy(*c);
     EXPECT_EQ(copy.ScriptText(), c->ScriptText());
 
-    theVariableList.Add(std::move(c));
-    theVariableList.RemoveCombinationScripts();
+    variables.Add(std::move(c));
+    variables.RemoveCombinationScripts();
     EXPECT_FALSE(theScriptStore.Contains(QStringLiteral("COMB000")));
 }
 
 TEST_F(MacroScriptTest, KindsAreRegistered)
 {
+    TestLabel label;
     auto v = VariableFactory::create(CVariable::kindMacroScript);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->GetKindName(), QStringLiteral("Macro Script"));
@@ -448,8 +453,8 @@ TEST_F(MacroScriptTest, KindsAreRegistered)
     EXPECT_EQ(c->GetKindName(), QStringLiteral("Combination"));
     EXPECT_TRUE(platform::ClassRegistry::isKindOf("CCombination", "CMacroScript"));
     // Without dialogs nothing opens and nothing changes.
-    EXPECT_FALSE(v->RunWizard(nullptr));
-    EXPECT_FALSE(c->EditProperties(nullptr));
+    EXPECT_FALSE(v->RunWizard(nullptr, label));
+    EXPECT_FALSE(c->EditProperties(nullptr, label));
 }
 
 } // namespace

@@ -234,7 +234,7 @@ TEST_F(VariableListTest, WithoutAGraphEveryVariableCountsAsUsed)
 
 TEST_F(VariableListTest, PurgeAndPrepareFollowTheLabelsDataGraph)
 {
-    InstallVariableGraph();
+    InstallVariableGraph({theDataNodeMap, theElementList, list});
     auto make = [](const char* name) {
         auto v = std::make_unique<CTestVariable>();
         v->Name = QString::fromLatin1(name);
@@ -244,8 +244,8 @@ TEST_F(VariableListTest, PurgeAndPrepareFollowTheLabelsDataGraph)
     auto aloneOwner = make("Alone");
     CTestVariable* fed = fedOwner.get();
     CTestVariable* alone = aloneOwner.get();
-    ASSERT_TRUE(theVariableList.Add(std::move(fedOwner)));
-    ASSERT_TRUE(theVariableList.Add(std::move(aloneOwner)));
+    ASSERT_TRUE(list.Add(std::move(fedOwner)));
+    ASSERT_TRUE(list.Add(std::move(aloneOwner)));
     std::vector<const char*> calls;
     fed->calls = alone->calls = &calls;
     // The list tells the graph which variables the label has.
@@ -255,13 +255,13 @@ TEST_F(VariableListTest, PurgeAndPrepareFollowTheLabelsDataGraph)
     ASSERT_TRUE(theDataNodeMap.Rebuild());
     EXPECT_EQ(theDataNodeMap.GetCount(), 2);
     // Nothing takes data from either: neither is asked, both are purged.
-    EXPECT_TRUE(theVariableList.PrepareLabel({theDataNodeMap, theElementList, theVariableList}));
+    EXPECT_TRUE(list.PrepareLabel({theDataNodeMap, theElementList, list}));
     EXPECT_TRUE(calls.empty());
-    theVariableList.PurgeUnused();
-    EXPECT_EQ(theVariableList.GetCount(), 0);
+    list.PurgeUnused();
+    EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(theDataNodeMap.GetCount(), 0);
     theDataNodeMap.RemoveAll();
-    InstallVariableGraph(false);
+    RemoveVariableGraph();
 }
 
 TEST_F(VariableListTest, RemoveCombinationScriptsForgetsOnlyCombinationScripts)
