@@ -43,9 +43,3 @@ void InstallFormVariables(const VariableContext& label)
 {
     services::setVariables(&installedFormService().emplace(label));
 }
-
-void RemoveFormVariables()
-{
-    services::setVariables(nullptr);
-    installedFormService().reset();
-}

@@ -16,7 +16,6 @@ public:
     QStringList ScriptNames() const override;
 };
 
-// Installs it over the label as the variable service (after InstallVariableGraph);
-// RemoveFormVariables restores the default.
+// Installs it over the label as the variable service (after InstallVariableGraph, whose
+// RemoveVariableGraph restores the default).
 void InstallFormVariables(const VariableContext& label);
-void RemoveFormVariables();
