@@ -10,6 +10,7 @@
 // taken / not taken.
 #include "bench/bench_printer.h"
 #include "document/data_view.h"
+#include "document/open_label.h"
 #include "document/sign_data.h"
 #include "model/data_node.h"
 #include "model/element_list.h"

@@ -7,6 +7,7 @@
 #include "database/store_dialogs.h"
 #include "designer/guide_ctrl.h"
 #include "designer/preference_pages.h"
+#include "document/open_label.h"
 #include "document/sign_data.h"
 #include "document/zip_dialogs.h"
 #include "model/data_node.h"

@@ -6,6 +6,7 @@
 #include "designer/guide_ctrl.h"
 #include "designer/main_frame.h"
 #include "designer/ruler.h"
+#include "document/open_label.h"
 #include "document/print_check.h"
 #include "document/sign_data.h"
 #include "document/value_check.h"

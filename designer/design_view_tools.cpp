@@ -7,6 +7,7 @@
 #include "designer/clipboard.h"
 #include "designer/cursors.h"
 #include "designer/ruler.h"
+#include "document/open_label.h"
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_kinds.h"
@@ -888,12 +889,12 @@ void CDesignView::registerToolCommands()
     // The order of the data-entry rows; OK marks the label modified.
     t.Add({IdEditEntryOrder, tr("Data Entry &Order..."), nullptr, false,
            [this] {
-               CEntryListDlg dialog(this);
+               CEntryListDlg dialog(OpenLabelVariables(), this);
                reportChange(dialog.exec() == QDialog::Accepted);
                return true;
            },
            [] {
-               return CommandUiState{true, CEntryListDlg::IsAvailable(), false};
+               return CommandUiState{true, CEntryListDlg::IsAvailable(theElementList), false};
            }});
 }
 

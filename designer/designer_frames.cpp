@@ -9,6 +9,8 @@
 #include "designer/label_properties_dlg.h"
 #include "designer/main_frame.h"
 #include "designer/selection.h"
+#include "document/open_label.h"
+#include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/image.h"
@@ -89,7 +91,9 @@ public:
         };
         CDesignView::Services().SelectBarcodeType = SelectBarcodeType;
         CDesignView::Services().SelectDataBarType = SelectDataBarType;
-        CDesignView::Services().NewGS1Source = NewGS1Source;
+        CDesignView::Services().NewGS1Source = [](QWidget* parent, CElement& barcode, int ai) {
+            return NewGS1Source(parent, barcode, ai, OpenLabelVariables());
+        };
         CDesignView::Services().DesignPaper = [](QWidget* parent, tagPAPERINFO& stock,
                                                  bool editExisting) {
             CPaperDesign dialog(parent);

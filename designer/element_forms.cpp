@@ -15,9 +15,12 @@
 #include "barcode/matrix/ucc_ean_view.h"
 #include "designer/guide_ctrl.h"
 #include "document/data_view.h"
+#include "document/open_label.h"
 #include "model/box.h"
 #include "model/box_view.h"
+#include "model/data_node.h"
 #include "model/element_kinds.h"
+#include "model/element_list.h"
 #include "model/image.h"
 #include "model/image_view.h"
 #include "model/line.h"
@@ -108,7 +111,7 @@ void RegisterElementForms()
     display_units::SetSource([] { return theGuideCtrl.DisplayUnits; });
     // The source panels of the forms make macro-script variables and show
     // the time of date/time stamps.
-    InstallFormVariables();
+    InstallFormVariables(OpenLabelVariables());
     // A form registered before (a test's stand-in) is kept.
     for (const ElementForm& f : kElementForms)
         if (!CMainFrame::HasFormView(f.form))

@@ -6,6 +6,7 @@
 #include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
+#include "document/open_label.h"
 #include "document/print_check.h"
 #include "document/sign_data.h"
 #include "model/element.h"

@@ -4,6 +4,7 @@
 #include "designer/clipboard.h"
 #include "designer/design_view.h"
 #include "designer/rotate_dlg.h"
+#include "document/open_label.h"
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/helpers.h"

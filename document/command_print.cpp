@@ -2,6 +2,7 @@
 
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
+#include "document/open_label.h"
 #include "document/print_check.h"
 #include "document/print_run.h"
 #include "document/sign_data.h"
@@ -237,7 +238,7 @@ public:
     HeadlessPrintRun()
     {
         theElementList.BeginDataEntry();
-        theVariableList.BeginPrinting();
+        theVariableList.BeginPrinting(OpenLabelVariables());
         takeDefaultStartValues();
         thePrinter.SetCopyBase(thePrinter.LabelPosition());
     }

@@ -1,6 +1,7 @@
 #include "document/data_ctrl.h"
 
 #include "database/database_link.h"
+#include "document/open_label.h"
 #include "document/print_run.h"
 #include "model/data_node.h"
 #include "model/edit_dialog.h"

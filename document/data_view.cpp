@@ -1,6 +1,7 @@
 #include "document/data_view.h"
 
 #include "database/database_link.h"
+#include "document/open_label.h"
 #include "document/print_run.h"
 #include "document/sign_data.h"
 #include "document/value_check.h"
@@ -186,7 +187,7 @@ void CDataView::OnInitialUpdate()
     m_firstUpdate = 0;
     RecalcLayout();
     theElementList.BeginDataEntry();
-    theVariableList.BeginPrinting();
+    theVariableList.BeginPrinting(OpenLabelVariables());
     m_rows->ResetEntries();
     const QString copies = DatabaseCopiesText();
     if (!copies.isEmpty())
@@ -337,7 +338,7 @@ void CDataView::RestartSession()
     if (m_navigator)
         m_navigator->ResetNavigator();
     theElementList.BeginDataEntry();
-    theVariableList.BeginPrinting();
+    theVariableList.BeginPrinting(OpenLabelVariables());
     if (m_rows)
         m_rows->ResetEntries();
     if (CSheetWnd* sheet = CPrintView::CurrentSheet())

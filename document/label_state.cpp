@@ -1,6 +1,7 @@
 #include "document/label_state.h"
 
 #include "database/database_link.h"
+#include "document/open_label.h"
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"

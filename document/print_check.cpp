@@ -2,6 +2,7 @@
 
 #include "database/database_link.h"
 #include "database/source_notes.h"
+#include "document/open_label.h"
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"

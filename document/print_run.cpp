@@ -6,6 +6,7 @@
 #include "model/data_node.h"
 #include "model/element.h"
 #include "model/element_list.h"
+#include "model/printer_service.h"
 #include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "printing/print_queue.h"
@@ -75,9 +76,31 @@ void PrintRunHost::DataSetOutput(int) {}
 
 void PrintRunHost::RunEnded() {}
 
+namespace {
+
+// The run's printer is the one its entries ask while it runs (the counters count its labels);
+// the printer in force before comes back at the end.
+class RunPrinterInForce
+{
+public:
+    explicit RunPrinterInForce(CPrinter& printer) : m_previous(services::printer())
+    {
+        services::setPrinter(&printer);
+    }
+    ~RunPrinterInForce() { services::setPrinter(&m_previous); }
+    RunPrinterInForce(const RunPrinterInForce&) = delete;
+    RunPrinterInForce& operator=(const RunPrinterInForce&) = delete;
+
+private:
+    PrinterService& m_previous;
+};
+
+} // namespace
+
 bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CDatabaseLink* record,
               PrintRunHost& host)
 {
+    const RunPrinterInForce inForce(context.printer);
     // Never print a label whose data could not be read: one message names what is missing.
     if (const QString missing =
             MissingDatabaseFields(context.link, context.elements, context.variables, context.nodes);
@@ -131,7 +154,8 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
     for (int i = 0; i < count && ok; ++i) {
         // An entry refused (its message shown, a serial-number store that cannot be had among
         // them) ends the run here, before any output.
-        if (!context.elements.ValidateAllData() || !context.variables.PrepareLabel()) {
+        if (!context.elements.ValidateAllData() ||
+            !context.variables.PrepareLabel(context.Variables())) {
             context.variables.EndBatch();
             if (toPrinter)
                 context.printer.EndRequest();
@@ -184,7 +208,7 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
             break;
         host.LabelsOutput += (ok || !toPrinter) ? copies : context.printer.LabelsOutput();
         context.elements.OnLabelPrinted();
-        context.variables.AdvanceLabel();
+        context.variables.AdvanceLabel(context.Variables());
         host.DataSetOutput(copies);
     }
     context.variables.EndBatch();

@@ -2,6 +2,7 @@
 
 #include "printing/print_destination.h"
 #include "printing/printer.h"
+#include "variables/variable.h"
 
 #include <QString>
 
@@ -11,8 +12,6 @@ class CDataNodeMap;
 class CDatabaseLink;
 class CElement;
 class CElementList;
-class CVariable;
-class CVariableList;
 
 // What a print run works on: the printer, the label's data source link, its elements and
 // variables and the data graph between them. The callers hand in the label they print.
@@ -23,6 +22,9 @@ struct PrintRunContext
     CElementList& elements;
     CVariableList& variables;
     CDataNodeMap& nodes;
+
+    // The part of it the variables work on.
+    VariableContext Variables() const { return {nodes, elements, variables}; }
 };
 
 // A value the record gave to an entry of the label: its element or variable, the field it

@@ -5,6 +5,7 @@
 #include "barcode/matrix/matrix_classes.h"
 #include "database/database_classes.h"
 #include "database/statement_wait.h"
+#include "document/open_label.h"
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
@@ -939,5 +940,5 @@ void InitialiseLabelModel()
     RegisterVariableClasses();
     RegisterDatabaseClasses();
     RegisterPrintingClasses();
-    InstallVariableGraph();
+    InstallVariableGraph(OpenLabelVariables());
 }

@@ -288,7 +288,7 @@ public:
     // toQueue: the run writes queue records, which leave the printer's count where it is.
     RunLookahead(const PrintRunContext& context, bool toQueue)
         : m_context(context), m_states(context.variables.CountingStates()),
-          m_previous(services::printer()), m_printer(m_previous, context.printer, toQueue),
+          m_previous(services::printer()), m_printer(context.printer, context.printer, toQueue),
           m_toQueue(toQueue)
     {
         services::setPrinter(&m_printer);
@@ -297,7 +297,7 @@ public:
     {
         services::setPrinter(&m_previous);
         if (m_stepped)
-            m_context.variables.RestoreCountingStates(m_states);
+            m_context.variables.RestoreCountingStates(m_states, m_context.Variables());
     }
     RunLookahead(const RunLookahead&) = delete;
     RunLookahead& operator=(const RunLookahead&) = delete;
@@ -322,7 +322,7 @@ public:
             if (!m_toQueue)
                 m_printer.Output(copies, m_first ? skip : 0);
             m_first = false;
-            m_context.variables.AdvanceLabel();
+            m_context.variables.AdvanceLabel(m_context.Variables());
             m_stepped = true;
         }
         return {};

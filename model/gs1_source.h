@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class CElementList;
 class QWidget;
 
 // What a GS1 symbol asks of the GS1 data variable it takes its data from.
@@ -22,10 +23,18 @@ public:
     // Puts every part back to its fixed data at the end of a print run.
     virtual void EndPrinting() = 0;
     // The variable's data dialog over parent, restricted to one application
-    // identifier unless onlyAI is -1: on an empty list for a new variable, on
-    // the current parts otherwise. True on OK.
-    virtual bool NewSource(QWidget* /*parent*/, int /*onlyAI*/) { return false; }
-    virtual bool EditSource(QWidget* /*parent*/, int /*onlyAI*/) { return false; }
+    // identifier unless onlyAI is -1, offering the label's elements as parts:
+    // on an empty list for a new variable, on the current parts otherwise (the
+    // variable's node in the label's graph then renewed). True on OK.
+    virtual bool NewSource(QWidget* /*parent*/, int /*onlyAI*/, const CElementList& /*elements*/)
+    {
+        return false;
+    }
+    virtual bool EditSource(QWidget* /*parent*/, int /*onlyAI*/, const CElementList& /*elements*/,
+                            CDataNodeMap& /*nodes*/)
+    {
+        return false;
+    }
 };
 
 // The GS1 data variable of that name in the label's variables (kind 16,

@@ -16,16 +16,16 @@
 #include <QRegularExpressionValidator>
 #include <QStyle>
 
-QStringList VariableElementNames()
+QStringList VariableElementNames(const CElementList& elements)
 {
     QStringList names;
-    for (const CElement* e : theElementList)
+    for (const CElement* e : elements)
         if (e->DataSource != SourceFixed && !e->Name.isEmpty())
             names << e->Name;
     return names;
 }
 
-CCombDialog::CCombDialog(QWidget* parent) : QDialog(parent)
+CCombDialog::CCombDialog(const CElementList& elements, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(tr("Combination"));
     m_elements = new QListWidget(this);
@@ -66,7 +66,7 @@ CCombDialog::CCombDialog(QWidget* parent) : QDialog(parent)
     connect(m_text, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     connect(m_code, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
 
-    m_elements->addItems(VariableElementNames());
+    m_elements->addItems(VariableElementNames(elements));
     UpdateButtons();
 }
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class CCombination;
+class CElementList;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -14,7 +15,8 @@ class CCombDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CCombDialog(QWidget* parent = nullptr);
+    // elements: the label's, whose texts the combination may join.
+    explicit CCombDialog(const CElementList& elements, QWidget* parent = nullptr);
     // The combination edited (borrowed); set before exec().
     void SetCombination(CCombination* combination);
 
@@ -43,5 +45,5 @@ private:
     QPushButton* m_ok;
 };
 
-// The names of the label's elements whose data source is not a fixed value.
-QStringList VariableElementNames();
+// The names of the elements whose data source is not a fixed value.
+QStringList VariableElementNames(const CElementList& elements);

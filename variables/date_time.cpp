@@ -132,7 +132,7 @@ QString CDateTime::ExtraDaysRefusal() const
                                        "the date would fall outside the years 1 to 9999");
 }
 
-void CDateTime::Recalculate()
+bool CDateTime::Recalculate()
 {
     // Days in 64 bits: a 32-bit day count times 86,400 cannot overflow.
     const qint64 days = qint64(additionalDays) + qint64(offsetDays);
@@ -147,9 +147,9 @@ void CDateTime::Recalculate()
                     .arg(Name),
                 platform::MB_ICONWARNING);
         }
-        return;
+        return false;
     }
-    theDataNodeMap.PropagateVariable(this);
+    return true;
 }
 
 int CDateTime::GetSources(QList<int>& codes, QStringList& names) const
@@ -174,22 +174,24 @@ void CDateTime::SetSourceValue(const QString& text, int, const QString&, int)
     additionalDays = m_daysRefused ? 0 : *days;
     if (m_daysRefused)
         return;
+    // The graph that delivered the days passes the new value on.
     Recalculate();
 }
 
-void CDateTime::BeginPrinting()
+void CDateTime::BeginPrinting(const VariableContext& context)
 {
     m_rangeReported = false;
     m_daysRefused = false;
     if (allowAdditional) {
         SetSourceValue(GetEntryValue(0), source, fieldName, 1);
-        theDataNodeMap.PropagateVariable(this);
+        context.nodes.PropagateVariable(this);
         return;
     }
-    Recalculate();
+    if (Recalculate())
+        context.nodes.PropagateVariable(this);
 }
 
-bool CDateTime::PrepareLabel()
+bool CDateTime::PrepareLabel(const VariableContext& context)
 {
     // Extra days that cannot be printed never print another date.
     if (const QString why = ExtraDaysRefusal(); !why.isEmpty()) {
@@ -200,7 +202,8 @@ bool CDateTime::PrepareLabel()
             platform::MB_OK | platform::MB_ICONERROR);
         return false;
     }
-    Recalculate();
+    if (Recalculate())
+        context.nodes.PropagateVariable(this);
     return true;
 }
 
@@ -267,7 +270,7 @@ void CDateTime::WriteTemplate(TemplateWriter& out) const
     out << "\n  </date-time-stamp>\n\n";
 }
 
-bool CDateTime::RunWizard(QWidget* parent)
+bool CDateTime::RunWizard(QWidget* parent, const VariableContext&)
 {
     CDateTime fresh;
     fresh.Name = Name;
@@ -277,7 +280,7 @@ bool CDateTime::RunWizard(QWidget* parent)
     return true;
 }
 
-bool CDateTime::EditProperties(QWidget* parent)
+bool CDateTime::EditProperties(QWidget* parent, const VariableContext& label)
 {
     CDateTime copy(*this);
     if (!variable_services::dateTimeEditor().Run(copy, parent, false))
@@ -285,7 +288,7 @@ bool CDateTime::EditProperties(QWidget* parent)
     const QString oldName = Name;
     *this = copy;
     // A changed extra-days source needs the graph's links renewed.
-    theDataNodeMap.UpdateVariable(this, oldName);
+    label.nodes.UpdateVariable(this, oldName);
     return true;
 }
 

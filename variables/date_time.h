@@ -72,10 +72,10 @@ public:
     // The extra-days text last received; not stored.
     QString receivedDays;
 
-    // The value at the current time with both offsets, passed on to the graph.
-    // A moved time outside the years 1 to 9999 leaves the value as it was and
-    // is reported once per print run.
-    void Recalculate();
+    // The value at the current time with both offsets; true when it was set (the caller passes
+    // it on through the label's graph). A moved time outside the years 1 to 9999 leaves the
+    // value as it was, answers false and is reported once per print run.
+    bool Recalculate();
 
     QByteArray className() const override { return QByteArrayLiteral("CDateTime"); }
     void Serialize(platform::Archive& ar) override;
@@ -85,16 +85,16 @@ public:
     int GetSources(QList<int>& codes, QStringList& names) const override;
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
-    void BeginPrinting() override;
-    bool PrepareLabel() override;
+    void BeginPrinting(const VariableContext& context) override;
+    bool PrepareLabel(const VariableContext& context) override;
     bool IsPromptedAtPrint() const override;
     bool UsesDatabaseField() const override;
     QString GetDatabaseField() const override { return fieldName; }
     QString GetEntryValue(int flag) const override;
     void UnlinkDatabase() override;
     void WriteTemplate(TemplateWriter& out) const override;
-    bool RunWizard(QWidget* parent) override;
-    bool EditProperties(QWidget* parent) override;
+    bool RunWizard(QWidget* parent, const VariableContext& label) override;
+    bool EditProperties(QWidget* parent, const VariableContext& label) override;
 
 private:
     // The current time moved by days lies within the years 1 to 9999.

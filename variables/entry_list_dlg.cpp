@@ -29,7 +29,8 @@ constexpr int kEntryRole = Qt::UserRole + 2;
 
 } // namespace
 
-CEntryListDlg::CEntryListDlg(QWidget* parent) : QDialog(parent)
+CEntryListDlg::CEntryListDlg(const VariableContext& label, QWidget* parent)
+    : QDialog(parent), m_label(label)
 {
     setWindowTitle(tr("Data Entry Order"));
     m_list = new CListCtrlEx(this);
@@ -119,9 +120,9 @@ bool CEntryListDlg::VariableRow(const CVariable& variable, QString* prompt)
     return row;
 }
 
-bool CEntryListDlg::IsAvailable()
+bool CEntryListDlg::IsAvailable(const CElementList& elements)
 {
-    return std::any_of(theElementList.begin(), theElementList.end(),
+    return std::any_of(elements.begin(), elements.end(),
                        [](const CElement* e) { return e->DataSource != SourceFixed; });
 }
 
@@ -138,14 +139,14 @@ void CEntryListDlg::fill()
         m_list->item(0, 0)->setData(kEntryRole, int(m_entries.size()));
         m_entries.push_back(entry);
     };
-    for (const CElement* e : theElementList) {
+    for (const CElement* e : m_label.elements) {
         if (e->DataSource == SourceKeyboard || e->DataSource == SourceDatabase)
             add(e->GetType(), e->Name, e->DataEntryIndex, e->Prompt, Entry{e->Id(), nullptr});
     }
-    for (int i = 0; i < theVariableList.GetCount(); ++i) {
-        CVariable* v = theVariableList.GetAt(i);
+    for (int i = 0; i < m_label.variables.GetCount(); ++i) {
+        CVariable* v = m_label.variables.GetAt(i);
         QString prompt;
-        if (theDataNodeMap.IsVariableUsed(v) && VariableRow(*v, &prompt))
+        if (m_label.nodes.IsVariableUsed(v) && VariableRow(*v, &prompt))
             add(v->GetKind(), v->GetName(), v->EntryIndex, prompt, Entry{0, v});
     }
     m_list->AutoSizeColumn(0, true);
@@ -233,11 +234,11 @@ void CEntryListDlg::accept()
             continue;
         const Entry& entry = m_entries[size_t(index)];
         if (entry.variable) {
-            if (theVariableList.Contains(entry.variable))
+            if (m_label.variables.Contains(entry.variable))
                 entry.variable->EntryIndex = i;
             continue;
         }
-        for (CElement* e : theElementList)
+        for (CElement* e : m_label.elements)
             if (e->Id() == entry.element)
                 e->DataEntryIndex = i;
     }

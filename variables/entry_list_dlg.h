@@ -1,5 +1,7 @@
 #pragma once
 
+#include "variables/variable.h"
+
 #include <QDialog>
 
 #include <vector>
@@ -17,7 +19,8 @@ class CEntryListDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CEntryListDlg(QWidget* parent = nullptr);
+    // label: the label whose entries the dialog orders.
+    explicit CEntryListDlg(const VariableContext& label, QWidget* parent = nullptr);
 
     CListCtrlEx* List() const { return m_list; }
     void OnMoveToTop();
@@ -32,7 +35,7 @@ public:
     static bool VariableRow(const CVariable& variable, QString* prompt);
     // Whether the command is available: some element takes data from
     // anything but a fixed value.
-    static bool IsAvailable();
+    static bool IsAvailable(const CElementList& elements);
 
 private:
     struct Entry
@@ -46,6 +49,7 @@ private:
     void moveSelected(int to);
     void sortByData();
 
+    const VariableContext m_label;
     CListCtrlEx* m_list;
     std::vector<Entry> m_entries;
     int m_selected = -1;

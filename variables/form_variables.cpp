@@ -6,22 +6,21 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 DataNodeVariable* FormVariableService::AddMacroScript(const QString& scriptName)
 {
     std::unique_ptr<CMacroScript> script(new (std::nothrow) CMacroScript(scriptName));
     CMacroScript* added = script.get();
-    if (!added || !theVariableList.Add(std::move(script)))
+    if (!added || !m_label.variables.Add(std::move(script)))
         return nullptr;
     return added;
 }
 
 QString FormVariableService::CurrentTime(const DataNodeVariable* variable) const
 {
-    for (int i = 0; i < theVariableList.GetCount(); ++i)
-        if (theVariableList.GetAt(i) == variable)
-            if (const auto* stamp = dynamic_cast<const CDateTime*>(theVariableList.GetAt(i)))
-                return CDateTime::FormatNow(stamp->format);
+    if (const auto* stamp = dynamic_cast<const CDateTime*>(listed(variable)))
+        return CDateTime::FormatNow(stamp->format);
     return {};
 }
 
@@ -30,8 +29,17 @@ QStringList FormVariableService::ScriptNames() const
     return theScriptStore.Names();
 }
 
-void InstallFormVariables(bool install)
+namespace {
+
+std::optional<FormVariableService>& installedFormService()
 {
-    static FormVariableService service;
-    services::setVariables(install ? &service : nullptr);
+    static std::optional<FormVariableService> service;
+    return service;
+}
+
+} // namespace
+
+void InstallFormVariables(const VariableContext& label)
+{
+    services::setVariables(&installedFormService().emplace(label));
 }

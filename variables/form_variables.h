@@ -10,11 +10,12 @@
 class FormVariableService : public VariableListService
 {
 public:
+    using VariableListService::VariableListService;
     DataNodeVariable* AddMacroScript(const QString& scriptName) override;
     QString CurrentTime(const DataNodeVariable* variable) const override;
     QStringList ScriptNames() const override;
 };
 
-// Installs it as the variable service (after InstallVariableGraph); false
-// restores the default.
-void InstallFormVariables(bool install = true);
+// Installs it over the label as the variable service (after InstallVariableGraph, whose
+// RemoveVariableGraph restores the default).
+void InstallFormVariables(const VariableContext& label);

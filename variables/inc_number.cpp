@@ -143,25 +143,25 @@ void setIncNumberEditor(IncNumberEditor* editor)
 }
 } // namespace variable_services
 
-bool CIncNumber::RunWizard(QWidget* parent)
+bool CIncNumber::RunWizard(QWidget* parent, const VariableContext& label)
 {
     CIncNumber fresh;
     fresh.Name = Name;
-    if (!variable_services::incNumberEditor().RunWizard(fresh, parent))
+    if (!variable_services::incNumberEditor().RunWizard(fresh, parent, label))
         return false;
     *this = fresh;
     return true;
 }
 
-bool CIncNumber::EditProperties(QWidget* parent)
+bool CIncNumber::EditProperties(QWidget* parent, const VariableContext& label)
 {
     CIncNumber copy(*this);
-    if (!variable_services::incNumberEditor().EditProperties(copy, parent))
+    if (!variable_services::incNumberEditor().EditProperties(copy, parent, label))
         return false;
     const QString oldName = Name;
     *this = copy;
     // The sources may have changed: the graph's links are renewed.
-    theDataNodeMap.UpdateVariable(this, oldName);
+    label.nodes.UpdateVariable(this, oldName);
     return true;
 }
 

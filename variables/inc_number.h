@@ -75,20 +75,20 @@ public:
     int GetSources(QList<int>& codes, QStringList& names) const override;
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
-    void BeginPrinting() override;
+    void BeginPrinting(const VariableContext& context) override;
     // With a serial-number start: takes the number(s) for the data set about
     // to be output from the store (see PrepareLabel in inc_number_print.cpp);
     // false, after the store's message, when they cannot be taken.
-    bool PrepareLabel() override;
-    void AdvanceLabel() override;
+    bool PrepareLabel(const VariableContext& context) override;
+    void AdvanceLabel(const VariableContext& context) override;
     std::any CountingState() const override;
-    void RestoreCountingState(const std::any& state) override;
+    void RestoreCountingState(const std::any& state, const VariableContext& context) override;
     void EndPrinting() override;
     void BeginBatch(int dataSets) override;
     void EndBatch() override;
     void WriteTemplate(TemplateWriter& out) const override;
-    bool RunWizard(QWidget* parent) override;
-    bool EditProperties(QWidget* parent) override;
+    bool RunWizard(QWidget* parent, const VariableContext& label) override;
+    bool EditProperties(QWidget* parent, const VariableContext& label) override;
 
     // One unit step of a style, character by character as the counter
     // counts; the reference for the bulk stepping below.
@@ -155,8 +155,8 @@ class IncNumberEditor
 {
 public:
     virtual ~IncNumberEditor() = default;
-    virtual bool RunWizard(CIncNumber&, QWidget*) { return false; }
-    virtual bool EditProperties(CIncNumber&, QWidget*) { return false; }
+    virtual bool RunWizard(CIncNumber&, QWidget*, const VariableContext&) { return false; }
+    virtual bool EditProperties(CIncNumber&, QWidget*, const VariableContext&) { return false; }
 };
 
 namespace variable_services {

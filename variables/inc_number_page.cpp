@@ -43,11 +43,11 @@ void fillFields(QComboBox* list, const QString& selected)
 
 // The elements whose data source is not fixed, the named one selected;
 // false when there is none.
-bool fillElements(QComboBox* list, const QString& selected)
+bool fillElements(QComboBox* list, const CElementList& elements, const QString& selected)
 {
-    if (!theElementList.HasVariableData())
+    if (!elements.HasVariableData())
         return false;
-    const QStringList names = theElementList.GetDataElementNames();
+    const QStringList names = elements.GetDataElementNames();
     list->addItems(names);
     list->setCurrentIndex(CElementList::FindNameEntry(names, selected));
     return true;
@@ -207,8 +207,8 @@ void fillFieldsWhenConnected(QComboBox* list, const QString& selected)
 
 // ---- CIncPage1 ----------------------------------------------------------------
 
-CIncPage1::CIncPage1(CIncNumber* variable, QWidget* parent)
-    : QWizardPage(parent), m_variable(variable)
+CIncPage1::CIncPage1(CIncNumber* variable, const VariableContext& label, QWidget* parent)
+    : QWizardPage(parent), m_variable(variable), m_label(label)
 {
     setTitle(tr("Start Value"));
     m_buttons[choiceFixed] = new QRadioButton(tr("&Fixed At"), this);
@@ -269,7 +269,7 @@ CIncPage1::CIncPage1(CIncNumber* variable, QWidget* parent)
     } else if (choice == choiceSerial) {
         m_counter->setEditText(v.StartName);
     }
-    if (!fillElements(m_elements, v.StartName)) {
+    if (!fillElements(m_elements, m_label.elements, v.StartName)) {
         m_buttons[choiceElement]->setEnabled(false);
         m_elements->setEnabled(false);
     }
@@ -361,7 +361,7 @@ bool CIncPage1::OnKillActive()
         v.StartSource = CIncNumber::sourceSerialNumber;
         v.StartName = name;
     }
-    return theDataNodeMap.CheckVariableSources(&v);
+    return m_label.nodes.CheckVariableSources(&v);
 }
 
 void CIncPage1::CommitCounter() const
@@ -506,8 +506,8 @@ bool CIncPage2::OnKillActive()
 
 // ---- CIncPage3 ----------------------------------------------------------------
 
-CIncPage3::CIncPage3(CIncNumber* variable, QWidget* parent)
-    : QWizardPage(parent), m_variable(variable)
+CIncPage3::CIncPage3(CIncNumber* variable, const VariableContext& label, QWidget* parent)
+    : QWizardPage(parent), m_variable(variable), m_label(label)
 {
     setTitle(tr("Limit Value"));
     m_action = new QComboBox(this);
@@ -544,9 +544,9 @@ CIncPage3::CIncPage3(CIncNumber* variable, QWidget* parent)
     int choice = showSource(kLimitSources, v.LimitSource, v.LimitPrompt, v.LimitValue,
                             {m_value, m_prompt, m_fields, m_elements});
     fillFieldsWhenConnected(m_fields, v.LimitName);
-    fillElements(m_elements, v.LimitName);
+    fillElements(m_elements, m_label.elements, v.LimitName);
     if ((choice == choiceDatabase && !fieldsAvailable()) ||
-        (choice == choiceElement && !theElementList.HasVariableData()))
+        (choice == choiceElement && !m_label.elements.HasVariableData()))
         choice = choiceFixed;
     m_choice = choice;
     m_buttons[choice]->setChecked(true);
@@ -580,7 +580,7 @@ void CIncPage3::UpdateControls(bool focus)
     m_buttons[choiceFixed]->setEnabled(limit);
     m_buttons[choiceKeyboard]->setEnabled(limit);
     m_buttons[choiceDatabase]->setEnabled(limit && fieldsAvailable());
-    m_buttons[choiceElement]->setEnabled(limit && theElementList.HasVariableData());
+    m_buttons[choiceElement]->setEnabled(limit && m_label.elements.HasVariableData());
     const int choice = Chosen();
     m_value->setEnabled(limit && choice == choiceFixed);
     m_prompt->setEnabled(limit && choice == choiceKeyboard);
@@ -621,7 +621,7 @@ bool CIncPage3::OnKillActive()
                     msg::kNoLimitValue, QStringLiteral("limit"),
                     {v.LimitSource, v.LimitName, v.LimitPrompt, v.LimitValue}))
         return false;
-    return theDataNodeMap.CheckVariableSources(&v);
+    return m_label.nodes.CheckVariableSources(&v);
 }
 
 // ---- the editor -------------------------------------------------------------
@@ -631,26 +631,27 @@ namespace {
 class IncNumberPages : public IncNumberEditor
 {
 public:
-    bool RunWizard(CIncNumber& variable, QWidget* parent) override
+    bool RunWizard(CIncNumber& variable, QWidget* parent, const VariableContext& label) override
     {
         QWizard sheet(parent);
         sheet.setWindowTitle(QString());
-        auto* start = new CIncPage1(&variable);
+        auto* start = new CIncPage1(&variable, label);
         sheet.addPage(start);
         sheet.addPage(new CIncPage2(&variable));
-        sheet.addPage(new CIncPage3(&variable));
+        sheet.addPage(new CIncPage3(&variable, label));
         if (sheet.exec() != QDialog::Accepted)
             return false;
         start->CommitCounter();
         return true;
     }
-    bool EditProperties(CIncNumber& variable, QWidget* parent) override
+    bool EditProperties(CIncNumber& variable, QWidget* parent,
+                        const VariableContext& label) override
     {
         CScriptSheet sheet(platform::StringTable::text(msg::kIncNumberCaption), parent);
-        auto* start = new CIncPage1(&variable);
+        auto* start = new CIncPage1(&variable, label);
         sheet.AddPage(start, CIncPage1::tr("Start Value"));
         sheet.AddPage(new CIncPage2(&variable), CIncPage2::tr("Increment"));
-        sheet.AddPage(new CIncPage3(&variable), CIncPage3::tr("Limit Value"));
+        sheet.AddPage(new CIncPage3(&variable, label), CIncPage3::tr("Limit Value"));
         if (sheet.exec() != QDialog::Accepted)
             return false;
         start->CommitCounter();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "variables/variable.h"
+
 #include <QWizardPage>
 
 class CIncNumber;
@@ -24,7 +26,7 @@ public:
         choiceElement = 4,
     };
 
-    explicit CIncPage1(CIncNumber* variable, QWidget* parent = nullptr);
+    CIncPage1(CIncNumber* variable, const VariableContext& label, QWidget* parent = nullptr);
 
     void initializePage() override;
     // Leaving the page: false after 63099 (no fixed start), 63107 (no
@@ -52,6 +54,7 @@ private:
     void ShowCounter(const QString& name);
 
     CIncNumber* m_variable;
+    const VariableContext m_label;
     QString m_counterName;
     QString m_counterValue;
     QRadioButton* m_buttons[5];
@@ -113,7 +116,7 @@ public:
         choiceElement = 3,
     };
 
-    explicit CIncPage3(CIncNumber* variable, QWidget* parent = nullptr);
+    CIncPage3(CIncNumber* variable, const VariableContext& label, QWidget* parent = nullptr);
 
     void initializePage() override;
     // Leaving the page: false after 63101 (no fixed limit) or 63087.
@@ -134,6 +137,7 @@ private:
     void FillFields();
 
     CIncNumber* m_variable;
+    const VariableContext m_label;
     int m_choice = choiceFixed;
     QComboBox* m_action;
     QRadioButton* m_buttons[4];

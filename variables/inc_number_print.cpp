@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-void CIncNumber::BeginPrinting()
+void CIncNumber::BeginPrinting(const VariableContext& context)
 {
     m_takenUpTo.clear();
     m_takenLeft = 0;
@@ -41,7 +41,7 @@ void CIncNumber::BeginPrinting()
         break;
     }
     if (propagate)
-        theDataNodeMap.PropagateVariable(this);
+        context.nodes.PropagateVariable(this);
     if (Action != limitNone && LimitSource == sourceDatabase)
         LimitValue = services::database().GetFieldValue(LimitName);
     const PaperService& paper = services::paper();
@@ -85,7 +85,7 @@ QString unreadableStoreText(const QString& why)
 // gap at worst. One take covers a whole batch (BeginBatch) by the most
 // advances its data sets can make, one each; EndBatch gives back what the
 // batch did not use while nobody else has taken numbers since.
-bool CIncNumber::PrepareLabel()
+bool CIncNumber::PrepareLabel(const VariableContext& context)
 {
     if (StartSource != sourceSerialNumber)
         return true;
@@ -118,7 +118,7 @@ bool CIncNumber::PrepareLabel()
     } else if (taken != CurrentValue) {
         // Another program took numbers meanwhile: this one prints the next.
         CurrentValue = taken;
-        theDataNodeMap.PropagateVariable(this);
+        context.nodes.PropagateVariable(this);
     }
     m_takenUpTo = left;
     m_takenLeft = sets - 1;
@@ -144,7 +144,7 @@ QString MissingSerialCounter(const CVariableList& variables, const CDataNodeMap&
     return {};
 }
 
-void CIncNumber::AdvanceLabel()
+void CIncNumber::AdvanceLabel(const VariableContext& context)
 {
     const bool serial = StartSource == sourceSerialNumber;
     // The value was output: unless it moves on below, it is printed again.
@@ -164,21 +164,21 @@ void CIncNumber::AdvanceLabel()
         CurrentValue = m_nextTaken;
         m_nextTaken.clear();
         m_repeating = false;
-        theDataNodeMap.PropagateVariable(this);
+        context.nodes.PropagateVariable(this);
         return;
     }
     if (Action != limitNone && EqualsLimit(CurrentValue, LimitValue)) {
         if (Action == limitRestart) {
             CurrentValue = StartValue;
             m_repeating = false;
-            theDataNodeMap.PropagateVariable(this);
+            context.nodes.PropagateVariable(this);
         }
         return;
     }
     const QString before = CurrentValue;
     CurrentValue = NextValue(CurrentValue);
     m_repeating = serial && CurrentValue == before;
-    theDataNodeMap.PropagateVariable(this);
+    context.nodes.PropagateVariable(this);
 }
 
 namespace {
@@ -198,7 +198,7 @@ std::any CIncNumber::CountingState() const
     return IncNumberCounting{StartValue, LimitValue, CurrentValue, m_nextTaken, m_repeating};
 }
 
-void CIncNumber::RestoreCountingState(const std::any& state)
+void CIncNumber::RestoreCountingState(const std::any& state, const VariableContext& context)
 {
     const auto* saved = std::any_cast<IncNumberCounting>(&state);
     if (!saved)
@@ -208,7 +208,7 @@ void CIncNumber::RestoreCountingState(const std::any& state)
     m_nextTaken = saved->nextTaken;
     m_repeating = saved->repeating;
     CurrentValue = saved->current;
-    theDataNodeMap.PropagateVariable(this);
+    context.nodes.PropagateVariable(this);
 }
 
 void CIncNumber::BeginBatch(int dataSets)

@@ -9,6 +9,7 @@
 #include "model/helpers.h"
 #include "model/load_abandoned.h"
 #include "model/template_writer.h"
+#include "model/variable_service.h"
 #include "platform/messages.h"
 
 #include <QCoreApplication>
@@ -140,8 +141,10 @@ int CMacroScript::GetSources(QList<int>& codes, QStringList& names) const
         if (m_sourceKinds.at(i) != kUnbound)
             continue;
         const QString& input = m_inputNames.at(i);
+        // The graph asks while it links the label's nodes: the label's variables are those of
+        // the variable service the program installed over them.
         for (int kind = kindOptionList; kind <= kindCombination; ++kind) {
-            if (theVariableList.Find(kind, input)) {
+            if (services::variables().FindVariable(kind, input)) {
                 m_sourceKinds[i] = kind - 8;
                 break;
             }
@@ -193,12 +196,12 @@ QString CMacroScript::GetValue() const
     return m_script.GetResult();
 }
 
-void CMacroScript::BeginPrinting()
+void CMacroScript::BeginPrinting(const VariableContext& context)
 {
     m_stepNoticeShown = false;
     if (m_inputNames.isEmpty()) {
         m_stale = 1;
-        theDataNodeMap.PropagateVariable(this);
+        context.nodes.PropagateVariable(this);
         return;
     }
     if (m_sourceKinds.contains(kUnbound))
@@ -208,24 +211,24 @@ void CMacroScript::BeginPrinting()
             platform::MB_ICONWARNING);
 }
 
-bool CMacroScript::RunWizard(QWidget* parent)
+bool CMacroScript::RunWizard(QWidget* parent, const VariableContext& label)
 {
     CMacroScript fresh;
     fresh.Name = Name;
-    if (!macro_script_services::dialogs().RunScriptPage(parent, fresh, true))
+    if (!macro_script_services::dialogs().RunScriptPage(parent, fresh, true, label))
         return false;
     *this = fresh;
     return true;
 }
 
-bool CMacroScript::EditProperties(QWidget* parent)
+bool CMacroScript::EditProperties(QWidget* parent, const VariableContext& label)
 {
     CMacroScript copy(*this);
-    if (!macro_script_services::dialogs().RunScriptPage(parent, copy, false))
+    if (!macro_script_services::dialogs().RunScriptPage(parent, copy, false, label))
         return false;
     const QString oldName = m_scriptName;
     *this = copy;
-    theDataNodeMap.UpdateVariable(this, oldName);
+    label.nodes.UpdateVariable(this, oldName);
     return true;
 }
 
@@ -397,24 +400,24 @@ int CCombination::ForcedSource(const QString& inputName) const
     return kUnbound;
 }
 
-bool CCombination::RunWizard(QWidget* parent)
+bool CCombination::RunWizard(QWidget* parent, const VariableContext& label)
 {
     CCombination fresh;
     fresh.Name = Name;
-    if (!macro_script_services::dialogs().RunCombinationDialog(parent, fresh))
+    if (!macro_script_services::dialogs().RunCombinationDialog(parent, fresh, label))
         return false;
     *this = fresh;
     // The dialog built it already; the assigned copy compiles it again.
     return true;
 }
 
-bool CCombination::EditProperties(QWidget* parent)
+bool CCombination::EditProperties(QWidget* parent, const VariableContext& label)
 {
     CCombination copy(*this);
-    if (!macro_script_services::dialogs().RunCombinationDialog(parent, copy))
+    if (!macro_script_services::dialogs().RunCombinationDialog(parent, copy, label))
         return false;
     *this = copy;
-    theDataNodeMap.UpdateVariable(this, Name);
+    label.nodes.UpdateVariable(this, Name);
     return true;
 }
 

@@ -20,10 +20,16 @@ public:
     virtual ~MacroScriptDialogs() = default;
     // The script page on variable, as a wizard or in a property sheet; true
     // on Finish or OK (the page has then stored the script and named it).
-    virtual bool RunScriptPage(QWidget*, CMacroScript&, bool /*wizard*/) { return false; }
+    virtual bool RunScriptPage(QWidget*, CMacroScript&, bool /*wizard*/, const VariableContext&)
+    {
+        return false;
+    }
     // The Combination dialog on combination; true on OK, which has built and
     // stored its script.
-    virtual bool RunCombinationDialog(QWidget*, CCombination&) { return false; }
+    virtual bool RunCombinationDialog(QWidget*, CCombination&, const VariableContext&)
+    {
+        return false;
+    }
 };
 
 namespace macro_script_services {
@@ -63,13 +69,13 @@ public:
     int GetKind() const override { return kindMacroScript; }
     QString GetName() const override { return m_scriptName; }
     QString GetKindName() const override { return KindName(kindMacroScript); }
-    bool RunWizard(QWidget* parent) override;
+    bool RunWizard(QWidget* parent, const VariableContext& label) override;
     int GetSources(QList<int>& codes, QStringList& names) const override;
-    bool EditProperties(QWidget* parent) override;
+    bool EditProperties(QWidget* parent, const VariableContext& label) override;
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
     QString GetValue() const override;
-    void BeginPrinting() override;
+    void BeginPrinting(const VariableContext& context) override;
     void WriteTemplate(TemplateWriter& out) const override;
     QString GetScriptName() const override { return m_scriptName; }
     void SetScriptName(const QString& name) { m_scriptName = name; }
@@ -127,8 +133,8 @@ public:
     int GetKind() const override { return kindCombination; }
     QString GetName() const override { return Name; }
     QString GetKindName() const override { return KindName(kindCombination); }
-    bool RunWizard(QWidget* parent) override;
-    bool EditProperties(QWidget* parent) override;
+    bool RunWizard(QWidget* parent, const VariableContext& label) override;
+    bool EditProperties(QWidget* parent, const VariableContext& label) override;
 
     // The script text of the parts: "RETURN " and the parts joined by " + ".
     QString ScriptText() const;

@@ -113,7 +113,7 @@ void COptionList::SetSourceValue(const QString& text, int, const QString&, int)
             CurrentValue = Data.at(i);
 }
 
-void COptionList::BeginPrinting()
+void COptionList::BeginPrinting(const VariableContext& context)
 {
     if (IsDatabaseList()) {
         // The end of the previous run closed the record set; the picks of
@@ -125,7 +125,7 @@ void COptionList::BeginPrinting()
     } else {
         CurrentValue = Data.isEmpty() ? QString() : Data.first();
     }
-    theDataNodeMap.PropagateVariable(this);
+    context.nodes.PropagateVariable(this);
 }
 
 void COptionList::EndPrinting()
@@ -225,7 +225,7 @@ void setOptionListEditor(OptionListEditor* editor)
 }
 } // namespace variable_services
 
-bool COptionList::RunWizard(QWidget* parent)
+bool COptionList::RunWizard(QWidget* parent, const VariableContext&)
 {
     COptionList fresh;
     fresh.Name = Name;
@@ -235,7 +235,7 @@ bool COptionList::RunWizard(QWidget* parent)
     return true;
 }
 
-bool COptionList::EditProperties(QWidget* parent)
+bool COptionList::EditProperties(QWidget* parent, const VariableContext&)
 {
     COptionList copy(*this);
     if (!variable_services::optionListEditor().EditProperties(copy, parent))

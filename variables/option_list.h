@@ -102,11 +102,11 @@ public:
     int GetSources(QList<int>& codes, QStringList& names) const override;
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
-    void BeginPrinting() override;
+    void BeginPrinting(const VariableContext& context) override;
     void EndPrinting() override;
     void WriteTemplate(TemplateWriter& out) const override;
-    bool RunWizard(QWidget* parent) override;
-    bool EditProperties(QWidget* parent) override;
+    bool RunWizard(QWidget* parent, const VariableContext& label) override;
+    bool EditProperties(QWidget* parent, const VariableContext& label) override;
 
     // The entries the data-entry row offers, in order (a database list
     // re-opens its record set for them).

@@ -171,13 +171,13 @@ void CPriceCalculation::SetSourceValue(const QString& text, int code, const QStr
     Recalculate();
 }
 
-void CPriceCalculation::BeginPrinting()
+void CPriceCalculation::BeginPrinting(const VariableContext& context)
 {
     for (int i = 0; i < 2; ++i)
         if (sourceKind[i] == sourceDatabase)
             sourceData[i] = services::database().GetFieldValue(sourceName[i]);
     Recalculate();
-    theDataNodeMap.PropagateVariable(this);
+    context.nodes.PropagateVariable(this);
 }
 
 void CPriceCalculation::Serialize(platform::Archive& ar)
@@ -235,24 +235,24 @@ void CPriceCalculation::WriteTemplate(TemplateWriter& out) const
     out << "\n  </price-calculation>\n\n";
 }
 
-bool CPriceCalculation::RunWizard(QWidget* parent)
+bool CPriceCalculation::RunWizard(QWidget* parent, const VariableContext& label)
 {
     CPriceCalculation fresh;
     fresh.Name = Name;
-    if (!variable_services::priceCalculationEditor().Run(fresh, parent, true))
+    if (!variable_services::priceCalculationEditor().Run(fresh, parent, true, label))
         return false;
     *this = fresh;
     return true;
 }
 
-bool CPriceCalculation::EditProperties(QWidget* parent)
+bool CPriceCalculation::EditProperties(QWidget* parent, const VariableContext& label)
 {
     CPriceCalculation copy(*this);
-    if (!variable_services::priceCalculationEditor().Run(copy, parent, false))
+    if (!variable_services::priceCalculationEditor().Run(copy, parent, false, label))
         return false;
     const QString oldName = Name;
     *this = copy;
-    theDataNodeMap.UpdateVariable(this, oldName);
+    label.nodes.UpdateVariable(this, oldName);
     return true;
 }
 

@@ -66,10 +66,10 @@ public:
     int GetSources(QList<int>& codes, QStringList& names) const override;
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
-    void BeginPrinting() override;
+    void BeginPrinting(const VariableContext& context) override;
     void WriteTemplate(TemplateWriter& out) const override;
-    bool RunWizard(QWidget* parent) override;
-    bool EditProperties(QWidget* parent) override;
+    bool RunWizard(QWidget* parent, const VariableContext& label) override;
+    bool EditProperties(QWidget* parent, const VariableContext& label) override;
 };
 
 // Registers CPriceCalculation for kind 14 with the variable factory and
@@ -82,7 +82,10 @@ class PriceCalculationEditor
 public:
     virtual ~PriceCalculationEditor() = default;
     // The pages over variable; true on Finish or OK (variable holds the edits).
-    virtual bool Run(CPriceCalculation&, QWidget*, bool /*wizard*/) { return false; }
+    virtual bool Run(CPriceCalculation&, QWidget*, bool /*wizard*/, const VariableContext&)
+    {
+        return false;
+    }
 };
 
 namespace variable_services {

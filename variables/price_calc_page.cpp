@@ -104,8 +104,9 @@ void CPriceCalcPage1::OnType(int type)
 
 // ---- CPriceCalcPage2 --------------------------------------------------------
 
-CPriceCalcPage2::CPriceCalcPage2(CPriceCalculation* variable, int index, QWidget* parent)
-    : QWizardPage(parent), m_variable(variable), m_index(index)
+CPriceCalcPage2::CPriceCalcPage2(CPriceCalculation* variable, int index,
+                                 const VariableContext& label, QWidget* parent)
+    : QWizardPage(parent), m_variable(variable), m_index(index), m_label(label)
 {
     setTitle(tr("Input"));
     m_description = new QLabel(this);
@@ -154,11 +155,11 @@ CPriceCalcPage2::CPriceCalcPage2(CPriceCalculation* variable, int index, QWidget
     } else if (variable_services::databaseLink().IsConnected()) {
         FillFields();
     }
-    if (!theElementList.HasVariableData()) {
+    if (!m_label.elements.HasVariableData()) {
         m_buttons[choiceElement]->setEnabled(false);
         m_elements->setEnabled(false);
     } else {
-        const QStringList names = theElementList.GetDataElementNames();
+        const QStringList names = m_label.elements.GetDataElementNames();
         m_elements->addItems(names);
         m_elements->setCurrentIndex(CElementList::FindNameEntry(names, v.sourceName[m_index]));
     }
@@ -267,7 +268,7 @@ bool CPriceCalcPage2::OnKillActive()
         break;
     }
     }
-    return theDataNodeMap.CheckVariableSources(&v);
+    return m_label.nodes.CheckVariableSources(&v);
 }
 
 // ---- CPriceCalcPage3 --------------------------------------------------------
@@ -342,20 +343,21 @@ namespace {
 class PriceCalculationPages : public PriceCalculationEditor
 {
 public:
-    bool Run(CPriceCalculation& variable, QWidget* parent, bool wizard) override
+    bool Run(CPriceCalculation& variable, QWidget* parent, bool wizard,
+             const VariableContext& label) override
     {
         if (wizard) {
             QWizard sheet(parent);
             sheet.setWindowTitle(QString());
             sheet.addPage(new CPriceCalcPage1(&variable));
-            sheet.addPage(new CPriceCalcPage2(&variable, 0));
-            sheet.addPage(new CPriceCalcPage2(&variable, 1));
+            sheet.addPage(new CPriceCalcPage2(&variable, 0, label));
+            sheet.addPage(new CPriceCalcPage2(&variable, 1, label));
             sheet.addPage(new CPriceCalcPage3(&variable));
             return sheet.exec() == QDialog::Accepted;
         }
         CScriptSheet sheet(platform::StringTable::text(msg::kPriceCalcCaption), parent);
-        sheet.AddPage(new CPriceCalcPage2(&variable, 0), CPriceCalcPage2::tr("Input 1"));
-        sheet.AddPage(new CPriceCalcPage2(&variable, 1), CPriceCalcPage2::tr("Input 2"));
+        sheet.AddPage(new CPriceCalcPage2(&variable, 0, label), CPriceCalcPage2::tr("Input 1"));
+        sheet.AddPage(new CPriceCalcPage2(&variable, 1, label), CPriceCalcPage2::tr("Input 2"));
         sheet.AddPage(new CPriceCalcPage3(&variable), CPriceCalcPage3::tr("Rounding"));
         return sheet.exec() == QDialog::Accepted;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "variables/variable.h"
+
 #include <QWizardPage>
 
 class CPriceCalculation;
@@ -43,7 +45,8 @@ public:
         choiceElement = 3,
     };
 
-    CPriceCalcPage2(CPriceCalculation* variable, int index, QWidget* parent = nullptr);
+    CPriceCalcPage2(CPriceCalculation* variable, int index, const VariableContext& label,
+                    QWidget* parent = nullptr);
 
     // Activation: the description of the source for the current type.
     void initializePage() override;
@@ -70,6 +73,7 @@ private:
 
     CPriceCalculation* m_variable;
     int m_index;
+    const VariableContext m_label;
     QRadioButton* m_buttons[4];
     QLineEdit* m_value;
     QLineEdit* m_prompt;

@@ -30,8 +30,8 @@
 
 // ---- CScriptPage1 -------------------------------------------------------
 
-CScriptPage1::CScriptPage1(CMacroScript* variable, QWidget* parent)
-    : QWizardPage(parent), m_variable(variable)
+CScriptPage1::CScriptPage1(CMacroScript* variable, const CElementList& elements, QWidget* parent)
+    : QWizardPage(parent), m_variable(variable), m_elements(elements)
 {
     setTitle(tr("Script"));
     m_combo = new QComboBox(this);
@@ -97,7 +97,7 @@ CScriptPage1::CScriptPage1(CMacroScript* variable, QWidget* parent)
 
 void CScriptPage1::OnInitDialog()
 {
-    m_variableNames = VariableElementNames();
+    m_variableNames = VariableElementNames(m_elements);
     m_groups->clear();
     for (const auto& g : script_help::Groups(m_variableNames))
         m_groups->addItem(g.name);
@@ -364,21 +364,23 @@ namespace {
 class ScriptDialogs : public MacroScriptDialogs
 {
 public:
-    bool RunScriptPage(QWidget* parent, CMacroScript& variable, bool wizard) override
+    bool RunScriptPage(QWidget* parent, CMacroScript& variable, bool wizard,
+                       const VariableContext& label) override
     {
         if (wizard) {
             QWizard sheet(parent);
             sheet.setWindowTitle(QString());
-            sheet.addPage(new CScriptPage1(&variable));
+            sheet.addPage(new CScriptPage1(&variable, label.elements));
             return sheet.exec() == QDialog::Accepted;
         }
         CScriptSheet sheet(platform::StringTable::text(msg::kScriptCaption), parent);
-        sheet.AddPage(new CScriptPage1(&variable), CScriptPage1::tr("Script"));
+        sheet.AddPage(new CScriptPage1(&variable, label.elements), CScriptPage1::tr("Script"));
         return sheet.exec() == QDialog::Accepted;
     }
-    bool RunCombinationDialog(QWidget* parent, CCombination& combination) override
+    bool RunCombinationDialog(QWidget* parent, CCombination& combination,
+                              const VariableContext& label) override
     {
-        CCombDialog dialog(parent);
+        CCombDialog dialog(label.elements, parent);
         dialog.SetCombination(&combination);
         return dialog.exec() == QDialog::Accepted;
     }

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QWizardPage>
 
+class CElementList;
 class CMacroScript;
 class QComboBox;
 class QLabel;
@@ -20,8 +21,9 @@ class CScriptPage1 : public QWizardPage
     Q_OBJECT
 public:
     // variable: the macro-script variable edited; the page sets its script
-    // name and compiles into its script object.
-    explicit CScriptPage1(CMacroScript* variable, QWidget* parent = nullptr);
+    // name and compiles into its script object. elements: the label's, whose
+    // names the help offers.
+    CScriptPage1(CMacroScript* variable, const CElementList& elements, QWidget* parent = nullptr);
 
     // Leaving the page: true when nothing is unsaved, or after 63149 and a
     // successful save.
@@ -60,6 +62,7 @@ private:
     void ClearItems();
 
     CMacroScript* m_variable;
+    const CElementList& m_elements;
     bool m_new = true;
     bool m_saved = false;
     bool m_snapping = false;

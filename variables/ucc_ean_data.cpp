@@ -220,10 +220,10 @@ int CUccEanData::ForcedSource(const QString& inputName) const
     return kUnbound;
 }
 
-bool CUccEanData::NewSource(QWidget* parent, int onlyAI)
+bool CUccEanData::NewSource(QWidget* parent, int onlyAI, const CElementList& elements)
 {
     CUccSubStringArray parts;
-    if (!gs1_data_services::dialogs().RunDataDialog(parent, parts, onlyAI))
+    if (!gs1_data_services::dialogs().RunDataDialog(parent, parts, onlyAI, elements))
         return false;
     m_parts = parts;
     QString name;
@@ -237,14 +237,15 @@ bool CUccEanData::NewSource(QWidget* parent, int onlyAI)
     return true;
 }
 
-bool CUccEanData::EditSource(QWidget* parent, int onlyAI)
+bool CUccEanData::EditSource(QWidget* parent, int onlyAI, const CElementList& elements,
+                             CDataNodeMap& nodes)
 {
     CUccSubStringArray parts(m_parts);
-    if (!gs1_data_services::dialogs().RunDataDialog(parent, parts, onlyAI))
+    if (!gs1_data_services::dialogs().RunDataDialog(parent, parts, onlyAI, elements))
         return false;
     m_parts = parts;
     StoreScript();
-    theDataNodeMap.UpdateVariable(this, m_scriptName);
+    nodes.UpdateVariable(this, m_scriptName);
     return true;
 }
 
@@ -353,16 +354,16 @@ QString CUccEanData::TemporaryName(int index) const
     }
 }
 
-bool NewGS1Source(QWidget* parent, CElement& barcode, int onlyAI)
+bool NewGS1Source(QWidget* parent, CElement& barcode, int onlyAI, const VariableContext& label)
 {
-    CVariable* made = theVariableList.CreateVariable(CVariable::kindUccEanData, barcode.Name);
+    CVariable* made = label.variables.CreateVariable(CVariable::kindUccEanData, barcode.Name);
     auto* variable = dynamic_cast<CUccEanData*>(made);
-    if (!variable || !variable->NewSource(parent, onlyAI)) {
+    if (!variable || !variable->NewSource(parent, onlyAI, label.elements)) {
         if (made)
-            theVariableList.Delete(made);
+            label.variables.Delete(made);
         return false;
     }
-    theDataNodeMap.AddVariable(variable, true);
+    label.nodes.AddVariable(variable, true);
     barcode.SetDataSource(SourceGS1Data, variable->GetName());
     return true;
 }

@@ -77,7 +77,8 @@ public:
     virtual ~UccEanDialogs() = default;
     // Runs the data dialog on parts (limited to the one AI onlyAI, or -1);
     // true on OK with parts holding the dialog's list.
-    virtual bool RunDataDialog(QWidget*, CUccSubStringArray& /*parts*/, int /*onlyAI*/)
+    virtual bool RunDataDialog(QWidget*, CUccSubStringArray& /*parts*/, int /*onlyAI*/,
+                               const CElementList& /*elements*/)
     {
         return false;
     }
@@ -114,10 +115,11 @@ public:
 
     // The data dialog on an empty list; on OK the parts, the script and its
     // new name "GS1_n" (the first the store does not hold).
-    bool NewSource(QWidget* parent, int onlyAI) override;
+    bool NewSource(QWidget* parent, int onlyAI, const CElementList& elements) override;
     // The data dialog on a copy of the parts; on OK the parts and the script
     // under the same name, and the variable's node in the data graph.
-    bool EditSource(QWidget* parent, int onlyAI) override;
+    bool EditSource(QWidget* parent, int onlyAI, const CElementList& elements,
+                    CDataNodeMap& nodes) override;
 
     QString GetBarcodeData() const override;
     QString GetReadableText() const override;
@@ -137,8 +139,8 @@ private:
     CUccSubStringArray m_parts;
 };
 
-// A GS1 data variable for a new GS1 barcode: created under the barcode's
-// name, its data dialog run (onlyAI or -1), added to the data graph and set
-// as the barcode's data source (code 8, the script name). False, with no
-// variable left, on Cancel or when it cannot be made.
-bool NewGS1Source(QWidget* parent, CElement& barcode, int onlyAI);
+// A GS1 data variable for a new GS1 barcode of the label: created in its variable list under the
+// barcode's name, its data dialog run (onlyAI or -1), added to its data graph and set as the
+// barcode's data source (code 8, the script name). False, with no variable left, on Cancel or
+// when it cannot be made.
+bool NewGS1Source(QWidget* parent, CElement& barcode, int onlyAI, const VariableContext& label);

@@ -43,9 +43,10 @@ QString aiNumber(int ai)
 class WidgetDialogs : public UccEanDialogs
 {
 public:
-    bool RunDataDialog(QWidget* parent, CUccSubStringArray& parts, int onlyAI) override
+    bool RunDataDialog(QWidget* parent, CUccSubStringArray& parts, int onlyAI,
+                       const CElementList& elements) override
     {
-        CUccEanDialog dialog(parent);
+        CUccEanDialog dialog(elements, parent);
         dialog.Parts = parts;
         dialog.OnlyAI = onlyAI;
         if (dialog.exec() != QDialog::Accepted)
@@ -59,7 +60,8 @@ public:
 
 // ---- "GS1 Barcode Data" -------------------------------------------------
 
-CUccEanDialog::CUccEanDialog(QWidget* parent) : QDialog(parent)
+CUccEanDialog::CUccEanDialog(const CElementList& elements, QWidget* parent)
+    : QDialog(parent), m_elements(elements)
 {
     setWindowTitle(tr("GS1 Barcode Data"));
     ChooseAI = [](QWidget* owner) {
@@ -177,7 +179,7 @@ void CUccEanDialog::OnInitDialog()
     m_type->addItem(platform::StringTable::text(msg::kAnotherElementSource),
                     tagUCCSUBSTRING::kElement);
     m_type->setCurrentIndex(-1);
-    m_name->addItems(theElementList.GetDataElementNames());
+    m_name->addItems(m_elements.GetDataElementNames());
     m_name->setCurrentIndex(-1);
     m_decimals->setRange(0, 6);
     for (int i = 0; i < Parts.GetSize(); ++i)
@@ -369,7 +371,7 @@ void CUccEanDialog::OnTypeChanged()
         UpdateControls();
         return;
     }
-    if (!theElementList.HasVariableData()) {
+    if (!m_elements.HasVariableData()) {
         platform::ShowMessage(msg::kNoVariableElements,
                               platform::MB_OK | platform::MB_ICONINFORMATION);
         m_filling = true;
@@ -400,7 +402,7 @@ void CUccEanDialog::OnNameChanged()
 
 void CUccEanDialog::CopyPrompt()
 {
-    if (const CElement* e = theElementList.FindElement(m_current->ElementName)) {
+    if (const CElement* e = m_elements.FindElement(m_current->ElementName)) {
         m_current->Prompt = e->Prompt;
         m_filling = true;
         m_prompt->setText(e->Prompt);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class CElementList;
 class CListCtrlEx;
 class QCheckBox;
 class QComboBox;
@@ -21,7 +22,8 @@ class CUccEanDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CUccEanDialog(QWidget* parent = nullptr);
+    // elements: the label's, which parts may take their data from.
+    explicit CUccEanDialog(const CElementList& elements, QWidget* parent = nullptr);
 
     CUccSubStringArray Parts;
     // The one AI the list is limited to; -1 for none.
@@ -75,6 +77,7 @@ private:
     // quiet.
     bool m_filling = false;
 
+    const CElementList& m_elements;
     CListCtrlEx* m_list;
     QPushButton* m_add;
     QPushButton* m_delete;

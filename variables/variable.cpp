@@ -53,8 +53,6 @@ char16_t foldAscii(char16_t c)
 
 } // namespace
 
-CVariableList theVariableList;
-
 bool SameNameIgnoringCase(const QString& a, const QString& b)
 {
     if (a.size() != b.size())
@@ -82,7 +80,7 @@ void CVariable::Serialize(platform::Archive& ar)
         theProgressDialog->StepIt();
 }
 
-bool CVariable::RunWizard(QWidget*)
+bool CVariable::RunWizard(QWidget*, const VariableContext&)
 {
     return false;
 }
@@ -92,7 +90,7 @@ int CVariable::GetSources(QList<int>&, QStringList&) const
     return 0;
 }
 
-bool CVariable::EditProperties(QWidget*)
+bool CVariable::EditProperties(QWidget*, const VariableContext&)
 {
     return false;
 }
@@ -311,24 +309,24 @@ int CVariableList::GetProgressSteps() const
     return n;
 }
 
-void CVariableList::BeginPrinting()
+void CVariableList::BeginPrinting(const VariableContext& context)
 {
     for (const auto& v : m_items)
-        v->BeginPrinting();
+        v->BeginPrinting(context);
 }
 
-bool CVariableList::PrepareLabel()
+bool CVariableList::PrepareLabel(const VariableContext& context)
 {
     for (const auto& v : m_items)
-        if (variable_services::graph().IsVariableUsed(*v) > 0 && !v->PrepareLabel())
+        if (variable_services::graph().IsVariableUsed(*v) > 0 && !v->PrepareLabel(context))
             return false;
     return true;
 }
 
-void CVariableList::AdvanceLabel()
+void CVariableList::AdvanceLabel(const VariableContext& context)
 {
     for (const auto& v : m_items)
-        v->AdvanceLabel();
+        v->AdvanceLabel(context);
 }
 
 std::vector<std::any> CVariableList::CountingStates() const
@@ -340,11 +338,12 @@ std::vector<std::any> CVariableList::CountingStates() const
     return states;
 }
 
-void CVariableList::RestoreCountingStates(const std::vector<std::any>& states)
+void CVariableList::RestoreCountingStates(const std::vector<std::any>& states,
+                                          const VariableContext& context)
 {
     for (size_t i = 0; i < m_items.size() && i < states.size(); ++i)
         if (states[i].has_value())
-            m_items[i]->RestoreCountingState(states[i]);
+            m_items[i]->RestoreCountingState(states[i], context);
 }
 
 void CVariableList::EndPrinting()

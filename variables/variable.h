@@ -13,9 +13,21 @@
 #include <memory>
 #include <vector>
 
+class CElementList;
+class CVariableList;
 class QComboBox;
 class QWidget;
 class TemplateWriter;
+
+// The label a variable belongs to: the data graph its value flows through, the label's elements
+// and its variable list. The print run and the callers that edit a variable hand it down, so a
+// variable works on the label it is given and on no other.
+struct VariableContext
+{
+    CDataNodeMap& nodes;
+    CElementList& elements;
+    CVariableList& variables;
+};
 
 // A named producer of text that belongs to the open label and is not drawn:
 // option lists, incrementing numbers, date/time stamps, price calculations,
@@ -63,25 +75,27 @@ public:
     // How often Serialize steps the load/save progress.
     virtual int GetProgressSteps() const { return 1; }
     // The kind's creation wizard; true on Finish.
-    virtual bool RunWizard(QWidget* parent);
+    virtual bool RunWizard(QWidget* parent, const VariableContext& label);
     // Appends one (source code, source name) pair per input; returns how many.
     int GetSources(QList<int>& codes, QStringList& names) const override;
     // The kind's property sheet; true on OK (the variable then holds the edits).
-    virtual bool EditProperties(QWidget* parent);
+    virtual bool EditProperties(QWidget* parent, const VariableContext& label);
     void OnDataChanged() override {}
     // A source delivers text (code and name identify the source).
     void SetSourceValue(const QString& text, int code, const QString& sourceName,
                         int flag) override;
     QString GetValue() const override { return QString(); }
-    virtual void BeginPrinting() {}
+    // The print run's steps, on the label of the context: a value that changes is passed on
+    // through the context's data graph.
+    virtual void BeginPrinting(const VariableContext&) {}
     // Asked before each data set; false stops the run.
-    virtual bool PrepareLabel() { return true; }
-    virtual void AdvanceLabel() {}
+    virtual bool PrepareLabel(const VariableContext&) { return true; }
+    virtual void AdvanceLabel(const VariableContext&) {}
     // What AdvanceLabel and the record's values change, kept aside so that a run can be stepped
     // ahead with the run's own AdvanceLabel and put back (the value check before the first
     // label); empty for a kind that does not count.
     virtual std::any CountingState() const { return {}; }
-    virtual void RestoreCountingState(const std::any&) {}
+    virtual void RestoreCountingState(const std::any&, const VariableContext&) {}
     virtual void EndPrinting() {}
     // Around a batch of data sets printed at once: what a variable takes per
     // data set from outside (serial numbers) it may take for the whole batch
@@ -187,8 +201,7 @@ std::unique_ptr<ScopedVariableClass> scopedVariableClass(const char* name, int k
         [] { return std::unique_ptr<platform::Serializable>(new T); });
 }
 
-// The variables of the open label in creation (or file) order; the list owns
-// them. theVariableList is the one instance.
+// The variables of a label in creation (or file) order; the list owns them.
 class CVariableList : public platform::Serializable
 {
 public:
@@ -232,15 +245,16 @@ public:
     void UnlinkDatabase();
     int GetProgressSteps() const;
 
-    // The print run, driven by the data-entry pane.
-    void BeginPrinting();
+    // The print run, driven by the data-entry pane, on the label of the context (whose variable
+    // list is this one).
+    void BeginPrinting(const VariableContext& context);
     // PrepareLabel of every variable something takes data from; false at the
     // first that answers false.
-    bool PrepareLabel();
-    void AdvanceLabel();
+    bool PrepareLabel(const VariableContext& context);
+    void AdvanceLabel(const VariableContext& context);
     // Every variable's CountingState, and the same put back.
     std::vector<std::any> CountingStates() const;
-    void RestoreCountingStates(const std::vector<std::any>& states);
+    void RestoreCountingStates(const std::vector<std::any>& states, const VariableContext& context);
     void EndPrinting();
     // Optional, around dataSets data sets printed together: serial numbers
     // are then taken once for the batch instead of once per data set. Every
@@ -266,8 +280,6 @@ private:
     std::vector<std::unique_ptr<CVariable>> m_items;
     int m_batchDepth = 0;
 };
-
-extern CVariableList theVariableList;
 
 // Names compared as the variable list does: ASCII letters folded.
 bool SameNameIgnoringCase(const QString& a, const QString& b);

@@ -1,78 +1,75 @@
 #include "variable_graph.h"
 
 #include "model/data_node.h"
-namespace {
 
-// The list's own variable behind the graph's view of it; nullptr for one the
-// list does not hold.
-CVariable* listed(const DataNodeVariable* variable)
+#include <optional>
+
+CVariable* VariableListService::listed(const DataNodeVariable* variable) const
 {
-    for (int i = 0; i < theVariableList.GetCount(); ++i)
-        if (theVariableList.GetAt(i) == variable)
-            return theVariableList.GetAt(i);
+    for (int i = 0; i < m_label.variables.GetCount(); ++i)
+        if (m_label.variables.GetAt(i) == variable)
+            return m_label.variables.GetAt(i);
     return nullptr;
 }
 
-} // namespace
-
 int DataNodeMapGraph::IsVariableUsed(const CVariable& variable) const
 {
-    return theDataNodeMap.IsVariableUsed(&variable);
+    return m_nodes.IsVariableUsed(&variable);
 }
 
 void DataNodeMapGraph::RemoveVariable(const CVariable& variable)
 {
-    theDataNodeMap.RemoveVariable(&variable);
+    m_nodes.RemoveVariable(&variable);
 }
 
 int VariableListService::VariableCount() const
 {
-    return theVariableList.GetCount();
+    return m_label.variables.GetCount();
 }
 
 DataNodeVariable* VariableListService::VariableAt(int index) const
 {
-    if (index < 0 || index >= theVariableList.GetCount())
+    if (index < 0 || index >= m_label.variables.GetCount())
         return nullptr;
-    return theVariableList.GetAt(index);
+    return m_label.variables.GetAt(index);
 }
 
 DataNodeVariable* VariableListService::FindVariable(int kind, const QString& name) const
 {
-    return theVariableList.Find(kind, name);
+    return m_label.variables.Find(kind, name);
 }
 
 int VariableListService::CountKind(int kind) const
 {
-    return theVariableList.CountKind(kind);
+    return m_label.variables.CountKind(kind);
 }
 
 QStringList VariableListService::KindNames(int kind) const
 {
-    return theVariableList.ComboNames(kind);
+    return m_label.variables.ComboNames(kind);
 }
 
 DataNodeVariable* VariableListService::CreateVariable(int kind, const QString& name)
 {
-    return theVariableList.CreateVariable(kind, name);
+    return m_label.variables.CreateVariable(kind, name);
 }
 
 void VariableListService::DeleteVariable(DataNodeVariable* variable)
 {
     if (CVariable* v = listed(variable))
-        theVariableList.Delete(v);
+        m_label.variables.Delete(v);
 }
 
 bool VariableListService::RunWizard(DataNodeVariable* variable, QWidget* parent)
 {
     CVariable* v = listed(variable);
-    return v && v->RunWizard(parent);
+    return v && v->RunWizard(parent, m_label);
 }
 
 bool VariableListService::EditProperties(DataNodeVariable* variable, QWidget* parent)
 {
     CVariable* v = listed(variable);
-    return v && v->EditProperties(parent);
+    return v && v->EditProperties(parent, m_label);
 }
 
 QString VariableListService::GetPrompt(const DataNodeVariable* variable) const
@@ -81,10 +78,32 @@ QString VariableListService::GetPrompt(const DataNodeVariable* variable) const
     return v ? v->Prompt : QString();
 }
 
-void InstallVariableGraph(bool install)
+namespace {
+
+std::optional<DataNodeMapGraph>& installedGraph()
 {
-    static DataNodeMapGraph graph;
-    static VariableListService service;
-    variable_services::setGraph(install ? &graph : nullptr);
-    services::setVariables(install ? &service : nullptr);
+    static std::optional<DataNodeMapGraph> graph;
+    return graph;
+}
+
+std::optional<VariableListService>& installedListService()
+{
+    static std::optional<VariableListService> service;
+    return service;
+}
+
+} // namespace
+
+void InstallVariableGraph(const VariableContext& label)
+{
+    variable_services::setGraph(&installedGraph().emplace(label.nodes));
+    services::setVariables(&installedListService().emplace(label));
+}
+
+void RemoveVariableGraph()
+{
+    variable_services::setGraph(nullptr);
+    services::setVariables(nullptr);
+    installedGraph().reset();
+    installedListService().reset();
 }

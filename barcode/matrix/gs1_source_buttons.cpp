@@ -2,6 +2,7 @@
 
 #include "barcode/barcode.h"
 #include "model/data_node.h"
+#include "model/element_list.h"
 #include "model/gs1_source.h"
 #include "model/variable_service.h"
 
@@ -59,7 +60,7 @@ void CGS1SourceButtons::onEdit()
         return;
     // Cancel leaves the variable as it was; the element is brought up to it
     // all the same.
-    source->EditSource(window(), onlyAI());
+    source->EditSource(window(), onlyAI(), theElementList, theDataNodeMap);
     m_element->Sample = source->GetBarcodeData();
     m_element->Refresh();
     emit sourceChanged();
@@ -72,7 +73,7 @@ void CGS1SourceButtons::onNew()
     VariableService& variables = services::variables();
     DataNodeVariable* made = variables.CreateVariable(KindGS1Data, m_element->Name);
     auto* source = dynamic_cast<GS1DataSource*>(made);
-    if (!source || !source->NewSource(window(), onlyAI())) {
+    if (!source || !source->NewSource(window(), onlyAI(), theElementList)) {
         if (made)
             variables.DeleteVariable(made);
         return;

@@ -312,7 +312,7 @@ TEST_F(BarcodeView, ADateTimeSourceShowsItsTimeButLeavesTheSample)
     stamp->Name = QStringLiteral("Stamp");
     stamp->format = QStringLiteral("%Y");
     CDateTime* s = stamp.get();
-    ASSERT_TRUE(theVariableList.Add(std::move(stamp)));
+    ASSERT_TRUE(variables.Add(std::move(stamp)));
     theDataNodeMap.AddVariable(s, true);
     CBarcode* b = addBarcode(7, QStringLiteral("Barcode1"), QStringLiteral("ABC"));
     auto v = view(b);

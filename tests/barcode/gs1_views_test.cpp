@@ -73,7 +73,7 @@ public:
     bool accept = true;
     int runs = 0;
     int onlyAI = -2;
-    bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int ai) override
+    bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int ai, const CElementList&) override
     {
         ++runs;
         onlyAI = ai;
@@ -127,10 +127,9 @@ protected:
         QTest::mouseClick(buttons->NewButton(), Qt::LeftButton);
     }
 
-    static CUccEanData* variableOf(const CElement& e)
+    CUccEanData* variableOf(const CElement& e) const
     {
-        return dynamic_cast<CUccEanData*>(
-            theVariableList.Find(CVariable::kindUccEanData, e.SourceName));
+        return dynamic_cast<CUccEanData*>(variables.Find(CVariable::kindUccEanData, e.SourceName));
     }
 
     ScriptEnvironment env = script_test::pinned();
@@ -156,11 +155,11 @@ TEST_F(GS1Views, DataMatrixNewSourceLinksAVariableAndCancelDeletesIt)
     newSource(v.SourceButtons(), workedExample(), false);
     EXPECT_EQ(dialog.runs, 1);
     EXPECT_EQ(dialog.onlyAI, -1);
-    EXPECT_EQ(theVariableList.GetCount(), 0);
+    EXPECT_EQ(variables.GetCount(), 0);
     EXPECT_EQ(e->DataSource, int(SourceFixed));
 
     newSource(v.SourceButtons(), workedExample());
-    ASSERT_EQ(theVariableList.GetCount(), 1);
+    ASSERT_EQ(variables.GetCount(), 1);
     CUccEanData* first = variableOf(*e);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->Name, QStringLiteral("Pallet"));
@@ -180,7 +179,7 @@ TEST_F(GS1Views, DataMatrixNewSourceLinksAVariableAndCancelDeletesIt)
     // A second new source takes the element's place; the first variable
     // stays in the list.
     newSource(v.SourceButtons(), partsOf({{0, "12345678901234567", 1}}));
-    EXPECT_EQ(theVariableList.GetCount(), 2);
+    EXPECT_EQ(variables.GetCount(), 2);
     EXPECT_NE(e->SourceName, first->GetName());
     EXPECT_EQ(v.SourceButtons()->SourceText()->text(), e->SourceName);
     ASSERT_TRUE(variableOf(*e));

@@ -7,7 +7,9 @@
 #include "database/sql_connection.h"
 #include "database/text_source.h"
 
+#include "model/data_node.h"
 #include "model/database_service.h"
+#include "model/element_list.h"
 #include "variables/option_list.h"
 #include "variables/variable_database.h"
 
@@ -679,8 +681,11 @@ TEST_F(FieldValuesTest, DatabaseOptionListFindsPicksAgainAfterARestart)
     ASSERT_TRUE(list.IsDatabaseList());
     // The data-entry row is filled once, when the pane opens.
     EXPECT_EQ(list.Entries(), QStringList({"Jones", "Smith", "SMITH"}));
+    CDataNodeMap nodes;
+    CElementList elements;
+    CVariableList variables;
     for (const char* run : {"first run", "restarted run"}) {
-        list.BeginPrinting();
+        list.BeginPrinting({nodes, elements, variables});
         EXPECT_EQ(list.GetValue(), QStringLiteral("J-1")) << run;
         list.SetSourceValue(QStringLiteral("smith"), 1, QString(), 0);
         EXPECT_EQ(list.GetValue(), QStringLiteral("S-1")) << run;

@@ -8,6 +8,7 @@
 #include "designer/design_view.h"
 #include "designer/main_frame.h"
 #include "designer/selection.h"
+#include "document/open_label.h"
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/box_view.h"

@@ -4,6 +4,7 @@
 
 #include "database/database_link.h"
 #include "database/store_dialogs.h"
+#include "document/open_label.h"
 #include "document/sign_data.h"
 #include "model/database_service.h"
 #include "model/element_hooks.h"

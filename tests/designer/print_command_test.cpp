@@ -12,6 +12,7 @@
 #include "designer/ruler.h"
 #include "document/data_view.h"
 #include "document/dbase_ctrl.h"
+#include "document/open_label.h"
 #include "document/sign_data.h"
 #include "model/box.h"
 #include "model/data_node.h"

@@ -8,6 +8,9 @@
 #include "barcode/matrix/matrix_classes.h"
 #include "designer/cursors.h"
 #include "designer/rotate_dlg.h"
+#include "document/open_label.h"
+#include "model/data_node.h"
+#include "model/element_list.h"
 #include "model/gs1_source.h"
 #include "model/text_preferences.h"
 #include "support/barcode_check.h"
@@ -76,7 +79,7 @@ class OnePartDialog : public UccEanDialogs
 {
 public:
     bool accept = true;
-    bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int) override
+    bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int, const CElementList&) override
     {
         if (!accept)
             return false;
@@ -563,12 +566,14 @@ TEST_F(ToolsTest, BarcodeSymbologiesWithoutAClassCreateNothing)
 TEST_F(ToolsTest, InsertedGS1SymbolIsFedFromItsNewVariable)
 {
     RegisterVariableClasses();
-    InstallVariableGraph();
+    InstallVariableGraph({theDataNodeMap, theElementList, theVariableList});
     OnePartDialog dialog;
     gs1_data_services::setDialogs(&dialog);
     auto symbols = scopedElementClass<FakeGS1Symbol>("CGS1DMatrix");
     thePreferences.BarcodePreferences.Type = 30;
-    CDesignView::Services().NewGS1Source = NewGS1Source;
+    CDesignView::Services().NewGS1Source = [](QWidget* parent, CElement& barcode, int ai) {
+        return NewGS1Source(parent, barcode, ai, {theDataNodeMap, theElementList, theVariableList});
+    };
 
     ASSERT_TRUE(v().OnInsert(IdInsertBarcode));
     ASSERT_EQ(theElementList.GetCount(), 1);
@@ -597,7 +602,7 @@ TEST_F(ToolsTest, InsertedGS1SymbolIsFedFromItsNewVariable)
     EXPECT_EQ(v().ToolMode(), CDesignView::ModeSelect);
 
     gs1_data_services::setDialogs(nullptr);
-    InstallVariableGraph(false);
+    RemoveVariableGraph();
     thePreferences.BarcodePreferences.Type = -1;
 }
 

@@ -13,6 +13,7 @@
 #include "barcode/matrix/matrix_classes.h"
 #include "database/database_link.h"
 #include "database/source_reader.h"
+#include "document/open_label.h"
 #include "model/database_service.h"
 #include "platform/data_locations.h"
 #include "platform/profile.h"
@@ -323,7 +324,7 @@ TEST_F(HeadlessDataPrintTest, CountersContinueOverRunsAndDatesAreToday)
     addText(QStringLiteral("Number"), SourceIncrementingNumber, QStringLiteral("Serial"), 50, 50);
     addText(QStringLiteral("Date"), SourceDateTime, QStringLiteral("Today"), 50, 200);
     theDataNodeMap.Rebuild();
-    today->BeginPrinting();
+    today->BeginPrinting({theDataNodeMap, theElementList, theVariableList});
     const QString date = today->GetValue();
     ASSERT_FALSE(date.isEmpty());
     const QString file = save(QStringLiteral("counter.lab"));

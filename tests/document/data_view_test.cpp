@@ -9,6 +9,7 @@
 #include "database/statement_list.h"
 #include "document/data_view.h"
 #include "document/dbase_ctrl.h"
+#include "document/open_label.h"
 #include "document/sign_data.h"
 #include "model/data_node.h"
 #include "model/database_service.h"

@@ -4,6 +4,7 @@
 #include "document_fixture.h"
 
 #include "database/database_link.h"
+#include "document/open_label.h"
 #include "document/print_check.h"
 #include "model/database_service.h"
 #include "variables/date_time.h"

@@ -2,6 +2,7 @@
 // nothing on paper, whatever the caller checked before.
 #include "document_fixture.h"
 
+#include "document/open_label.h"
 #include "document/print_check.h"
 #include "document/print_run.h"
 
@@ -32,7 +33,7 @@ protected:
         e->SetRect(nullptr, {0, 0, 1000, 500});
         theElementList.Append(std::move(e));
         theElementList.BeginDataEntry();
-        theVariableList.BeginPrinting();
+        theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 // saves that fail part-way, the reset and the template export.
 #include "document_fixture.h"
 
+#include "document/open_label.h"
 #include "model/template_writer.h"
 #include "platform/message_ids.h"
 #include "support/full_disk.h"

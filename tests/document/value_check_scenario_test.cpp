@@ -10,6 +10,7 @@
 #include "barcode/barcode_classes.h"
 #include "barcode/matrix/matrix_classes.h"
 #include "database/database_link.h"
+#include "document/open_label.h"
 #include "document/value_check.h"
 #include "model/database_service.h"
 #include "platform/data_locations.h"
@@ -143,7 +144,8 @@ protected:
         ASSERT_NE(symbol, nullptr);
         struct Parts : UccEanDialogs
         {
-            bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int) override
+            bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int,
+                               const CElementList&) override
             {
                 auto gtin = std::make_unique<tagUCCSUBSTRING>();
                 gtin->AI = 1;
@@ -160,7 +162,8 @@ protected:
             }
         } parts;
         gs1_data_services::setDialogs(&parts);
-        const bool made = NewGS1Source(nullptr, *symbol, -1);
+        const bool made =
+            NewGS1Source(nullptr, *symbol, -1, {theDataNodeMap, theElementList, theVariableList});
         gs1_data_services::setDialogs(nullptr);
         ASSERT_TRUE(made);
         ASSERT_EQ(symbol->DataSource, int(SourceGS1Data));

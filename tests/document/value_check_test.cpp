@@ -4,6 +4,7 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
+#include "document/open_label.h"
 #include "document/print_run.h"
 #include "document/value_check.h"
 #include "model/element_list.h"
@@ -95,7 +96,7 @@ protected:
         theElementList.Append(std::move(symbol));
         theDataNodeMap.Rebuild();
         theElementList.BeginDataEntry();
-        theVariableList.BeginPrinting();
+        theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
         ASSERT_EQ(counter->CurrentValue, start);
         ASSERT_FALSE(bars->IsPlaceholder());
     }
@@ -319,7 +320,7 @@ TEST_F(ValueCheckTest, EachRecordPrintsItsOwnCopyQuantity)
         ASSERT_GT(link.Requery(), 0);
         theDataNodeMap.Rebuild();
         theElementList.BeginDataEntry();
-        theVariableList.BeginPrinting();
+        theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
         PrintRunRequest request;
         request.CopiesFromRecord = true;
         const int pages = pagesPrinted();

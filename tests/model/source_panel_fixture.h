@@ -12,6 +12,7 @@
 #include "database/database_link.h"
 #include "model/data_node.h"
 #include "model/data_source_panel.h"
+#include "model/element_list.h"
 #include "variables/form_variables.h"
 #include "variables/script_store.h"
 #include "variables/variable.h"
@@ -35,13 +36,13 @@ public:
     QByteArray className() const override { return QByteArrayLiteral("CPanelVariable"); }
     int GetKind() const override { return kind; }
     QString GetValue() const override { return value; }
-    bool RunWizard(QWidget*) override
+    bool RunWizard(QWidget*, const VariableContext&) override
     {
         ++wizards;
         Prompt = wizardPrompt;
         return wizardAnswer;
     }
-    bool EditProperties(QWidget*) override { return wizardAnswer; }
+    bool EditProperties(QWidget*, const VariableContext&) override { return wizardAnswer; }
 };
 
 template <int K> class CPanelVariableOf : public CPanelVariable
@@ -105,8 +106,8 @@ protected:
     void SetUp() override
     {
         ElementTest::SetUp();
-        InstallVariableGraph();
-        InstallFormVariables();
+        InstallVariableGraph({theDataNodeMap, theElementList, variables});
+        InstallFormVariables({theDataNodeMap, theElementList, variables});
         InstallDatabaseServices();
         database_services::setLink(&link);
         theDatabaseLink.LinkType = LINK_NONE;
@@ -117,11 +118,11 @@ protected:
     void TearDown() override
     {
         theDataNodeMap.RemoveAll();
-        theVariableList.DeleteAll();
+        variables.DeleteAll();
         theDatabaseLink.LinkType = LINK_NONE;
         database_services::setLink(nullptr);
         services::setDatabase(nullptr);
-        InstallVariableGraph(false);
+        RemoveVariableGraph();
         ElementTest::TearDown();
     }
 
@@ -148,7 +149,7 @@ protected:
         v->Name = name;
         v->Prompt = prompt;
         CPanelVariable* p = v.get();
-        EXPECT_TRUE(theVariableList.Add(std::move(v)));
+        EXPECT_TRUE(variables.Add(std::move(v)));
         theDataNodeMap.AddVariable(p, true);
         return p;
     }
@@ -162,4 +163,5 @@ protected:
         c.push_back(scopedVariableClass<CPanelVariableOf<13>>("CPanelDateTime", 13));
         return c;
     }();
+    CVariableList variables;
 };

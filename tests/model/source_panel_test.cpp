@@ -97,7 +97,7 @@ TEST_F(SourcePanel, OptionListWithoutListsRunsTheWizardAndCancelPutsTheTypeBack)
     EXPECT_EQ(CPanelVariable::wizards, 1);
     EXPECT_EQ(typeText(*p), QStringLiteral("Fixed"));
     EXPECT_EQ(element->DataSource, SourceFixed);
-    EXPECT_EQ(theVariableList.GetCount(), 0);
+    EXPECT_EQ(variables.GetCount(), 0);
     EXPECT_EQ(theDataNodeMap.GetCount(), 0);
 
     // Finished, the new list carries the element's name and feeds it.
@@ -105,11 +105,11 @@ TEST_F(SourcePanel, OptionListWithoutListsRunsTheWizardAndCancelPutsTheTypeBack)
     CPanelVariable::wizardPrompt = QStringLiteral("Size?");
     choose(p->TypeCombo(), 63121);
     EXPECT_EQ(element->DataSource, SourceOptionList);
-    ASSERT_EQ(theVariableList.GetCount(), 1);
-    EXPECT_EQ(theVariableList.GetAt(0)->GetName(), QStringLiteral("Text1"));
+    ASSERT_EQ(variables.GetCount(), 1);
+    EXPECT_EQ(variables.GetAt(0)->GetName(), QStringLiteral("Text1"));
     EXPECT_EQ(element->SourceName, QStringLiteral("Text1"));
     EXPECT_EQ(element->Prompt, QStringLiteral("Size?"));
-    EXPECT_EQ(theDataNodeMap.IsVariableUsed(theVariableList.GetAt(0)), 1);
+    EXPECT_EQ(theDataNodeMap.IsVariableUsed(variables.GetAt(0)), 1);
     // The list already carries the element's name: no second New...
     EXPECT_FALSE(p->NewButton()->isVisibleTo(p.get()));
 }
@@ -246,7 +246,7 @@ TEST_F(SourcePanel, ASourceThatWouldFeedTheElementItselfShows63087)
     fed->kind = CVariable::kindIncNumber;
     fed->Name = QStringLiteral("Loop");
     Fed* loop = fed.get();
-    theVariableList.Add(std::move(fed));
+    variables.Add(std::move(fed));
     theDataNodeMap.AddVariable(loop, true);
     messages.messages.clear();
     choose(p->TypeCombo(), 63122);
@@ -411,7 +411,7 @@ TEST_F(SourcePanel, NewMakesAVariableForTheElementAndEditTakesItsPrompt)
     EXPECT_EQ(element->SourceName, QStringLiteral("Text1"));
     EXPECT_EQ(element->Prompt, QStringLiteral("Mine?"));
     EXPECT_FALSE(p->NewButton()->isVisibleTo(p.get()));
-    EXPECT_EQ(theVariableList.GetCount(), 2);
+    EXPECT_EQ(variables.GetCount(), 2);
 
     choose(p->NameCombo(), QStringLiteral("Sizes"));
     sizes->Prompt = QStringLiteral("Edited?");
@@ -445,28 +445,28 @@ TEST_F(SourcePanel, AMacroScriptGoesWithTheLastElementThatUsedIt)
     choose(p->TypeCombo(), 63125);
     EXPECT_EQ(element->DataSource, SourceMacroScript);
     EXPECT_EQ(element->SourceName, QStringLiteral("TOTAL"));
-    ASSERT_NE(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
+    ASSERT_NE(variables.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
     EXPECT_TRUE(p->NewButton()->isVisibleTo(p.get()));
 
     // Another script: the first one's variable goes, nothing else used it.
     choose(p->NameCombo(), QStringLiteral("WEIGHT"));
     EXPECT_EQ(element->SourceName, QStringLiteral("WEIGHT"));
-    EXPECT_EQ(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
-    ASSERT_NE(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("WEIGHT")), nullptr);
+    EXPECT_EQ(variables.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
+    ASSERT_NE(variables.Find(CVariable::kindMacroScript, QStringLiteral("WEIGHT")), nullptr);
 
     // Another element also takes WEIGHT: moving away leaves it in place.
     CTestShape* other =
         addElement(QStringLiteral("Text2"), SourceMacroScript, QStringLiteral("WEIGHT"));
     choose(p->TypeCombo(), 63085);
     EXPECT_EQ(element->DataSource, SourceKeyboard);
-    EXPECT_NE(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("WEIGHT")), nullptr);
+    EXPECT_NE(variables.Find(CVariable::kindMacroScript, QStringLiteral("WEIGHT")), nullptr);
 
     // Once the last user moves away, the variable goes.
     other->DataSource = SourceFixed;
     theDataNodeMap.UpdateElement(other, other->Name);
     choose(p->TypeCombo(), 63125);
     choose(p->TypeCombo(), 63084);
-    EXPECT_EQ(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("WEIGHT")), nullptr);
-    EXPECT_EQ(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
+    EXPECT_EQ(variables.Find(CVariable::kindMacroScript, QStringLiteral("WEIGHT")), nullptr);
+    EXPECT_EQ(variables.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
     theScriptStore.RemoveAll();
 }

@@ -15,6 +15,7 @@
 #include "support/paper_stocks.h"
 #include "support/print_to.h"
 #include "support/test_support.h"
+#include "support/wired_printer.h"
 
 #include <QFile>
 #include <QPainter>
@@ -68,12 +69,7 @@ class PrinterFixture : public ::testing::Test
 protected:
     void wire(platform::PrintBackend* backend)
     {
-        paper.SetStockFiles({QString(), QString(), QString()});
-        paper.SetPrinter(&printer);
-        printer.SetBackend(backend);
-        printer.SetPaper(&paper);
-        printer.SetElementList(&elements);
-        printer.SetPageLabels(&pageLabels);
+        WirePrinter(printer, backend, paper, elements, pageLabels);
         printer.SetPreferenceSource([this] { return prefs; });
         CProbe::hits.clear();
         CProbe::printer = &printer;

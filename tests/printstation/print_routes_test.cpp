@@ -11,6 +11,7 @@
 #include "database/database_link.h"
 #include "document/data_view.h"
 #include "document/dbase_ctrl.h"
+#include "document/open_label.h"
 #include "document/program_run.h"
 #include "document/sign_data.h"
 #include "model/data_node.h"

@@ -267,8 +267,8 @@ TEST_F(SymbolInDataStore, ANewOptionListAddsAStoreColumn)
     choose(v->SourcePanel()->TypeCombo(), 63121);
     EXPECT_EQ(CPanelVariable::wizards, 1);
     EXPECT_EQ(symbol->DataSource, SourceOptionList);
-    ASSERT_EQ(theVariableList.GetCount(), 1);
-    EXPECT_EQ(theVariableList.GetAt(0)->GetName(), QStringLiteral("Symbol1"));
+    ASSERT_EQ(variables.GetCount(), 1);
+    EXPECT_EQ(variables.GetAt(0)->GetName(), QStringLiteral("Symbol1"));
     EXPECT_EQ(storeColumns(), (QStringList{QStringLiteral("Code"), QStringLiteral("Symbol1")}));
     EXPECT_TRUE(messages.empty());
 }

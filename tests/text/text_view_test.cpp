@@ -360,7 +360,7 @@ TEST_F(TextView, ADateTimeSourceShowsItsCurrentTimeAsTheSample)
     stamp->Name = QStringLiteral("Stamp");
     stamp->format = QStringLiteral("%Y");
     CDateTime* s = stamp.get();
-    ASSERT_TRUE(theVariableList.Add(std::move(stamp)));
+    ASSERT_TRUE(variables.Add(std::move(stamp)));
     theDataNodeMap.AddVariable(s, true);
     auto v = view();
     choose(v->TextPage()->SourcePanel()->TypeCombo(), 63123);

@@ -1,5 +1,7 @@
 #include "support/message_capture.h"
 
+#include "test_label.h"
+
 #include "model/data_node.h"
 #include "model/database_service.h"
 #include "model/globals.h"
@@ -80,11 +82,12 @@ protected:
         SetLocaleSource(QString());
         variable_services::setDatabaseLink(nullptr);
         services::setDatabase(nullptr);
-        theDataNodeMap.RemoveAll();
+        label.nodes.RemoveAll();
     }
     ScriptEnvironment env;
     FakeLink link;
     FakeDatabase db;
+    TestLabel label;
 };
 
 // Answers the next modal dialog: accepted or rejected.
@@ -282,8 +285,8 @@ TEST_F(PagesTest, InputPageStoresItsSourceOrStays)
     CPriceCalculation v;
     v.Name = QStringLiteral("Calc");
     v.type = CPriceCalculation::typeDiscountedPrice;
-    CPriceCalcPage2 first(&v, 0);
-    CPriceCalcPage2 second(&v, 1);
+    CPriceCalcPage2 first(&v, 0, label);
+    CPriceCalcPage2 second(&v, 1, label);
     EXPECT_EQ(first.Description()->text(), platform::StringTable::text(63140));
     EXPECT_EQ(second.Description()->text(), platform::StringTable::text(63141));
     // No element takes data from anything: no element choice.
@@ -325,7 +328,7 @@ TEST_F(PagesTest, InputPageStoresItsSourceOrStays)
     EXPECT_EQ(v.sourceName[0], QStringLiteral("Old"));
     // The data store serves no fields.
     db.linkType = 1;
-    CPriceCalcPage2 store(&v, 0);
+    CPriceCalcPage2 store(&v, 0, label);
     EXPECT_FALSE(store.ChoiceButton(CPriceCalcPage2::choiceDatabase)->isEnabled());
 }
 
@@ -335,24 +338,24 @@ TEST_F(PagesTest, InputPageRefusesACircularPath)
     MessageCapture messages;
     CPriceCalculation v;
     v.Name = QStringLiteral("Calc");
-    theDataNodeMap.AddVariable(&v, false);
+    label.nodes.AddVariable(&v, false);
     auto shape = std::make_unique<CTestShape>();
     shape->Name = QStringLiteral("Shown");
     shape->DataSource = CVariable::kindPriceCalculation - 8;
     shape->SourceName = v.Name;
-    CElement* element = theElementList.Append(std::move(shape));
-    theDataNodeMap.AddElement(element, true);
+    CElement* element = label.elements.Append(std::move(shape));
+    label.nodes.AddElement(element, true);
 
     CPriceCalculation copy(v);
-    CPriceCalcPage2 page(&copy, 1);
+    CPriceCalcPage2 page(&copy, 1, label);
     ASSERT_TRUE(page.ChoiceButton(CPriceCalcPage2::choiceElement)->isEnabled());
     page.Choose(CPriceCalcPage2::choiceElement);
     EXPECT_EQ(page.ElementList()->currentText(), QStringLiteral("Shown"));
     EXPECT_FALSE(page.OnKillActive());
     EXPECT_EQ(messages.ids(), QList<int>{63087});
 
-    theDataNodeMap.RemoveAll();
-    theElementList.DeleteElement(element);
+    label.nodes.RemoveAll();
+    label.elements.DeleteElement(element);
 }
 
 TEST_F(PagesTest, RoundingPageKeepsTheStepWithinItsLimits)
@@ -405,11 +408,11 @@ TEST_F(PagesTest, SheetsEditACopyAndWizardsStartAfresh)
         tabs->setCurrentIndex(2);
         rounding->StepBox()->setText(QStringLiteral("0.10"));
     });
-    EXPECT_TRUE(v.EditProperties(nullptr));
+    EXPECT_TRUE(v.EditProperties(nullptr, label));
     EXPECT_EQ(v.roundingStep, 0.1);
     EXPECT_EQ(v.sourceData[1], QStringLiteral("2"));
     answerModal(false);
-    EXPECT_FALSE(v.RunWizard(nullptr));
+    EXPECT_FALSE(v.RunWizard(nullptr, label));
     EXPECT_EQ(v.roundingStep, 0.1);
 
     CDateTime d;
@@ -418,14 +421,14 @@ TEST_F(PagesTest, SheetsEditACopyAndWizardsStartAfresh)
     answerModal(true, [](QWidget* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Date/Time Stamp Properties"));
     });
-    EXPECT_TRUE(d.EditProperties(nullptr));
+    EXPECT_TRUE(d.EditProperties(nullptr, label));
     EXPECT_EQ(d.offsetDays, 3);
     answerModal(true, [](QWidget* dialog) {
         auto* wizard = qobject_cast<QWizard*>(dialog);
         ASSERT_NE(wizard, nullptr);
         EXPECT_EQ(wizard->pageIds().size(), 2);
     });
-    EXPECT_TRUE(d.RunWizard(nullptr));
+    EXPECT_TRUE(d.RunWizard(nullptr, label));
     // The wizard worked on a fresh variable that kept only the name.
     EXPECT_EQ(d.offsetDays, 0);
     EXPECT_EQ(d.Name, QStringLiteral("Stamp"));

@@ -7,6 +7,7 @@
 #include "model/helpers.h"
 #include "model/template_writer.h"
 #include "model/test_elements.h"
+#include "test_label.h"
 #include "variables/date_time.h"
 #include "variables/price_calc.h"
 #include "variables/price_format.h"
@@ -104,6 +105,7 @@ protected:
 
 TEST_F(DateTimeTest, OffsetsMoveTheDate)
 {
+    TestLabel label;
     CDateTime d;
     EXPECT_EQ(d.GetKind(), 13);
     EXPECT_EQ(d.GetKindName(), QStringLiteral("Date/Time Stamp"));
@@ -140,7 +142,7 @@ TEST_F(DateTimeTest, OffsetsMoveTheDate)
         EXPECT_TRUE(v.GetValue().isEmpty()) << typed;
         EXPECT_EQ(v.ExtraDaysRefusal(), QStringLiteral("the extra days are not a whole number"))
             << typed;
-        EXPECT_FALSE(v.PrepareLabel()) << typed;
+        EXPECT_FALSE(v.PrepareLabel(label)) << typed;
         ASSERT_EQ(messages.messages.size(), 1u) << typed;
         EXPECT_TRUE(messages.messages[0].text.contains(QString::fromLatin1(typed))) << typed;
     }
@@ -191,6 +193,7 @@ TEST_F(DateTimeTest, FinalLonePercentIsDropped)
 // A time beyond the year 9999 keeps the value and is reported once per run.
 TEST_F(DateTimeTest, TimeOutOfRangeKeepsTheValueAndIsReportedOnce)
 {
+    TestLabel label;
     MessageCapture messages;
     CDateTime v;
     v.Name = QStringLiteral("Stamp");
@@ -207,20 +210,21 @@ TEST_F(DateTimeTest, TimeOutOfRangeKeepsTheValueAndIsReportedOnce)
     v.SetSourceValue(QStringLiteral("99999999"), 1, QString(), 0);
     EXPECT_EQ(v.ExtraDaysRefusal(),
               QStringLiteral("the date would fall outside the years 1 to 9999"));
-    EXPECT_FALSE(v.PrepareLabel());
+    EXPECT_FALSE(v.PrepareLabel(label));
     EXPECT_EQ(v.GetValue(), QStringLiteral("31.12.24"));
     EXPECT_EQ(messages.messages.size(), 1);
     v.allowAdditional = 0;
     v.additionalDays = 0;
     v.offsetDays = std::numeric_limits<qint32>::min();
-    v.BeginPrinting();
-    v.PrepareLabel();
+    v.BeginPrinting(label);
+    v.PrepareLabel(label);
     EXPECT_EQ(messages.messages.size(), 2);
     EXPECT_EQ(v.GetValue(), QStringLiteral("31.12.24"));
 }
 
 TEST_F(DateTimeTest, ExtraDaysSourcesAndPrintRun)
 {
+    TestLabel label;
     CDateTime v;
     v.Name = QStringLiteral("Stamp");
     QList<int> codes;
@@ -237,7 +241,7 @@ TEST_F(DateTimeTest, ExtraDaysSourcesAndPrintRun)
     EXPECT_TRUE(v.UsesDatabaseField());
     EXPECT_FALSE(v.IsPromptedAtPrint());
     db.fields[QStringLiteral("Days")] = QStringLiteral("3");
-    v.BeginPrinting();
+    v.BeginPrinting(label);
     EXPECT_EQ(v.GetValue(), QStringLiteral("03.01.25"));
 
     CVariableList list;
@@ -267,15 +271,16 @@ TEST_F(DateTimeTest, ExtraDaysSourcesAndPrintRun)
 
 TEST_F(DateTimeTest, PrepareLabelReadsTheClockForEveryLabel)
 {
+    TestLabel label;
     CDateTime v;
     v.format = QStringLiteral("%H:%M:%S");
-    v.BeginPrinting();
+    v.BeginPrinting(label);
     EXPECT_EQ(v.GetValue(), QStringLiteral("12:00:00"));
     env.setCurrentTime(at(2024, 12, 31) + 61);
-    EXPECT_TRUE(v.PrepareLabel());
+    EXPECT_TRUE(v.PrepareLabel(label));
     EXPECT_EQ(v.GetValue(), QStringLiteral("12:01:01"));
     env.setCurrentTime(at(2024, 12, 31) + 62);
-    EXPECT_TRUE(v.PrepareLabel());
+    EXPECT_TRUE(v.PrepareLabel(label));
     EXPECT_EQ(v.GetValue(), QStringLiteral("12:01:02"));
 }
 
@@ -458,6 +463,7 @@ TEST_F(PriceTest, SeparatorsFollowTheLocaleOrThePriceElementsFormat)
 
 TEST_F(PriceTest, SourcesTakeTheirTextsAndDatabaseFieldsAtTheStart)
 {
+    TestLabel label;
     CPriceCalculation p;
     EXPECT_EQ(p.GetKind(), 14);
     EXPECT_EQ(p.GetKindName(), QStringLiteral("Price Calculation"));
@@ -475,7 +481,7 @@ TEST_F(PriceTest, SourcesTakeTheirTextsAndDatabaseFieldsAtTheStart)
     p.SetSourceValue(QStringLiteral("5"), 1, QStringLiteral("Source0"), 0); // case counts
     EXPECT_EQ(p.sourceData[0], QStringLiteral("9.99"));
     db.fields[QStringLiteral("Old")] = QStringLiteral("2.49");
-    p.BeginPrinting();
+    p.BeginPrinting(label);
     EXPECT_EQ(p.GetValue(), QStringLiteral("7.50"));
 }
 

@@ -1,3 +1,5 @@
+#include "test_label.h"
+
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/list_ctrl_ex.h"
@@ -18,12 +20,14 @@ namespace {
 class EntryOrderTest : public ::testing::Test
 {
 protected:
+    TestLabel label;
+
     void TearDown() override
     {
-        theDataNodeMap.RemoveAll();
+        label.nodes.RemoveAll();
         for (CElement* e : m_elements)
-            theElementList.DeleteElement(e);
-        theVariableList.DeleteAll();
+            label.elements.DeleteElement(e);
+        label.variables.DeleteAll();
     }
     CElement* element(const QString& name, int source, int index, const QString& prompt = {})
     {
@@ -33,9 +37,9 @@ protected:
         shape->SourceName = source == SourceKeyboard ? QString() : QStringLiteral("F");
         shape->DataEntryIndex = index;
         shape->Prompt = prompt;
-        CElement* e = theElementList.Append(std::move(shape));
+        CElement* e = label.elements.Append(std::move(shape));
         m_elements.push_back(e);
-        theDataNodeMap.AddElement(e, true);
+        label.nodes.AddElement(e, true);
         return e;
     }
     template <class T> T* variable(const QString& name, int index)
@@ -44,22 +48,22 @@ protected:
         v->Name = name;
         v->EntryIndex = index;
         T* raw = v.get();
-        theVariableList.Add(std::move(v));
+        label.variables.Add(std::move(v));
         return raw;
     }
     // The variables are set up: their nodes and the elements showing them.
     void link()
     {
-        for (int i = 0; i < theVariableList.GetCount(); ++i) {
-            CVariable* v = theVariableList.GetAt(i);
-            theDataNodeMap.AddVariable(v, true);
+        for (int i = 0; i < label.variables.GetCount(); ++i) {
+            CVariable* v = label.variables.GetAt(i);
+            label.nodes.AddVariable(v, true);
             auto shape = std::make_unique<CTestShape>();
             shape->Name = QStringLiteral("Shows ") + v->Name;
             shape->DataSource = v->GetKind() - 8;
             shape->SourceName = v->Name;
-            CElement* e = theElementList.Append(std::move(shape));
+            CElement* e = label.elements.Append(std::move(shape));
             m_elements.push_back(e);
-            theDataNodeMap.AddElement(e, true);
+            label.nodes.AddElement(e, true);
         }
     }
     static QStringList names(const CEntryListDlg& dialog)
@@ -80,8 +84,8 @@ TEST_F(EntryOrderTest, IndicesBecomePositions)
     CElement* b = element(QStringLiteral("B"), SourceDatabase, 2);
     CElement* c = element(QStringLiteral("C"), SourceKeyboard, 9);
     element(QStringLiteral("Fixed"), SourceFixed, 0);
-    EXPECT_TRUE(CEntryListDlg::IsAvailable());
-    CEntryListDlg dialog;
+    EXPECT_TRUE(CEntryListDlg::IsAvailable(label.elements));
+    CEntryListDlg dialog(label);
     EXPECT_EQ(names(dialog),
               (QStringList{QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")}));
     EXPECT_EQ(dialog.List()->GetItemText(1, 1), QStringLiteral("a?"));
@@ -97,7 +101,7 @@ TEST_F(EntryOrderTest, MovesKeepTheSelectionAndCancelChangesNothing)
     CElement* a = element(QStringLiteral("A"), SourceKeyboard, 0);
     element(QStringLiteral("B"), SourceKeyboard, 1);
     element(QStringLiteral("C"), SourceKeyboard, 2);
-    CEntryListDlg dialog;
+    CEntryListDlg dialog(label);
     CListCtrlEx* list = dialog.List();
     // At the top, up and to top do nothing.
     dialog.OnMoveUp();
@@ -132,7 +136,7 @@ TEST_F(EntryOrderTest, ElementAndVariableOfOneNameKeepTheirOwnPositions)
     CElement* size = element(QStringLiteral("Size"), SourceKeyboard, 0);
     auto* list = variable<COptionList>(QStringLiteral("SIZE"), 1);
     link();
-    CEntryListDlg dialog;
+    CEntryListDlg dialog(label);
     ASSERT_EQ(names(dialog), (QStringList{QStringLiteral("Size"), QStringLiteral("SIZE")}));
     EXPECT_EQ(dialog.List()->GetItemImage(1), int(CVariable::kindOptionList));
     dialog.List()->SelectItem(1);
@@ -170,9 +174,9 @@ TEST_F(EntryOrderTest, VariablesListedOnlyWhenTheyAskAtTheKeyboard)
     auto unused = std::make_unique<COptionList>();
     unused->Name = QStringLiteral("Unused");
     link();
-    theVariableList.Add(std::move(unused));
+    label.variables.Add(std::move(unused));
 
-    CEntryListDlg dialog;
+    CEntryListDlg dialog(label);
     EXPECT_EQ(names(dialog), (QStringList{QStringLiteral("Start"), QStringLiteral("Limit"),
                                           QStringLiteral("Days"), QStringLiteral("Price")}));
     const QStringList prompts{QStringLiteral("First?"), QStringLiteral("Last?"),
@@ -186,8 +190,8 @@ TEST_F(EntryOrderTest, VariablesListedOnlyWhenTheyAskAtTheKeyboard)
 
 TEST_F(EntryOrderTest, EmptyLabelShowsAnEmptyList)
 {
-    EXPECT_FALSE(CEntryListDlg::IsAvailable());
-    CEntryListDlg dialog;
+    EXPECT_FALSE(CEntryListDlg::IsAvailable(label.elements));
+    CEntryListDlg dialog(label);
     EXPECT_EQ(dialog.List()->GetItemCount(), 0);
     EXPECT_EQ(dialog.List()->columnCount(), 2);
     dialog.OnMoveDown();

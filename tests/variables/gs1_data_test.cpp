@@ -73,7 +73,7 @@ public:
     int runs = 0;
     int onlyAI = -2;
     int partsShown = -1;
-    bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int ai) override
+    bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int ai, const CElementList&) override
     {
         ++runs;
         onlyAI = ai;
@@ -97,15 +97,15 @@ protected:
         theScriptStore.RemoveAll();
         macro_script_services::setEnvironment(&env);
         gs1_data_services::setDialogs(&dialog);
-        InstallVariableGraph();
+        InstallVariableGraph({theDataNodeMap, theElementList, variables});
         theFileVersion = 609;
     }
     void TearDown() override
     {
         theDataNodeMap.RemoveAll();
-        theVariableList.DeleteAll();
+        variables.DeleteAll();
         theElementList.DeleteAll();
-        InstallVariableGraph(false);
+        RemoveVariableGraph();
         gs1_data_services::setDialogs(nullptr);
         macro_script_services::setEnvironment(nullptr);
         theScriptStore.RemoveAll();
@@ -115,11 +115,11 @@ protected:
     CUccEanData* make(CUccSubStringArray parts, int onlyAI = -1)
     {
         auto* v = dynamic_cast<CUccEanData*>(
-            theVariableList.CreateVariable(CVariable::kindUccEanData, QStringLiteral("Code")));
+            variables.CreateVariable(CVariable::kindUccEanData, QStringLiteral("Code")));
         if (!v)
             return nullptr;
         dialog.give = parts;
-        EXPECT_TRUE(v->NewSource(nullptr, onlyAI));
+        EXPECT_TRUE(v->NewSource(nullptr, onlyAI, theElementList));
         return v;
     }
 
@@ -138,6 +138,7 @@ protected:
 
     ScriptEnvironment env = script_test::pinned();
     ScriptedDialog dialog;
+    CVariableList variables;
 };
 
 QByteArray fixture(const char* name)
@@ -325,7 +326,7 @@ TEST_F(GS1DataTest, DataStringsAndTheScriptsThatReturnThem)
         {"AI not in the table", partsOf({{5, "X1"}, {10, "A"}}), "05X1%110A", "(05)X1(10)A"},
     };
     for (const Case& c : cases) {
-        theVariableList.DeleteAll();
+        variables.DeleteAll();
         theScriptStore.RemoveAll();
         CUccEanData* v = make(c.parts);
         ASSERT_TRUE(v) << c.what;
@@ -350,7 +351,7 @@ TEST_F(GS1DataTest, ElementPiecesOfTheScript)
         {{0, "1", 1, "NAME"}, "return \"00\" + NAME$ + CSUM$(1,NAME$)"},
     };
     for (const auto& c : cases) {
-        theVariableList.DeleteAll();
+        variables.DeleteAll();
         theScriptStore.RemoveAll();
         CUccEanData* v = make(partsOf({c.part}));
         ASSERT_TRUE(v);
@@ -381,18 +382,18 @@ TEST_F(GS1DataTest, NewSourceTakesTheFirstFreeNameAndCancelChangesNothing)
     EXPECT_EQ(dialog.partsShown, 0);
     EXPECT_EQ(v->GetName(), QStringLiteral("GS1_3"));
     EXPECT_EQ(theScriptStore.Text(QStringLiteral("GS1_2")), QStringLiteral("return \"2\""));
-    EXPECT_EQ(theVariableList.Find(CVariable::kindUccEanData, QStringLiteral("gs1_3")), v);
+    EXPECT_EQ(variables.Find(CVariable::kindUccEanData, QStringLiteral("gs1_3")), v);
 
     dialog.accept = false;
     CUccEanData fresh;
-    EXPECT_FALSE(fresh.NewSource(nullptr, -1));
+    EXPECT_FALSE(fresh.NewSource(nullptr, -1, theElementList));
     EXPECT_TRUE(fresh.GetName().isEmpty());
     // Without parts the script still returns a text.
     EXPECT_EQ(fresh.BuildScript(), QStringLiteral("return \"\""));
     EXPECT_EQ(theScriptStore.GetCount(), 3);
 
     // The variable takes its script name away with it.
-    theVariableList.Delete(v);
+    variables.Delete(v);
     EXPECT_FALSE(theScriptStore.Contains(QStringLiteral("GS1_3")));
     EXPECT_TRUE(theScriptStore.Contains(QStringLiteral("GS1_2")));
 }
@@ -404,13 +405,13 @@ TEST_F(GS1DataTest, EditSourceWorksOnACopyAndKeepsTheName)
     theDataNodeMap.AddVariable(v, true);
 
     dialog.accept = false;
-    EXPECT_FALSE(v->EditSource(nullptr, -1));
+    EXPECT_FALSE(v->EditSource(nullptr, -1, theElementList, theDataNodeMap));
     EXPECT_EQ(dialog.partsShown, 1);
     EXPECT_EQ(v->GetBarcodeData(), QStringLiteral("21S1"));
 
     dialog.accept = true;
     dialog.give = partsOf({{10, "A", 0, "LOT"}, {21, "S2"}});
-    ASSERT_TRUE(v->EditSource(nullptr, 21));
+    ASSERT_TRUE(v->EditSource(nullptr, 21, theElementList, theDataNodeMap));
     EXPECT_EQ(dialog.onlyAI, 21);
     EXPECT_EQ(v->GetName(), QStringLiteral("GS1_1"));
     EXPECT_EQ(theScriptStore.Text(QStringLiteral("GS1_1")),
@@ -474,9 +475,9 @@ TEST_F(GS1DataTest, TheVariableListStoresAndReadsItAsItsClass)
 {
     CUccEanData* v = make(partsOf({{10, "A1", 0, "LOT", "L"}, {21, "S9"}}));
     ASSERT_TRUE(v);
-    const QByteArray bytes = write(theVariableList);
+    const QByteArray bytes = write(variables);
     EXPECT_TRUE(bytes.contains("CUccEanData"));
-    theVariableList.DeleteAll();
+    variables.DeleteAll();
     EXPECT_FALSE(theScriptStore.Contains(QStringLiteral("GS1_1")));
 
     CVariableList list;
@@ -544,10 +545,10 @@ TEST_F(GS1SymbolTest, NewSourceFeedsTheSymbolWhichReadsAsItsData)
     ASSERT_TRUE(symbol);
     dialog.give = partsOf(
         {{1, "1234567890123", 1}, {10, "ABC123", 0, "BATCH", "L"}, {10, "50%"}, {17, "051024"}});
-    ASSERT_TRUE(NewGS1Source(nullptr, *symbol, -1));
+    ASSERT_TRUE(NewGS1Source(nullptr, *symbol, -1, {theDataNodeMap, theElementList, variables}));
 
     auto* v = dynamic_cast<CUccEanData*>(
-        theVariableList.Find(CVariable::kindUccEanData, QStringLiteral("GS1_1")));
+        variables.Find(CVariable::kindUccEanData, QStringLiteral("GS1_1")));
     ASSERT_TRUE(v);
     EXPECT_EQ(v->Name, QStringLiteral("GS1_DataMatrix1"));
     EXPECT_EQ(symbol->DataSource, int(SourceGS1Data));
@@ -566,8 +567,8 @@ TEST_F(GS1SymbolTest, NewSourceFeedsTheSymbolWhichReadsAsItsData)
     dialog.accept = false;
     CGS1DMatrix* second = addSymbol();
     ASSERT_TRUE(second);
-    EXPECT_FALSE(NewGS1Source(nullptr, *second, 1));
-    EXPECT_EQ(theVariableList.GetCount(), 1);
+    EXPECT_FALSE(NewGS1Source(nullptr, *second, 1, {theDataNodeMap, theElementList, variables}));
+    EXPECT_EQ(variables.GetCount(), 1);
     EXPECT_EQ(second->DataSource, int(SourceFixed));
 }
 

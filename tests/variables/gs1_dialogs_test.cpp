@@ -44,7 +44,7 @@ protected:
     void TearDown() override
     {
         gs1_data_services::setDialogs(nullptr);
-        theVariableList.DeleteAll();
+        variables.DeleteAll();
         theElementList.DeleteAll();
         theScriptStore.RemoveAll();
     }
@@ -86,8 +86,9 @@ protected:
                 dialog.DownButton()->isEnabled(), dialog.OkButton()->isEnabled()};
     }
 
-    CUccEanDialog dialog;
+    CUccEanDialog dialog{theElementList};
     std::deque<int> choices;
+    CVariableList variables;
 };
 
 TEST_F(GS1DialogTest, LimitedToOneAIItOpensWithThatPartAlone)
@@ -289,7 +290,7 @@ TEST_F(GS1DialogTest, TheVariableTakesThePartsOnOkOnly)
 {
     InstallGS1DataDialogs();
     auto* v = dynamic_cast<CUccEanData*>(
-        theVariableList.CreateVariable(CVariable::kindUccEanData, QStringLiteral("Code")));
+        variables.CreateVariable(CVariable::kindUccEanData, QStringLiteral("Code")));
     ASSERT_TRUE(v);
     QTimer::singleShot(0, [] {
         auto* data = qobject_cast<CUccEanDialog*>(QApplication::activeModalWidget());
@@ -302,7 +303,7 @@ TEST_F(GS1DialogTest, TheVariableTakesThePartsOnOkOnly)
         data->OnAdd();
         data->accept();
     });
-    ASSERT_TRUE(v->NewSource(nullptr, -1));
+    ASSERT_TRUE(v->NewSource(nullptr, -1, theElementList));
     EXPECT_EQ(v->GetBarcodeData(), QStringLiteral("17051024"));
 
     QTimer::singleShot(0, [] {
@@ -313,7 +314,7 @@ TEST_F(GS1DialogTest, TheVariableTakesThePartsOnOkOnly)
         data->reject();
         EXPECT_TRUE(data->Parts.IsEmpty());
     });
-    EXPECT_FALSE(v->EditSource(nullptr, -1));
+    EXPECT_FALSE(v->EditSource(nullptr, -1, theElementList, theDataNodeMap));
     EXPECT_EQ(v->GetBarcodeData(), QStringLiteral("17051024"));
 }
 

@@ -1,5 +1,7 @@
 #include "support/message_capture.h"
+
 #include "support/test_support.h"
+#include "test_label.h"
 
 #include "model/data_node.h"
 #include "model/database_service.h"
@@ -71,10 +73,11 @@ protected:
         variable_services::setIncNumberEditor(nullptr);
         services::setDatabase(nullptr);
         theSerialNumStore.RemoveAll();
-        theDataNodeMap.RemoveAll();
+        label.nodes.RemoveAll();
     }
     FakeLink link;
     FakeDatabase db;
+    TestLabel label;
 };
 
 // Answers the next modal dialog after inspect has worked on it.
@@ -102,24 +105,24 @@ TEST_F(IncPagesTest, RefusalsKeepThePage)
     };
     const Case cases[] = {
         {"empty fixed start",
-         [](CIncNumber& v) {
-             CIncPage1 page(&v);
+         [this](CIncNumber& v) {
+             CIncPage1 page(&v, label);
              page.Choose(CIncPage1::choiceFixed);
              page.ValueBox()->clear();
              return page.validatePage();
          },
          63099},
         {"serial number without a name",
-         [](CIncNumber& v) {
-             CIncPage1 page(&v);
+         [this](CIncNumber& v) {
+             CIncPage1 page(&v, label);
              page.Choose(CIncPage1::choiceSerial);
              page.NextNumberBox()->setText(QStringLiteral("7"));
              return page.validatePage();
          },
          63107},
         {"serial number without a next number",
-         [](CIncNumber& v) {
-             CIncPage1 page(&v);
+         [this](CIncNumber& v) {
+             CIncPage1 page(&v, label);
              page.Choose(CIncPage1::choiceSerial);
              page.CounterBox()->setEditText(QStringLiteral("Batch"));
              page.NextNumberBox()->clear();
@@ -127,7 +130,7 @@ TEST_F(IncPagesTest, RefusalsKeepThePage)
          },
          63107},
         {"custom style without a sequence",
-         [](CIncNumber& v) {
+         [this](CIncNumber& v) {
              CIncPage2 page(&v);
              page.StyleList()->setCurrentIndex(CIncNumber::styleCustom);
              page.SequenceBox()->clear();
@@ -135,8 +138,8 @@ TEST_F(IncPagesTest, RefusalsKeepThePage)
          },
          63100},
         {"empty fixed limit",
-         [](CIncNumber& v) {
-             CIncPage3 page(&v);
+         [this](CIncNumber& v) {
+             CIncPage3 page(&v, label);
              page.ActionList()->setCurrentIndex(CIncNumber::limitStop);
              page.Choose(CIncPage3::choiceFixed);
              page.ValueBox()->clear();
@@ -155,30 +158,30 @@ TEST_F(IncPagesTest, RefusalsKeepThePage)
     MessageCapture messages;
     CIncNumber v;
     v.Name = QStringLiteral("Num");
-    theDataNodeMap.AddVariable(&v, false);
+    label.nodes.AddVariable(&v, false);
     auto shape = std::make_unique<CTestShape>();
     shape->Name = QStringLiteral("Shown");
     shape->DataSource = CVariable::kindIncNumber - 8;
     shape->SourceName = v.Name;
-    CElement* element = theElementList.Append(std::move(shape));
-    theDataNodeMap.AddElement(element, true);
+    CElement* element = label.elements.Append(std::move(shape));
+    label.nodes.AddElement(element, true);
     CIncNumber copy(v);
     {
-        CIncPage1 page(&copy);
+        CIncPage1 page(&copy, label);
         ASSERT_TRUE(page.ChoiceButton(CIncPage1::choiceElement)->isEnabled());
         page.Choose(CIncPage1::choiceElement);
         EXPECT_EQ(page.ElementList()->currentText(), QStringLiteral("Shown"));
         EXPECT_FALSE(page.validatePage());
     }
     {
-        CIncPage3 page(&copy);
+        CIncPage3 page(&copy, label);
         page.ActionList()->setCurrentIndex(CIncNumber::limitStop);
         page.Choose(CIncPage3::choiceElement);
         EXPECT_FALSE(page.validatePage());
     }
     EXPECT_EQ(messages.ids(), (QList<int>{63087, 63087}));
-    theDataNodeMap.RemoveAll();
-    theElementList.DeleteElement(element);
+    label.nodes.RemoveAll();
+    label.elements.DeleteElement(element);
 }
 
 TEST_F(IncPagesTest, StartPageShowsAndStoresItsSource)
@@ -188,7 +191,7 @@ TEST_F(IncPagesTest, StartPageShowsAndStoresItsSource)
     CIncNumber v;
     v.StartSource = CIncNumber::sourceSerialNumber;
     v.StartName = QStringLiteral("Batch");
-    CIncPage1 page(&v);
+    CIncPage1 page(&v, label);
     EXPECT_TRUE(page.ChoiceButton(CIncPage1::choiceSerial)->isChecked());
     EXPECT_TRUE(page.CounterBox()->isEnabled());
     EXPECT_FALSE(page.ValueBox()->isEnabled());
@@ -226,7 +229,7 @@ TEST_F(IncPagesTest, DatabaseChoiceOnlyWhenTheLinkCanConnect)
     v.StartName = QStringLiteral("Top");
     {
         // Not connected: the wizard runs; without a connection Fixed At.
-        CIncPage1 page(&v);
+        CIncPage1 page(&v, label);
         EXPECT_TRUE(page.ChoiceButton(CIncPage1::choiceDatabase)->isEnabled());
         EXPECT_EQ(page.FieldList()->count(), 0);
         page.Choose(CIncPage1::choiceDatabase);
@@ -242,9 +245,9 @@ TEST_F(IncPagesTest, DatabaseChoiceOnlyWhenTheLinkCanConnect)
     }
     // A data store offers no field choice.
     db.linkType = 1;
-    CIncPage1 store(&v);
+    CIncPage1 store(&v, label);
     EXPECT_FALSE(store.ChoiceButton(CIncPage1::choiceDatabase)->isEnabled());
-    CIncPage3 limit(&v);
+    CIncPage3 limit(&v, label);
     limit.ActionList()->setCurrentIndex(CIncNumber::limitStop);
     limit.Choose(CIncPage3::choiceFixed);
     EXPECT_FALSE(limit.ChoiceButton(CIncPage3::choiceDatabase)->isEnabled());
@@ -291,7 +294,7 @@ TEST_F(IncPagesTest, IncrementAndLimitPagesStoreTheirValues)
     v.LimitSource = CIncNumber::sourceKeyboard;
     v.LimitName = QStringLiteral("limit");
     v.LimitPrompt = QStringLiteral("Up to?");
-    CIncPage3 limit(&v);
+    CIncPage3 limit(&v, label);
     EXPECT_EQ(limit.ActionList()->currentIndex(), int(CIncNumber::limitRestart));
     EXPECT_TRUE(limit.ChoiceButton(CIncPage3::choiceKeyboard)->isChecked());
     EXPECT_EQ(limit.PromptBox()->text(), QStringLiteral("Up to?"));
@@ -329,11 +332,11 @@ TEST_F(IncPagesTest, SerialNumberStoredOnFinishOnly)
     CIncNumber v;
     v.Name = QStringLiteral("Num");
     answerModal(false, fill);
-    EXPECT_FALSE(v.RunWizard(nullptr));
+    EXPECT_FALSE(v.RunWizard(nullptr, label));
     EXPECT_EQ(theSerialNumStore.Value(QStringLiteral("Batch")), QStringLiteral("0042"));
     EXPECT_EQ(v.StartSource, int(CIncNumber::sourceFixed));
     answerModal(true, fill);
-    EXPECT_TRUE(v.RunWizard(nullptr));
+    EXPECT_TRUE(v.RunWizard(nullptr, label));
     EXPECT_EQ(theSerialNumStore.Value(QStringLiteral("Batch")), QStringLiteral("0100"));
     EXPECT_EQ(v.StartSource, int(CIncNumber::sourceSerialNumber));
     EXPECT_EQ(v.StartName, QStringLiteral("Batch"));
@@ -348,7 +351,7 @@ TEST_F(IncPagesTest, SheetEditsACopy)
     CIncNumber v;
     v.Name = QStringLiteral("Num");
     v.StartValue = QStringLiteral("5");
-    theDataNodeMap.AddVariable(&v, false);
+    label.nodes.AddVariable(&v, false);
     MessageCapture messages;
     answerModal(false, [](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Incrementing Number Properties"));
@@ -369,7 +372,7 @@ TEST_F(IncPagesTest, SheetEditsACopy)
         tabs->setCurrentIndex(1);
         EXPECT_EQ(tabs->currentIndex(), 1);
     });
-    EXPECT_FALSE(v.EditProperties(nullptr));
+    EXPECT_FALSE(v.EditProperties(nullptr, label));
     EXPECT_EQ(messages.ids(), QList<int>{63099});
     EXPECT_EQ(v.StartSource, int(CIncNumber::sourceFixed));
     EXPECT_EQ(theSerialNumStore.Value(QStringLiteral("Batch")), QStringLiteral("0042"));
@@ -383,10 +386,10 @@ TEST_F(IncPagesTest, SheetEditsACopy)
         start->CounterBox()->setEditText(QStringLiteral("Batch"));
         start->NextNumberBox()->setText(QStringLiteral("0100"));
     });
-    EXPECT_TRUE(v.EditProperties(nullptr));
+    EXPECT_TRUE(v.EditProperties(nullptr, label));
     EXPECT_EQ(v.StartSource, int(CIncNumber::sourceSerialNumber));
     EXPECT_EQ(theSerialNumStore.Value(QStringLiteral("Batch")), QStringLiteral("0100"));
-    theDataNodeMap.RemoveAll();
+    label.nodes.RemoveAll();
 }
 
 // The store, with the combo box it fills.

@@ -5,6 +5,7 @@
 #include "model/paper_service.h"
 #include "model/printer_service.h"
 #include "model/template_writer.h"
+#include "test_label.h"
 #include "variables/inc_number.h"
 #include "variables/serial_num_store.h"
 
@@ -343,20 +344,22 @@ protected:
         theSerialNumStore.SetFilePath(QString());
     }
 
+    TestLabel label;
+
     // The values printed for each data set, copies printed per set.
     QStringList run(CIncNumber& n, int sets)
     {
         QStringList printed;
         printer.position = 0;
-        n.BeginPrinting();
+        n.BeginPrinting(label);
         for (int s = 0; s < sets; ++s) {
             // As the data-entry pane: the data set's numbers are taken first.
-            EXPECT_TRUE(n.PrepareLabel());
+            EXPECT_TRUE(n.PrepareLabel(label));
             for (int c = 0; c < printer.copies; ++c) {
                 printed << n.GetValue();
                 ++printer.position;
             }
-            n.AdvanceLabel();
+            n.AdvanceLabel(label);
         }
         n.EndPrinting();
         return printed;
@@ -433,10 +436,10 @@ TEST_F(IncNumberRun, PageUnitTakesTheStockAndNoDivisorNoAdvance)
 {
     CIncNumber n;
     n.UnitType = CIncNumber::unitPage;
-    n.BeginPrinting();
+    n.BeginPrinting(label);
     EXPECT_EQ(n.Frequency, 24);
     n.UnitType = CIncNumber::unitRow;
-    n.BeginPrinting();
+    n.BeginPrinting(label);
     EXPECT_EQ(n.Frequency, 3);
 
     CIncNumber zero;
@@ -444,10 +447,10 @@ TEST_F(IncNumberRun, PageUnitTakesTheStockAndNoDivisorNoAdvance)
     EXPECT_EQ(run(zero, 3).join(u','), QStringLiteral("1,1,1"));
     printer.copies = 0;
     CIncNumber noCopies;
-    noCopies.BeginPrinting();
+    noCopies.BeginPrinting(label);
     for (int i = 0; i < 3; ++i) {
         ++printer.position;
-        noCopies.AdvanceLabel();
+        noCopies.AdvanceLabel(label);
     }
     EXPECT_EQ(noCopies.GetValue(), QStringLiteral("1"));
 }
@@ -497,28 +500,28 @@ TEST_F(IncNumberRun, EachDataSetTakesItsNumberFromTheFileBeforeItIsOutput)
 {
     const QString path = seedStore("0044");
     CIncNumber n = serialNumber();
-    n.BeginPrinting();
-    ASSERT_TRUE(n.PrepareLabel());
+    n.BeginPrinting(label);
+    ASSERT_TRUE(n.PrepareLabel(label));
     EXPECT_EQ(n.GetValue(), QStringLiteral("0044"));
     // Taken: the file holds the next number before the label is output.
     EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("0045"));
     ++printer.position;
-    n.AdvanceLabel();
+    n.AdvanceLabel(label);
     // Another program takes 0045 to 0099 meanwhile: this one jumps.
     otherProgramTakes(path, QStringLiteral("Batch"), QStringLiteral("0045"),
                       QStringLiteral("0100"));
-    ASSERT_TRUE(n.PrepareLabel());
+    ASSERT_TRUE(n.PrepareLabel(label));
     EXPECT_EQ(n.GetValue(), QStringLiteral("0100"));
     EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("0101"));
     ++printer.position;
-    n.AdvanceLabel();
+    n.AdvanceLabel(label);
     // A crash here leaves the file at the next number: a new program run
     // starts there, never at a number output.
     CIncNumber restarted = serialNumber();
     theSerialNumStore.RemoveAll();
     ASSERT_TRUE(theSerialNumStore.Load());
-    restarted.BeginPrinting();
-    ASSERT_TRUE(restarted.PrepareLabel());
+    restarted.BeginPrinting(label);
+    ASSERT_TRUE(restarted.PrepareLabel(label));
     EXPECT_EQ(restarted.GetValue(), QStringLiteral("0101"));
     EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("0102"));
     // Taken but never output (no advance followed): the end of the run gives
@@ -531,16 +534,16 @@ TEST_F(IncNumberRun, ABatchTakesOnceAndGivesBackWhatItDidNotPrint)
 {
     const QString path = seedStore("7");
     CIncNumber n = serialNumber();
-    n.BeginPrinting();
+    n.BeginPrinting(label);
     n.BeginBatch(5);
     QStringList printed;
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(n.PrepareLabel());
+        ASSERT_TRUE(n.PrepareLabel(label));
         // The whole batch is taken at its first data set.
         EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("12"));
         printed << n.GetValue();
         ++printer.position;
-        n.AdvanceLabel();
+        n.AdvanceLabel(label);
     }
     n.EndBatch();
     EXPECT_EQ(printed.join(u','), QStringLiteral("7,8"));
@@ -548,7 +551,7 @@ TEST_F(IncNumberRun, ABatchTakesOnceAndGivesBackWhatItDidNotPrint)
 
     // Numbers another program took after the batch's are never given back.
     n.BeginBatch(3);
-    ASSERT_TRUE(n.PrepareLabel());
+    ASSERT_TRUE(n.PrepareLabel(label));
     EXPECT_EQ(n.GetValue(), QStringLiteral("9"));
     otherProgramTakes(path, QStringLiteral("Batch"), QStringLiteral("12"), QStringLiteral("13"));
     n.EndBatch();
@@ -561,13 +564,13 @@ TEST_F(IncNumberRun, NLabelsOfOneNumberStayTogetherAndTheNextIsTaken)
     CIncNumber n = serialNumber();
     n.Frequency = 3;
     QStringList printed;
-    n.BeginPrinting();
+    n.BeginPrinting(label);
     for (int i = 0; i < 6; ++i) {
         n.BeginBatch(1);
-        ASSERT_TRUE(n.PrepareLabel());
+        ASSERT_TRUE(n.PrepareLabel(label));
         printed << n.GetValue();
         ++printer.position;
-        n.AdvanceLabel();
+        n.AdvanceLabel(label);
         n.EndBatch();
         // The number being repeated is this program's: the file is past it.
         EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), i < 3    ? QStringLiteral("2")
@@ -581,8 +584,8 @@ TEST_F(IncNumberRun, NLabelsOfOneNumberStayTogetherAndTheNextIsTaken)
     EXPECT_EQ(printed.join(u','), QStringLiteral("1,1,1,2,2,2"));
     EXPECT_EQ(storedValue(path, QStringLiteral("Batch")), QStringLiteral("5"));
     // The group after it starts where the other program left the counter.
-    n.BeginPrinting();
-    ASSERT_TRUE(n.PrepareLabel());
+    n.BeginPrinting(label);
+    ASSERT_TRUE(n.PrepareLabel(label));
     EXPECT_EQ(n.GetValue(), QStringLiteral("5"));
 }
 
@@ -592,11 +595,11 @@ TEST_F(IncNumberRun, AStoreThatStaysLockedOrCannotBeWrittenStopsThePrint)
     CSerialNumStore::SetLockWait(100);
     MessageCapture messages;
     CIncNumber n = serialNumber();
-    n.BeginPrinting();
+    n.BeginPrinting(label);
     {
         CSerialNumStore::Lock held(path);
         ASSERT_TRUE(held.Acquire(0));
-        EXPECT_FALSE(n.PrepareLabel());
+        EXPECT_FALSE(n.PrepareLabel(label));
     }
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_TRUE(messages.messages.at(0).text.contains(QDir::toNativeSeparators(path)));
@@ -605,13 +608,13 @@ TEST_F(IncNumberRun, AStoreThatStaysLockedOrCannotBeWrittenStopsThePrint)
     // A folder that cannot be written: the same.
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     if (!QFileInfo(dir.path()).isWritable()) {
-        EXPECT_FALSE(n.PrepareLabel());
+        EXPECT_FALSE(n.PrepareLabel(label));
         EXPECT_EQ(messages.messages.size(), 2);
         EXPECT_TRUE(messages.messages.last().text.contains(QDir::toNativeSeparators(path)));
     }
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     CSerialNumStore::SetLockWait(5000);
-    ASSERT_TRUE(n.PrepareLabel());
+    ASSERT_TRUE(n.PrepareLabel(label));
     EXPECT_EQ(n.GetValue(), QStringLiteral("44"));
 }
 

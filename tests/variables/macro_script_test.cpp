@@ -1,10 +1,12 @@
 #include "test_variable.h"
 
 #include "script_test_support.h"
+#include "test_label.h"
 #include "variables/macro_script.h"
 #include "variables/script_object.h"
 #include "variables/script_store.h"
 #include "variables/variable_classes.h"
+#include "variables/variable_graph.h"
 
 #include "model/element.h"
 #include "model/element_list.h"
@@ -72,11 +74,13 @@ protected:
         theScriptStore.RemoveAll();
         macro_script_services::setEnvironment(&env);
         theFileVersion = 609;
+        InstallVariableGraph({theDataNodeMap, theElementList, variables});
     }
     void TearDown() override
     {
+        RemoveVariableGraph();
         macro_script_services::setEnvironment(nullptr);
-        theVariableList.DeleteAll();
+        variables.DeleteAll();
         theElementList.DeleteAll();
         theScriptStore.RemoveAll();
     }
@@ -86,7 +90,7 @@ protected:
         v->kind = kind;
         v->Name = QString::fromLatin1(name);
         CTestVariable* raw = v.get();
-        theVariableList.Add(std::move(v));
+        variables.Add(std::move(v));
         return raw;
     }
     void addElement(const char* name)
@@ -101,6 +105,7 @@ protected:
     }
 
     ScriptEnvironment env = script_test::pinned();
+    CVariableList variables;
 };
 
 TEST_F(MacroScriptTest, BindsInputsToVariablesThenElements)
@@ -121,7 +126,7 @@ TEST_F(MacroScriptTest, BindsInputsToVariablesThenElements)
 
     // Edited to read PRICE and TAX: PRICE keeps its binding even when the
     // variable is gone; TAX is bound afresh.
-    theVariableList.DeleteAll();
+    variables.DeleteAll();
     addVariable(CVariable::kindOptionList, "Tax");
     ASSERT_TRUE(total.Compile(QStringLiteral("RETURN STR$(PRICE + TAX)")));
     EXPECT_EQ(sources(total), (Pairs{{6, "PRICE"}, {3, "TAX"}}));
@@ -139,25 +144,27 @@ TEST_F(MacroScriptTest, OptionListWinsOverElement)
 
 TEST_F(MacroScriptTest, InputlessScriptRunsOncePerPrintRun)
 {
+    TestLabel label;
     store("CLOCK", "RETURN TIME$(\"%H:%M\")");
     CMacroScript clock(QStringLiteral("CLOCK"));
     MessageCapture messages;
-    clock.BeginPrinting();
+    clock.BeginPrinting(label);
     EXPECT_EQ(clock.GetValue(), QStringLiteral("12:00"));
     env.setCurrentTime(env.currentTime() + 60);
     EXPECT_EQ(clock.GetValue(), QStringLiteral("12:00"));
-    clock.BeginPrinting();
+    clock.BeginPrinting(label);
     EXPECT_EQ(clock.GetValue(), QStringLiteral("12:01"));
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MacroScriptTest, UnboundInputWarnsOncePerRun)
 {
+    TestLabel label;
     store("PRICED", "RETURN PRICE$");
     CMacroScript v(QStringLiteral("PRICED"));
     EXPECT_EQ(sources(v), (Pairs{{-1, "PRICE"}}));
     MessageCapture messages;
-    v.BeginPrinting();
+    v.BeginPrinting(label);
     ASSERT_EQ(messages.messages.size(), 1);
     EXPECT_EQ(messages.messages[0].text,
               QStringLiteral("Insufficient data supplied to macro script \"PRICED\"\n"
@@ -170,11 +177,12 @@ TEST_F(MacroScriptTest, UnboundInputWarnsOncePerRun)
 
 TEST_F(MacroScriptTest, StepBudgetNoticeOncePerRun)
 {
+    TestLabel label;
     store("LOOP", "L: X = X + 1\nIF X < 2000000 THEN GOTO L\nRETURN STR$(X) + A$");
     CMacroScript v(QStringLiteral("LOOP"));
     v.Script().SetStepLimit(1000);
     MessageCapture messages;
-    v.BeginPrinting();
+    v.BeginPrinting(label);
     messages.messages.clear();
     for (int i = 0; i < 3; ++i) {
         v.SetSourceValue(QStringLiteral("x"), -1, QStringLiteral("A"), 0);
@@ -388,10 +396,11 @@ TEST_F(MacroScriptTest, CombinationBuildsRunsAndNamesItsScript)
 
 TEST_F(MacroScriptTest, CombinationLiteralsAreQuoted)
 {
+    TestLabel label;
     CCombination c;
     c.AddPart(CCombination::partText, QStringLiteral("say \"hi\"\\"));
     ASSERT_TRUE(c.BuildScript()) << c.GetErrors().toStdString();
-    c.BeginPrinting();
+    c.BeginPrinting(label);
     EXPECT_EQ(c.GetValue(), QStringLiteral("say \"hi\"\\"));
 }
 
@@ -436,13 +445,14 @@ TEST_F(MacroScriptTest, CombinationRecordAndRemovalWithTheLabel)
     CCombination copy(*c);
     EXPECT_EQ(copy.ScriptText(), c->ScriptText());
 
-    theVariableList.Add(std::move(c));
-    theVariableList.RemoveCombinationScripts();
+    variables.Add(std::move(c));
+    variables.RemoveCombinationScripts();
     EXPECT_FALSE(theScriptStore.Contains(QStringLiteral("COMB000")));
 }
 
 TEST_F(MacroScriptTest, KindsAreRegistered)
 {
+    TestLabel label;
     auto v = VariableFactory::create(CVariable::kindMacroScript);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->GetKindName(), QStringLiteral("Macro Script"));
@@ -451,8 +461,8 @@ TEST_F(MacroScriptTest, KindsAreRegistered)
     EXPECT_EQ(c->GetKindName(), QStringLiteral("Combination"));
     EXPECT_TRUE(platform::ClassRegistry::isKindOf("CCombination", "CMacroScript"));
     // Without dialogs nothing opens and nothing changes.
-    EXPECT_FALSE(v->RunWizard(nullptr));
-    EXPECT_FALSE(c->EditProperties(nullptr));
+    EXPECT_FALSE(v->RunWizard(nullptr, label));
+    EXPECT_FALSE(c->EditProperties(nullptr, label));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The option list's choices in the data-entry combo box: a fixed list and a
 // database list.
+#include "test_label.h"
 #include "variables/option_list.h"
 
 #include <QComboBox>
@@ -86,6 +87,7 @@ COptionList fixedList(const QStringList& options, const QStringList& data)
 
 TEST(OptionList, FixedListPicksTheDataOfItsEntry)
 {
+    TestLabel label;
     COptionList plain = fixedList({QStringLiteral("Small"), QStringLiteral("Large")},
                                   {QStringLiteral("Small"), QStringLiteral("Large")});
     EXPECT_EQ(plain.GetKind(), 11);
@@ -107,7 +109,7 @@ TEST(OptionList, FixedListPicksTheDataOfItsEntry)
     EXPECT_EQ(v.GetValue(), QStringLiteral("S"));
     EXPECT_EQ(v.GetDisplayText(), QStringLiteral("Small"));
     // The first data text starts a print run.
-    v.BeginPrinting();
+    v.BeginPrinting(label);
     EXPECT_EQ(v.GetValue(), QStringLiteral("S"));
     QList<int> codes;
     QStringList names;
@@ -123,7 +125,7 @@ TEST(OptionList, FixedListPicksTheDataOfItsEntry)
 
     COptionList empty;
     empty.CurrentValue = QStringLiteral("x");
-    empty.BeginPrinting();
+    empty.BeginPrinting(label);
     EXPECT_TRUE(empty.GetValue().isEmpty());
 
     QComboBox combo;
@@ -134,6 +136,7 @@ TEST(OptionList, FixedListPicksTheDataOfItsEntry)
 
 TEST(OptionList, DatabaseListReadsItsRecords)
 {
+    TestLabel label;
     FakeRecords records;
     records.rows = {{QStringLiteral("Jones"), QStringLiteral("J-1")},
                     {QStringLiteral("Smith"), QStringLiteral("S-1")},
@@ -158,7 +161,7 @@ TEST(OptionList, DatabaseListReadsItsRecords)
     EXPECT_EQ(combo.itemText(1), QStringLiteral("Smith"));
     EXPECT_EQ(combo.currentIndex(), 0);
 
-    v.BeginPrinting();
+    v.BeginPrinting(label);
     EXPECT_EQ(v.GetValue(), QStringLiteral("J-1"));
     v.SetSourceValue(QStringLiteral("smith"), 1, QString(), 0);
     EXPECT_EQ(v.GetValue(), QStringLiteral("S-1"));

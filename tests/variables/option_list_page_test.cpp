@@ -1,5 +1,7 @@
 #include "support/message_capture.h"
+
 #include "support/print_to.h"
+#include "test_label.h"
 
 #include "model/list_ctrl_ex.h"
 #include "variables/option_list.h"
@@ -162,6 +164,7 @@ TEST(OptionPages, SortAndMovesCarryTheData)
 // The sheet shows the one page of the list's form.
 TEST(OptionPages, SheetOpensThePageOfTheListsForm)
 {
+    TestLabel label;
     InstallOptionListPages();
     struct Case
     {
@@ -192,7 +195,7 @@ TEST(OptionPages, SheetOpensThePageOfTheListsForm)
             else if (qobject_cast<COptionPage5*>(tabs->widget(0)))
                 shown = QStringLiteral("COptionPage5");
         });
-        EXPECT_FALSE(v.EditProperties(nullptr));
+        EXPECT_FALSE(v.EditProperties(nullptr, label));
         EXPECT_EQ(shown, QString::fromLatin1(c.page)) << c.what;
     }
 
@@ -211,7 +214,7 @@ TEST(OptionPages, SheetOpensThePageOfTheListsForm)
         ASSERT_TRUE(qobject_cast<COptionPage3*>(wizard->currentPage()));
         EXPECT_EQ(wizard->currentPage()->nextId(), -1);
     });
-    EXPECT_TRUE(v.RunWizard(nullptr));
+    EXPECT_TRUE(v.RunWizard(nullptr, label));
     EXPECT_EQ(v.Options, QStringList{QStringLiteral("Small")});
     EXPECT_EQ(v.SeparateData, 0);
     EXPECT_EQ(v.Name, QStringLiteral("Size"));

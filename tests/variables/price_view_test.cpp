@@ -289,7 +289,7 @@ TEST_F(PriceView, SourceTypesThatCannotBeTakenRevert)
     choose(panel->TypeCombo(), 63122);
     EXPECT_EQ(CPanelVariable::wizards, 1);
     EXPECT_EQ(typeText(page), QStringLiteral("Fixed"));
-    EXPECT_EQ(theVariableList.GetCount(), 0);
+    EXPECT_EQ(variables.GetCount(), 0);
 
     // Taken: start of batch is set and ticked.
     CPanelVariable::wizardAnswer = true;
@@ -309,7 +309,7 @@ TEST_F(PriceView, SourceTypesThatCannotBeTakenRevert)
     EXPECT_EQ(price->DataSource, SourceOptionList);
     EXPECT_EQ(price->SourceName, panel->NameCombo()->currentText());
     EXPECT_NE(price->SourceName, QStringLiteral("Sizes"));
-    EXPECT_NE(theVariableList.Find(CVariable::kindOptionList, price->SourceName), nullptr);
+    EXPECT_NE(variables.Find(CVariable::kindOptionList, price->SourceName), nullptr);
     EXPECT_FALSE(panel->NewButton()->isVisibleTo(page));
 }
 
@@ -323,17 +323,17 @@ TEST_F(PriceView, AScriptVariableStaysWhileAnotherPriceTakesIt)
     choose(other->TextPage()->SourcePanel()->TypeCombo(), 63125);
     ASSERT_EQ(price->SourceName, QStringLiteral("TOTAL"));
     ASSERT_EQ(second->SourceName, QStringLiteral("TOTAL"));
-    ASSERT_NE(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
+    ASSERT_NE(variables.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
 
     choose(first->TextPage()->SourcePanel()->TypeCombo(), 63084);
     EXPECT_EQ(price->DataSource, SourceFixed);
     const DataNodeVariable* total =
-        theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL"));
+        variables.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL"));
     ASSERT_NE(total, nullptr);
     EXPECT_EQ(theDataNodeMap.IsVariableUsed(total), 1);
 
     choose(other->TextPage()->SourcePanel()->TypeCombo(), 63084);
-    EXPECT_EQ(theVariableList.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
+    EXPECT_EQ(variables.Find(CVariable::kindMacroScript, QStringLiteral("TOTAL")), nullptr);
 }
 
 TEST_F(PriceView, NameAndSourceNames)

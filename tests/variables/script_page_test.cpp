@@ -65,7 +65,7 @@ TEST_F(ScriptPageTest, SaveChecksTheName)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CMacroScript variable;
-        CScriptPage1 page(&variable);
+        CScriptPage1 page(&variable, theElementList);
         EXPECT_TRUE(page.IsNew());
         type(page, QString::fromLatin1(c.name), QStringLiteral("RETURN 1"));
         MessageCapture messages;
@@ -84,7 +84,7 @@ TEST_F(ScriptPageTest, ExistingNameAndCompileErrors)
     theScriptStore.SetAt(QStringLiteral("TOTAL"), QStringLiteral("RETURN 1"));
     {
         CMacroScript variable;
-        CScriptPage1 page(&variable);
+        CScriptPage1 page(&variable, theElementList);
         type(page, QStringLiteral("TOTAL"), QStringLiteral("RETURN 2"));
         MessageCapture messages;
         EXPECT_FALSE(page.SaveScript());
@@ -99,7 +99,7 @@ TEST_F(ScriptPageTest, ExistingNameAndCompileErrors)
     }
     // Edit mode overwrites the same name.
     CMacroScript variable(QStringLiteral("TOTAL"));
-    CScriptPage1 page(&variable);
+    CScriptPage1 page(&variable, theElementList);
     EXPECT_FALSE(page.IsNew());
     EXPECT_FALSE(page.ScriptCombo()->isEnabled());
     EXPECT_EQ(page.Editor()->toPlainText(), QStringLiteral("RETURN 1"));
@@ -113,7 +113,7 @@ TEST_F(ScriptPageTest, ExistingNameAndCompileErrors)
 TEST_F(ScriptPageTest, TestButtonCompilesOnly)
 {
     CMacroScript variable;
-    CScriptPage1 page(&variable);
+    CScriptPage1 page(&variable, theElementList);
     type(page, QStringLiteral("T"), QStringLiteral("RETURN 1"));
     MessageCapture messages;
     page.Test();
@@ -124,7 +124,7 @@ TEST_F(ScriptPageTest, TestButtonCompilesOnly)
 TEST_F(ScriptPageTest, InsertAndPlaceholderSnapping)
 {
     CMacroScript variable;
-    CScriptPage1 page(&variable);
+    CScriptPage1 page(&variable, theElementList);
     page.GroupList()->setCurrentRow(1);    // Functions
     page.SubGroupList()->setCurrentRow(0); // integer
     page.ItemList()->setCurrentRow(0);     // ASC
@@ -151,7 +151,7 @@ TEST_F(ScriptPageTest, VariablesGroupListsVariableElements)
     addElement("Qty", SourceFixed + 1);
     addElement("Fixed", SourceFixed);
     CMacroScript variable;
-    CScriptPage1 page(&variable);
+    CScriptPage1 page(&variable, theElementList);
     ASSERT_EQ(page.GroupList()->count(), 4);
     page.GroupList()->setCurrentRow(3);
     page.SubGroupList()->setCurrentRow(2);
@@ -165,7 +165,7 @@ TEST_F(ScriptPageTest, LeavingWithUnsavedChanges)
 {
     CMacroScript variable;
     QWizard wizard;
-    auto* page = new CScriptPage1(&variable);
+    auto* page = new CScriptPage1(&variable, theElementList);
     wizard.addPage(page);
     wizard.restart();
     type(*page, QStringLiteral("S"), QStringLiteral("RETURN 1"));
@@ -188,7 +188,7 @@ TEST_F(ScriptPageTest, SheetKeepsThePageOnRefusal)
 {
     CMacroScript variable;
     CScriptSheet sheet(QStringLiteral("Macro Script Properties"));
-    auto* page = new CScriptPage1(&variable);
+    auto* page = new CScriptPage1(&variable, theElementList);
     sheet.AddPage(page, QStringLiteral("Script"));
     type(*page, QStringLiteral("S"), QStringLiteral("RETURN 1"));
     MessageCapture messages(platform::IDCANCEL);
@@ -203,7 +203,7 @@ TEST_F(ScriptPageTest, CombinationDialog)
 {
     addElement("Code", SourceFixed + 1);
     CCombination combination;
-    CCombDialog dialog;
+    CCombDialog dialog(theElementList);
     dialog.SetCombination(&combination);
     EXPECT_FALSE(dialog.OkButton()->isEnabled());
     EXPECT_FALSE(dialog.AddButton()->isEnabled());
@@ -238,7 +238,7 @@ TEST_F(ScriptPageTest, CombinationThatDoesNotCompileKeepsTheDialog)
 {
     addElement("Date", SourceFixed + 1);
     CCombination combination;
-    CCombDialog dialog;
+    CCombDialog dialog(theElementList);
     dialog.SetCombination(&combination);
     dialog.ElementList()->item(0)->setSelected(true);
     dialog.OnAdd();

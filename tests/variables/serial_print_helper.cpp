@@ -10,6 +10,8 @@
 //
 // MILLISECONDS 0 prints until killed; at least one batch is printed. Exit 0 when done, 2 when the
 // store refused numbers (its message on stderr).
+#include "model/data_node.h"
+#include "model/element_list.h"
 #include "platform/messages.h"
 #include "variables/inc_number.h"
 #include "variables/serial_num_store.h"
@@ -63,33 +65,38 @@ int main(int argc, char** argv)
     number->Name = QStringLiteral("Serial");
     number->StartSource = CIncNumber::sourceSerialNumber;
     number->StartName = QStringLiteral("Batch");
-    theVariableList.Add(std::move(number));
+    // The run's label, with nothing of the program's objects.
+    CDataNodeMap nodes;
+    CElementList elements;
+    CVariableList variables;
+    const VariableContext label{nodes, elements, variables};
+    variables.Add(std::move(number));
 
     QElapsedTimer clock;
     clock.start();
-    theVariableList.BeginPrinting();
+    variables.BeginPrinting(label);
     // At least one batch, however slowly the program started.
     do {
         const int sets = 1 + int(random() % 4);
-        theVariableList.BeginBatch(sets);
+        variables.BeginBatch(sets);
         // Now and then a batch stops early, as after a refused entry.
         const int printed = random() % 5 == 0 ? 1 + int(random() % sets) : sets;
         for (int i = 0; i < printed; ++i) {
-            if (!theVariableList.PrepareLabel())
+            if (!variables.PrepareLabel(label))
                 return 2;
-            const QByteArray line = theVariableList.GetAt(0)->GetValue().toLatin1() + '\n';
+            const QByteArray line = variables.GetAt(0)->GetValue().toLatin1() + '\n';
             if (::write(log, line.constData(), size_t(line.size())) != line.size())
                 return 1;
-            theVariableList.AdvanceLabel();
+            variables.AdvanceLabel(label);
         }
-        theVariableList.EndBatch();
+        variables.EndBatch();
         // Now and then the run restarts.
         if (random() % 8 == 0) {
-            theVariableList.EndPrinting();
-            theVariableList.BeginPrinting();
+            variables.EndPrinting();
+            variables.BeginPrinting(label);
         }
     } while (duration == 0 || clock.elapsed() < duration);
-    theVariableList.EndPrinting();
+    variables.EndPrinting();
     ::close(log);
     return 0;
 }

@@ -42,13 +42,13 @@ public:
     bool UsesDatabaseField() const override { return !databaseField.isEmpty(); }
     QString GetDatabaseField() const override { return databaseField; }
     void UnlinkDatabase() override { databaseField.clear(); }
-    void BeginPrinting() override { log("begin"); }
-    bool PrepareLabel() override
+    void BeginPrinting(const VariableContext&) override { log("begin"); }
+    bool PrepareLabel(const VariableContext&) override
     {
         log("prepare");
         return prepareAnswer;
     }
-    void AdvanceLabel() override { log("advance"); }
+    void AdvanceLabel(const VariableContext&) override { log("advance"); }
     void EndPrinting() override { log("end"); }
     void WriteTemplate(TemplateWriter& out) const override
     {

@@ -1,9 +1,12 @@
 #include "test_variable.h"
 
+#include "test_label.h"
+
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
 #include "model/data_node.h"
+#include "model/element_list.h"
 #include "model/globals.h"
 #include "model/progress_sink.h"
 #include "variables/variable_graph.h"
@@ -187,22 +190,23 @@ TEST_F(VariableListTest, PrintRunAsksOnlyUsedVariablesAndStopsAtTheFirstRefusal)
         v->calls = &calls;
     graph.used = {a, c, d};
 
-    list.BeginPrinting();
+    TestLabel label;
+    list.BeginPrinting(label.with(list));
     EXPECT_EQ(calls.size(), 4u);
     calls.clear();
-    EXPECT_TRUE(list.PrepareLabel());
+    EXPECT_TRUE(list.PrepareLabel(label.with(list)));
     EXPECT_EQ(calls.size(), 3u); // the unused one is not asked
     calls.clear();
     c->prepareAnswer = false;
-    EXPECT_FALSE(list.PrepareLabel());
+    EXPECT_FALSE(list.PrepareLabel(label.with(list)));
     EXPECT_EQ(calls.size(), 2u); // d is not asked after c refused
     calls.clear();
-    list.AdvanceLabel();
+    list.AdvanceLabel(label.with(list));
     list.EndPrinting();
     EXPECT_EQ(calls.size(), 8u);
 
     CVariableList empty;
-    EXPECT_TRUE(empty.PrepareLabel());
+    EXPECT_TRUE(empty.PrepareLabel(label.with(empty)));
     EXPECT_EQ(empty.GetProgressSteps(), 0);
 }
 
@@ -230,7 +234,7 @@ TEST_F(VariableListTest, WithoutAGraphEveryVariableCountsAsUsed)
 
 TEST_F(VariableListTest, PurgeAndPrepareFollowTheLabelsDataGraph)
 {
-    InstallVariableGraph();
+    InstallVariableGraph({theDataNodeMap, theElementList, list});
     auto make = [](const char* name) {
         auto v = std::make_unique<CTestVariable>();
         v->Name = QString::fromLatin1(name);
@@ -240,8 +244,8 @@ TEST_F(VariableListTest, PurgeAndPrepareFollowTheLabelsDataGraph)
     auto aloneOwner = make("Alone");
     CTestVariable* fed = fedOwner.get();
     CTestVariable* alone = aloneOwner.get();
-    ASSERT_TRUE(theVariableList.Add(std::move(fedOwner)));
-    ASSERT_TRUE(theVariableList.Add(std::move(aloneOwner)));
+    ASSERT_TRUE(list.Add(std::move(fedOwner)));
+    ASSERT_TRUE(list.Add(std::move(aloneOwner)));
     std::vector<const char*> calls;
     fed->calls = alone->calls = &calls;
     // The list tells the graph which variables the label has.
@@ -251,13 +255,13 @@ TEST_F(VariableListTest, PurgeAndPrepareFollowTheLabelsDataGraph)
     ASSERT_TRUE(theDataNodeMap.Rebuild());
     EXPECT_EQ(theDataNodeMap.GetCount(), 2);
     // Nothing takes data from either: neither is asked, both are purged.
-    EXPECT_TRUE(theVariableList.PrepareLabel());
+    EXPECT_TRUE(list.PrepareLabel({theDataNodeMap, theElementList, list}));
     EXPECT_TRUE(calls.empty());
-    theVariableList.PurgeUnused();
-    EXPECT_EQ(theVariableList.GetCount(), 0);
+    list.PurgeUnused();
+    EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(theDataNodeMap.GetCount(), 0);
     theDataNodeMap.RemoveAll();
-    InstallVariableGraph(false);
+    RemoveVariableGraph();
 }
 
 TEST_F(VariableListTest, RemoveCombinationScriptsForgetsOnlyCombinationScripts)
