@@ -4,8 +4,11 @@
 //   BM_AddressRecordsPeakMemory/N: a print run's reading of an address file of N records
 //     (six text fields, some 90 bytes a record): the link connected, the field names listed,
 //     the records opened and every value of every record read in turn, as a run delivers
-//     them. Reports the process's peak resident memory and its ratio to the file's size; run
-//     it alone (--benchmark_filter) so that the peak is its own.
+//     them. Reports the process's peak resident memory and its ratio to the file's size (run
+//     it alone, --benchmark_filter, so that the peak is its own; the text file's import into
+//     the staged database holds the file whole and reaches it), and what the open record set
+//     keeps resident: the resident memory after the records were read and walked less that
+//     before they were opened.
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
 #include "database/file_readers.h"
@@ -22,7 +25,10 @@
 #include <minizip/zip.h>
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -191,6 +197,22 @@ QString addressFile(int records)
     return p;
 }
 
+// The process's resident memory now (VmRSS), MiB; 0 when it cannot be read.
+double residentMib()
+{
+    // A file of /proc says its size is 0: read line by line to its end.
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    double kib = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %lf", &kib) == 1)
+            break;
+    std::fclose(status);
+    return kib / 1024.0;
+}
+
 void BM_AddressRecordsPeakMemory(benchmark::State& state)
 {
     const int records = int(state.range(0));
@@ -199,6 +221,7 @@ void BM_AddressRecordsPeakMemory(benchmark::State& state)
     database_services::setDialogs(&dialogs);
     InstallFileReaders();
     qint64 chars = 0;
+    double recordsMib = 0;
     for (auto _ : state) {
         CDatabaseLink link;
         link.JetPresent = true;
@@ -212,6 +235,10 @@ void BM_AddressRecordsPeakMemory(benchmark::State& state)
             break;
         }
         const QStringList fields = link.FieldListEntries();
+        // What the import freed goes back to the system first, so that the records' own
+        // memory shows.
+        malloc_trim(0);
+        const double opened = residentMib();
         if (link.Requery() != records || !link.MoveFirst()) {
             state.SkipWithError("the records cannot be read");
             break;
@@ -220,6 +247,8 @@ void BM_AddressRecordsPeakMemory(benchmark::State& state)
             for (const QString& field : fields)
                 chars += link.GetFieldValue(field).size();
         } while (link.MoveNext());
+        malloc_trim(0);
+        recordsMib = residentMib() - opened;
         link.Close();
     }
     benchmark::DoNotOptimize(chars);
@@ -230,6 +259,7 @@ void BM_AddressRecordsPeakMemory(benchmark::State& state)
     state.counters["peak_rss_mib"] = peakMb;
     state.counters["file_mib"] = fileMb;
     state.counters["peak_to_file"] = fileMb > 0 ? peakMb / fileMb : 0;
+    state.counters["records_resident_mib"] = recordsMib;
     database_services::setDialogs(nullptr);
 }
 BENCHMARK(BM_AddressRecordsPeakMemory)
