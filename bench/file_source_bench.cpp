@@ -5,8 +5,8 @@
 //     (six text fields, some 90 bytes a record): the link connected, the field names listed,
 //     the records opened and every value of every record read in turn, as a run delivers
 //     them. Reports the process's peak resident memory and its ratio to the file's size (run
-//     it alone, --benchmark_filter, so that the peak is its own; the text file's import into
-//     the staged database holds the file whole and reaches it), and what the open record set
+//     it alone, --benchmark_filter, so that the peak is its own; the text file's import holds
+//     the file's bytes, never its whole text or all its records), and what the open record set
 //     keeps resident: the resident memory after the records were read and walked less that
 //     before they were opened.
 #include "database/database_dialogs.h"
