@@ -400,7 +400,7 @@ bool CDatabaseLink::SetStoreField(const QString& column, const QString& value)
     q.finish();
     const int index = rs->FieldIndex(column);
     if (index >= 0)
-        rs->rows[rs->current][index] = value;
+        rs->rows.set(rs->current, index, value);
     else
         refreshRecords(*this);
     return true;

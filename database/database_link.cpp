@@ -449,136 +449,187 @@ void CDatabaseLink::store(platform::Archive& ar) const
         ar << quint8(c);
 }
 
-void CDatabaseLink::load(platform::Archive& ar)
+namespace {
+
+// The link's record as a label file holds it, read whole before anything of the link changes.
+// What the file version does not hold keeps the link's own setting.
+struct StoredLinkRecord
 {
-    const int v = theFileVersion;
-    if (readInt(ar) == 0)
-        return;
-    const qint32 linkType = v < 105 ? LINK_DATA_SOURCE : readInt(ar);
-    qint32 id = readInt(ar);
-    QString path = ar.ReadString();
-    // Paths relative to the label: ".\" (zip export) and "..\" both start in
-    // its folder.
-    if (path.startsWith(QLatin1String(".\\")) || path.startsWith(QLatin1String("..\\")))
-        path = platform::StoredPath::resolve(path, theLabelFolder).path;
-    if (v >= 265 && v <= 299)
-        readInt(ar);
-    const QString table = ar.ReadString();
+    qint32 linkType = LINK_DATA_SOURCE;
+    qint32 id = DBFILE_ACCESS;
+    QString path;
+    QString table;
     QString view;
     QString viewName;
+    QString keyField;
+    char delimiter = ',';
+    qint32 charSet = TEXT_CHARSET_ANSI;
+    qint32 header = 0;
+    QVector<tagFIELDSCHEMA> columns;
+    qint32 firstFieldIsCopyQty = 0;
+    qint32 storeCopyQty = 0;
+    qint32 firstRowHasNames = 1;
+    tagSQLFORMAT sql;
+    // Why the stored SQL format characters were not taken; empty when they were.
+    QString sqlFormatRefused;
+};
+
+// The kind of link, its file type, path, table, custom view and key field.
+void readStoredLinkSource(platform::Archive& ar, int v, StoredLinkRecord& r)
+{
+    r.linkType = v < 105 ? LINK_DATA_SOURCE : readInt(ar);
+    qint32 id = readInt(ar);
+    r.path = ar.ReadString();
+    // Paths relative to the label: ".\" (zip export) and "..\" both start in
+    // its folder.
+    if (r.path.startsWith(QLatin1String(".\\")) || r.path.startsWith(QLatin1String("..\\")))
+        r.path = platform::StoredPath::resolve(r.path, theLabelFolder).path;
+    if (v >= 265 && v <= 299)
+        readInt(ar);
+    r.table = ar.ReadString();
     if (v >= 310) {
-        view = ar.ReadString();
-        viewName = ar.ReadString();
+        r.view = ar.ReadString();
+        r.viewName = ar.ReadString();
     }
-    const QString keyField = ar.ReadString();
+    r.keyField = ar.ReadString();
 
     bool foxPro = false;
-    id = RemapFileTypeId(id, v, &foxPro);
+    id = CDatabaseLink::RemapFileTypeId(id, v, &foxPro);
     if (id < 0 || id >= DBFILE_COUNT)
         throw platform::ArchiveError(platform::ArchiveError::BadData, "unknown database file type");
     if (foxPro)
-        path = QStringLiteral("SourceType=DBF;SourceDB=%1;Driver={Microsoft Visual FoxPro Driver}")
-                   .arg(CFilePath(path).GetDirectory(false));
+        r.path =
+            QStringLiteral("SourceType=DBF;SourceDB=%1;Driver={Microsoft Visual FoxPro Driver}")
+                .arg(CFilePath(r.path).GetDirectory(false));
+    r.id = id;
+}
 
-    char delimiter = TextDelimiter;
-    qint32 charSet = TextCharSet;
-    qint32 header = TextHeader;
-    QVector<tagFIELDSCHEMA> columns;
-    if (id == DBFILE_TEXT) {
-        delimiter = char(readByte(ar));
-        charSet = readInt(ar);
-        header = readInt(ar);
-        const qint32 count = readInt(ar);
-        // Every column takes two strings of at least a length byte each.
-        const qint64 left = ar.bytesLeft();
-        if (count < 0 || (left >= 0 && count > left / 2))
-            throw platform::ArchiveError(platform::ArchiveError::BadCount,
-                                         "column count larger than the file");
-        columns.reserve(count);
-        for (qint32 i = 0; i < count; ++i) {
-            tagFIELDSCHEMA c;
-            c.name = ar.ReadString();
-            c.type = ar.ReadString();
-            columns.push_back(c);
-        }
+// A text file's delimiter, character set, header and columns.
+void readStoredTextFormat(platform::Archive& ar, StoredLinkRecord& r)
+{
+    r.delimiter = char(readByte(ar));
+    r.charSet = readInt(ar);
+    r.header = readInt(ar);
+    const qint32 count = readInt(ar);
+    // Every column takes two strings of at least a length byte each.
+    const qint64 left = ar.bytesLeft();
+    if (count < 0 || (left >= 0 && count > left / 2))
+        throw platform::ArchiveError(platform::ArchiveError::BadCount,
+                                     "column count larger than the file");
+    r.columns.reserve(count);
+    for (qint32 i = 0; i < count; ++i) {
+        tagFIELDSCHEMA c;
+        c.name = ar.ReadString();
+        c.type = ar.ReadString();
+        r.columns.push_back(c);
     }
-    qint32 firstFieldIsCopyQty = FirstFieldIsCopyQty;
-    qint32 storeCopyQty = StoreCopyQty;
-    qint32 firstRowHasNames = FirstRowHasNames;
-    tagSQLFORMAT sql = SqlFormat;
-    QString sqlFormatRefused;
+}
+
+// The copy quantities, the first row's names and the SQL format characters.
+void readStoredLinkOptions(platform::Archive& ar, int v, StoredLinkRecord& r)
+{
     if (v >= 230)
-        firstFieldIsCopyQty = readInt(ar);
+        r.firstFieldIsCopyQty = readInt(ar);
     if (v >= 330)
-        storeCopyQty = readInt(ar);
+        r.storeCopyQty = readInt(ar);
     if (v >= 320)
-        firstRowHasNames = readInt(ar);
+        r.firstRowHasNames = readInt(ar);
     if (v >= 263) {
-        sql.nameOpen = char(readByte(ar));
-        sql.nameClose = char(readByte(ar));
-        sql.stringOpen = char(readByte(ar));
-        sql.stringClose = char(readByte(ar));
-        sql.dateOpen = char(readByte(ar));
-        sql.dateClose = char(readByte(ar));
-        sql.wildcard = char(readByte(ar));
+        r.sql.nameOpen = char(readByte(ar));
+        r.sql.nameClose = char(readByte(ar));
+        r.sql.stringOpen = char(readByte(ar));
+        r.sql.stringClose = char(readByte(ar));
+        r.sql.dateOpen = char(readByte(ar));
+        r.sql.dateClose = char(readByte(ar));
+        r.sql.wildcard = char(readByte(ar));
         // Characters that could end, comment or blur a statement are never
         // taken from a file: the label goes on with the defaults.
-        if (!CheckSqlFormat(sql, &sqlFormatRefused))
-            sql = tagSQLFORMAT();
+        if (!CheckSqlFormat(r.sql, &r.sqlFormatRefused))
+            r.sql = tagSQLFORMAT();
     }
+}
 
-    // The whole record is read: only now does it change the link.
-    LinkType = linkType;
-    FileType = &theDatabaseFileTypes[id];
-    Path = id == DBFILE_OLEDB ? RemoveConnectionPassword(path) : path;
-    CustomView = view;
-    KeyField = keyField;
-    if (id == DBFILE_TEXT) {
-        TextDelimiter = delimiter;
-        TextCharSet = charSet;
-        TextHeader = header;
-        TextColumns += columns;
+// The record read whole changes the link; refused SQL format characters are said.
+void takeStoredLinkRecord(CDatabaseLink& link, const StoredLinkRecord& r)
+{
+    link.LinkType = r.linkType;
+    link.FileType = &theDatabaseFileTypes[r.id];
+    link.Path = r.id == DBFILE_OLEDB ? RemoveConnectionPassword(r.path) : r.path;
+    link.CustomView = r.view;
+    link.KeyField = r.keyField;
+    if (r.id == DBFILE_TEXT) {
+        link.TextDelimiter = r.delimiter;
+        link.TextCharSet = r.charSet;
+        link.TextHeader = r.header;
+        link.TextColumns += r.columns;
     }
-    FirstFieldIsCopyQty = firstFieldIsCopyQty;
-    StoreCopyQty = storeCopyQty;
-    FirstRowHasNames = firstRowHasNames;
-    SqlFormat = sql;
-    if (!sqlFormatRefused.isEmpty())
+    link.FirstFieldIsCopyQty = r.firstFieldIsCopyQty;
+    link.StoreCopyQty = r.storeCopyQty;
+    link.FirstRowHasNames = r.firstRowHasNames;
+    link.SqlFormat = r.sql;
+    if (!r.sqlFormatRefused.isEmpty())
         platform::ShowMessageText(
             QCoreApplication::translate("CDatabaseLink",
                                         "The label's SQL format characters cannot be "
                                         "used: %1\n\nThe defaults [ ] ' ' # # % are "
                                         "used instead.")
-                .arg(sqlFormatRefused),
+                .arg(r.sqlFormatRefused),
             platform::MB_OK | platform::MB_ICONWARNING);
+}
 
-    // A named custom view joins the application's views, once the link
-    // accepted it: a view that cannot be opened stays out of the list that
-    // every later label is checked against.
-    bool addView = false;
-    if (!view.isEmpty() && !viewName.isEmpty()) {
-        ViewListAccess& views = database_services::views();
-        QString known;
-        if (!views.Lookup(viewName, &known)) {
-            addView = true;
-        } else if (known.compare(view, Qt::CaseInsensitive) != 0) {
-            const int answer = platform::ShowMessageText(
-                platform::FormatString(platform::StringTable::text(msg::kViewNameClash),
-                                       {viewName}),
-                platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
-            if (answer == platform::IDYES)
-                addView = true;
-            else if (answer == platform::IDNO)
-                CustomView = known;
-            else
-                throw LoadAbandoned();
-        }
+// Whether the label's named custom view is to join the application's views, once the link
+// accepted it: a view that cannot be opened stays out of the list that every later label is
+// checked against. A name the list holds for another statement is asked about: Yes takes the
+// label's, No the list's, Cancel abandons the load.
+bool storedViewJoinsViews(CDatabaseLink& link, const QString& view, const QString& viewName)
+{
+    if (view.isEmpty() || viewName.isEmpty())
+        return false;
+    ViewListAccess& views = database_services::views();
+    QString known;
+    if (!views.Lookup(viewName, &known))
+        return true;
+    if (known.compare(view, Qt::CaseInsensitive) == 0)
+        return false;
+    const int answer = platform::ShowMessageText(
+        platform::FormatString(platform::StringTable::text(msg::kViewNameClash), {viewName}),
+        platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
+    if (answer == platform::IDYES)
+        return true;
+    if (answer == platform::IDNO) {
+        link.CustomView = known;
+        return false;
     }
+    throw LoadAbandoned();
+}
+
+} // namespace
+
+void CDatabaseLink::load(platform::Archive& ar)
+{
+    const int v = theFileVersion;
+    if (readInt(ar) == 0)
+        return;
+    StoredLinkRecord stored;
+    stored.delimiter = TextDelimiter;
+    stored.charSet = TextCharSet;
+    stored.header = TextHeader;
+    stored.firstFieldIsCopyQty = FirstFieldIsCopyQty;
+    stored.storeCopyQty = StoreCopyQty;
+    stored.firstRowHasNames = FirstRowHasNames;
+    stored.sql = SqlFormat;
+    readStoredLinkSource(ar, v, stored);
+    if (stored.id == DBFILE_TEXT)
+        readStoredTextFormat(ar, stored);
+    readStoredLinkOptions(ar, v, stored);
+    // The whole record is read: only now does it change the link.
+    takeStoredLinkRecord(*this, stored);
+    const bool addView = storedViewJoinsViews(*this, stored.view, stored.viewName);
     // The text reader takes the format from the link: loading a label
     // writes nothing into the data's folder.
-    reconnectAfterLoad(table);
-    if (addView && IsConnected() && CustomView == view)
-        database_services::views().SetView(viewName, view);
+    reconnectAfterLoad(stored.table);
+    if (addView && IsConnected() && CustomView == stored.view)
+        database_services::views().SetView(stored.viewName, stored.view);
 }
 
 void CDatabaseLink::locateMissingFile()

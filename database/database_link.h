@@ -399,6 +399,9 @@ public:
     QString GetSort() const;
     // The record count of the open record set, 0 without one.
     int RecordCount() const;
+    // The rows the link's statements have read since it connected (each row of each record set
+    // opened, a record set opened for a single value counted too); 0 when not connected.
+    qint64 RowsRead() const;
     // The field names and one row's values of the open record set.
     QStringList FieldNames() const;
     QVariantList RowValues(int row) const;
@@ -500,6 +503,10 @@ public:
     static int RemapFileTypeId(int id, int version, bool* foxPro);
 
 private:
+    // Requery reading at most rowLimit rows (all when negative): a record set opened for a
+    // single value or for the field names reads no more than it needs.
+    int requeryRows(const QString& statement, qsizetype rowLimit);
+    template <typename Find> QString readField(const Find& find, const QString& what);
     void store(platform::Archive& ar) const;
     void load(platform::Archive& ar);
     QString storedPath() const;

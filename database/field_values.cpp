@@ -413,17 +413,16 @@ QString CDatabaseLink::FormatVariant(const QVariant& v, const FieldTypeInfo& typ
     return valueText(v);
 }
 
-namespace {
-
 // The field of the record set the link has or opens for the call; the
-// value text, or empty. Closes a record set it opened.
-template <typename Find>
-QString readField(CDatabaseLink& link, const Find& find, const QString& what)
+// value text, or empty. A record set opened for the call reads only the
+// record it gives (its first), and is closed again.
+template <typename Find> QString CDatabaseLink::readField(const Find& find, const QString& what)
 {
+    CDatabaseLink& link = *this;
     bool opened = false;
     SqlConnection* c = SqlConnectionOf(link);
     if (!c || !c->Records) {
-        if (link.Requery() == 0)
+        if (link.requeryRows(QString(), 1) == 0)
             return {};
         c = SqlConnectionOf(link);
         opened = true;
@@ -434,25 +433,21 @@ QString readField(CDatabaseLink& link, const Find& find, const QString& what)
     if (index < 0)
         ShowComError(missingField(what));
     else if (rs.HasCurrent())
-        value = CDatabaseLink::FormatVariant(rs.rows.at(rs.current).value(index),
-                                             rs.types.value(index));
+        value =
+            CDatabaseLink::FormatVariant(rs.rows.value(rs.current, index), rs.types.value(index));
     if (opened)
         link.CloseRecordset();
     return value;
 }
 
-} // namespace
-
 QString CDatabaseLink::GetFieldValue(const QString& field)
 {
-    return readField(
-        *this, [&](const RecordSet& rs) { return rs.FieldIndex(field); }, field);
+    return readField([&](const RecordSet& rs) { return rs.FieldIndex(field); }, field);
 }
 
 QString CDatabaseLink::GetFieldValueByIndex(int index)
 {
     return readField(
-        *this,
         [&](const RecordSet& rs) { return index >= 0 && index < rs.fields.size() ? index : -1; },
         QString::number(index));
 }
@@ -501,8 +496,8 @@ QStringList CDatabaseLink::FieldListEntries(QStringList* typeNames)
     bool opened = false;
     if (!c || !c->Records) {
         // An empty table still lists its columns: only a failed statement
-        // leaves no record set.
-        Requery();
+        // leaves no record set. The names need no row.
+        requeryRows(QString(), 0);
         c = SqlConnectionOf(*this);
         if (!c || !c->Records)
             return {};
@@ -534,8 +529,8 @@ QStringList CDatabaseLink::ValueEntries(const QString& field)
         return values;
     }
     values.reserve(rs.rows.size());
-    for (const QVariantList& row : rs.rows)
-        values.append(FormatVariant(row.value(index), rs.types.value(index)));
+    for (qsizetype row = 0; row < rs.rows.size(); ++row)
+        values.append(FormatVariant(rs.rows.value(row, index), rs.types.value(index)));
     rs.current = int(rs.rows.size()) - 1;
     return values;
 }

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-void RecordSet::Reset(QVector<QVariantList> newRows)
+void RecordSet::Reset(RecordRows newRows)
 {
     rows = std::move(newRows);
     bookmarks.resize(rows.size());
@@ -209,7 +209,7 @@ bool CDatabaseLink::FindRecord(const QString& field, const QString& value)
     }
     const FieldTypeInfo type = rs->types.value(index);
     const auto matches = [&](int row) {
-        return FormatVariant(rs->rows.at(row).value(index), type)
+        return FormatVariant(rs->rows.value(row, index), type)
                    .compare(value, Qt::CaseInsensitive) == 0;
     };
     if (rs->HasCurrent() && matches(rs->current))
@@ -359,7 +359,7 @@ CDatabaseLink::RecordComboWindow CDatabaseLink::RecordComboEntries(const QString
         start = std::max(count - window, 1);
     const int last = int(std::min(qint64(start) + window, qint64(count)));
     for (int p = start; p <= last; ++p) {
-        out.values.append(FormatVariant(rs->rows.at(p - 1).value(index), rs->types.value(index)));
+        out.values.append(FormatVariant(rs->rows.value(p - 1, index), rs->types.value(index)));
         out.positions.append(p);
     }
     if (out.values.size() < count)

@@ -139,16 +139,17 @@ struct StatementRows
     bool ok = false;
     QString error;
     QSqlRecord record;
-    QVector<QVariantList> rows;
+    RecordRows rows;
     QVector<qint64> rowids;
 };
 
 // Runs the statement on db and reads its rows, on PostgreSQL (either driver)
 // inside a read-only transaction of its own. Every statement ends: at the
 // limit, while it runs or while its rows are read. running is told of the
-// limit while it is in force, and of nullptr when it is over.
+// limit while it is in force, and of nullptr when it is over. At most rowLimit rows are read
+// (all when negative).
 StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool withRowid,
-                                StatementWait* wait,
+                                StatementWait* wait, qsizetype rowLimit,
                                 const std::function<void(const StatementLimit*)>& running = {})
 {
     StatementRows result;
@@ -207,9 +208,10 @@ StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool 
             if (first)
                 result.record.remove(0);
             const int count = result.record.count();
-            while (q.next()) {
-                QVariantList row;
-                row.reserve(count);
+            QVariantList row;
+            row.reserve(count);
+            while ((rowLimit < 0 || result.rows.size() < rowLimit) && q.next()) {
+                row.clear();
                 for (int i = 0; i < count; ++i)
                     row.append(q.value(i + first));
                 result.rows.append(row);
@@ -237,7 +239,7 @@ StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool 
 // the server a cancel request for the worker's connection. False when that
 // connection cannot be opened: the caller then runs the statement on its own.
 bool readRowsOnWorker(const QSqlDatabase& db, const TranslatedSql& sql, bool withRowid,
-                      StatementWait* wait, StatementRows* result)
+                      StatementWait* wait, qsizetype rowLimit, StatementRows* result)
 {
     // How often the window answers, and how often a cancel is sent again:
     // one sent before the statement reached the server is lost.
@@ -266,7 +268,7 @@ bool readRowsOnWorker(const QSqlDatabase& db, const TranslatedSql& sql, bool wit
             opened = own.open();
             own.setPassword(QString());
             if (opened)
-                *result = readStatementRows(own, sql, withRowid, nullptr,
+                *result = readStatementRows(own, sql, withRowid, nullptr, rowLimit,
                                             [&shared](const StatementLimit* limit) {
                                                 const std::lock_guard lock(shared.mutex);
                                                 shared.limit = limit;
@@ -307,9 +309,10 @@ bool readRowsOnWorker(const QSqlDatabase& db, const TranslatedSql& sql, bool wit
     return opened;
 }
 
-// Runs the record set's statement and reads its rows; false with the reason.
+// Runs the record set's statement and reads its rows (at most rowLimit, all when negative);
+// false with the reason.
 bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSet* rs,
-                  QString* error)
+                  QString* error, qsizetype rowLimit = -1)
 {
     if (!rs->filter.isEmpty() && !CheckSqlCondition(rs->filter, link.SqlFormat, error))
         return false;
@@ -324,13 +327,14 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
         sql.sql = QStringLiteral("SELECT %1, *").arg(rowid) + sql.sql.mid(8);
     StatementRows result;
     const bool onWorker = link.Wait && IsPostgresConnection(db) &&
-                          readRowsOnWorker(db, sql, !rowid.isEmpty(), link.Wait, &result);
+                          readRowsOnWorker(db, sql, !rowid.isEmpty(), link.Wait, rowLimit, &result);
     if (!onWorker)
-        result = readStatementRows(db, sql, !rowid.isEmpty(), link.Wait);
+        result = readStatementRows(db, sql, !rowid.isEmpty(), link.Wait, rowLimit);
     if (!result.ok) {
         *error = result.error;
         return false;
     }
+    connection.RowsRead += result.rows.size();
     rs->fields.clear();
     for (int i = 0; i < result.record.count(); ++i)
         rs->fields.append(result.record.fieldName(i));
@@ -555,6 +559,11 @@ void CDatabaseLink::CloseRecordset()
 
 int CDatabaseLink::Requery(const QString& statement)
 {
+    return requeryRows(statement, -1);
+}
+
+int CDatabaseLink::requeryRows(const QString& statement, qsizetype rowLimit)
+{
     platform::WaitCursor wait;
     QString error;
     SqlConnection* c = requireConnection(*this, &error);
@@ -598,7 +607,7 @@ int CDatabaseLink::Requery(const QString& statement)
     rs->source = source;
     rs->sort = sort.trimmed();
     rs->format = SqlFormat;
-    if (!runRecordSet(*this, *c, rs.get(), &error)) {
+    if (!runRecordSet(*this, *c, rs.get(), &error, rowLimit)) {
         c->Records.reset();
         // A load the user cancelled says so once, as it ends.
         if (!Wait || !Wait->Cancelled())
@@ -699,6 +708,12 @@ int CDatabaseLink::RecordCount() const
     return c && c->Records ? int(c->Records->rows.size()) : 0;
 }
 
+qint64 CDatabaseLink::RowsRead() const
+{
+    const SqlConnection* c = SqlConnectionOf(*this);
+    return c ? c->RowsRead : 0;
+}
+
 QStringList CDatabaseLink::FieldNames() const
 {
     const SqlConnection* c = SqlConnectionOf(*this);
@@ -710,5 +725,5 @@ QVariantList CDatabaseLink::RowValues(int row) const
     const SqlConnection* c = SqlConnectionOf(*this);
     if (!c || !c->Records || row < 0 || row >= c->Records->rows.size())
         return {};
-    return c->Records->rows[row];
+    return c->Records->rows.at(row);
 }

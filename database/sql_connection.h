@@ -2,6 +2,7 @@
 
 #include "connection_source.h"
 #include "database_link.h"
+#include "record_rows.h"
 
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -28,7 +29,7 @@ struct RecordSet
     tagSQLFORMAT format;
     QStringList fields;
     QVector<FieldTypeInfo> types;
-    QVector<QVariantList> rows;
+    RecordRows rows;
     // Each row's bookmark: ascending, kept while the record set lives.
     QVector<qint64> bookmarks;
     // A data store's rows: each row's rowid in the store's table, beside the
@@ -44,7 +45,7 @@ struct RecordSet
     qint64 nextBookmark = 1;
 
     // Fresh rows: bookmarks from 1, the first row current.
-    void Reset(QVector<QVariantList> newRows);
+    void Reset(RecordRows newRows);
     bool HasCurrent() const { return current >= 0 && current < rows.size(); }
     // The row of a bookmark; -1 when none.
     int RowOfBookmark(qint64 bookmark) const;
@@ -86,6 +87,8 @@ public:
 
     // The open record set; null when none.
     std::unique_ptr<RecordSet> Records;
+    // The rows the link's statements have read on this connection.
+    qint64 RowsRead = 0;
 
 private:
     QString m_name;

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -159,8 +161,9 @@ bool keptAsNumber(const QString& value)
     return i == n && digits <= 15 && !(zero && start == 1);
 }
 
-// UTF-16 after its byte-order mark, little- or big-endian. A lone
-// surrogate or a last odd byte reads as U+FFFD, its place in damaged.
+// UTF-16 units, little- or big-endian (the byte-order mark already left
+// out). A lone surrogate or a last odd byte reads as U+FFFD, its place in
+// damaged.
 QString decodeUtf16(const QByteArray& bytes, bool bigEndian, QVector<qsizetype>* damaged)
 {
     QString out;
@@ -175,7 +178,7 @@ QString decodeUtf16(const QByteArray& bytes, bool bigEndian, QVector<qsizetype>*
         out += QChar(QChar::ReplacementCharacter);
     };
     const qsizetype n = bytes.size();
-    qsizetype i = 2;
+    qsizetype i = 0;
     for (; i + 1 < n; i += 2) {
         const char16_t u = unit(i);
         if (QChar::isHighSurrogate(u) && i + 3 < n && QChar::isLowSurrogate(unit(i + 2))) {
@@ -193,21 +196,107 @@ QString decodeUtf16(const QByteArray& bytes, bool bigEndian, QVector<qsizetype>*
     return out;
 }
 
-// The text of the file: a UTF-8 or UTF-16 byte-order mark names its set
-// (as spreadsheets write "Unicode text"), else the character set decides;
-// undeclared bytes that look like UTF-8 are UTF-8. damaged receives where
-// bytes that are no text of the set stand (as U+FFFD).
-QString decodeText(const QByteArray& bytes, int characterSet, bool detectUtf8,
-                   QVector<qsizetype>* damaged)
+// How the file's bytes become text: a UTF-8 or UTF-16 byte-order mark names
+// its set (as spreadsheets write "Unicode text"), else the character set
+// decides; undeclared bytes that look like UTF-8 are UTF-8.
+enum class TextEncoding
 {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return decodeUtf16(bytes, bytes.startsWith("\xFE\xFF"), damaged);
+    Utf16LittleEndian,
+    Utf16BigEndian,
+    Utf8,
+    Oem437,
+    CodePage,
+};
+
+TextEncoding textEncodingOf(const QByteArray& bytes, int characterSet, bool detectUtf8)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return TextEncoding::Utf16LittleEndian;
+    if (bytes.startsWith("\xFE\xFF"))
+        return TextEncoding::Utf16BigEndian;
     if (bytes.startsWith("\xEF\xBB\xBF") || characterSet == 2 ||
         (detectUtf8 && LooksLikeUtf8(bytes)))
-        return DecodeUtf8(bytes, damaged);
+        return TextEncoding::Utf8;
     if (characterSet == 1)
-        return DecodeDataText(bytes, DataCodePage::Oem437);
-    return platform::CodePage::decode(bytes);
+        return TextEncoding::Oem437;
+    return TextEncoding::CodePage;
+}
+
+// The file's text in pieces of about chunkBytes bytes each, cut where the
+// pieces decode to the same text as the whole: UTF-16 after any unit but a
+// high surrogate, the byte sets after a line break (no byte of a character
+// in the single- and double-byte sets), so no character is ever cut. A code
+// page of another kind is decoded whole. piece receives each one with the
+// places of its characters standing for damaged bytes, and whether it is
+// the last; false from it stops.
+template <typename Piece>
+bool forEachTextPiece(const QByteArray& bytes, TextEncoding encoding, qsizetype chunkBytes,
+                      Piece piece)
+{
+    const qsizetype n = bytes.size();
+    const bool utf16 =
+        encoding == TextEncoding::Utf16LittleEndian || encoding == TextEncoding::Utf16BigEndian;
+    // QStringDecoder may keep state across a line break: its code pages go whole.
+    const bool whole =
+        encoding == TextEncoding::CodePage &&
+        platform::CodePage::name().compare(QLatin1String("windows-1252"), Qt::CaseInsensitive) != 0;
+    const qsizetype step = std::max<qsizetype>(chunkBytes, 2);
+    auto isBreak = [&](qsizetype i) { return bytes[i] == '\n' || bytes[i] == '\r'; };
+    auto highSurrogateBefore = [&](qsizetype end) {
+        const auto a = static_cast<unsigned char>(bytes[end - 2]);
+        const auto b = static_cast<unsigned char>(bytes[end - 1]);
+        const char16_t u = encoding == TextEncoding::Utf16BigEndian ? (a << 8) | b : (b << 8) | a;
+        return QChar::isHighSurrogate(u);
+    };
+    qsizetype start = utf16 ? 2 : 0;
+    do {
+        qsizetype end = whole || n - start <= step ? n : start + step;
+        if (end < n && utf16) {
+            end -= (end - start) % 2;
+            while (end < n && highSurrogateBefore(end))
+                end = std::min(end + 2, n);
+        } else if (end < n) {
+            qsizetype cut = end - 1;
+            while (cut >= start && !isBreak(cut))
+                --cut;
+            if (cut < start)
+                for (cut = end; cut < n && !isBreak(cut); ++cut) {
+                }
+            end = std::min(cut + 1, n);
+        }
+        // A piece after the first is decoded from the line break before it, so
+        // that its first bytes read as they do within the file (a UTF-8
+        // byte-order mark there is a character, not a mark); the break is
+        // then dropped.
+        const qsizetype from = utf16 || start == 0 ? start : start - 1;
+        const QByteArray slice = QByteArray::fromRawData(bytes.constData() + from, end - from);
+        QVector<qsizetype> damaged;
+        QString text;
+        switch (encoding) {
+        case TextEncoding::Utf16LittleEndian:
+        case TextEncoding::Utf16BigEndian:
+            text = decodeUtf16(slice, encoding == TextEncoding::Utf16BigEndian, &damaged);
+            break;
+        case TextEncoding::Utf8:
+            text = DecodeUtf8(slice, &damaged);
+            break;
+        case TextEncoding::Oem437:
+            text = DecodeDataText(slice, DataCodePage::Oem437);
+            break;
+        case TextEncoding::CodePage:
+            text = platform::CodePage::decode(slice);
+            break;
+        }
+        if (from < start) {
+            text.remove(0, 1);
+            for (qsizetype& d : damaged)
+                --d;
+        }
+        if (!piece(text, damaged, end >= n))
+            return false;
+        start = end;
+    } while (start < n);
+    return true;
 }
 
 // One record of the file: its fields, the line it starts on (1 = the first)
@@ -219,121 +308,155 @@ struct TextRecord
     QList<qsizetype> damaged;
 };
 
-// The records of the text, each a list of fields; blank lines give none. A
-// record of more than kMaxTextColumns fields or kMaxTextLineChars characters
-// stops the reading: no records, and refusal says which limit. damaged: the
-// sorted positions of characters that stand for damaged bytes. A quote never
-// closed takes the rest of the text into its field; *openQuote is then the
-// line where it opens, else 0.
-QVector<TextRecord> splitRecords(const QString& text, QChar delimiter,
-                                 const QVector<qsizetype>& damaged, QString* refusal,
-                                 int* openQuote)
+// Splits the text into records as its pieces arrive, each a list of fields;
+// blank lines give none. A record of more than kMaxTextColumns fields or
+// kMaxTextLineChars characters stops the reading, refusal saying which limit.
+// A quote never closed takes the rest of the text into its field; openQuote
+// is then the line where it opens, else 0.
+class TextRecordSplitter
 {
-    QVector<TextRecord> records;
-    TextRecord record;
-    QString field;
-    bool fieldDamaged = false;
-    bool quoted = false;    // inside a quoted field
-    bool fieldStart = true; // nothing of the field read yet
-    bool lineHasData = false;
-    int quoteLine = 0; // where the open quote stands
-    const qsizetype n = text.size();
-    // The line of a position, counted on from the last one asked for.
-    qsizetype counted = 0;
-    int line = 1;
-    auto lineAt = [&](qsizetype pos) {
-        for (; counted < pos; ++counted) {
-            const QChar c = text.at(counted);
-            if (c == QLatin1Char('\n') ||
-                (c == QLatin1Char('\r') &&
-                 (counted + 1 >= n || text.at(counted + 1) != QLatin1Char('\n'))))
-                ++line;
-        }
-        return line;
-    };
-    auto add = [&](qsizetype i, QChar c) {
-        if (c == QChar(QChar::ReplacementCharacter) &&
-            std::binary_search(damaged.cbegin(), damaged.cend(), i))
-            fieldDamaged = true;
-        field += c;
-    };
-    auto endField = [&] {
-        if (fieldDamaged)
-            record.damaged << record.fields.size();
-        record.fields << field;
-        field.clear();
-        fieldDamaged = false;
-        fieldStart = true;
-    };
-    auto endRecord = [&] {
-        if (lineHasData) {
-            endField();
-            records << record;
-        }
-        record = TextRecord();
-        field.clear();
-        fieldDamaged = false;
-        fieldStart = true;
-        lineHasData = false;
-    };
-    qsizetype recordStart = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        const bool lineEnd = !quoted && (c == QLatin1Char('\r') || c == QLatin1Char('\n'));
-        if ((i - recordStart >= kMaxTextLineChars && !lineEnd) ||
-            record.fields.size() >= kMaxTextColumns) {
-            *refusal = i - recordStart >= kMaxTextLineChars
-                           ? QCoreApplication::translate("TextSourceReader",
-                                                         "a line is longer than 16 MiB.")
-                           : QCoreApplication::translate("TextSourceReader",
-                                                         "a line has more than %1 fields.")
-                                 .arg(kMaxTextColumns);
-            return {};
-        }
-        if (quoted) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    field += c;
-                    ++i;
+public:
+    // record receives each record as it ends; false from it stops.
+    TextRecordSplitter(QChar delimiter, std::function<bool(const TextRecord&)> record)
+        : m_delimiter(delimiter), m_deliver(std::move(record))
+    {
+    }
+
+    // The next piece of the text; damaged: the sorted places in it of the
+    // characters that stand for damaged bytes; last: the text ends with it.
+    // False when refused or stopped.
+    bool Feed(const QString& piece, const QVector<qsizetype>& damaged, bool last)
+    {
+        // A quote or CR at a piece's end waits for the character after it.
+        const QString text = m_carry.isEmpty() ? piece : m_carry + piece;
+        const qsizetype shift = m_carry.size();
+        m_carry.clear();
+        const qsizetype n = text.size();
+        auto isDamaged = [&](qsizetype i) {
+            return std::binary_search(damaged.cbegin(), damaged.cend(), i - shift);
+        };
+        auto add = [&](qsizetype i, QChar c) {
+            if (c == QChar(QChar::ReplacementCharacter) && i >= shift && isDamaged(i))
+                m_fieldDamaged = true;
+            m_field += c;
+        };
+        const QChar cr = QLatin1Char('\r');
+        const QChar lf = QLatin1Char('\n');
+        const QChar quote = QLatin1Char('"');
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const QChar c = text.at(i);
+            if (i + 1 == n && !last && (c == cr || (m_quoted && c == quote))) {
+                m_carry = c;
+                break;
+            }
+            const QChar next = i + 1 < n ? text.at(i + 1) : QChar();
+            const qsizetype pos = m_base + i;
+            const bool lineEnd = !m_quoted && (c == cr || c == lf);
+            if ((pos - m_recordStart >= kMaxTextLineChars && !lineEnd) ||
+                m_record.fields.size() >= kMaxTextColumns) {
+                refusal = pos - m_recordStart >= kMaxTextLineChars
+                              ? QCoreApplication::translate("TextSourceReader",
+                                                            "a line is longer than 16 MiB.")
+                              : QCoreApplication::translate("TextSourceReader",
+                                                            "a line has more than %1 fields.")
+                                    .arg(kMaxTextColumns);
+                return false;
+            }
+            if (m_quoted) {
+                if (c == quote) {
+                    if (next == quote) {
+                        m_field += c;
+                        ++i;
+                    } else {
+                        m_quoted = false;
+                    }
                 } else {
-                    quoted = false;
+                    add(i, c);
+                    if (c == lf || (c == cr && next != lf))
+                        ++m_line;
                 }
+                continue;
+            }
+            if (lineEnd) {
+                if (c == cr && next == lf)
+                    ++i;
+                ++m_line;
+                if (!endRecord())
+                    return false;
+                m_recordStart = m_base + i + 1;
+                continue;
+            }
+            if (!m_lineHasData)
+                m_record.line = m_line;
+            m_lineHasData = true;
+            if (c == m_delimiter) {
+                endField();
+            } else if (c == quote && m_fieldStart) {
+                m_quoted = true;
+                m_quoteLine = m_line;
+                m_fieldStart = false;
             } else {
                 add(i, c);
+                m_fieldStart = false;
             }
-            continue;
         }
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
-            endRecord();
-            recordStart = i + 1;
-            continue;
+        m_base += i;
+        if (!last)
+            return true;
+        if (m_record.fields.size() >= kMaxTextColumns) {
+            refusal =
+                QCoreApplication::translate("TextSourceReader", "a line has more than %1 fields.")
+                    .arg(kMaxTextColumns);
+            return false;
         }
-        if (!lineHasData)
-            record.line = lineAt(i);
-        lineHasData = true;
-        if (c == delimiter) {
+        openQuote = m_quoted ? m_quoteLine : 0;
+        return endRecord();
+    }
+
+    QString refusal;
+    int openQuote = 0;
+
+private:
+    void endField()
+    {
+        if (m_fieldDamaged)
+            m_record.damaged << m_record.fields.size();
+        m_record.fields << m_field;
+        m_field.clear();
+        m_fieldDamaged = false;
+        m_fieldStart = true;
+    }
+
+    bool endRecord()
+    {
+        bool go = true;
+        if (m_lineHasData) {
             endField();
-        } else if (c == QLatin1Char('"') && fieldStart) {
-            quoted = true;
-            quoteLine = lineAt(i);
-            fieldStart = false;
-        } else {
-            add(i, c);
-            fieldStart = false;
+            go = m_deliver(m_record);
         }
+        m_record = TextRecord();
+        m_field.clear();
+        m_fieldDamaged = false;
+        m_fieldStart = true;
+        m_lineHasData = false;
+        return go;
     }
-    if (record.fields.size() >= kMaxTextColumns) {
-        *refusal =
-            QCoreApplication::translate("TextSourceReader", "a line has more than %1 fields.")
-                .arg(kMaxTextColumns);
-        return {};
-    }
-    *openQuote = quoted ? quoteLine : 0;
-    endRecord();
-    return records;
-}
+
+    QChar m_delimiter;
+    std::function<bool(const TextRecord&)> m_deliver;
+    TextRecord m_record;
+    QString m_field;
+    QString m_carry;
+    bool m_fieldDamaged = false;
+    bool m_quoted = false;    // inside a quoted field
+    bool m_fieldStart = true; // nothing of the field read yet
+    bool m_lineHasData = false;
+    int m_quoteLine = 0;  // where the open quote stands
+    int m_line = 1;       // the line of the character being read
+    qsizetype m_base = 0; // the text's place of the piece's first character
+    qsizetype m_recordStart = 0;
+};
 
 // A delimiter as the user reads it.
 QString delimiterName(QChar c)
@@ -348,24 +471,23 @@ QString delimiterName(QChar c)
 // When every record read as one field and every one of them holds the same
 // number of one other delimiter, that delimiter; else a null character. A
 // file of one column whose values hold the character now and then keeps
-// being read as it is.
-QChar otherDelimiter(const QVector<TextRecord>& records, QChar declared)
+// being read as it is. leading: the first records (kScanRows + 1 at most);
+// total: how many there are; oneFieldEach: whether each is one field.
+QChar otherDelimiter(const QVector<TextRecord>& leading, qsizetype total, bool oneFieldEach,
+                     QChar declared)
 {
-    if (records.size() < 2)
+    if (total < 2 || !oneFieldEach)
         return QChar();
-    for (const TextRecord& r : records)
-        if (r.fields.size() != 1)
-            return QChar();
     for (const char candidate : {';', ',', '\t', '|'}) {
         const QChar c = QLatin1Char(candidate);
         if (c == declared)
             continue;
-        const qsizetype count = records.first().fields.first().count(c);
+        const qsizetype count = leading.first().fields.first().count(c);
         if (count == 0)
             continue;
         bool same = true;
-        for (int r = 1; r < records.size() && r < kScanRows + 1 && same; ++r)
-            same = records[r].fields.first().count(c) == count;
+        for (int r = 1; r < leading.size() && r < kScanRows + 1 && same; ++r)
+            same = leading[r].fields.first().count(c) == count;
         if (same)
             return c;
     }
@@ -434,16 +556,15 @@ QVector<qsizetype> declaredFieldsOfHeader(const QStringList& header,
     return fieldOf;
 }
 
-// The first record holding a value past the first width fields (a delimiter
-// in an unquoted value shifts the rest of its line); nullptr when none does.
-// Empty fields past the end, as some programs write, are no values.
-const TextRecord* widerRecord(const QVector<TextRecord>& records, qsizetype width)
+// Whether a record holds a value past the first width fields (a delimiter in
+// an unquoted value shifts the rest of its line). Empty fields past the end,
+// as some programs write, are no values.
+bool holdsValuePast(const TextRecord& r, qsizetype width)
 {
-    for (const TextRecord& r : records)
-        for (qsizetype i = width; i < r.fields.size(); ++i)
-            if (!r.fields[i].trimmed().isEmpty())
-                return &r;
-    return nullptr;
+    for (qsizetype i = width; i < r.fields.size(); ++i)
+        if (!r.fields[i].trimmed().isEmpty())
+            return true;
+    return false;
 }
 
 // Whether a date or time prints as the value it was read from, so that a
@@ -455,20 +576,16 @@ bool datePrintsAsWritten(const QString& value, const QDateTime& read)
 }
 
 // Why the records cannot be told into their fields as the file has them: a
-// quote opened on line openQuote (0: none) and never closed, or a record with
-// a value past the header's fields (without a header, the first record's);
-// empty when they can.
-QString recordsRefusal(const QVector<TextRecord>& records, const TextRecord* header, int openQuote)
+// quote opened on line openQuote (0: none) and never closed, or a record on
+// line widerLine (0: none) with a value past the header's fields (without a
+// header, the first record's); empty when they can.
+QString recordsRefusal(int widerLine, bool header, int openQuote)
 {
     if (openQuote > 0)
         return QCoreApplication::translate("TextSourceReader",
                                            "the quote opened on line %1 is never closed")
             .arg(openQuote);
-    if (header ? header->fields.isEmpty() : records.isEmpty())
-        return {};
-    const TextRecord* wide =
-        widerRecord(records, header ? header->fields.size() : records.first().fields.size());
-    if (!wide)
+    if (widerLine == 0)
         return {};
     return (header ? QCoreApplication::translate(
                          "TextSourceReader",
@@ -478,18 +595,16 @@ QString recordsRefusal(const QVector<TextRecord>& records, const TextRecord* hea
                          "TextSourceReader",
                          "line %1 has more fields than the first line: a value holding the "
                          "delimiter must be in quotes"))
-        .arg(wide->line);
+        .arg(widerLine);
 }
 
 // The columns of a file without declared ones: the header's names, else (or
-// where empty or given twice) F1, F2, ..., each typed from the first
-// kScanRows records and read from its own field.
-void guessColumns(const QStringList& header, const QVector<TextRecord>& records,
+// where empty or given twice) F1, F2, ..., count of them, each typed from
+// the sample records (the first kScanRows) and read from its own field.
+void guessColumns(const QStringList& header, qsizetype count, const QVector<TextRecord>& records,
                   QVector<StagedColumn>* columns, QVector<qsizetype>* fieldOf)
 {
-    qsizetype count = header.size();
-    for (const TextRecord& r : records)
-        count = std::max(count, r.fields.size());
+    count = std::max(count, header.size());
     QSet<QString> used;
     for (qsizetype i = 0; i < count; ++i) {
         QString name = i < header.size() ? header[i].trimmed() : QString();
@@ -589,7 +704,7 @@ QString GuessTextType(const QStringList& values)
 }
 
 bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, const QString& table,
-                       StagingSink& sink, QString* error, const QString& file)
+                       StagingSink& sink, QString* error, const QString& file, qsizetype chunkBytes)
 {
     const QString& named = file.isEmpty() ? table : file;
     const QString delimiterText =
@@ -603,15 +718,42 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
                                                 "%1: the delimiter cannot separate fields.")
                         .arg(named),
                     error);
-    QString refusal;
-    QVector<qsizetype> damaged;
-    int openQuote = 0;
-    QVector<TextRecord> records =
-        splitRecords(decodeText(bytes, format.characterSet, format.detectUtf8, &damaged), delimiter,
-                     damaged, &refusal, &openQuote);
-    if (!refusal.isEmpty())
+    const TextEncoding encoding = textEncodingOf(bytes, format.characterSet, format.detectUtf8);
+
+    // The first reading sees every record and keeps only what the columns,
+    // the notes and the refusals need; the second stages the rows. Neither
+    // holds the whole text nor all records.
+    qsizetype total = 0;
+    bool oneFieldEach = true;
+    QVector<TextRecord> leading; // the first kScanRows + 1 records
+    int firstDamagedLine = 0;
+    int widerLine = 0;
+    qsizetype width = 0;      // the fields of the header, else of the first record
+    qsizetype mostFields = 0; // of a record after the header
+    TextRecordSplitter scan(delimiter, [&](const TextRecord& r) {
+        const bool isHeader = format.header && total == 0;
+        if (total == 0)
+            width = r.fields.size();
+        ++total;
+        oneFieldEach = oneFieldEach && r.fields.size() == 1;
+        if (leading.size() < kScanRows + 1)
+            leading << r;
+        if (firstDamagedLine == 0 && !r.damaged.isEmpty())
+            firstDamagedLine = r.line;
+        if (!isHeader) {
+            mostFields = std::max(mostFields, r.fields.size());
+            if (widerLine == 0 && holdsValuePast(r, width))
+                widerLine = r.line;
+        }
+        return true;
+    });
+    forEachTextPiece(bytes, encoding, chunkBytes,
+                     [&](const QString& text, const QVector<qsizetype>& damaged, bool last) {
+                         return scan.Feed(text, damaged, last);
+                     });
+    if (!scan.refusal.isEmpty())
         return fail(QCoreApplication::translate("TextSourceReader", "%1 is refused: %2")
-                        .arg(named, refusal),
+                        .arg(named, scan.refusal),
                     error);
     SourceNotes& notes = sink.notes;
     notes = SourceNotes();
@@ -619,20 +761,17 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
     // is separated by that one, and read with this one it gives no fields.
     // Read all the same (the connection wizard connects before its format
     // page); a print refuses it.
-    if (const QChar other = otherDelimiter(records, delimiter); !other.isNull())
+    if (const QChar other = otherDelimiter(leading, total, oneFieldEach, delimiter);
+        !other.isNull())
         notes.delimiterMismatch =
             QCoreApplication::translate("TextSourceReader",
                                         "the file is separated by %1, the label reads %2")
                 .arg(delimiterName(other), delimiterName(delimiter));
-    for (const TextRecord& r : records)
-        if (!r.damaged.isEmpty()) {
-            notes.firstDamagedLine = r.line;
-            break;
-        }
+    notes.firstDamagedLine = firstDamagedLine;
 
     TextRecord header;
-    if (format.header && !records.isEmpty())
-        header = records.takeFirst();
+    if (format.header && !leading.isEmpty())
+        header = leading.takeFirst();
     // A name is a column of the staged table: NUL cannot stand in one.
     for (const QString& name : std::as_const(header.fields))
         if (name.contains(QChar(0)))
@@ -641,7 +780,7 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
                             .arg(named),
                         error);
     // Read all the same, as above; a print refuses them.
-    notes.recordsRefusal = recordsRefusal(records, format.header ? &header : nullptr, openQuote);
+    notes.recordsRefusal = recordsRefusal(widerLine, format.header, scan.openQuote);
     QVector<StagedColumn> columns;
     // The field each column is read from; -1 for none.
     QVector<qsizetype> fieldOf;
@@ -653,8 +792,9 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
         if (format.header && !header.fields.isEmpty())
             fieldOf = declaredFieldsOfHeader(header.fields, columns, &notes.missingColumns);
     } else {
-        guessColumns(header.fields, records, &columns, &fieldOf);
+        guessColumns(header.fields, mostFields, leading, &columns, &fieldOf);
     }
+    leading.clear();
     if (columns.isEmpty())
         return fail(
             QCoreApplication::translate("TextSourceReader", "%1 holds no columns.").arg(named),
@@ -668,7 +808,12 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
     if (!sink.BeginTable(table, columns, error))
         return false;
     QVariantList row;
-    for (const TextRecord& r : std::as_const(records)) {
+    bool skipHeader = format.header;
+    TextRecordSplitter stage(delimiter, [&](const TextRecord& r) {
+        if (skipHeader) {
+            skipHeader = false;
+            return true;
+        }
         row.clear();
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const qsizetype field = fieldOf[i];
@@ -682,10 +827,12 @@ bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, co
                     notes.damagedColumns.push_back({columns[i].name, r.line});
             }
         }
-        if (!sink.AddRow(row, error))
-            return false;
-    }
-    return true;
+        return sink.AddRow(row, error);
+    });
+    return forEachTextPiece(bytes, encoding, chunkBytes,
+                            [&](const QString& text, const QVector<qsizetype>& damaged, bool last) {
+                                return stage.Feed(text, damaged, last);
+                            });
 }
 
 bool TextSourceReader::Read(const ConnectionSource& source, StagingSink& sink, QString* error)

@@ -26,9 +26,12 @@ QString GuessTextType(const QStringList& values);
 // breaks and doubled quotes. A UTF-8 byte-order mark means UTF-8, else the
 // character set decides. Columns from the format, else from the header or
 // F1, F2, ... with types guessed from 25 rows. Messages name the file when
-// one is given, else the table.
+// one is given, else the table. The text is decoded and split in pieces of
+// about chunkBytes bytes (twice: once to learn the columns, once to stage
+// the rows), never held whole; the pieces never change what is read.
 bool ReadDelimitedText(const QByteArray& bytes, const TextFileFormat& format, const QString& table,
-                       StagingSink& sink, QString* error, const QString& file = QString());
+                       StagingSink& sink, QString* error, const QString& file = QString(),
+                       qsizetype chunkBytes = qsizetype(1) << 20);
 
 // The reader of text-file sources (type 12): the one file of the source.
 class TextSourceReader : public SourceFileReader

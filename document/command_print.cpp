@@ -235,13 +235,7 @@ public:
 class HeadlessPrintRun
 {
 public:
-    HeadlessPrintRun()
-    {
-        theElementList.BeginDataEntry();
-        theVariableList.BeginPrinting(OpenLabelVariables());
-        takeDefaultStartValues();
-        thePrinter.SetCopyBase(thePrinter.LabelPosition());
-    }
+    HeadlessPrintRun() = default;
     ~HeadlessPrintRun()
     {
         // A run ended early ends its request and its job: the labels printed before the end
@@ -250,8 +244,10 @@ public:
             thePrinter.EndRequest();
         if (thePrinter.JobOpen())
             thePrinter.EndJob();
-        theElementList.EndDataEntry();
-        theVariableList.EndPrinting();
+        if (m_entries) {
+            theElementList.EndDataEntry();
+            theVariableList.EndPrinting();
+        }
     }
     HeadlessPrintRun(const HeadlessPrintRun&) = delete;
     HeadlessPrintRun& operator=(const HeadlessPrintRun&) = delete;
@@ -269,6 +265,9 @@ public:
                 return false;
             }
         }
+        // The entries take their first values from the records just read (the run reads its
+        // data once).
+        beginEntries();
         const PrintRunContext context{thePrinter, link, theElementList, theVariableList,
                                       theDataNodeMap};
         PrintRunRequest request;
@@ -345,6 +344,15 @@ private:
         return reason.isEmpty() ? account : reason + QStringLiteral(". ") + account;
     }
 
+    void beginEntries()
+    {
+        theElementList.BeginDataEntry();
+        theVariableList.BeginPrinting(OpenLabelVariables());
+        takeDefaultStartValues();
+        thePrinter.SetCopyBase(thePrinter.LabelPosition());
+        m_entries = true;
+    }
+
     // The label takes something from the current record.
     static bool readsRecords()
     {
@@ -374,6 +382,7 @@ private:
     }
 
     bool m_request = false; // the run's print request is open
+    bool m_entries = false; // the entries are in data entry
 };
 
 } // namespace

@@ -95,6 +95,101 @@ private:
     PrinterService& m_previous;
 };
 
+// Delivers the record to the label, its values heard into fields and by the host, and takes the
+// record's own copy quantity where the request reads it. False, refused through the host, when
+// the record's copy quantity is no count.
+bool deliverRunRecord(const PrintRunContext& context, const PrintRunRequest& request,
+                      CDatabaseLink& record, PrintRunHost& host, DeliveredFields& fields,
+                      int& copies)
+{
+    DeliverRecord(
+        context, record,
+        [&host, &fields](CElement* e, CVariable* v, const QString& field, const QString& value) {
+            fields.Heard(e, v, field, value);
+            host.ValueDelivered(e, v, field, value);
+        });
+    // A run over records takes each record's copy quantity where the link gives one.
+    if (!request.CopiesFromRecord)
+        return true;
+    const std::optional<RecordCopies> own = CopiesOfRecord(record);
+    if (!own)
+        return true;
+    if (!own->Copies) {
+        host.DataRefused(RecordRefusalText(&record, CopyQuantityRefusal(*own), host.LabelsOutput));
+        return false;
+    }
+    copies = *own->Copies;
+    return true;
+}
+
+// One data set of the run: its entries validated, the last value check, then its labels queued
+// or printed. What the loop does next.
+enum class RunDataSetEnd
+{
+    Output,    // its labels were output: the entries step, the run goes on
+    NotOutput, // nothing was output (a cancelled or failed print): the run ends here
+    Refused,   // an entry or value was refused before any output: the run fails at once
+};
+
+RunDataSetEnd outputRunDataSet(const PrintRunContext& context, const PrintRunRequest& request,
+                               CDatabaseLink* record, PrintRunHost& host,
+                               const DeliveredFields& fields, int copies, int index, int count,
+                               bool& ok)
+{
+    // An entry refused (its message shown, a serial-number store that cannot be had among
+    // them) ends the run here, before any output.
+    if (!context.elements.ValidateAllData() || !context.variables.PrepareLabel(context.Variables()))
+        return RunDataSetEnd::Refused;
+    // The last guard: a value its element cannot print (a serial number another program
+    // moved on meanwhile) is refused here rather than printed as the placeholder.
+    if (const QString why = ValueRefusal(context, fields); !why.isEmpty()) {
+        host.DataRefused(RecordRefusalText(
+            record, count == 1 ? why : DataSetRefusal(index + 1, count, why), host.LabelsOutput));
+        return RunDataSetEnd::Refused;
+    }
+    // Labels that exist only when something was output: a queue record written, or a
+    // print that put at least one label on a page.
+    const bool toPrinter = request.Destination != DestinationToQueue;
+    bool output = false;
+    if (!toPrinter) {
+        CPrintQueue* queue = context.printer.PrintQueue();
+        ok = queue && queue->AddRecord(copies);
+        if (!ok && queue)
+            ShowQueueRefusal(*queue);
+        output = ok;
+    } else {
+        // A job whose driver makes the copies carries one count for all its pages: a data
+        // set of another count goes into a job of its own.
+        if (context.printer.JobOpen() && context.printer.DriverCopies() &&
+            context.printer.LabelsPerSheet() == 1 && context.printer.Copies() != copies &&
+            !context.printer.EndJob()) {
+            ok = false;
+            return RunDataSetEnd::NotOutput;
+        }
+        // The count of a run that stops names the records by their place in the data.
+        context.printer.SetRecordOfLabels(record ? std::max(0, record->GetPosition()) : 0);
+        // The skip describes the part-used sheet the run starts on.
+        ok = context.printer.PrintLabels(request.Job, copies, request.OutputFile,
+                                         index == 0 ? request.Skip : 0);
+        output = ok || context.printer.LabelsOutput() > 0;
+        // A cancelled or failed job is ended now (a failed one says why): left open, the
+        // next Print would put one label into it and stop again.
+        if (!ok && context.printer.JobOpen())
+            context.printer.EndJob();
+        if (ok)
+            ok = context.printer.CheckEndJob();
+    }
+    // Nothing output: nothing steps, the entries stay and the next Print prints this data
+    // set again.
+    if (!output)
+        return RunDataSetEnd::NotOutput;
+    host.LabelsOutput += (ok || !toPrinter) ? copies : context.printer.LabelsOutput();
+    context.elements.OnLabelPrinted();
+    context.variables.AdvanceLabel(context.Variables());
+    host.DataSetOutput(copies);
+    return RunDataSetEnd::Output;
+}
+
 } // namespace
 
 bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CDatabaseLink* record,
@@ -110,25 +205,8 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
     }
     int copies = request.Copies;
     DeliveredFields fields;
-    if (record) {
-        DeliverRecord(context, *record,
-                      [&host, &fields](CElement* e, CVariable* v, const QString& field,
-                                       const QString& value) {
-                          fields.Heard(e, v, field, value);
-                          host.ValueDelivered(e, v, field, value);
-                      });
-        // A run over records takes each record's copy quantity where the link gives one.
-        if (request.CopiesFromRecord) {
-            if (const std::optional<RecordCopies> own = CopiesOfRecord(*record)) {
-                if (!own->Copies) {
-                    host.DataRefused(
-                        RecordRefusalText(record, CopyQuantityRefusal(*own), host.LabelsOutput));
-                    return false;
-                }
-                copies = *own->Copies;
-            }
-        }
-    }
+    if (record && !deliverRunRecord(context, request, *record, host, fields, copies))
+        return false;
     // Nothing is output that its element or variable cannot print as given: every data set is
     // checked before the first, the counters stepped as the loop below steps them.
     if (const QString why = CheckDataSets(context, request, copies, fields); !why.isEmpty()) {
@@ -152,64 +230,16 @@ bool PrintRun(const PrintRunContext& context, const PrintRunRequest& request, CD
                                                           std::numeric_limits<int>::max())));
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
-        // An entry refused (its message shown, a serial-number store that cannot be had among
-        // them) ends the run here, before any output.
-        if (!context.elements.ValidateAllData() ||
-            !context.variables.PrepareLabel(context.Variables())) {
+        const RunDataSetEnd end =
+            outputRunDataSet(context, request, record, host, fields, copies, i, count, ok);
+        if (end == RunDataSetEnd::Refused) {
             context.variables.EndBatch();
             if (toPrinter)
                 context.printer.EndRequest();
             return false;
         }
-        // The last guard: a value its element cannot print (a serial number another program
-        // moved on meanwhile) is refused here rather than printed as the placeholder.
-        if (const QString why = ValueRefusal(context, fields); !why.isEmpty()) {
-            host.DataRefused(RecordRefusalText(
-                record, count == 1 ? why : DataSetRefusal(i + 1, count, why), host.LabelsOutput));
-            context.variables.EndBatch();
-            if (toPrinter)
-                context.printer.EndRequest();
-            return false;
-        }
-        // Labels that exist only when something was output: a queue record written, or a
-        // print that put at least one label on a page.
-        bool output = false;
-        if (!toPrinter) {
-            CPrintQueue* queue = context.printer.PrintQueue();
-            ok = queue && queue->AddRecord(copies);
-            if (!ok && queue)
-                ShowQueueRefusal(*queue);
-            output = ok;
-        } else {
-            // A job whose driver makes the copies carries one count for all its pages: a data
-            // set of another count goes into a job of its own.
-            if (context.printer.JobOpen() && context.printer.DriverCopies() &&
-                context.printer.LabelsPerSheet() == 1 && context.printer.Copies() != copies &&
-                !context.printer.EndJob()) {
-                ok = false;
-                break;
-            }
-            // The count of a run that stops names the records by their place in the data.
-            context.printer.SetRecordOfLabels(record ? std::max(0, record->GetPosition()) : 0);
-            // The skip describes the part-used sheet the run starts on.
-            ok = context.printer.PrintLabels(request.Job, copies, request.OutputFile,
-                                             i == 0 ? request.Skip : 0);
-            output = ok || context.printer.LabelsOutput() > 0;
-            // A cancelled or failed job is ended now (a failed one says why): left open, the
-            // next Print would put one label into it and stop again.
-            if (!ok && context.printer.JobOpen())
-                context.printer.EndJob();
-            if (ok)
-                ok = context.printer.CheckEndJob();
-        }
-        // Nothing output: nothing steps, the entries stay and the next Print prints this data
-        // set again.
-        if (!output)
+        if (end == RunDataSetEnd::NotOutput)
             break;
-        host.LabelsOutput += (ok || !toPrinter) ? copies : context.printer.LabelsOutput();
-        context.elements.OnLabelPrinted();
-        context.variables.AdvanceLabel(context.Variables());
-        host.DataSetOutput(copies);
     }
     context.variables.EndBatch();
     if (toPrinter) {

@@ -830,6 +830,77 @@ TEST(TextRecords, ANulByteInTheHeaderIsRefusedNamingTheFile)
                                   QStringLiteral("t"), values, &error));
 }
 
+// The text is read in pieces; pieces as small as a byte or two give what the
+// whole file gives: records, quoted fields, CR LF pairs, doubled quotes and
+// characters of every set across the cuts, with the same values, types,
+// notes and line numbers.
+TEST(TextRecords, ReadingInSmallPiecesGivesWhatTheWholeFileGives)
+{
+    auto utf16le = [](const QString& t) {
+        QByteArray out("\xFF\xFE");
+        for (QChar c : t)
+            out.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return out;
+    };
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        char delimiter;
+        bool header;
+        int characterSet;
+        int rows;
+    } cases[] = {
+        {"quoted breaks and quotes",
+         "Id,Note\r\n1,\"two\r\nlines, \"\"quoted\"\"\"\r\n2,x\r\n\r\n3,", ',', true, 0, 3},
+        {"lone CRs", "Id;Name\r1;A\r\r2;\"B\rC\"\r", ';', true, 0, 2},
+        {"CR LF and a wider line", "Id,Name\r\n1,\"A\r\nB\"\r\n2,B,C\r\n", ',', true, 0, 2},
+        {"UTF-8 with a mark after a break, damaged",
+         "\xEF\xBB\xBFName,City\n\xEF\xBB\xBFZo\xC3\xAB,K\xC3\xB8"
+         "benhavn\nA\xFF,\xE2\x82\xAC"
+         "5\n",
+         ',', true, 2, 2},
+        {"UTF-16 pairs and a lone surrogate",
+         utf16le(QStringLiteral("Name,N\r\nGr\U0001F600n,1\r\n\u738B\u5C0F,2\r\n")) +
+             QByteArray("\x00\xD8"
+                        "x\0,\0"
+                        "3\0",
+                        8) +
+             "Z",
+         ',', true, 0, 3},
+        {"OEM text, no header, wider line",
+         "\x81"
+         "ber;1\n\x94l;2;3\n",
+         ';', false, 1, 2},
+        {"another delimiter", "a;b\n1;2\n3;4\n", ',', true, 0, 2},
+        {"open quote", "Id,Name\n1,\"Smith\r\n2,Lee\n", ',', true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TextFileFormat used = textFormat(c.delimiter, c.header, c.characterSet);
+        CapturingSink whole;
+        QString wholeError;
+        ASSERT_TRUE(ReadDelimitedText(c.bytes, used, QStringLiteral("t"), whole, &wholeError))
+            << wholeError.toStdString();
+        ASSERT_EQ(whole.tables.size(), 1);
+        EXPECT_EQ(whole.tables[0].rows.size(), c.rows);
+        for (const qsizetype piece : {1, 2, 3, 5, 8}) {
+            SCOPED_TRACE(piece);
+            CapturingSink pieces;
+            QString error;
+            ASSERT_TRUE(ReadDelimitedText(c.bytes, used, QStringLiteral("t"), pieces, &error,
+                                          QString(), piece));
+            ASSERT_EQ(pieces.tables.size(), 1);
+            EXPECT_EQ(pieces.tables[0].columns, whole.tables[0].columns);
+            EXPECT_EQ(pieces.tables[0].rows, whole.tables[0].rows);
+            EXPECT_EQ(pieces.notes.firstDamagedLine, whole.notes.firstDamagedLine);
+            EXPECT_EQ(pieces.notes.damagedColumns, whole.notes.damagedColumns);
+            EXPECT_EQ(pieces.notes.delimiterMismatch, whole.notes.delimiterMismatch);
+            EXPECT_EQ(pieces.notes.recordsRefusal, whole.notes.recordsRefusal);
+        }
+    }
+}
+
 TEST_F(FileSourceTest, TextLinkStagesItsTableWithTypesAndOddNames)
 {
     const QString path = folder + QStringLiteral("data.csv");

@@ -4,6 +4,7 @@
 // checks that the data stays as it was.
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
+#include "database/record_rows.h"
 #include "database/sql_connection.h"
 #include "database/statement_limit.h"
 #include "database/statement_wait.h"
@@ -15,6 +16,7 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -251,6 +253,121 @@ TEST_F(RecordSetTest, SqliteStatementsFiltersAndTheInjectionTable)
 
 // A statement that would run for ever ends at the limit with the reason, and
 // the link still answers the next statement.
+// The record set keeps each value as the database gave it: compared cell by cell with a query of
+// the test's own on the same file (type, SQL null, empty and null text apart, embedded NULs,
+// characters beyond the basic plane, Latin-1 and other text, numbers, bytes).
+TEST_F(RecordSetTest, RowsReadBackAsTheDatabaseGaveThem)
+{
+    ASSERT_NO_FATAL_FAILURE(openSqlite(
+        {QStringLiteral("CREATE TABLE Cells (K INTEGER PRIMARY KEY, T TEXT, N INTEGER, R REAL, "
+                        "B BLOB)")}));
+    QSqlDatabase db = QSqlDatabase::database(writer, false);
+    const QVariant nullText = QVariant(QMetaType::fromType<QString>());
+    const QList<QVariantList> rows = {
+        {QStringLiteral("Cr\u00E8me br\u00FBl\u00E9e"), 42, 1.5, QByteArray("\0\1", 2)},
+        {QStringLiteral("a\0b\0"), qint64(1) << 40, -0.0, QVariant()},
+        {QStringLiteral("clef \U0001D11E \u4E2D"), QVariant(), 1e300, QByteArray()},
+        {QString(QLatin1String("")), -7, QVariant(), QByteArray("x")},
+        {nullText, 0, 0.1, QVariant()},
+    };
+    for (const QVariantList& row : rows) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(
+            q.prepare(QStringLiteral("INSERT INTO Cells (T, N, R, B) VALUES (?, ?, ?, ?)")));
+        for (const QVariant& v : row)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+    ASSERT_TRUE(link.OpenTable(QStringLiteral("Cells")));
+    ASSERT_EQ(link.Requery(QStringLiteral("SELECT * FROM [Cells] ORDER BY [K]")), rows.size());
+    QSqlQuery own(db);
+    ASSERT_TRUE(own.exec(QStringLiteral("SELECT * FROM Cells ORDER BY K")));
+    int row = 0;
+    while (own.next()) {
+        const QVariantList kept = link.RowValues(row);
+        ASSERT_EQ(kept.size(), own.record().count());
+        for (int i = 0; i < kept.size(); ++i) {
+            const QVariant given = own.value(i);
+            SCOPED_TRACE(testing::Message() << "row " << row << " cell " << i);
+            EXPECT_EQ(kept[i].metaType(), given.metaType());
+            EXPECT_EQ(kept[i].isNull(), given.isNull());
+            EXPECT_EQ(kept[i], given);
+            if (given.metaType() == QMetaType::fromType<QString>()) {
+                EXPECT_EQ(kept[i].toString().isNull(), given.toString().isNull());
+            }
+        }
+        ++row;
+    }
+    EXPECT_EQ(row, rows.size());
+}
+
+// A value or the field names asked while no record set is open read no more rows than they
+// give: the names none, the value of the first record in the link's order one; the record set
+// is closed again, and the whole record set's first record holds the same value.
+TEST_F(RecordSetTest, AValueOrTheNamesAskedAloneReadOnlyWhatTheyGive)
+{
+    ASSERT_NO_FATAL_FAILURE(openSqlite());
+    link.KeyField = QStringLiteral("Qty");
+    const qint64 before = link.RowsRead();
+    EXPECT_EQ(link.FieldListEntries().value(1), QStringLiteral("Name"));
+    EXPECT_EQ(link.RowsRead(), before);
+    EXPECT_EQ(link.GetFieldValue(QStringLiteral("Name")), QStringLiteral("O'Brien"));
+    EXPECT_EQ(link.RowsRead(), before + 1);
+    EXPECT_FALSE(link.HasRecordset());
+    ASSERT_EQ(link.Requery(), 3);
+    EXPECT_EQ(link.GetFieldValue(QStringLiteral("Name")), QStringLiteral("O'Brien"));
+    EXPECT_EQ(link.RowsRead(), before + 4);
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+}
+
+// The rows on their own: values written over (longer, other text, another type), rows removed,
+// a row longer than a block, and copies that keep their rows while the original changes.
+TEST(RecordRowsTest, WritesRemovalsAndCopies)
+{
+    const QString wide = QStringLiteral("\U0001F600").repeated(600000); // 2.4 MB of UTF-16
+    RecordRows rows;
+    rows.append({QStringLiteral("one"), 1});
+    rows.append({QVariant(), QVariant(QMetaType::fromType<int>()), QString()});
+    rows.append({wide});
+    const RecordRows copy = rows;
+
+    rows.set(0, 0, QStringLiteral("\u00FCber \u4E2D"));
+    rows.set(0, 3, 2.5); // past the row's end: the row grows
+    rows.set(1, 1, QVariant(QDate(2024, 1, 31)));
+    rows.removeAt(2);
+    rows.append({wide.left(3), QStringLiteral("x")});
+
+    const struct
+    {
+        const RecordRows& rows;
+        qsizetype row;
+        QVariantList values;
+    } cases[] = {
+        {rows, 0, {QStringLiteral("\u00FCber \u4E2D"), 1, QVariant(), 2.5}},
+        {rows, 1, {QVariant(), QVariant(QDate(2024, 1, 31)), QString()}},
+        {rows, 2, {wide.left(3), QStringLiteral("x")}},
+        {copy, 0, {QStringLiteral("one"), 1}},
+        {copy, 1, {QVariant(), QVariant(QMetaType::fromType<int>()), QString()}},
+        {copy, 2, {wide}},
+    };
+    EXPECT_EQ(rows.size(), 3);
+    EXPECT_EQ(copy.size(), 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (&c.rows == &rows ? "rows " : "copy ") << c.row);
+        const QVariantList kept = c.rows.at(c.row);
+        ASSERT_EQ(kept.size(), c.values.size());
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].metaType(), c.values[i].metaType()) << i;
+            EXPECT_EQ(kept[i].isNull(), c.values[i].isNull()) << i;
+            EXPECT_EQ(kept[i], c.values[i]) << i;
+            EXPECT_EQ(c.rows.value(c.row, i), c.values[i]) << i;
+        }
+    }
+    EXPECT_TRUE(copy.value(1, 2).toString().isNull());
+    EXPECT_FALSE(rows.value(0, 9).isValid());
+    EXPECT_TRUE(rows.at(3).isEmpty());
+}
+
 TEST_F(RecordSetTest, AStatementEndsAtTheLimit)
 {
     ASSERT_TRUE(theStatementLimitSet);

@@ -2,6 +2,7 @@
 // nothing on paper, whatever the caller checked before.
 #include "document_fixture.h"
 
+#include "document/command_print.h"
 #include "document/open_label.h"
 #include "document/print_check.h"
 #include "document/print_run.h"
@@ -58,7 +59,46 @@ protected:
     }
 };
 
+// A label of several elements fed from several fields of a text file, printed without a window.
+class RunDataReadsTest : public LinkedDocumentTest
+{
+};
+
 } // namespace
+
+// A run without a window reads its data once: the entries' first values, the check of the
+// label's fields and every record printed come from one reading of the records, however many
+// elements read fields.
+TEST_F(RunDataReadsTest, ARunWithoutAWindowReadsTheRecordsOnce)
+{
+    constexpr int kRecords = 25;
+    QByteArray csv = "Name,Code,Maker\r\n";
+    for (int i = 1; i <= kRecords; ++i)
+        csv += "Item " + QByteArray::number(i) + ',' + QByteArray::number(1000 + i) + ",Maker " +
+               QByteArray::number(i % 4) + "\r\n";
+    ASSERT_NO_FATAL_FAILURE(linkArticlesFile(csv, "Name,Code,Maker"));
+    int n = 0;
+    for (const char* field : {"Name", "Code", "Maker", "Code"}) {
+        auto e = std::make_unique<CTestText>();
+        e->Name = QStringLiteral("Entry%1").arg(++n);
+        e->DataSource = SourceDatabase;
+        e->SourceName = QLatin1String(field);
+        e->SetRect(nullptr, {0, n * 100, 1000, n * 100 + 90});
+        theElementList.Append(std::move(e));
+    }
+    const QString file = path(QStringLiteral("reads.lab"));
+    ASSERT_TRUE(doc.DoSave(file));
+    doc.OnNewDocument();
+    theDatabaseLink.Close();
+
+    ASSERT_EQ(PrintLabelFile(file, std::nullopt, doc), 0);
+    ASSERT_TRUE(theDatabaseLink.IsConnected());
+    EXPECT_EQ(theDatabaseLink.RowsRead(), kRecords);
+    int pages = 0;
+    for (const platform::FakeJob& job : backend.jobs())
+        pages += int(job.pages.size());
+    EXPECT_EQ(pages, kRecords);
+}
 
 // Data entry began on data holding the field the label reads; the file then lost that column
 // and was read again. The run refuses the record itself, names the field, and prints nothing.

@@ -22,8 +22,12 @@ public:
     {
         if (values.size() != columns)
             std::abort();
+        last = values;
+        ++rows;
         return true;
     }
+    qsizetype rows = 0;
+    QVariantList last;
 };
 
 } // namespace
@@ -44,7 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data) + 2, qsizetype(size - 2));
     CheckingSink sink;
     QString error;
-    if (!ReadDelimitedText(bytes, format, QStringLiteral("t#txt"), sink, &error) && error.isEmpty())
+    const bool read = ReadDelimitedText(bytes, format, QStringLiteral("t#txt"), sink, &error);
+    if (!read && error.isEmpty())
+        std::abort();
+    // Read in pieces of a few bytes, the text gives the same.
+    CheckingSink pieces;
+    QString piecesError;
+    const bool piecesRead = ReadDelimitedText(bytes, format, QStringLiteral("t#txt"), pieces,
+                                              &piecesError, QString(), 1 + (data[1] >> 5));
+    if (piecesRead != read || piecesError != error || pieces.rows != sink.rows ||
+        pieces.last != sink.last || pieces.columns != sink.columns)
         std::abort();
     return 0;
 }
