@@ -405,6 +405,7 @@ bool CElement::GreyScale()
     return false;
 }
 void CElement::SetData(const QString&, int, const QString&, int) {}
+void CElement::FinishHeldData() {}
 
 void CElement::BeginDataEntry()
 {

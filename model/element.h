@@ -79,6 +79,17 @@ enum DataSourceKind
     SourceSerialNumber = 11,
 };
 
+// The flag of CElement::SetData: what the data is given for.
+enum DataPurpose
+{
+    DataTyped = 0,    // typed into an entry row
+    DataForPrint = 1, // a record, a variable's value: data to print
+    // The value check before a run: the element keeps the value, and only what can refuse one
+    // works on it (a barcode encodes it when asked); nothing is measured or drawn until
+    // FinishHeldData.
+    DataForCheck = 2,
+};
+
 enum FilterType
 {
     FilterNone = 0,
@@ -233,6 +244,9 @@ public:
     virtual bool GreyScale();
     // Print data from the data graph or the data-entry pane.
     virtual void SetData(const QString& data, int sourceKind, const QString& sourceName, int flag);
+    // After data given for the check only (DataForCheck): the element made as that data given
+    // for print would have made it (measured, built). Nothing when it holds no such data.
+    virtual void FinishHeldData();
     virtual void BeginDataEntry();
     virtual bool ValidateData();
     virtual void OnLabelPrinted();

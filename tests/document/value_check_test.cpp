@@ -4,9 +4,11 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
+#include "barcode/code128.h"
 #include "document/print_run.h"
 #include "document/value_check.h"
 #include "model/element_list.h"
+#include "text/text.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
 #include "variables/serial_num_store.h"
@@ -46,6 +48,29 @@ std::unique_ptr<CBarcode> valueCheckSymbol(const char* className, const QString&
     owned->Rebuild();
     return owned;
 }
+
+// Code 128 that counts its encodes and its drawings (bars or placeholder).
+class CountingCode128 final : public CCode128Auto
+{
+public:
+    int Encode() override
+    {
+        ++encodes;
+        return CCode128Auto::Encode();
+    }
+    void RenderBars() override
+    {
+        ++draws;
+        CCode128Auto::RenderBars();
+    }
+    void RenderInvalid() override
+    {
+        ++draws;
+        CCode128Auto::RenderInvalid();
+    }
+    int encodes = 0;
+    int draws = 0;
+};
 
 class ValueCheckTest : public LinkedDocumentTest
 {
@@ -346,6 +371,65 @@ TEST_F(ValueCheckTest, EachRecordPrintsItsOwnCopyQuantity)
         theVariableList.EndPrinting();
         link.FirstFieldIsCopyQty = 0;
         link.StoreCopyQty = 0;
+    }
+}
+
+// The check of a run over records asks of each record only what can refuse it: the symbol is
+// encoded once a record and never drawn, the text never measured; after it the label is as the
+// last record checked made it, measured and drawn once.
+TEST_F(ValueCheckTest, TheCheckEncodesEachSymbolOnceAndMeasuresNoText)
+{
+    const struct
+    {
+        QByteArray codes; // the field Code of the records Tea, Coffee, Cocoa
+        int checked;      // the records checked
+        bool refused;
+    } rows[] = {
+        {"1,22,333", 3, false}, {"1,\xc5\x81,333", 2, true}, // a letter Code 128 cannot carry
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.codes.toStdString());
+        doc.OnNewDocument();
+        theDatabaseLink.Close();
+        const QList<QByteArray> codes = row.codes.split(',');
+        ASSERT_EQ(codes.size(), 3);
+        ASSERT_NO_FATAL_FAILURE(linkArticlesFile("Name,Code\r\nTea," + codes[0] + "\r\nCoffee," +
+                                                 codes[1] + "\r\nCocoa," + codes[2] + "\r\n"));
+        ASSERT_EQ(theDatabaseLink.Requery(), 3);
+        auto name = std::make_unique<CText>();
+        name->Name = QStringLiteral("Name");
+        name->Origin = QPoint(50, 50);
+        name->FormatRect = platform::Rect(50, 50, 850, 130);
+        name->DataSource = SourceDatabase;
+        name->SourceName = QStringLiteral("Name");
+        name->UseSampleData = 0;
+        name->Refresh();
+        CText* text = name.get();
+        theElementList.Append(std::move(name));
+        auto symbol = std::make_unique<CountingCode128>();
+        symbol->Name = QStringLiteral("Bars");
+        symbol->DataSource = SourceDatabase;
+        symbol->SourceName = QStringLiteral("Code");
+        symbol->Data = QStringLiteral("1");
+        symbol->Rebuild();
+        CountingCode128* code = symbol.get();
+        theElementList.Append(std::move(symbol));
+        theDataNodeMap.Rebuild();
+        theElementList.BeginDataEntry();
+        theVariableList.BeginPrinting();
+        text->LayoutRuns = 0;
+        code->encodes = code->draws = 0;
+
+        const QString refused = CheckRunRecords(context(), PrintRunRequest());
+        EXPECT_EQ(!refused.isEmpty(), row.refused) << refused.toStdString();
+        // One encode a record checked, then the one build of the record the label ends on.
+        EXPECT_EQ(code->encodes, row.checked + 1);
+        EXPECT_EQ(code->draws, 1);
+        EXPECT_EQ(text->LayoutRuns, 1);
+        EXPECT_EQ(text->DataText, row.refused ? QStringLiteral("Coffee") : QStringLiteral("Cocoa"));
+        EXPECT_EQ(code->IsPlaceholder(), row.refused);
+        theElementList.EndDataEntry();
+        theVariableList.EndPrinting();
     }
 }
 
