@@ -63,6 +63,7 @@ public:
     QString GetTypeName() const override { return QStringLiteral("Barcode"); }
     void SetData(const QString& data, int sourceKind, const QString& sourceName, int flag) override;
     void FinishHeldData() override;
+    bool CanRefuseValue() const override { return true; }
     void BeginDataEntry() override;
     void EndDataEntry() override;
     void OnPrinterChanged(LabelWindow* window) override;

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class LabelWindow;
 class QPainter;
@@ -245,8 +246,15 @@ public:
     // Print data from the data graph or the data-entry pane.
     virtual void SetData(const QString& data, int sourceKind, const QString& sourceName, int flag);
     // After data given for the check only (DataForCheck): the element made as that data given
-    // for print would have made it (measured, built). Nothing when it holds no such data.
+    // for print would have made it (measured, built). Nothing when it holds no such data. The
+    // base gives the value HoldForCheck kept to SetData.
     virtual void FinishHeldData();
+    // True for an element the value check asks whether it can print its value (a barcode's
+    // encoder can refuse one); the others cannot refuse what they are given.
+    virtual bool CanRefuseValue() const { return false; }
+    // The value check's data for an element that cannot refuse it and feeds nothing: only kept,
+    // for FinishHeldData.
+    void HoldForCheck(const QString& data, int sourceKind, const QString& sourceName);
     virtual void BeginDataEntry();
     virtual bool ValidateData();
     virtual void OnLabelPrinted();
@@ -382,4 +390,12 @@ protected:
 
 private:
     ElementId m_id;
+    // What HoldForCheck kept.
+    struct HeldValue
+    {
+        QString Data;
+        int Kind = 0;
+        QString Name;
+    };
+    std::optional<HeldValue> m_heldValue;
 };

@@ -234,7 +234,8 @@ void CText::SetData(const QString& data, int, const QString&, int flag)
         const PrintDataScope scope(s_printData);
         ApplyData(d);
     }
-    // A text refuses no value: the check takes the value on (GetData) without measuring it.
+    // A text refuses no value: the check takes the value on to what it feeds (GetData) without
+    // laying it out.
     m_heldForCheck = check;
     if (check)
         return;
@@ -252,6 +253,7 @@ void CText::SetData(const QString& data, int, const QString&, int flag)
 
 void CText::FinishHeldData()
 {
+    CElement::FinishHeldData();
     if (!m_heldForCheck)
         return;
     m_heldForCheck = false;

@@ -396,16 +396,20 @@ TEST_F(ValueCheckTest, TheCheckEncodesEachSymbolOnceAndMeasuresNoText)
         ASSERT_NO_FATAL_FAILURE(linkArticlesFile("Name,Code\r\nTea," + codes[0] + "\r\nCoffee," +
                                                  codes[1] + "\r\nCocoa," + codes[2] + "\r\n"));
         ASSERT_EQ(theDatabaseLink.Requery(), 3);
-        auto name = std::make_unique<CText>();
-        name->Name = QStringLiteral("Name");
-        name->Origin = QPoint(50, 50);
-        name->FormatRect = platform::Rect(50, 50, 850, 130);
-        name->DataSource = SourceDatabase;
-        name->SourceName = QStringLiteral("Name");
-        name->UseSampleData = 0;
-        name->Refresh();
-        CText* text = name.get();
-        theElementList.Append(std::move(name));
+        // The text Name from the field feeds the text Echo.
+        std::vector<CText*> texts;
+        for (const char* textName : {"Name", "Echo"}) {
+            auto t = std::make_unique<CText>();
+            t->Name = QString::fromLatin1(textName);
+            t->Origin = QPoint(50, 50 + 100 * int(texts.size()));
+            t->FormatRect = platform::Rect(50, t->Origin.y(), 850, t->Origin.y() + 80);
+            t->DataSource = texts.empty() ? SourceDatabase : SourceElement;
+            t->SourceName = QStringLiteral("Name");
+            t->UseSampleData = 0;
+            t->Refresh();
+            texts.push_back(t.get());
+            theElementList.Append(std::move(t));
+        }
         auto symbol = std::make_unique<CountingCode128>();
         symbol->Name = QStringLiteral("Bars");
         symbol->DataSource = SourceDatabase;
@@ -417,7 +421,8 @@ TEST_F(ValueCheckTest, TheCheckEncodesEachSymbolOnceAndMeasuresNoText)
         theDataNodeMap.Rebuild();
         theElementList.BeginDataEntry();
         theVariableList.BeginPrinting();
-        text->LayoutRuns = 0;
+        for (CText* t : texts)
+            t->LayoutRuns = 0;
         code->encodes = code->draws = 0;
 
         const QString refused = CheckRunRecords(context(), PrintRunRequest());
@@ -425,8 +430,12 @@ TEST_F(ValueCheckTest, TheCheckEncodesEachSymbolOnceAndMeasuresNoText)
         // One encode a record checked, then the one build of the record the label ends on.
         EXPECT_EQ(code->encodes, row.checked + 1);
         EXPECT_EQ(code->draws, 1);
-        EXPECT_EQ(text->LayoutRuns, 1);
-        EXPECT_EQ(text->DataText, row.refused ? QStringLiteral("Coffee") : QStringLiteral("Cocoa"));
+        for (const CText* t : texts) {
+            SCOPED_TRACE(t->Name.toStdString());
+            EXPECT_EQ(t->LayoutRuns, 1);
+            EXPECT_EQ(t->DataText,
+                      row.refused ? QStringLiteral("Coffee") : QStringLiteral("Cocoa"));
+        }
         EXPECT_EQ(code->IsPlaceholder(), row.refused);
         theElementList.EndDataEntry();
         theVariableList.EndPrinting();
