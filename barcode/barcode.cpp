@@ -404,17 +404,46 @@ void CBarcode::Rebuilt(LabelWindow* window)
     TellOwner(window);
 }
 
-void CBarcode::SetData(const QString& data, int, const QString&, int)
+void CBarcode::SetData(const QString& data, int, const QString&, int flag)
 {
     if (IgnoresBatchData())
         return;
     LabelWindow* window = theLabelWnd;
+    if (flag == DataForCheck) {
+        // Encoded when the check asks (CheckHeldValue): once, however many routes bring it.
+        if (data.isEmpty()) {
+            Data.clear();
+            return;
+        }
+        TakeData(data);
+        m_held = HeldData::Taken;
+        return;
+    }
+    m_held = HeldData::None;
     Invalidate(window, true);
     if (data.isEmpty()) {
         Data.clear();
         return;
     }
     TakeData(data);
+    Rebuilt(window);
+}
+
+void CBarcode::CheckHeldValue()
+{
+    if (m_held != HeldData::Taken)
+        return;
+    m_held = HeldData::Encoded;
+    BuildForCheck();
+}
+
+void CBarcode::FinishHeldData()
+{
+    if (m_held == HeldData::None)
+        return;
+    m_held = HeldData::None;
+    LabelWindow* window = theLabelWnd;
+    Invalidate(window, true);
     Rebuilt(window);
 }
 

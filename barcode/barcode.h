@@ -62,6 +62,8 @@ public:
     int GetType() const override { return TypeBarcode; }
     QString GetTypeName() const override { return QStringLiteral("Barcode"); }
     void SetData(const QString& data, int sourceKind, const QString& sourceName, int flag) override;
+    void FinishHeldData() override;
+    bool CanRefuseValue() const override { return true; }
     void BeginDataEntry() override;
     void EndDataEntry() override;
     void OnPrinterChanged(LabelWindow* window) override;
@@ -135,6 +137,9 @@ public:
     // Sets the style by StyleName and the row's family, then recomputes the
     // module widths.
     void LookupStyle();
+    // Data given for the value check only (DataForCheck) is encoded now, once, and not drawn:
+    // IsPlaceholder and Refusal then say whether it can be printed.
+    void CheckHeldValue();
     // The last build drew the invalid-data placeholder.
     bool IsPlaceholder() const { return m_placeholder; }
     // Why the last build drew the placeholder (the character and its
@@ -177,6 +182,12 @@ public:
     std::unique_ptr<CBox> Frame;
 
 protected:
+    // The build the value check asks for: whatever can refuse the data, without what only
+    // draws it. The base: the whole Rebuild.
+    virtual void BuildForCheck();
+    // BuildForCheck of a symbology whose bars and placeholder the base draws: Encode,
+    // BuildPattern and the size RenderBars would refuse; no bitmap and no human-readable text.
+    void EncodeWithoutDrawing();
     // Moves bars, runs, text rectangle and frame by (dx, dy).
     void Offset(int dx, int dy);
     // Orientation after a turn by the preference's rotation step.
@@ -221,6 +232,14 @@ private:
     bool m_placeholder = false;
     // Why, as Refuse kept it (or the fallback RenderInvalid finds).
     QString m_refusal;
+    // Data given for the value check only: taken, then encoded by CheckHeldValue.
+    enum class HeldData
+    {
+        None,
+        Taken,
+        Encoded
+    };
+    HeldData m_held = HeldData::None;
 };
 
 // Registers CBarcode with the archive's classes (symbology classes derive

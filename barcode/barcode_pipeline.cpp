@@ -144,6 +144,28 @@ void CBarcode::Rebuild()
     PostBuild();
 }
 
+void CBarcode::BuildForCheck()
+{
+    Rebuild();
+}
+
+void CBarcode::EncodeWithoutDrawing()
+{
+    SetPlaceholder(false);
+    if (Encode()) {
+        BuildPattern();
+        // What RenderBars refuses: a bitmap BarBitmap::Create would not make.
+        const int width = GetBitmapWidth();
+        const int height = GetBitmapHeight();
+        if (width > 0 && height > 0 && qint64(width) * height <= BarBitmap::MaxPixels)
+            return;
+        Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
+    }
+    // The placeholder stands, as RenderInvalid would make it, and is not drawn.
+    m_placeholder = true;
+    Refuse(DataRefusal());
+}
+
 int CBarcode::Encode()
 {
     return 0;

@@ -52,6 +52,11 @@ public:
     int Encode() override;
     void BuildPattern() override;
 
+protected:
+    // The bars are the base's: the check encodes without drawing.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
+
+public:
     // Keeps why data (the code-page bytes before the escapes) does not go
     // in the code set of start; 0.
     int RefuseSetData(const QByteArray& data, int start);

@@ -18,6 +18,10 @@
 //     label); the anchor, in the same run, is the raw loop. The program's run ends when the
 //     scheduler has its last document. Reports the pages the queue received of the last run.
 //     Needs scripts/cups-test-server.
+//   BM_CheckBeforeRun/L/N: the value check of a Print All over N records before its first label
+//     (CheckRunRecords), beside the run of the same label to a PDF file, one data set a record;
+//     L=0 a plain label of three texts (ID, Code, Name), L=1 two texts, a Code 128 (Code) and a
+//     QR Code (Name). Reports the check's seconds, the run's, and the check's share of the run.
 #include "bench/bench_printer.h"
 #include "bench/cups_raw_jobs.h"
 #include "bench/program_runs.h"
@@ -27,7 +31,10 @@
 #include "database/file_readers.h"
 #include "database/record_navigator.h"
 #include "document/data_view.h"
+#include "document/open_label.h"
+#include "document/print_run.h"
 #include "document/sign_data.h"
+#include "document/value_check.h"
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "platform/cups_print_backend.h"
@@ -40,6 +47,7 @@
 #include "tests/support/paper_stocks.h"
 #include "tests/support/pdf_info.h"
 #include "text/text.h"
+#include "variables/variable.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -115,6 +123,19 @@ const QPoint kNameAt(40, 110);
 const QPoint kBarsAt(40, 200);
 constexpr int kBarHeight = 220; // 0.1 mm
 
+// A one-line text at `at` fed from the field.
+void addMergeText(const char* field, QPoint at)
+{
+    auto text = std::make_unique<CText>();
+    text->Name = QString::fromLatin1(field);
+    text->DataSource = SourceDatabase;
+    text->SourceName = QString::fromLatin1(field);
+    text->MaxLines = 1;
+    text->Origin = at;
+    text->FormatRect = platform::Rect(at.x(), at.y(), at.x() + 900, at.y() + 70);
+    theElementList.Append(std::move(text));
+}
+
 // The label, its data source and the data-entry pane, wired to the program's
 // globals for one benchmark and taken back afterwards.
 struct MergeRig
@@ -153,18 +174,8 @@ struct MergeRig
             !theDatabaseLink.OpenTable(QStringLiteral("items#csv")) ||
             theDatabaseLink.Requery() != records)
             return;
-        const auto addText = [](const char* field, QPoint at) {
-            auto text = std::make_unique<CText>();
-            text->Name = QString::fromLatin1(field);
-            text->DataSource = SourceDatabase;
-            text->SourceName = QString::fromLatin1(field);
-            text->MaxLines = 1;
-            text->Origin = at;
-            text->FormatRect = platform::Rect(at.x(), at.y(), at.x() + 900, at.y() + 70);
-            theElementList.Append(std::move(text));
-        };
-        addText("ID", kIdAt);
-        addText("Name", kNameAt);
+        addMergeText("ID", kIdAt);
+        addMergeText("Name", kNameAt);
         CElement* bars = theElementList.CreateElement("CCode128Auto");
         if (!bars)
             return;
@@ -471,6 +482,77 @@ BENCHMARK(BM_MergeByCommandLine)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The label of BM_CheckBeforeRun in place of the rig's: three texts, or two texts, a Code 128 and
+// a QR Code.
+bool checkBenchLabel(bool symbols)
+{
+    theElementList.DeleteAll();
+    addMergeText("ID", kIdAt);
+    if (!symbols)
+        addMergeText("Code", kBarsAt);
+    addMergeText("Name", kNameAt);
+    if (symbols) {
+        const auto addSymbol = [](const char* className, const char* field, QPoint at) {
+            CElement* e = theElementList.CreateElement(className);
+            if (!e)
+                return false;
+            e->Name = QString::fromLatin1(field) + QStringLiteral("Symbol");
+            e->DataSource = SourceDatabase;
+            e->SourceName = QString::fromLatin1(field);
+            e->PlaceAt(nullptr, at.x(), at.y());
+            return true;
+        };
+        if (!addSymbol("CCode128Auto", "Code", kBarsAt) ||
+            !addSymbol("CQRCode", "Name", QPoint(700, 30)))
+            return false;
+    }
+    theDataNodeMap.Rebuild();
+    return true;
+}
+
+void BM_CheckBeforeRun(benchmark::State& state)
+{
+    const bool symbols = state.range(0) != 0;
+    const int records = int(state.range(1));
+    platform::PdfPrintBackend backend;
+    MergeRig rig(backend, records, true);
+    if (!rig.ok || !checkBenchLabel(symbols)) {
+        state.SkipWithError("the label or its CSV source cannot be set up");
+        return;
+    }
+    const PrintRunContext context{thePrinter, theDatabaseLink, theElementList, theVariableList,
+                                  theDataNodeMap};
+    PrintRunRequest request;
+    request.CopiesFromRecord = true;
+    const QString file = rig.dir.filePath(QStringLiteral("run.pdf"));
+    double check = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString refused = CheckRunRecords(context, request);
+        const double s = timer.nsecsElapsed() / 1e9;
+        if (!refused.isEmpty()) {
+            state.SkipWithError(qPrintable(refused));
+            return;
+        }
+        check = check == 0 ? s : std::min(check, s);
+    }
+    const double run = rig.mergeToFile(file, records);
+    if (run < 0) {
+        state.SkipWithError("printing failed");
+        return;
+    }
+    state.counters["check_s"] = check;
+    state.counters["run_s"] = run;
+    state.counters["check_share_pct"] = run > 0 ? 100 * check / run : 0;
+}
+BENCHMARK(BM_CheckBeforeRun)
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

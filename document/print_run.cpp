@@ -20,7 +20,8 @@
 #include <limits>
 #include <optional>
 
-void DeliverRecord(const PrintRunContext& context, CDatabaseLink& link, const DeliveredValue& shown)
+void DeliverRecord(const PrintRunContext& context, CDatabaseLink& link, const DeliveredValue& shown,
+                   int purpose)
 {
     const bool store = link.LinkType == LINK_DATA_STORE;
     const QStringList fields = link.FieldListEntries();
@@ -30,9 +31,9 @@ void DeliverRecord(const PrintRunContext& context, CDatabaseLink& link, const De
             return;
         const QString value = link.GetFieldValue(field);
         if (e)
-            context.nodes.SetData(e, value, SourceDatabase, sourceName, 1);
+            context.nodes.SetData(e, value, SourceDatabase, sourceName, purpose);
         else
-            context.nodes.SetData(v, value, SourceDatabase, sourceName, 1);
+            context.nodes.SetData(v, value, SourceDatabase, sourceName, purpose);
         if (shown)
             shown(e, v, field, value);
     };

@@ -36,8 +36,9 @@ using DeliveredValue = std::function<void(CElement* element, CVariable* variable
 // elements fed from a field (for a data store also the entries kept in it), option lists and date
 // stamps kept in a store, and variables reading fields. A field the record set lacks is left out
 // (the print run refuses such a label with one message). `shown` hears each value delivered.
+// purpose: the SetData flag, print data (1) unless the value check delivers (DataForCheck).
 void DeliverRecord(const PrintRunContext& context, CDatabaseLink& record,
-                   const DeliveredValue& shown = {});
+                   const DeliveredValue& shown = {}, int purpose = 1);
 
 // What the callers of the print run do for themselves.
 class PrintRunHost

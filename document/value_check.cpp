@@ -170,9 +170,13 @@ QString elementRefusal(const CElement* e, const DeliveredFields& fields,
 QString ValueRefusal(const PrintRunContext& context, const DeliveredFields& fields)
 {
     const CVariableList& variables = context.variables;
-    for (const CElement* e : context.elements)
+    for (CElement* e : context.elements) {
+        // A value the check delivered is encoded here, once.
+        if (auto* barcode = dynamic_cast<CBarcode*>(e))
+            barcode->CheckHeldValue();
         if (const QString why = elementRefusal(e, fields, &context); !why.isEmpty())
             return why;
+    }
     for (int i = 0; i < variables.GetCount(); ++i) {
         const auto* stamp = dynamic_cast<const CDateTime*>(variables.GetAt(i));
         if (!stamp || !context.nodes.IsVariableUsed(stamp))
@@ -363,9 +367,12 @@ QString CheckRunRecords(const PrintRunContext& context, const PrintRunRequest& r
         RunLookahead lookahead(context, request.Destination == DestinationToQueue);
         do {
             DeliveredFields fields;
-            DeliverRecord(context, link,
-                          [&fields](CElement* e, CVariable* v, const QString& field,
-                                    const QString& value) { fields.Heard(e, v, field, value); });
+            DeliverRecord(
+                context, link,
+                [&fields](CElement* e, CVariable* v, const QString& field, const QString& value) {
+                    fields.Heard(e, v, field, value);
+                },
+                DataForCheck);
             int copies = request.Copies;
             QString why;
             if (const std::optional<RecordCopies> own = CopiesOfRecord(link);
@@ -386,6 +393,10 @@ QString CheckRunRecords(const PrintRunContext& context, const PrintRunRequest& r
             }
         } while (link.MoveNext());
     }
+    // The elements end as the record last checked made them, measured and drawn.
+    for (const std::unique_ptr<CDataNode>& node : context.nodes.Nodes())
+        if (CElement* e = node->Element())
+            e->FinishHeldData();
     link.MoveFirst();
     return refusal;
 }

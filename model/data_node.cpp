@@ -190,7 +190,10 @@ void CDataNode::setData(const QString& data, int code, const QString& name, int 
 {
     if (std::find(path.begin(), path.end(), this) != path.end())
         return;
-    if (m_element)
+    // The value check gives what cannot refuse a value and feeds nothing its value only to keep.
+    if (m_element && flag == DataForCheck && m_dependants.empty() && !m_element->CanRefuseValue())
+        m_element->HoldForCheck(data, code, name);
+    else if (m_element)
         m_element->SetData(data, code, name, flag);
     else
         m_variable->SetSourceValue(data, code, name, flag);

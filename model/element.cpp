@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -405,6 +406,18 @@ bool CElement::GreyScale()
     return false;
 }
 void CElement::SetData(const QString&, int, const QString&, int) {}
+void CElement::FinishHeldData()
+{
+    if (!m_heldValue)
+        return;
+    const HeldValue held = *std::exchange(m_heldValue, std::nullopt);
+    SetData(held.Data, held.Kind, held.Name, DataForPrint);
+}
+
+void CElement::HoldForCheck(const QString& data, int sourceKind, const QString& sourceName)
+{
+    m_heldValue = HeldValue{data, sourceKind, sourceName};
+}
 
 void CElement::BeginDataEntry()
 {

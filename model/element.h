@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 class LabelWindow;
 class QPainter;
@@ -77,6 +78,17 @@ enum DataSourceKind
     SourceCombination = 9,
     SourceElement = 10,
     SourceSerialNumber = 11,
+};
+
+// The flag of CElement::SetData: what the data is given for.
+enum DataPurpose
+{
+    DataTyped = 0,    // typed into an entry row
+    DataForPrint = 1, // a record, a variable's value: data to print
+    // The value check before a run: the element keeps the value, and only what can refuse one
+    // works on it (a barcode encodes it when asked); nothing is measured or drawn until
+    // FinishHeldData.
+    DataForCheck = 2,
 };
 
 enum FilterType
@@ -233,6 +245,16 @@ public:
     virtual bool GreyScale();
     // Print data from the data graph or the data-entry pane.
     virtual void SetData(const QString& data, int sourceKind, const QString& sourceName, int flag);
+    // After data given for the check only (DataForCheck): the element made as that data given
+    // for print would have made it (measured, built). Nothing when it holds no such data. The
+    // base gives the value HoldForCheck kept to SetData.
+    virtual void FinishHeldData();
+    // True for an element the value check asks whether it can print its value (a barcode's
+    // encoder can refuse one); the others cannot refuse what they are given.
+    virtual bool CanRefuseValue() const { return false; }
+    // The value check's data for an element that cannot refuse it and feeds nothing: only kept,
+    // for FinishHeldData.
+    void HoldForCheck(const QString& data, int sourceKind, const QString& sourceName);
     virtual void BeginDataEntry();
     virtual bool ValidateData();
     virtual void OnLabelPrinted();
@@ -368,4 +390,12 @@ protected:
 
 private:
     ElementId m_id;
+    // What HoldForCheck kept.
+    struct HeldValue
+    {
+        QString Data;
+        int Kind = 0;
+        QString Name;
+    };
+    std::optional<HeldValue> m_heldValue;
 };

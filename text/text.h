@@ -86,6 +86,8 @@ public:
     // The full layout; with a window the element is repainted and its bounds
     // updated. A copy-fit text runs the height search first unless skipped.
     void Layout(LabelWindow* window, bool skipCopyFit = false);
+    // How many times Layout measured the text (what tests count).
+    int LayoutRuns = 0;
     // The copy-fit search: the largest height between the minimum and the
     // maximum at which the data text fits the frame, found by halving the
     // distance to the last height that fitted or failed. Leaves the base
@@ -153,6 +155,7 @@ public:
     int GetType() const override { return TypeText; }
     QString GetTypeName() const override { return QStringLiteral("Text"); }
     void SetData(const QString& data, int sourceKind, const QString& sourceName, int flag) override;
+    void FinishHeldData() override;
     void BeginDataEntry() override;
     void EndDataEntry() override;
     QString GetInitialData(bool ignoreStore) const override;
@@ -223,6 +226,8 @@ public:
     static bool IsApplyingPrintData() { return s_printData; }
 
 private:
+    // Data given for the value check only: applied, not yet laid out.
+    bool m_heldForCheck = false;
     void CopyMembers(const CText& other);
     // Turns by the rotation step, the origin about a point when one is given.
     void Turn(LabelWindow* window, const QPoint* about);

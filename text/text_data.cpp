@@ -224,7 +224,9 @@ void CText::SetData(const QString& data, int, const QString&, int flag)
     if (IgnoresBatchData())
         return;
     LabelWindow* window = theLabelWnd;
-    Invalidate(window, true);
+    const bool check = flag == DataForCheck;
+    if (!check)
+        Invalidate(window, true);
     QString d = data;
     DataMarkup.Parse(d, int(Prefix.size()), BaseFont, TextColour);
     ResetDataMarkupShift();
@@ -232,6 +234,11 @@ void CText::SetData(const QString& data, int, const QString&, int flag)
         const PrintDataScope scope(s_printData);
         ApplyData(d);
     }
+    // A text refuses no value: the check takes the value on to what it feeds (GetData) without
+    // laying it out.
+    m_heldForCheck = check;
+    if (check)
+        return;
     if (CopyFitOn && !flag) {
         // While an entry row is typed into: a quick wrap, no search.
         BulletLines.clear();
@@ -240,6 +247,19 @@ void CText::SetData(const QString& data, int, const QString&, int flag)
     } else {
         Layout(window, false);
     }
+    Invalidate(window, false);
+    TellOwner(window);
+}
+
+void CText::FinishHeldData()
+{
+    CElement::FinishHeldData();
+    if (!m_heldForCheck)
+        return;
+    m_heldForCheck = false;
+    LabelWindow* window = theLabelWnd;
+    Invalidate(window, true);
+    Layout(window, false);
     Invalidate(window, false);
     TellOwner(window);
 }

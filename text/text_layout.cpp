@@ -133,6 +133,7 @@ bool CText::MarkBulletLines(int line)
 
 void CText::Layout(LabelWindow* window, bool skipCopyFit)
 {
+    ++LayoutRuns;
     const platform::WaitCursor wait;
     Invalidate(window, true);
     if (CopyFitOn && !skipCopyFit)

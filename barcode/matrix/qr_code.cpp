@@ -176,35 +176,10 @@ int CQRCode::TranslateEscapes(QByteArray& s)
 
 void CQRCode::Rebuild()
 {
-    BeginBuild();
-    QByteArray bytes;
-    int eci = 0;
-    if (!TranslatedData(bytes, &eci)) {
-        RenderInvalid();
+    qint64 width = 0;
+    qint64 height = 0;
+    if (!makeSymbol(width, height))
         return;
-    }
-    m_generator->SetText(bytes);
-    m_generator->SetECI(eci);
-    if (!m_generator->Create()) {
-        RefuseCapacity(bytes);
-        RenderInvalid();
-        return;
-    }
-    double w = 0, h = 0;
-    if (!m_generator->GetBarcodeSize(w, h)) {
-        Refuse(QCoreApplication::translate("CBarcode", "the module width or the printer's "
-                                                       "resolution is out of range"));
-        RenderInvalid();
-        return;
-    }
-    const qint64 width = qint64(std::trunc(w + 0.5));
-    const qint64 height = qint64(std::trunc(h + 0.5));
-    if (width <= 0 || height <= 0 || width > BarBitmap::MaxPixels ||
-        height > BarBitmap::MaxPixels || width * height > BarBitmap::MaxPixels) {
-        Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
-        RenderInvalid();
-        return;
-    }
     if (!Bitmap.Create(int(width), int(height), BarBitmap::Depth::OneBit)) {
         OutOfMemory();
         return;
@@ -215,6 +190,47 @@ void CQRCode::Rebuild()
     }
     RotateBitmap();
     CalcBarRect();
+}
+
+void CQRCode::BuildForCheck()
+{
+    qint64 width = 0;
+    qint64 height = 0;
+    makeSymbol(width, height);
+}
+
+bool CQRCode::makeSymbol(qint64& width, qint64& height)
+{
+    BeginBuild();
+    QByteArray bytes;
+    int eci = 0;
+    if (!TranslatedData(bytes, &eci)) {
+        RenderInvalid();
+        return false;
+    }
+    m_generator->SetText(bytes);
+    m_generator->SetECI(eci);
+    if (!m_generator->Create()) {
+        RefuseCapacity(bytes);
+        RenderInvalid();
+        return false;
+    }
+    double w = 0, h = 0;
+    if (!m_generator->GetBarcodeSize(w, h)) {
+        Refuse(QCoreApplication::translate("CBarcode", "the module width or the printer's "
+                                                       "resolution is out of range"));
+        RenderInvalid();
+        return false;
+    }
+    width = qint64(std::trunc(w + 0.5));
+    height = qint64(std::trunc(h + 0.5));
+    if (width <= 0 || height <= 0 || width > BarBitmap::MaxPixels ||
+        height > BarBitmap::MaxPixels || width * height > BarBitmap::MaxPixels) {
+        Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
+        RenderInvalid();
+        return false;
+    }
+    return true;
 }
 
 void CQRCode::Refresh()

@@ -49,7 +49,14 @@ public:
     qint32 Mask = -1;
     qint32 Level = 0;
 
+protected:
+    // The symbol made and measured, not drawn.
+    void BuildForCheck() override;
+
 private:
+    // Makes the symbol of the data and its size in dots; false after RenderInvalid when it
+    // cannot be made or drawn at that size.
+    bool makeSymbol(qint64& width, qint64& height);
     // A new generator with type, resolution, size mode and escapes set.
     void AllocGenerator();
 

@@ -4,10 +4,12 @@
 
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
+#include "barcode/code128.h"
 #include "document/open_label.h"
 #include "document/print_run.h"
 #include "document/value_check.h"
 #include "model/element_list.h"
+#include "text/text.h"
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
 #include "variables/serial_num_store.h"
@@ -47,6 +49,29 @@ std::unique_ptr<CBarcode> valueCheckSymbol(const char* className, const QString&
     owned->Rebuild();
     return owned;
 }
+
+// Code 128 that counts its encodes and its drawings (bars or placeholder).
+class CountingCode128 final : public CCode128Auto
+{
+public:
+    int Encode() override
+    {
+        ++encodes;
+        return CCode128Auto::Encode();
+    }
+    void RenderBars() override
+    {
+        ++draws;
+        CCode128Auto::RenderBars();
+    }
+    void RenderInvalid() override
+    {
+        ++draws;
+        CCode128Auto::RenderInvalid();
+    }
+    int encodes = 0;
+    int draws = 0;
+};
 
 class ValueCheckTest : public LinkedDocumentTest
 {
@@ -347,6 +372,74 @@ TEST_F(ValueCheckTest, EachRecordPrintsItsOwnCopyQuantity)
         theVariableList.EndPrinting();
         link.FirstFieldIsCopyQty = 0;
         link.StoreCopyQty = 0;
+    }
+}
+
+// The check of a run over records asks of each record only what can refuse it: the symbol is
+// encoded once a record and never drawn, the text never measured; after it the label is as the
+// last record checked made it, measured and drawn once.
+TEST_F(ValueCheckTest, TheCheckEncodesEachSymbolOnceAndMeasuresNoText)
+{
+    const struct
+    {
+        QByteArray codes; // the field Code of the records Tea, Coffee, Cocoa
+        int checked;      // the records checked
+        bool refused;
+    } rows[] = {
+        {"1,22,333", 3, false}, {"1,\xc5\x81,333", 2, true}, // a letter Code 128 cannot carry
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.codes.toStdString());
+        doc.OnNewDocument();
+        theDatabaseLink.Close();
+        const QList<QByteArray> codes = row.codes.split(',');
+        ASSERT_EQ(codes.size(), 3);
+        ASSERT_NO_FATAL_FAILURE(linkArticlesFile("Name,Code\r\nTea," + codes[0] + "\r\nCoffee," +
+                                                 codes[1] + "\r\nCocoa," + codes[2] + "\r\n"));
+        ASSERT_EQ(theDatabaseLink.Requery(), 3);
+        // The text Name from the field feeds the text Echo.
+        std::vector<CText*> texts;
+        for (const char* textName : {"Name", "Echo"}) {
+            auto t = std::make_unique<CText>();
+            t->Name = QString::fromLatin1(textName);
+            t->Origin = QPoint(50, 50 + 100 * int(texts.size()));
+            t->FormatRect = platform::Rect(50, t->Origin.y(), 850, t->Origin.y() + 80);
+            t->DataSource = texts.empty() ? SourceDatabase : SourceElement;
+            t->SourceName = QStringLiteral("Name");
+            t->UseSampleData = 0;
+            t->Refresh();
+            texts.push_back(t.get());
+            theElementList.Append(std::move(t));
+        }
+        auto symbol = std::make_unique<CountingCode128>();
+        symbol->Name = QStringLiteral("Bars");
+        symbol->DataSource = SourceDatabase;
+        symbol->SourceName = QStringLiteral("Code");
+        symbol->Data = QStringLiteral("1");
+        symbol->Rebuild();
+        CountingCode128* code = symbol.get();
+        theElementList.Append(std::move(symbol));
+        theDataNodeMap.Rebuild();
+        theElementList.BeginDataEntry();
+        theVariableList.BeginPrinting();
+        for (CText* t : texts)
+            t->LayoutRuns = 0;
+        code->encodes = code->draws = 0;
+
+        const QString refused = CheckRunRecords(context(), PrintRunRequest());
+        EXPECT_EQ(!refused.isEmpty(), row.refused) << refused.toStdString();
+        // One encode a record checked, then the one build of the record the label ends on.
+        EXPECT_EQ(code->encodes, row.checked + 1);
+        EXPECT_EQ(code->draws, 1);
+        for (const CText* t : texts) {
+            SCOPED_TRACE(t->Name.toStdString());
+            EXPECT_EQ(t->LayoutRuns, 1);
+            EXPECT_EQ(t->DataText,
+                      row.refused ? QStringLiteral("Coffee") : QStringLiteral("Cocoa"));
+        }
+        EXPECT_EQ(code->IsPlaceholder(), row.refused);
+        theElementList.EndDataEntry();
+        theVariableList.EndPrinting();
     }
 }
 
