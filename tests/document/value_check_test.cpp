@@ -421,7 +421,7 @@ TEST_F(ValueCheckTest, TheCheckEncodesEachSymbolOnceAndMeasuresNoText)
         theElementList.Append(std::move(symbol));
         theDataNodeMap.Rebuild();
         theElementList.BeginDataEntry();
-        theVariableList.BeginPrinting();
+        theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
         for (CText* t : texts)
             t->LayoutRuns = 0;
         code->encodes = code->draws = 0;
