@@ -26,6 +26,7 @@
 #include "variables/ucc_ean_data.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -52,6 +53,9 @@ protected:
         ASSERT_TRUE(cups->running()) << cups->skipReason();
         cups->exportToProcess();
         queue = cups->value("TAVELLE_CUPS_PRINTER");
+        // The programs' stores start empty: a combination an earlier test of this process saved
+        // under the name a label here uses would make the programs refuse that label.
+        QDir(platform::DataLocations::userFolder({})).removeRecursively();
         DocumentTest::SetUp();
         RegisterBarcodeElementClasses();
         RegisterMatrixElementClasses();
