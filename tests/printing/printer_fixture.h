@@ -7,9 +7,11 @@
 #include "model/element.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "platform/message_box.h"
 #include "printing/abort_dlg.h"
 #include "printing/page_labels.h"
 #include "printing/paper.h"
+#include "printing/print_setup_dlg.h"
 #include "printing/printer.h"
 #include "support/message_capture.h"
 #include "support/paper_stocks.h"
@@ -67,6 +69,13 @@ public:
 class PrinterFixture : public ::testing::Test
 {
 protected:
+    // The printer's own dialogs (set-up, print to file, abort), as the programs install them.
+    static void SetUpTestSuite()
+    {
+        platform::InstallMessageBox();
+        InstallPrinterDialogs();
+    }
+
     void wire(platform::PrintBackend* backend)
     {
         WirePrinter(printer, backend, paper, elements, pageLabels);
