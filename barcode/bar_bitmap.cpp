@@ -338,13 +338,17 @@ bool inkRects(const QImage& image, size_t limit, std::vector<QRect>& rects)
     rects.clear();
     size_t band = 0; // the first rectangle of the band of rows above
     const uchar* previous = nullptr;
+    // The band's rectangles reach down to the last row like its first, set when the band ends.
+    const auto closeBand = [&](int lastRow) {
+        for (size_t i = band; i < rects.size(); ++i)
+            rects[i].setBottom(lastRow);
+    };
     for (int y = 0; y < h; ++y) {
         const uchar* row = image.constScanLine(y);
-        if (previous && sameRow(row, previous)) {
-            for (size_t i = band; i < rects.size(); ++i)
-                rects[i].setBottom(y);
+        if (previous && sameRow(row, previous))
             continue;
-        }
+        if (previous)
+            closeBand(y - 1);
         previous = row;
         band = rects.size();
         for (int x = 0; x < w;) {
@@ -365,6 +369,7 @@ bool inkRects(const QImage& image, size_t limit, std::vector<QRect>& rects)
             x = end;
         }
     }
+    closeBand(h - 1);
     return true;
 }
 

@@ -18,6 +18,12 @@
 //     label); the anchor, in the same run, is the raw loop. The program's run ends when the
 //     scheduler has its last document. Reports the pages the queue received of the last run.
 //     Needs scripts/cups-test-server.
+//   BM_FirstJobAfterRead/N: the run without a window (`PrintLabelFile`, as `tavelle /pt` runs it)
+//     of the merge label saved with its link to a CSV of N records, "End Print Job Each Page" on,
+//     to a PDF printer; the run is stopped once its first job is handed to the backend.
+//     Reports first_job_s (from the call to the first job), read_s (opening the same label and
+//     reading its records, as the run does first) and after_read_s, their difference: the time
+//     from the end of the read to the first job.
 //   BM_CheckBeforeRun/L/N: the value check of a Print All over N records before its first label
 //     (CheckRunRecords), beside the run of the same label to a PDF file, one data set a record;
 //     L=0 a plain label of three texts (ID, Code, Name), L=1 two texts, a Code 128 (Code) and a
@@ -30,6 +36,7 @@
 #include "database/database_link.h"
 #include "database/file_readers.h"
 #include "database/record_navigator.h"
+#include "document/command_print.h"
 #include "document/data_view.h"
 #include "document/open_label.h"
 #include "document/print_run.h"
@@ -37,6 +44,7 @@
 #include "document/value_check.h"
 #include "model/data_node.h"
 #include "model/element_list.h"
+#include "model/globals.h"
 #include "platform/cups_print_backend.h"
 #include "platform/font_catalogue.h"
 #include "platform/messages.h"
@@ -482,6 +490,84 @@ BENCHMARK(BM_MergeByCommandLine)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A PDF printer of a name of its own (so that a run without a window may print on it) that
+// writes every job to one file and notes when the first job was handed to it.
+class FirstJobPdfBackend : public platform::PdfPrintBackend
+{
+public:
+    explicit FirstJobPdfBackend(QString file)
+        : platform::PdfPrintBackend(QStringLiteral("Bench PDF")), m_file(std::move(file))
+    {
+    }
+    std::unique_ptr<platform::PrintJob> startDoc(const platform::DeviceSettings& settings,
+                                                 const platform::DocInfo& doc) override
+    {
+        if (firstJobNs < 0 && clock.isValid()) {
+            firstJobNs = clock.nsecsElapsed();
+            // What follows the first job is BM_MergeToPdf's: the run stops here.
+            thePrintAbortFlag = 1;
+        }
+        platform::DocInfo toFile = doc;
+        toFile.outputFile = m_file;
+        toFile.jobPerPage = false;
+        return platform::PdfPrintBackend::startDoc(settings, toFile);
+    }
+    QElapsedTimer clock;
+    qint64 firstJobNs = -1;
+
+private:
+    QString m_file;
+};
+
+void BM_FirstJobAfterRead(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    QTemporaryDir out;
+    FirstJobPdfBackend backend(out.filePath(QStringLiteral("first.pdf")));
+    MergeRig rig(backend, records, true);
+    const QString label = rig.dir.filePath(QStringLiteral("merge.lab"));
+    if (!rig.ok || !rig.document.DoSave(label)) {
+        state.SkipWithError("the label or its CSV source cannot be set up");
+        return;
+    }
+    double firstJob = 0;
+    double read = 0;
+    for (auto _ : state) {
+        // The read alone: the label opened and its records read, as the run begins.
+        {
+            CSignData document;
+            QElapsedTimer timer;
+            timer.start();
+            if (!document.OnOpenDocument(label) || theDatabaseLink.Requery() != records) {
+                state.SkipWithError("the saved label or its records cannot be read");
+                return;
+            }
+            const double s = timer.nsecsElapsed() / 1e9;
+            read = read == 0 ? s : std::min(read, s);
+        }
+        CSignData document;
+        backend.firstJobNs = -1;
+        backend.clock.start();
+        PrintLabelFile(label, QStringLiteral("Bench PDF"), document);
+        thePrintAbortFlag = 0;
+        thePrinter.EndJob();
+        if (backend.firstJobNs < 0) {
+            state.SkipWithError("the run handed no job to the printer");
+            return;
+        }
+        const double s = backend.firstJobNs / 1e9;
+        firstJob = firstJob == 0 ? s : std::min(firstJob, s);
+    }
+    state.counters["first_job_s"] = firstJob;
+    state.counters["read_s"] = read;
+    state.counters["after_read_s"] = firstJob - read;
+}
+BENCHMARK(BM_FirstJobAfterRead)
+    ->Arg(100000)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -558,10 +558,7 @@ QRawFont CLogFont::GetRawFont() const
     EnsureMeasured();
     if (!m_face || m_em10 <= 0)
         return {};
-    QRawFont raw = m_face->rawFont();
-    if (raw.isValid())
-        raw.setPixelSize(m_em10 / 10.0);
-    return raw;
+    return m_face->rawFontAt(m_em10 / 10.0);
 }
 
 quint32 CLogFont::GetGlyph(QChar ch) const

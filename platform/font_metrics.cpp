@@ -7,8 +7,10 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -133,6 +135,31 @@ struct Cache
 // grow without bound.
 constexpr int kMaxCachedNames = 512;
 
+// Counts the times the cache forgot: a thread's recent answers hold while it stands.
+std::atomic<quint64> faceCacheGeneration{1};
+
+// The last faces a thread asked for, answered without the lock and the lookups (text measures
+// ask for the same few faces many times a label).
+struct RecentFaces
+{
+    struct Entry
+    {
+        quint64 generation = 0;
+        QString name;
+        bool bold = false;
+        bool italic = false;
+        std::shared_ptr<const FontMetrics> face;
+    };
+    std::array<Entry, 4> entries;
+    size_t next = 0;
+};
+
+RecentFaces& recentFaces()
+{
+    thread_local RecentFaces recent;
+    return recent;
+}
+
 Cache& cache()
 {
     static Cache c;
@@ -218,13 +245,26 @@ std::shared_ptr<const FontMetrics> FontMetrics::forFace(const QString& storedNam
 {
     if (!qGuiApp)
         return nullptr;
+    RecentFaces& recent = recentFaces();
+    const quint64 generation = faceCacheGeneration.load(std::memory_order_acquire);
+    for (const RecentFaces::Entry& e : recent.entries)
+        if (e.generation == generation && e.bold == bold && e.italic == italic &&
+            e.name == storedName)
+            return e.face;
+    const auto remember = [&](const std::shared_ptr<const FontMetrics>& face) {
+        recent.entries[recent.next] = {generation, storedName, bold, italic, face};
+        recent.next = (recent.next + 1) % recent.entries.size();
+        return face;
+    };
     Cache& c = cache();
     std::lock_guard<std::mutex> guard(c.lock);
     const QString name = storedName.toLower();
     auto known = c.families.constFind(name);
     if (known == c.families.cend()) {
-        if (c.families.size() >= kMaxCachedNames)
+        if (c.families.size() >= kMaxCachedNames) {
             c.families.clear();
+            faceCacheGeneration.fetch_add(1, std::memory_order_acq_rel);
+        }
         QString family = FontCatalogue::installedFamily(storedName);
         if (family.isEmpty())
             family = fallbackFamily();
@@ -235,21 +275,50 @@ std::shared_ptr<const FontMetrics> FontMetrics::forFace(const QString& storedNam
         family + QLatin1Char('|') + QLatin1Char(bold ? 'b' : '-') + QLatin1Char(italic ? 'i' : '-');
     auto it = c.faces.constFind(key);
     if (it != c.faces.cend())
-        return *it;
+        return remember(*it);
     std::shared_ptr<const FontMetrics> m = load(family, bold, italic);
     if (!m && family != fallbackFamily())
         m = load(fallbackFamily(), bold, italic);
     c.faces.insert(key, m);
-    return m;
+    return remember(m);
 }
 
 void FontMetrics::clearCache()
 {
     Cache& c = cache();
     std::lock_guard<std::mutex> guard(c.lock);
+    faceCacheGeneration.fetch_add(1, std::memory_order_acq_rel);
     c.families.clear();
     c.faces.clear();
     FontCatalogue::forgetFamilies();
+}
+
+struct FontMetrics::SizedFonts
+{
+    std::mutex lock;
+    std::array<std::pair<double, QRawFont>, 4> fonts;
+    size_t next = 0;
+};
+
+void FontMetrics::setRawFont(const QRawFont& raw)
+{
+    m_raw = raw;
+    m_sized = std::make_shared<SizedFonts>();
+}
+
+QRawFont FontMetrics::rawFontAt(double pixelSize) const
+{
+    if (!m_raw.isValid() || !m_sized)
+        return m_raw;
+    std::lock_guard<std::mutex> guard(m_sized->lock);
+    for (const auto& [size, font] : m_sized->fonts)
+        if (font.isValid() && size == pixelSize)
+            return font;
+    QRawFont font = m_raw;
+    font.setPixelSize(pixelSize);
+    m_sized->fonts[m_sized->next] = {pixelSize, font};
+    m_sized->next = (m_sized->next + 1) % m_sized->fonts.size();
+    return font;
 }
 
 QString FontMetrics::fallbackFamily()

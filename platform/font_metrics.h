@@ -93,7 +93,10 @@ public:
     // The font file these tables came from, for drawing its glyphs; invalid
     // for metrics built from bare tables.
     const QRawFont& rawFont() const { return m_raw; }
-    void setRawFont(const QRawFont& raw) { m_raw = raw; }
+    void setRawFont(const QRawFont& raw);
+    // rawFont() at a pixel size. The last few sizes asked are kept (a copy of the font at a
+    // size is a font engine of its own, costly to make for every string drawn).
+    QRawFont rawFontAt(double pixelSize) const;
 
     // Average character width, design units: the weighted a-z-and-space rule
     // of the first OS/2 version; xAvgCharWidth when a letter has no glyph.
@@ -137,6 +140,9 @@ private:
     QHash<quint32, qint16> m_kerning;
     int m_averageCharWidth = 0;
     QRawFont m_raw;
+    // rawFontAt's sizes, the oldest replaced first; shared by the copies of these metrics.
+    struct SizedFonts;
+    std::shared_ptr<SizedFonts> m_sized;
 };
 
 } // namespace platform

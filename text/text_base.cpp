@@ -252,16 +252,6 @@ void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>
         return;
     // Our own glyphs at our own advances, so that every device draws the run
     // as wide as it was measured; the baseline one ascent below the cell top.
-    const qsizetype n = std::min(text.size(), advances.size());
-    QVector<quint32> glyphs(n);
-    QVector<QPointF> positions(n);
-    const double baseline = m_font->GetTextMetrics().tmAscent;
-    double x = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        glyphs[i] = m_font->GetGlyph(text[i]);
-        positions[i] = QPointF(x, baseline);
-        x += advances[i];
-    }
     const bool underline = m_font->lfUnderline != 0;
     const bool strikeOut = m_font->lfStrikeOut != 0;
     // Qt's raster engine places the decorations of a glyph run drawn through a
@@ -270,6 +260,21 @@ void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>
     // engines put them. The PDF and print engines draw their own, which are right.
     const bool ownDecorations = (underline || strikeOut) && dc.paintEngine() &&
                                 dc.paintEngine()->type() == QPaintEngine::Raster;
+    // A level run of our own decorations is placed by its glyph positions: the painter keeps its
+    // transform, so nothing is saved and restored (a PDF page would carry each such change as
+    // graphics states of its own, for every string of every label).
+    const bool placed = !ownDecorations && m_font->lfEscapement % 3600 == 0;
+    const QPointF start = placed ? origin : QPointF();
+    const qsizetype n = std::min(text.size(), advances.size());
+    QVector<quint32> glyphs(n);
+    QVector<QPointF> positions(n);
+    const double baseline = m_font->GetTextMetrics().tmAscent;
+    double x = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        glyphs[i] = m_font->GetGlyph(text[i]);
+        positions[i] = start + QPointF(x, baseline);
+        x += advances[i];
+    }
     QGlyphRun run;
     run.setRawFont(raw);
     run.setGlyphIndexes(glyphs);
@@ -277,6 +282,21 @@ void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>
     run.setUnderline(underline && !ownDecorations);
     run.setStrikeOut(strikeOut && !ownDecorations);
 
+    if (placed) {
+        const QPen pen = dc.pen();
+        const Qt::BGMode mode = dc.backgroundMode();
+        const QPen solid(colour);
+        if (pen != solid)
+            dc.setPen(solid);
+        if (mode != Qt::TransparentMode)
+            dc.setBackgroundMode(Qt::TransparentMode);
+        dc.drawGlyphRun(QPointF(0, 0), run);
+        if (pen != solid)
+            dc.setPen(pen);
+        if (mode != Qt::TransparentMode)
+            dc.setBackgroundMode(mode);
+        return;
+    }
     dc.save();
     dc.setPen(colour);
     dc.setBackgroundMode(Qt::TransparentMode);

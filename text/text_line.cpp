@@ -168,11 +168,13 @@ void CTextLine::SetOrigin(QPoint p)
 
 void CTextLine::Draw(QPainter& dc, const platform::Rect& clip) const
 {
+    // Each run draws in its colour and leaves the painter as it found it: only the pen is put
+    // back (saving the whole state for every run cost more than drawing it).
+    const QPen pen = dc.pen();
     for (size_t i = 0; i < m_runs.size() && i < m_formats.size(); ++i) {
         const COLORREF c = m_formats[i].colour;
-        dc.save();
         dc.setPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
         m_runs[i]->Draw(dc, clip);
-        dc.restore();
     }
+    dc.setPen(pen);
 }

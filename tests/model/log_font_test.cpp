@@ -7,6 +7,7 @@
 #include "platform/font_metrics.h"
 
 #include <QBuffer>
+#include <QRawFont>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,31 @@ TEST(FontMetrics, CopiesKeepTheMeasureAndShareThePairs)
     EXPECT_EQ(taller.LoadKerningPairs(), font.LoadKerningPairs());
     EXPECT_NEAR(taller.GetKerning(QLatin1Char('A'), QLatin1Char('V')),
                 2 * font.GetKerning(QLatin1Char('A'), QLatin1Char('V')), 2);
+}
+
+TEST(FontMetrics, TheFacesKeptAreForgottenWhenTheCacheIsCleared)
+{
+    const auto before = FontMetrics::forFace(QStringLiteral("Arial"), false, false);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(FontMetrics::forFace(QStringLiteral("Arial"), false, false).get(), before.get());
+    EXPECT_NE(FontMetrics::forFace(QStringLiteral("Arial"), true, false).get(), before.get());
+    FontMetrics::clearCache();
+    const auto after = FontMetrics::forFace(QStringLiteral("Arial"), false, false);
+    ASSERT_TRUE(after);
+    EXPECT_NE(after.get(), before.get()); // measured anew, not the face a thread asked for last
+    EXPECT_EQ(after->winAscent(), before->winAscent());
+}
+
+// The glyphs are drawn at the em of the height in force, whichever sizes were drawn before.
+TEST(FontMetrics, TheRawFontFollowsTheHeight)
+{
+    CLogFont font;
+    for (int height : {47, 120, 47, 30, 60, 90, 200, 30, 47}) {
+        font.SetHeight(height);
+        const QRawFont raw = font.GetRawFont();
+        ASSERT_TRUE(raw.isValid()) << height;
+        EXPECT_DOUBLE_EQ(raw.pixelSize(), font.GetEmHeight()) << height;
+    }
 }
 
 TEST(FontMetrics, PitchAndFamilyFromTheFaceFiles)
