@@ -260,10 +260,11 @@ void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>
     // engines put them. The PDF and print engines draw their own, which are right.
     const bool ownDecorations = (underline || strikeOut) && dc.paintEngine() &&
                                 dc.paintEngine()->type() == QPaintEngine::Raster;
-    // A level run of our own decorations is placed by its glyph positions: the painter keeps its
-    // transform, so nothing is saved and restored (a PDF page would carry each such change as
-    // graphics states of its own, for every string of every label).
-    const bool placed = !ownDecorations && m_font->lfEscapement % 3600 == 0;
+    // On a PDF page (a file or a printer's job) a level run is placed by its glyph positions: the
+    // painter keeps its transform, so nothing is saved and restored (the page would carry each
+    // such change as graphics states of its own, for every string of every label).
+    const bool placed = !ownDecorations && m_font->lfEscapement % 3600 == 0 && dc.paintEngine() &&
+                        dc.paintEngine()->type() == QPaintEngine::Pdf;
     const QPointF start = placed ? origin : QPointF();
     const qsizetype n = std::min(text.size(), advances.size());
     QVector<quint32> glyphs(n);
