@@ -1,8 +1,8 @@
 // A merge of records into labels: a 100 x 50 mm one-up label with two texts (ID, Name) and a Code
 // 128 (Code) fed from a CSV file, one data set per record through the data-entry pane.
 //   BM_MergeToPdf/N: N records printed to a PDF file; the anchor, in the same
-//     run, is a raw loop that draws the same texts and libzint's Code 128
-//     straight into a QPdfWriter. Reports the ratio, the file size and the
+//     run, is a raw loop that draws the same texts and libzint's Code 128 with
+//     its human-readable line straight into a QPdfWriter. Reports the ratio, the file size and the
 //     growth of the peak memory.
 //   BM_PrintAllToCups/E: Print All of 1,000 records through the record
 //     navigator to the private CUPS queue, "End Print Job Each Page" on (E=1)
@@ -28,6 +28,7 @@
 //     (CheckRunRecords), beside the run of the same label to a PDF file, one data set a record;
 //     L=0 a plain label of three texts (ID, Code, Name), L=1 two texts, a Code 128 (Code) and a
 //     QR Code (Name). Reports the check's seconds, the run's, and the check's share of the run.
+#include "barcode/barcode.h"
 #include "bench/bench_printer.h"
 #include "bench/cups_raw_jobs.h"
 #include "bench/program_runs.h"
@@ -45,6 +46,7 @@
 #include "model/data_node.h"
 #include "model/element_list.h"
 #include "model/globals.h"
+#include "model/log_font.h"
 #include "platform/cups_print_backend.h"
 #include "platform/font_catalogue.h"
 #include "platform/messages.h"
@@ -251,10 +253,23 @@ struct MergeRig
     bool ok = false;
 };
 
-// The anchor: the same two texts and libzint's Code 128 of the same data, at
-// the same places on 100 x 50 mm pages at 600 dpi, drawn straight into a
-// QPdfWriter (the bars as filled rectangles, 0.254 mm a module); seconds.
-double rawMergeSeconds(const QString& file, int records, const QFont& font)
+// The font of the label's barcode's human-readable line, sized in 0.1 mm as the texts' font is.
+QFont humanReadableFont()
+{
+    const auto* bars = dynamic_cast<const CBarcode*>(theElementList.GetAt(2));
+    const CLogFont* f = bars ? bars->Runs[0].GetFont() : nullptr;
+    if (!f)
+        return {};
+    QFont font = platform::FontCatalogue::font(f->lfFaceName);
+    font.setPixelSize(std::max(1, std::abs(f->lfHeight)));
+    return font;
+}
+
+// The anchor: the same two texts and libzint's Code 128 of the same data with its
+// human-readable line centred under the bars (as the label prints it), at the same places on
+// 100 x 50 mm pages at 600 dpi, drawn straight into a QPdfWriter (the bars as filled
+// rectangles, 0.254 mm a module); seconds.
+double rawMergeSeconds(const QString& file, int records, const QFont& font, const QFont& human)
 {
     QElapsedTimer timer;
     timer.start();
@@ -295,6 +310,12 @@ double rawMergeSeconds(const QString& file, int records, const QFont& font)
             painter.fillRect(at.x() + x * module, at.y(), (end - x) * module, height, Qt::black);
             x = end;
         }
+        painter.setTransform(QTransform::fromScale(scale, scale));
+        painter.setFont(human);
+        const QRect under(kBarsAt.x(), kBarsAt.y() + kBarHeight,
+                          qRound(symbol->width * module / scale), human.pixelSize() + 10);
+        painter.drawText(under, Qt::AlignHCenter | Qt::AlignTop, codeOf(r));
+        painter.setFont(font);
     }
     ZBarcode_Delete(symbol);
     painter.end();
@@ -336,7 +357,8 @@ void BM_MergeToPdf(benchmark::State& state)
     const double rssGrowth = peakResidentMb() - rssBefore;
     const qint64 bytes = QFileInfo(file).size();
     const QString raw = rig.dir.filePath(QStringLiteral("raw.pdf"));
-    const double anchor = bestOf(3, [&] { return rawMergeSeconds(raw, records, rig.font); });
+    const double anchor =
+        bestOf(3, [&] { return rawMergeSeconds(raw, records, rig.font, humanReadableFont()); });
     state.counters["run_s"] = best;
     state.counters["raw_s"] = anchor;
     state.counters["ratio_to_raw"] = anchor > 0 ? best / anchor : 0;
@@ -479,7 +501,8 @@ void BM_MergeByCommandLine(benchmark::State& state)
             pages = testing_support::pdfInfo(jobs.first().filePath()).pages;
     }
     const QString raw = rig.dir.filePath(QStringLiteral("raw.pdf"));
-    const double anchor = bestOf(3, [&] { return rawMergeSeconds(raw, records, rig.font); });
+    const double anchor =
+        bestOf(3, [&] { return rawMergeSeconds(raw, records, rig.font, humanReadableFont()); });
     state.counters["run_s"] = best;
     state.counters["raw_s"] = anchor;
     state.counters["ratio_to_raw"] = anchor > 0 ? best / anchor : 0;
