@@ -263,9 +263,8 @@ void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>
     // On a PDF page (a file or a printer's job) a level run is placed by its glyph positions: the
     // painter keeps its transform, so nothing is saved and restored (the page would carry each
     // such change as graphics states of its own, for every string of every label).
-    const bool placed = !ownDecorations && m_font->lfEscapement % 3600 == 0 && dc.paintEngine() &&
+    const bool placed = m_font->lfEscapement % 3600 == 0 && dc.paintEngine() &&
                         dc.paintEngine()->type() == QPaintEngine::Pdf;
-    const QPointF start = placed ? origin : QPointF();
     const qsizetype n = std::min(text.size(), advances.size());
     QVector<quint32> glyphs(n);
     QVector<QPointF> positions(n);
@@ -273,7 +272,7 @@ void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>
     double x = 0;
     for (qsizetype i = 0; i < n; ++i) {
         glyphs[i] = m_font->GetGlyph(text[i]);
-        positions[i] = start + QPointF(x, baseline);
+        positions[i] = QPointF(x, baseline);
         x += advances[i];
     }
     QGlyphRun run;
@@ -291,7 +290,7 @@ void CTextBase::DrawString(QPainter& dc, const QString& text, const QVector<int>
             dc.setPen(solid);
         if (mode != Qt::TransparentMode)
             dc.setBackgroundMode(Qt::TransparentMode);
-        dc.drawGlyphRun(QPointF(0, 0), run);
+        dc.drawGlyphRun(origin, run);
         if (pen != solid)
             dc.setPen(pen);
         if (mode != Qt::TransparentMode)
