@@ -434,7 +434,9 @@ void CBarcode::CheckHeldValue()
     if (m_held != HeldData::Taken)
         return;
     m_held = HeldData::Encoded;
+    m_checking = true;
     BuildForCheck();
+    m_checking = false;
 }
 
 void CBarcode::FinishHeldData()

@@ -185,9 +185,16 @@ protected:
     // The build the value check asks for: whatever can refuse the data, without what only
     // draws it. The base: the whole Rebuild.
     virtual void BuildForCheck();
-    // BuildForCheck of a symbology whose bars and placeholder the base draws: Encode,
-    // BuildPattern and the size RenderBars would refuse; no bitmap and no human-readable text.
+    // BuildForCheck of a linear symbology: Encode, BuildPattern and what RenderBars would
+    // refuse (BarsWouldDraw); no bitmap and no human-readable text.
     void EncodeWithoutDrawing();
+    // Whether RenderBars would draw the pattern's bars rather than the placeholder, asked
+    // without making a bitmap; when not, the refusal RenderBars keeps is kept. The base: the
+    // bars and margins within the bitmap limit. A class with its own RenderBars gives its own.
+    virtual bool BarsWouldDraw();
+    // The build under way is the value check's (BuildForCheck): RenderInvalid only marks the
+    // placeholder and its refusal, and draws nothing.
+    bool BuildingForCheck() const { return m_checking; }
     // Moves bars, runs, text rectangle and frame by (dx, dy).
     void Offset(int dx, int dy);
     // Orientation after a turn by the preference's rotation step.
@@ -240,6 +247,8 @@ private:
         Encoded
     };
     HeldData m_held = HeldData::None;
+    // Set while CheckHeldValue runs BuildForCheck.
+    bool m_checking = false;
 };
 
 // Registers CBarcode with the archive's classes (symbology classes derive

@@ -154,16 +154,23 @@ void CBarcode::EncodeWithoutDrawing()
     SetPlaceholder(false);
     if (Encode()) {
         BuildPattern();
-        // What RenderBars refuses: a bitmap BarBitmap::Create would not make.
-        const int width = GetBitmapWidth();
-        const int height = GetBitmapHeight();
-        if (width > 0 && height > 0 && qint64(width) * height <= BarBitmap::MaxPixels)
+        if (BarsWouldDraw())
             return;
-        Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
     }
     // The placeholder stands, as RenderInvalid would make it, and is not drawn.
     m_placeholder = true;
     Refuse(DataRefusal());
+}
+
+bool CBarcode::BarsWouldDraw()
+{
+    // What RenderBars refuses: a bitmap BarBitmap::Create would not make.
+    const int width = GetBitmapWidth();
+    const int height = GetBitmapHeight();
+    if (width > 0 && height > 0 && qint64(width) * height <= BarBitmap::MaxPixels)
+        return true;
+    Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
+    return false;
 }
 
 int CBarcode::Encode()
@@ -335,6 +342,8 @@ void CBarcode::RenderInvalid()
 {
     m_placeholder = true;
     Refuse(DataRefusal());
+    if (m_checking)
+        return;
     const int width = std::max(1, GetLengthDpi() * 3 / 2);
     const int height = int(std::clamp<qint64>(GetBitmapHeight(), 1, BarBitmap::MaxPixels / width));
     DrawPlaceholder(width, height);

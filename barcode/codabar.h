@@ -31,4 +31,8 @@ public:
     // and holds only data characters between them.
     int Encode() override;
     void BuildPattern() override;
+
+protected:
+    // The bars are the base's: the check encodes without drawing.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
 };

@@ -33,4 +33,8 @@ public:
     QByteArray className() const override { return QByteArrayLiteral("CCode39"); }
     int Encode() override;
     void BuildPattern() override;
+
+protected:
+    // The bars are the base's: the check encodes without drawing.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
 };

@@ -32,4 +32,8 @@ public:
     QByteArray className() const override { return QByteArrayLiteral("CCode93"); }
     int Encode() override;
     void BuildPattern() override;
+
+protected:
+    // The bars are the base's: the check encodes without drawing.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
 };

@@ -465,23 +465,40 @@ void CEanUpcBarcode::ResetStrings()
     HumanText.clear();
 }
 
+CEanUpcBarcode::BarsExtent CEanUpcBarcode::barsExtent()
+{
+    const Layout& L = GetLayout();
+    const int base = GetBitmapWidth();
+    const qint64 m = ModuleWidths[4];
+    const int dpiH = GetHeightDpi();
+    const bool rightZone = L.rightZoneAlways || !ActiveAddOn();
+    const qint64 width = base + L.leftZone * m + (rightZone ? L.rightZone * m : 0);
+    const int hd = roundHalfUp(double(dpiH) * BarHeight / 254.0);
+    const int E = roundHalfUp(double(dpiH) * L.extension / 2540.0);
+    const int hg = hd + E;
+    return {width, qint64(hg) + Margins[2] + Margins[3], hd, hg};
+}
+
+bool CEanUpcBarcode::BarsWouldDraw()
+{
+    // RenderBars draws the placeholder, with no reason of its own, for a bitmap it cannot make.
+    const BarsExtent e = barsExtent();
+    return e.width > 0 && e.height > 0 && e.width * e.height <= BarBitmap::MaxPixels;
+}
+
 void CEanUpcBarcode::RenderBars()
 {
     const Layout& L = GetLayout();
     CEanAddOn* addOn = ActiveAddOn();
     Bitmap.Free();
-    const int base = GetBitmapWidth();
+    const BarsExtent e = barsExtent();
     const qint64 m = ModuleWidths[4];
-    const int dpiH = GetHeightDpi();
     const int dpiL = GetLengthDpi();
-    const bool rightZone = L.rightZoneAlways || !addOn;
-    const qint64 width = base + L.leftZone * m + (rightZone ? L.rightZone * m : 0);
-    const int hd = roundHalfUp(double(dpiH) * BarHeight / 254.0);
-    const int E = roundHalfUp(double(dpiH) * L.extension / 2540.0);
-    const int hg = hd + E;
-    const qint64 height = qint64(hg) + Margins[2] + Margins[3];
-    if (width * height > BarBitmap::MaxPixels ||
-        !Bitmap.Create(int(width), int(height), BarBitmap::Depth::OneBit)) {
+    const qint64 width = e.width;
+    const int hd = e.digitHeight;
+    const int hg = e.guardHeight;
+    if (width * e.height > BarBitmap::MaxPixels ||
+        !Bitmap.Create(int(width), int(e.height), BarBitmap::Depth::OneBit)) {
         RenderInvalid();
         return;
     }

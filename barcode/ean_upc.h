@@ -186,6 +186,22 @@ protected:
     // Quiet zones and guard extension around guards and two halves of half
     // digits each.
     static Layout HalvesLayout(int leftZone, int rightZone, int extension, int half);
+
+    // The check encodes without drawing, asking of the bitmap RenderBars would make.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
+    bool BarsWouldDraw() override;
+
+private:
+    // The bitmap RenderBars draws: its size in dots and the heights of the digit bars and of
+    // the guards.
+    struct BarsExtent
+    {
+        qint64 width;
+        qint64 height;
+        int digitHeight;
+        int guardHeight;
+    };
+    BarsExtent barsExtent();
 };
 
 class CEan13 : public CEanUpcBarcode

@@ -126,14 +126,28 @@ int CITF14::Encode()
     return 1;
 }
 
-void CITF14::RenderBars()
+void CITF14::setFrameMargins()
 {
-    Bitmap.Free();
     CalcModuleWidths();
     const int x = ModuleWidths[0];
     const quint16 quiet = quint16(std::min(kQuietZone * x, 0xFFFF));
     const quint16 frame = quint16(std::min(kFrame * x, 0xFFFF));
     Margins = {quiet, quiet, frame, frame};
+}
+
+bool CITF14::BarsWouldDraw()
+{
+    // RenderBars draws the placeholder, with no reason of its own, for a bitmap it cannot make.
+    setFrameMargins();
+    const int width = GetBitmapWidth();
+    const int height = GetBitmapHeight();
+    return width > 0 && height > 0 && qint64(width) * height <= BarBitmap::MaxPixels;
+}
+
+void CITF14::RenderBars()
+{
+    Bitmap.Free();
+    setFrameMargins();
     const int width = GetBitmapWidth();
     const int height = GetBitmapHeight();
     if (qint64(width) * height > BarBitmap::MaxPixels ||

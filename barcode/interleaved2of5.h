@@ -24,6 +24,9 @@ public:
     void BuildPattern() override;
 
 protected:
+    // The check encodes without drawing; ITF-14's bars ask their own BarsWouldDraw.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
+
     // For derived classes that set up their own row.
     struct NoSetup
     {
@@ -57,4 +60,11 @@ public:
     // the element's data is never changed.
     int Encode() override;
     void RenderBars() override;
+
+protected:
+    bool BarsWouldDraw() override;
+
+private:
+    // The quiet zones and the bearer frame as the margins, from the narrow bar.
+    void setFrameMargins();
 };

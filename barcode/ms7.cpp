@@ -82,9 +82,8 @@ void CMS7::BuildPattern()
     AppendNormalGuard(Pattern);
 }
 
-void CMS7::RenderBars()
+CMS7::BarsExtent CMS7::barsExtent()
 {
-    Bitmap.Free();
     const int dpiL = GetLengthDpi();
     const int dpiH = GetHeightDpi();
     const int qd = roundHalfUp(double(dpiL) * QuietZone() / 254.0);
@@ -92,8 +91,24 @@ void CMS7::RenderBars()
     const int E = roundHalfUp(double(dpiH) * 165 / 2540.0);
     // The digit bars stay at least one dot high however large the font.
     const int H = std::max(roundHalfUp(double(BarHeight - fontHeight) * dpiH / 254.0), E + 1);
-    const int hd = H - E;
-    const qint64 width = qint64(GetBitmapWidth()) + 2 * qint64(qd);
+    return {qint64(GetBitmapWidth()) + 2 * qint64(qd), H, qd, H - E};
+}
+
+bool CMS7::BarsWouldDraw()
+{
+    // RenderBars draws the placeholder, with no reason of its own, for a bitmap it cannot make.
+    const BarsExtent e = barsExtent();
+    return e.width > 0 && e.height > 0 && e.width * e.height <= BarBitmap::MaxPixels;
+}
+
+void CMS7::RenderBars()
+{
+    Bitmap.Free();
+    const BarsExtent e = barsExtent();
+    const qint64 width = e.width;
+    const int H = e.height;
+    const int hd = e.digitHeight;
+    const int qd = e.quiet;
     if (width * H > BarBitmap::MaxPixels ||
         !Bitmap.Create(int(width), H, BarBitmap::Depth::OneBit)) {
         RenderInvalid();

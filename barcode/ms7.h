@@ -23,4 +23,21 @@ public:
     // thickness, both from the style's x-dimension.
     int QuietZone() const;
     int FrameThickness() const;
+
+protected:
+    // The check encodes without drawing, asking of the bitmap RenderBars would make.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
+    bool BarsWouldDraw() override;
+
+private:
+    // The bitmap RenderBars draws: its width and height in dots (the height of the guards),
+    // the quiet zone and the height of the digit bars.
+    struct BarsExtent
+    {
+        qint64 width;
+        int height;
+        int quiet;
+        int digitHeight;
+    };
+    BarsExtent barsExtent();
 };

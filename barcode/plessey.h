@@ -21,6 +21,10 @@ public:
     QByteArray className() const override { return QByteArrayLiteral("CPlessey"); }
     int Encode() override;
     void BuildPattern() override;
+
+protected:
+    // The bars are the base's: the check encodes without drawing.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
 };
 
 // MSI (Modified Plessey): decimal digits, each four bits most significant
@@ -38,4 +42,8 @@ public:
     QByteArray className() const override { return QByteArrayLiteral("CMsi"); }
     int Encode() override;
     void BuildPattern() override;
+
+protected:
+    // The bars are the base's: the check encodes without drawing.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
 };

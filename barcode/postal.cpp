@@ -15,6 +15,17 @@ int Dots(int dpi, int v)
     return int((qint64(dpi) * v + 49999) / 100000);
 }
 
+int BarsWidth(int dpi, qsizetype count)
+{
+    const int b = Dots(dpi, kBarWidth), s = Dots(dpi, kGap);
+    return int(count * b + std::max<qsizetype>(0, count - 1) * s);
+}
+
+bool BarsFit(qsizetype count, int width, int height)
+{
+    return count > 0 && width > 0 && height > 0 && qint64(width) * height <= BarBitmap::MaxPixels;
+}
+
 } // namespace postal
 
 namespace {
@@ -136,6 +147,13 @@ void CPostnet::BuildPattern()
     Pattern += char(Full);
 }
 
+bool CPostnet::BarsWouldDraw()
+{
+    const int dpi = GetLengthDpi();
+    return postal::BarsFit(Pattern.size(), postal::BarsWidth(dpi, Pattern.size()),
+                           postal::Dots(dpi, kFullBar));
+}
+
 void CPostnet::RenderBars()
 {
     Bitmap.Free();
@@ -143,7 +161,7 @@ void CPostnet::RenderBars()
     const int b = postal::Dots(dpi, postal::kBarWidth), s = postal::Dots(dpi, postal::kGap);
     const int full = postal::Dots(dpi, kFullBar), half = postal::Dots(dpi, kHalfBar);
     const qsizetype n = Pattern.size();
-    const int width = int(n * b + std::max<qsizetype>(0, n - 1) * s);
+    const int width = postal::BarsWidth(dpi, n);
     if (n == 0 || !Bitmap.Create(width, full, BarBitmap::Depth::OneBit)) {
         RenderInvalid();
         return;
@@ -217,6 +235,13 @@ void CRoyalMail::BuildPattern()
     Pattern += char(FullBar);
 }
 
+bool CRoyalMail::BarsWouldDraw()
+{
+    const int dpi = GetLengthDpi();
+    return postal::BarsFit(Pattern.size(), postal::BarsWidth(dpi, Pattern.size()),
+                           postal::Dots(dpi, kTracker) + 2 * postal::Dots(dpi, kExtender));
+}
+
 void CRoyalMail::RenderBars()
 {
     Bitmap.Free();
@@ -224,7 +249,7 @@ void CRoyalMail::RenderBars()
     const int b = postal::Dots(dpi, postal::kBarWidth), s = postal::Dots(dpi, postal::kGap);
     const int t = postal::Dots(dpi, kTracker), a = postal::Dots(dpi, kExtender);
     const qsizetype n = Pattern.size();
-    const int width = int(n * b + std::max<qsizetype>(0, n - 1) * s);
+    const int width = postal::BarsWidth(dpi, n);
     if (n == 0 || !Bitmap.Create(width, t + 2 * a, BarBitmap::Depth::OneBit)) {
         RenderInvalid();
         return;

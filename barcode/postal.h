@@ -16,6 +16,11 @@ constexpr int kBarWidth = 2000;
 constexpr int kGap = 2600;
 // Dots at dpi of a size v in hundred-thousandths of an inch.
 int Dots(int dpi, int v);
+// The width in dots at dpi of count bars and the gaps between them.
+int BarsWidth(int dpi, qsizetype count);
+// Whether count bars make a bitmap of width x height dots; RenderBars draws the placeholder,
+// with no reason of its own, where not.
+bool BarsFit(qsizetype count, int width, int height);
 
 } // namespace postal
 
@@ -44,6 +49,11 @@ public:
     int Encode() override;
     void BuildPattern() override;
     void RenderBars() override;
+
+protected:
+    // The check encodes without drawing, asking of the bitmap RenderBars would make.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
+    bool BarsWouldDraw() override;
 };
 
 // Royal Mail 4-state customer code (RM4SCC): digits and letters as four bars
@@ -76,4 +86,9 @@ public:
     int Encode() override;
     void BuildPattern() override;
     void RenderBars() override;
+
+protected:
+    // The check encodes without drawing, asking of the bitmap RenderBars would make.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
+    bool BarsWouldDraw() override;
 };

@@ -34,6 +34,9 @@ public:
     void BuildPattern() override;
 
 protected:
+    // The bars are the base's: the check encodes without drawing.
+    void BuildForCheck() override { EncodeWithoutDrawing(); }
+
     // The check character and the stop after the start and symbol
     // characters summing to sum.
     void Finish(int sum);

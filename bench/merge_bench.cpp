@@ -27,7 +27,8 @@
 //   BM_CheckBeforeRun/L/N: the value check of a Print All over N records before its first label
 //     (CheckRunRecords), beside the run of the same label to a PDF file, one data set a record;
 //     L=0 a plain label of three texts (ID, Code, Name), L=1 two texts, a Code 128 (Code) and a
-//     QR Code (Name). Reports the check's seconds, the run's, and the check's share of the run.
+//     QR Code (Name), L=2 two texts, an EAN-13 (a fourth field, Gtin) and a Data Matrix (Name).
+//     Reports the check's seconds, the run's, and the check's share of the run.
 #include "barcode/barcode.h"
 #include "bench/bench_printer.h"
 #include "bench/cups_raw_jobs.h"
@@ -115,13 +116,20 @@ QString nameOf(int r)
     return QStringLiteral("Article %1 blue").arg(r);
 }
 
-QString writeCsv(const QString& folder, int records)
+// Twelve digits for an EAN-13, whose check digit the symbol adds.
+QString gtinOf(int r)
+{
+    return QStringLiteral("400%1").arg(r, 9, 10, QLatin1Char('0'));
+}
+
+// The records' file; gtin: a fourth field Gtin.
+QString writeCsv(const QString& folder, int records, bool gtin = false)
 {
     const QString path = folder + QStringLiteral("/items.csv");
-    QByteArray bytes = "ID,Code,Name\n";
+    QByteArray bytes = gtin ? "ID,Code,Name,Gtin\n" : "ID,Code,Name\n";
     for (int i = 0; i < records; ++i)
-        bytes +=
-            idOf(i).toLatin1() + ',' + codeOf(i).toLatin1() + ",\"" + nameOf(i).toLatin1() + "\"\n";
+        bytes += idOf(i).toLatin1() + ',' + codeOf(i).toLatin1() + ",\"" + nameOf(i).toLatin1() +
+                 (gtin ? "\"," + gtinOf(i).toLatin1() + "\n" : QByteArray("\"\n"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         return {};
@@ -150,7 +158,8 @@ void addMergeText(const char* field, QPoint at)
 // globals for one benchmark and taken back afterwards.
 struct MergeRig
 {
-    MergeRig(platform::PrintBackend& backend, int records, bool endJobWithPage)
+    // gtin: the records have a field Gtin too.
+    MergeRig(platform::PrintBackend& backend, int records, bool endJobWithPage, bool gtin = false)
     {
         platform::setMessageSink(&sink);
         database_services::setDialogs(&dialogs);
@@ -175,7 +184,7 @@ struct MergeRig
         thePaper.AddStock(oneUp());
         thePaper.SelectStock(QStringLiteral("1up"));
 
-        const QString csv = writeCsv(dir.path(), records);
+        const QString csv = writeCsv(dir.path(), records, gtin);
         theDatabaseLink.JetPresent = true;
         theDatabaseLink.SetFileType(DBFILE_TEXT);
         theDatabaseLink.TextHeader = 1;
@@ -594,10 +603,11 @@ BENCHMARK(BM_FirstJobAfterRead)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The label of BM_CheckBeforeRun in place of the rig's: three texts, or two texts, a Code 128 and
-// a QR Code.
-bool checkBenchLabel(bool symbols)
+// The label of BM_CheckBeforeRun in place of the rig's: three texts (kind 0), or two texts and
+// a Code 128 and a QR Code (1) or an EAN-13 (Gtin) and a Data Matrix (2).
+bool checkBenchLabel(int kind)
 {
+    const bool symbols = kind != 0;
     theElementList.DeleteAll();
     addMergeText("ID", kIdAt);
     if (!symbols)
@@ -614,8 +624,11 @@ bool checkBenchLabel(bool symbols)
             e->PlaceAt(nullptr, at.x(), at.y());
             return true;
         };
-        if (!addSymbol("CCode128Auto", "Code", kBarsAt) ||
-            !addSymbol("CQRCode", "Name", QPoint(700, 30)))
+        const bool added = kind == 1 ? addSymbol("CCode128Auto", "Code", kBarsAt) &&
+                                           addSymbol("CQRCode", "Name", QPoint(700, 30))
+                                     : addSymbol("CEan13", "Gtin", kBarsAt) &&
+                                           addSymbol("CDataMatrix", "Name", QPoint(700, 30));
+        if (!added)
             return false;
     }
     theDataNodeMap.Rebuild();
@@ -624,11 +637,11 @@ bool checkBenchLabel(bool symbols)
 
 void BM_CheckBeforeRun(benchmark::State& state)
 {
-    const bool symbols = state.range(0) != 0;
+    const int kind = int(state.range(0));
     const int records = int(state.range(1));
     platform::PdfPrintBackend backend;
-    MergeRig rig(backend, records, true);
-    if (!rig.ok || !checkBenchLabel(symbols)) {
+    MergeRig rig(backend, records, true, kind == 2);
+    if (!rig.ok || !checkBenchLabel(kind)) {
         state.SkipWithError("the label or its CSV source cannot be set up");
         return;
     }
@@ -661,6 +674,7 @@ void BM_CheckBeforeRun(benchmark::State& state)
 BENCHMARK(BM_CheckBeforeRun)
     ->Args({0, 100000})
     ->Args({1, 100000})
+    ->Args({2, 100000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -326,7 +326,10 @@ public:
             if (!m_toQueue)
                 m_printer.Output(copies, m_first ? skip : 0);
             m_first = false;
-            m_context.variables.AdvanceLabel(m_context.Variables());
+            // The values stepped to are encoded when the next data set is asked, not built.
+            VariableContext stepping = m_context.Variables();
+            stepping.forCheck = true;
+            m_context.variables.AdvanceLabel(stepping);
             m_stepped = true;
         }
         return {};

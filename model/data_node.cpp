@@ -167,13 +167,18 @@ bool CDataNode::DependsOn(const CDataNode* node) const
 
 void CDataNode::Propagate()
 {
+    Propagate(DataForPrint);
+}
+
+void CDataNode::Propagate(int flag)
+{
     const QString value = GetValue();
     const int code = SourceCode();
     const QString name = GetName();
     std::vector<const CDataNode*> path{this};
     const std::vector<CDataNode*> dependants = m_dependants;
     for (CDataNode* d : dependants)
-        d->setData(value, code, name, 1, path);
+        d->setData(value, code, name, flag, path);
 }
 
 void CDataNode::SetData(const QString& data, int code, const QString& name, int flag)
@@ -191,12 +196,16 @@ void CDataNode::setData(const QString& data, int code, const QString& name, int 
     if (std::find(path.begin(), path.end(), this) != path.end())
         return;
     // The value check gives what cannot refuse a value and feeds nothing its value only to keep.
-    if (m_element && flag == DataForCheck && m_dependants.empty() && !m_element->CanRefuseValue())
+    if (m_element && flag == DataForCheck && m_dependants.empty() && !m_element->CanRefuseValue()) {
         m_element->HoldForCheck(data, code, name);
-    else if (m_element)
+    } else if (m_element) {
+        // A value to print replaces one the check only kept.
+        if (flag != DataForCheck)
+            m_element->DropHeldValue();
         m_element->SetData(data, code, name, flag);
-    else
+    } else {
         m_variable->SetSourceValue(data, code, name, flag);
+    }
     const QString value = GetValue();
     const int ownCode = SourceCode();
     const QString ownName = GetName();
@@ -708,8 +717,13 @@ void CDataNodeMap::PropagateElement(const CElement* element)
 
 void CDataNodeMap::PropagateVariable(const DataNodeVariable* variable)
 {
+    PropagateVariable(variable, DataForPrint);
+}
+
+void CDataNodeMap::PropagateVariable(const DataNodeVariable* variable, int flag)
+{
     if (CDataNode* node = FindVariableNode(variable))
-        node->Propagate();
+        node->Propagate(flag);
 }
 
 void CDataNodeMap::SetData(const CElement* element, const QString& data, int code,

@@ -82,8 +82,10 @@ public:
     bool FeedsInto(const CDataNode* node) const;
     // True when node is reachable through Sources.
     bool DependsOn(const CDataNode* node) const;
-    // Passes the object's current value to every dependant, depth-first.
+    // Passes the object's current value to every dependant, depth-first, as data to print or,
+    // with flag DataForCheck, for the value check only.
     void Propagate();
+    void Propagate(int flag);
     // Gives data to the object, then passes its resulting value on.
     void SetData(const QString& data, int code, const QString& name, int flag);
     // RefreshLayout or OnDataChanged here, then on every dependant.
@@ -187,6 +189,7 @@ public:
     // --- Data flow ---
     void PropagateElement(const CElement* element);
     void PropagateVariable(const DataNodeVariable* variable);
+    void PropagateVariable(const DataNodeVariable* variable, int flag);
     void SetData(const CElement* element, const QString& data, int code, const QString& name,
                  int flag);
     void SetData(const DataNodeVariable* variable, const QString& data, int code,

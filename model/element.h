@@ -255,6 +255,8 @@ public:
     // The value check's data for an element that cannot refuse it and feeds nothing: only kept,
     // for FinishHeldData.
     void HoldForCheck(const QString& data, int sourceKind, const QString& sourceName);
+    // Forgets what HoldForCheck kept.
+    void DropHeldValue() { m_heldValue.reset(); }
     virtual void BeginDataEntry();
     virtual bool ValidateData();
     virtual void OnLabelPrinted();

@@ -4,6 +4,7 @@
 
 #include "model/data_node.h"
 #include "model/database_service.h"
+#include "model/element.h"
 #include "model/paper_service.h"
 #include "model/printer_service.h"
 #include "platform/messages.h"
@@ -146,6 +147,7 @@ QString MissingSerialCounter(const CVariableList& variables, const CDataNodeMap&
 
 void CIncNumber::AdvanceLabel(const VariableContext& context)
 {
+    const int flag = context.forCheck ? DataForCheck : DataForPrint;
     const bool serial = StartSource == sourceSerialNumber;
     // The value was output: unless it moves on below, it is printed again.
     if (serial)
@@ -164,21 +166,21 @@ void CIncNumber::AdvanceLabel(const VariableContext& context)
         CurrentValue = m_nextTaken;
         m_nextTaken.clear();
         m_repeating = false;
-        context.nodes.PropagateVariable(this);
+        context.nodes.PropagateVariable(this, flag);
         return;
     }
     if (Action != limitNone && EqualsLimit(CurrentValue, LimitValue)) {
         if (Action == limitRestart) {
             CurrentValue = StartValue;
             m_repeating = false;
-            context.nodes.PropagateVariable(this);
+            context.nodes.PropagateVariable(this, flag);
         }
         return;
     }
     const QString before = CurrentValue;
     CurrentValue = NextValue(CurrentValue);
     m_repeating = serial && CurrentValue == before;
-    context.nodes.PropagateVariable(this);
+    context.nodes.PropagateVariable(this, flag);
 }
 
 namespace {

@@ -27,6 +27,9 @@ struct VariableContext
     CDataNodeMap& nodes;
     CElementList& elements;
     CVariableList& variables;
+    // The value check steps the counters ahead: the values they step to are given for the check
+    // only (DataForCheck), not built.
+    bool forCheck = false;
 };
 
 // A named producer of text that belongs to the open label and is not drawn:

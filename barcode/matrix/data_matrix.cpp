@@ -49,32 +49,47 @@ CDataMatrix& CDataMatrix::operator=(const CDataMatrix& other)
 
 void CDataMatrix::Rebuild()
 {
+    std::vector<unsigned char> bits;
+    int columns = 0, rows = 0, m = 0;
+    if (makeSymbol(bits, columns, rows, m))
+        RenderBitRows(bits, columns, rows, m, 1);
+}
+
+void CDataMatrix::BuildForCheck()
+{
+    std::vector<unsigned char> bits;
+    int columns = 0, rows = 0, m = 0;
+    if (makeSymbol(bits, columns, rows, m))
+        BitRowsFit(bits, columns, rows, m, 1);
+}
+
+bool CDataMatrix::makeSymbol(std::vector<unsigned char>& bits, int& columns, int& rows, int& m)
+{
     BeginBuild();
     if (!Encode()) {
         RenderInvalid();
-        return;
+        return false;
     }
     QByteArray bytes;
-    int columns = 0, rows = 0, eci = 0;
+    int eci = 0;
     // GS1 data ("~1" first) takes no other set: the generator refuses it.
     if (!TranslatedData(bytes, &eci) || !DM_GetSymbolSize(Params, bytes, &columns, &rows, eci)) {
         if (!bytes.isEmpty())
             RefuseCapacity(bytes);
         RenderInvalid();
-        return;
+        return false;
     }
-    const int m = ModuleDots(XDimension, GetLengthDpi());
-    std::vector<unsigned char> bits;
+    m = ModuleDots(XDimension, GetLengthDpi());
     try {
         if (!DM_MakeSymbolBits(Params, bytes, columns, rows, bits, eci)) {
             RenderInvalid();
-            return;
+            return false;
         }
     } catch (const std::bad_alloc&) {
         OutOfMemory();
-        return;
+        return false;
     }
-    RenderBitRows(bits, columns, rows, m, 1);
+    return true;
 }
 
 void CDataMatrix::Serialize(platform::Archive& ar)

@@ -35,6 +35,13 @@ protected:
     {
     };
     explicit CDataMatrix(NoBuild);
+    // The symbol made and measured, not drawn.
+    void BuildForCheck() override;
+
+private:
+    // The symbol of the data in bit rows, columns x rows modules of m dots; false after
+    // RenderInvalid when it cannot be made.
+    bool makeSymbol(std::vector<unsigned char>& bits, int& columns, int& rows, int& m);
 };
 
 // The GS1 Data Matrix element (symbology 30): its data comes from a GS1 data

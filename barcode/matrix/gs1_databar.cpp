@@ -103,6 +103,26 @@ int CGS1DataBar::Encode()
 
 void CGS1DataBar::Rebuild()
 {
+    DataBarRaster raster;
+    if (!makeSymbol(raster))
+        return;
+    RenderBitRows(raster.bits, raster.width, raster.height, 1, 1);
+    if (IsPlaceholder()) {
+        SymbolValid = 0;
+        return;
+    }
+    LayoutText();
+}
+
+void CGS1DataBar::BuildForCheck()
+{
+    DataBarRaster raster;
+    if (makeSymbol(raster) && !BitRowsFit(raster.bits, raster.width, raster.height, 1, 1))
+        SymbolValid = 0;
+}
+
+bool CGS1DataBar::makeSymbol(DataBarRaster& raster)
+{
     BeginBuild();
     m_symbolText.clear();
     EncodedText.clear();
@@ -112,35 +132,31 @@ void CGS1DataBar::Rebuild()
     if (!valid) {
         SymbolValid = 0;
         RenderInvalid();
-        LayoutText();
-        return;
+        if (!BuildingForCheck())
+            LayoutText();
+        return false;
     }
     SymbolValid = 1;
     const int module = ModuleWidthDots(XDimension, PrinterDpi(true));
     Params.moduleWidth = module;
     Params.separatorHeight = int(std::clamp<qint64>(qint64(SeparatorFactor) * module, -1, INT_MAX));
     Params.data = EncodedText;
-    DataBarRaster raster;
     try {
         if (!DB_MakeSymbolBits(Params, raster)) {
             SymbolValid = 0;
             RenderInvalid();
-            LayoutText();
-            return;
+            if (!BuildingForCheck())
+                LayoutText();
+            return false;
         }
     } catch (const std::bad_alloc&) {
         SymbolValid = 0;
         OutOfMemory();
-        return;
+        return false;
     }
     m_symbolText = QString::fromLatin1(raster.readable);
     BarHeight = int(std::trunc(double(raster.height) / PrinterDpi(false) * 254 + 0.5));
-    RenderBitRows(raster.bits, raster.width, raster.height, 1, 1);
-    if (IsPlaceholder()) {
-        SymbolValid = 0;
-        return;
-    }
-    LayoutText();
+    return true;
 }
 
 void CGS1DataBar::LayoutText()

@@ -50,7 +50,15 @@ public:
     // Set by each build: 1 when the data made a symbol.
     qint32 SymbolValid = 0;
 
+protected:
+    // The symbol made and measured, not drawn, its text not laid out.
+    void BuildForCheck() override;
+
 private:
+    // The symbol of the data into raster, SymbolValid and the bar height set; false after the
+    // placeholder (and its text, outside the check) when it cannot be made.
+    bool makeSymbol(DataBarRaster& raster);
+
     // The readable text of the last symbol, as the generator gave it.
     QString m_symbolText;
 };

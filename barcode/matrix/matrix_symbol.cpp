@@ -92,13 +92,13 @@ void CMatrixSymbol::OutOfMemory()
     RenderInvalid();
 }
 
-void CMatrixSymbol::RenderBitRows(const std::vector<unsigned char>& bits, int columns, int rows,
-                                  int m, int factor)
+bool CMatrixSymbol::BitRowsFit(const std::vector<unsigned char>& bits, int columns, int rows, int m,
+                               int factor)
 {
     const qint64 stride = (qint64(columns) + 7) / 8;
     if (m <= 0 || factor <= 0 || columns <= 0 || rows <= 0 || qint64(bits.size()) < stride * rows) {
         RenderInvalid();
-        return;
+        return false;
     }
     const qint64 width = qint64(m) * columns;
     const qint64 height = qint64(m) * factor * rows;
@@ -106,8 +106,19 @@ void CMatrixSymbol::RenderBitRows(const std::vector<unsigned char>& bits, int co
         width * height > BarBitmap::MaxPixels) {
         Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
         RenderInvalid();
-        return;
+        return false;
     }
+    return true;
+}
+
+void CMatrixSymbol::RenderBitRows(const std::vector<unsigned char>& bits, int columns, int rows,
+                                  int m, int factor)
+{
+    if (!BitRowsFit(bits, columns, rows, m, factor))
+        return;
+    const qint64 stride = (qint64(columns) + 7) / 8;
+    const qint64 width = qint64(m) * columns;
+    const qint64 height = qint64(m) * factor * rows;
     Bitmap.Free();
     if (!Bitmap.Create(int(width), int(height), BarBitmap::Depth::OneBit)) {
         OutOfMemory();
@@ -128,6 +139,8 @@ void CMatrixSymbol::RenderInvalid()
 {
     SetPlaceholder(true);
     Refuse(DataRefusal());
+    if (BuildingForCheck())
+        return;
     // 1.5 x 0.75 inch at the resolutions along and across the symbol; at
     // resolutions where that is more than a bitmap holds, less high.
     const int width = std::max(2, GetLengthDpi() * 3 / 2);

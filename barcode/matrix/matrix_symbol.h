@@ -34,6 +34,10 @@ protected:
     // a bitmap that cannot be allocated shows "Insufficient memory" first.
     void RenderBitRows(const std::vector<unsigned char>& bits, int columns, int rows, int m,
                        int factor);
+    // Whether RenderBitRows would draw the symbol rather than the placeholder, asked without
+    // making a bitmap; where not, the placeholder stands (RenderInvalid) with its refusal.
+    bool BitRowsFit(const std::vector<unsigned char>& bits, int columns, int rows, int m,
+                    int factor);
     // The data as code-page bytes with the data escapes translated, so that
     // a symbol of such data stays as it was. A character without a byte:
     // false. With eci given (the symbologies that carry any text), bytes

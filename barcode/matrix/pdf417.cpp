@@ -57,30 +57,45 @@ CPDF417& CPDF417::operator=(const CPDF417& other)
 void CPDF417::Rebuild()
 {
     const WaitCursor wait;
+    std::vector<unsigned char> bits;
+    int columns = 0, rows = 0, m = 0;
+    // A module aspect below one row draws the placeholder; the bitmap limit
+    // bounds a large one.
+    if (makeSymbol(bits, columns, rows, m))
+        RenderBitRows(bits, columns, rows, m, Params.moduleAspect);
+}
+
+void CPDF417::BuildForCheck()
+{
+    std::vector<unsigned char> bits;
+    int columns = 0, rows = 0, m = 0;
+    if (makeSymbol(bits, columns, rows, m))
+        BitRowsFit(bits, columns, rows, m, Params.moduleAspect);
+}
+
+bool CPDF417::makeSymbol(std::vector<unsigned char>& bits, int& columns, int& rows, int& m)
+{
     BeginBuild();
     QByteArray bytes;
-    int columns = 0, rows = 0, eci = 0;
+    int eci = 0;
     if (!TranslatedData(bytes, &eci) ||
         !pdf417::GetSymbolSize(Params, bytes, &columns, &rows, eci)) {
         if (!bytes.isEmpty())
             RefuseCapacity(bytes);
         RenderInvalid();
-        return;
+        return false;
     }
-    const int m = ModuleDots(Params.xDimension, GetLengthDpi());
-    std::vector<unsigned char> bits;
+    m = ModuleDots(Params.xDimension, GetLengthDpi());
     try {
         if (!pdf417::MakeSymbolBits(Params, bytes, columns, rows, bits, eci)) {
             RenderInvalid();
-            return;
+            return false;
         }
     } catch (const std::bad_alloc&) {
         OutOfMemory();
-        return;
+        return false;
     }
-    // A module aspect below one row draws the placeholder; the bitmap limit
-    // bounds a large one.
-    RenderBitRows(bits, columns, rows, m, Params.moduleAspect);
+    return true;
 }
 
 void CPDF417::Serialize(platform::Archive& ar)

@@ -21,4 +21,13 @@ public:
     void Rebuild() override;
 
     tagPDF417PARAMS Params;
+
+protected:
+    // The symbol made and measured, not drawn.
+    void BuildForCheck() override;
+
+private:
+    // The symbol of the data in bit rows, columns x rows modules of m dots; false after
+    // RenderInvalid when it cannot be made.
+    bool makeSymbol(std::vector<unsigned char>& bits, int& columns, int& rows, int& m);
 };

@@ -6,6 +6,10 @@
 #include "barcode/matrix/matrix_classes.h"
 
 #include "barcode/barcode.h"
+#include "barcode/matrix/data_matrix.h"
+#include "barcode/matrix/gs1_databar.h"
+#include "barcode/matrix/pdf417.h"
+#include "barcode/matrix/qr_code.h"
 #include "model/element_list.h"
 #include "test_symbology.h"
 
@@ -31,6 +35,23 @@ std::unique_ptr<CBarcode> makeBarcode(const char* cls)
 QString bigText(int n)
 {
     return QString(n, QLatin1Char('x'));
+}
+
+// The largest symbol a record may ask for: the longest bars and, for the two-dimensional
+// symbols, modules of an inch.
+void enlargeForRefusal(CBarcode& b)
+{
+    b.BarHeight = CBarcode::kMaxBarHeight;
+    if (auto* dm = dynamic_cast<CDataMatrix*>(&b))
+        dm->XDimension = CMatrixSymbol::kMaxModuleHundredthsMil;
+    if (auto* pdf = dynamic_cast<CPDF417*>(&b))
+        pdf->Params.xDimension = CMatrixSymbol::kMaxModuleHundredthsMil;
+    if (auto* qr = dynamic_cast<CQRCode*>(&b)) {
+        qr->ModuleWidth = CQRCode::kMaxModuleWidth;
+        qr->ApplySettings();
+    }
+    if (auto* bar = dynamic_cast<CGS1DataBar*>(&b))
+        bar->XDimension = 1.0f;
 }
 
 } // namespace
@@ -94,4 +115,59 @@ TEST(BarcodeRefusal, EachSymbologySaysWhyItRefuses)
         EXPECT_FALSE(b->IsPlaceholder());
         EXPECT_EQ(b->Refusal(), QString());
     }
+}
+
+// The value check asks each symbology what its build would refuse, without drawing: for every
+// class of the symbology table the check's refusal and placeholder are the full build's, and the
+// check makes no bitmap and lays out no text.
+TEST(BarcodeRefusal, TheCheckRefusesAsTheBuildDoesWithoutDrawing)
+{
+    RegisterBarcodeElementClasses();
+    RegisterMatrixElementClasses();
+    FakeBarcodePrinter printer;
+    PrinterScope scope{&printer};
+    const QString tooLarge = QStringLiteral("the symbol is too large to draw");
+    int tooLargeSeen = 0;
+    for (const bool large : {false, true}) {
+        printer.dpiX = printer.dpiY = large ? 2400 : 300;
+        for (const tagSYMBOLOGY& row : theSymbologyTable) {
+            if (!row.className)
+                continue;
+            const auto prepared = [&]() {
+                std::unique_ptr<CBarcode> b = makeBarcode(row.className);
+                if (b && large)
+                    enlargeForRefusal(*b);
+                return b;
+            };
+            const std::unique_ptr<CBarcode> probe = prepared();
+            ASSERT_TRUE(probe) << row.className;
+            const QString sample = probe->Sample;
+            // Its own sample, a letter among digits, a character no code page holds, one that
+            // was lost on the way, and a value too long for most.
+            const QString values[] = {sample, QStringLiteral("12A4"), QStringLiteral("1\u01412"),
+                                      QStringLiteral("12\uFFFD"), QString(3000, QLatin1Char('1'))};
+            for (const QString& value : values) {
+                SCOPED_TRACE(testing::Message() << row.className << (large ? " large " : " ")
+                                                << value.left(20).toStdString());
+                const std::unique_ptr<CBarcode> built = prepared();
+                built->SetData(value, SourceFixed, QString(), 0);
+                const std::unique_ptr<CBarcode> checked = prepared();
+                checked->Bitmap.Free();
+                for (CTextBase& run : checked->Runs)
+                    run.SetText(QString());
+                checked->TextRect = platform::Rect();
+                checked->SetData(value, SourceFixed, QString(), DataForCheck);
+                checked->CheckHeldValue();
+                EXPECT_EQ(checked->IsPlaceholder(), built->IsPlaceholder());
+                EXPECT_EQ(checked->Refusal().toStdString(), built->Refusal().toStdString());
+                EXPECT_FALSE(checked->Bitmap.IsAllocated());
+                for (const CTextBase& run : checked->Runs)
+                    EXPECT_TRUE(run.GetText().isEmpty()) << run.GetText().toStdString();
+                EXPECT_TRUE(checked->TextRect.isEmpty());
+                tooLargeSeen += built->Refusal() == tooLarge ? 1 : 0;
+            }
+        }
+    }
+    // The large symbols did reach the size the draw refuses.
+    EXPECT_GT(tooLargeSeen, 0);
 }

@@ -24,6 +24,7 @@
 #include "support/message_capture.h"
 #include "support/print_to.h"
 #include "support/test_support.h"
+#include "text/text.h"
 #include "variables/price_format.h"
 #include "variables/variable.h"
 
@@ -88,6 +89,21 @@ public:
 private:
     ProgressLog& m_log;
 };
+
+// A text named name at (50, y) in 0.1 mm, fed from source, laid out once.
+inline std::unique_ptr<CText> sourcedText(const QString& name, int y, int source,
+                                          const QString& sourceName)
+{
+    auto t = std::make_unique<CText>();
+    t->Name = name;
+    t->Origin = QPoint(50, y);
+    t->FormatRect = platform::Rect(50, y, 850, y + 80);
+    t->DataSource = source;
+    t->SourceName = sourceName;
+    t->UseSampleData = 0;
+    t->Refresh();
+    return t;
+}
 
 inline QByteArray readFile(const QString& path)
 {

@@ -116,15 +116,7 @@ protected:
     // A text fed from source at (50, y) in 0.1 mm.
     void addText(const QString& name, int source, const QString& sourceName, int y)
     {
-        auto t = std::make_unique<CText>();
-        t->Name = name;
-        t->Origin = QPoint(50, y);
-        t->FormatRect = platform::Rect(50, y, 850, y + 80);
-        t->DataSource = source;
-        t->SourceName = sourceName;
-        t->UseSampleData = 0;
-        t->Refresh();
-        theElementList.Append(std::move(t));
+        theElementList.Append(sourcedText(name, y, source, sourceName));
     }
 
     // A barcode of the class named, fed from the field Name (or from another source).

@@ -98,8 +98,9 @@ protected:
     }
 
     // The counter "Counter" (decimal, up by one each label) from start, fixed or the store's
-    // counter "Batch", feeding a barcode of the class named; data entry begun.
-    void counterFeeding(const char* className, const QString& start, bool serial)
+    // counter "Batch", feeding a barcode of the class named (or the one given); data entry begun.
+    void counterFeeding(const char* className, const QString& start, bool serial,
+                        std::unique_ptr<CBarcode> given = nullptr)
     {
         auto inc = std::make_unique<CIncNumber>();
         inc->Name = QStringLiteral("Counter");
@@ -115,8 +116,15 @@ protected:
         counter = inc.get();
         theVariableList.Add(std::move(inc));
         std::unique_ptr<CBarcode> symbol =
-            valueCheckSymbol(className, start, SourceIncrementingNumber, QStringLiteral("Counter"));
+            given ? std::move(given)
+                  : valueCheckSymbol(className, start, SourceIncrementingNumber,
+                                     QStringLiteral("Counter"));
         ASSERT_NE(symbol, nullptr);
+        symbol->Name = QStringLiteral("Bars");
+        symbol->Data = start;
+        symbol->DataSource = SourceIncrementingNumber;
+        symbol->SourceName = QStringLiteral("Counter");
+        symbol->Rebuild();
         bars = symbol.get();
         theElementList.Append(std::move(symbol));
         theDataNodeMap.Rebuild();
@@ -400,14 +408,9 @@ TEST_F(ValueCheckTest, TheCheckEncodesEachSymbolOnceAndMeasuresNoText)
         // The text Name from the field feeds the text Echo.
         std::vector<CText*> texts;
         for (const char* textName : {"Name", "Echo"}) {
-            auto t = std::make_unique<CText>();
-            t->Name = QString::fromLatin1(textName);
-            t->Origin = QPoint(50, 50 + 100 * int(texts.size()));
-            t->FormatRect = platform::Rect(50, t->Origin.y(), 850, t->Origin.y() + 80);
-            t->DataSource = texts.empty() ? SourceDatabase : SourceElement;
-            t->SourceName = QStringLiteral("Name");
-            t->UseSampleData = 0;
-            t->Refresh();
+            std::unique_ptr<CText> t =
+                sourcedText(QString::fromLatin1(textName), 50 + 100 * int(texts.size()),
+                            texts.empty() ? SourceDatabase : SourceElement, QStringLiteral("Name"));
             texts.push_back(t.get());
             theElementList.Append(std::move(t));
         }
@@ -441,6 +444,34 @@ TEST_F(ValueCheckTest, TheCheckEncodesEachSymbolOnceAndMeasuresNoText)
         theElementList.EndDataEntry();
         theVariableList.EndPrinting();
     }
+}
+
+// The values the check steps a counter to between records are encoded, not drawn nor laid
+// out; putting the counter back gives its symbol and its text the run's first value, built once.
+TEST_F(ValueCheckTest, ACounterSteppedByTheCheckIsEncodedNotDrawn)
+{
+    doc.OnNewDocument();
+    ASSERT_NO_FATAL_FAILURE(linkArticlesFile("Name,Code\r\nA,1\r\nB,2\r\nC,3\r\nD,4\r\nE,5\r\n"));
+    ASSERT_EQ(theDatabaseLink.Requery(), 5);
+    std::unique_ptr<CText> text = sourcedText(QStringLiteral("Number"), 400,
+                                              SourceIncrementingNumber, QStringLiteral("Counter"));
+    CText* number = text.get();
+    theElementList.Append(std::move(text));
+    auto symbol = std::make_unique<CountingCode128>();
+    CountingCode128* code = symbol.get();
+    ASSERT_NO_FATAL_FAILURE(counterFeeding(nullptr, QStringLiteral("7"), false, std::move(symbol)));
+    code->encodes = code->draws = 0;
+    number->LayoutRuns = 0;
+
+    EXPECT_EQ(CheckRunRecords(context(), PrintRunRequest()), QString());
+    // Records 2 to 5 encode the values stepped to; the counter put back builds the symbol once.
+    EXPECT_EQ(code->encodes, 5);
+    EXPECT_EQ(code->draws, 1);
+    EXPECT_EQ(number->LayoutRuns, 1);
+    EXPECT_EQ(counter->CurrentValue, QStringLiteral("7"));
+    EXPECT_EQ(code->Data, QStringLiteral("7"));
+    EXPECT_EQ(number->DataText, QStringLiteral("7"));
+    EXPECT_FALSE(code->IsPlaceholder());
 }
 
 // The digits of EAN and UPC: a letter among them is refused before the first label.
