@@ -179,15 +179,18 @@ AdminStore::AdminStore(const QString& path)
         m_readError = ChangeableByOthers(this->path());
 }
 
-AdminStore::AdminStore(ForLabelProgramsTag, const QString& systemStore)
+AdminStore::AdminStore(ForLabelProgramsTag, const QString& systemStore, const QString& root)
     : AdminStore(Profile::adminFile(
           systemStore.isEmpty() ? QString::fromLatin1(Profile::kSystemAdminFile) : systemStore))
 {
     const QString system =
         systemStore.isEmpty() ? QString::fromLatin1(Profile::kSystemAdminFile) : systemStore;
-    if (path() == system)
+    if (path() == system) {
+        if (!root.isEmpty() && isReadable())
+            m_readError = ChangeableByOthers(system, root);
         return;
-    const QString untrusted = UntrustedAbsence(system);
+    }
+    const QString untrusted = UntrustedAbsence(system, root.isEmpty() ? QStringLiteral("/") : root);
     if (untrusted.isEmpty())
         return;
     m_profile = std::make_unique<Profile>(system, Profile::Mode::Staged);

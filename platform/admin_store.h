@@ -44,15 +44,19 @@ public:
     // Opens the store at `path`; the default is Profile::adminFile().
     explicit AdminStore(const QString& path = {});
     // The store the label programs obey: Profile::adminFile(), except that a system store that
-    // is missing while a folder on its path (its own folder and every one above it) could be
-    // changed by a user other than root counts as that store, unreadable (its absence could
-    // be anyone's doing): access control on, nobody logs on, and readError() names the folder.
-    // systemStore is Profile::kSystemAdminFile but in tests.
+    // is missing while a folder on its real path (every symbolic link on it followed: its own
+    // folder, each link's target and every folder above them) could be changed by a user other
+    // than root, or while a link on its path leads nowhere, counts as that store, unreadable
+    // (its absence could be anyone's doing): access control on, nobody logs on, and
+    // readError() names the folder or the link (UntrustedAbsence). systemStore is
+    // Profile::kSystemAdminFile but in tests, which may also give a root (see
+    // ChangeableByOthers) above which folders are not judged: a system store that is there is
+    // then judged on its real path as the system's own is.
     enum ForLabelProgramsTag
     {
         ForLabelPrograms
     };
-    AdminStore(ForLabelProgramsTag, const QString& systemStore = {});
+    AdminStore(ForLabelProgramsTag, const QString& systemStore = {}, const QString& root = {});
     ~AdminStore();
     AdminStore(const AdminStore&) = delete;
     AdminStore& operator=(const AdminStore&) = delete;

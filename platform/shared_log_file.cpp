@@ -15,15 +15,40 @@
 namespace platform {
 SharedLogFile::SharedLogFile(const QString& path) : m_path(path) {}
 
-bool SharedLogFile::checkBefore(QString* why, bool* missing)
+bool SharedLogFile::checkFolders(QString* why) const
 {
-    if (missing)
-        *missing = false;
     if (!QDir::isAbsolutePath(m_path)) {
         *why = QCoreApplication::translate("platform::SharedLogFile",
                                            "it is not named by an absolute path");
         return false;
     }
+    // Each folder as written, from the top: a folder that is not there yet is made later, as
+    // a folder of its own.
+    const QStringList names = m_path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at;
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        at += QLatin1Char('/') + names.at(i);
+        struct stat st
+        {
+        };
+        if (::lstat(QFile::encodeName(at).constData(), &st) != 0)
+            return true;
+        if (S_ISLNK(st.st_mode)) {
+            *why = QCoreApplication::translate("platform::SharedLogFile",
+                                               "the folder %1 on its path is a symbolic link")
+                       .arg(QDir::toNativeSeparators(at));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SharedLogFile::checkBefore(QString* why, bool* missing)
+{
+    if (missing)
+        *missing = false;
+    if (!checkFolders(why))
+        return false;
     // O_PATH with O_NOFOLLOW looks at the name itself: a link is seen as a link, and nothing
     // is opened for reading (a named pipe cannot hold the program).
     const QByteArray name = QFile::encodeName(m_path);

@@ -16,8 +16,13 @@ class SharedLogFile
 public:
     explicit SharedLogFile(const QString& path);
 
-    // Before SQLite opens the path: false with *why ("it is a symbolic link", ...). A log that
-    // does not exist gives false with the system's reason and *missing set.
+    // Whether the path is absolute and no folder on it is a symbolic link (the log is judged on
+    // the path it really has, and is never reached through a link): false with *why naming the
+    // first link. The programs ask before they make the log's folder or file.
+    bool checkFolders(QString* why) const;
+    // Before SQLite opens the path: checkFolders(), then the file itself; false with *why ("it
+    // is a symbolic link", ...). A log that does not exist gives false with the system's reason
+    // and *missing set.
     bool checkBefore(QString* why, bool* missing = nullptr);
     // After: opened is the file SQLite opened; false with *why when it is not the file checked.
     bool checkAfter(const QString& opened, QString* why) const;

@@ -328,17 +328,20 @@ bool CPrintLog::openDatabase(QString* why)
         m_databasePath = platform::AdminStore::defaultPrintLogDatabase();
 
     const platform::WaitCursor wait;
+    // The administrator's log is opened only as itself, never through a link: not even its
+    // folder is made or written through one.
+    std::optional<platform::SharedLogFile> shared;
+    if (m_enforced) {
+        shared.emplace(m_databasePath);
+        if (!shared->checkFolders(why))
+            return false;
+    }
     const QString folder = QFileInfo(m_databasePath).absolutePath();
     QDir().mkpath(folder);
     if (!createLogFile(m_databasePath, folder, why))
         return false;
-    // The administrator's log is opened only as itself, never through a link.
-    std::optional<platform::SharedLogFile> shared;
-    if (m_enforced) {
-        shared.emplace(m_databasePath);
-        if (!shared->checkBefore(why))
-            return false;
-    }
+    if (shared && !shared->checkBefore(why))
+        return false;
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);

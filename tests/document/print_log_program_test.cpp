@@ -460,6 +460,9 @@ TEST(SystemStore, AStoreOthersCouldChangeOrAPipeLocksBothLabelPrograms)
         {"its folder missing from a group-writable /etc/xdg",
          "it is missing, and /etc/xdg can be changed by users other than root"},
     };
+        // Its folder a link whose target was renamed away: an absence nobody can vouch for.
+        {"its folder a dangling link",
+         "it is missing, and /etc/xdg/Brennock is a symbolic link to "},
     for (const auto& c : cases) {
         Setting s;
         ASSERT_TRUE(s.valid());
@@ -471,6 +474,10 @@ TEST(SystemStore, AStoreOthersCouldChangeOrAPipeLocksBothLabelPrograms)
                 ::chmod(QFile::encodeName(s.etc() + QStringLiteral("/Brennock")).constData(), 0775),
                 0);
         } else if (what == QLatin1String("its folder missing from a group-writable /etc/xdg")) {
+        } else if (what == QLatin1String("its folder a dangling link")) {
+            ASSERT_TRUE(QDir(s.etc() + QStringLiteral("/Brennock")).removeRecursively());
+            ASSERT_TRUE(QFile::link(s.path(QStringLiteral("renamed")),
+                                    s.etc() + QStringLiteral("/Brennock")));
             ASSERT_TRUE(QDir(s.etc() + QStringLiteral("/Brennock")).removeRecursively());
             ASSERT_EQ(::chmod(QFile::encodeName(s.etc()).constData(), 0775), 0);
         } else {
@@ -521,6 +528,12 @@ TEST_F(PrintLogProgram, ALinkOrAStrangersFileAsTheSharedLogIsRefused)
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
 
     const struct
+    // The shared folder named through a link to it: the log is not reached through it.
+    const QString linked = data + QStringLiteral("/Linked");
+    ASSERT_TRUE(QFile::link(folder, linked));
+    const QString throughLink =
+        QStringLiteral("the folder %1 on its path is a symbolic link").arg(linked);
+
     {
         const char* what;
         const char* reason;
@@ -528,12 +541,18 @@ TEST_F(PrintLogProgram, ALinkOrAStrangersFileAsTheSharedLogIsRefused)
         {"a link", "it is a symbolic link"},
         {"a stranger's file", "it belongs neither to the owner nor to the group of its folder"},
     };
+        {"a linked folder", ""},
     for (const auto& c : cases) {
         QFile::remove(log);
         const QString what = QString::fromLatin1(c.what);
         if (what == QLatin1String("a link")) {
+        const bool throughFolder = what == QLatin1String("a linked folder");
+        const QString named = throughFolder ? linked + QStringLiteral("/PrintLog.db") : log;
+        testing_support::writeFile(setting.systemStore(), loggingStore(named));
             ASSERT_TRUE(QFile::link(target, log));
         } else {
+        } else if (throughFolder) {
+            // Nothing: the log would be made in the shared folder through the link.
             testing_support::writeFile(log, "");
             ASSERT_EQ(::chown(QFile::encodeName(log).constData(), 1, 1), 0);
         }
@@ -545,13 +564,17 @@ TEST_F(PrintLogProgram, ALinkOrAStrangersFileAsTheSharedLogIsRefused)
                              (dataHome.isEmpty() ? "" : ", XDG_DATA_HOME at the log"));
                 const RunResult r = setting.run(program, printArgs(), 0, {}, dataHome);
                 EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-                EXPECT_TRUE(r.err.contains(QStringLiteral("Nothing was printed: the print log ") +
-                                           log + QStringLiteral(" cannot be written: ") +
-                                           QLatin1String(c.reason)))
+                EXPECT_TRUE(
+                    r.err.contains(QStringLiteral("Nothing was printed: the print log ") + named +
+                                   QStringLiteral(" cannot be written: ") +
+                                   (throughFolder ? throughLink : QString::fromLatin1(c.reason))))
                     << r.err.toStdString();
             }
         }
         EXPECT_EQ(jobs(), before);
+        if (throughFolder) {
+            EXPECT_FALSE(QFileInfo::exists(log)); // nothing made through the link
+        }
         EXPECT_EQ(sha256(target), digest);
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
     }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -452,4 +454,95 @@ TEST(AdminStore, AMissingSystemStoreLocksWhenOthersCouldHaveTakenItAway)
     EXPECT_EQ(store.path(), own);
     EXPECT_TRUE(store.isReadable()) << store.readError().toStdString();
     EXPECT_EQ(store.accessFlag(), 0);
+}
+
+// The system store is judged on the path it really has: every symbolic link on the way is
+// followed, and the folders of each target and all above them count as the store's own. A link
+// into a folder others may write, or one that leads nowhere (its target renamed away), locks
+// whether the store is there or not; links that stay among root's own folders change nothing.
+// Each row builds a tree below a root of its own (the folders above it are not judged).
+TEST(AdminStore, TheSystemStoreIsJudgedOnItsRealPath)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: the tree's folders must be root's";
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> links; // below the root: link, target
+        bool store;                                             // a store at the link's target
+        const char* reason;                                     // %1 the root; empty: trusted
+    } rows[] = {
+        {"Brennock a link into a folder others may write, the store missing",
+         {{"etc/xdg/Brennock", "/srv/open/brennock"}},
+         false,
+         "it is missing, and %1/srv/open can be changed by users other than root"},
+        {"Brennock a link into a folder others may write, the store there",
+         {{"etc/xdg/Brennock", "/srv/open/brennock"}},
+         true,
+         "%1/srv/open can be changed by users other than root"},
+        {"a relative link into a folder others may write",
+         {{"etc/xdg/Brennock", "../../srv/open/brennock"}},
+         false,
+         "it is missing, and %1/srv/open can be changed by users other than root"},
+        {"/etc/xdg a link into a folder others may write",
+         {{"etc/xdg", "/srv/open"}},
+         false,
+         "it is missing, and %1/srv/open can be changed by users other than root"},
+        {"the link dangling after its target was renamed",
+         {{"etc/xdg/Brennock", "/srv/safe/renamed"}},
+         false,
+         "it is missing, and %1/etc/xdg/Brennock is a symbolic link to %1/srv/safe/renamed, "
+         "which is missing"},
+        {"a link to a link held in a folder others may write",
+         {{"etc/xdg/Brennock", "/srv/open/hop"}, {"srv/open/hop", "/srv/safe/brennock"}},
+         false,
+         "it is missing, and %1/srv/open can be changed by users other than root"},
+        {"a link among root's folders, the store missing",
+         {{"etc/xdg/Brennock", "/srv/safe/brennock"}},
+         false,
+         ""},
+        {"a link among root's folders, the store there",
+         {{"etc/xdg/Brennock", "/srv/safe/brennock"}},
+         true,
+         ""},
+    };
+    const QByteArray stored = "[Users]\naccess=dword:00000000\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString root = testing_support::makeFolder(QStringLiteral("real-path"));
+        for (const char* folder : {"etc/xdg", "srv/open/brennock", "srv/safe/brennock"})
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1Char('/') + QLatin1String(folder)));
+        for (const char* folder : {"", "/etc", "/etc/xdg", "/srv", "/srv/open/brennock",
+                                   "/srv/safe", "/srv/safe/brennock"})
+            ASSERT_EQ(::chmod(QFile::encodeName(root + QLatin1String(folder)).constData(), 0755),
+                      0);
+        ASSERT_EQ(::chmod(QFile::encodeName(root + QStringLiteral("/srv/open")).constData(), 0757),
+                  0);
+        for (const auto& [link, target] : row.links) {
+            const QString at = root + QLatin1Char('/') + QLatin1String(link);
+            QDir(at).removeRecursively();
+            // An absolute target is one in the tree.
+            const QByteArray to =
+                *target == '/' ? QFile::encodeName(root) + target : QByteArray(target);
+            ASSERT_EQ(::symlink(to.constData(), QFile::encodeName(at).constData()), 0) << link;
+        }
+        const QString system = root + QStringLiteral("/etc/xdg/Brennock/Admin.conf");
+        if (row.store) {
+            testing_support::writeFile(system, stored);
+            ASSERT_EQ(::chmod(QFile::encodeName(system).constData(), 0644), 0);
+        }
+        const QString own = freshAdminFile();
+        testing_support::writeFile(own, "[Users]\naccess=dword:00000000\n");
+        const AdminStore store(AdminStore::ForLabelPrograms, system, root);
+        if (*row.reason) {
+            EXPECT_EQ(store.path(), system);
+            EXPECT_FALSE(store.isReadable());
+            EXPECT_NE(store.accessFlag(), 0);
+            EXPECT_EQ(store.readError(), QString::fromLatin1(row.reason).arg(root));
+        } else {
+            EXPECT_EQ(store.path(), row.store ? system : own);
+            EXPECT_TRUE(store.isReadable()) << store.readError().toStdString();
+            EXPECT_EQ(store.accessFlag(), 0);
+        }
+    }
 }

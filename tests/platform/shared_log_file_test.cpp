@@ -51,6 +51,11 @@ TEST(SharedLogFile, OnlyTheFileItselfOpens)
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString canonical =
         QFileInfo(folder).canonicalFilePath() + QStringLiteral("/PrintLog.db");
+    const QString linkedFolder = folder + QStringLiteral("-link");
+    QFile::remove(linkedFolder);
+    ASSERT_TRUE(QFile::link(folder, linkedFolder));
+    const QByteArray throughLink =
+        (QStringLiteral("the folder %1 on its path is a symbolic link").arg(linkedFolder)).toUtf8();
 
     const struct
     {
@@ -60,6 +65,10 @@ TEST(SharedLogFile, OnlyTheFileItselfOpens)
     } cases[] = {
         {"the log", log, ""},
         {"a link to it", link, "it is a symbolic link"},
+        {"the log in a linked folder", linkedFolder + QStringLiteral("/PrintLog.db"),
+         throughLink.constData()},
+        {"a linked folder above it", linkedFolder + QStringLiteral("/sub/PrintLog.db"),
+         throughLink.constData()},
         {"a named pipe", pipe, "it is not a file"},
         {"a folder", folder, "it is not a file"},
         {"a relative name", QStringLiteral("PrintLog.db"), "it is not named by an absolute path"},
