@@ -18,6 +18,7 @@
 #include "database/database_dialogs_ui.h"
 #include "database/database_link.h"
 #include "database/source_reader.h"
+#include "database/statement_limit.h"
 #include "database/statement_list.h"
 #include "document/command_print.h"
 #include "document/dbase_ctrl.h"
@@ -284,8 +285,10 @@ void CPlakor::connectPrinter()
     });
     thePrinter.SetUserNameSource([] { return theAccessControl.GetUserName(); });
     thePrinter.SetProgramIdentification(CPrinter::ReadProgramIdentification(*profile()));
-    if (!m_printLog)
+    if (!m_printLog) {
         m_printLog = std::make_unique<CPrintLog>();
+        m_printLog->SetStatementSeconds(StatementSeconds());
+    }
     thePrinter.SetPrintLog(m_printLog.get());
     if (!m_queueHost)
         m_queueHost = std::make_unique<QueueHost>();

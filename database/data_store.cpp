@@ -9,6 +9,7 @@
 #include "source_reader.h"
 #include "sql_connection.h"
 #include "sql_statement.h"
+#include "statement_limit.h"
 
 #include "model/data_node.h"
 #include "model/element.h"
@@ -16,6 +17,7 @@
 #include "model/globals.h"
 #include "model/variable_service.h"
 #include "platform/atomic_file.h"
+#include "platform/database_file.h"
 #include "platform/messages.h"
 #include "platform/regular_file.h"
 #include "platform/wait_cursor.h"
@@ -47,8 +49,12 @@ SqlConnection* storeConnection(const CDatabaseLink& link)
     return c && c->HasWriter() ? c : nullptr;
 }
 
-bool exec(QSqlQuery& q, const QString& sql, const QVariantList& values, QString* error)
+// Runs sql on db with values bound, under the statement limit: whatever the file holds (a
+// check, an index over an expression) ends there.
+bool exec(const QSqlDatabase& db, QSqlQuery& q, const QString& sql, const QVariantList& values,
+          QString* error)
 {
+    const StatementLimit limit(db);
     bool ok = q.prepare(sql);
     if (ok) {
         for (const QVariant& v : values)
@@ -56,8 +62,25 @@ bool exec(QSqlQuery& q, const QString& sql, const QVariantList& values, QString*
         ok = q.exec();
     }
     if (!ok)
-        *error = q.lastError().text();
+        *error = limit.Expired(q.lastError()) ? StatementTimeText() : q.lastError().text();
     return ok;
+}
+
+// Whether the store's table is a plain table of its own: a view or a virtual table in its
+// place, or a trigger on it, would run what the file brings at every value written, or drop
+// the value unseen. A damaged store is shown, naming the file and why.
+bool storeTableIntact(const CDatabaseLink& link)
+{
+    SqlConnection* c = SqlConnectionOf(link);
+    if (!c || !c->HasWriter() || !link.HasTable())
+        return true;
+    const QString damage = platform::OwnTableDamage(c->Writer(), link.TableName());
+    if (damage.isEmpty())
+        return true;
+    ShowComError(
+        QCoreApplication::translate("CDatabaseLink", "The data store %1 cannot be used: %2.")
+            .arg(QDir::toNativeSeparators(link.Path), damage));
+    return false;
 }
 
 // The table's columns, letter case ignored.
@@ -102,7 +125,7 @@ bool writeNewStore(const QString& path, const QString& table, const QStringList&
             for (const QString& c : columns)
                 defs << quoted(c) + QStringLiteral(" TEXT");
             QSqlQuery q(db);
-            ok = db.transaction() && exec(q,
+            ok = db.transaction() && exec(db, q,
                                           QStringLiteral("CREATE TABLE %1 (%2)")
                                               .arg(quoted(table), defs.join(QStringLiteral(", "))),
                                           {}, error);
@@ -119,7 +142,7 @@ bool writeNewStore(const QString& path, const QString& table, const QStringList&
                         values << (v.isNull() ? QVariant(QMetaType(QMetaType::QString))
                                               : QVariant(v.toString()));
                     }
-                    if (!(ok = exec(q, insert, values, error)))
+                    if (!(ok = exec(db, q, insert, values, error)))
                         break;
                 }
             }
@@ -310,7 +333,7 @@ bool CDatabaseLink::CreateStore(const QString& labelPath, const QString& name)
     if (IsConnected())
         Close();
     SetFileType(DBFILE_ACCESS);
-    if (!Connect(path, false) || !OpenTable(table)) {
+    if (!Connect(path, false) || !OpenTable(table) || !storeTableIntact(*this)) {
         Close();
         return false;
     }
@@ -332,7 +355,7 @@ bool AddSqliteStoreColumn(CDatabaseLink& link, const QString& name)
         return true;
     QString error;
     QSqlQuery q(c->Writer());
-    if (!exec(q,
+    if (!exec(c->Writer(), q,
               QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT")
                   .arg(quoted(link.TableName()), quoted(name)),
               {}, &error)) {
@@ -364,7 +387,8 @@ bool CDatabaseLink::DropStoreColumn(const QString& name)
         return false;
     QString error;
     QSqlQuery q(c->Writer());
-    if (!exec(q, QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoted(m_table), quoted(name)),
+    if (!exec(c->Writer(), q,
+              QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoted(m_table), quoted(name)),
               {}, &error)) {
         ShowComError(error);
         return false;
@@ -385,7 +409,7 @@ bool CDatabaseLink::SetStoreField(const QString& column, const QString& value)
     }
     QString error;
     QSqlQuery q(c->Writer());
-    if (!exec(q,
+    if (!exec(c->Writer(), q,
               QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                   .arg(quoted(m_table), quoted(column), rs->rowidName),
               {value, rs->rowids.at(rs->current)}, &error)) {
@@ -434,16 +458,16 @@ bool CDatabaseLink::RenameStoreColumn(const QString& oldName, const QString& new
     {
         QSqlQuery q(db);
         if (ok && into)
-            ok = exec(q,
+            ok = exec(db, q,
                       QStringLiteral("UPDATE %1 SET %2 = %3")
                           .arg(quoted(m_table), quoted(newName), quoted(oldName)),
                       {}, &error) &&
-                 exec(q,
+                 exec(db, q,
                       QStringLiteral("ALTER TABLE %1 DROP COLUMN %2")
                           .arg(quoted(m_table), quoted(oldName)),
                       {}, &error);
         else if (ok)
-            ok = exec(q,
+            ok = exec(db, q,
                       QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3")
                           .arg(quoted(m_table), quoted(oldName), quoted(newName)),
                       {}, &error);
@@ -491,8 +515,18 @@ StoreReopen DatabaseLinkServices::ReopenStore(CDatabaseLink& link, const QString
 StoreReopen ReopenSqliteStore(CDatabaseLink& link, const QString& table)
 {
     DatabaseLinkServices& services = database_services::link();
+    // A named pipe, a device or a folder in the store's place is said to be what it is.
+    {
+        QFile file;
+        QString error;
+        if (QFileInfo::exists(link.Path) && !platform::OpenRegularFile(&file, link.Path, &error)) {
+            ShowComError(error);
+            return StoreReopen::Failed;
+        }
+    }
     if (IsSqliteFile(link.Path))
-        return services.Connect(link, false) && services.OpenTable(link, table)
+        return services.Connect(link, false) && services.OpenTable(link, table) &&
+                       storeTableIntact(link)
                    ? StoreReopen::Opened
                    : StoreReopen::Failed;
     if (!isAccessFile(link.Path))
@@ -512,7 +546,8 @@ StoreReopen ReopenSqliteStore(CDatabaseLink& link, const QString& table)
     if (!QFileInfo::exists(target) && !copyAccessStore(access, target, table))
         return StoreReopen::Failed;
     link.Path = target;
-    if (!services.Connect(link, false) || !services.OpenTable(link, table))
+    if (!services.Connect(link, false) || !services.OpenTable(link, table) ||
+        !storeTableIntact(link))
         return StoreReopen::Failed;
     theLoadStatus = 3;
     return StoreReopen::Opened;

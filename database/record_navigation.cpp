@@ -7,6 +7,7 @@
 #include "source_reader.h"
 #include "sql_connection.h"
 #include "sql_statement.h"
+#include "statement_limit.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -175,9 +176,10 @@ bool CDatabaseLink::AddNewRecord()
     qint64 rowid = 0;
     if (stored) {
         QSqlQuery q(c->Writer());
+        const StatementLimit limit(c->Writer());
         if (!q.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES")
                         .arg(QuoteIdentifier(TableName(), QLatin1Char('`'))))) {
-            ShowComError(q.lastError().text());
+            ShowComError(limit.Expired(q.lastError()) ? StatementTimeText() : q.lastError().text());
             return false;
         }
         rowid = q.lastInsertId().toLongLong();
@@ -282,8 +284,9 @@ bool deleteRowid(SqlConnection& c, const QString& table, const RecordSet& rs, QS
         return false;
     }
     q.addBindValue(rs.rowids.at(rs.current));
+    const StatementLimit limit(c.Writer());
     if (!q.exec()) {
-        *error = q.lastError().text();
+        *error = limit.Expired(q.lastError()) ? StatementTimeText() : q.lastError().text();
         return false;
     }
     if (q.numRowsAffected() != 1) {

@@ -1,5 +1,7 @@
 #include "platform/database_file.h"
 
+#include "platform/termination.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -7,10 +9,17 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QUrl>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -186,6 +195,96 @@ bool OpenDatabaseFile(QSqlDatabase& db, const QString& path, bool readOnly, cons
         return false;
     }
     return true;
+}
+
+QString OwnTableDamage(const QSqlDatabase& db, const QString& table)
+{
+    // The schema's own rows for the name and for what hangs on it; an index is no damage.
+    QSqlQuery q(db);
+    if (!q.prepare(
+            QStringLiteral("SELECT \"type\", \"name\", \"sql\" FROM \"main\".\"sqlite_master\" "
+                           "WHERE \"name\" = ? COLLATE NOCASE OR "
+                           "(\"tbl_name\" = ? COLLATE NOCASE AND \"type\" = 'trigger') "
+                           "ORDER BY \"type\" = 'trigger', \"name\"")))
+        return q.lastError().text();
+    q.addBindValue(table);
+    q.addBindValue(table);
+    if (!q.exec())
+        return q.lastError().text();
+    while (q.next()) {
+        const QString type = q.value(0).toString();
+        const QString name = q.value(1).toString();
+        if (type == QLatin1String("trigger"))
+            return QCoreApplication::translate("platform::DatabaseFile",
+                                               "the trigger \"%1\" is on its table \"%2\"")
+                .arg(name, table);
+        if (type == QLatin1String("view"))
+            return QCoreApplication::translate("platform::DatabaseFile",
+                                               "its table \"%1\" is a view")
+                .arg(table);
+        // A virtual table is a table to the schema: its statement tells it.
+        const QString sql = q.value(2).toString().simplified();
+        if (type == QLatin1String("table") &&
+            sql.startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive))
+            return QCoreApplication::translate("platform::DatabaseFile",
+                                               "its table \"%1\" is a virtual table")
+                .arg(table);
+    }
+    return {};
+}
+
+struct DatabaseFileDeadline::Watcher
+{
+    Watcher(sqlite3* db, std::chrono::steady_clock::time_point deadline)
+        : db(db), deadline(deadline)
+    {
+        thread = std::thread([this] { watch(); });
+    }
+    ~Watcher()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        woken.notify_one();
+        thread.join();
+    }
+    void watch()
+    {
+        std::unique_lock lock(mutex);
+        while (!stop) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= deadline || TerminationSignal()) {
+                expired = now >= deadline;
+                sqlite3_interrupt(db);
+                return;
+            }
+            woken.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
+                                     deadline - now, std::chrono::milliseconds(100)));
+        }
+    }
+
+    sqlite3* const db;
+    const std::chrono::steady_clock::time_point deadline;
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool stop = false;
+    std::atomic<bool> expired = false;
+    std::thread thread;
+};
+
+DatabaseFileDeadline::DatabaseFileDeadline(const QSqlDatabase& db, int seconds)
+{
+    if (sqlite3* handle = sqliteHandleOf(db))
+        m_watcher = std::make_unique<Watcher>(handle, std::chrono::steady_clock::now() +
+                                                          std::chrono::seconds(seconds));
+}
+
+DatabaseFileDeadline::~DatabaseFileDeadline() = default;
+
+bool DatabaseFileDeadline::expired() const
+{
+    return m_watcher && m_watcher->expired;
 }
 
 void SetBeforeDatabaseOpenForTests(BeforeDatabaseOpen hook)

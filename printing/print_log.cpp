@@ -280,23 +280,54 @@ QString CPrintLog::EndJob(bool failed)
     if (m_enforced) {
         QString why;
         const platform::WaitCursor wait;
-        if (!openDatabase(&why) || !appendRow(&why))
+        if (!openDatabase(&why) || !writeJobRow(&why))
             return QCoreApplication::translate("CPrintLog",
                                                "the print log %1 cannot take the job's row: %2.")
                 .arg(QDir::toNativeSeparators(m_databasePath), why);
-        if (m_mode == LogAndPurge)
-            purge();
         return {};
     }
     if (!OpenDatabase())
         return {};
     const platform::WaitCursor wait;
     QString why;
-    if (!appendRow(&why))
+    if (!writeJobRow(&why))
         showDatabaseError(m_databasePath, why);
-    else if (m_mode == LogAndPurge)
-        purge();
     return {};
+}
+
+QString CPrintLog::timeText() const
+{
+    return QCoreApplication::translate("CPrintLog", "its statements ran longer than %1 s")
+        .arg(m_statementSeconds);
+}
+
+bool CPrintLog::writeJobRow(QString* why)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const platform::DatabaseFileDeadline deadline(db, m_statementSeconds);
+    QSqlQuery q(db);
+    bool ok = execRetrying([&] { return q.exec(QStringLiteral("BEGIN IMMEDIATE")); },
+                           [&] { return q.lastError(); });
+    if (!ok) {
+        *why = deadline.expired() ? timeText() : errorText(q.lastError());
+        return false;
+    }
+    ok = appendRow(why);
+    // Old rows go with the new one, or neither: a purge that fails is shown, the row kept.
+    if (ok && m_mode == LogAndPurge)
+        purge();
+    QSqlQuery end(db);
+    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
+        ok = false;
+        *why = errorText(end.lastError());
+    }
+    if (!ok) {
+        QSqlQuery rollback(db);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+        if (deadline.expired())
+            *why = timeText();
+    }
+    return ok;
 }
 
 bool CPrintLog::IsOpen() const
@@ -352,6 +383,7 @@ bool CPrintLog::openDatabase(QString* why)
         if (opened && shared && !shared->checkAfter(table::OpenedFile(db), why)) {
             db.close();
         } else if (opened) {
+            const platform::DatabaseFileDeadline deadline(db, m_statementSeconds);
             // WAL lets the programs read while one writes; the setting stays
             // with the file. Another program may be switching it at the same
             // moment: a database already in WAL is done, a busy one is asked again.
@@ -362,15 +394,17 @@ bool CPrintLog::openDatabase(QString* why)
                                                        Qt::CaseInsensitive) == 0;
             };
             if (inWal() || execRetrying([&] { return wal.exec(table::kWalPragma); },
-                                        [&] { return wal.lastError(); }))
-                ok = true;
-            else
+                                        [&] { return wal.lastError(); })) {
+                wal.finish();
+                ok = createTable(why);
+            } else {
                 *why = errorText(wal.lastError());
+            }
+            if (!ok && deadline.expired())
+                *why = timeText();
         }
     }
     m_open = ok;
-    if (ok && !createTable(why))
-        ok = false;
     if (!ok)
         CloseDatabase();
     return ok;
@@ -406,6 +440,11 @@ bool CPrintLog::tryWrite(QString* why)
     // the row would go to, or a table that refuses rows, fails it. The log's table alone is
     // then checked quickly, so a damaged page elsewhere in it is found before the first job.
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const platform::DatabaseFileDeadline deadline(db, m_statementSeconds);
+    const auto failed = [&](const QString& text) {
+        *why = deadline.expired() ? timeText() : text;
+        return false;
+    };
     QSqlQuery q(db);
     const bool written = execRetrying(
         [&] {
@@ -419,18 +458,14 @@ bool CPrintLog::tryWrite(QString* why)
     const bool begun =
         written && execRetrying([&] { return q.exec(QStringLiteral("BEGIN IMMEDIATE")); },
                                 [&] { return q.lastError(); });
-    if (!begun) {
-        *why = errorText(q.lastError());
-        return false;
-    }
+    if (!begun)
+        return failed(errorText(q.lastError()));
     const bool inserted = appendRow(why);
     QSqlQuery rollback(db);
-    if (!rollback.exec(QStringLiteral("ROLLBACK")) && inserted) {
-        *why = errorText(rollback.lastError());
-        return false;
-    }
+    if (!rollback.exec(QStringLiteral("ROLLBACK")) && inserted)
+        return failed(errorText(rollback.lastError()));
     if (!inserted)
-        return false;
+        return failed(*why);
     QSqlQuery check(db);
     QStringList problems;
     if (check.exec(QStringLiteral("PRAGMA main.quick_check(\"PrintLog\")"))) {
@@ -439,17 +474,20 @@ bool CPrintLog::tryWrite(QString* why)
     } else {
         problems << errorText(check.lastError());
     }
-    if (problems != QStringList{QStringLiteral("ok")}) {
-        *why = QCoreApplication::translate("CPrintLog", "its table is damaged (%1)")
-                   .arg(problems.mid(0, 3).join(QStringLiteral("; ")));
-        return false;
-    }
+    if (problems != QStringList{QStringLiteral("ok")})
+        return failed(QCoreApplication::translate("CPrintLog", "its table is damaged (%1)")
+                          .arg(problems.mid(0, 3).join(QStringLiteral("; "))));
     return true;
 }
 
 bool CPrintLog::appendRow(QString* why)
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (const QString damage = platform::OwnTableDamage(db, kTableName); !damage.isEmpty()) {
+        *why = damage;
+        return false;
+    }
+    QSqlQuery q(db);
     const bool ok =
         q.prepare(QStringLiteral("INSERT INTO \"PrintLog\" "
                                  "(\"User\", \"Time\", \"Template\", \"Quantity\", \"Copies\", "

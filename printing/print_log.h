@@ -105,6 +105,10 @@ public:
 
     // The clock for job times and the retention cutoff (tests pin it).
     void SetClock(std::function<QDateTime()> clock);
+    // How long the log's statements may run at each open, check or job's row, in seconds (the
+    // programs give the limit of a label's statements): a statement still running then is
+    // ended and the write fails, saying so. 60 until set.
+    void SetStatementSeconds(int seconds) { m_statementSeconds = seconds; }
 
     static const QString kTableName; // "PrintLog"
 
@@ -116,9 +120,17 @@ private:
     // check of the log's table: false with *why when a job's row could not be
     // written or the table is damaged.
     bool tryWrite(QString* why);
+    // The job's row, and in mode 2 the purge, in one transaction: false with *why when the row
+    // could not be written.
+    bool writeJobRow(QString* why);
     bool createTable(QString* why);
+    // Inside the write's transaction: the log's table, checked to be a plain table with no
+    // trigger (platform::OwnTableDamage), then the row. A view, a virtual table or a trigger
+    // in its place is damage: the row could run what the file brings, or vanish unlogged.
     bool appendRow(QString* why);
     bool purge();
+    // "its statements ran longer than N s".
+    QString timeText() const;
 
     int m_mode = LogOff;
     int m_duration = 7;
@@ -141,4 +153,5 @@ private:
     QString m_connection; // unique per instance
     bool m_open = false;
     std::function<QDateTime()> m_clock;
+    int m_statementSeconds = 60;
 };

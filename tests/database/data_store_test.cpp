@@ -28,6 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <sys/stat.h>
+
 using testing_support::fixture;
 using testing_support::makeFolder;
 using testing_support::readFile;
@@ -603,6 +607,77 @@ TEST_F(DataStoreTest, AFileThatIsNoSqliteDatabaseIsNotOpenedForWriting)
     element(QStringLiteral("Code"));
     EXPECT_FALSE(link.CreateStore(label, QString()));
     EXPECT_EQ(readFile(storeFile()), text);
+}
+
+// A store whose table a trigger, a view or a virtual table stands in for is refused at load and
+// when a store is made over it, naming the file and what is wrong, before any value is written;
+// a named pipe in its place is said to be no file. A site's index beside the table stays.
+TEST_F(DataStoreTest, ATriggerOrAViewInPlaceOfTheTableOrAPipeIsRefusedNamingIt)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<const char*> change; // on a store of the label's columns; "<pipe>"
+        const char* refusal;             // empty: the store opens
+    } cases[] = {
+        {"a trigger ignoring each value",
+         {"CREATE TRIGGER quiet BEFORE UPDATE ON Stock BEGIN SELECT RAISE(IGNORE); END"},
+         "the trigger \"quiet\" is on its table \"Stock\""},
+        {"a trigger with an endless query",
+         {"CREATE TRIGGER endless AFTER INSERT ON stock BEGIN SELECT count(*) FROM (WITH RECURSIVE "
+          "r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r); END"},
+         "the trigger \"endless\" is on its table \"Stock\""},
+        {"a view in place of the table",
+         {"ALTER TABLE Stock RENAME TO Hidden", "CREATE VIEW Stock AS SELECT * FROM Hidden"},
+         "its table \"Stock\" is a view"},
+        {"an index beside the table", {"CREATE INDEX by_code ON Stock(Code)"}, ""},
+        {"a named pipe", {"<pipe>"}, ""},
+    };
+    makeLabel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link.Close();
+        for (const char* side : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(storeFile() + QLatin1String(side));
+        const bool pipe = QByteArray(c.change.front()) == "<pipe>";
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(storeFile()).constData(), 0600), 0);
+        } else {
+            Peer peer(storeFile());
+            peer.query(QStringLiteral("CREATE TABLE Stock (Code TEXT, Desc TEXT, Size TEXT)"));
+            peer.query(QStringLiteral("INSERT INTO Stock VALUES ('A1', NULL, NULL)"));
+            for (const char* statement : c.change)
+                peer.query(QString::fromUtf8(statement));
+        }
+        const QString refusal = pipe ? storeFile() + QStringLiteral(" is not a file.")
+                                     : QStringLiteral("The data store %1 cannot be used: %2.")
+                                           .arg(storeFile(), QString::fromUtf8(c.refusal));
+        for (const bool creating : {false, true}) {
+            SCOPED_TRACE(creating ? "made over it" : "at load");
+            dialogs.errors.clear();
+            messages.messages.clear();
+            theLoadStatus = 0;
+            link.Close();
+            if (creating) {
+                link.LinkType = LINK_NONE;
+                EXPECT_EQ(link.CreateStore(label, QString()), !pipe && !*c.refusal);
+            } else {
+                messages.answerNext(platform::IDYES);
+                load("link_v609_store_sqlite.bin");
+                EXPECT_EQ(link.IsConnected(), !pipe && !*c.refusal);
+            }
+            if (pipe && creating)
+                continue; // refused as the file SQLite cannot open
+            if (pipe || *c.refusal) {
+                EXPECT_EQ(dialogs.errors, QStringList{refusal});
+                if (!creating) {
+                    EXPECT_EQ(shownIds(messages), QList<int>{63064});
+                }
+            } else {
+                EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(DataStoreTest, AStoreMadeOnWindowsIsCopiedOnceWhenTheUserAgrees)

@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -459,10 +460,10 @@ TEST(SystemStore, AStoreOthersCouldChangeOrAPipeLocksBothLabelPrograms)
          "it is missing, and /etc/xdg/Brennock can be changed by users other than root"},
         {"its folder missing from a group-writable /etc/xdg",
          "it is missing, and /etc/xdg can be changed by users other than root"},
-    };
         // Its folder a link whose target was renamed away: an absence nobody can vouch for.
         {"its folder a dangling link",
          "it is missing, and /etc/xdg/Brennock is a symbolic link to "},
+    };
     for (const auto& c : cases) {
         Setting s;
         ASSERT_TRUE(s.valid());
@@ -473,11 +474,11 @@ TEST(SystemStore, AStoreOthersCouldChangeOrAPipeLocksBothLabelPrograms)
             ASSERT_EQ(
                 ::chmod(QFile::encodeName(s.etc() + QStringLiteral("/Brennock")).constData(), 0775),
                 0);
-        } else if (what == QLatin1String("its folder missing from a group-writable /etc/xdg")) {
         } else if (what == QLatin1String("its folder a dangling link")) {
             ASSERT_TRUE(QDir(s.etc() + QStringLiteral("/Brennock")).removeRecursively());
             ASSERT_TRUE(QFile::link(s.path(QStringLiteral("renamed")),
                                     s.etc() + QStringLiteral("/Brennock")));
+        } else if (what == QLatin1String("its folder missing from a group-writable /etc/xdg")) {
             ASSERT_TRUE(QDir(s.etc() + QStringLiteral("/Brennock")).removeRecursively());
             ASSERT_EQ(::chmod(QFile::encodeName(s.etc()).constData(), 0775), 0);
         } else {
@@ -527,32 +528,32 @@ TEST_F(PrintLogProgram, ALinkOrAStrangersFileAsTheSharedLogIsRefused)
     testing_support::writeFile(target, "");
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
 
-    const struct
     // The shared folder named through a link to it: the log is not reached through it.
     const QString linked = data + QStringLiteral("/Linked");
     ASSERT_TRUE(QFile::link(folder, linked));
     const QString throughLink =
         QStringLiteral("the folder %1 on its path is a symbolic link").arg(linked);
 
+    const struct
     {
         const char* what;
         const char* reason;
     } cases[] = {
         {"a link", "it is a symbolic link"},
         {"a stranger's file", "it belongs neither to the owner nor to the group of its folder"},
-    };
         {"a linked folder", ""},
+    };
     for (const auto& c : cases) {
         QFile::remove(log);
         const QString what = QString::fromLatin1(c.what);
-        if (what == QLatin1String("a link")) {
         const bool throughFolder = what == QLatin1String("a linked folder");
         const QString named = throughFolder ? linked + QStringLiteral("/PrintLog.db") : log;
         testing_support::writeFile(setting.systemStore(), loggingStore(named));
+        if (what == QLatin1String("a link")) {
             ASSERT_TRUE(QFile::link(target, log));
-        } else {
         } else if (throughFolder) {
             // Nothing: the log would be made in the shared folder through the link.
+        } else {
             testing_support::writeFile(log, "");
             ASSERT_EQ(::chown(QFile::encodeName(log).constData(), 1, 1), 0);
         }
@@ -571,10 +572,10 @@ TEST_F(PrintLogProgram, ALinkOrAStrangersFileAsTheSharedLogIsRefused)
                     << r.err.toStdString();
             }
         }
-        EXPECT_EQ(jobs(), before);
         if (throughFolder) {
             EXPECT_FALSE(QFileInfo::exists(log)); // nothing made through the link
         }
+        EXPECT_EQ(jobs(), before);
         EXPECT_EQ(sha256(target), digest);
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-wal")));
     }
@@ -617,9 +618,11 @@ void makeDamagedLog(const QString& path)
 
 // What SQLite would wait on or what a job's row does not meet stops the run before its first
 // job, for root too: a named pipe as the log's journal or WAL (put there by a member of the
-// group, it used to hold every print for good) and a damaged page of the log's table (it used to
-// let the print out unlogged). Each run ends within its own deadline, names the reason, and
-// nothing reaches the queue.
+// group, it used to hold every print for good), a damaged page of the log's table (it used to
+// let the print out unlogged), and a trigger or a view in place of its table (an endless query
+// in a trigger used to hang every print; a view or a trigger that drops the row let it out
+// unlogged). Each run ends within its own deadline, names the reason, and nothing reaches the
+// queue.
 TEST_F(PrintLogProgram, APipeBesideTheSystemLogOrADamagedTableStopsTheRunBeforeItsFirstJob)
 {
     const QString skip = rootSkipReason();
@@ -635,6 +638,26 @@ TEST_F(PrintLogProgram, APipeBesideTheSystemLogOrADamagedTableStopsTheRunBeforeI
         {"a named pipe as its journal", "-journal", "PrintLog.db-journal is not a file"},
         {"a named pipe as its WAL", "-wal", "PrintLog.db-wal is not a file"},
         {"a damaged page of its table", nullptr, "its table is damaged"},
+        // Its table not the log's own: found before the first row, so nothing it holds runs.
+        {"a trigger with an endless query", nullptr,
+         "the trigger \"endless\" is on its table \"PrintLog\""},
+        {"a view with an INSTEAD OF trigger in its place", nullptr,
+         "its table \"PrintLog\" is a view"},
+    };
+    const QString table = QStringLiteral(
+        "CREATE TABLE \"%1\" (\"User\" VARCHAR(255), \"Time\" DATETIME, \"Template\" "
+        "VARCHAR(255), \"Quantity\" INTEGER, \"Copies\" INTEGER, \"Printer\" VARCHAR(255))");
+    const QMap<QString, QStringList> schemas = {
+        {QStringLiteral("a trigger with an endless query"),
+         {table.arg(QStringLiteral("PrintLog")),
+          QStringLiteral("CREATE TRIGGER endless BEFORE INSERT ON PrintLog BEGIN SELECT count(*) "
+                         "FROM (WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+                         "SELECT n FROM r); END")}},
+        {QStringLiteral("a view with an INSTEAD OF trigger in its place"),
+         {table.arg(QStringLiteral("Hidden")),
+          QStringLiteral("CREATE VIEW PrintLog AS SELECT * FROM Hidden"),
+          QStringLiteral("CREATE TRIGGER instead INSTEAD OF INSERT ON PrintLog BEGIN SELECT 1; "
+                         "END")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -657,6 +680,18 @@ TEST_F(PrintLogProgram, APipeBesideTheSystemLogOrADamagedTableStopsTheRunBeforeI
             QSqlDatabase::removeDatabase(QStringLiteral("piped-log"));
             ASSERT_EQ(::mkfifo(QFile::encodeName(log + QLatin1String(c.side)).constData(), 0666),
                       0);
+        } else if (schemas.contains(QString::fromLatin1(c.what))) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                            QStringLiteral("foreign-log"));
+                db.setDatabaseName(log);
+                ASSERT_TRUE(db.open());
+                QSqlQuery q(db);
+                for (const QString& statement : schemas.value(QString::fromLatin1(c.what)))
+                    ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("foreign-log"));
         } else {
             ASSERT_NO_FATAL_FAILURE(makeDamagedLog(log));
         }
@@ -674,9 +709,9 @@ TEST_F(PrintLogProgram, APipeBesideTheSystemLogOrADamagedTableStopsTheRunBeforeI
     }
 }
 
-// A log that takes the check before the first job but refuses the job's own row (here a trigger
-// of the log refuses every row of a job that printed something) ends the run once that job is
-// sent: both programs say so with the count of what was sent, exit 1, and print nothing more.
+// A log that takes the check before the first job but refuses the job's own row (here a check
+// of the log's table refuses every row of a job that printed something) ends the run once that job
+// is sent: both programs say so with the count of what was sent, exit 1, and print nothing more.
 TEST_F(PrintLogProgram, ALogThatRefusesAJobsRowEndsTheRunSayingWhatWasSent)
 {
     const QString skip = rootSkipReason();
@@ -696,9 +731,13 @@ TEST_F(PrintLogProgram, ALogThatRefusesAJobsRowEndsTheRunSayingWhatWasSent)
             QStringLiteral("CREATE TABLE \"PrintLog\" (\"User\" VARCHAR(255), \"Time\" DATETIME, "
                            "\"Template\" VARCHAR(255), \"Quantity\" INTEGER, \"Copies\" INTEGER, "
                            "\"Printer\" VARCHAR(255))")));
+        // A check, not a trigger: a trigger on the log is damage the check before the first
+        // job finds.
+        ASSERT_TRUE(q.exec(QStringLiteral("DROP TABLE \"PrintLog\"")));
         ASSERT_TRUE(q.exec(QStringLiteral(
-            "CREATE TRIGGER refuse BEFORE INSERT ON \"PrintLog\" WHEN NEW.\"Quantity\" > 0 "
-            "BEGIN SELECT RAISE(ABORT, 'the row is refused'); END")));
+            "CREATE TABLE \"PrintLog\" (\"User\" VARCHAR(255), \"Time\" DATETIME, \"Template\" "
+            "VARCHAR(255), \"Quantity\" INTEGER CONSTRAINT \"the row is refused\" CHECK "
+            "(\"Quantity\" <= 0), \"Copies\" INTEGER, \"Printer\" VARCHAR(255))")));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("refusing-log"));

@@ -3,10 +3,13 @@
 // wait on or write through, and never when something else took the name while SQLite opened it.
 #include "platform/database_file.h"
 
+#include "support/deadline.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -14,6 +17,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,3 +211,96 @@ TEST_F(DatabaseFile, AFileReplacedBeforeSqliteOpensItIsRefused)
 }
 
 } // namespace
+
+// The program's own table is a plain table of its own: a view or a virtual table in its place,
+// or a trigger on it, is named; an index on it, a view or table beside it and an older table
+// without them are not.
+TEST(OwnTableDamage, ViewsVirtualTablesAndTriggersAreNamedTheRestStays)
+{
+    const char* const table =
+        "CREATE TABLE \"PrintLog\" (\"User\" VARCHAR(255), \"Time\" DATETIME)";
+    const struct
+    {
+        const char* what;
+        std::vector<const char*> schema;
+        const char* damage;
+    } cases[] = {
+        {"the table alone", {table}, ""},
+        {"no table yet", {}, ""},
+        {"an index and a reporting view beside it",
+         {table, "CREATE INDEX i ON PrintLog(\"Time\")",
+          "CREATE VIEW \"Report\" AS SELECT \"User\", count(*) FROM \"PrintLog\" GROUP BY 1",
+          "CREATE TABLE other (x)",
+          "CREATE TRIGGER other_t AFTER INSERT ON other BEGIN "
+          "DELETE FROM other; END"},
+         ""},
+        {"a trigger ignoring the row",
+         {table, "CREATE TRIGGER t BEFORE INSERT ON PrintLog BEGIN SELECT RAISE(IGNORE); END"},
+         "the trigger \"t\" is on its table \"PrintLog\""},
+        {"a trigger deleting the row, its table named in lower case",
+         {table, "CREATE TRIGGER gone AFTER INSERT ON printlog BEGIN DELETE FROM PrintLog; END"},
+         "the trigger \"gone\" is on its table \"PrintLog\""},
+        {"a view with an INSTEAD OF trigger",
+         {"CREATE TABLE elsewhere (\"User\", \"Time\")",
+          "CREATE VIEW \"PrintLog\" AS SELECT * FROM elsewhere",
+          "CREATE TRIGGER v INSTEAD OF INSERT ON PrintLog BEGIN SELECT 1; END"},
+         "its table \"PrintLog\" is a view"},
+        {"a virtual table",
+         {"CREATE VIRTUAL TABLE PrintLog USING rtree(id, a, b)"},
+         "its table \"PrintLog\" is a virtual table"},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("own-table-%1").arg(n);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(folder.filePath(QStringLiteral("%1.db").arg(n++)));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const char* statement : c.schema)
+                ASSERT_TRUE(q.exec(QString::fromUtf8(statement))) << statement;
+            EXPECT_EQ(platform::OwnTableDamage(db, QStringLiteral("PrintLog")),
+                      QString::fromUtf8(c.damage));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+// What runs on one of the program's own files ends at its deadline: a row whose trigger runs an
+// endless recursive query fails as interrupted, the deadline said to be the cause.
+TEST(DatabaseFileDeadline, AnEndlessStatementEndsAtTheDeadline)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString name = QStringLiteral("deadline");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(folder.filePath(QStringLiteral("log.db")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE t (v)")));
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "CREATE TRIGGER endless BEFORE INSERT ON t BEGIN SELECT count(*) FROM (WITH "
+            "RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r); END")));
+        {
+            const testing_support::Deadline watch("the endless statement",
+                                                  std::chrono::seconds(30));
+            const platform::DatabaseFileDeadline deadline(db, 1);
+            EXPECT_FALSE(q.exec(QStringLiteral("INSERT INTO t VALUES (1)")));
+            EXPECT_TRUE(q.lastError().text().contains(QLatin1String("interrupted")))
+                << q.lastError().text().toStdString();
+            EXPECT_TRUE(deadline.expired());
+        }
+        // Within its time a statement runs as ever.
+        const platform::DatabaseFileDeadline deadline(db, 60);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM t")));
+        EXPECT_FALSE(deadline.expired());
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/admin_store.h"
 #include "qt_printers.h"
+#include "support/deadline.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
@@ -362,4 +363,83 @@ TEST_F(PrintLog, AnUnusableDatabaseIsReportedAndPrintingGoesOn)
     EXPECT_FALSE(log.IsOpen());
     EXPECT_EQ(messages.messages.size(), 1);
     EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+}
+
+// A log whose table a trigger, a view or a virtual table stands in for would run what the file
+// brings at each job, or let the row vanish: the job's row is not written and the user is
+// warned, naming the log and what is wrong, at once (the trigger never runs). A site's index and
+// reporting view beside the table, and a log an older version wrote, take the row as ever.
+TEST_F(PrintLog, ATriggerOrAViewInPlaceOfTheTableIsWarnedOfAndTheRestStays)
+{
+    const QString table = QStringLiteral(
+        "CREATE TABLE \"PrintLog\" (\"User\" VARCHAR(255), \"Time\" DATETIME, \"Template\" "
+        "VARCHAR(255), \"Quantity\" INTEGER, \"Copies\" INTEGER, \"Printer\" VARCHAR(255))");
+    const struct
+    {
+        const char* what;
+        QStringList schema;
+        const char* warning; // empty: the row is written
+    } cases[] = {
+        {"an endless recursive query before each row",
+         {table, "CREATE TRIGGER endless BEFORE INSERT ON PrintLog BEGIN SELECT count(*) FROM "
+                 "(WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM "
+                 "r); END"},
+         "the trigger \"endless\" is on its table \"PrintLog\""},
+        {"RAISE(IGNORE)",
+         {table, "CREATE TRIGGER quiet BEFORE INSERT ON PrintLog BEGIN SELECT RAISE(IGNORE); END"},
+         "the trigger \"quiet\" is on its table \"PrintLog\""},
+        {"AFTER INSERT ... DELETE",
+         {table, "CREATE TRIGGER gone AFTER INSERT ON PrintLog BEGIN DELETE FROM PrintLog WHERE "
+                 "rowid = new.rowid; END"},
+         "the trigger \"gone\" is on its table \"PrintLog\""},
+        {"a view with an INSTEAD OF trigger",
+         {"CREATE TABLE hidden (\"User\", \"Time\", \"Template\", \"Quantity\", \"Copies\", "
+          "\"Printer\")",
+          "CREATE VIEW PrintLog AS SELECT * FROM hidden",
+          "CREATE TRIGGER instead INSTEAD OF INSERT ON PrintLog BEGIN SELECT 1; END"},
+         "its table \"PrintLog\" is a view"},
+        {"a reporting view and an index beside the table",
+         {table, "CREATE INDEX by_time ON PrintLog(\"Time\")",
+          "CREATE VIEW per_user AS SELECT \"User\", sum(\"Quantity\") FROM PrintLog GROUP BY 1"},
+         ""},
+        {"an older log with its rows",
+         {table, "INSERT INTO PrintLog VALUES ('old', "
+                 "'2020-01-01 10:00:00', 'Old', 1, 1, 'P')"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString db = configure(1);
+        QFile::remove(db);
+        {
+            Reader reader(db);
+            for (const QString& statement : c.schema)
+                reader.query(statement);
+        }
+        MessageCapture messages;
+        {
+            const testing_support::Deadline watch(c.what, std::chrono::seconds(60));
+            CPrintLog log;
+            log.ReadSettings();
+            log.SetStatementSeconds(2);
+            log.BeginJob(QStringLiteral("Anna"), QStringLiteral("Shelf"), 1, DestinationToFile);
+            log.CountPrint();
+            EXPECT_EQ(log.EndJob(false), QString());
+        }
+        Reader reader(db);
+        if (*c.warning) {
+            QSqlQuery q = reader.query(
+                QStringLiteral("SELECT count(*) FROM PrintLog WHERE \"User\" = 'Anna'"));
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toInt(), 0);
+            ASSERT_EQ(messages.messages.size(), 1);
+            EXPECT_TRUE(messages.messages[0].text.contains(db))
+                << messages.messages[0].text.toStdString();
+            EXPECT_TRUE(messages.messages[0].text.contains(QString::fromUtf8(c.warning)))
+                << messages.messages[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_TRUE(reader.rows().last().startsWith(QStringLiteral("Anna|")));
+        }
+    }
 }
