@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include "ascii.h"
 #include "atomic_file.h"
 #include "messages.h"
 #include "regular_file.h"
@@ -270,9 +271,16 @@ quint32 Profile::readDword(const QString& section, const QString& name, quint32 
         return def;
     bool ok = false;
     quint32 result = 0;
-    if (v.startsWith(kDword))
-        result = v.mid(kDword.size()).toUInt(&ok, 16);
-    else if (!isTyped(v)) {
+    if (v.startsWith(kDword)) {
+        // Hexadecimal digits alone: a space, a sign or "0x" among them is no number (the
+        // conversion would pass over them, and " 0000000" would read as 0).
+        const QString digits = v.mid(kDword.size());
+        ok = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
+            return HexDigitValue(c.unicode()) >= 0;
+        });
+        if (ok)
+            result = digits.toUInt(&ok, 16);
+    } else if (!isTyped(v)) {
         // A bare number is a 32-bit value, signed or not: one beyond that range is no value
         // (cut to 32 bits, 4294967296 would read as 0).
         const qint64 n = v.toLongLong(&ok, 10);
