@@ -235,9 +235,15 @@ public:
 class HeadlessPrintRun
 {
 public:
-    HeadlessPrintRun() = default;
+    // The run's last line says why it stopped and what it handed over: the printer says
+    // nothing of it before.
+    HeadlessPrintRun() { thePrinter.SetStopSaidByCaller(true); }
     ~HeadlessPrintRun()
     {
+        const struct Said
+        {
+            ~Said() { thePrinter.SetStopSaidByCaller(false); }
+        } said;
         // A run ended early ends its request and its job: the labels printed before the end
         // go out, a job that failed is dropped.
         if (m_request)

@@ -762,7 +762,8 @@ void CPrinter::reportJobFailure()
     } else {
         text = messageText(msg::kJobFailed, {m_deviceName, m_failure});
     }
-    platform::ShowMessageText(text, platform::MB_OK);
+    if (!m_stopSaidByCaller)
+        platform::ShowMessageText(text, platform::MB_OK);
 }
 
 bool CPrinter::jobWaiting(const QString& note)

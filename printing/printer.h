@@ -322,6 +322,9 @@ public:
     QString RequestAccount(bool readQueue, int nextRecord = 0, const QString& nextKey = {});
     // Why a job of the last request failed; empty when none did.
     QString RequestFailure() const { return m_requestFailure; }
+    // A caller that says itself why a request stopped and what it handed over (a run without a
+    // window, in its last line) has the printer say nothing of a failed job.
+    void SetStopSaidByCaller(bool said) { m_stopSaidByCaller = said; }
 
     bool JobOpen() const { return m_jobOpen; }
     int LabelPosition() const override { return m_labelPosition; }
@@ -477,7 +480,8 @@ private:
     std::map<int, QString> m_requestRecordKeys; // the records' keys, by record
     QString m_requestFailure;                   // why a job of the request failed
     QString m_requestAccount;                   // said when it failed, kept for the run's last word
-    QString m_waitNote;                         // what the open job waits for, as last told
+    bool m_stopSaidByCaller = false;
+    QString m_waitNote; // what the open job waits for, as last told
     QString m_waitSaid; // the last wait said on the error output in this request
     bool m_printToFile = false;
     bool m_jobPerPage = false; // the backend sends each sheet of the open job as a job

@@ -636,6 +636,8 @@ TEST_F(ShortLimitsTest, AQueueStoppedPastTheWaitEndsTheRunWithWhatItSent)
                                             "has printed 0. The first record not sent is record "
                                             "11 (ID \"11\"): print from it on")))
         << run.err().toStdString();
+    // Said once, in the last line.
+    EXPECT_EQ(run.err().count(QLatin1String("Handed to")), 1) << run.err().toStdString();
     admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
     expectEveryRecordOnceInOrder(10);
 }
