@@ -84,8 +84,9 @@ protected:
         return cups->capturedJobs(count, waitMs);
     }
 
-    // A record's copy quantity where the records give one: 3, every seventh 2.
-    static int quantityOf(int record) { return record % 7 == 0 ? 2 : 3; }
+    // A record's copy quantity where the records give one: 3, every ninth 2 (a job of the
+    // driver's copies then spans the job limit's 20 jobs).
+    static int quantityOf(int record) { return record % 9 == 0 ? 2 : 3; }
 
     // Text of the CSV's records, linked: ID 1..count, after a first field of copy quantities
     // (quantityOf) where asked.
@@ -369,6 +370,53 @@ protected:
         qunsetenv("TAVELLE_CUPS_MAX_JOBS");
     }
 
+    // The stopped run's last line against what the paused queue took of the jobs titled `title`:
+    // the labels it counts are the copies of those jobs, and the records they hold with a rerun
+    // as the line advises give every record's quantity once. The queue is started for it.
+    void expectTheRerunCompletesEveryRecord(const QString& last, const QString& title)
+    {
+        static const QRegularExpression count(QStringLiteral(
+            "Handed to tavelle-300: ([0-9,.]+) labels, .*(?:The first record not sent is record "
+            "([0-9,.]+)|print from record ([0-9,.]+) on \\(leaving out its first ([0-9,.]+) "
+            "labels\\))"));
+        const QRegularExpressionMatch m = count.match(last);
+        ASSERT_TRUE(m.hasMatch()) << last.toStdString();
+        const auto number = [&](int i) {
+            return QString(m.captured(i))
+                .remove(QRegularExpression(QStringLiteral("[,.]")))
+                .toInt();
+        };
+        const int from = m.captured(2).isEmpty() ? number(3) : number(2);
+        const int leftOut = number(4);
+        // Each job's page names its record; its copies, asked of the scheduler while it still
+        // holds every job, are the labels of it.
+        std::map<int, int> copiesOfJob;
+        for (int id : testing_support::JobIdsTitled(title, cups->socket())) {
+            const QString asked = jobAttribute(QStringLiteral("job-%1.pdf").arg(id), "copies");
+            copiesOfJob[id] = asked.isEmpty() ? 1 : asked.toInt();
+        }
+        admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
+        std::vector<int> received(kLabels + 1, 0);
+        int labels = 0;
+        for (const auto& [id, copies] : copiesOfJob) {
+            const QString pdf = cups->capture().filePath(QStringLiteral("job-%1.pdf").arg(id));
+            for (QDeadlineTimer printed(60000); !QFileInfo::exists(pdf) && !printed.hasExpired();)
+                QThread::msleep(50);
+            const int record = testing_support::pdfTextPages(pdf).value(0).trimmed().toInt();
+            ASSERT_TRUE(record >= 1 && record <= kLabels) << pdf.toStdString();
+            received[size_t(record)] += copies;
+            labels += copies;
+        }
+        EXPECT_EQ(labels, number(1)) << last.toStdString();
+        for (int record = 1; record <= kLabels; ++record) {
+            const int rerun = record < from    ? 0
+                              : record == from ? quantityOf(record) - leftOut
+                                               : quantityOf(record);
+            EXPECT_EQ(received[size_t(record)] + rerun, quantityOf(record))
+                << "record " << record << ": " << last.toStdString();
+        }
+    }
+
     // /pt of kLabels records to the paused 300 dpi queue, with `tool args` run once the run says
     // that it waits for room at the limit: the run, still going; null (after a failure) when it
     // did not say so within a minute.
@@ -490,59 +538,33 @@ TEST_F(JobLimitTest, ARunStoppedByARejectingQueueSaysWhatTheQueueHolds)
     EXPECT_EQ(jobs(sent).size(), sent);
 }
 
-// Records of copy quantities (3, every seventh 2) on a driver queue, a job a record with the
-// copies asked of the driver, the run stopped by the queue rejecting at the limit: the line counts
-// every copy the queue took, and the records it took with a rerun as the line advises (from the
-// record it names, leaving out the labels it says were sent of it) print every label once.
+// Records of copy quantities (3, every ninth 2) on a driver queue, a job a record with the
+// copies asked of the driver, the run stopped at the job limit by the queue rejecting or by
+// SIGTERM: the line counts every copy the queue took, and the records it took with a rerun as
+// the line advises (from the record it names, leaving out the labels it says were sent of it)
+// print every label once.
 TEST_F(JobLimitTest, ARunOfCopyQuantitiesStoppedSaysWhereToGoOnSoThatNoneIsPrintedTwice)
 {
-    const testing_support::Deadline deadline("the run of copy quantities stopped at the limit",
-                                             std::chrono::seconds(240));
-    const std::unique_ptr<Run> run =
-        runActedOnAtTheLimit(QStringLiteral("quantities.lab"), QStringLiteral("cupsreject"),
-                             {QStringLiteral("tavelle-300")}, true);
-    ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->end(120), 1) << run->err().toStdString();
-    const QString last = lastLine(run->err());
-    static const QRegularExpression count(QStringLiteral(
-        "Handed to tavelle-300: ([0-9,.]+) labels, .*(?:The first record not sent is record "
-        "([0-9,.]+)|print from record ([0-9,.]+) on \\(leaving out its first ([0-9,.]+) "
-        "labels\\))"));
-    const QRegularExpressionMatch m = count.match(last);
-    ASSERT_TRUE(m.hasMatch()) << run->err().toStdString();
-    const auto number = [&](int i) {
-        return QString(m.captured(i)).remove(QRegularExpression(QStringLiteral("[,.]"))).toInt();
-    };
-    const int handed = number(1);
-    const int from = m.captured(2).isEmpty() ? number(3) : number(2);
-    const int leftOut = number(4);
-    // What the queue took, record by record: each job's page names its record, and its copies
-    // (asked of the scheduler while it still holds every job) are the labels of it.
-    std::map<int, int> copiesOfJob;
-    for (int id : testing_support::JobIdsTitled(QStringLiteral("quantities.lab"), cups->socket())) {
-        const QString asked = jobAttribute(QStringLiteral("job-%1.pdf").arg(id), "copies");
-        copiesOfJob[id] = asked.isEmpty() ? 1 : asked.toInt();
-    }
-    admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
-    const QStringList pdfs = jobs(int(copiesOfJob.size()));
-    ASSERT_EQ(pdfs.size(), int(copiesOfJob.size()));
-    std::vector<int> received(kLabels + 1, 0);
-    int labels = 0;
-    for (const QString& pdf : pdfs) {
-        const int record = testing_support::pdfTextPages(pdf).value(0).trimmed().toInt();
-        ASSERT_TRUE(record >= 1 && record <= kLabels) << pdf.toStdString();
-        const int id = QFileInfo(pdf).completeBaseName().mid(4).toInt();
-        ASSERT_TRUE(copiesOfJob.count(id)) << pdf.toStdString();
-        received[size_t(record)] += copiesOfJob[id];
-        labels += copiesOfJob[id];
-    }
-    EXPECT_EQ(labels, handed) << last.toStdString();
-    for (int record = 1; record <= kLabels; ++record) {
-        const int rerun = record < from    ? 0
-                          : record == from ? quantityOf(record) - leftOut
-                                           : quantityOf(record);
-        EXPECT_EQ(received[size_t(record)] + rerun, quantityOf(record))
-            << "record " << record << ": " << last.toStdString();
+    const testing_support::Deadline deadline("the runs of copy quantities stopped at the limit",
+                                             std::chrono::seconds(300));
+    for (const bool signal : {false, true}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "rejecting queue");
+        const QString title = signal ? QStringLiteral("ended.lab") : QStringLiteral("rejected.lab");
+        std::unique_ptr<Run> run;
+        if (signal) {
+            run = runActedOnAtTheLimit(title, QStringLiteral("true"), {}, true);
+            ASSERT_NE(run, nullptr);
+            run->terminate();
+            EXPECT_EQ(run->end(120), 128 + SIGTERM) << run->err().toStdString();
+        } else {
+            run = runActedOnAtTheLimit(title, QStringLiteral("cupsreject"),
+                                       {QStringLiteral("tavelle-300")}, true);
+            ASSERT_NE(run, nullptr);
+            EXPECT_EQ(run->end(120), 1) << run->err().toStdString();
+        }
+        expectTheRerunCompletesEveryRecord(lastLine(run->err()), title);
+        admin(QStringLiteral("cupsaccept"), {QStringLiteral("tavelle-300")});
+        doc.OnNewDocument();
     }
 }
 
