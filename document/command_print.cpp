@@ -235,9 +235,15 @@ public:
 class HeadlessPrintRun
 {
 public:
-    HeadlessPrintRun() = default;
+    // The run's last line says why it stopped and what it handed over: the printer says
+    // nothing of it before.
+    HeadlessPrintRun() { thePrinter.SetStopSaidByCaller(true); }
     ~HeadlessPrintRun()
     {
+        const struct Said
+        {
+            ~Said() { thePrinter.SetStopSaidByCaller(false); }
+        } said;
         // A run ended early ends its request and its job: the labels printed before the end
         // go out, a job that failed is dropped.
         if (m_request)
@@ -302,7 +308,7 @@ public:
             if (!records || !link.MoveNext())
                 break;
             if (platform::TerminationSignal()) {
-                *why = stopped(QString(), link.GetPosition());
+                *why = stopped(QString(), link.GetPosition(), RecordKeyText(&link));
                 return false;
             }
         }
@@ -319,7 +325,7 @@ private:
     // Ends a run that stopped before its last label: why it stopped, then what went to the
     // print system and where to print from (the printer's count; nextRecord: the record to go
     // on from when every label drawn was handed over, 0 for the one after the last drawn).
-    QString stopped(QString reason, int nextRecord)
+    QString stopped(QString reason, int nextRecord, const QString& nextKey = {})
     {
         const int signo = platform::TerminationSignal();
         // A signal ends the run at once: the sheets held back for the next group are dropped,
@@ -336,7 +342,7 @@ private:
             thePrinter.EndJob();
         if (reason.isEmpty())
             reason = thePrinter.RequestFailure();
-        const QString account = thePrinter.RequestAccount(signo == 0, nextRecord);
+        const QString account = thePrinter.RequestAccount(signo == 0, nextRecord, nextKey);
         if (account.isEmpty())
             return reason;
         while (reason.endsWith(QLatin1Char('.')))

@@ -66,6 +66,18 @@ void DeliverRecord(const PrintRunContext& context, CDatabaseLink& link, const De
     }
 }
 
+QString RecordKeyText(CDatabaseLink* record)
+{
+    if (!record || record->KeyField.isEmpty())
+        return {};
+    // As long as a user reads it in one line.
+    constexpr qsizetype kShownLength = 40;
+    QString value = record->GetFieldValue(record->KeyField);
+    if (value.size() > kShownLength)
+        value = value.left(kShownLength - 1) + QChar(0x2026);
+    return QStringLiteral("%1 \"%2\"").arg(record->KeyField, value);
+}
+
 void PrintRunHost::ValueDelivered(CElement*, CVariable*, const QString&, const QString&) {}
 
 void PrintRunHost::DataRefused(const QString& why)
@@ -168,7 +180,8 @@ RunDataSetEnd outputRunDataSet(const PrintRunContext& context, const PrintRunReq
             return RunDataSetEnd::NotOutput;
         }
         // The count of a run that stops names the records by their place in the data.
-        context.printer.SetRecordOfLabels(record ? std::max(0, record->GetPosition()) : 0);
+        context.printer.SetRecordOfLabels(record ? std::max(0, record->GetPosition()) : 0,
+                                          RecordKeyText(record));
         // The skip describes the part-used sheet the run starts on.
         ok = context.printer.PrintLabels(request.Job, copies, request.OutputFile,
                                          index == 0 ? request.Skip : 0);

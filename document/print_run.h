@@ -40,6 +40,10 @@ using DeliveredValue = std::function<void(CElement* element, CVariable* variable
 void DeliverRecord(const PrintRunContext& context, CDatabaseLink& record,
                    const DeliveredValue& shown = {}, int purpose = 1);
 
+// How a record's key names it where a run that stops names the record: `ID "R00237"` (its key
+// field and value, a long value cut); empty for no record or a link without a key field.
+QString RecordKeyText(CDatabaseLink* record);
+
 // What the callers of the print run do for themselves.
 class PrintRunHost
 {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QThread>
 
 namespace platform {
 
@@ -28,6 +29,29 @@ JobState mapJobState(int state, const QStringList& reasons)
     default:
         return JobState::Unknown;
     }
+}
+
+// A question about queue `queue` (Get-Printer-Attributes) asking for the attributes `wanted`.
+template <int N> ipp_t* queueQuestion(const QByteArray& queue, const char* const (&wanted)[N])
+{
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 printerUri(queue).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", N, nullptr,
+                  wanted);
+    return request;
+}
+
+// Whether the scheduler lists queue `queue`.
+bool queueListed(http_t* http, const QByteArray& queue)
+{
+    static const char* const wanted[] = {"printer-name"};
+    ipp_t* response = cupsDoRequest(http, queueQuestion(queue, wanted), "/");
+    const bool listed = response && ippGetStatusCode(response) <= IPP_STATUS_OK_CONFLICTING;
+    ippDelete(response);
+    return listed;
 }
 
 } // namespace
@@ -63,7 +87,12 @@ JobStatus queryJob(http_t* http, const QByteArray& queue, int jobId)
             status.state = mapJobState(ippGetInteger(state, 0), status.reasons);
         }
     }
+    const bool notFound = ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
     ippDelete(response);
+    // A job the scheduler does not know on a queue it lists is one it has finished with and
+    // purged (at its job limit it purges the oldest to admit new ones).
+    if (notFound && queueListed(http, queue))
+        status.state = JobState::NotListed;
     return status;
 }
 
@@ -74,9 +103,33 @@ void JobRequests::reconnect(bool afresh)
     m_http = m_connection->get();
 }
 
+bool JobRequests::awaitScheduler(QElapsedTimer& away)
+{
+    if (!away.isValid())
+        away.start();
+    if (away.elapsed() >= qint64(PrintSilenceSeconds()) * 1000) {
+        m_connection->awayTooLong();
+        return false;
+    }
+    const QString note =
+        QCoreApplication::translate("platform::CupsPrintBackend",
+                                    "waiting for the print system to answer again; it is waited "
+                                    "for up to %1")
+            .arg(WaitText(PrintSilenceSeconds()));
+    if (m_waiting) {
+        if (!m_waiting(note))
+            return false;
+    } else {
+        QThread::msleep(JobLimitRetryMs);
+    }
+    reconnect(true);
+    return true;
+}
+
 bool JobRequests::startJob()
 {
     QElapsedTimer waited;
+    QElapsedTimer away;
     for (;;) {
         const int id = m_http ? createJob() : 0;
         if (id > 0) {
@@ -84,6 +137,15 @@ bool JobRequests::startJob()
             m_accepted.start();
             return true;
         }
+        // A scheduler that restarts refuses connections for a while: ridden out as silence is.
+        // A job it created before the answer was lost has no document and prints nothing.
+        if (m_connection->connectionLost(m_http)) {
+            if (awaitScheduler(away))
+                continue;
+            setError(PrintErrorCode::JobRejected, cannotStart(m_connection->failureReason()));
+            return false;
+        }
+        away.invalidate();
         const ipp_status_t status = cupsLastError();
         const QString reason = m_connection->failureReason();
         if (!m_http || !atJobLimit(status, reason)) {
@@ -131,18 +193,42 @@ bool JobRequests::startJob()
 
 bool JobRequests::submit(QIODevice& document)
 {
-    if (!m_http) {
-        setError(PrintErrorCode::JobRejected, cannotStart());
-        return false;
+    QElapsedTimer away;
+    Sent sent = m_http ? sendDocument(document) : Sent::Failed;
+    for (;;) {
+        if (sent == Sent::Taken)
+            return true;
+        if (sent == Sent::JobGone) {
+            if (!startJob())
+                return false;
+            sent = sendDocument(document);
+            continue;
+        }
+        if (sent == Sent::Unread || !m_connection->connectionLost(m_http) || !awaitScheduler(away))
+            break;
+        // The scheduler is back (or not yet): a job that holds its document was taken before
+        // the answer was lost and is not sent again; one still waiting for it gets it now.
+        switch (m_http ? queryJob(m_http, m_queue, m_jobId).state : JobState::Unknown) {
+        case JobState::Spooling:
+            sent = sendDocument(document);
+            break;
+        case JobState::Pending:
+        case JobState::Held:
+        case JobState::Printing:
+        case JobState::Stopped:
+        case JobState::Completed:
+            sent = Sent::Taken;
+            break;
+        case JobState::Cancelled:
+        case JobState::Aborted:
+        case JobState::NotListed:
+            sent = Sent::JobGone;
+            break;
+        case JobState::Unknown:
+            sent = Sent::Failed;
+            break;
+        }
     }
-    Sent sent = sendDocument(document);
-    if (sent == Sent::JobGone) {
-        if (!startJob())
-            return false;
-        sent = sendDocument(document);
-    }
-    if (sent == Sent::Taken)
-        return true;
     setError(PrintErrorCode::JobRejected,
              QCoreApplication::translate("platform::CupsPrintBackend",
                                          "The print system did not take the job: %1")
@@ -162,7 +248,7 @@ bool JobRequests::cancel()
 QString JobRequests::cannotStart(const QString& reason)
 {
     return QCoreApplication::translate("platform::CupsPrintBackend",
-                                       "The print job cannot start: %1")
+                                       "The print system took no new job: %1")
         .arg(reason);
 }
 
@@ -177,15 +263,8 @@ bool JobRequests::atJobLimit(ipp_status_t status, const QString& reason)
 bool JobRequests::queueAccepting(QString* why, bool* stopped)
 {
     *stopped = false;
-    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 printerUri(m_queue).constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
     static const char* const wanted[] = {"printer-is-accepting-jobs", "printer-state"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
-                  wanted);
-    ipp_t* response = cupsDoRequest(m_http, request, "/");
+    ipp_t* response = cupsDoRequest(m_http, queueQuestion(m_queue, wanted), "/");
     if (ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
         *stopped = ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
     bool accepting = true;
@@ -254,7 +333,7 @@ JobRequests::Sent JobRequests::sendDocument(QIODevice& document)
             // Dropping the connection stops the scheduler from taking a cut-off document.
             m_connection->drop();
             m_http = nullptr;
-            return Sent::Failed;
+            return Sent::Unread;
         }
         if (cupsWriteRequestData(m_http, buffer.constData(), size_t(n)) != HTTP_STATUS_CONTINUE)
             break;

@@ -24,7 +24,8 @@ namespace platform {
 // when it has taken no job for QueueWaitSeconds().
 constexpr int JobLimitRetryMs = 1000;
 
-// The state of job `jobId` on queue `queue`; Unknown when the job is not that queue's.
+// The state of job `jobId` on queue `queue`; NotListed when the scheduler has no such job and
+// lists the queue, Unknown when the job is not that queue's or the scheduler does not tell.
 JobStatus queryJob(http_t* http, const QByteArray& queue, int jobId);
 
 // The requests that create CUPS jobs on a queue and send their documents, on a connection of
@@ -86,6 +87,12 @@ private:
 
     static QString cannotStart(const QString& reason = lastCupsError());
 
+    // After a request failed because the scheduler refused or dropped the connection (a
+    // restart): waits a moment, saying so, and connects anew. False when the scheduler has been
+    // away since `away` started for the silence limit (the failure is then its silence) or the
+    // wait was given up.
+    bool awaitScheduler(QElapsedTimer& away);
+
     // Whether the queue still takes jobs: false, with why, when it rejects them or is gone.
     // *stopped: the queue is stopped (it keeps its jobs and prints none).
     bool queueAccepting(QString* why, bool* stopped);
@@ -99,6 +106,7 @@ private:
         Taken,
         JobGone, // the job no longer waits for a document: cancelled, aborted or purged
         Failed,
+        Unread, // the document could not be read here
     };
 
     Sent sendDocument(QIODevice& document);

@@ -88,14 +88,8 @@ bool CupsPrintJob::open(const PaperForm& paper, PrintError* error)
         startWriter();
         return true;
     }
+    // A scheduler that refuses the connection (restarting) is waited for by startJob.
     m_requests.reconnect();
-    if (!m_requests.http()) {
-        *error = {PrintErrorCode::ServerUnavailable,
-                  QCoreApplication::translate("platform::CupsPrintBackend",
-                                              "The print system does not answer: %1")
-                      .arg(lastCupsError())};
-        return false;
-    }
     if (!m_requests.startJob()) {
         *error = m_requests.error();
         setError(error->code, error->message);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+
 namespace platform {
 
 namespace {
@@ -114,6 +116,29 @@ QString SchedulerConnection::failureReason() const
                                            "the print system did not answer within %1")
             .arg(WaitText(PrintSilenceSeconds()));
     return lastCupsError();
+}
+
+bool SchedulerConnection::connectionLost(http_t* http) const
+{
+    if (m_silent)
+        return false;
+    if (!http)
+        return true;
+    // The library says "service unavailable" when it cannot connect again; a connection reset
+    // or closed under a request fails it with the system's error.
+    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE)
+        return true;
+    switch (httpError(http)) {
+    case ECONNREFUSED:
+    case ECONNRESET:
+    case ECONNABORTED:
+    case EPIPE:
+    case ENOTCONN:
+    case ENOENT:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SchedulerConnection::drop()

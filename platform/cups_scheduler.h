@@ -62,6 +62,13 @@ public:
     bool silent() const { return m_silent; }
     // Why a request on it failed: the silence, else the library's reason.
     QString failureReason() const;
+    // The scheduler has been away (refusing or dropping connections) for the whole silence
+    // limit: that counts as its silence.
+    void awayTooLong() { m_silent = true; }
+    // Whether the last request on http (null: none could be opened) failed because the
+    // connection was refused, reset or lost, as while the scheduler restarts, and not for an
+    // answer or the silence.
+    bool connectionLost(http_t* http) const;
 
 private:
     static int onSilence(http_t* http, void* self);

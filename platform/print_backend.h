@@ -141,6 +141,9 @@ enum class JobState
     Cancelled,
     Aborted, // the print system gave up on it
     Completed,
+    // Its queue is there but the print system no longer lists the job: it has finished with it
+    // (completed, cancelled or aborted) and purged it from its history.
+    NotListed,
 };
 
 struct JobStatus

@@ -161,9 +161,10 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     QString outputFile = requestedFile;
     if (outputFile.isEmpty() && IsBuiltInPdf() && !AskOutputFileName(outputFile))
         return false;
-    // A driver that makes copies repeats a one-label sheet itself.
-    m_devMode->dmCopies =
-        qint16(m_driverCopies && LabelsPerSheet() == 1 ? std::min(copies, 32767) : 1);
+    // A driver that makes copies repeats a one-label sheet itself; a file holds every copy drawn.
+    m_devMode->dmCopies = qint16(m_driverCopies && LabelsPerSheet() == 1 && outputFile.isEmpty()
+                                     ? std::min(copies, 32767)
+                                     : 1);
     // Never printed cut: a label no paper of the printer holds is refused before anything is sent.
     if (outputFile.isEmpty()) {
         if (const QString refusal = CheckPaper(); !refusal.isEmpty()) {
@@ -214,6 +215,7 @@ bool CPrinter::StartJob(const PrintDocument& document, int copies, const QString
     m_jobOpen = true;
     m_pagesEnded = 0;
     m_jobLabels = 0;
+    m_pageLabelEnds.clear();
     m_waitNote.clear();
     m_jobFailed = false;
     m_failure.clear();
@@ -275,7 +277,7 @@ bool CPrinter::PrintLabels(const PrintDocument& document, int copies, const QStr
     for (int i = 0;; ++i) {
         if (!EnsureDC())
             return failPrintCall();
-        const bool driverCopies = m_driverCopies && perSheet == 1;
+        const bool driverCopies = DriverCopies() && perSheet == 1;
         if (i >= (driverCopies ? 1 : copies)) {
             if (m_log)
                 m_log->CountPrint();
@@ -300,8 +302,11 @@ void CPrinter::noteRecordOfLabels()
 {
     // Where this record's labels begin among the request's, for the count of a run that stops.
     if (m_requestDepth > 0 && m_recordOfLabels > 0 &&
-        (m_requestRecords.empty() || m_requestRecords.back().second != m_recordOfLabels))
+        (m_requestRecords.empty() || m_requestRecords.back().second != m_recordOfLabels)) {
         m_requestRecords.emplace_back(m_requestDrawn + m_jobLabels, m_recordOfLabels);
+        if (!m_keyOfLabels.isEmpty())
+            m_requestRecordKeys[m_recordOfLabels] = m_keyOfLabels;
+    }
 }
 
 bool CPrinter::failPrintCall()
@@ -432,7 +437,9 @@ void CPrinter::BeginRequest(int labels)
         m_requestSent = 0;
         m_requestJobs.clear();
         m_requestRecords.clear();
+        m_requestRecordKeys.clear();
         m_recordOfLabels = 0;
+        m_keyOfLabels.clear();
         m_requestFailure.clear();
         m_requestAccount.clear();
         m_waitSaid.clear();
@@ -495,6 +502,7 @@ bool CPrinter::endPage()
         m_failure = m_job->error().message;
         return false;
     }
+    m_pageLabelEnds.push_back(m_jobLabels);
     // A job of a page each may have sent sheets as jobs of their own.
     m_jobId = m_job->jobId();
     return true;
@@ -511,15 +519,16 @@ bool CPrinter::finishJob()
     m_printerScope.reset();
     m_pagePainter = nullptr;
     bool printed = false;
-    // A failed page or a cancel discards the job: neither is a print.
+    // A failed page or a cancel discards the job: neither is a print. What the print system took
+    // is counted by the labels its pages carry.
     int sent = 0;
     if (failed || cancelled) {
         m_job->abortDoc();
-        sent = std::min(m_jobLabels, m_job->pagesSent() * LabelsPerSheet());
+        sent = labelsOfPages(m_job->pagesSent());
     } else {
         printed = m_job->endDoc();
         m_jobId = m_job->jobId();
-        sent = printed ? m_jobLabels : std::min(m_jobLabels, m_job->pagesSent() * LabelsPerSheet());
+        sent = printed ? m_jobLabels : labelsOfPages(m_job->pagesSent());
         if (!printed) {
             failed = true;
             m_failure = m_job->error().message;
@@ -530,11 +539,10 @@ bool CPrinter::finishJob()
     // request stops.
     const std::vector<int> ids = m_job->sentJobIds();
     if (m_jobPerPage) {
-        const int perSheet = LabelsPerSheet();
         for (size_t i = 0; i < ids.size(); ++i) {
-            const int first = int(i) * perSheet;
-            m_requestJobs.push_back(
-                {ids[i], m_requestDrawn + first, std::clamp(sent - first, 0, perSheet)});
+            const int first = labelsOfPages(int(i));
+            const int last = std::min(labelsOfPages(int(i) + 1), sent);
+            m_requestJobs.push_back({ids[i], m_requestDrawn + first, std::max(0, last - first)});
         }
     } else if (!ids.empty() && sent > 0) {
         m_requestJobs.push_back({ids.front(), m_requestDrawn, sent});
@@ -566,6 +574,7 @@ bool CPrinter::finishJob()
     m_job.reset();
     m_labelPosition = 0;
     m_pagesEnded = 0;
+    m_pageLabelEnds.clear();
     m_jobOpen = false;
     m_jobPerPage = false;
     m_jobFailed = false;
@@ -573,12 +582,21 @@ bool CPrinter::finishJob()
     return printed;
 }
 
-bool CPrinter::labelsHeld(int sent, int* held, int* printed)
+int CPrinter::labelsOfPages(int pages) const
 {
-    // Read back from the print system job by job; a job it no longer knows (its queue deleted,
-    // its record purged) may have printed or not, so the count stops there unread.
+    if (pages <= 0 || m_pageLabelEnds.empty())
+        return 0;
+    return m_pageLabelEnds[std::min<size_t>(size_t(pages), m_pageLabelEnds.size()) - 1];
+}
+
+bool CPrinter::labelsHeld(int sent, int* held, int* printed, int* unlisted)
+{
+    // Read back from the print system job by job. A job it no longer lists on a queue it lists
+    // is one it has finished with and purged from its history: counted apart, and the rest is
+    // read. A job it cannot tell of (its queue gone, no answer) stops the count unread.
     *held = 0;
     *printed = 0;
+    *unlisted = 0;
     platform::PrintBackend& backend = device();
     for (const SentJob& job : m_requestJobs) {
         const int labels =
@@ -596,17 +614,20 @@ bool CPrinter::labelsHeld(int sent, int* held, int* printed)
         case platform::JobState::Completed:
             *printed += labels;
             break;
+        case platform::JobState::NotListed:
+            *unlisted += labels;
+            break;
         case platform::JobState::Cancelled:
         case platform::JobState::Aborted:
             break;
-        default:
+        case platform::JobState::Unknown:
             return false;
         }
     }
     return true;
 }
 
-QString CPrinter::RequestAccount(bool readQueue, int nextRecord)
+QString CPrinter::RequestAccount(bool readQueue, int nextRecord, const QString& nextKey)
 {
     if (!m_requestAccount.isEmpty())
         return m_requestAccount;
@@ -624,6 +645,7 @@ QString CPrinter::RequestAccount(bool readQueue, int nextRecord)
             [](int label, const std::pair<int, int>& mark) { return label < mark.first; });
         int firstNotSent = 0;
         int sentOfIt = 0;
+        QString key;
         // A record whose labels were not all sent, or of which none was drawn (its job could
         // not start).
         if (after != m_requestRecords.begin() &&
@@ -632,7 +654,15 @@ QString CPrinter::RequestAccount(bool readQueue, int nextRecord)
             sentOfIt = sent - std::prev(after)->first;
         } else {
             firstNotSent = nextRecord > 0 ? nextRecord : m_requestRecords.back().second + 1;
+            key = nextRecord > 0 ? nextKey : QString();
         }
+        if (const auto known = m_requestRecordKeys.find(firstNotSent);
+            key.isEmpty() && known != m_requestRecordKeys.end())
+            key = known->second;
+        // The record by its place in the run and, where the data has a key, by its key.
+        const QString named =
+            key.isEmpty() ? locale.toString(firstNotSent)
+                          : QStringLiteral("%1 (%2)").arg(locale.toString(firstNotSent), key);
         const int firstRecord = m_requestRecords.front().second;
         const QString labels =
             sent == 1
@@ -654,14 +684,14 @@ QString CPrinter::RequestAccount(bool readQueue, int nextRecord)
         rest = sentOfIt > 0
                    ? QCoreApplication::translate(
                          "CPrinter", "Record %1 was sent in part (%2 of its labels) and the "
-                                     "records after it not at all: print from record %1 on "
+                                     "records after it not at all: print from record %3 on "
                                      "(leaving out its first %2 labels), so that none is "
                                      "printed twice.")
-                         .arg(locale.toString(firstNotSent), locale.toString(sentOfIt))
+                         .arg(named, locale.toString(sentOfIt), locale.toString(firstNotSent))
                    : QCoreApplication::translate(
                          "CPrinter", "The first record not sent is record %1: print from it on, "
                                      "so that none is printed twice.")
-                         .arg(locale.toString(firstNotSent));
+                         .arg(named);
     } else {
         const int total = std::max({m_requestLabels, m_requestTotal, drawn});
         handed = sent == 0
@@ -679,14 +709,27 @@ QString CPrinter::RequestAccount(bool readQueue, int nextRecord)
     if (readQueue && sent > 0) {
         int held = 0;
         int printed = 0;
-        if (labelsHeld(sent, &held, &printed))
+        int unlisted = 0;
+        if (labelsHeld(sent, &held, &printed, &unlisted)) {
             queue = QCoreApplication::translate(
                         "CPrinter", "Of those, the queue still holds %1 and has printed %2.")
                         .arg(locale.toString(held), locale.toString(printed));
-        else
+            if (unlisted > 0)
+                queue += QLatin1Char(' ') + QCoreApplication::translate(
+                                                "CPrinter",
+                                                "%1 are no longer listed by the scheduler: it has "
+                                                "finished with their jobs (printed, cancelled or "
+                                                "aborted).")
+                                                .arg(locale.toString(unlisted));
+        } else if (!device().printerInfo(m_deviceName) &&
+                   device().lastError().code != platform::PrintErrorCode::ServerUnavailable) {
             queue = QCoreApplication::translate(
                 "CPrinter", "What became of them cannot be read from the print system (the "
                             "queue may be gone).");
+        } else {
+            queue = QCoreApplication::translate(
+                "CPrinter", "What became of them cannot be read from the print system.");
+        }
     }
     QStringList parts{handed};
     if (!queue.isEmpty())
@@ -705,13 +748,22 @@ void CPrinter::reportJobFailure()
     if (total > 1 || !m_requestRecords.empty()) {
         m_requestAccount.clear();
         m_requestAccount = RequestAccount(!platform::TerminationSignal());
-        text = QCoreApplication::translate("CPrinter", "Printing on %1 did not complete.\n\n%2")
-                   .arg(m_deviceName, m_failure) +
-               QLatin1Char('\n') + m_requestAccount;
+        // One paragraph of sentences: what stopped it, then the count.
+        QString why = m_failure.trimmed();
+        while (why.endsWith(QLatin1Char('.')))
+            why.chop(1);
+        text = why.isEmpty()
+                   ? QCoreApplication::translate("CPrinter", "Printing on %1 did not complete.")
+                         .arg(m_deviceName)
+                   : QCoreApplication::translate("CPrinter", "Printing on %1 did not complete. %2.")
+                         .arg(m_deviceName, why);
+        if (!m_requestAccount.isEmpty())
+            text += QLatin1Char(' ') + m_requestAccount;
     } else {
         text = messageText(msg::kJobFailed, {m_deviceName, m_failure});
     }
-    platform::ShowMessageText(text, platform::MB_OK);
+    if (!m_stopSaidByCaller)
+        platform::ShowMessageText(text, platform::MB_OK);
 }
 
 bool CPrinter::jobWaiting(const QString& note)

@@ -5,6 +5,7 @@
 #include "platform/message_ids.h"
 #include "platform/messages.h"
 #include "platform/profile.h"
+#include "print_document.h"
 #include "print_log.h"
 
 #include <QCoreApplication>
@@ -150,7 +151,10 @@ bool CPrintQueue::AddRecord(int copies)
         m_jobOpen = true;
         m_total = 0;
         if (m_log)
-            m_log->BeginJob(m_host.UserName(), m_host.Title(), copies, DestinationToQueue);
+            // The label as the printer's rows name it: its title, else its file's name.
+            m_log->BeginJob(m_host.UserName(),
+                            LabelPrintDocument(m_host.Title(), m_host.LabelPath()).Title, copies,
+                            DestinationToQueue);
     }
     QString record = QString::number(copies);
     const QList<PrintQueueField> fields = m_host.VariableFields();

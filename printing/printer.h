@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -252,7 +253,9 @@ public:
     int PixelsPerInchX() const override { return m_pixelsPerInchX; }
     int PixelsPerInchY() const override { return m_pixelsPerInchY; }
     const platform::Rect& PrintableRect() const { return m_printableRect; }
-    bool DriverCopies() const { return m_driverCopies; }
+    // The printer makes copies of a label itself; never for a job into a file, which holds
+    // every copy drawn.
+    bool DriverCopies() const { return m_driverCopies && !(m_jobOpen && m_printToFile); }
     // PaperPrinter and PrinterService.
     int Orientation() const override;
     platform::Rect PrintableArea() const override { return m_printableRect; }
@@ -303,15 +306,25 @@ public:
     // The record of the run (its place in the data, from 1) whose labels the next PrintLabels
     // calls draw; 0 for labels of no record. A request that ends early names the records it
     // handed over by it.
-    void SetRecordOfLabels(int record) { m_recordOfLabels = record; }
+    // key: how the record's key names it (`ID "R00237"`), said after its number; empty when
+    // the data has no key.
+    void SetRecordOfLabels(int record, const QString& key = {})
+    {
+        m_recordOfLabels = record;
+        m_keyOfLabels = key;
+    }
     // What the last request handed to the print system, for a run that ended before its last
     // label: the labels (and records) handed over, which of them the queue still holds or
     // printed as far as the print system tells (asked only when readQueue), and where to print
     // from so that none is printed twice. nextRecord names that record when every label drawn
-    // was handed over (0: the one after the last drawn). Empty when the request drew nothing.
-    QString RequestAccount(bool readQueue, int nextRecord = 0);
+    // was handed over (0: the one after the last drawn), nextKey its key as SetRecordOfLabels
+    // takes it. Empty when the request drew nothing.
+    QString RequestAccount(bool readQueue, int nextRecord = 0, const QString& nextKey = {});
     // Why a job of the last request failed; empty when none did.
     QString RequestFailure() const { return m_requestFailure; }
+    // A caller that says itself why a request stopped and what it handed over (a run without a
+    // window, in its last line) has the printer say nothing of a failed job.
+    void SetStopSaidByCaller(bool said) { m_stopSaidByCaller = said; }
 
     bool JobOpen() const { return m_jobOpen; }
     int LabelPosition() const override { return m_labelPosition; }
@@ -380,10 +393,10 @@ private:
     // Cancel among them); FALSE when the job is to stop.
     bool pumpEvents();
     void reportJobFailure();
-    // Of the request's first `sent` labels, the ones whose job the queue still holds and the
-    // ones it printed; false when the print system does not tell (its queue is gone, or it
-    // does not answer).
-    bool labelsHeld(int sent, int* held, int* printed);
+    // Of the request's first `sent` labels, the ones whose job the queue still holds, the ones
+    // it printed and the ones whose job the scheduler no longer lists (finished with); false
+    // when the print system does not tell (its queue is gone, or it does not answer).
+    bool labelsHeld(int sent, int* held, int* printed, int* unlisted);
     // The one-label page just ended belongs to a job the spooler is still
     // taking in, on a port that neither prompts nor writes a file.
     bool isSpoolingPageJob();
@@ -446,6 +459,12 @@ private:
     int m_requestDrawn = 0;
     int m_requestSent = 0;
     int m_jobLabels = 0; // labels drawn into the open job
+    // The open job's labels at the end of each of its pages, as the pages carry them (a page
+    // the driver repeats counts its copies, a sheet its labels): what a page the print system
+    // took holds.
+    std::vector<int> m_pageLabelEnds;
+    // The labels of the open job's first `pages` pages.
+    int labelsOfPages(int pages) const;
     // The print system's jobs of the request: the labels (from `first`, counted from 0) each took.
     struct SentJob
     {
@@ -457,10 +476,13 @@ private:
     // Where each record's labels begin among the request's: (first label, record).
     std::vector<std::pair<int, int>> m_requestRecords;
     int m_recordOfLabels = 0;
-    QString m_requestFailure; // why a job of the request failed
-    QString m_requestAccount; // said when it failed, kept for the run's last word
-    QString m_waitNote;       // what the open job waits for, as last told
-    QString m_waitSaid;       // the last wait said on the error output in this request
+    QString m_keyOfLabels;
+    std::map<int, QString> m_requestRecordKeys; // the records' keys, by record
+    QString m_requestFailure;                   // why a job of the request failed
+    QString m_requestAccount;                   // said when it failed, kept for the run's last word
+    bool m_stopSaidByCaller = false;
+    QString m_waitNote; // what the open job waits for, as last told
+    QString m_waitSaid; // the last wait said on the error output in this request
     bool m_printToFile = false;
     bool m_jobPerPage = false; // the backend sends each sheet of the open job as a job
     bool m_jobFailed = false;  // a page could not be ended or begun

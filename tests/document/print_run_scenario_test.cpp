@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 
 #include <signal.h>
 
@@ -83,12 +84,18 @@ protected:
         return cups->capturedJobs(count, waitMs);
     }
 
-    // Text of the CSV's records, linked: ID 1..count.
-    void linkRecords(int count)
+    // A record's copy quantity where the records give one: 3, every ninth 2 (a job of the
+    // driver's copies then spans the job limit's 20 jobs).
+    static int quantityOf(int record) { return record % 9 == 0 ? 2 : 3; }
+
+    // Text of the CSV's records, linked: ID 1..count, after a first field of copy quantities
+    // (quantityOf) where asked.
+    void linkRecords(int count, bool quantities = false)
     {
-        QByteArray csv = "ID\r\n";
+        QByteArray csv = quantities ? "Qty,ID\r\n" : "ID\r\n";
         for (int i = 1; i <= count; ++i)
-            csv += QByteArray::number(i) + "\r\n";
+            csv += (quantities ? QByteArray::number(quantityOf(i)) + ',' : QByteArray()) +
+                   QByteArray::number(i) + "\r\n";
         const QString folder = path(QStringLiteral("data"));
         QDir().mkpath(folder);
         testing_support::writeFile(folder + QStringLiteral("/ids.csv"), csv);
@@ -99,6 +106,7 @@ protected:
         ASSERT_TRUE(link.Connect(link.Path, true));
         ASSERT_TRUE(link.OpenTable(QStringLiteral("ids#csv")));
         link.LinkType = LINK_DATA_SOURCE;
+        link.FirstFieldIsCopyQty = quantities ? 1 : 0;
         auto t = std::make_unique<CText>();
         t->Name = QStringLiteral("ID");
         t->Origin = QPoint(50, 50);
@@ -146,8 +154,8 @@ protected:
         theElementList.Append(std::move(t));
     }
 
-    // A text attribute of the captured job's record in the scheduler (asked on a connection of
-    // its own: the library's default one stays with the first scheduler it met).
+    // A text or number attribute of the captured job's record in the scheduler (asked on a
+    // connection of its own: the library's default one stays with the first scheduler it met).
     QString jobAttribute(const QString& capturedPdf, const char* name) const
     {
         const int id = QFileInfo(capturedPdf).completeBaseName().mid(4).toInt();
@@ -163,7 +171,9 @@ protected:
         ipp_t* response = cupsDoRequest(http, request, "/");
         QString value;
         if (ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO))
-            value = QString::fromUtf8(ippGetString(a, 0, nullptr));
+            value = ippGetValueTag(a) == IPP_TAG_INTEGER
+                        ? QString::number(ippGetInteger(a, 0))
+                        : QString::fromUtf8(ippGetString(a, 0, nullptr));
         ippDelete(response);
         httpClose(http);
         return value;
@@ -284,6 +294,63 @@ protected:
     }
 };
 
+// The same scheduler with a job limit of 10 jobs and a silence limit of 20 s, which a restart of
+// the scheduler a few seconds long stays within.
+class SchedulerRestartTest : public SiteSchedulerTest
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("TAVELLE_CUPS_MAX_JOBS", "10");
+        qputenv("TAVELLE_PRINT_SILENCE_SECONDS", "20");
+        SiteSchedulerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SiteSchedulerTest::TearDown();
+        for (const char* name : {"TAVELLE_CUPS_MAX_JOBS", "TAVELLE_PRINT_SILENCE_SECONDS"})
+            qunsetenv(name);
+    }
+
+    // Stops the scheduler as a package upgrade does (SIGTERM), and starts it again on the same
+    // set-up `down` seconds after it ended.
+    void restartScheduler(int down)
+    {
+        const QString root = cups->folder();
+        QFile pidFile(root + QStringLiteral("/cupsd.pid"));
+        ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+        const pid_t scheduler = pid_t(pidFile.readAll().trimmed().toInt());
+        pidFile.close();
+        ASSERT_GT(scheduler, 0);
+        ASSERT_EQ(::kill(scheduler, SIGTERM), 0);
+        for (QDeadlineTimer ended(30000); ::kill(scheduler, 0) == 0;) {
+            ASSERT_FALSE(ended.hasExpired()) << "the scheduler did not end";
+            QThread::msleep(50);
+        }
+        QThread::sleep(down);
+        ASSERT_EQ(QProcess::execute(
+                      QStringLiteral("bash"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("setsid cupsd -f -c \"$1/conf/cupsd.conf\" -s "
+                                      "\"$1/conf/cups-files.conf\" </dev/null "
+                                      ">>\"$1/log/cupsd.out\" 2>&1 & echo $! >\"$1/cupsd.pid\""),
+                       QStringLiteral("bash"), root}),
+                  0);
+        // Back once it answers, as the start script waits for it.
+        for (QDeadlineTimer back(30000);;) {
+            QProcess lpstat;
+            lpstat.setProcessEnvironment(
+                cups->environment(QProcessEnvironment::systemEnvironment()));
+            lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-r")});
+            lpstat.waitForFinished(10000);
+            if (lpstat.readAllStandardOutput().contains("is running"))
+                break;
+            ASSERT_FALSE(back.hasExpired()) << "the scheduler did not start again";
+            QThread::msleep(100);
+        }
+    }
+};
+
 // The same scheduler with a job limit of 20 jobs: a run of four times as many labels, a job
 // each, to a paused queue waits for room at the limit.
 class JobLimitTest : public SiteSchedulerTest
@@ -303,13 +370,60 @@ protected:
         qunsetenv("TAVELLE_CUPS_MAX_JOBS");
     }
 
+    // The stopped run's last line against what the paused queue took of the jobs titled `title`:
+    // the labels it counts are the copies of those jobs, and the records they hold with a rerun
+    // as the line advises give every record's quantity once. The queue is started for it.
+    void expectTheRerunCompletesEveryRecord(const QString& last, const QString& title)
+    {
+        static const QRegularExpression count(QStringLiteral(
+            "Handed to tavelle-300: ([0-9,.]+) labels, .*(?:The first record not sent is record "
+            "([0-9,.]+)|print from record ([0-9,.]+) on \\(leaving out its first ([0-9,.]+) "
+            "labels\\))"));
+        const QRegularExpressionMatch m = count.match(last);
+        ASSERT_TRUE(m.hasMatch()) << last.toStdString();
+        const auto number = [&](int i) {
+            return QString(m.captured(i))
+                .remove(QRegularExpression(QStringLiteral("[,.]")))
+                .toInt();
+        };
+        const int from = m.captured(2).isEmpty() ? number(3) : number(2);
+        const int leftOut = number(4);
+        // Each job's page names its record; its copies, asked of the scheduler while it still
+        // holds every job, are the labels of it.
+        std::map<int, int> copiesOfJob;
+        for (int id : testing_support::JobIdsTitled(title, cups->socket())) {
+            const QString asked = jobAttribute(QStringLiteral("job-%1.pdf").arg(id), "copies");
+            copiesOfJob[id] = asked.isEmpty() ? 1 : asked.toInt();
+        }
+        admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
+        std::vector<int> received(kLabels + 1, 0);
+        int labels = 0;
+        for (const auto& [id, copies] : copiesOfJob) {
+            const QString pdf = cups->capture().filePath(QStringLiteral("job-%1.pdf").arg(id));
+            for (QDeadlineTimer printed(60000); !QFileInfo::exists(pdf) && !printed.hasExpired();)
+                QThread::msleep(50);
+            const int record = testing_support::pdfTextPages(pdf).value(0).trimmed().toInt();
+            ASSERT_TRUE(record >= 1 && record <= kLabels) << pdf.toStdString();
+            received[size_t(record)] += copies;
+            labels += copies;
+        }
+        EXPECT_EQ(labels, number(1)) << last.toStdString();
+        for (int record = 1; record <= kLabels; ++record) {
+            const int rerun = record < from    ? 0
+                              : record == from ? quantityOf(record) - leftOut
+                                               : quantityOf(record);
+            EXPECT_EQ(received[size_t(record)] + rerun, quantityOf(record))
+                << "record " << record << ": " << last.toStdString();
+        }
+    }
+
     // /pt of kLabels records to the paused 300 dpi queue, with `tool args` run once the run says
     // that it waits for room at the limit: the run, still going; null (after a failure) when it
     // did not say so within a minute.
     std::unique_ptr<Run> runActedOnAtTheLimit(const QString& name, const QString& tool,
-                                              const QStringList& args)
+                                              const QStringList& args, bool quantities = false)
     {
-        linkRecords(kLabels);
+        linkRecords(kLabels, quantities);
         const QString file = save(name);
         admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
         auto run = std::make_unique<Run>(file, QStringLiteral("tavelle-300"), 600);
@@ -424,6 +538,36 @@ TEST_F(JobLimitTest, ARunStoppedByARejectingQueueSaysWhatTheQueueHolds)
     EXPECT_EQ(jobs(sent).size(), sent);
 }
 
+// Records of copy quantities (3, every ninth 2) on a driver queue, a job a record with the
+// copies asked of the driver, the run stopped at the job limit by the queue rejecting or by
+// SIGTERM: the line counts every copy the queue took, and the records it took with a rerun as
+// the line advises (from the record it names, leaving out the labels it says were sent of it)
+// print every label once.
+TEST_F(JobLimitTest, ARunOfCopyQuantitiesStoppedSaysWhereToGoOnSoThatNoneIsPrintedTwice)
+{
+    const testing_support::Deadline deadline("the runs of copy quantities stopped at the limit",
+                                             std::chrono::seconds(300));
+    for (const bool signal : {false, true}) {
+        SCOPED_TRACE(signal ? "SIGTERM" : "rejecting queue");
+        const QString title = signal ? QStringLiteral("ended.lab") : QStringLiteral("rejected.lab");
+        std::unique_ptr<Run> run;
+        if (signal) {
+            run = runActedOnAtTheLimit(title, QStringLiteral("true"), {}, true);
+            ASSERT_NE(run, nullptr);
+            run->terminate();
+            EXPECT_EQ(run->end(120), 128 + SIGTERM) << run->err().toStdString();
+        } else {
+            run = runActedOnAtTheLimit(title, QStringLiteral("cupsreject"),
+                                       {QStringLiteral("tavelle-300")}, true);
+            ASSERT_NE(run, nullptr);
+            EXPECT_EQ(run->end(120), 1) << run->err().toStdString();
+        }
+        expectTheRerunCompletesEveryRecord(lastLine(run->err()), title);
+        admin(QStringLiteral("cupsaccept"), {QStringLiteral("tavelle-300")});
+        doc.OnNewDocument();
+    }
+}
+
 // 60 labels on a queue whose printer takes 0.05 s a label, at a job limit of 10 jobs: the run
 // waits on the queue many times the silence limit over, and ends only when every label is sent.
 TEST_F(ShortLimitsTest, ALongRunOnASlowQueueEndsWhenEveryLabelIsSent)
@@ -437,6 +581,46 @@ TEST_F(ShortLimitsTest, ALongRunOnASlowQueueEndsWhenEveryLabelIsSent)
     EXPECT_TRUE(run.err().contains(QLatin1String("waiting for tavelle-slow")))
         << run.err().toStdString();
     expectEveryRecordOnceInOrder(60);
+}
+
+// A run on a queue that prints while the scheduler, at its job limit, purges the jobs it has
+// finished with to admit new ones; the queue then stopped and rejecting ends it. The count reads
+// past the purged jobs (never "the queue may be gone"), and what it says the queue holds is what
+// the scheduler lists as not completed.
+TEST_F(ShortLimitsTest, AStoppedRunReadsPastTheJobsTheSchedulerPurged)
+{
+    const testing_support::Deadline deadline("the run past purged jobs", std::chrono::seconds(300));
+    addQueue(QStringLiteral("tavelle-slow"), QStringLiteral("tavelle-slow"),
+             cups->folder() + QStringLiteral("/p300.ppd"));
+    linkRecords(60);
+    const QString file = save(QStringLiteral("purged.lab"));
+    Run run(file, QStringLiteral("tavelle-slow"), 600);
+    // Half again the job limit printed: the scheduler has purged jobs it finished with.
+    ASSERT_GE(jobs(15).size(), 15) << run.err().toStdString();
+    admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-slow")});
+    admin(QStringLiteral("cupsreject"), {QStringLiteral("tavelle-slow")});
+    ASSERT_EQ(run.end(120), 1) << run.err().toStdString();
+    const QString last = lastLine(run.err());
+    static const QRegularExpression count(QStringLiteral(
+        "Handed to tavelle-slow: ([0-9,.]+) labels, of records 1-[0-9,.]+\\. Of those, the "
+        "queue still holds ([0-9,.]+) and has printed ([0-9,.]+)\\.(?: ([0-9,.]+) are no "
+        "longer listed by the scheduler)?"));
+    const QRegularExpressionMatch m = count.match(last);
+    ASSERT_TRUE(m.hasMatch()) << run.err().toStdString();
+    const auto number = [&](int i) {
+        return QString(m.captured(i)).remove(QRegularExpression(QStringLiteral("[,.]"))).toInt();
+    };
+    EXPECT_GT(number(4), 0) << last.toStdString();
+    EXPECT_EQ(number(2) + number(3) + number(4), number(1)) << last.toStdString();
+    QProcess lpstat;
+    lpstat.setProcessEnvironment(cups->environment(QProcessEnvironment::systemEnvironment()));
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-o"), QStringLiteral("tavelle-slow")});
+    ASSERT_TRUE(lpstat.waitForFinished(30000));
+    const int listed = int(QString::fromLocal8Bit(lpstat.readAllStandardOutput())
+                               .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                               .size());
+    EXPECT_EQ(number(2), listed) << last.toStdString();
+    admin(QStringLiteral("cupsaccept"), {QStringLiteral("tavelle-slow")});
 }
 
 // A queue stopped for longer than the silence limit, less than the wait, then started: the run
@@ -461,6 +645,8 @@ TEST_F(ShortLimitsTest, AStoppedQueueIsWaitedOutAndSaidToBeStopped)
 TEST_F(ShortLimitsTest, AQueueStoppedPastTheWaitEndsTheRunWithWhatItSent)
 {
     linkRecords(30);
+    // The record not sent is named by its key too.
+    theDatabaseLink.KeyField = QStringLiteral("ID");
     const QString file = save(QStringLiteral("stopped.lab"));
     admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
     Run run(file, QStringLiteral("tavelle-300"), 3);
@@ -470,8 +656,10 @@ TEST_F(ShortLimitsTest, AQueueStoppedPastTheWaitEndsTheRunWithWhatItSent)
                                             "seconds. Handed to tavelle-300: 10 labels, of "
                                             "records 1-10. Of those, the queue still holds 10 and "
                                             "has printed 0. The first record not sent is record "
-                                            "11: print from it on")))
+                                            "11 (ID \"11\"): print from it on")))
         << run.err().toStdString();
+    // Said once, in the last line.
+    EXPECT_EQ(run.err().count(QLatin1String("Handed to")), 1) << run.err().toStdString();
     admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
     expectEveryRecordOnceInOrder(10);
 }
@@ -524,6 +712,25 @@ TEST_F(ShortLimitsTest, ASilentSchedulerEndsTheRunWithWhatItSent)
         QLatin1String("The first record not sent is record 11: print from "
                       "it on")))
         << run.err().toStdString();
+}
+
+// A scheduler stopped and started again 3 s later in the middle of a run, as a package upgrade
+// or an administrator does, is waited for: the run goes on and every label arrives once, in order.
+TEST_F(SchedulerRestartTest, ARunRidesOutASchedulerRestart)
+{
+    const testing_support::Deadline deadline("the run over a scheduler restart",
+                                             std::chrono::seconds(300));
+    linkRecords(30);
+    const QString file = save(QStringLiteral("restart.lab"));
+    admin(QStringLiteral("cupsdisable"), {QStringLiteral("tavelle-300")});
+    Run run(file, QStringLiteral("tavelle-300"), 600);
+    ASSERT_TRUE(run.says(QStringLiteral("the queue is stopped"), 120)) << run.err().toStdString();
+    restartScheduler(3);
+    ASSERT_TRUE(run.says(QStringLiteral("waiting for the print system to answer again"), 60))
+        << run.err().toStdString();
+    admin(QStringLiteral("cupsenable"), {QStringLiteral("tavelle-300")});
+    ASSERT_EQ(run.end(180), 0) << run.err().toStdString();
+    expectEveryRecordOnceInOrder(30);
 }
 
 // A driver that takes custom sizes up to 352.78 mm (1000 pt) wide gets the stock's own paper as

@@ -4,6 +4,7 @@
 #include "platform/pdf_pages.h"
 #include "platform/pdf_print_backend.h"
 #include "support/cups_scheduler.h"
+#include "support/deadline.h"
 #include "support/fake_print_backend.h"
 
 #include "support/full_disk.h"
@@ -23,9 +24,19 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <cups/cups.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
 
 #include "support/pdf_info.h"
 
@@ -1105,6 +1116,245 @@ int drawPages(PrintJob& job, int pages)
 }
 
 } // namespace
+
+// --- A scheduler that restarts drops its connections and refuses new ones for a few seconds: a
+// run rides that out as it rides out an unanswered request, within the same limit, and every
+// page reaches the scheduler once.
+
+namespace {
+
+// A socket at `path` that forwards every connection to the socket at `target`. restart() drops
+// every connection and leaves the socket file with nobody listening (connections are refused)
+// for a while, then listens again.
+class RestartingSocket
+{
+public:
+    RestartingSocket(const QByteArray& target, const QByteArray& path)
+        : m_target(target), m_path(path)
+    {
+        listenAgain();
+        m_thread = std::thread([this] { run(); });
+    }
+    ~RestartingSocket()
+    {
+        m_stop = true;
+        m_thread.join();
+        dropAll();
+        if (m_listen >= 0)
+            ::close(m_listen);
+        ::unlink(m_path.constData());
+    }
+    RestartingSocket(const RestartingSocket&) = delete;
+    RestartingSocket& operator=(const RestartingSocket&) = delete;
+
+    bool listening() const { return m_listen >= 0; }
+    void restart(std::chrono::milliseconds away)
+    {
+        std::lock_guard lock(m_mutex);
+        m_backAt = std::chrono::steady_clock::now() + away;
+        m_restart = true;
+    }
+
+private:
+    static sockaddr_un address(const QByteArray& path)
+    {
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        qstrncpy(a.sun_path, path.constData(), sizeof a.sun_path);
+        return a;
+    }
+
+    void listenAgain()
+    {
+        ::unlink(m_path.constData());
+        m_listen = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un a = address(m_path);
+        if (m_listen < 0 ||
+            ::bind(m_listen, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(m_listen, 16) != 0) {
+            if (m_listen >= 0)
+                ::close(m_listen);
+            m_listen = -1;
+        }
+    }
+
+    void dropAll()
+    {
+        for (const auto& [client, server] : m_pairs) {
+            ::close(client);
+            ::close(server);
+        }
+        m_pairs.clear();
+    }
+
+    static bool writeAll(int fd, const char* data, ssize_t n)
+    {
+        while (n > 0) {
+            const ssize_t w = ::send(fd, data, size_t(n), MSG_NOSIGNAL);
+            if (w <= 0)
+                return false;
+            data += w;
+            n -= w;
+        }
+        return true;
+    }
+
+    void run()
+    {
+        std::vector<char> buffer(64 * 1024);
+        while (!m_stop) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_restart) {
+                    // The socket file stays with nobody listening: connections are refused.
+                    m_restart = false;
+                    dropAll();
+                    ::close(m_listen);
+                    m_listen = -1;
+                }
+                if (m_listen < 0 && std::chrono::steady_clock::now() >= m_backAt)
+                    listenAgain();
+            }
+            std::vector<pollfd> fds;
+            if (m_listen >= 0)
+                fds.push_back({m_listen, POLLIN, 0});
+            for (const auto& [client, server] : m_pairs) {
+                fds.push_back({client, POLLIN, 0});
+                fds.push_back({server, POLLIN, 0});
+            }
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            std::vector<std::pair<int, int>> kept;
+            size_t i = 0;
+            if (m_listen >= 0) {
+                if (fds[0].revents & POLLIN) {
+                    const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+                    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    const sockaddr_un a = address(m_target);
+                    if (client >= 0 && server >= 0 &&
+                        ::connect(server, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+                        kept.emplace_back(client, server);
+                    } else {
+                        if (client >= 0)
+                            ::close(client);
+                        if (server >= 0)
+                            ::close(server);
+                    }
+                }
+                i = 1;
+            }
+            for (const auto& [client, server] : m_pairs) {
+                bool open = true;
+                for (const auto& [from, to] :
+                     {std::pair{client, server}, std::pair{server, client}}) {
+                    const pollfd& p = fds[i++];
+                    if (!open || !(p.revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    const ssize_t n = ::read(from, buffer.data(), buffer.size());
+                    open = n > 0 && writeAll(to, buffer.data(), n);
+                }
+                if (open) {
+                    kept.emplace_back(client, server);
+                } else {
+                    ::close(client);
+                    ::close(server);
+                }
+            }
+            m_pairs = std::move(kept);
+        }
+    }
+
+    const QByteArray m_target;
+    const QByteArray m_path;
+    int m_listen = -1;
+    std::vector<std::pair<int, int>> m_pairs;
+    std::mutex m_mutex;
+    bool m_restart = false;
+    std::chrono::steady_clock::time_point m_backAt;
+    std::atomic<bool> m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// The CUPS backend reaching the scheduler through a socket of the test's own that forwards to it
+// and goes away and comes back as a restarting scheduler does.
+class SchedulerRestartTest : public CupsPrintBackendTest
+{
+protected:
+    void SetUp() override
+    {
+        CupsPrintBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(folder.isValid());
+        const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("s")));
+        socket = std::make_unique<RestartingSocket>(QFile::encodeName(cups->socket()), path);
+        ASSERT_TRUE(socket->listening());
+        // This thread's and the sending thread's requests go through the restarting socket.
+        qputenv("CUPS_SERVER", path);
+        cupsSetServer(nullptr);
+    }
+
+    void TearDown() override
+    {
+        socket.reset();
+        if (cups)
+            cups->exportToProcess();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<RestartingSocket> socket;
+};
+
+// A job a page each: pages sent before the restart, the restart, pages after it. Every page is
+// a job of its own, each once.
+TEST_F(SchedulerRestartTest, AJobAPageRidesOutARestart)
+{
+    const testing_support::Deadline deadline("a job a page over a restart",
+                                             std::chrono::seconds(120));
+    const QString title = QStringLiteral("Restart, a job a page");
+    DocInfo doc{title, {}};
+    doc.jobPerPage = true;
+    auto job = backend.startDoc(a4(printer), doc);
+    ASSERT_TRUE(job) << backend.lastError().message.toStdString();
+    ASSERT_EQ(drawPages(*job, 2), 2);
+    // The group goes out with the first page ended after its wait.
+    QThread::msleep(CupsPrintBackend::JobPerPageWaitMs + 100);
+    ASSERT_EQ(drawPages(*job, 1), 1);
+    for (QDeadlineTimer sent(30000); job->pagesSent() < 3 && !sent.hasExpired();)
+        QThread::msleep(20);
+    ASSERT_EQ(job->pagesSent(), 3);
+    socket->restart(std::chrono::milliseconds(2500));
+    ASSERT_EQ(drawPages(*job, 3), 3) << job->error().message.toStdString();
+    ASSERT_TRUE(job->endDoc()) << job->error().message.toStdString();
+    EXPECT_EQ(job->pagesSent(), 6);
+    const QStringList files =
+        testing_support::CapturedJobsTitled(cups->capture(), title, 6, 60000, cups->socket());
+    ASSERT_EQ(files.size(), 6);
+    for (const QString& file : files)
+        EXPECT_EQ(testing_support::pdfInfo(file).pages, 1) << file.toStdString();
+}
+
+// A job of its own whose document is sent while the scheduler restarts: the document goes once
+// the scheduler is back, into the job that waits for it.
+TEST_F(SchedulerRestartTest, ADocumentSentDuringARestartGoesOnceItIsBack)
+{
+    const testing_support::Deadline deadline("a document over a restart",
+                                             std::chrono::seconds(120));
+    const QString title = QStringLiteral("Restart, one job");
+    auto job = backend.startDoc(a4(printer), {title, {}});
+    ASSERT_TRUE(job) << backend.lastError().message.toStdString();
+    const int id = job->jobId();
+    ASSERT_EQ(drawPages(*job, 2), 2);
+    socket->restart(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(job->endDoc()) << job->error().message.toStdString();
+    EXPECT_EQ(job->jobId(), id);
+    const QStringList files =
+        testing_support::CapturedJobsTitled(cups->capture(), title, 1, 60000, cups->socket());
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(testing_support::pdfInfo(files[0]).pages, 2);
+}
 
 // The groups of a job a page each are sent while the next is drawn: a refusal in one fails the
 // step that follows it with the scheduler's reason, and nothing is sent after it, not even

@@ -316,6 +316,7 @@ TEST_F(QueueTest, ACrashBetweenDataAndHeaderLeavesNoHeader)
     EXPECT_TRUE(QFileInfo::exists(folder + "/PC70002.PJD"));
 }
 
+// A queue job's row names the label as the printer's rows do: its title, else its file's name.
 TEST_F(QueueTest, QueueJobsAreLoggedWithTheirRecordCount)
 {
     platform::AdminStore store;
@@ -323,7 +324,9 @@ TEST_F(QueueTest, QueueJobsAreLoggedWithTheirRecordCount)
     const QString db = makeFolder(QStringLiteral("log")) + "/PrintLog.db";
     store.setPrintLogDatabase(db);
     ASSERT_TRUE(store.sync());
-    {
+    const QString titled = host.title;
+    for (const QString& title : {titled, QString()}) {
+        host.title = title;
         CPrintLog log;
         log.ReadSettings();
         CPrintQueue queue(host, &log);
@@ -332,6 +335,7 @@ TEST_F(QueueTest, QueueJobsAreLoggedWithTheirRecordCount)
         ASSERT_TRUE(queue.AddRecord(3));
         ASSERT_TRUE(queue.EndJob());
     }
+    host.title = titled;
     {
         QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "queue-reader");
         reader.setDatabaseName(db);
@@ -339,12 +343,14 @@ TEST_F(QueueTest, QueueJobsAreLoggedWithTheirRecordCount)
         QSqlQuery q(reader);
         ASSERT_TRUE(q.exec(
             QStringLiteral("SELECT User, Template, Quantity, Copies, Printer FROM PrintLog")));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.value(0).toString(), host.user);
-        EXPECT_EQ(q.value(1).toString(), host.title);
-        EXPECT_EQ(q.value(2).toInt(), 2);
-        EXPECT_EQ(q.value(3).toInt(), 2);
-        EXPECT_EQ(q.value(4).toString(), QStringLiteral("Queue"));
+        for (const QString& named : {titled, QStringLiteral("Shelf \u00e9dge.lab")}) {
+            ASSERT_TRUE(q.next());
+            EXPECT_EQ(q.value(0).toString(), host.user);
+            EXPECT_EQ(q.value(1).toString(), named);
+            EXPECT_EQ(q.value(2).toInt(), 2);
+            EXPECT_EQ(q.value(3).toInt(), 2);
+            EXPECT_EQ(q.value(4).toString(), QStringLiteral("Queue"));
+        }
         EXPECT_FALSE(q.next());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("queue-reader"));

@@ -24,8 +24,10 @@
 #include <QFileDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimer>
 #include <QtEndian>
 
@@ -97,6 +99,68 @@ QByteArray storeRecord(CPrinter& printer)
         ar.Flush();
     }
     return bytes;
+}
+
+// A printer of its own over a fake backend of its own ("Label printer", the default), drawing
+// the fixture's elements on `stock`, the probe's printer.
+struct OwnPrinter
+{
+    OwnPrinter(CElementList& elements, const tagPAPERINFO& stock, bool driverCopies,
+               bool jobPerPage)
+    {
+        platform::FakePrinter label =
+            FakePrintBackend::makePrinter(QStringLiteral("Label printer"));
+        label.info.isDefault = true;
+        label.copies = driverCopies;
+        backend.addPrinter(label);
+        backend.setJobPerPage(jobPerPage);
+        WirePrinter(printer, &backend, paper, elements, labels);
+        printer.SetPreferenceSource([] { return PrinterPreferences{}; });
+        EXPECT_TRUE(paper.AddStock(stock));
+        EXPECT_TRUE(paper.SelectStock(stock.Name));
+        CProbe::printer = &printer;
+    }
+
+    FakePrintBackend backend;
+    CPrinter printer;
+    CPaper paper;
+    CPageLabels labels;
+};
+
+// Logging on into a log of its own in `folder` that the administration store names: its path.
+QString logInto(const QString& folder, CPrintLog& log)
+{
+    const QString db = testing_support::makeFolder(folder) + QStringLiteral("/PrintLog.db");
+    platform::AdminStore store(testing_support::makeFolder(folder + QStringLiteral("-admin")) +
+                               QStringLiteral("/Admin.conf"));
+    store.setPrintLogMode(1);
+    store.setPrintLogDatabase(db);
+    EXPECT_TRUE(store.sync());
+    log.ReadSettings(store);
+    return db;
+}
+
+// The log's rows, their `columns` joined by '|'.
+QStringList logRows(const QString& db, const QString& columns)
+{
+    QStringList rows;
+    {
+        QSqlDatabase reader =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("log-reader"));
+        reader.setDatabaseName(db);
+        EXPECT_TRUE(reader.open());
+        QSqlQuery q(reader);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT %1 FROM PrintLog").arg(columns)));
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString();
+            rows << values.join(QLatin1Char('|'));
+        }
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("log-reader"));
+    return rows;
 }
 
 } // namespace
@@ -717,6 +781,86 @@ TEST_F(PrinterTest, PagesOfAFileStayInOneJobWithEndJobWithPage)
     EXPECT_TRUE(printer.AbortDialog() == nullptr);
 }
 
+namespace {
+
+// A queue whose driver makes copies, whose jobs into a file are PDF files (as a CUPS queue's).
+class CopyingQueue : public platform::PdfPrintBackend
+{
+public:
+    CopyingQueue() : PdfPrintBackend(QStringLiteral("Copying queue")) {}
+    std::optional<platform::DeviceSettings> defaultSettings(const QString& printer) override
+    {
+        auto settings = PdfPrintBackend::defaultSettings(printer);
+        if (settings)
+            settings->fields |= platform::FieldCopies;
+        return settings;
+    }
+    bool mergeSettings(platform::DeviceSettings& settings) override
+    {
+        const int copies = settings.copies;
+        const bool ok = PdfPrintBackend::mergeSettings(settings);
+        settings.copies = copies;
+        return ok;
+    }
+};
+
+} // namespace
+
+// A file holds every copy asked for, of every data set, though the queue's driver would make
+// the copies on paper; the log's Copies is what the file holds. The file is read back.
+TEST_F(PrinterTest, AFileHoldsEveryCopyOfEveryDataSet)
+{
+    CopyingQueue queue;
+    CPrinter toFile;
+    CPaper filePaper;
+    CPageLabels fileLabels;
+    WirePrinter(toFile, &queue, filePaper, elements, fileLabels);
+    toFile.SetPreferenceSource([this] { return prefs; });
+    ASSERT_TRUE(filePaper.AddStock(oneUp()));
+    ASSERT_TRUE(filePaper.SelectStock(oneUp().Name));
+    ASSERT_TRUE(toFile.EnsureDC());
+    ASSERT_TRUE(toFile.DriverCopies());
+    CPrintLog log;
+    const QString db = logInto(QStringLiteral("file-log"), log);
+    toFile.SetPrintLog(&log);
+    CProbe::printer = &toFile;
+    const QString folder = testing_support::makeFolder(QStringLiteral("copies-to-file"));
+    struct Case
+    {
+        const char* file;
+        std::vector<int> dataSets; // the copies of each
+        int pages;
+        const char* row; // Quantity|Copies
+    };
+    const Case cases[] = {
+        {"three.pdf", {3}, 3, "1|3"},
+        {"two-by-two.pdf", {2, 2}, 4, "2|2"},
+        {"single.pdf", {2}, 2, "1|2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = folder + QLatin1Char('/') + QLatin1String(c.file);
+        int labels = 0;
+        for (int n : c.dataSets)
+            labels += n;
+        toFile.BeginRequest(labels);
+        for (int copies : c.dataSets)
+            ASSERT_TRUE(toFile.PrintLabels(doc, copies, file));
+        ASSERT_TRUE(toFile.EndRequest());
+        ASSERT_TRUE(toFile.EndJob());
+        EXPECT_EQ(testing_support::pdfInfo(file).pages, c.pages);
+    }
+    toFile.SetPrintLog(nullptr);
+    CProbe::printer = &printer;
+    log.CloseDatabase();
+    const QStringList rows = logRows(db, QStringLiteral("Quantity, Copies, Printer"));
+    QStringList expected;
+    for (const Case& c : cases)
+        expected << QLatin1String(c.row) + QStringLiteral("|File");
+    EXPECT_EQ(rows, expected);
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(PrinterTest, EndJobEndsAPartPageBeforeTheDocument)
 {
     useStock(sheet3x8());
@@ -902,6 +1046,209 @@ TEST_F(PrinterTest, AStoppedRunOfRecordsSaysWhatItHandedOverAndWhereToGoOn)
     }
 }
 
+// The count of a stopped run is of the labels the print system took as the jobs carry them: a
+// page the driver repeats counts its copies, a sheet its labels, and a record whose labels lie
+// on both sides of the stop is the only one sent in part; the record is named by its place and
+// its key. Its advice, followed, prints every label of the run once: checked against the pages
+// the backend kept.
+TEST_F(PrinterTest, AStoppedRunCountsTheLabelsItsJobsCarryAndItsAdviceReprintsNone)
+{
+    tagPAPERINFO threeUp = sheet3x8(QStringLiteral("3x1"));
+    threeUp.Rows = 1;
+    struct Case
+    {
+        const char* what;
+        tagPAPERINFO stock;
+        bool driverCopies;
+        bool jobPerPage;
+        std::vector<int> copies;
+        FakeOp failing;
+        int failingPage; // the op fails for this page (from 1), or its job
+        const char* account;
+    };
+    const Case cases[] = {
+        {"copies the driver makes, a job a page",
+         oneUp(),
+         true,
+         true,
+         {3, 3, 3, 3, 2, 3},
+         FakeOp::EndPage,
+         4,
+         "Handed to Label printer: 9 labels, of records 1-3. Of those, the queue still holds 0 "
+         "and has printed 9. The first record not sent is record 4 (ID \"R4\"): print from it "
+         "on, so that none is printed twice."},
+        {"copies the driver makes, a job a copy count",
+         oneUp(),
+         true,
+         true,
+         {3, 2, 2, 3},
+         FakeOp::EndPage,
+         3,
+         "Handed to Label printer: 5 labels, of records 1-2. Of those, the queue still holds 0 "
+         "and has printed 5. The first record not sent is record 3 (ID \"R3\"): print from it "
+         "on, so that none is printed twice."},
+        {"copies drawn, a job a page",
+         oneUp(),
+         false,
+         true,
+         {2, 3, 1},
+         FakeOp::EndPage,
+         4,
+         "Handed to Label printer: 3 labels, of record 1. Of those, the queue still holds 0 and "
+         "has printed 3. Record 2 (ID \"R2\") was sent in part (1 of its labels) and the records "
+         "after it not at all: print from record 2 on (leaving out its first 1 labels), so that "
+         "none is printed twice."},
+        {"sheets of three, a job a sheet",
+         threeUp,
+         false,
+         false,
+         {2, 2, 2, 2, 2},
+         FakeOp::EndDoc,
+         2,
+         "Handed to Label printer: 3 labels, of record 1. Of those, the queue still holds 0 and "
+         "has printed 3. Record 2 (ID \"R2\") was sent in part (1 of its labels) and the records "
+         "after it not at all: print from record 2 on (leaving out its first 1 labels), so that "
+         "none is printed twice."},
+        {"sheets of three, the stop between records",
+         threeUp,
+         false,
+         false,
+         {1, 2, 3, 1},
+         FakeOp::EndPage,
+         3,
+         "Handed to Label printer: 6 labels, of records 1-3. Of those, the queue still holds 0 "
+         "and has printed 6. The first record not sent is record 4 (ID \"R4\"): print from it "
+         "on, so that none is printed twice."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnPrinter o(elements, c.stock, c.driverCopies, c.jobPerPage);
+        FakePrintBackend& own = o.backend;
+        CPrinter& run = o.printer;
+        messages.messages.clear();
+
+        // Each drawing is the labels of a record on the page the backend numbers next.
+        const int records = int(c.copies.size());
+        std::vector<std::pair<int, int>> drawn; // (record, page) a label
+        int record = 0;
+        CProbe::onDraw = [&](int) {
+            const int page = int(own.pageStates().size());
+            if (page == c.failingPage - 1 && (drawn.empty() || drawn.back().second != page))
+                own.failOn(c.failing);
+            const int labels =
+                run.DriverCopies() && run.LabelsPerSheet() == 1 ? c.copies[size_t(record - 1)] : 1;
+            for (int i = 0; i < labels; ++i)
+                drawn.emplace_back(record, page);
+        };
+        int total = 0;
+        for (int n : c.copies)
+            total += n;
+        run.BeginRequest(total);
+        bool ok = true;
+        for (record = 1; record <= records && ok; ++record) {
+            const int copies = c.copies[size_t(record - 1)];
+            // As the run does: a job whose driver makes the copies carries one count.
+            if (run.JobOpen() && run.DriverCopies() && run.LabelsPerSheet() == 1 &&
+                run.Copies() != copies && !run.EndJob())
+                break;
+            run.SetRecordOfLabels(record, QStringLiteral("ID \"R%1\"").arg(record));
+            ok = run.PrintLabels(doc, copies) && run.CheckEndJob();
+            if (!ok && run.JobOpen())
+                run.EndJob();
+        }
+        run.EndRequest();
+        if (run.JobOpen())
+            run.EndJob();
+        EXPECT_EQ(run.RequestAccount(true), QLatin1String(c.account));
+
+        // What the advice leaves to print, beside what the backend kept, is every label once.
+        const std::vector<JobState> pages = own.pageStates();
+        std::vector<int> received(size_t(records) + 1, 0);
+        std::vector<int> all(size_t(records) + 1, 0);
+        for (int r = 1; r <= records; ++r)
+            all[size_t(r)] = c.copies[size_t(r - 1)];
+        for (const auto& [r, page] : drawn)
+            if (size_t(page) < pages.size() && pages[size_t(page)] == JobState::Completed)
+                ++received[size_t(r)];
+        static const QRegularExpression from(QStringLiteral(
+            "print from record (\\d+) on \\(leaving out its first (\\d+) labels\\)|The first "
+            "record not sent is record (\\d+)"));
+        const QRegularExpressionMatch m = from.match(run.RequestAccount(true));
+        ASSERT_TRUE(m.hasMatch());
+        const int k = m.captured(1).isEmpty() ? m.captured(3).toInt() : m.captured(1).toInt();
+        const int leftOut = m.captured(2).toInt();
+        for (int r = 1; r <= records; ++r) {
+            const int reprinted = r < k ? 0 : r == k ? all[size_t(r)] - leftOut : all[size_t(r)];
+            EXPECT_EQ(received[size_t(r)] + reprinted, all[size_t(r)]) << "record " << r;
+        }
+        CProbe::onDraw = nullptr;
+        CProbe::printer = &printer;
+    }
+}
+
+// What the queue made of a stopped run's labels is read job by job: a job the scheduler no
+// longer lists on a queue it lists is one it has finished with, counted apart, and the rest is
+// read; only a queue that is not found may be gone.
+TEST_F(PrinterTest, AStoppedRunCountsJobsTheSchedulerNoLongerListsApart)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, JobState>> states; // of the jobs of records 1-4
+        bool queueGone;
+        const char* queue;
+    };
+    const Case cases[] = {
+        {"purged jobs",
+         {{1, JobState::NotListed}, {2, JobState::NotListed}, {3, JobState::Pending}},
+         false,
+         "Of those, the queue still holds 1 and has printed 1. 2 are no longer listed by the "
+         "scheduler: it has finished with their jobs (printed, cancelled or aborted)."},
+        {"a job not told of",
+         {{1, JobState::NotListed}, {3, JobState::Unknown}},
+         false,
+         "What became of them cannot be read from the print system."},
+        {"the queue gone",
+         {{1, JobState::Unknown}},
+         true,
+         "What became of them cannot be read from the print system (the queue may be gone)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnPrinter o(elements, oneUp(), true, true);
+        FakePrintBackend& own = o.backend;
+        CPrinter& run = o.printer;
+        for (const auto& [id, state] : c.states)
+            own.setJobState(id, state);
+        CProbe::hits.clear();
+        // Record 5's page is refused; the queue goes with it where the case says.
+        CProbe::onDraw = [&](int drawn) {
+            if (drawn != 5)
+                return;
+            own.failOn(FakeOp::EndPage);
+            if (c.queueGone)
+                own.removePrinter(QStringLiteral("Label printer"));
+        };
+        run.BeginRequest(6);
+        bool ok = true;
+        for (int record = 1; record <= 6 && ok; ++record) {
+            run.SetRecordOfLabels(record);
+            ok = run.PrintLabels(doc, 1) && run.CheckEndJob();
+        }
+        EXPECT_FALSE(ok);
+        run.EndRequest();
+        if (run.JobOpen())
+            run.EndJob();
+        EXPECT_EQ(run.RequestAccount(true),
+                  QStringLiteral("Handed to Label printer: 4 labels, of records 1-4. %1 The first "
+                                 "record not sent is record 5: print from it on, so that none is "
+                                 "printed twice.")
+                      .arg(QLatin1String(c.queue)));
+        CProbe::onDraw = nullptr;
+        CProbe::printer = &printer;
+    }
+}
+
 TEST_F(PrinterTest, AFailedEndDocIsReported)
 {
     useStock(sheet3x8());
@@ -1025,15 +1372,8 @@ TEST_F(PrinterTest, TheAbortDialogShowsTheJobAndItsCancelIsHeardDuringTheLoop)
 
 TEST_F(PrinterTest, ThePrintLogCountsPrintedJobsOnly)
 {
-    const QString db =
-        testing_support::makeFolder(QStringLiteral("log")) + QStringLiteral("/PrintLog.db");
-    platform::AdminStore store(testing_support::makeFolder(QStringLiteral("admin")) +
-                               QStringLiteral("/Admin.conf"));
-    store.setPrintLogMode(1);
-    store.setPrintLogDatabase(db);
-    ASSERT_TRUE(store.sync());
     CPrintLog log;
-    log.ReadSettings(store);
+    const QString db = logInto(QStringLiteral("log"), log);
     printer.SetPrintLog(&log);
     printer.SetUserNameSource([] { return QStringLiteral("maria"); });
     useStock(sheet3x8());
@@ -1051,22 +1391,8 @@ TEST_F(PrinterTest, ThePrintLogCountsPrintedJobsOnly)
     EXPECT_FALSE(printer.EndJob());
     log.CloseDatabase();
 
-    QStringList rows;
-    {
-        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("printer-log-reader"));
-        reader.setDatabaseName(db);
-        ASSERT_TRUE(reader.open());
-        QSqlQuery q(reader);
-        ASSERT_TRUE(q.exec(QStringLiteral(
-            "SELECT \"User\", \"Template\", Quantity, Copies, Printer FROM PrintLog")));
-        while (q.next())
-            rows << QStringLiteral("%1|%2|%3|%4|%5")
-                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                             q.value(3).toString(), q.value(4).toString());
-        reader.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("printer-log-reader"));
+    const QStringList rows =
+        logRows(db, QStringLiteral("\"User\", \"Template\", Quantity, Copies, Printer"));
     EXPECT_EQ(rows, (QStringList{QStringLiteral("maria|Shelf label|1|30|Label printer"),
                                  QStringLiteral("maria|Shelf label|1|30|Label printer")}));
 }

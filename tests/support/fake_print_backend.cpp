@@ -15,6 +15,7 @@ struct FakePrintBackend::State
     std::vector<FakeCall> calls;
     std::vector<FakeJob> jobs;
     int nextJobId = 1;
+    bool jobPerPage = false;
 
     // Counts down a requested failure; the code of the failure when there is one.
     std::optional<PrintErrorCode> fail(FakeOp op)
@@ -43,12 +44,22 @@ class FakePrintJob : public PrintJob
 {
 public:
     FakePrintJob(std::shared_ptr<FakePrintBackend::State> state, int jobId,
-                 const DeviceSettings& settings, const DeviceMetrics& metrics)
-        : PrintJob(jobId, settings, metrics), m_state(std::move(state))
+                 const DeviceSettings& settings, const DeviceMetrics& metrics, const DocInfo& doc)
+        : PrintJob(jobId, settings, metrics), m_state(std::move(state)),
+          m_jobPerPage(doc.jobPerPage), m_doc(doc)
     {
     }
 
     ~FakePrintJob() override { abandon(); }
+
+    int pagesSent() const override
+    {
+        return m_jobPerPage ? int(m_sentIds.size()) : PrintJob::pagesSent();
+    }
+    std::vector<int> sentJobIds() const override
+    {
+        return m_jobPerPage ? m_sentIds : PrintJob::sentJobIds();
+    }
 
 protected:
     QPainter* doStartPage() override
@@ -73,15 +84,23 @@ protected:
             setError(*code, QStringLiteral("EndPage failed."));
             return false;
         }
-        if (FakeJob* j = m_state->job(jobId()))
+        if (m_jobPerPage) {
+            // Sent at once as a job of its own.
+            const int id = m_state->nextJobId++;
+            m_state->jobs.push_back(
+                {id, settings(), m_doc, metrics(), {m_picture}, JobState::Completed});
+            m_sentIds.push_back(id);
+            setJobId(id);
+        } else if (FakeJob* j = m_state->job(jobId())) {
             j->pages.push_back(m_picture);
+        }
         return true;
     }
 
     bool doEndDoc() override
     {
         record(FakeOp::EndDoc);
-        FakeJob* j = m_state->job(jobId());
+        FakeJob* j = m_jobPerPage ? nullptr : m_state->job(jobId());
         if (auto code = m_state->fail(FakeOp::EndDoc)) {
             setError(*code, QStringLiteral("EndDoc failed."));
             if (j)
@@ -98,7 +117,7 @@ protected:
         record(FakeOp::AbortDoc);
         if (m_painter.isActive())
             m_painter.end();
-        if (FakeJob* j = m_state->job(jobId()))
+        if (FakeJob* j = m_jobPerPage ? nullptr : m_state->job(jobId()))
             j->state = JobState::Cancelled;
         if (auto code = m_state->fail(FakeOp::AbortDoc)) {
             setError(*code, QStringLiteral("AbortDoc failed."));
@@ -111,6 +130,9 @@ private:
     void record(FakeOp op) { m_state->calls.push_back({op, settings().printerName, jobId(), {}}); }
 
     std::shared_ptr<FakePrintBackend::State> m_state;
+    const bool m_jobPerPage;
+    const DocInfo m_doc;
+    std::vector<int> m_sentIds;
     QPicture m_picture;
     QPainter m_painter;
 };
@@ -210,6 +232,24 @@ void FakePrintBackend::setJobState(int jobId, JobState state, const QStringList&
 void FakePrintBackend::setNextJobId(int id)
 {
     m_state->nextJobId = id;
+}
+
+void FakePrintBackend::setJobPerPage(bool on)
+{
+    m_state->jobPerPage = on;
+}
+
+bool FakePrintBackend::takesJobPerPage() const
+{
+    return m_state->jobPerPage;
+}
+
+std::vector<JobState> FakePrintBackend::pageStates() const
+{
+    std::vector<JobState> out;
+    for (const FakeJob& j : m_state->jobs)
+        out.insert(out.end(), j.pages.size(), j.state);
+    return out;
 }
 
 const std::vector<FakeCall>& FakePrintBackend::calls() const
@@ -412,10 +452,15 @@ std::unique_ptr<PrintJob> FakePrintBackend::startDoc(const DeviceSettings& setti
         m_state->calls.push_back(call);
         return nullptr;
     }
-    call.jobId = m_state->nextJobId++;
+    // A job a page each creates its jobs as its pages are sent.
+    const bool perPage = doc.jobPerPage && m_state->jobPerPage;
+    call.jobId = perPage ? 0 : m_state->nextJobId++;
     m_state->calls.push_back(call);
-    m_state->jobs.push_back({call.jobId, settings, doc, *metrics, {}, JobState::Spooling});
-    return std::make_unique<FakePrintJob>(m_state, call.jobId, settings, *metrics);
+    if (!perPage)
+        m_state->jobs.push_back({call.jobId, settings, doc, *metrics, {}, JobState::Spooling});
+    DocInfo taken = doc;
+    taken.jobPerPage = perPage;
+    return std::make_unique<FakePrintJob>(m_state, call.jobId, settings, *metrics, taken);
 }
 
 JobStatus FakePrintBackend::jobStatus(const QString& printer, int jobId)

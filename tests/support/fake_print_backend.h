@@ -83,6 +83,11 @@ public:
     void setJobState(int jobId, JobState state, const QStringList& reasons = {});
     // The id the next job gets (then counting up).
     void setNextJobId(int id);
+    // Takes a job a page each: each page ended is sent at once as a job of its own (completed,
+    // with the document's settings), and a page whose EndPage fails is not sent.
+    void setJobPerPage(bool on);
+    // The pages of every job so far, in the order they were ended, with their job's state.
+    std::vector<JobState> pageStates() const;
 
     const std::vector<FakeCall>& calls() const;
     QStringList callNames() const;
@@ -91,6 +96,7 @@ public:
     const FakeJob* job(int jobId) const;
 
     QString backendName() const override { return QStringLiteral("fake"); }
+    bool takesJobPerPage() const override;
     std::vector<PrinterInfo> printers() override;
     QString defaultPrinter() override;
     std::optional<DeviceSettings> defaultSettings(const QString& printer) override;
