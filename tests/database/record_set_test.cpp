@@ -655,6 +655,17 @@ TEST_F(RecordSetTest, CustomViewsSplitAndRefuseWrites)
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_FALSE(database_services::link().OpenRecordSet(link));
     EXPECT_EQ(stock(), before);
+
+    // A view nested past what SQLite reads (an 8 MB label's) is refused by
+    // the statement's first reader, with its message.
+    dialogs.errors.clear();
+    link.CustomView = QStringLiteral("SELECT ") + QString(4000000, QLatin1Char('(')) +
+                      QStringLiteral("1") + QString(4000000, QLatin1Char(')'));
+    EXPECT_EQ(link.Requery(), 0);
+    EXPECT_FALSE(link.HasRecordset());
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String("longer than 1000000 characters")))
+        << dialogs.errors[0].left(200).toStdString();
 }
 
 // ---- PostgreSQL -----------------------------------------------------------
