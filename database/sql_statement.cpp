@@ -75,38 +75,48 @@ bool withinSqlBounds(const QString& text, const tagSQLFORMAT& format, QString* e
     const std::pair<char, char> pairs[] = {{format.nameOpen, format.nameClose},
                                            {format.stringOpen, format.stringClose},
                                            {format.dateOpen, format.dateClose}};
+    // Piece by piece as ReadSqlPieces reads them: a delimiter opens only
+    // where a piece begins, never inside a word or a run of blanks.
     int depth = 0;
-    QChar close;
-    bool inside = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype i = 0;
+    while (i < text.size()) {
         const QChar c = text.at(i);
-        if (inside) {
-            if (c == close) {
-                if (i + 1 < text.size() && text.at(i + 1) == close)
-                    ++i;
-                else
-                    inside = false;
-            }
-            continue;
-        }
+        QChar close;
         for (const auto& [open, shut] : pairs)
             if (open != '\0' && shut != '\0' && c == QLatin1Char(open)) {
-                inside = true;
                 close = QLatin1Char(shut);
                 break;
             }
-        if (inside)
-            continue;
-        if (c == QLatin1Char('(') && ++depth > kMaxSqlNesting) {
-            if (error)
-                *error = QCoreApplication::translate(
-                             "SqlStatement", "The statement nests parentheses more than %1 deep, "
-                                             "deeper than SQLite reads: it is not run.")
-                             .arg(kMaxSqlNesting);
-            return false;
+        if (!close.isNull()) {
+            // The run ends at its closing delimiter, a doubled one standing
+            // for itself; one that never closes is the reader's to refuse.
+            for (++i; i < text.size(); ++i)
+                if (text.at(i) == close) {
+                    if (i + 1 < text.size() && text.at(i + 1) == close)
+                        ++i;
+                    else
+                        break;
+                }
+            ++i;
+        } else if (c.isSpace()) {
+            while (i < text.size() && text.at(i).isSpace())
+                ++i;
+        } else if (isWordChar(c)) {
+            while (i < text.size() && isWordChar(text.at(i)))
+                ++i;
+        } else {
+            if (c == QLatin1Char('(') && ++depth > kMaxSqlNesting) {
+                if (error)
+                    *error = QCoreApplication::translate(
+                                 "SqlStatement", "The statement nests parentheses more than %1 "
+                                                 "deep, deeper than SQLite reads: it is not run.")
+                                 .arg(kMaxSqlNesting);
+                return false;
+            }
+            if (c == QLatin1Char(')') && depth > 0)
+                --depth;
+            ++i;
         }
-        if (c == QLatin1Char(')') && depth > 0)
-            --depth;
     }
     return true;
 }

@@ -184,6 +184,17 @@ TEST(SqlStatement, StatementsPastTheBoundsAreRefusedAtOnce)
         g.nameClose = '"';
         EXPECT_FALSE(RewriteSqlFormat(c.text, f, g, &rewritten, &error));
     }
+    // A delimiter opens only where a piece begins: inside a word it is a letter.
+    tagSQLFORMAT letters = f;
+    letters.stringOpen = 'a';
+    letters.stringClose = 'z';
+    TranslatedSql out;
+    QString error;
+    EXPECT_FALSE(
+        TranslateSelect(QStringLiteral("SELECT [x] + Ra + ") + nested(kMaxSqlNesting + 1).mid(7),
+                        letters, SqlTarget(), &out, &error));
+    EXPECT_TRUE(error.startsWith(QLatin1String("The statement nests parentheses")))
+        << error.toStdString();
 }
 
 TEST(SqlStatement, OnlyTheAllowedFunctionsAreCalled)
