@@ -202,9 +202,13 @@ inline std::vector<Hostile> table()
         if (!postgresOdbcDriver().isEmpty())
             rows.push_back({QStringLiteral("hostile_odbc_dsn_marker.lab"),
                             QStringLiteral("DSN \"HostileMarker\"")});
-        if (!postgresServer().isEmpty() && !odbcDriver("psqlodbca.so").isEmpty())
+        if (!postgresServer().isEmpty() && !odbcDriver("psqlodbca.so").isEmpty()) {
             rows.push_back(
                 {QStringLiteral("hostile_odbc_connsettings.lab"), QStringLiteral("ConnSettings")});
+            // The same driver copied to a folder of its own, under another name.
+            rows.push_back({QStringLiteral("hostile_odbc_copy_connsettings.lab"),
+                            QStringLiteral("ConnSettings")});
+        }
     }
     for (const auto& [kind, ext] : dataFileKinds()) {
         rows.push_back({QStringLiteral("hostile_fifo_%1.lab").arg(kind),
@@ -343,6 +347,14 @@ public:
             QFile inst(odbc + QStringLiteral("/odbcinst.ini"));
             ASSERT_TRUE(inst.open(QIODevice::Append));
             inst.write("[PostgreSQL ANSI]\ndriver=psqlodbca.so\n");
+            // And a byte copy of it registered from a folder of its own, as a
+            // site's own build would be.
+            if (const QString ansi = odbcDriver("psqlodbca.so"); !ansi.isEmpty()) {
+                const QString copy = root + QStringLiteral("/site/libpg-copy.so");
+                ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/site")));
+                ASSERT_TRUE(QFile::copy(ansi, copy));
+                inst.write(QStringLiteral("[PG Copy]\nDriver=%1\n").arg(copy).toUtf8());
+            }
         }
         testing_support::writeFile(odbc + QStringLiteral("/user.ini"),
                                    QStringLiteral("[HostileAccess]\nDriver=MDBTools\nDBQ=%1\n"
