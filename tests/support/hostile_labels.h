@@ -196,6 +196,7 @@ inline std::vector<Hostile> table()
         rows.push_back({QStringLiteral("hostile_view_instr.lab"), limit});
         rows.push_back({QStringLiteral("hostile_calls_instr.lab"), limit});
         rows.push_back({QStringLiteral("hostile_calls_printf.lab"), limit});
+        rows.push_back({QStringLiteral("hostile_calls_wide.lab"), limit});
         if (!odbcDriver("libmdbodbc.so").isEmpty() && !postgresOdbcDriver().isEmpty())
             rows.push_back({QStringLiteral("hostile_odbc_dsn_driver.lab"),
                             QStringLiteral("DSN \"HostileAccess\""), false, true});
@@ -365,7 +366,7 @@ public:
         // A data file whose own views call functions over long values
         // without end: a 16 Mi character search for each row (each a step
         // long enough that ten thousand of them would run far past the
-        // limit), printfs of 250 million.
+        // limit), printfs of 250 million, a row of sixty printfs of 60 million.
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                         QStringLiteral("hostile-calls"));
@@ -379,6 +380,11 @@ public:
             ASSERT_TRUE(q.exec(QStringLiteral(
                 "CREATE VIEW Prints AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
                 "FROM n) SELECT length(printf('%.*c', 250000000, 'x')) AS N FROM n")));
+            QStringList wide;
+            for (int i = 0; i < 60; ++i)
+                wide << QStringLiteral("printf('%.*c', 60000000, 'a') AS c%1").arg(i);
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE VIEW Wide AS SELECT ") +
+                               wide.join(QStringLiteral(", "))));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("hostile-calls"));
