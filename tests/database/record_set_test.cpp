@@ -414,14 +414,17 @@ TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
         const char* view;
         const char* call;
         QString said;
+        // On a busy machine the reading process may reach the limit first: the refusal itself
+        // is BoundSqliteFunctions.RefuseAPatternTooComplexAtOnce's.
+        bool orTheLimit = false;
     } cases[] = {
         {"Finds", "instr((SELECT t FROM h), (SELECT t FROM p))", limit},
         {"Replaces", "length(replace((SELECT t FROM h), (SELECT t FROM p), 'x'))", limit},
         {"Trims", "trim((SELECT t FROM h), printf('%.*c', 1048576, 'b') || 'a')", limit},
         {"Matches", "(SELECT t FROM h) LIKE replace(printf('%.*c', 20000, 'x'), 'x', '%a') || 'b'",
-         QStringLiteral("LIKE or GLOB pattern too complex")},
+         QStringLiteral("LIKE or GLOB pattern too complex"), true},
         {"Globs", "(SELECT t FROM h) GLOB replace(printf('%.*c', 20000, 'x'), 'x', '*a') || 'b'",
-         QStringLiteral("LIKE or GLOB pattern too complex")},
+         QStringLiteral("LIKE or GLOB pattern too complex"), true},
         {"Prints", "length(printf('%.*c', 250000000, 'x'))", limit},
     };
     QStringList views;
@@ -435,7 +438,9 @@ TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
             link.Requery(QStringLiteral("SELECT [v] AS [ID] FROM [%1]").arg(QLatin1String(c.view))),
             0);
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].contains(c.said)) << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(dialogs.errors[0].contains(c.said) ||
+                    (c.orTheLimit && dialogs.errors[0].contains(limit)))
+            << dialogs.errors[0].toStdString();
     }
 }
 
@@ -561,6 +566,35 @@ TEST(BoundSqliteFunctions, GiveSqlitesOwnResults)
         EXPECT_FALSE(a.exec(QStringLiteral("SELECT %1").arg(QLatin1String(e))) && a.next());
         EXPECT_FALSE(b.exec(QStringLiteral("SELECT %1").arg(QLatin1String(e))) && b.next());
         EXPECT_EQ(b.lastError().databaseText(), a.lastError().databaseText());
+    }
+}
+
+// A LIKE or GLOB whose one comparison could run for minutes (a text of 16 Mi characters, a
+// pattern of 20,000 wildcards) is refused at once, in the program's own process too.
+TEST(BoundSqliteFunctions, RefuseAPatternTooComplexAtOnce)
+{
+    const QString name = QStringLiteral("complex-patterns");
+    const QScopeGuard remove([&name] {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    });
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    ASSERT_TRUE(db.open());
+    const QVariant handle = db.driver()->handle();
+    ASSERT_TRUE(BoundSqliteFunctions(*static_cast<void* const*>(handle.constData())));
+    for (const char* match : {"LIKE replace(printf('%.*c', 20000, 'x'), 'x', '%a') || 'b'",
+                              "GLOB replace(printf('%.*c', 20000, 'x'), 'x', '*a') || 'b'"}) {
+        SCOPED_TRACE(match);
+        const testing_support::Deadline deadline(
+            std::string("the comparison ") + match + " (not refused)", std::chrono::seconds(30));
+        QSqlQuery q(db);
+        EXPECT_FALSE(q.exec(QStringLiteral("SELECT printf('%.*c', 16777216, 'a') %1")
+                                .arg(QLatin1String(match))) &&
+                     q.next());
+        EXPECT_TRUE(q.lastError().databaseText().contains(
+            QStringLiteral("LIKE or GLOB pattern too complex")))
+            << q.lastError().text().toStdString();
     }
 }
 
