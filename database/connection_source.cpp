@@ -95,25 +95,47 @@ ConnectionSource ChooseConnectionSource(int fileType, const QString& path, bool 
     return s;
 }
 
-bool CheckConnectionValue(const QString& field, const QString& value, QString* error)
+namespace {
+
+// Whether text holds none of the characters a key or value may not hold;
+// else false with the message made from how the first of them is shown.
+template <typename Message>
+bool checkCharacters(const QString& text, QString* error, Message message)
 {
-    for (QChar c : value) {
+    for (QChar c : text) {
         if (!isForbidden(c))
             continue;
-        if (error) {
-            const QString shown =
-                c.category() == QChar::Other_Control
-                    ? QCoreApplication::translate("ConnectionSource", "a control character")
-                    : QStringLiteral("'%1'").arg(c);
-            *error = QCoreApplication::translate(
-                         "ConnectionSource",
-                         "The value of %1 may not hold %2 (nor ';', '{', '}', '=' or "
-                         "control characters).")
-                         .arg(field, shown);
-        }
+        if (error)
+            *error =
+                message(c.category() == QChar::Other_Control
+                            ? QCoreApplication::translate("ConnectionSource", "a control character")
+                            : QStringLiteral("'%1'").arg(c));
         return false;
     }
     return true;
+}
+
+// Whether a key name may go into a connection string; the error names it as a key.
+bool checkConnectionKey(const QString& key, QString* error)
+{
+    return checkCharacters(key, error, [&key](const QString& shown) {
+        return QCoreApplication::translate("ConnectionSource",
+                                           "The key name %1 may not hold %2 (nor ';', '{', '}', "
+                                           "'=' or control characters).")
+            .arg(key.left(40), shown);
+    });
+}
+
+} // namespace
+
+bool CheckConnectionValue(const QString& field, const QString& value, QString* error)
+{
+    return checkCharacters(value, error, [&field](const QString& shown) {
+        return QCoreApplication::translate("ConnectionSource",
+                                           "The value of %1 may not hold %2 (nor ';', '{', '}', "
+                                           "'=' or control characters).")
+            .arg(field, shown);
+    });
 }
 
 bool ParseConnectionString(const QString& text, QVector<ConnectionPair>* pairs, QString* error)
@@ -140,10 +162,7 @@ bool ParseConnectionString(const QString& text, QVector<ConnectionPair>* pairs, 
         if (p.value.size() >= 2 && p.value.front() == QLatin1Char('{') &&
             p.value.back() == QLatin1Char('}'))
             p.value = p.value.mid(1, p.value.size() - 2).trimmed();
-        if (!CheckConnectionValue(QCoreApplication::translate("ConnectionSource", "the key name ") +
-                                      p.key.left(40),
-                                  p.key, error) ||
-            !CheckConnectionValue(p.key, p.value, error))
+        if (!checkConnectionKey(p.key, error) || !CheckConnectionValue(p.key, p.value, error))
             return false;
         const QString folded = p.key.toLower();
         if (seen.contains(folded)) {
@@ -166,9 +185,7 @@ QString ComposeConnectionString(const QVector<ConnectionPair>& pairs, QString* e
     QStringList parts;
     QSet<QString> seen;
     for (const ConnectionPair& p : pairs) {
-        if (p.key.isEmpty() ||
-            !CheckConnectionValue(QCoreApplication::translate("ConnectionSource", "the key name"),
-                                  p.key, error) ||
+        if (p.key.isEmpty() || !checkConnectionKey(p.key, error) ||
             !CheckConnectionValue(p.key, p.value, error))
             return QString();
         if (seen.contains(p.key.toLower())) {

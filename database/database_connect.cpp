@@ -94,7 +94,11 @@ Opened openPostgres(const QVector<ConnectionPair>& pairs, bool readOnly)
 class OdbcFileReader : public SourceFileReader
 {
 public:
-    explicit OdbcFileReader(const QString& connection) : m_connection(connection) {}
+    OdbcFileReader(const QString& connection, const QVector<ConnectionPair>& pairs,
+                   OdbcDriverKind kind, const QString& driver)
+        : m_connection(connection), m_pairs(pairs), m_kind(kind), m_driver(driver)
+    {
+    }
 
     bool Read(const ConnectionSource& source, StagingSink& sink, QString* error) override
     {
@@ -103,21 +107,25 @@ public:
         if (!LoadOdbcFunctions(error))
             return false;
         const QString shown = source.file;
-        const QString connection = m_connection;
         return ReadInReadingProcess(
             shown,
-            [&shown, &connection](StagingSink& frames, QString* why) {
-                return ReadOdbcTables(connection, shown, frames, why);
+            [this, &shown](StagingSink& frames, QString* why) {
+                // The driver's key table holds where the driver is loaded too.
+                return CheckOdbcDriverKeys(m_pairs, m_kind, m_driver, why) &&
+                       ReadOdbcTables(m_connection, shown, m_kind, frames, why);
             },
             sink, error);
     }
 
 private:
     QString m_connection;
+    QVector<ConnectionPair> m_pairs;
+    OdbcDriverKind m_kind;
+    QString m_driver;
 };
 
 Opened openOdbcFileDriver(const QString& connection, const QVector<ConnectionPair>& pairs,
-                          const QString& driver, StatementWait* wait)
+                          const QString& driver, OdbcDriverKind kind, StatementWait* wait)
 {
     // What the messages name: the driver's file, else the driver.
     QString shown;
@@ -130,7 +138,7 @@ Opened openOdbcFileDriver(const QString& connection, const QVector<ConnectionPai
     source.reader = SourceReaderKind::Connection;
     source.dataSource = connection;
     source.file = shown;
-    OdbcFileReader reader(connection);
+    OdbcFileReader reader(connection, pairs, kind, driver);
     auto staging = std::make_unique<StagingArea>();
     Opened o;
     if (!staging->Import(reader, source, &o.error, wait))
@@ -152,9 +160,12 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly, StatementWait* wai
     QString error;
     QString sqliteFile;
     QString fileDriver;
+    OdbcDriverKind kind = OdbcDriverKind::Unknown;
     // A label's string reaches the driver manager only when it names what
-    // is registered and nothing that loads or makes a file.
-    if (!CheckOdbcConnection(pairs, OdbcRegistry::System(), &error, &sqliteFile, &fileDriver))
+    // is registered, nothing that loads or makes a file, and only keys of
+    // its driver's table.
+    if (!CheckOdbcConnection(pairs, OdbcRegistry::System(), &error, &sqliteFile, &fileDriver,
+                             &kind))
         return failed(error);
     // The SQLite driver's file is opened by Qt's own SQLite driver, which
     // loads no extension and creates no file; read-only, since a label's
@@ -198,7 +209,7 @@ Opened openOdbc(QVector<ConnectionPair> pairs, bool readOnly, StatementWait* wai
     }
     // A driver of local files never runs in the program, and writes nothing.
     if (!fileDriver.isEmpty())
-        return openOdbcFileDriver(given, pairs, fileDriver, wait);
+        return openOdbcFileDriver(given, pairs, fileDriver, kind, wait);
     Opened o;
     o.connection = OpenOdbc(given, readOnly, &o.error);
     return o;

@@ -323,6 +323,17 @@ public:
                                      qMin<qsizetype>(length, sizeof text - 1));
         return QString();
     }
+    // The driver's own file name, as it reports it.
+    QString DriverName() const
+    {
+        char name[256] = {};
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(
+                m_odbc.SQLGetInfo(m_dbc, SQL_DRIVER_NAME, name, SQLSMALLINT(sizeof name), &length)))
+            return QString();
+        return QString::fromUtf8(
+            name, qBound(qsizetype(0), qsizetype(length), qsizetype(sizeof name - 1)));
+    }
     QString IdentifierQuote() const
     {
         char quote[8] = {};
@@ -385,8 +396,8 @@ bool LoadOdbcFunctions(QString* error)
     return unixOdbc(error) != nullptr;
 }
 
-bool ReadOdbcTables(const QString& connection, const QString& shown, StagingSink& sink,
-                    QString* error)
+bool ReadOdbcTables(const QString& connection, const QString& shown, OdbcDriverKind kind,
+                    StagingSink& sink, QString* error)
 {
     const auto fail = [&](const QString& why) {
         if (error)
@@ -400,6 +411,14 @@ bool ReadOdbcTables(const QString& connection, const QString& shown, StagingSink
     OdbcReading reading(*odbc);
     if (!reading.Connect(connection.toUtf8()))
         return fail(reading.Diagnostic());
+    // What the loaded driver says it is must agree with what its file said.
+    const QString reported = reading.DriverName();
+    const OdbcDriverKind reportedKind = OdbcDriverKindOfSoname(reported);
+    if (reportedKind != OdbcDriverKind::Unknown && reportedKind != kind)
+        return fail(QCoreApplication::translate("LinkServices",
+                                                "the driver reports itself as %1, which its "
+                                                "library does not name itself.")
+                        .arg(reported));
     const QString quote = reading.IdentifierQuote();
     QStringList tables;
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "odbc_driver_keys.h"
 #include "source_reader.h"
 
 #include <QHash>
@@ -38,7 +39,9 @@ bool LoadOdbcFunctions(QString* error);
 // manager's own functions, the driver asked for read-only access) into sink:
 // columns typed by their ODBC types, values read as text and converted,
 // binary values null, Access's MSys tables left out. Meant for the reading
-// process, where the driver is loaded. False with "<shown> cannot be read:"
-// and the driver's diagnostic.
-bool ReadOdbcTables(const QString& connection, const QString& shown, StagingSink& sink,
-                    QString* error);
+// process, where the driver is loaded. A driver that reports itself, once
+// connected, as another known driver than kind (what its library's own name
+// said) is not read. False with "<shown> cannot be read:" and the driver's
+// diagnostic.
+bool ReadOdbcTables(const QString& connection, const QString& shown, OdbcDriverKind kind,
+                    StagingSink& sink, QString* error);

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -38,12 +39,15 @@ namespace {
 
 using reader_error::fail;
 
-// How much memory the reading may add to what the program already holds, and
-// how much the reply may hold. How long it may take is a statement's limit.
+// How much memory the reading may add to what the program already holds, unless
+// TAVELLE_READING_MEMORY_MIB raises it, and how much the reply may hold. How
+// long it may take is a statement's limit.
 constexpr unsigned long long kReadMemory = 1ull << 30;
 constexpr qsizetype kMaxReply = qsizetype(256) << 20;
 // How often a window's wait is called while the child reads.
 constexpr int kWaitStepMs = 10;
+// The child's exit status when it ran out of its memory.
+constexpr int kOutOfMemoryExit = 3;
 
 namespace tag {
 constexpr char Table = 'B';
@@ -54,11 +58,14 @@ constexpr char Failure = 'X';
 
 namespace value {
 constexpr char Null = 'n';
+// A null of a type, as a database driver gives it: the type's number follows.
+constexpr char TypedNull = 'N';
 constexpr char False = 'f';
 constexpr char True = 't';
 constexpr char Integer = 'i';
 constexpr char Floating = 'd';
 constexpr char Text = 's';
+constexpr char Bytes = 'b';
 } // namespace value
 
 // The child's address space now, from /proc (plain system calls only).
@@ -78,16 +85,18 @@ constexpr char Text = 's';
     return pages * unsigned(::sysconf(_SC_PAGESIZE));
 }
 
-void limitChild(int seconds)
+void limitChild(int seconds, unsigned long long memory)
 {
     // A crash leaves no core file; a child the parent gave up on ends.
     const struct rlimit noCore = {0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
 #ifndef TAVELLE_SANITIZED
     // The sanitizers reserve more address space than any limit allows.
-    const unsigned long long limit = addressSpace() + kReadMemory;
-    const struct rlimit memory = {limit, limit};
-    ::setrlimit(RLIMIT_AS, &memory);
+    const unsigned long long limit = addressSpace() + memory;
+    const struct rlimit space = {limit, limit};
+    ::setrlimit(RLIMIT_AS, &space);
+#else
+    Q_UNUSED(memory);
 #endif
     std::signal(SIGPIPE, SIG_DFL);
     // A program ended at once (a termination signal's alarm) takes its
@@ -165,13 +174,30 @@ public:
         *v = out;
         return true;
     }
-    bool text(QString* out)
+    // A length and that many bytes.
+    bool span(QByteArrayView* out)
     {
         quint32 size = 0;
         if (!u32(&size) || size > quint64(m_bytes.size() - m_pos))
             return false;
-        *out = QString::fromUtf8(m_bytes.data() + m_pos, qsizetype(size));
+        *out = m_bytes.sliced(m_pos, qsizetype(size));
         m_pos += qsizetype(size);
+        return true;
+    }
+    bool bytes(QByteArray* out)
+    {
+        QByteArrayView view;
+        if (!span(&view))
+            return false;
+        *out = view.toByteArray();
+        return true;
+    }
+    bool text(QString* out)
+    {
+        QByteArrayView view;
+        if (!span(&view))
+            return false;
+        *out = QString::fromUtf8(view.data(), view.size());
         return true;
     }
     bool atEnd() const { return m_pos == m_bytes.size(); }
@@ -183,8 +209,20 @@ private:
 
 } // namespace
 
+unsigned long long ReadingMemoryBytes()
+{
+    static const unsigned long long bytes = [] {
+        bool ok = false;
+        const qlonglong mib = qEnvironmentVariableIntValue("TAVELLE_READING_MEMORY_MIB", &ok);
+        const unsigned long long given = ok && mib > 0 ? (unsigned long long)(mib) << 20 : 0;
+        return std::max(given, kReadMemory);
+    }();
+    return bytes;
+}
+
 bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& body,
-                       QByteArray* reply, QString* error, StatementWait* wait)
+                       QByteArray* reply, QString* error, StatementWait* wait,
+                       const QString& lateText)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -193,6 +231,7 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
                     error);
     // Read before the child is made: it only makes system calls.
     const int seconds = StatementSeconds();
+    const unsigned long long memory = ReadingMemoryBytes();
     const pid_t child = ::fork();
     if (child < 0) {
         const int err = errno;
@@ -208,8 +247,10 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
         int code = 1;
         try {
             ::close(fds[0]);
-            limitChild(seconds);
+            limitChild(seconds, memory);
             code = body(fds[1]);
+        } catch (const std::bad_alloc&) {
+            code = kOutOfMemoryExit;
         } catch (...) {
             code = 1;
         }
@@ -279,13 +320,21 @@ bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& bo
     if (cancelled)
         return fail(StatementCancelledText(), error);
     if (timedOut)
-        return fail(QCoreApplication::translate("ReadingProcess", "%1 could not be read in time.")
-                        .arg(path),
+        return fail(lateText.isEmpty() ? QCoreApplication::translate(
+                                             "ReadingProcess", "%1 could not be read in time.")
+                                             .arg(path)
+                                       : lateText,
                     error);
     if (tooLarge)
         return fail(QCoreApplication::translate("ReadingProcess",
                                                 "%1 is damaged: it holds more than can be read.")
                         .arg(path),
+                    error);
+    if (waited == child && WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryExit)
+        return fail(QCoreApplication::translate("ReadingProcess",
+                                                "%1 could not be read: it needs more than %2 MiB.")
+                        .arg(path)
+                        .arg(memory >> 20),
                     error);
     if (waited == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
         return fail(
@@ -346,6 +395,11 @@ bool FrameStagingSink::AddRow(const QVariantList& values, QString* error)
     QByteArray payload;
     putLe32(payload, quint32(values.size()));
     for (const QVariant& v : values) {
+        if (v.isNull() && v.metaType().isValid()) {
+            payload.append(value::TypedNull);
+            putLe32(payload, quint32(v.typeId()));
+            continue;
+        }
         switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
         case QMetaType::UnknownType:
             payload.append(value::Null);
@@ -374,6 +428,13 @@ bool FrameStagingSink::AddRow(const QVariantList& values, QString* error)
             const quint64 bits = std::bit_cast<quint64>(v.toDouble());
             putLe32(payload, quint32(bits));
             putLe32(payload, quint32(bits >> 32));
+            break;
+        }
+        case QMetaType::QByteArray: {
+            payload.append(value::Bytes);
+            const QByteArray bytes = v.toByteArray();
+            putLe32(payload, quint32(bytes.size()));
+            payload.append(bytes);
             break;
         }
         default:
@@ -477,6 +538,13 @@ bool ReplayStagingFrames(QByteArrayView frames, const QString& path, StagingSink
                 case value::Null:
                     row << QVariant();
                     break;
+                case value::TypedNull: {
+                    quint32 id = 0;
+                    if (!in.u32(&id) || !QMetaType(int(id)).isValid())
+                        return damaged();
+                    row << QVariant(QMetaType(int(id)));
+                    break;
+                }
                 case value::False:
                 case value::True:
                     row << QVariant(kind == value::True);
@@ -496,6 +564,13 @@ bool ReplayStagingFrames(QByteArrayView frames, const QString& path, StagingSink
                         return damaged();
                     row << QVariant(text);
                     break;
+                case value::Bytes: {
+                    QByteArray bytes;
+                    if (!in.bytes(&bytes))
+                        return damaged();
+                    row << QVariant(bytes);
+                    break;
+                }
                 default:
                     return damaged();
                 }

@@ -16,18 +16,24 @@
 
 class StatementWait;
 
+// How much memory a reading process may take beyond what the program holds: 1 GiB, or more
+// when TAVELLE_READING_MEMORY_MIB says so (read once).
+unsigned long long ReadingMemoryBytes();
+
 // Runs body(fd) in a child process and collects what it writes to fd; the
 // child's exit status must be 0. False with the reason, naming path, when
-// the child crashed, ran out of its time or memory, or replied too much.
+// the child crashed, ran out of its time or memory, or replied too much;
+// a child that ran out of its time says lateText when given.
 // With a wait, it is called while the child reads: the user's Cancel kills
 // the child at once, and the reading fails as cancelled.
 bool RunReadingProcess(const QString& path, const std::function<int(int fd)>& body,
-                       QByteArray* reply, QString* error, StatementWait* wait = nullptr);
+                       QByteArray* reply, QString* error, StatementWait* wait = nullptr,
+                       const QString& lateText = QString());
 
 // Writes what a reader stages as frames to a file descriptor (the child's
-// side): a table's name and typed columns, then each row's values (null,
-// truth value, integer, floating or text). A false answer means the pipe
-// is gone.
+// side): a table's name and typed columns, then each row's values (null, a
+// null of a Qt type, truth value, integer, floating, text or bytes). A false
+// answer means the pipe is gone.
 class FrameStagingSink : public StagingSink
 {
 public:

@@ -4,6 +4,8 @@
 #include "database_link.h"
 
 #include "database_dialogs.h"
+#include "reading_process.h"
+#include "source_reader.h"
 #include "sql_connection.h"
 #include "sql_statement.h"
 #include "statement_limit.h"
@@ -15,9 +17,11 @@
 #include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 
 #include <QScopeGuard>
 
@@ -147,10 +151,12 @@ struct StatementRows
 // inside a read-only transaction of its own. Every statement ends: at the
 // limit, while it runs or while its rows are read. running is told of the
 // limit while it is in force, and of nullptr when it is over. At most rowLimit rows are read
-// (all when negative).
-StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool withRowid,
-                                StatementWait* wait, qsizetype rowLimit,
-                                const std::function<void(const StatementLimit*)>& running = {})
+// (all when negative). With eachRow, every row goes there with the fields in place of the
+// result's rows; its false ends the reading, failed.
+StatementRows readStatementRows(
+    QSqlDatabase db, const TranslatedSql& sql, bool withRowid, StatementWait* wait,
+    qsizetype rowLimit, const std::function<void(const StatementLimit*)>& running = {},
+    const std::function<bool(const QSqlRecord&, const QVariantList&, QString*)>& eachRow = {})
 {
     StatementRows result;
     const bool qtPostgres = db.driverName() == QLatin1String("QPSQL");
@@ -210,10 +216,18 @@ StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool 
             const int count = result.record.count();
             QVariantList row;
             row.reserve(count);
-            while ((rowLimit < 0 || result.rows.size() < rowLimit) && q.next()) {
+            qsizetype read = 0;
+            QString refused;
+            while ((rowLimit < 0 || read < rowLimit) && q.next()) {
                 row.clear();
                 for (int i = 0; i < count; ++i)
                     row.append(q.value(i + first));
+                ++read;
+                if (eachRow) {
+                    if (!eachRow(result.record, row, &refused))
+                        break;
+                    continue;
+                }
                 result.rows.append(row);
                 if (first)
                     result.rowids.append(q.value(0).toLongLong());
@@ -221,6 +235,10 @@ StatementRows readStatementRows(QSqlDatabase db, const TranslatedSql& sql, bool 
             // A statement that fails while its rows are read gives no rows.
             if (limit.Cancelled() || limit.Expired(q.lastError()) || q.lastError().isValid())
                 failed(q.lastError());
+            else if (!refused.isEmpty()) {
+                result.ok = false;
+                result.error = refused;
+            }
         }
     }
     if (qtPostgres) {
@@ -309,6 +327,91 @@ bool readRowsOnWorker(const QSqlDatabase& db, const TranslatedSql& sql, bool wit
     return opened;
 }
 
+// The reply of a statement run in the reading process: one table whose columns carry each
+// field's name and, as their type, its Qt type's number and its table ("<type> <table>"), then
+// the rows.
+class StatementRowsSink : public StagingSink
+{
+public:
+    explicit StatementRowsSink(StatementRows* result) : m_result(result) {}
+    using StagingSink::BeginTable;
+    bool BeginTable(const QString&, const QVector<StagedColumn>& columns, QString*) override
+    {
+        m_result->record.clear();
+        for (const StagedColumn& c : columns) {
+            const qsizetype space = c.type.indexOf(QLatin1Char(' '));
+            m_result->record.append(QSqlField(c.name, QMetaType(c.type.left(space).toInt()),
+                                              space < 0 ? QString() : c.type.mid(space + 1)));
+        }
+        return true;
+    }
+    bool AddRow(const QVariantList& values, QString*) override
+    {
+        m_result->rows.append(values);
+        return true;
+    }
+
+private:
+    StatementRows* m_result;
+};
+
+// What the messages of a reading process name: the link's file, or for a connection string
+// the file its driver reads.
+QString shownFile(const CDatabaseLink& link, const QSqlDatabase& db)
+{
+    if (link.FileTypeId() != DBFILE_OLEDB)
+        return link.Path;
+    const QUrl uri(db.databaseName());
+    return uri.isLocalFile() ? uri.toLocalFile() : db.databaseName();
+}
+
+// A statement from a label on its own SQLite data (the file, or the copy of a file source)
+// runs in the reading process, which ends at the statement limit whatever call runs and
+// under a memory limit of its own: no view in the file ties up the program. The child
+// reads on the connection it inherits, opened read-only and immutable, so that nothing it
+// does reaches the file; the window's wait is called meanwhile and Cancel ends it.
+StatementRows readRowsInReadingProcess(const QSqlDatabase& db, const QString& shown,
+                                       const TranslatedSql& sql, StatementWait* wait,
+                                       qsizetype rowLimit)
+{
+    StatementRows result;
+    if (wait && wait->Cancelled()) {
+        result.error = StatementCancelledText();
+        return result;
+    }
+    const auto body = [&](int fd) {
+        RaiseSqliteHeapLimit((long long)(ReadingMemoryBytes()));
+        FrameStagingSink frames(fd);
+        bool begun = false;
+        const auto begin = [&frames, &begun](const QSqlRecord& record, QString* why) {
+            QVector<StagedColumn> columns;
+            for (int i = 0; i < record.count(); ++i) {
+                const QSqlField f = record.field(i);
+                columns.append(StagedColumn{f.name(), QString::number(f.metaType().id()) +
+                                                          QLatin1Char(' ') + f.tableName()});
+            }
+            begun = true;
+            return frames.BeginTable(QString(), columns, why);
+        };
+        // The rows go out as they are read: the child keeps none.
+        const StatementRows rows =
+            readStatementRows(db, sql, false, nullptr, rowLimit, {},
+                              [&](const QSqlRecord& record, const QVariantList& row, QString* why) {
+                                  return (begun || begin(record, why)) && frames.AddRow(row, why);
+                              });
+        QString why = rows.error;
+        const bool ok = rows.ok && (begun || begin(rows.record, &why));
+        return frames.Finish(ok, why);
+    };
+    QByteArray reply;
+    StatementRowsSink sink(&result);
+    result.ok = RunReadingProcess(shown, body, &reply, &result.error, wait, StatementTimeText()) &&
+                ReplayStagingFrames(reply, shown, sink, &result.error);
+    if (!result.ok)
+        result.rows = RecordRows();
+    return result;
+}
+
 // Runs the record set's statement and reads its rows (at most rowLimit, all when negative);
 // false with the reason.
 bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSet* rs,
@@ -328,7 +431,13 @@ bool runRecordSet(const CDatabaseLink& link, SqlConnection& connection, RecordSe
     StatementRows result;
     const bool onWorker = link.Wait && IsPostgresConnection(db) &&
                           readRowsOnWorker(db, sql, !rowid.isEmpty(), link.Wait, rowLimit, &result);
-    if (!onWorker)
+    // The program's own store stays in the program; every other SQLite connection is the
+    // label's data.
+    const bool labelData =
+        db.driverName() == QLatin1String("QSQLITE") && !connection.HasWriter() && rowid.isEmpty();
+    if (labelData)
+        result = readRowsInReadingProcess(db, shownFile(link, db), sql, link.Wait, rowLimit);
+    else if (!onWorker)
         result = readStatementRows(db, sql, !rowid.isEmpty(), link.Wait, rowLimit);
     if (!result.ok) {
         *error = result.error;

@@ -2,6 +2,7 @@
 
 #include "connection_source.h"
 #include "database_dialogs.h"
+#include "odbc_driver_keys.h"
 #include "odbc_sources.h"
 #include "source_reader.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -106,122 +106,18 @@ bool IsServerOdbcDriver(const QString& library, const QString& driverFolder)
     return false;
 }
 
-namespace {
-
-// How a key PostgreSQL's ODBC driver takes from a label's string is checked.
-enum class OdbcValueKind
-{
-    Text,    // any text without ';', '{', '}', '=' or control characters
-    Number,  // a whole number
-    SslMode, // one of libpq's sslmode words
-    On,      // "1" only: a label may ask for less, never for more
-};
-
-struct ServerOdbcKey
-{
-    const char* key;
-    OdbcValueKind kind;
-};
-
-// The keys a label's string may give PostgreSQL's ODBC driver: where and as
-// whom to connect, and the driver's options for how rows are read. Every
-// other key is refused, above all those that hand the server text to run at
-// connect (ConnSettings, pqopt and their short forms) or write files
-// (Debug, CommLog, Logdir).
-constexpr ServerOdbcKey kServerOdbcKeys[] = {
-    {"Driver", OdbcValueKind::Text},
-    {"DSN", OdbcValueKind::Text},
-    {"Server", OdbcValueKind::Text},
-    {"Servername", OdbcValueKind::Text},
-    {"Port", OdbcValueKind::Number},
-    {"Database", OdbcValueKind::Text},
-    {"UID", OdbcValueKind::Text},
-    {"Username", OdbcValueKind::Text},
-    {"User", OdbcValueKind::Text},
-    {"PWD", OdbcValueKind::Text},
-    {"Password", OdbcValueKind::Text},
-    {"SSLmode", OdbcValueKind::SslMode},
-    {"ReadOnly", OdbcValueKind::On},
-    {"Fetch", OdbcValueKind::Number},
-    {"UseDeclareFetch", OdbcValueKind::Number},
-    {"UnknownSizes", OdbcValueKind::Number},
-    {"MaxVarcharSize", OdbcValueKind::Number},
-    {"MaxLongVarcharSize", OdbcValueKind::Number},
-    {"TextAsLongVarchar", OdbcValueKind::Number},
-    {"UnknownsAsLongVarchar", OdbcValueKind::Number},
-    {"BoolsAsChar", OdbcValueKind::Number},
-    {"ByteaAsLongVarBinary", OdbcValueKind::Number},
-    {"ShowSystemTables", OdbcValueKind::Number},
-    {"ShowOidColumn", OdbcValueKind::Number},
-    {"FakeOidIndex", OdbcValueKind::Number},
-    {"RowVersioning", OdbcValueKind::Number},
-    {"LFConversion", OdbcValueKind::Number},
-    {"TrueIsMinus1", OdbcValueKind::Number},
-    {"BI", OdbcValueKind::Number},
-    {"LowerCaseIdentifier", OdbcValueKind::Number},
-    {"UseServerSidePrepare", OdbcValueKind::Number},
-    {"Parse", OdbcValueKind::Number},
-};
-
-bool serverOdbcValueFits(OdbcValueKind kind, const QString& value)
-{
-    switch (kind) {
-    case OdbcValueKind::Text:
-        return true;
-    case OdbcValueKind::Number: {
-        static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,9}$"));
-        return number.match(value).hasMatch();
-    }
-    case OdbcValueKind::SslMode:
-        for (const char* mode :
-             {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"})
-            if (value.compare(QLatin1String(mode), Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    case OdbcValueKind::On:
-        return value == QLatin1String("1");
-    }
-    return false;
-}
-
-} // namespace
-
 bool CheckServerOdbcKeys(const QVector<ConnectionPair>& pairs, QString* error)
 {
-    for (const ConnectionPair& p : pairs) {
-        const ServerOdbcKey* rule = nullptr;
-        for (const ServerOdbcKey& k : kServerOdbcKeys)
-            if (p.key.compare(QLatin1String(k.key), Qt::CaseInsensitive) == 0)
-                rule = &k;
-        if (!rule) {
-            if (error)
-                *error = QCoreApplication::translate(
-                             "SqlConnection",
-                             "The connection string gives %1, which is not among the keys a "
-                             "PostgreSQL ODBC connection may carry: it is not opened.")
-                             .arg(p.key);
-            return false;
-        }
-        // The driver percent-decodes values: what it reads is checked.
-        const QString decoded =
-            QString::fromUtf8(QByteArray::fromPercentEncoding(p.value.toUtf8()));
-        if (!CheckConnectionValue(p.key, decoded, error))
-            return false;
-        if (!serverOdbcValueFits(rule->kind, decoded)) {
-            if (error)
-                *error = QCoreApplication::translate(
-                             "SqlConnection", "The connection string's %1 is not a value that key "
-                                              "may have here: it is not opened.")
-                             .arg(p.key);
-            return false;
-        }
-    }
-    return true;
+    return CheckOdbcDriverKeys(pairs, OdbcDriverKind::PostgreSql, QStringLiteral("PostgreSQL"),
+                               error);
 }
 
 bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistry& registry,
-                         QString* error, QString* sqliteFile, QString* fileDriver)
+                         QString* error, QString* sqliteFile, QString* fileDriver,
+                         OdbcDriverKind* driverKind)
 {
+    if (driverKind)
+        *driverKind = OdbcDriverKind::Unknown;
     if (sqliteFile)
         sqliteFile->clear();
     if (fileDriver)
@@ -308,13 +204,22 @@ bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistr
         if (database.isNull())
             database = registry.dataSourceDatabases.value(source);
     }
+    // Every key is judged by the table of what the library is (its own
+    // name, which a copy or another registration keeps), wherever it runs.
     if (driver.isNull())
-        return true;
-    if (!isSqliteDriver(driver, library)) {
-        // Only PostgreSQL's driver runs in the program, and only with the
-        // keys a label may give it.
-        if (IsServerOdbcDriver(library, registry.driverFolder))
-            return CheckServerOdbcKeys(pairs, error);
+        return CheckOdbcDriverKeys(pairs, OdbcDriverKind::Unknown, dsn, error);
+    const OdbcDriverIdentity identity =
+        IdentifyOdbcLibrary(ResolveOdbcLibrary(library, registry.driverFolder));
+    if (!CheckOdbcDriverKeys(pairs, identity.kind, driver, error))
+        return false;
+    if (driverKind)
+        *driverKind = identity.kind;
+    if (identity.kind != OdbcDriverKind::Sqlite && !isSqliteDriver(driver, library)) {
+        // Only PostgreSQL's driver as installed in the driver folder runs in
+        // the program.
+        if (identity.kind == OdbcDriverKind::PostgreSql &&
+            IsServerOdbcDriver(library, registry.driverFolder))
+            return true;
         if (fileDriver)
             *fileDriver = driver;
         return true;

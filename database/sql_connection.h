@@ -2,6 +2,7 @@
 
 #include "connection_source.h"
 #include "database_link.h"
+#include "odbc_driver_keys.h"
 #include "record_rows.h"
 
 #include <QSqlDatabase>
@@ -176,18 +177,20 @@ QString PostgresPasswordOf(const QSqlDatabase& db);
 // the driver manager registers, never a library path; a data source only
 // one it lists, and with a Driver too only when both load the same library
 // (the driver manager keeps whichever comes first); no keyword that loads or writes a file the
-// string chooses (FileDSN, SaveFile, LoadExt, TraceFile); and with an SQLite driver only a Database
+// string chooses (FileDSN, SaveFile, LoadExt, TraceFile); every key one the key table of what
+// the driver's library is (IdentifyOdbcLibrary, by its own name, never its path) lets a label
+// give it (CheckOdbcDriverKeys); and with an SQLite driver only a Database
 // (the string's, else the data source's) that is an existing regular file, which the driver would
 // otherwise create. False with the refusal naming the keyword. For an SQLite driver *sqliteFile
 // gets that file: the caller opens it through Qt's own SQLite driver, since the ODBC driver lets
-// statements load extensions. Any other driver that is not a server's (IsServerOdbcDriver) reads
-// local files and is not safe against damaged ones: *fileDriver gets its name, and the caller runs
-// it only in the reading process. PostgreSQL's driver runs in the program only with the keys
-// CheckServerOdbcKeys passes. A string that names neither a driver nor a data
-// source resolves as the data source DEFAULT, when there is one.
+// statements load extensions. Any other driver that is not PostgreSQL's as installed in the
+// driver folder (IsServerOdbcDriver) is not safe against damaged files: *fileDriver gets its
+// name, and the caller runs it only in the reading process, where its key table applies again
+// (*driverKind). A string that names neither a driver nor a data
+// source resolves as the data source DEFAULT, when there is one, and takes the standard keys.
 bool CheckOdbcConnection(const QVector<ConnectionPair>& pairs, const OdbcRegistry& registry,
                          QString* error, QString* sqliteFile = nullptr,
-                         QString* fileDriver = nullptr);
+                         QString* fileDriver = nullptr, OdbcDriverKind* driverKind = nullptr);
 
 // The file the driver manager loads for a registered library: an absolute
 // path as it stands, a bare file name from its driver folder, links
@@ -199,10 +202,7 @@ QString ResolveOdbcLibrary(const QString& library, const QString& driverFolder);
 // resolved path of the one installed in the driver folder.
 bool IsServerOdbcDriver(const QString& library, const QString& driverFolder);
 
-// Whether every key of a string for PostgreSQL's ODBC driver is one a label
-// may give it (where and as whom to connect, how rows are read), each value
-// of its kind once the driver's percent-decoding is applied; false with the
-// refusal naming the first key that is not.
+// CheckOdbcDriverKeys with PostgreSQL's driver's table.
 bool CheckServerOdbcKeys(const QVector<ConnectionPair>& pairs, QString* error);
 
 // Opens an ODBC connection string (checked pairs); read-only asks the driver

@@ -58,12 +58,79 @@ bool isRefusedCharacter(QChar c)
     return refused.contains(c);
 }
 
+// Whether text is within the bounds every statement keeps, in one pass
+// that allocates nothing: at most kMaxSqlLength characters, and parentheses
+// outside delimiters nested at most kMaxSqlNesting deep. The delimiters are
+// read as ReadSqlPieces reads them.
+bool withinSqlBounds(const QString& text, const tagSQLFORMAT& format, QString* error)
+{
+    if (text.size() > kMaxSqlLength) {
+        if (error)
+            *error = QCoreApplication::translate(
+                         "SqlStatement", "The statement is longer than %1 characters: it is not "
+                                         "run.")
+                         .arg(kMaxSqlLength);
+        return false;
+    }
+    const std::pair<char, char> pairs[] = {{format.nameOpen, format.nameClose},
+                                           {format.stringOpen, format.stringClose},
+                                           {format.dateOpen, format.dateClose}};
+    // Piece by piece as ReadSqlPieces reads them: a delimiter opens only
+    // where a piece begins, never inside a word or a run of blanks.
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        QChar close;
+        for (const auto& [open, shut] : pairs)
+            if (open != '\0' && shut != '\0' && c == QLatin1Char(open)) {
+                close = QLatin1Char(shut);
+                break;
+            }
+        if (!close.isNull()) {
+            // The run ends at its closing delimiter, a doubled one standing
+            // for itself; one that never closes is the reader's to refuse.
+            for (++i; i < text.size(); ++i)
+                if (text.at(i) == close) {
+                    if (i + 1 < text.size() && text.at(i + 1) == close)
+                        ++i;
+                    else
+                        break;
+                }
+            ++i;
+        } else if (c.isSpace()) {
+            while (i < text.size() && text.at(i).isSpace())
+                ++i;
+        } else if (isWordChar(c)) {
+            while (i < text.size() && isWordChar(text.at(i)))
+                ++i;
+        } else {
+            if (c == QLatin1Char('(') && ++depth > kMaxSqlNesting) {
+                if (error)
+                    *error = QCoreApplication::translate(
+                                 "SqlStatement", "The statement nests parentheses more than %1 "
+                                                 "deep, deeper than SQLite reads: it is not run.")
+                                 .arg(kMaxSqlNesting);
+                return false;
+            }
+            if (c == QLatin1Char(')') && depth > 0)
+                --depth;
+            ++i;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReadSqlPieces(const QString& text, const tagSQLFORMAT& format, QVector<SqlPiece>* pieces,
                    QString* error)
 {
     pieces->clear();
+    if (!withinSqlBounds(text, format, error))
+        return false;
+    // At most a piece a character: one allocation, not a copy at each growth.
+    pieces->reserve(text.size());
     struct Pair
     {
         char open;

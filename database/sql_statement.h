@@ -29,8 +29,16 @@ struct SqlPiece
     QString text;
 };
 
-// Reads text into pieces; false with the reason for an unterminated literal
-// or name (pieces then hold what was read before it).
+// The most characters a statement may hold (SQLite's own default for the
+// length of a statement), and how deep its parentheses may nest (SQLite's
+// parser refuses any statement nested as deep). Every reader below refuses
+// a statement past either before reading it further, in one pass.
+inline constexpr qsizetype kMaxSqlLength = 1000000;
+inline constexpr int kMaxSqlNesting = 100;
+
+// Reads text into pieces; false with the reason for a statement past the
+// bounds above, or for an unterminated literal or name (pieces then hold
+// what was read before it).
 bool ReadSqlPieces(const QString& text, const tagSQLFORMAT& format, QVector<SqlPiece>* pieces,
                    QString* error);
 

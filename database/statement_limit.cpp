@@ -546,6 +546,13 @@ bool BoundSqliteFunctions(void* sqlite)
     return ok;
 }
 
+void RaiseSqliteHeapLimit(long long bytes)
+{
+    const sqlite3_int64 now = sqlite3_hard_heap_limit64(-1);
+    if (now < sqlite3_int64(bytes))
+        sqlite3_hard_heap_limit64(std::max(sqlite3_int64(bytes), kSqliteHeap));
+}
+
 bool IsPostgresConnection(const QSqlDatabase& db)
 {
     return db.driverName() == QLatin1String("QPSQL") || isPostgresOdbc(db);

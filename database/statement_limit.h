@@ -80,6 +80,10 @@ private:
     std::unique_ptr<SqliteStatementDeadline> m_sqliteDeadline;
 };
 
+// Lets SQLite hold up to bytes for all its connections, when that is more than it may
+// already: the reading process's own limit, in that process only.
+void RaiseSqliteHeapLimit(long long bytes);
+
 // Replaces on an SQLite connection (a sqlite3*) the functions one call of
 // which may run far longer than a statement may: instr and replace by ones
 // that search in linear time; like and glob by ones that refuse a text and

@@ -8,6 +8,7 @@
 #include "database/source_reader.h"
 #include "database/sql_connection.h"
 
+#include "support/elf_library.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
@@ -22,12 +23,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -35,10 +39,23 @@
 #include <cstdlib>
 #include <ostream>
 
+using testing_support::ElfLibraryNamed;
 using testing_support::makeFolder;
 using testing_support::writeFile;
 
 namespace {
+
+// A driver folder holding stand-ins of the drivers Debian installs, each a
+// library naming itself as the real one does.
+QString driverFolder(const QString& name)
+{
+    const QString folder = makeFolder(name);
+    writeFile(folder + QStringLiteral("/psqlodbcw.so"), ElfLibraryNamed("psqlodbcw.so"));
+    writeFile(folder + QStringLiteral("/libmdbodbc.so"), ElfLibraryNamed("libmdbodbc.so"));
+    writeFile(folder + QStringLiteral("/libsqlite3odbc.so"),
+              ElfLibraryNamed("libsqlite3odbc-0.9998.so"));
+    return folder;
+}
 
 const QByteArray kSqliteHead = QByteArray(kSqliteHeader, sizeof kSqliteHeader) + "more";
 
@@ -326,6 +343,11 @@ TEST(ConnectionString, StoredStringsAreSplitAndChecked)
     }
     ParseConnectionString(QStringLiteral("Driver=A;DRIVER=B"), &pairs, &error);
     EXPECT_TRUE(error.contains(QLatin1String("DRIVER"))) << error.toStdString();
+    // A key in braces is refused as the key it is.
+    EXPECT_FALSE(
+        ParseConnectionString(QStringLiteral("{ConnSettings}=SET x TO 1"), &pairs, &error));
+    EXPECT_TRUE(error.startsWith(QLatin1String("The key name {ConnSettings} may not hold '{'")))
+        << error.toStdString();
 }
 
 // ---- connecting -----------------------------------------------------------
@@ -340,6 +362,7 @@ TEST(ConnectionString, OdbcStringsNameOnlyRegisteredDriversAndNoFiles)
     QFile(existing).open(QIODevice::WriteOnly);
     const QString missing = dir.filePath(QStringLiteral("new.db"));
     OdbcRegistry registry;
+    registry.driverFolder = driverFolder(QStringLiteral("odbc-named"));
     registry.drivers.insert(QStringLiteral("SQLite3"), QStringLiteral("libsqlite3odbc.so"));
     registry.drivers.insert(QStringLiteral("MDBTools"), QStringLiteral("libmdbodbc.so"));
     registry.dataSources.insert(QStringLiteral("Parts"), QStringLiteral("SQLite3"));
@@ -404,8 +427,7 @@ TEST(ConnectionString, OdbcStringsNameOnlyRegisteredDriversAndNoFiles)
 // the reading process. The library decides, not the registered name.
 TEST(ConnectionString, OnlyServerDriversRunInTheProgram)
 {
-    const QString folder = makeFolder(QStringLiteral("odbc-drivers"));
-    writeFile(folder + QStringLiteral("/psqlodbcw.so"), QByteArray());
+    const QString folder = driverFolder(QStringLiteral("odbc-drivers"));
     OdbcRegistry registry;
     registry.driverFolder = folder;
     registry.drivers.insert(QStringLiteral("MDBTools"), QStringLiteral("libmdbodbc.so"));
@@ -448,9 +470,9 @@ TEST(ConnectionString, TheLibraryThatLoadsDecides)
     QDir().mkpath(drivers);
     QDir().mkpath(elsewhere);
     for (const QString& file :
-         {drivers + QStringLiteral("/psqlodbcw.so"), drivers + QStringLiteral("/libmdbodbc.so"),
-          elsewhere + QStringLiteral("/psqlodbcw.so")})
-        writeFile(file, QByteArray());
+         {drivers + QStringLiteral("/psqlodbcw.so"), elsewhere + QStringLiteral("/psqlodbcw.so")})
+        writeFile(file, ElfLibraryNamed("psqlodbcw.so"));
+    writeFile(drivers + QStringLiteral("/libmdbodbc.so"), ElfLibraryNamed("libmdbodbc.so"));
     ASSERT_TRUE(QFile::link(drivers + QStringLiteral("/psqlodbcw.so"),
                             folder + QStringLiteral("/linked.so")));
     OdbcRegistry registry;
@@ -542,6 +564,124 @@ TEST(ConnectionString, ServerDriverKeysByTable)
         EXPECT_EQ(CheckServerOdbcKeys(pairs, &error), c.refusal == nullptr);
         if (c.refusal) {
             EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
+        }
+    }
+}
+
+// Every driver takes the keys of the table of what its library is, by the
+// name the library gives itself, wherever it lies and whatever it is
+// registered as: a copy of PostgreSQL's driver keeps PostgreSQL's table
+// (and runs in the reading process), a renamed SQLite driver opens through
+// Qt's driver, and a driver of no known kind takes only the standard keys.
+// Each refusal names the key and the driver, values judged percent-decoded.
+TEST(ConnectionString, KeysByWhatTheDriverIs)
+{
+    const QString folder = driverFolder(QStringLiteral("odbc-kinds"));
+    const QString site = makeFolder(QStringLiteral("odbc-site"));
+    writeFile(site + QStringLiteral("/libpg-local.so"), ElfLibraryNamed("psqlodbcw.so"));
+    writeFile(site + QStringLiteral("/libfiles.so"), ElfLibraryNamed("libsqlite3odbc-0.9998.so"));
+    writeFile(site + QStringLiteral("/libother.so"), ElfLibraryNamed("libotherodbc.so.2"));
+    writeFile(site + QStringLiteral("/plain.so"), QByteArray("psqlodbcw.so\n"));
+    const QString data = site + QStringLiteral("/parts.db");
+    writeFile(data, QByteArray());
+    OdbcRegistry registry;
+    registry.driverFolder = folder;
+    registry.drivers.insert(QStringLiteral("PostgreSQL Unicode"), QStringLiteral("psqlodbcw.so"));
+    registry.drivers.insert(QStringLiteral("PG Local"), site + QStringLiteral("/libpg-local.so"));
+    registry.drivers.insert(QStringLiteral("Files"), site + QStringLiteral("/libfiles.so"));
+    registry.drivers.insert(QStringLiteral("Other"), site + QStringLiteral("/libother.so"));
+    registry.drivers.insert(QStringLiteral("Plain"), site + QStringLiteral("/plain.so"));
+    registry.drivers.insert(QStringLiteral("MDBTools"), QStringLiteral("libmdbodbc.so"));
+    registry.dataSources.insert(QStringLiteral("Local"), QStringLiteral("PG Local"));
+    const struct
+    {
+        QString text;
+        const char* refusal;    // the key named with the driver; null when passed
+        const char* fileDriver; // for the reading process; empty when in the program
+    } cases[] = {
+        {QStringLiteral("Driver=PG Local;Server=db;ConnSettings=CREATE TABLE x (a int)"),
+         "ConnSettings", nullptr},
+        {QStringLiteral("DSN=Local;pqopt=options%3D-cx"), "pqopt", nullptr},
+        {QStringLiteral("Driver=PG Local;Database=stock%3BDROP TABLE stock"), "Database", nullptr},
+        {QStringLiteral("Driver=PG Local;Servername=db;Port=5432;Username=u;UseDeclareFetch=1"),
+         nullptr, "PG Local"},
+        {QStringLiteral("Driver=PostgreSQL Unicode;Server=db;ConnSettings=SET x TO 1"),
+         "ConnSettings", nullptr},
+        {QStringLiteral("Driver=PostgreSQL Unicode;Server=db;Fetch=100"), nullptr, ""},
+        {QStringLiteral("Driver=Other;Server=db;ConnSettings=CREATE TABLE x (a int)"),
+         "ConnSettings", nullptr},
+        {QStringLiteral("Driver=Other;Server=db;Fetch=100"), "Fetch", nullptr},
+        {QStringLiteral("Driver=Other;DBQ=stock.mdb"), "DBQ", nullptr},
+        {QStringLiteral("Driver=Other;Database=a%3Bb"), "Database", nullptr},
+        {QStringLiteral("Driver=Other;Port=5432 "), nullptr, "Other"},
+        {QStringLiteral("Driver=Other;Port=54x"), "Port", nullptr},
+        {QStringLiteral("Driver=Other;Server=db;Port=5432;Database=d;UID=u;PWD=p"), nullptr,
+         "Other"},
+        {QStringLiteral("Driver=Plain;Server=db;SSLmode=require"), "SSLmode", nullptr},
+        {QStringLiteral("Driver=MDBTools;DBQ=stock.mdb"), nullptr, "MDBTools"},
+        {QStringLiteral("Driver=MDBTools;DBQ=stock.mdb;Setup=x"), "Setup", nullptr},
+        {QStringLiteral("Driver=Files;Database=%1;Timeout=100").arg(data), nullptr, ""},
+        {QStringLiteral("Driver=Files;Database=%1;ConnSettings=x").arg(data), "ConnSettings",
+         nullptr},
+        {QStringLiteral("Server=db;Fetch=1"), "Fetch", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QVector<ConnectionPair> pairs;
+        ASSERT_TRUE(ParseConnectionString(c.text, &pairs, nullptr));
+        QString error;
+        QString sqliteFile;
+        QString fileDriver = QStringLiteral("unset");
+        EXPECT_EQ(CheckOdbcConnection(pairs, registry, &error, &sqliteFile, &fileDriver),
+                  c.refusal == nullptr);
+        if (c.refusal) {
+            EXPECT_TRUE(
+                error.contains(QStringLiteral("key %1,").arg(QLatin1String(c.refusal))) ||
+                error.startsWith(
+                    QStringLiteral("The connection string's %1 ").arg(QLatin1String(c.refusal))))
+                << error.toStdString();
+            const QString driver = ConnectionValue(pairs, QStringLiteral("Driver"));
+            if (!driver.isEmpty()) {
+                EXPECT_TRUE(error.contains(QStringLiteral("\"%1\"").arg(driver)))
+                    << error.toStdString();
+            }
+        } else {
+            EXPECT_EQ(fileDriver, QLatin1String(c.fileDriver));
+        }
+    }
+    // The renamed SQLite driver's file goes to Qt's own SQLite driver.
+    QVector<ConnectionPair> files;
+    ASSERT_TRUE(ParseConnectionString(QStringLiteral("Driver=Files;Database=%1").arg(data), &files,
+                                      nullptr));
+    QString sqliteFile;
+    EXPECT_TRUE(CheckOdbcConnection(files, registry, nullptr, &sqliteFile));
+    EXPECT_EQ(sqliteFile, data);
+}
+
+// A library's own name is read from its dynamic section as the loader finds
+// it; what is no such library, or is cut short, names nothing.
+TEST(ConnectionString, LibrariesNameThemselves)
+{
+    EXPECT_EQ(ElfSoname(ElfLibraryNamed("psqlodbcw.so")), QStringLiteral("psqlodbcw.so"));
+    const QByteArray whole = ElfLibraryNamed("libmdbodbc.so");
+    EXPECT_TRUE(ElfSoname(whole.left(whole.size() - 1)).isEmpty());
+    EXPECT_TRUE(ElfSoname(whole.left(100)).isEmpty());
+    EXPECT_TRUE(ElfSoname(QByteArray("psqlodbcw.so")).isEmpty());
+    QByteArray executable = whole;
+    executable[16] = 2;
+    EXPECT_TRUE(ElfSoname(executable).isEmpty());
+    for (const char* name : {"psqlodbca.so", "psqlodbcw.so"})
+        EXPECT_EQ(OdbcDriverKindOfSoname(QLatin1String(name)), OdbcDriverKind::PostgreSql);
+    EXPECT_EQ(OdbcDriverKindOfSoname(QStringLiteral("libsqlite3odbc-0.9998.so")),
+              OdbcDriverKind::Sqlite);
+    EXPECT_EQ(OdbcDriverKindOfSoname(QStringLiteral("libmdbodbcW.so")), OdbcDriverKind::MdbTools);
+    EXPECT_EQ(OdbcDriverKindOfSoname(QStringLiteral("psqlodbcw.so.evil")), OdbcDriverKind::Unknown);
+    // The drivers Debian installs, where they are.
+    for (const QString& dir : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs)) {
+        const QString path = QStringLiteral("/usr/lib/%1/odbc/psqlodbcw.so").arg(dir);
+        if (QFileInfo::exists(path)) {
+            EXPECT_EQ(IdentifyOdbcLibrary(path).kind, OdbcDriverKind::PostgreSql)
+                << path.toStdString();
         }
     }
 }
@@ -929,6 +1069,79 @@ TEST_F(PostgresTest, ConnectsReadOnlyAndListsTables)
     ASSERT_TRUE(w.exec(QStringLiteral("SHOW default_transaction_read_only")));
     ASSERT_TRUE(w.next());
     EXPECT_EQ(w.value(0).toString(), QStringLiteral("off"));
+}
+
+// What psql prints for one statement on the test server's database, trimmed.
+QByteArray runPsql(const QString& psql, const QString& database, const QString& statement)
+{
+    QProcess ask;
+    ask.start(psql, {QStringLiteral("-h"), env("TAVELLE_PG_HOST"), QStringLiteral("-p"),
+                     env("TAVELLE_PG_PORT"), QStringLiteral("-U"), env("TAVELLE_PG_USER"),
+                     QStringLiteral("-d"), database, QStringLiteral("-tAc"), statement});
+    if (!ask.waitForFinished(30000))
+        return QByteArrayLiteral("psql did not answer within 30 s");
+    return (ask.readAllStandardOutput() + ask.readAllStandardError()).trimmed();
+}
+
+// A byte copy of PostgreSQL's ODBC driver registered under another name and
+// folder keeps PostgreSQL's key table: a string that hands the server text at
+// connect is refused naming the key and the driver, and nothing reaches the
+// server (asked with psql); without such keys the copy reads the server, in
+// the reading process.
+TEST_F(PostgresTest, ACopyOfTheServerDriverKeepsItsKeyTable)
+{
+    const QString copy = env("TAVELLE_ODBC_PG_COPY_DRIVER");
+    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    if (copy.isEmpty() || !QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) ||
+        psql.isEmpty())
+        GTEST_SKIP() << "no copy of PostgreSQL's ODBC driver in the private set-up, no Qt ODBC "
+                        "driver or no psql";
+    const auto stringFor = [&](const QString& database) {
+        return QStringLiteral("Driver={%1};Servername=%2;Port=%3;Database=%4;Username=%5")
+            .arg(copy, host, env("TAVELLE_PG_PORT"), database, env("TAVELLE_PG_USER"));
+    };
+    const QString base = stringFor(env("TAVELLE_PG_DATABASE"));
+    const struct
+    {
+        const char* extra;
+        const char* key;
+    } cases[] = {
+        {";ConnSettings=CREATE TABLE tavelle_copy_marker (a int)", "ConnSettings"},
+        {";ConnSettings=SET search_path TO public%3BCREATE TABLE tavelle_copy_marker (a int)",
+         "ConnSettings"},
+        {";pqopt=options%3D-csearch_path%3Dx", "pqopt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        dialogs.errors.clear();
+        EXPECT_FALSE(link.Connect(base + QLatin1String(c.extra), true));
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("key %1,").arg(QLatin1String(c.key))))
+            << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("\"%1\"").arg(copy)))
+            << dialogs.errors[0].toStdString();
+        link.Close();
+    }
+    EXPECT_EQ(runPsql(psql, env("TAVELLE_PG_DATABASE"),
+                      QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = "
+                                     "'tavelle_copy_marker'")),
+              QByteArray("0"));
+
+    // The copy reads every table of its database: one of this test's own.
+    const QString database = QStringLiteral("tavelle_copy_%1").arg(::getpid());
+    ASSERT_EQ(runPsql(psql, env("TAVELLE_PG_DATABASE"),
+                      QStringLiteral("CREATE DATABASE %1").arg(database)),
+              QByteArray("CREATE DATABASE"));
+    ASSERT_EQ(runPsql(psql, database, QStringLiteral("CREATE TABLE parts (id integer)")),
+              QByteArray("CREATE TABLE"));
+    dialogs.errors.clear();
+    EXPECT_TRUE(link.Connect(stringFor(database), true)) << dialogs.errors.join(' ').toStdString();
+    if (SqlConnection* c = SqlConnectionOf(link)) {
+        EXPECT_FALSE(c->StagingFolder().isEmpty());
+    }
+    EXPECT_EQ(tables(), QStringList{QStringLiteral("parts")});
+    link.Close();
+    runPsql(psql, env("TAVELLE_PG_DATABASE"), QStringLiteral("DROP DATABASE %1").arg(database));
 }
 
 TEST_F(PostgresTest, ValuesReachTheServerOnlyThroughTheSetters)

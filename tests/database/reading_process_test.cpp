@@ -176,7 +176,8 @@ TEST(ReadingProcess, TheChildsMemoryIsBounded)
             return huge.back() == 1;
         },
         sink, &error));
-    EXPECT_EQ(error, QStringLiteral("big.db is damaged: reading it failed."));
+    EXPECT_EQ(error, QStringLiteral("big.db could not be read: it needs more than %1 MiB.")
+                         .arg(ReadingMemoryBytes() >> 20));
 }
 
 TEST(ReadingProcess, AnExceptionEndsTheChildAndIsDamaged)

@@ -4,6 +4,7 @@
 // checks that the data stays as it was.
 #include "database/database_dialogs.h"
 #include "database/database_link.h"
+#include "database/reading_process.h"
 #include "database/record_rows.h"
 #include "database/sql_connection.h"
 #include "database/statement_limit.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -27,6 +29,9 @@
 
 #include <functional>
 #include <ostream>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using testing_support::makeFolder;
 using testing_support::RecordingDatabaseDialogs;
@@ -409,14 +414,17 @@ TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
         const char* view;
         const char* call;
         QString said;
+        // On a busy machine the reading process may reach the limit first: the refusal itself
+        // is BoundSqliteFunctions.RefuseAPatternTooComplexAtOnce's.
+        bool orTheLimit = false;
     } cases[] = {
         {"Finds", "instr((SELECT t FROM h), (SELECT t FROM p))", limit},
         {"Replaces", "length(replace((SELECT t FROM h), (SELECT t FROM p), 'x'))", limit},
         {"Trims", "trim((SELECT t FROM h), printf('%.*c', 1048576, 'b') || 'a')", limit},
         {"Matches", "(SELECT t FROM h) LIKE replace(printf('%.*c', 20000, 'x'), 'x', '%a') || 'b'",
-         QStringLiteral("LIKE or GLOB pattern too complex")},
+         QStringLiteral("LIKE or GLOB pattern too complex"), true},
         {"Globs", "(SELECT t FROM h) GLOB replace(printf('%.*c', 20000, 'x'), 'x', '*a') || 'b'",
-         QStringLiteral("LIKE or GLOB pattern too complex")},
+         QStringLiteral("LIKE or GLOB pattern too complex"), true},
         {"Prints", "length(printf('%.*c', 250000000, 'x'))", limit},
     };
     QStringList views;
@@ -430,8 +438,57 @@ TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
             link.Requery(QStringLiteral("SELECT [v] AS [ID] FROM [%1]").arg(QLatin1String(c.view))),
             0);
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].contains(c.said)) << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(dialogs.errors[0].contains(c.said) ||
+                    (c.orTheLimit && dialogs.errors[0].contains(limit)))
+            << dialogs.errors[0].toStdString();
     }
+}
+
+// A view of the label's data file whose one row, or one call, runs far past the limit (sixty
+// columns of a 60-million-character printf; json_patch of two objects of 150,000 keys) runs in
+// the reading process, which ends at the limit whatever call runs: the link says the limit's
+// message, the reading process stayed within its memory (its own peak, as the system counted
+// it), and the link answers the next statement.
+TEST_F(RecordSetTest, ALongCallOfAViewEndsWithTheReadingProcess)
+{
+    ASSERT_TRUE(theStatementLimitSet);
+    QStringList wide = {QStringLiteral("1 AS ID")};
+    for (int i = 0; i < 60; ++i)
+        wide << QStringLiteral("printf('%.*c', 60000000, 'a') AS c%1").arg(i);
+    const QString objects = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000) "
+        "SELECT json_patch((SELECT json_group_object('a' || i, i) FROM n), "
+        "(SELECT json_group_object('b' || i, json_object('x', i)) FROM n)) AS v, 1 AS ID");
+    ASSERT_NO_FATAL_FAILURE(openSqlite({
+        QStringLiteral("CREATE VIEW Wide AS SELECT ") + wide.join(QStringLiteral(", ")),
+        QStringLiteral("CREATE VIEW Patched AS ") + objects,
+    }));
+    const QString limit = QStringLiteral("the statement of the label's link ran longer than %1 s")
+                              .arg(kStatementSeconds);
+    for (const char* view : {"Wide", "Patched"}) {
+        SCOPED_TRACE(view);
+        dialogs.errors.clear();
+        {
+            const testing_support::Deadline deadline(std::string("the view ") + view +
+                                                         " (not ended at the limit)",
+                                                     std::chrono::seconds(kStatementSeconds + 8));
+            EXPECT_EQ(link.Requery(QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(view))),
+                      0);
+        }
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors[0].contains(limit)) << dialogs.errors[0].toStdString();
+    }
+    // The largest reading process's own peak: within what it may add to the program's memory.
+    rusage children = {};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+    qint64 program = 0;
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+    program = statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+    EXPECT_LE(qint64(children.ru_maxrss) * 1024, program + qint64(ReadingMemoryBytes()));
+    dialogs.errors.clear();
+    EXPECT_EQ(link.Requery(QStringLiteral("SELECT * FROM [Stock]")), 3)
+        << dialogs.errors.join(' ').toStdString();
 }
 
 // The functions that replace SQLite's own give SQLite's own results: each
@@ -509,6 +566,35 @@ TEST(BoundSqliteFunctions, GiveSqlitesOwnResults)
         EXPECT_FALSE(a.exec(QStringLiteral("SELECT %1").arg(QLatin1String(e))) && a.next());
         EXPECT_FALSE(b.exec(QStringLiteral("SELECT %1").arg(QLatin1String(e))) && b.next());
         EXPECT_EQ(b.lastError().databaseText(), a.lastError().databaseText());
+    }
+}
+
+// A LIKE or GLOB whose one comparison could run for minutes (a text of 16 Mi characters, a
+// pattern of 20,000 wildcards) is refused at once, in the program's own process too.
+TEST(BoundSqliteFunctions, RefuseAPatternTooComplexAtOnce)
+{
+    const QString name = QStringLiteral("complex-patterns");
+    const QScopeGuard remove([&name] {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    });
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    ASSERT_TRUE(db.open());
+    const QVariant handle = db.driver()->handle();
+    ASSERT_TRUE(BoundSqliteFunctions(*static_cast<void* const*>(handle.constData())));
+    for (const char* match : {"LIKE replace(printf('%.*c', 20000, 'x'), 'x', '%a') || 'b'",
+                              "GLOB replace(printf('%.*c', 20000, 'x'), 'x', '*a') || 'b'"}) {
+        SCOPED_TRACE(match);
+        const testing_support::Deadline deadline(
+            std::string("the comparison ") + match + " (not refused)", std::chrono::seconds(30));
+        QSqlQuery q(db);
+        EXPECT_FALSE(q.exec(QStringLiteral("SELECT printf('%.*c', 16777216, 'a') %1")
+                                .arg(QLatin1String(match))) &&
+                     q.next());
+        EXPECT_TRUE(q.lastError().databaseText().contains(
+            QStringLiteral("LIKE or GLOB pattern too complex")))
+            << q.lastError().text().toStdString();
     }
 }
 
@@ -655,6 +741,17 @@ TEST_F(RecordSetTest, CustomViewsSplitAndRefuseWrites)
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_FALSE(database_services::link().OpenRecordSet(link));
     EXPECT_EQ(stock(), before);
+
+    // A view nested past what SQLite reads (an 8 MB label's) is refused by
+    // the statement's first reader, with its message.
+    dialogs.errors.clear();
+    link.CustomView = QStringLiteral("SELECT ") + QString(4000000, QLatin1Char('(')) +
+                      QStringLiteral("1") + QString(4000000, QLatin1Char(')'));
+    EXPECT_EQ(link.Requery(), 0);
+    EXPECT_FALSE(link.HasRecordset());
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QLatin1String("longer than 1000000 characters")))
+        << dialogs.errors[0].left(200).toStdString();
 }
 
 // ---- PostgreSQL -----------------------------------------------------------

@@ -134,6 +134,69 @@ TEST(SqlStatement, AnythingButOneSelectIsRefused)
         CheckSqlCondition(QStringLiteral("([Qty] > 0) OR ([Name] = ')')"), defaults(), &error));
 }
 
+// A statement past SQLite's own bounds (its length, its parser's nesting) is
+// refused by the first reader, whatever reads it: parentheses inside
+// delimiters do not nest, and one as deep as allowed still translates.
+TEST(SqlStatement, StatementsPastTheBoundsAreRefusedAtOnce)
+{
+    const tagSQLFORMAT f = defaults();
+    const auto nested = [](qsizetype depth, const QString& inner = QStringLiteral("1")) {
+        return QStringLiteral("SELECT ") + QString(depth, QLatin1Char('(')) + inner +
+               QString(depth, QLatin1Char(')')) + QStringLiteral(" FROM [T]");
+    };
+    const struct
+    {
+        QString text;
+        const char* refusal; // the start of the message; null when translated
+    } cases[] = {
+        {nested(4000000), "The statement is longer than 1000000 characters"},
+        {nested(kMaxSqlNesting + 1), "The statement nests parentheses more than 100 deep"},
+        {QStringLiteral("SELECT 1 FROM [T] WHERE 1 IN ") + nested(kMaxSqlNesting + 1).mid(7),
+         "The statement nests parentheses more than 100 deep"},
+        {QStringLiteral("SELECT 1") + QStringLiteral(" OR 1").repeated(200000) +
+             QStringLiteral(" FROM [T]"),
+         "The statement is longer than 1000000 characters"},
+        {nested(kMaxSqlNesting), nullptr},
+        {nested(2, QStringLiteral("'%1' || [%1] || #2024-01-31#")
+                       .arg(QString(kMaxSqlNesting * 2, QLatin1Char('(')))),
+         nullptr},
+        {QStringLiteral("SELECT [a] FROM [T]") + QString(kMaxSqlLength - 19, QLatin1Char(' ')),
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.left(60).toStdString());
+        TranslatedSql out;
+        QString error;
+        EXPECT_EQ(TranslateSelect(c.text, f, SqlTarget(), &out, &error), c.refusal == nullptr)
+            << error.toStdString();
+        if (!c.refusal)
+            continue;
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.refusal))) << error.toStdString();
+        QVector<SqlPiece> pieces;
+        error.clear();
+        EXPECT_FALSE(ReadSqlPieces(c.text, f, &pieces, &error));
+        EXPECT_TRUE(pieces.isEmpty());
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.refusal))) << error.toStdString();
+        EXPECT_FALSE(CheckSqlCondition(c.text, f, &error));
+        QString rewritten;
+        tagSQLFORMAT g = f;
+        g.nameOpen = '"';
+        g.nameClose = '"';
+        EXPECT_FALSE(RewriteSqlFormat(c.text, f, g, &rewritten, &error));
+    }
+    // A delimiter opens only where a piece begins: inside a word it is a letter.
+    tagSQLFORMAT letters = f;
+    letters.stringOpen = 'a';
+    letters.stringClose = 'z';
+    TranslatedSql out;
+    QString error;
+    EXPECT_FALSE(
+        TranslateSelect(QStringLiteral("SELECT [x] + Ra + ") + nested(kMaxSqlNesting + 1).mid(7),
+                        letters, SqlTarget(), &out, &error));
+    EXPECT_TRUE(error.startsWith(QLatin1String("The statement nests parentheses")))
+        << error.toStdString();
+}
+
 TEST(SqlStatement, OnlyTheAllowedFunctionsAreCalled)
 {
     // The function a refused statement is refused for; null for one that passes.

@@ -7,7 +7,9 @@
 // double quotes, backquotes or brackets), every name or quoted name before a
 // parenthesis is an allowed function or a keyword, no name before one is
 // qualified, and no table-valued function is named anywhere. Every text is also translated with
-// each name delimiter pair a label's SQL format may set.
+// each name delimiter pair a label's SQL format may set. The same text with
+// each '(' made sixty reaches the bounds: whatever reads passes them, its
+// parentheses outside delimiters nested no deeper than SQLite reads.
 #include "database/database_link.h"
 #include "database/sql_statement.h"
 
@@ -144,6 +146,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (read && at != text.size())
         std::abort();
+
+    // The bounds: what reads is no deeper than allowed.
+    QString deep = text;
+    deep.replace(QLatin1Char('('), QString(60, QLatin1Char('(')));
+    QVector<SqlPiece> deepPieces;
+    if (ReadSqlPieces(deep, f, &deepPieces, &error)) {
+        int depth = 0;
+        for (const SqlPiece& p : deepPieces)
+            if (p.kind == SqlPiece::Other && p.text == QLatin1String("(") &&
+                ++depth > kMaxSqlNesting)
+                std::abort();
+            else if (p.kind == SqlPiece::Other && p.text == QLatin1String(")") && depth > 0)
+                --depth;
+    } else if (error.isEmpty()) {
+        std::abort();
+    }
+    error.clear();
+    translateAndCheck(deep, f, size % 2, &error);
 
     FindSqlKeyword(text, f, QStringLiteral("ORDER BY"));
     CheckSqlCondition(text, f, &error);

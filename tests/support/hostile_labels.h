@@ -196,15 +196,20 @@ inline std::vector<Hostile> table()
         rows.push_back({QStringLiteral("hostile_view_instr.lab"), limit});
         rows.push_back({QStringLiteral("hostile_calls_instr.lab"), limit});
         rows.push_back({QStringLiteral("hostile_calls_printf.lab"), limit});
+        rows.push_back({QStringLiteral("hostile_calls_wide.lab"), limit});
         if (!odbcDriver("libmdbodbc.so").isEmpty() && !postgresOdbcDriver().isEmpty())
             rows.push_back({QStringLiteral("hostile_odbc_dsn_driver.lab"),
                             QStringLiteral("DSN \"HostileAccess\""), false, true});
         if (!postgresOdbcDriver().isEmpty())
             rows.push_back({QStringLiteral("hostile_odbc_dsn_marker.lab"),
                             QStringLiteral("DSN \"HostileMarker\"")});
-        if (!postgresServer().isEmpty() && !odbcDriver("psqlodbca.so").isEmpty())
+        if (!postgresServer().isEmpty() && !odbcDriver("psqlodbca.so").isEmpty()) {
             rows.push_back(
                 {QStringLiteral("hostile_odbc_connsettings.lab"), QStringLiteral("ConnSettings")});
+            // The same driver copied to a folder of its own, under another name.
+            rows.push_back({QStringLiteral("hostile_odbc_copy_connsettings.lab"),
+                            QStringLiteral("ConnSettings")});
+        }
     }
     for (const auto& [kind, ext] : dataFileKinds()) {
         rows.push_back({QStringLiteral("hostile_fifo_%1.lab").arg(kind),
@@ -343,6 +348,14 @@ public:
             QFile inst(odbc + QStringLiteral("/odbcinst.ini"));
             ASSERT_TRUE(inst.open(QIODevice::Append));
             inst.write("[PostgreSQL ANSI]\ndriver=psqlodbca.so\n");
+            // And a byte copy of it registered from a folder of its own, as a
+            // site's own build would be.
+            if (const QString ansi = odbcDriver("psqlodbca.so"); !ansi.isEmpty()) {
+                const QString copy = root + QStringLiteral("/site/libpg-copy.so");
+                ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/site")));
+                ASSERT_TRUE(QFile::copy(ansi, copy));
+                inst.write(QStringLiteral("[PG Copy]\nDriver=%1\n").arg(copy).toUtf8());
+            }
         }
         testing_support::writeFile(odbc + QStringLiteral("/user.ini"),
                                    QStringLiteral("[HostileAccess]\nDriver=MDBTools\nDBQ=%1\n"
@@ -353,7 +366,7 @@ public:
         // A data file whose own views call functions over long values
         // without end: a 16 Mi character search for each row (each a step
         // long enough that ten thousand of them would run far past the
-        // limit), printfs of 250 million.
+        // limit), printfs of 250 million, a row of sixty printfs of 60 million.
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
                                                         QStringLiteral("hostile-calls"));
@@ -367,6 +380,11 @@ public:
             ASSERT_TRUE(q.exec(QStringLiteral(
                 "CREATE VIEW Prints AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
                 "FROM n) SELECT length(printf('%.*c', 250000000, 'x')) AS N FROM n")));
+            QStringList wide;
+            for (int i = 0; i < 60; ++i)
+                wide << QStringLiteral("printf('%.*c', 60000000, 'a') AS c%1").arg(i);
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE VIEW Wide AS SELECT ") +
+                               wide.join(QStringLiteral(", "))));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("hostile-calls"));
