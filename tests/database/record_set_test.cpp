@@ -394,10 +394,10 @@ TEST_F(RecordSetTest, AStatementEndsAtTheLimit)
 // statement, which the limit ends only between steps: views in the data file
 // that make such calls without end end at the limit or fail at once. (Past
 // the longest value, SQLite's printf gives an empty text at once.) The long
-// texts are stored in the file beforehand, and the LIKE and GLOB rows match a
-// text no longer than their refusal needs, so that a refusal that comes at
-// once does not wait on a long text's making or reading, however slow the
-// machine.
+// texts are stored in the file beforehand, and the rows of LIKE, GLOB and
+// trim take a text no longer than their bound needs, so that neither a refusal
+// that comes at once nor one bounded call waits on a long text's making or
+// reading, however slow the machine.
 TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
 {
     ASSERT_TRUE(theStatementLimitSet);
@@ -414,7 +414,7 @@ TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
     } cases[] = {
         {"Finds", "instr((SELECT h FROM Long), (SELECT p FROM Long))", limit},
         {"Replaces", "length(replace((SELECT h FROM Long), (SELECT p FROM Long), 'x'))", limit},
-        {"Trims", "trim((SELECT h FROM Long), printf('%.*c', 1048576, 'b') || 'a')", limit},
+        {"Trims", "trim((SELECT s FROM Long), printf('%.*c', 1048576, 'b') || 'a')", limit},
         {"Matches",
          "(SELECT s FROM Long) LIKE replace(printf('%.*c', 20000, 'x'), 'x', '%a') || 'b'",
          QStringLiteral("LIKE or GLOB pattern too complex")},
@@ -423,7 +423,8 @@ TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
         {"Prints", "length(printf('%.*c', 250000000, 'x'))", limit},
     };
     // h: 16 MiB of "a"; p: 1 MiB of "a" and a "b", found nowhere in h; s: 64 KiB of "a", on
-    // which a pattern of 40,001 characters is some ten times too complex.
+    // which a pattern of 40,001 characters is some ten times too complex, and which SQLite's
+    // own trim by a set of a million characters compares for minutes.
     QStringList statements{
         QStringLiteral("CREATE TABLE Long (h TEXT, p TEXT, s TEXT)"),
         QStringLiteral("INSERT INTO Long SELECT printf('%.*c', 16777216, 'a'), "
