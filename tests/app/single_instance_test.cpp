@@ -2,6 +2,8 @@
 // the other end, peers that never end a line, the socket's mode and removal.
 #include "app/single_instance.h"
 
+#include "support/deadline.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -177,6 +180,8 @@ TEST(InstanceChannel, ActivateRunningSpeaksToQtsLocalServer)
         SCOPED_TRACE(c.lines.toStdString());
         received.clear();
         std::atomic<int> answered = -1;
+        const testing_support::Deadline deadline(
+            "the activation of the running program (its own limit 10 s)", std::chrono::seconds(40));
         std::thread later(
             [&] { answered = CInstanceChannel::ActivateRunning(name, 10000, c.file) ? 1 : 0; });
         EXPECT_TRUE(waitFor([&] { return answered >= 0; }, 20000));

@@ -1,5 +1,6 @@
 #include "barcode/barcode_style.h"
 
+#include "support/deadline.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
@@ -394,6 +395,9 @@ TEST(BarcodeStyleFile, ASaveWaitsForTheOtherProgramsLock)
     // The other program holds the lock for a moment, then writes its file.
     QLockFile other(path + QStringLiteral(".lock"));
     ASSERT_TRUE(other.tryLock(0));
+    const testing_support::Deadline deadline(
+        "a save waiting for the lock another program lets go after 0.3 s",
+        std::chrono::seconds(30));
     std::thread release([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         CBarcodeStyleList station;

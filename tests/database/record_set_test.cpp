@@ -398,15 +398,17 @@ TEST_F(RecordSetTest, AStatementEndsAtTheLimit)
 // characters, a trim by a set of a million characters) is one step of the
 // statement, which the limit ends only between steps: views in the data file
 // that make such calls without end end at the limit or fail at once. (Past
-// the longest value, SQLite's printf gives an empty text at once.)
+// the longest value, SQLite's printf gives an empty text at once.) The long
+// texts are stored in the file beforehand, and the rows of LIKE, GLOB and
+// trim take a text no longer than their bound needs, so that neither a refusal
+// that comes at once nor one bounded call waits on a long text's making or
+// reading, however slow the machine.
 TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
 {
     ASSERT_TRUE(theStatementLimitSet);
-    const QString endless = QStringLiteral(
-        "CREATE VIEW %1 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n), "
-        "h(t) AS (SELECT printf('%.*c', 16777216, 'a')), "
-        "p(t) AS (SELECT printf('%.*c', 1048576, 'a') || 'b') "
-        "SELECT %2 AS v FROM n");
+    const QString endless =
+        QStringLiteral("CREATE VIEW %1 AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                       "FROM n) SELECT %2 AS v FROM n");
     const QString limit = QStringLiteral("the statement of the label's link ran longer than %1 s")
                               .arg(kStatementSeconds);
     const struct
@@ -414,33 +416,44 @@ TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
         const char* view;
         const char* call;
         QString said;
-        // On a busy machine the reading process may reach the limit first: the refusal itself
-        // is BoundSqliteFunctions.RefuseAPatternTooComplexAtOnce's.
-        bool orTheLimit = false;
     } cases[] = {
-        {"Finds", "instr((SELECT t FROM h), (SELECT t FROM p))", limit},
-        {"Replaces", "length(replace((SELECT t FROM h), (SELECT t FROM p), 'x'))", limit},
-        {"Trims", "trim((SELECT t FROM h), printf('%.*c', 1048576, 'b') || 'a')", limit},
-        {"Matches", "(SELECT t FROM h) LIKE replace(printf('%.*c', 20000, 'x'), 'x', '%a') || 'b'",
-         QStringLiteral("LIKE or GLOB pattern too complex"), true},
-        {"Globs", "(SELECT t FROM h) GLOB replace(printf('%.*c', 20000, 'x'), 'x', '*a') || 'b'",
-         QStringLiteral("LIKE or GLOB pattern too complex"), true},
+        {"Finds", "instr((SELECT h FROM Long), (SELECT p FROM Long))", limit},
+        {"Replaces", "length(replace((SELECT h FROM Long), (SELECT p FROM Long), 'x'))", limit},
+        {"Trims", "trim((SELECT s FROM Long), printf('%.*c', 1048576, 'b') || 'a')", limit},
+        {"Matches",
+         "(SELECT s FROM Long) LIKE replace(printf('%.*c', 20000, 'x'), 'x', '%a') || 'b'",
+         QStringLiteral("LIKE or GLOB pattern too complex")},
+        {"Globs", "(SELECT s FROM Long) GLOB replace(printf('%.*c', 20000, 'x'), 'x', '*a') || 'b'",
+         QStringLiteral("LIKE or GLOB pattern too complex")},
         {"Prints", "length(printf('%.*c', 250000000, 'x'))", limit},
     };
-    QStringList views;
+    // h: 16 MiB of "a"; p: 1 MiB of "a" and a "b", found nowhere in h; s: 64 KiB of "a", on
+    // which a pattern of 40,001 characters is some ten times too complex, and which SQLite's
+    // own trim by a set of a million characters compares for minutes.
+    QStringList statements{
+        QStringLiteral("CREATE TABLE Long (h TEXT, p TEXT, s TEXT)"),
+        QStringLiteral("INSERT INTO Long SELECT printf('%.*c', 16777216, 'a'), "
+                       "printf('%.*c', 1048576, 'a') || 'b', printf('%.*c', 65536, 'a')")};
     for (const auto& c : cases)
-        views << endless.arg(QLatin1String(c.view), QLatin1String(c.call));
-    openSqlite(views);
+        statements << endless.arg(QLatin1String(c.view), QLatin1String(c.call));
+    ASSERT_NO_FATAL_FAILURE(openSqlite(statements));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.view);
         dialogs.errors.clear();
-        EXPECT_EQ(
-            link.Requery(QStringLiteral("SELECT [v] AS [ID] FROM [%1]").arg(QLatin1String(c.view))),
-            0);
+        {
+            // Without the limit (or a bound of the call) the statement runs on: the run ends
+            // here, saying so.
+            const testing_support::Deadline deadline(
+                std::string("the statement over the view ") + c.view +
+                    " (neither the statement limit nor the bound of its call applied)",
+                std::chrono::seconds(10 * kStatementSeconds));
+            EXPECT_EQ(
+                link.Requery(
+                    QStringLiteral("SELECT [v] AS [ID] FROM [%1]").arg(QLatin1String(c.view))),
+                0);
+        }
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].contains(c.said) ||
-                    (c.orTheLimit && dialogs.errors[0].contains(limit)))
-            << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(dialogs.errors[0].contains(c.said)) << dialogs.errors[0].toStdString();
     }
 }
 
@@ -822,8 +835,9 @@ public:
     bool cancelled = false;
 };
 
-// The same server through PostgreSQL's ODBC driver, on a table of its own:
-// the same statements and the same limit.
+// The same server through PostgreSQL's ODBC driver, on a table of each test's
+// own (the tests run side by side on the one server): the same statements and
+// the same limit.
 class PostgresOdbcRecordSetTest : public RecordSetTest
 {
 protected:
@@ -838,8 +852,11 @@ protected:
                             "scripts/test, or eval \"$(scripts/db-test-servers start)\"";
         if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")))
             GTEST_SKIP() << "the Qt ODBC driver (libqt6sql6-odbc) is not installed";
-        ASSERT_NO_FATAL_FAILURE(
-            linkServerTable(QStringLiteral("odbc_stock"), odbcPostgres(env("TAVELLE_PG_USER"))));
+        const QString own =
+            QStringLiteral("odbc_") +
+            QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name())
+                .toLower();
+        ASSERT_NO_FATAL_FAILURE(linkServerTable(own, odbcPostgres(env("TAVELLE_PG_USER"))));
     }
 };
 
@@ -850,8 +867,8 @@ TEST_F(PostgresOdbcRecordSetTest, SameStatementsAndTheLimit)
     // The server ends a statement at the limit, named as such, and the link
     // answers the next statement.
     dialogs.errors.clear();
-    EXPECT_EQ(link.Requery(QString::fromLatin1(kEndless).replace(QStringLiteral("[Stock]"),
-                                                                 QStringLiteral("[odbc_stock]"))),
+    EXPECT_EQ(link.Requery(QString::fromLatin1(kEndless).replace(
+                  QStringLiteral("[Stock]"), QStringLiteral("[%1]").arg(table))),
               0);
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains(

@@ -5,6 +5,7 @@
 // other users) and skip without; the printing cases use the private CUPS scheduler's queue.
 #include "platform/admin_store.h"
 #include "support/cups_scheduler.h"
+#include "support/damaged_print_log.h"
 #include "support/full_disk.h"
 #include "support/test_support.h"
 
@@ -581,41 +582,6 @@ TEST_F(PrintLogProgram, ALinkOrAStrangersFileAsTheSharedLogIsRefused)
     }
 }
 
-namespace {
-
-// A log of the size a site's grows to, with one page of its table (the leftmost leaf, never on
-// the way of a new row) overwritten: the damage a job's row does not meet but the table holds.
-void makeDamagedLog(const QString& path)
-{
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damaged-log"));
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA page_size=4096")));
-        ASSERT_TRUE(q.exec(
-            QStringLiteral("CREATE TABLE \"PrintLog\" (\"User\" VARCHAR(255), \"Time\" DATETIME, "
-                           "\"Template\" VARCHAR(255), \"Quantity\" INTEGER, \"Copies\" INTEGER, "
-                           "\"Printer\" VARCHAR(255))")));
-        ASSERT_TRUE(db.transaction());
-        for (int i = 0; i < 400; ++i)
-            ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO \"PrintLog\" VALUES ('ann', "
-                                              "'2026-01-01 10:00:00', '%1', 1, 1, 'p')")
-                                   .arg(QString(200, QLatin1Char('x')))));
-        ASSERT_TRUE(db.commit());
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("damaged-log"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_GT(f.size(), 10 * 4096);
-    ASSERT_TRUE(f.seek(2 * 4096)); // page 3: the table's first leaf
-    ASSERT_EQ(f.write(QByteArray(4096, '\x5a')), 4096);
-}
-
-} // namespace
-
 // What SQLite would wait on or what a job's row does not meet stops the run before its first
 // job, for root too: a named pipe as the log's journal or WAL (put there by a member of the
 // group, it used to hold every print for good), a damaged page of the log's table (it used to
@@ -693,7 +659,7 @@ TEST_F(PrintLogProgram, APipeBesideTheSystemLogOrADamagedTableStopsTheRunBeforeI
             }
             QSqlDatabase::removeDatabase(QStringLiteral("foreign-log"));
         } else {
-            ASSERT_NO_FATAL_FAILURE(makeDamagedLog(log));
+            ASSERT_NO_FATAL_FAILURE(testing_support::makeDamagedPrintLog(log));
         }
         const int before = jobs();
         for (const char* program : kPrograms) {

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include "support/deadline.h"
 #include "support/full_disk.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -254,7 +256,11 @@ TEST(AtomicFile, OldLeftoversOfThisUserAreRemovedWhenTheFolderIsWritten)
     if (child == 0)
         ::_exit(0);
     ASSERT_GT(child, 0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    {
+        const testing_support::Deadline deadline("the wait for a child that ends at once",
+                                                 std::chrono::seconds(30));
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    }
     const QByteArray ended = QByteArray::number(child);
     const QByteArray running = QByteArray::number(::getpid());
     const auto make = [&](const QByteArray& name, qint64 ageSeconds) {

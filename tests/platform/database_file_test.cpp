@@ -4,6 +4,7 @@
 #include "platform/database_file.h"
 
 #include "support/deadline.h"
+#include "support/print_to.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +98,11 @@ protected:
     const QString other = elsewhere + QStringLiteral("/other.sqlite");
 };
 
+// How many times a file was handed to SQLite's open, past the checks before it.
+int theOpensPastTheChecks = 0;
+
+// Each file is refused before SQLite opens it (SQLite would wait on a pipe, and opens another
+// program's file through a second name), and a write through a side file is never tried.
 TEST_F(DatabaseFile, LinksSecondNamesAndSideFilesThatAreNoFilesAreRefused)
 {
     const QString store = here + QStringLiteral("/store.sqlite");
@@ -141,24 +149,40 @@ TEST_F(DatabaseFile, LinksSecondNamesAndSideFilesThatAreNoFilesAreRefused)
          },
          store + QStringLiteral("-journal has other names (hard links)")},
     };
+    platform::SetBeforeDatabaseOpenForTests([](const char*) { ++theOpensPastTheChecks; });
     for (const auto& row : rows) {
         for (const bool readOnly : {false, true}) {
-            SCOPED_TRACE(std::string(row.what) + (readOnly ? ", read-only" : ", read-write"));
+            const std::string what =
+                std::string(row.what) + (readOnly ? ", read-only" : ", read-write");
+            SCOPED_TRACE(what);
             QDir(here).removeRecursively();
             ASSERT_TRUE(QDir().mkpath(here));
             ASSERT_NO_FATAL_FAILURE(row.make());
             const QStringList otherBefore = folderState(elsewhere);
             const QStringList hereBefore = folderState(here);
             QString why;
-            const bool opened = openAndWrite(store, readOnly, &why);
+            theOpensPastTheChecks = 0;
+            bool opened = false;
+            {
+                // SQLite waits for ever on a pipe it opens: the run ends here, saying so.
+                const testing_support::Deadline deadline(
+                    "the open of a store with " + what +
+                        " (a side file that is no file let through to SQLite)",
+                    std::chrono::seconds(10));
+                opened = openAndWrite(store, readOnly, &why);
+            }
             EXPECT_EQ(opened, row.said.isEmpty()) << why.toStdString();
             if (!row.said.isEmpty()) {
                 EXPECT_EQ(why, row.said);
+                EXPECT_EQ(theOpensPastTheChecks, 0)
+                    << "the checks before SQLite's open (the file's type, its link count, its "
+                       "side files) let it through to SQLite";
                 EXPECT_EQ(folderState(here), hereBefore) << "a refused file was changed";
             }
             EXPECT_EQ(folderState(elsewhere), otherBefore) << "another file was changed";
         }
     }
+    platform::SetBeforeDatabaseOpenForTests(nullptr);
 }
 
 // What a row puts in the checked file's place after its checks and before SQLite opens it.
@@ -186,6 +210,12 @@ TEST_F(DatabaseFile, AFileReplacedBeforeSqliteOpensItIsRefused)
         {"another database renamed over it",
          [&](const char* name) { ASSERT_EQ(std::rename(spareName.constData(), name), 0); },
          " was replaced while it was opened"},
+        {"a second name given to it (the link count after the open)",
+         [&](const char* name) {
+             ASSERT_EQ(::link(name, QFile::encodeName(here + "/second-name.sqlite").constData()),
+                       0);
+         },
+         " has other names (hard links)"},
     };
     platform::SetBeforeDatabaseOpenForTests([](const char* name) { theDatabaseSwap(name); });
     for (const auto& row : rows) {

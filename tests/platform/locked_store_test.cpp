@@ -1,6 +1,8 @@
 #include "platform/atomic_file.h"
 #include "platform/locked_store.h"
 
+#include "support/deadline.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -47,10 +50,14 @@ TEST(LockedStore, TwoWritersAtOnceLoseNothing)
         for (int i = 0; i < kEach; ++i)
             EXPECT_TRUE(appendLine(path, QByteArray(1, who) + QByteArray::number(i)));
     };
-    std::thread first(writer, 'a');
-    std::thread second(writer, 'b');
-    first.join();
-    second.join();
+    {
+        const testing_support::Deadline deadline("two writers taking turns under the lock",
+                                                 std::chrono::seconds(60));
+        std::thread first(writer, 'a');
+        std::thread second(writer, 'b');
+        first.join();
+        second.join();
+    }
     const QList<QByteArray> lines = readAll(path).split('\n');
     EXPECT_EQ(lines.size(), 2 * kEach + 1); // the last line ends the file
     for (char who : {'a', 'b'})

@@ -6,6 +6,7 @@
 #include "model/template_writer.h"
 #include "platform/archive.h"
 #include "printing/printer_services.h"
+#include "support/deadline.h"
 #include "support/full_disk.h"
 #include "support/message_capture.h"
 #include "support/print_to.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <vector>
 
@@ -449,12 +451,13 @@ TEST_F(PaperTest, ASavedChangeWinsOverEveryLineOfItsName)
 // Programs saving at the same time: every stock each one added is in the file.
 TEST_F(PaperTest, ConcurrentSavesLoseNoStock)
 {
-    constexpr int kChildren = 4, kStocksEach = 8;
+    constexpr int kChildren = 4, kStocksEach = 8, kLimitSeconds = 60;
     std::vector<pid_t> children;
     for (int c = 0; c < kChildren; ++c) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::alarm(kLimitSeconds); // a child stuck on the lock does not outlive the test
             CPaper p;
             p.SetStockFiles(files);
             p.LoadStockFiles();
@@ -467,10 +470,15 @@ TEST_F(PaperTest, ConcurrentSavesLoseNoStock)
         }
         children.push_back(pid);
     }
-    for (const pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    {
+        const testing_support::Deadline deadline(
+            "the programs saving stocks at once (a save waiting on another's lock)",
+            std::chrono::seconds(kLimitSeconds));
+        for (const pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
     }
     CPaper reread;
     reread.SetStockFiles({QString(), files.user, QString()});

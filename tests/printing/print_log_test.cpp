@@ -3,20 +3,25 @@
 #include "platform/admin_store.h"
 #include "qt_printers.h"
 #include "support/deadline.h"
+#include "support/damaged_print_log.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using platform::AdminStore;
 
@@ -442,4 +447,47 @@ TEST_F(PrintLog, ATriggerOrAViewInPlaceOfTheTableIsWarnedOfAndTheRestStays)
             EXPECT_TRUE(reader.rows().last().startsWith(QStringLiteral("Anna|")));
         }
     }
+}
+
+// The log the system store names, damaged on a page of its table a job's row does not go to:
+// the check before the first job finds it by checking the table, so that the run stops before
+// anything is printed unlogged. The helper runs in a mount namespace of its own whose /etc/xdg
+// is the test's folder, so the system store is the test's and the machine's is never touched.
+TEST_F(PrintLog, TheCheckBeforeAJobFindsADamagedPageOfTheSystemLogsTable)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "not root: no mount namespace for a system store of the test's own";
+    for (const char* tool : {"unshare", "mount"})
+        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    {
+        QProcess probe;
+        probe.start(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")});
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+            GTEST_SKIP() << "unshare -m is refused here";
+    }
+    const QString folder = testing_support::makeFolder(QStringLiteral("system-log"));
+    const QString etc = folder + QStringLiteral("/etc");
+    ASSERT_TRUE(QDir().mkpath(etc + QStringLiteral("/Brennock")));
+    // The system store's folders are root's alone, as the programs ask.
+    for (const QString& f : {folder, etc, etc + QStringLiteral("/Brennock")})
+        ASSERT_TRUE(QFile::setPermissions(f, QFile::Permissions(0x7755)));
+    const QString log = folder + QStringLiteral("/PrintLog.db");
+    ASSERT_NO_FATAL_FAILURE(testing_support::makeDamagedPrintLog(log));
+    testing_support::writeFile(etc + QStringLiteral("/Brennock/Admin.conf"),
+                               "[Print Logging]\nmode=dword:00000001\nDatabase=sz:" + log.toUtf8() +
+                                   "\n");
+    QProcess p;
+    p.start(QStringLiteral("unshare"),
+            {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("mount --bind \"$1\" /etc/xdg && exec \"$2\" check-before-job"),
+             QStringLiteral("sh"), etc, QStringLiteral(PRINTING_TEST_HELPER)});
+    ASSERT_TRUE(p.waitForFinished(30000)) << "the check before a job did not end within 30 s";
+    const QString said = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << said.toStdString() << err.toStdString();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Nothing was printed: the print log ") + log +
+                                QStringLiteral(" cannot be written: its table is damaged (")))
+        << "the quick check of the log's table before the first job did not find the damage: \""
+        << said.toStdString() << "\" " << err.toStdString();
 }

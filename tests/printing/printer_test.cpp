@@ -413,6 +413,31 @@ TEST_F(PrinterTest, PaperFormsAreChosenByTheStocksSelectionSize)
     EXPECT_EQ(printer.PrinterDC()->pageHeight, 500);
 }
 
+// A queue that takes paper of its own size only up to 60 mm wide: a 123.4 x 50 mm label goes on
+// paper of that size fed turned (50 mm wide), and the drawing turns with it; the orientation
+// the user chose stays as it was.
+TEST_F(PrinterTest, ACustomSizeIsTurnedWhereOnlyTurnedTheQueueTakesIt)
+{
+    platform::FakePrinter narrow = FakePrintBackend::makePrinter(QStringLiteral("Narrow"));
+    narrow.customSizes = true;
+    narrow.customWidthMost = 600;
+    backend.addPrinter(narrow);
+    ASSERT_TRUE(printer.SelectPrinterByName(QStringLiteral("Narrow")));
+    printer.ResetPrinter();
+    tagPAPERINFO wide = oneUp();
+    wide.SelectionWidth = 1234;
+    ASSERT_TRUE(printer.SelectPaperForm(wide));
+    EXPECT_EQ(printer.DevMode()->dmPaperSize, platform::PaperUser);
+    EXPECT_EQ(printer.DevMode()->dmPaperWidth, 500)
+        << "the custom size is not turned where only turned the queue takes it";
+    EXPECT_EQ(printer.DevMode()->dmPaperLength, 1234);
+    EXPECT_EQ(printer.Orientation(), platform::OrientationPortrait);
+    ASSERT_NE(printer.PrinterDC(), nullptr);
+    EXPECT_EQ(printer.PrinterDC()->pageWidth, 1234)
+        << "the drawing is not turned with the custom size's paper";
+    EXPECT_EQ(printer.PrinterDC()->pageHeight, 500);
+}
+
 TEST_F(PrinterTest, PrintSetupAppliesTheChoiceOrKeepsEverythingOnCancel)
 {
     ASSERT_TRUE(printer.EnsureDC());

@@ -2,6 +2,8 @@
 //   log <jobs>            logs that many jobs into the configured print log
 //   queue-crash           writes a queue job and dies between its data file
 //                         and its header
+//   check-before-job      prints what the configured print log says before a
+//                         job (empty when it takes one); 1 when it refuses
 //   default-device        measures the printer of a fresh printer object on
 //                         the print system of CUPS_SERVER and prints it as
 //                         "device=<name> dpi=<x>x<y> page=<width>x<height>"
@@ -79,6 +81,15 @@ int queueCrash()
     return 5; // not reached
 }
 
+int checkBeforeJob()
+{
+    CPrintLog log;
+    log.ReadSettings();
+    const QString said = log.CheckBeforeJob();
+    std::printf("%s\n", qPrintable(said));
+    return said.isEmpty() ? 0 : 1;
+}
+
 int defaultDevice()
 {
     CPrinter printer;
@@ -107,6 +118,8 @@ int main(int argc, char** argv)
         rc = logJobs(args[2].toInt());
     else if (args.size() == 2 && args[1] == QLatin1String("queue-crash"))
         rc = queueCrash();
+    else if (args.size() == 2 && args[1] == QLatin1String("check-before-job"))
+        rc = checkBeforeJob();
     else if (gui)
         rc = defaultDevice();
     platform::setMessageSink(nullptr);

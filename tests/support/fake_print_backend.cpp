@@ -352,7 +352,8 @@ std::optional<PaperForm> defaultPaperOf(const FakePrinter& p)
 bool FakePrintBackend::takesCustomSize(const QString& printer, int width, int length)
 {
     const FakePrinter* p = find(printer);
-    return p && p->customSizes && width > 0 && length > 0;
+    return p && p->customSizes && width > 0 && length > 0 &&
+           (p->customWidthMost <= 0 || width <= p->customWidthMost);
 }
 
 std::vector<PaperForm> FakePrintBackend::forms(const QString& printer)

@@ -19,6 +19,7 @@ struct FakePrinter
     int defaultSource = 0;
     bool copies = true;       // the printer makes copies itself
     bool customSizes = false; // it takes a paper of any size
+    int customWidthMost = 0;  // ... up to this wide, 0.1 mm (0: any width)
     int dpiX = 300;
     int dpiY = 300;
     QMargins margins; // unprintable margins in portrait, 0.1 mm
