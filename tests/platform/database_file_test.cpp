@@ -19,8 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,8 +2,8 @@
 
 #include "platform/admin_store.h"
 #include "qt_printers.h"
-#include "support/deadline.h"
 #include "support/damaged_print_log.h"
+#include "support/deadline.h"
 #include "support/message_capture.h"
 #include "support/test_support.h"
 
