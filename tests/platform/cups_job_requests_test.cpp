@@ -89,8 +89,8 @@ TEST(SilentScheduler, AJobsRequestEndsAtTheSilenceLimit)
     }
     EXPECT_FALSE(started);
     EXPECT_EQ(requests.error().message,
-              QStringLiteral("The print job cannot start: the print system did not answer "
-                             "within 2 seconds"))
+              QStringLiteral("The print system took no new job: the print system did not "
+                             "answer within 2 seconds"))
         << "the request did not end for the silence limit";
 }
 
