@@ -129,8 +129,10 @@ bool RecordNavigator::ApplyNamedFilter(const QString& name, const QString& state
     if (found > 0) {
         m_link.MoveFirst();
     } else {
-        ShowMessageText(FormatString(StringTable::text(msg::kFilterNotFound), {name}),
-                        MB_ICONWARNING);
+        // A statement that failed was reported by the link: its failure is said once.
+        if (statement.isEmpty() || m_link.HasRecordset())
+            ShowMessageText(FormatString(StringTable::text(msg::kFilterNotFound), {name}),
+                            MB_ICONWARNING);
         // The link's own statement again: a failed or empty requery leaves
         // no record set behind.
         m_link.Requery();

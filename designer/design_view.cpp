@@ -217,6 +217,12 @@ void CDesignView::paintEvent(QPaintEvent* event)
     QPainter dc(viewport());
     dc.fillRect(event->rect(), Qt::white);
     OnDraw(dc, event->rect());
+    // A frame says that the keys (arrows, Tab, Delete) go to the label.
+    if (hasFocus()) {
+        dc.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 2));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawRect(QRectF(DrawingArea()).adjusted(1, 1, -1, -1));
+    }
 }
 
 QImage CDesignView::RenderImage()
@@ -789,9 +795,16 @@ bool CDesignView::focusNextPrevChild(bool next)
     return QAbstractScrollArea::focusNextPrevChild(next);
 }
 
+void CDesignView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
 void CDesignView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
     emit focusLeft();
 }
 

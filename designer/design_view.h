@@ -398,6 +398,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     // Tab selects elements in the select tool instead of moving the focus.
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
     // The window resized: refit in Whole Label mode, rulers, scroll bars.

@@ -6,6 +6,7 @@
 #include "designer/element_forms.h"
 #include "designer/guide_ctrl.h"
 #include "designer/label_properties_dlg.h"
+#include "designer/pane_mnemonics.h"
 #include "document/open_label.h"
 #include "document/print_check.h"
 #include "document/sign_data.h"
@@ -29,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -207,6 +209,10 @@ CMainFrame::CMainFrame(FrameHost* host, QWidget* parent) : CFrameShell(parent), 
     // are watched on their way to its controls.
     theUndoCtrl.Changed = [this] { OnLabelChanged(); };
     qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now->window() == this && now != menuBar() && !qobject_cast<QMenu*>(now))
+            m_keyboardBefore = now;
+    });
 }
 
 CMainFrame::~CMainFrame()
@@ -639,6 +645,12 @@ bool CMainFrame::ShowPropertyView(CElement* element)
     // The form fills its pages first: the pane is sized to what it then holds.
     if (PaneView* p = paneViewOf(view))
         p->OnInitialUpdate();
+    // Each field one Alt+letter away, beside the menu bar's letters.
+    QString menuLetters;
+    for (const QAction* menu : menuBar()->actions())
+        if (const QChar letter = pane_mnemonics::MnemonicOf(menu->text()); !letter.isNull())
+            menuLetters += letter;
+    pane_mnemonics::Give(view, menuLetters);
     RecalcPaneSizes();
     m_pCurrentElement = element;
     m_currentElementId = element ? element->Id() : 0;
@@ -723,8 +735,24 @@ void CMainFrame::CommitPaneEdit()
     m_paneStepAt = theUndoCtrl.ChangeCount();
 }
 
+void CMainFrame::keyboardBackAfterMenu(QObject* watched, QEvent* event)
+{
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !menu ||
+        !menuBar()->actions().contains(menu->menuAction()))
+        return;
+    // Escape leaves the menu bar holding the keyboard, its title hardly
+    // marked: the keyboard goes back to where it was, as a click would leave it.
+    QTimer::singleShot(0, this, [this, back = m_keyboardBefore] {
+        if (back && QApplication::focusWidget() == menuBar() && !QApplication::activePopupWidget())
+            back->setFocus(Qt::MenuBarFocusReason);
+    });
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    keyboardBackAfterMenu(watched, event);
     if (!isUserInput(event->type()) || !m_bPanesCreated)
         return CFrameShell::eventFilter(watched, event);
     // An edit made by the input before (also one a dialog of the pane made

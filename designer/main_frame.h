@@ -4,6 +4,7 @@
 #include "app/frame_shell.h"
 
 #include <QByteArray>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -234,4 +235,8 @@ private:
     quint64 m_paneStepId = 0;
     quint64 m_paneStepAt = 0;
     bool m_paneCheckQueued = false;
+    // The control that last had the keyboard outside the menus: a menu
+    // closed with Escape gives it back.
+    QPointer<QWidget> m_keyboardBefore;
+    void keyboardBackAfterMenu(QObject* watched, QEvent* event);
 };

@@ -395,7 +395,11 @@ void CDbaseCtrl::OnAdvancedFilter()
         else
             sheet.exec();
     }
-    // Whatever the sheet did: its result is shown from the first record.
+    // Whatever the sheet did: its result is shown from the first record. A
+    // statement that failed there (and said so) left no records: the link's
+    // own are shown again.
+    if (!m_link.HasRecordset())
+        m_link.Requery();
     m_link.MoveFirst();
     UpdateCountText();
     UpdatePositionText();

@@ -30,6 +30,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListView>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -367,6 +368,8 @@ void CBrowseView::OnInitialUpdate()
             [this](int column) { OnColumnClick(column); });
     m_list->addWidget(m_icons);
     m_list->addWidget(m_details);
+    m_icons->installEventFilter(this);
+    m_details->installEventFilter(this);
     connect(m_icons->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { OnItemChanged(); });
     for (QAbstractItemView* v :
@@ -380,9 +383,16 @@ void CBrowseView::OnInitialUpdate()
     connect(m_preview, &CPreviewPane::printRequested, this,
             [this] { emit commandSent(IdFilePrint); });
     connect(m_preview, &CPreviewPane::labelChanged, this, [this] {
-        if (m_frame)
-            m_frame->statusBar()->clearMessage();
-        showPrinterTexts();
+        if (!m_frame)
+            return;
+        m_frame->statusBar()->clearMessage();
+        // A preview emptied leaves no label's printer and paper behind.
+        if (m_preview->LoadedPath().isEmpty()) {
+            m_frame->SetPaperText(QString());
+            m_frame->SetPrinterText(QString());
+        } else {
+            showPrinterTexts();
+        }
     });
     const auto showMessage = [this](const QString& text) {
         if (m_frame)
@@ -642,6 +652,28 @@ void CBrowseView::selectListPath(const QString& path)
                                                           QItemSelectionModel::Rows);
     if (QAbstractItemView* v = CurrentListView())
         v->scrollTo(index);
+}
+
+bool CBrowseView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Entered with nothing selected, the list marks its first entry current
+    // without selecting it: the first Up or Down selects that entry rather
+    // than moving past it.
+    if (event->type() == QEvent::KeyPress && (watched == m_icons || watched == m_details)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* view = static_cast<QAbstractItemView*>(watched);
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+            key->modifiers() == Qt::NoModifier && !view->selectionModel()->hasSelection() &&
+            ListCount() > 0) {
+            const QModelIndex current = view->currentIndex();
+            const QModelIndex index = current.isValid() ? current : listIndex(0);
+            view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
+            view->scrollTo(index);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CBrowseView::OnItemChanged()

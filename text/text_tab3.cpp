@@ -285,7 +285,20 @@ void CTextTab3::LoadElement(CText* element)
 void CTextTab3::RefreshPage(int flag)
 {
     if (flag && Element)
-        UpdateEffectControls();
+        ShowStoredBorder();
+}
+
+void CTextTab3::ShowStoredBorder()
+{
+    if (!Element)
+        return;
+    const bool stored = Element->Border != nullptr;
+    if (m_border->isChecked() != stored) {
+        ++m_filling;
+        m_border->setChecked(stored);
+        --m_filling;
+    }
+    UpdateEffectControls();
 }
 
 bool CTextTab3::UpdateData(bool save)

@@ -33,8 +33,12 @@ public:
 
     // Fills the page from the element; called once after the page is built.
     void LoadElement(CText* element);
-    // The tab was entered (flag nonzero).
+    // The tab was entered (flag nonzero): the page shows the element's
+    // border as it stands.
     void RefreshPage(int flag);
+    // The border box ticked as the element holds it: a turn removes the
+    // border behind the page.
+    void ShowStoredBorder();
     // Enables and shows the controls for the element's angle, the border and
     // the bullet type.
     void UpdateEffectControls();

@@ -64,4 +64,7 @@ void CTextView::UpdateGeometry()
         m_textPage->UpdateGeometry();
     if (m_formattingPage)
         m_formattingPage->UpdateGeometry();
+    // A turn takes the border away.
+    if (m_effectsPage)
+        m_effectsPage->ShowStoredBorder();
 }

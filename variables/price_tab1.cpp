@@ -45,6 +45,8 @@ CPriceTab1::CPriceTab1(QWidget* parent) : CFontPage(parent)
     m_primary->setAlignment(Qt::AlignRight);
     m_secondary = new QLineEdit(amounts);
     m_secondary->setObjectName(QStringLiteral("secondaryAmount"));
+    // The element keeps two digits: the box holds no more than it stores.
+    m_secondary->setMaxLength(2);
     auto* primaryLabel = new QLabel(tr("Pri&mary"), amounts);
     primaryLabel->setBuddy(m_primary);
     auto* secondaryLabel = new QLabel(tr("Seco&ndary"), amounts);

@@ -681,3 +681,35 @@ TEST_F(DesignViewTest, APartialRepaintDrawsAsAskingEveryElementWould)
     }
     v.Selection().Clear(&v);
 }
+
+// A frame round the drawing area shows that the keys go to the label; Tab
+// there still selects the next element.
+TEST_F(DesignViewTest, AFrameShowsThatTheViewHasTheKeyboard)
+{
+    CBox* first = addBox({50, 50, 100, 100});
+    CBox* second = addBox({200, 50, 250, 100});
+    CDesignView& v = makeView();
+    v.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&v));
+    const QColor frame = v.palette().color(QPalette::Active, QPalette::Highlight);
+    const auto edges = [&v] {
+        const QImage image = v.viewport()->grab().toImage();
+        const QRect area = v.DrawingArea();
+        return QList<QColor>{image.pixelColor(area.left() + 1, area.center().y()),
+                             image.pixelColor(area.center().x(), area.top() + 1),
+                             image.pixelColor(area.center().x(), area.bottom() - 1)};
+    };
+    v.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(v.hasFocus());
+    EXPECT_EQ(edges(), QList<QColor>(3, frame));
+    v.clearFocus();
+    EXPECT_EQ(edges(), QList<QColor>(3, QColor(Qt::white)));
+
+    // With the frame the keys still go to the label: Tab selects the next.
+    v.setFocus(Qt::TabFocusReason);
+    v.Selection().Select(&v, first);
+    QTest::keyClick(&v, Qt::Key_Tab);
+    EXPECT_EQ(v.Selection().GetPrimary(), second);
+    EXPECT_EQ(v.Selection().GetCount(), 1);
+    EXPECT_TRUE(v.hasFocus());
+}

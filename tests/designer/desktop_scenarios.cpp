@@ -30,6 +30,10 @@
 //   barcode-style "Custom Barcode Style" shows its captions and title whole
 //   drop        a label dropped from a file manager that proposes a move is
 //               taken as a copy and opens
+//   keyboard    where the keys go: the design view frames itself while it has
+//               the keyboard and Tab there selects the next element; a field
+//               of the selected box's form is one Alt+letter away; a menu
+//               closed with Escape gives the keyboard back to that field
 // Mouse clicks and keys go to the top-level window, which hands them to the
 // widget under the point or with the focus, as the window system's do; the
 // wheel comes from the X server itself (xdotool). Prints one line a check;
@@ -74,7 +78,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -1330,6 +1338,79 @@ int dropScenario()
     return failures;
 }
 
+// Where the keys go, as a keyboard user finds out: the design view's frame,
+// Tab there, a field's Alt+letter, and the keyboard after a menu is closed
+// with Escape.
+int keyboardScenario()
+{
+    if (!haveXdotool())
+        return 0;
+    CMainFrame* f = frame();
+    CDesignView* view = f->GetDesignView();
+    CElement* box = elementOf("CBox");
+    takeKeyboard(f);
+    const auto clickBox = [&] {
+        const platform::Rect& b = box->Bounds;
+        xclickAt(view->viewport()->mapToGlobal(
+            view->mapping().map(QPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2))));
+    };
+    const auto framed = [view] {
+        const QImage image = view->viewport()->grab().toImage();
+        const QRect area = view->DrawingArea();
+        return image.pixelColor(area.left() + 1, area.center().y()) ==
+               view->palette().color(QPalette::Active, QPalette::Highlight);
+    };
+    clickBox();
+    check(view->hasFocus() && framed(),
+          QStringLiteral("the box clicked: the design view has the keyboard and a frame (%1)")
+              .arg(focusName()));
+    xkey(QStringLiteral("Tab"));
+    check(view->hasFocus() && view->Selection().GetCount() == 1 &&
+              view->Selection().GetAt(0) != box,
+          QStringLiteral("Tab in the design view selects the next element"));
+
+    clickBox();
+    QWidget* form = f->PaneWidget(0, 1);
+    QLabel* caption = nullptr;
+    for (QLabel* l : form ? form->findChildren<QLabel*>() : QList<QLabel*>())
+        if (l->buddy() && crawl::Plain(l->text()) == QLatin1String("Thickness"))
+            caption = l;
+    const QString letter =
+        caption ? QKeySequence::mnemonic(caption->text()).toString().section(QLatin1Char('+'), -1)
+                : QString();
+    check(!letter.isEmpty(), QStringLiteral("the box's Thickness has a mnemonic (%1)")
+                                 .arg(caption ? caption->text() : QStringLiteral("no caption")));
+    if (!caption)
+        return failures;
+    QWidget* field = caption->buddy();
+    if (!letter.isEmpty()) {
+        xkey(QStringLiteral("alt+") + letter.toLower());
+        check(
+            QApplication::focusWidget() == field,
+            QStringLiteral("Alt+%1 gives the keyboard to Thickness (%2)").arg(letter, focusName()));
+    } else {
+        xclickAt(field->mapToGlobal(field->rect().center()));
+    }
+    check(!view->hasFocus() && !framed(), QStringLiteral("the design view's frame goes with it"));
+
+    // Menus opened from the keyboard and with the mouse, closed with Escape.
+    xkey(QStringLiteral("alt+f"));
+    check(QApplication::activePopupWidget() != nullptr, QStringLiteral("Alt+F opens File"));
+    xkey(QStringLiteral("Escape"));
+    check(!QApplication::activePopupWidget() && QApplication::focusWidget() == field,
+          QStringLiteral("Escape closes File and gives the keyboard back to Thickness (%1)")
+              .arg(focusName()));
+    QMenuBar* bar = f->menuBar();
+    const QRect title = bar->actionGeometry(bar->actions().value(1));
+    xclickAt(bar->mapToGlobal(title.center()));
+    check(QApplication::activePopupWidget() != nullptr, QStringLiteral("a click opens Edit"));
+    xkey(QStringLiteral("Escape"));
+    check(!QApplication::activePopupWidget() && QApplication::focusWidget() == field,
+          QStringLiteral("Escape closes Edit and gives the keyboard back to Thickness (%1)")
+              .arg(focusName()));
+    return failures;
+}
+
 int runScenario()
 {
     if (scenario == QLatin1String("symbol"))
@@ -1358,6 +1439,7 @@ int runScenario()
         {"place-text", placeTextScenario},
         {"dialog-folder", dialogFolderScenario},
         {"barcode-tracker", barcodeTrackerScenario},
+        {"keyboard", keyboardScenario},
     };
     for (const auto& [name, run] : desk)
         if (scenario == QLatin1String(name))

@@ -32,12 +32,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -1074,4 +1076,153 @@ TEST_F(MainFrameTest, TheWheelOverAListScrollsThePaneUnlessTheListHasTheKeyboard
     wheel();
     EXPECT_EQ(area->verticalScrollBar()->value(), 0);
     EXPECT_GT(list->verticalScrollBar()->value(), 0);
+}
+
+// Every caption of a field in the property pane has a mnemonic of its own
+// page, none the menu bar takes: the selected element's fields are each one
+// Alt+letter away (a caption whose every letter is taken, through its group).
+TEST_F(MainFrameTest, EveryFieldOfThePropertyPaneIsOneAltLetterAway)
+{
+    // The letter Alt takes for a caption, upper case; empty for none.
+    const auto mnemonic = [](const QString& text) {
+        return QKeySequence::mnemonic(text).toString().section(QLatin1Char('+'), -1);
+    };
+    QString menuLetters;
+    for (const QAction* menu : frame->menuBar()->actions())
+        menuLetters += mnemonic(menu->text());
+    ASSERT_FALSE(menuLetters.isEmpty());
+    int forms = 0;
+    for (const element_kinds::Kind& kind : element_kinds::All()) {
+        const QByteArray name(kind.className);
+        if (!kind.designerCreates || !ElementFactory::creatable(name))
+            continue;
+        SCOPED_TRACE(name.constData());
+        CElement* e = theElementList.Append(ElementFactory::create(name));
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(frame->ShowPropertyView(e));
+        QWidget* form = frame->PaneWidget(0, 1);
+        ASSERT_NE(form, nullptr);
+        // Each tab page is a page of its own; the rest of the form is one.
+        QList<QWidget*> pages{form};
+        for (QTabWidget* tabs : form->findChildren<QTabWidget*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                pages << tabs->widget(i);
+        for (QWidget* page : pages) {
+            const auto onPage = [&](QWidget* w) {
+                return page != form || std::none_of(pages.begin() + 1, pages.end(),
+                                                    [w](QWidget* p) { return p->isAncestorOf(w); });
+            };
+            QMap<QString, QString> letters; // letter -> caption
+            QList<QWidget*> without;
+            for (QWidget* w : page->findChildren<QWidget*>()) {
+                if (!onPage(w))
+                    continue;
+                // The captions of fields must have a letter; the other
+                // captions' letters must differ from theirs.
+                QString caption;
+                bool field = false;
+                if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+                    caption = label->text(), field = true;
+                else if (auto* button = qobject_cast<QAbstractButton*>(w))
+                    caption = button->text();
+                else if (auto* group = qobject_cast<QGroupBox*>(w))
+                    caption = group->title();
+                else
+                    continue;
+                const QString letter = mnemonic(caption);
+                if (letter.isEmpty()) {
+                    if (field)
+                        without << w;
+                    continue;
+                }
+                EXPECT_FALSE(menuLetters.contains(letter)) << caption.toStdString();
+                EXPECT_FALSE(letters.contains(letter))
+                    << caption.toStdString() << " and " << letters.value(letter).toStdString();
+                letters.insert(letter, caption);
+            }
+            // A caption left without one is one whose every letter the page's
+            // other captions or the menu bar took.
+            for (QWidget* w : without) {
+                const QString caption = static_cast<QLabel*>(w)->text();
+                for (const QChar c : caption) {
+                    if (c.isLetterOrNumber()) {
+                        EXPECT_TRUE(letters.contains(QString(c.toUpper())) ||
+                                    menuLetters.contains(QString(c.toUpper())))
+                            << caption.toStdString() << " could have " << QString(c).toStdString();
+                    }
+                }
+            }
+            if (name == "CText" && page != form && page == pages.value(1)) {
+                EXPECT_TRUE(without.isEmpty()) << "the Text page";
+            }
+        }
+        ++forms;
+        ASSERT_TRUE(frame->ShowPropertyView(nullptr));
+        theElementList.DeleteElement(e);
+    }
+    EXPECT_GE(forms, 10);
+
+    // The rows of the line's and the box's forms a user reaches first.
+    struct Row
+    {
+        std::function<std::unique_ptr<CElement>()> make;
+        QStringList rows;
+    };
+    const Row rows[] = {
+        {[] { return std::make_unique<CLine>(); },
+         {"Element Name", "Length", "Thickness", "End Type"}},
+        {[] { return std::make_unique<CBox>(); }, {"Element Name", "X", "Y", "Thickness"}},
+    };
+    for (const Row& r : rows) {
+        CElement* e = theElementList.Append(r.make());
+        ASSERT_TRUE(frame->ShowPropertyView(e));
+        QStringList captions;
+        for (QLabel* label : frame->PaneWidget(0, 1)->findChildren<QLabel*>())
+            if (label->buddy())
+                captions << label->text();
+        for (const QString& row : r.rows) {
+            const auto it =
+                std::find_if(captions.begin(), captions.end(), [&row](const QString& c) {
+                    return QString(c).remove(QLatin1Char('&')) == row;
+                });
+            ASSERT_NE(it, captions.end()) << row.toStdString();
+            EXPECT_TRUE(it->contains(QLatin1Char('&'))) << row.toStdString();
+        }
+    }
+}
+
+// A menu of the menu bar closed with Escape gives the keyboard back to the
+// field that had it, whether the menu was opened from the keyboard or with
+// the mouse.
+TEST_F(MainFrameTest, EscapeFromAMenuGivesTheKeyboardBackToTheFieldThatHadIt)
+{
+    CBox* box = addBox();
+    ASSERT_TRUE(frame->ShowPropertyView(box));
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    auto* form = dynamic_cast<CBoxView*>(frame->PaneWidget(0, 1));
+    ASSERT_NE(form, nullptr);
+    QWidget* field = form->WidthEdit();
+    QMenuBar* bar = frame->menuBar();
+    for (const bool mouse : {false, true}) {
+        SCOPED_TRACE(mouse ? "opened with the mouse" : "opened with Alt+F");
+        field->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        if (mouse) {
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(bar->actions().value(1)).center());
+        } else {
+            QTest::keyClick(frame, Qt::Key_F, Qt::AltModifier);
+        }
+        QApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), field)
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                            : "nothing");
+    }
 }

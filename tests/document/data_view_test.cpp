@@ -1423,6 +1423,26 @@ TEST_F(NavigatorPaneTest, TheAdvancedFilterNeedsAKeyAndShowsTheSelectAndFilterPa
     EXPECT_EQ(messages.ids(), QList<int>{63154});
 }
 
+TEST_F(NavigatorPaneTest, AFilterWhoseStatementFailsLeavesTheLinksRecordsShown)
+{
+    addElement("Name", SourceDatabase, 0, "Name");
+    openSource({"abc", "xyz", "abd"});
+    start();
+    CDbaseCtrl* nav = navigator();
+    CDbaseCtrl::SetSheetRunner([&](QDialog& dialog) {
+        auto* page = dialog.findChild<CFilterPage2*>();
+        ASSERT_NE(page, nullptr);
+        page->StatementBox()->setPlainText("SELECT * FROM [Items] WHERE [Nothing] = 1");
+        page->OnChangeStatement();
+        page->OnApply();
+    });
+    nav->OnAdvancedFilter();
+    EXPECT_EQ(dialogs.errors.size(), 1) << dialogs.errors.join(' ').toStdString();
+    EXPECT_TRUE(messages.ids().isEmpty());
+    EXPECT_EQ(nav->CountText()->text(), "3");
+    EXPECT_EQ(nav->RecordNumber()->text(), "1");
+}
+
 TEST_F(NavigatorPaneTest, SaveAsksBeforeReplacingAKeyAndAppendsANewOne)
 {
     ReplaceDialogs replace;

@@ -422,3 +422,47 @@ TEST_F(BrowseViewTest, ANewLayoutInDataEntryFocusesTheFirstEntry)
     EXPECT_EQ(frame->focusWidget(), first);
     EXPECT_TRUE(frame->OnCommand(IdCancelDataEntry));
 }
+
+// The footer names the printer and paper of the label previewed; a folder
+// change that empties the preview leaves neither behind.
+TEST_F(BrowseViewTest, AnEmptiedPreviewLeavesNoPrinterOrPaperInTheFooter)
+{
+    const QString label = folder + QStringLiteral("/Shown.lab");
+    writeFile(label, plainLabel());
+    QDir(folder).mkdir(QStringLiteral("other"));
+    CBrowseView* view = open(folder);
+    ASSERT_TRUE(view->Navigate(label));
+    EXPECT_FALSE(frame->PrinterText().isEmpty());
+    EXPECT_FALSE(frame->PaperText().isEmpty());
+    ASSERT_TRUE(view->Navigate(folder + QStringLiteral("/other")));
+    ASSERT_TRUE(view->Preview()->LoadedPath().isEmpty());
+    EXPECT_EQ(frame->PrinterText(), QString());
+    EXPECT_EQ(frame->PaperText(), QString());
+}
+
+// From the folder tree into the list, the first Down selects the first
+// label, which the list marked current without selecting it.
+TEST_F(BrowseViewTest, TheFirstDownFromTheTreeSelectsTheFirstLabel)
+{
+    writeFile(folder + QStringLiteral("/First.lab"), plainLabel());
+    writeFile(folder + QStringLiteral("/Second.lab"), plainLabel());
+    for (const int style : {IdViewLargeIcons, IdViewDetails}) {
+        CBrowseView* view = open(folder);
+        ASSERT_TRUE(frame->OnCommand(style));
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        view->Tree()->setFocus();
+        QAbstractItemView* list = view->CurrentListView();
+        list->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(view->SelectedPath(), folder + QStringLiteral("/First.lab")) << style;
+        EXPECT_EQ(view->Preview()->LoadedPath(), folder + QStringLiteral("/First.lab")) << style;
+        // Down goes on from there (in the details, one entry a line).
+        if (style == IdViewDetails) {
+            QTest::keyClick(list, Qt::Key_Down);
+            EXPECT_EQ(view->SelectedPath(), folder + QStringLiteral("/Second.lab"));
+        }
+        frame.reset();
+    }
+}

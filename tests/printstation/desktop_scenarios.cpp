@@ -5,7 +5,9 @@
 // After each the list's current label and the preview must follow. With
 // "start-keys" the same keys come first, with nothing clicked: the label the
 // program opened is where they start. With "folder-change" another folder
-// is clicked in the tree: the label previewed goes. With "drop" a label is
+// is clicked in the tree: the label previewed goes, and with it the footer's
+// printer and paper; Tab and the first Down then select the first label of
+// the list. With "drop" a label is
 // dropped as a file manager proposing a move drops it: taken as a copy and
 // previewed. Prints one line a check; exits 0 when every one passed.
 #include "app/frame_factory.h"
@@ -167,6 +169,25 @@ int folderChangeScenario()
           QStringLiteral("the label left is no longer previewed (the preview shows \"%1\", the "
                          "File field \"%2\")")
               .arg(preview->LoadedPath(), preview->FieldText(CPreviewPane::IdFile)));
+    check(f->PrinterText().isEmpty() && f->PaperText().isEmpty(),
+          QStringLiteral("the footer names no printer or paper (\"%1\", \"%2\")")
+              .arg(f->PrinterText(), f->PaperText()));
+
+    // From the tree into the list with Tab: the first Down selects the first
+    // label and previews it.
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    QAbstractItemView* list = fileList(f);
+    check(list && QApplication::focusWidget() == list,
+          QStringLiteral("Tab from the tree gives the keyboard to the file list"));
+    xdotool({QStringLiteral("key"), QStringLiteral("Down")});
+    const QString first = otherFolder() + QStringLiteral("/Figs.lab");
+    check(list && list->selectionModel()->isRowSelected(0, list->rootIndex()) &&
+              QFileInfo(preview->LoadedPath()) == QFileInfo(first),
+          QStringLiteral("the first Down selects the first label and previews it (the preview "
+                         "shows \"%1\")")
+              .arg(preview->LoadedPath()));
+    check(!f->PrinterText().isEmpty() && !f->PaperText().isEmpty(),
+          QStringLiteral("the footer names its printer and paper"));
     return failures;
 }
 

@@ -11,6 +11,7 @@
 #include "text/text.h"
 #include "text/text_sample.h"
 #include "text/text_tab1.h"
+#include "text/text_tab3.h"
 #include "text/text_view.h"
 #include "variables/date_time.h"
 
@@ -144,6 +145,34 @@ TEST_F(TextView, ANonZeroAngleDeletesTheBorder)
     EXPECT_EQ(text->Border, nullptr);
     v->UpdateGeometry();
     EXPECT_EQ(v->TextPage()->AngleEdit()->text(), QStringLiteral("90"));
+}
+
+TEST_F(TextView, TheEffectsPageShowsTheBorderATurnRemoved)
+{
+    const auto borderBox = [](const CTextView& v) {
+        return v.EffectsPage()->findChild<QCheckBox*>(QStringLiteral("border"));
+    };
+    // Turned from the design view while the page is in front.
+    text->CreateBorder(nullptr);
+    auto v = view();
+    v->Tabs()->setCurrentIndex(2);
+    ASSERT_TRUE(borderBox(*v)->isChecked());
+    text->Rotate(nullptr);
+    ASSERT_EQ(text->Border, nullptr);
+    v->UpdateGeometry();
+    EXPECT_FALSE(borderBox(*v)->isChecked());
+    EXPECT_FALSE(borderBox(*v)->isEnabled());
+
+    // Turned and back on the Text page: the page shows no border when entered.
+    v.reset();
+    text->CreateBorder(nullptr);
+    v = view();
+    type(v->TextPage()->AngleEdit(), QStringLiteral("90"));
+    type(v->TextPage()->AngleEdit(), QStringLiteral("0"));
+    ASSERT_EQ(text->Border, nullptr);
+    v->Tabs()->setCurrentIndex(2);
+    EXPECT_FALSE(borderBox(*v)->isChecked());
+    EXPECT_TRUE(borderBox(*v)->isEnabled());
 }
 
 TEST_F(TextView, CopyFitDisablesTheSizeAndShowsItsSizeOnReturning)

@@ -205,8 +205,12 @@ TEST_F(PriceView, SampleAmountsAndPrintOption)
     type(page->SecondaryEdit(), QStringLiteral("345"));
     EXPECT_EQ(price->samplePrimary, QStringLiteral("99"));
     EXPECT_EQ(price->sampleSecondary, QStringLiteral("34"));
+    EXPECT_EQ(page->SecondaryEdit()->text(), price->sampleSecondary);
+    paste(page->SecondaryEdit(), QStringLiteral("678"));
+    EXPECT_EQ(price->sampleSecondary, QStringLiteral("67"));
+    EXPECT_EQ(page->SecondaryEdit()->text(), price->sampleSecondary);
     EXPECT_EQ(price->parts[CPriceField::partPrimaryAmount].GetText(), QStringLiteral("99"));
-    EXPECT_EQ(price->parts[CPriceField::partSecondaryAmount].GetText(), QStringLiteral("34"));
+    EXPECT_EQ(price->parts[CPriceField::partSecondaryAmount].GetText(), QStringLiteral("67"));
 
     click(page->DoNotPrintRadio());
     EXPECT_EQ(price->NotPrinted, 1);
