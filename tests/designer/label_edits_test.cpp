@@ -460,6 +460,76 @@ TEST_F(LabelEditsTest, EditingOnlyTheVariableMarksTheLabel)
     EXPECT_EQ(back->StartValue, QStringLiteral("42"));
 }
 
+// Paper > Edit to a smaller and to a larger label keeps every rule's direction:
+// both ends move by the same factor and the thickness stays, so a level rule
+// stays level and an upright one upright. Undo gives the label's bytes back.
+TEST_F(LabelEditsTest, PaperEditKeepsRulesStraightAndIsUndoneToTheBytes)
+{
+    const QString started = thePaper.CurrentStock()->Name;
+    tagPAPERINFO own = *thePaper.CurrentStock();
+    own.Name = QStringLiteral("100 x 50");
+    own.BuiltIn = 0;
+    own.LabelWidth = own.PageWidth = 1000;
+    own.LabelHeight = own.PageHeight = 500;
+    own.Columns = own.Rows = 1;
+    own.TopMargin = own.LeftMargin = own.HorzPitch = own.VertPitch = 0;
+    ASSERT_TRUE(thePrinter.SetOrientation(platform::OrientationPortrait));
+    struct Rule
+    {
+        QPoint start, end;
+    };
+    const Rule rules[] = {
+        {{77, 230}, {712, 230}}, {{300, 77}, {300, 412}}, {{100, 100}, {600, 350}}};
+    struct Case
+    {
+        int width, height;
+        Rule scaled[3];
+    };
+    const Case cases[] = {
+        {700, 350, {{{54, 161}, {498, 161}}, {{210, 54}, {210, 288}}, {{70, 70}, {420, 245}}}},
+        {1400, 700, {{{108, 322}, {997, 322}}, {{420, 108}, {420, 577}}, {{140, 140}, {840, 490}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(thePaper.AddStock(own));
+        ASSERT_TRUE(thePaper.SelectStock(own.Name));
+        newLabel();
+        for (const Rule& r : rules) {
+            auto* line = static_cast<CLine*>(theElementList.CreateElement("CLine"));
+            ASSERT_NE(line, nullptr);
+            line->Start = r.start;
+            line->End = r.end;
+            line->Thickness = 10;
+            line->UpdateBounds(view);
+        }
+        frame->OnInitialUpdate();
+        doc()->SetModifiedFlag(false);
+        theUndoCtrl.Clear();
+        const QByteArray original = saved(QStringLiteral("original.lab"));
+        CDesignView::Services().DesignPaper = [&c](QWidget*, tagPAPERINFO& stock, bool) {
+            stock.LabelWidth = stock.PageWidth = c.width;
+            stock.LabelHeight = stock.PageHeight = c.height;
+            return true;
+        };
+        ASSERT_TRUE(frame->OnCommand(IdPaperEdit));
+        ASSERT_EQ(theElementList.GetCount(), 3);
+        for (int n = 0; n < 3; ++n) {
+            const auto* line = static_cast<const CLine*>(theElementList.GetAt(n));
+            EXPECT_EQ(line->Start, c.scaled[n].start) << n;
+            EXPECT_EQ(line->End, c.scaled[n].end) << n;
+            EXPECT_EQ(line->Thickness, 10) << n;
+        }
+        EXPECT_TRUE(static_cast<const CLine*>(theElementList.GetAt(0))->IsHorizontal());
+        EXPECT_TRUE(static_cast<const CLine*>(theElementList.GetAt(1))->IsVertical());
+        EXPECT_TRUE(doc()->IsModified());
+        ASSERT_TRUE(frame->OnCommand(IdEditUndo));
+        EXPECT_TRUE(sameBytes(saved(QStringLiteral("undone.lab")), original));
+    }
+    CDesignView::Services().DesignPaper = nullptr;
+    thePaper.RemoveStock(own.Name);
+    thePaper.SelectStock(started);
+}
+
 // --- Commands ---------------------------------------------------------------------------
 
 namespace {
