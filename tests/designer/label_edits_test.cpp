@@ -42,7 +42,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -316,6 +320,17 @@ const std::set<QString> kNoStoredChange = {
 
 class FormFieldTest : public LabelEditsTest, public testing::WithParamInterface<const char*>
 {
+protected:
+    // A new label with one element of the class, selected: its form in the pane.
+    QWidget* formOfNewElement(CElement** element)
+    {
+        newLabel();
+        CElement* e = place(GetParam());
+        *element = e;
+        if (!e || !view->Selection().Select(view, e))
+            return nullptr;
+        return frame->PaneWidget(0, 1);
+    }
 };
 
 // Every field of an element form, worked through its control: the label is
@@ -329,11 +344,8 @@ TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
     const QByteArray original = saved(QStringLiteral("original.lab"));
     int changedFields = 0;
     for (int index = 0;; ++index) {
-        newLabel();
-        CElement* e = place(className);
-        ASSERT_NE(e, nullptr);
-        ASSERT_TRUE(view->Selection().Select(view, e));
-        QWidget* form = frame->PaneWidget(0, 1);
+        CElement* e = nullptr;
+        QWidget* form = formOfNewElement(&e);
         ASSERT_NE(form, nullptr);
         ASSERT_EQ(frame->m_pCurrentElement, e);
         ASSERT_FALSE(doc()->IsModified());
@@ -378,6 +390,92 @@ TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
         EXPECT_TRUE(printedLabel() == drawn);
     }
     EXPECT_GT(changedFields, 2);
+}
+
+namespace {
+
+// What a field shows, to tell whether a key changed it.
+QString valueOf(QWidget* w)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return QString::number(combo->currentIndex()) + QLatin1Char(' ') + combo->currentText();
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        return spin->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    if (auto* rich = qobject_cast<QTextEdit*>(w))
+        return rich->toPlainText();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return plain->toPlainText();
+    return {};
+}
+
+// The letters a shown control of the window answers with Alt: buttons,
+// captions with a buddy, tabs, group boxes and the menu bar's titles.
+QString mnemonicsShownIn(QWidget* window)
+{
+    QString letters;
+    const auto add = [&letters](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            letters += QKeySequence(key[0].key()).toString().toLower();
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            add(button->text());
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            add(label->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            add(group->title());
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i));
+        else if (auto* bar = qobject_cast<QMenuBar*>(w))
+            for (QAction* a : bar->actions())
+                add(a->text());
+    }
+    return letters;
+}
+
+} // namespace
+
+// A user looking for a mnemonic the window does not have types Alt with a
+// letter: no field takes it as a value (a combo box's search would choose the
+// entry starting with it), and the label stays as it was.
+TEST_P(FormFieldTest, AltWithALetterThatIsNoMnemonicChangesNoField)
+{
+    CElement* e = nullptr;
+    QWidget* form = formOfNewElement(&e);
+    ASSERT_NE(form, nullptr);
+    int tried = 0;
+    for (QWidget* field : fieldsOf(form)) {
+        showPageOf(field, form);
+        if (!field->isVisible() || !field->isEnabled())
+            continue;
+        SCOPED_TRACE(describe(field).toStdString());
+        field->setFocus();
+        QApplication::processEvents();
+        QWidget* target = QApplication::focusWidget();
+        if (!target || (target != field && !field->isAncestorOf(target)))
+            target = field;
+        const QString taken = mnemonicsShownIn(frame);
+        const QString shown = valueOf(field);
+        const QByteArray before = recordOf(*e);
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            if (taken.contains(QLatin1Char(letter)))
+                continue;
+            QTest::keyClick(target, letter, Qt::AltModifier);
+            ++tried;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(valueOf(field), shown);
+        EXPECT_EQ(recordOf(*e), before);
+    }
+    EXPECT_GT(tried, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, FormFieldTest, testing::ValuesIn(kFormKinds));
