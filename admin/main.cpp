@@ -1,6 +1,7 @@
 // The administration program.
 #include "admin/gatrix.h"
 #include "platform/admin_store.h"
+#include "platform/alt_letters.h"
 #include "platform/data_locations.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     platform::InstallMessageBox();
+    platform::InstallAltLetterGuard();
     QGuiApplication::setDesktopFileName(QStringLiteral("gatrix"));
     platform::StringTable::load(
         platform::DataLocations::factoryFile(QStringLiteral("strings/gatrix.txt")));

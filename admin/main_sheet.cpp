@@ -99,7 +99,10 @@ void CMainSheet::accept()
 void CMainSheet::OnAbout()
 {
     QString title = platform::FormatString(platform::StringTable::text(kAbout), {m_appName});
+    // The button's text without its mnemonic and dots: "About Tavelle Administrator".
     title.remove(QLatin1Char('&'));
+    if (title.endsWith(QLatin1String("...")))
+        title.chop(3);
     QMessageBox box(QMessageBox::NoIcon, title,
                     tr("%1\nVersion %2").arg(m_appName, QStringLiteral(TAVELLE_VERSION_TEXT)),
                     QMessageBox::Ok, this);

@@ -1,5 +1,7 @@
 #include "password_dlg.h"
 
+#include "platform/window_title.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -30,6 +32,8 @@ CPasswordDlg::CPasswordDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(form);
     layout->addWidget(buttons);
     m_password->setFocus();
+    // The form alone is narrower than the title.
+    platform::FitTitle(this);
 }
 
 void CPasswordDlg::accept()

@@ -25,6 +25,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace table = platform::PrintLogTable;
 
 CPrintLogPage::CPrintLogPage(AdminSettings& settings, QWidget* parent)
@@ -129,12 +131,18 @@ void CPrintLogPage::OnInitDialog()
     }
     UpdateButtons();
 
+    // Stored widths are applied; a column without one is made as wide as its
+    // title and cells (a whole time of day) and records that width.
     const int columns = m_model->columnCount();
     for (int n = 0; n < columns; ++n) {
-        if (n < m_settings.printLogWidths.size())
+        if (n < m_settings.printLogWidths.size()) {
             m_grid->setColumnWidth(n, m_settings.printLogWidths.at(n));
-        else
-            m_settings.printLogWidths.append(quint16(m_grid->columnWidth(n) & 0xFFFF));
+        } else {
+            const int present = m_grid->columnWidth(n);
+            m_grid->resizeColumnToContents(n);
+            m_grid->setColumnWidth(n, std::max(present, m_grid->columnWidth(n)));
+            OnColResize(n, present, m_grid->columnWidth(n));
+        }
     }
 }
 

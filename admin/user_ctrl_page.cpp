@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CUserListModel::CUserListModel(const CUserList& users, QObject* parent)
     : QAbstractTableModel(parent), m_users(users)
 {
@@ -118,13 +120,18 @@ void CUserCtrlPage::OnInitDialog()
     m_accessCheck->setChecked(m_settings.access != 0);
     m_users.CopyFrom(m_settings.users);
     m_model->Refresh();
-    // Stored widths are applied; a column without one records its present width.
+    // Stored widths are applied; a column without one is made as wide as its
+    // title and cells ("Design and Print" on one line) and records that width.
     const int columns = m_model->columnCount();
     for (int n = 0; n < columns; ++n) {
-        if (n < m_settings.userWidths.size())
+        if (n < m_settings.userWidths.size()) {
             m_grid->setColumnWidth(n, m_settings.userWidths.at(n));
-        else
-            m_settings.userWidths.append(quint16(m_grid->columnWidth(n) & 0xFFFF));
+        } else {
+            const int present = m_grid->columnWidth(n);
+            m_grid->resizeColumnToContents(n);
+            m_grid->setColumnWidth(n, std::max(present, m_grid->columnWidth(n)));
+            OnColResize(n, present, m_grid->columnWidth(n));
+        }
     }
     AfterChange();
 }

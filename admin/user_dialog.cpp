@@ -106,7 +106,8 @@ void CUserDialog::accept()
     const QString typed = m_password->text();
     QString password = m_record.password;
     if (m_isNew || !typed.isEmpty()) {
-        if (confirmPassword(this) != typed) {
+        // The confirmation compares as the log-on does: letter case ignored.
+        if (confirmPassword(this).toCaseFolded() != typed.toCaseFolded()) {
             platform::ShowMessage(admin_msg::kPasswordsDiffer, platform::MB_ICONWARNING);
             m_password->clear();
             m_password->setFocus();

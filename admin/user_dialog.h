@@ -12,7 +12,8 @@ class QLineEdit;
 // Adds a user or edits one (dialog "New User" / "User Edit"). The stored
 // password is never shown: in edit mode the field starts empty and an empty
 // field keeps the password; any typed password, new or changed, must be
-// confirmed exactly and is stored as a fresh hash.
+// confirmed (letter case ignored, as the log-on compares) and is stored as a
+// fresh hash.
 class CUserDialog : public QDialog
 {
     Q_OBJECT

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -749,6 +750,9 @@ CPreferenceSheet::CPreferenceSheet(QWidget* parent, int command) : QDialog(paren
     setWindowTitle(str(msg::kPreferencesTitle));
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
+    // The sheet is as wide as its row of tabs: every page's tab shown, no scroll arrows.
+    m_tabs->tabBar()->setUsesScrollButtons(false);
+    m_tabs->setElideMode(Qt::ElideNone);
     layout->addWidget(m_tabs);
     form_parts::AddOkCancelRow(this, layout);
 

@@ -728,7 +728,13 @@ void CElement::ScaleToStock(LabelWindow* window, int newWidth, int newHeight)
     // Without a current label extent there is nothing to scale from.
     if (curAcross <= 0 || curDown <= 0)
         return;
-    const double f = std::min(double(newAcross) / curAcross, double(newDown) / curDown);
+    ScaleBy(window, std::min(double(newAcross) / curAcross, double(newDown) / curDown));
+    State &= ~(StateSelected | StatePrimary | StateTracking);
+    UpdateBounds(window);
+}
+
+void CElement::ScaleBy(LabelWindow* window, double f)
+{
     State |= StateSelected | StateTracking;
     UpdateBounds(window);
     StartRect = TrackRect;
@@ -736,8 +742,6 @@ void CElement::ScaleToStock(LabelWindow* window, int newWidth, int newHeight)
     const int left = RoundCoord(r.left * f), top = RoundCoord(r.top * f);
     TrackRect = {left, top, left + RoundCoord(r.width() * f), top + RoundCoord(r.height() * f)};
     ApplyTracking(window);
-    State &= ~(StateSelected | StatePrimary | StateTracking);
-    UpdateBounds(window);
 }
 
 bool CElement::IgnoresBatchData() const

@@ -318,6 +318,9 @@ public:
     void MakeUniqueName();
     // Scales the element to a stock whose label is newWidth x newHeight.
     void ScaleToStock(LabelWindow* window, int newWidth, int newHeight);
+    // Scales the element's geometry by f about the label's origin; by default
+    // its bounds through tracking.
+    virtual void ScaleBy(LabelWindow* window, double f);
 
     // --- Data rules ---
     void ApplyDataRules(QString& data) const;

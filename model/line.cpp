@@ -223,6 +223,18 @@ void CLine::ApplyTracking(LabelWindow*)
     }
 }
 
+void CLine::ScaleBy(LabelWindow* window, double f)
+{
+    // Coordinates from a file may be extreme: the product is kept to what a point holds.
+    const auto scaled = [f](int v) {
+        return RoundCoord(std::clamp(v * f, double(std::numeric_limits<int>::min()),
+                                     double(std::numeric_limits<int>::max())));
+    };
+    Start = QPoint(scaled(Start.x()), scaled(Start.y()));
+    End = QPoint(scaled(End.x()), scaled(End.y()));
+    UpdateBounds(window);
+}
+
 void CLine::Rotate(LabelWindow* window)
 {
     Invalidate(window, true);

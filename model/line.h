@@ -38,6 +38,9 @@ public:
     void DrawBody(QPainter& dc, const platform::Rect& clip) override;
     bool DrawNative(QPainter& dc) override { return drawNative(dc); }
     void ApplyTracking(LabelWindow* window) override;
+    // Both ends by the same factor, the thickness kept: a level or upright
+    // line stays so (its bounds, thickness included, would scale unevenly).
+    void ScaleBy(LabelWindow* window, double f) override;
     void Rotate(LabelWindow* window) override;
     void RotateAbout(LabelWindow* window, int x, int y) override;
     bool CanUseHandle(int handle) const override;

@@ -38,7 +38,8 @@ void FitTitle(QWidget* dialog)
                           grid->rowCount(), 0, 1, grid->columnCount());
         return;
     }
-    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), width));
+    // A pixel over: at a fractional scale the window's width may round down by one.
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), width + 1));
 }
 
 } // namespace platform

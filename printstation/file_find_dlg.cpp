@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -129,6 +131,12 @@ void CFileFindDlg::OnFindNow()
     m_visited.clear();
     m_findNow->setText(tr("Stop"));
     const int n = SearchFolder(m_folder->text(), pattern);
+    // The size and the date shown whole, at any scale: their columns grow to the widest.
+    for (const int column : {int(ColSize), int(ColModified)}) {
+        const int given = m_results->columnWidth(column);
+        m_results->resizeColumnToContents(column);
+        m_results->setColumnWidth(column, std::max(given, m_results->columnWidth(column)));
+    }
     m_searching = false;
     m_stop = false;
     m_findNow->setText(tr("&Find Now"));

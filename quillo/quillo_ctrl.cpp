@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -229,6 +230,25 @@ void CQuilloCtrl::OnCreate()
                            static_cast<QWidget*>(m_percent), static_cast<QWidget*>(m_percentLabel),
                            static_cast<QWidget*>(m_absolute), static_cast<QWidget*>(m_relative)})
         child->setFont(toolbarFont);
+    // A style whose indicator leaves less room than the captions need gets them a pixel
+    // smaller at a time (to 9) until both are whole.
+    const auto captionsFit = [this](const QFont& font) {
+        for (QRadioButton* radio : {m_absolute, m_relative}) {
+            QStyleOptionButton option;
+            option.initFrom(radio);
+            const int room = radio->style()
+                                 ->subElementRect(QStyle::SE_RadioButtonContents, &option, radio)
+                                 .width();
+            if (QFontMetrics(font).horizontalAdvance(radio->text()) > room)
+                return false;
+        }
+        return true;
+    };
+    QFont radioFont = toolbarFont;
+    while (radioFont.pixelSize() > 9 && !captionsFit(radioFont))
+        radioFont.setPixelSize(radioFont.pixelSize() - 1);
+    m_absolute->setFont(radioFont);
+    m_relative->setFont(radioFont);
 
     const int lefts[5] = {0, 23, 46, 87, 110};
     for (int k = 0; k < 5; ++k) {

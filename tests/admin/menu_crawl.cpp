@@ -1,15 +1,18 @@
 // The administration program under an X server of its own
 // (tests/support/under_x.sh), started as its main() starts it, on a store
 // with two users and a print log of one row: on each page every enabled
-// button is pressed once (a row chosen first), and About; each dialog is
+// button is pressed once (a row chosen first), About, and Confirm Password (which
+// New User's OK opens); each dialog is
 // closed with Escape, and after each the program must answer and have
 // opened at most one dialog. OK and Cancel, which end the program, are left
 // out. First the sheet's mnemonics: each once, and Alt+H, Alt+U and Alt+A
 // typed through the X server. Prints one line a command; exits 0 when every one passed.
 #include "admin/gatrix.h"
 #include "admin/main_sheet.h"
+#include "admin/password_dlg.h"
 #include "admin/user_ctrl_page.h"
 #include "platform/admin_store.h"
+#include "platform/alt_letters.h"
 #include "platform/data_locations.h"
 #include "platform/message_box.h"
 #include "platform/messages.h"
@@ -62,6 +65,11 @@ int mnemonics(CMainSheet* s)
             crawl::Check(clashes.isEmpty(), QStringLiteral("page %1: every mnemonic once %2")
                                                 .arg(crawl::Plain(s->Tabs()->tabText(page)),
                                                      clashes.join(QStringLiteral("; "))));
+        // The sheet's own captions, tabs and grid columns, whole.
+        const QStringList cut = crawl::CaptionProblems(s);
+        failures += crawl::Check(cut.isEmpty(), QStringLiteral("page %1: captions whole %2")
+                                                    .arg(crawl::Plain(s->Tabs()->tabText(page)),
+                                                         cut.join(QStringLiteral("; "))));
     }
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         std::printf("skipped the mnemonic keys: xdotool is not installed\n");
@@ -122,6 +130,12 @@ int crawlSheet()
         }
     }
     press(s->AboutButton());
+    // Confirm Password opens from a filled-in New User's OK: shown here as that OK shows it.
+    if (!crawl::Report(crawl::Run(QStringLiteral("Confirm Password"), [s] {
+            CPasswordDlg confirm(s);
+            confirm.exec();
+        })))
+        ++failures;
     return failures;
 }
 
@@ -169,6 +183,7 @@ int main(int argc, char** argv)
     // As the program's main() starts its window.
     QApplication app(argc, argv);
     platform::InstallMessageBox();
+    platform::InstallAltLetterGuard();
     QGuiApplication::setDesktopFileName(QStringLiteral("gatrix"));
     platform::StringTable::load(
         platform::DataLocations::factoryFile(QStringLiteral("strings/gatrix.txt")));

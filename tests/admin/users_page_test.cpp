@@ -185,22 +185,42 @@ TEST_F(Users, NewUserStartsAtPrintOnlyWithTwoChoicesAndIsConfirmed)
     EXPECT_FALSE(dlg.NameEdit()->isReadOnly());
 
     dlg.NameEdit()->setText(QStringLiteral("  Packer "));
-    dlg.PasswordEdit()->setText(QStringLiteral("Box"));
-    QString confirmation = QStringLiteral("box"); // differs in case only: refused
+    dlg.PasswordEdit()->setText(QStringLiteral("Boss1"));
+    QString confirmation = QStringLiteral("Bos1"); // another password: refused
     dlg.confirmPassword = [&](QWidget*) { return confirmation; };
     dlg.accept();
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(messages.ids(), QList<int>{63012});
     EXPECT_TRUE(dlg.PasswordEdit()->text().isEmpty());
 
-    dlg.PasswordEdit()->setText(QStringLiteral("Box"));
-    confirmation = QStringLiteral("Box");
+    // The confirmation compares as the log-on does, letter case ignored.
+    dlg.PasswordEdit()->setText(QStringLiteral("Boss1"));
+    confirmation = QStringLiteral("BOSS1");
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.ids(), QList<int>{63012});
     EXPECT_EQ(record.name, QStringLiteral("Packer"));
     EXPECT_EQ(record.access, 2);
     EXPECT_TRUE(AdminStore::isPasswordHash(record.password));
-    EXPECT_TRUE(AdminStore::verifyPassword(record.password, QStringLiteral("Box")));
+    EXPECT_TRUE(AdminStore::verifyPassword(record.password, QStringLiteral("boss1")));
+}
+
+TEST_F(Users, AChangedPasswordIsConfirmedIgnoringLetterCase)
+{
+    MessageCapture messages;
+    CUserList list;
+    list.ResetToDefault();
+    tagUSERPROFILE record;
+    record.name = QStringLiteral("Ann");
+    record.password = AdminStore::hashPassword(QStringLiteral("old"));
+    record.access = 2;
+    CUserDialog dlg(nullptr, list, record, false);
+    dlg.PasswordEdit()->setText(QStringLiteral("Ärger7"));
+    dlg.confirmPassword = [](QWidget*) { return QStringLiteral("ÄRGER7"); };
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(messages.ids().isEmpty());
+    EXPECT_TRUE(AdminStore::verifyPassword(record.password, QStringLiteral("ärger7")));
 }
 
 TEST_F(Users, EscapedConfirmationMatchesOnlyAnEmptyNewPassword)

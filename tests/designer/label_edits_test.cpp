@@ -42,7 +42,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -316,6 +320,17 @@ const std::set<QString> kNoStoredChange = {
 
 class FormFieldTest : public LabelEditsTest, public testing::WithParamInterface<const char*>
 {
+protected:
+    // A new label with one element of the class, selected: its form in the pane.
+    QWidget* formOfNewElement(CElement** element)
+    {
+        newLabel();
+        CElement* e = place(GetParam());
+        *element = e;
+        if (!e || !view->Selection().Select(view, e))
+            return nullptr;
+        return frame->PaneWidget(0, 1);
+    }
 };
 
 // Every field of an element form, worked through its control: the label is
@@ -329,11 +344,8 @@ TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
     const QByteArray original = saved(QStringLiteral("original.lab"));
     int changedFields = 0;
     for (int index = 0;; ++index) {
-        newLabel();
-        CElement* e = place(className);
-        ASSERT_NE(e, nullptr);
-        ASSERT_TRUE(view->Selection().Select(view, e));
-        QWidget* form = frame->PaneWidget(0, 1);
+        CElement* e = nullptr;
+        QWidget* form = formOfNewElement(&e);
         ASSERT_NE(form, nullptr);
         ASSERT_EQ(frame->m_pCurrentElement, e);
         ASSERT_FALSE(doc()->IsModified());
@@ -378,6 +390,92 @@ TEST_P(FormFieldTest, EveryFieldMarksTheLabelAndIsUndone)
         EXPECT_TRUE(printedLabel() == drawn);
     }
     EXPECT_GT(changedFields, 2);
+}
+
+namespace {
+
+// What a field shows, to tell whether a key changed it.
+QString valueOf(QWidget* w)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return QString::number(combo->currentIndex()) + QLatin1Char(' ') + combo->currentText();
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        return spin->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    if (auto* rich = qobject_cast<QTextEdit*>(w))
+        return rich->toPlainText();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        return plain->toPlainText();
+    return {};
+}
+
+// The letters a shown control of the window answers with Alt: buttons,
+// captions with a buddy, tabs, group boxes and the menu bar's titles.
+QString mnemonicsShownIn(QWidget* window)
+{
+    QString letters;
+    const auto add = [&letters](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            letters += QKeySequence(key[0].key()).toString().toLower();
+    };
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            add(button->text());
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            add(label->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            add(group->title());
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i));
+        else if (auto* bar = qobject_cast<QMenuBar*>(w))
+            for (QAction* a : bar->actions())
+                add(a->text());
+    }
+    return letters;
+}
+
+} // namespace
+
+// A user looking for a mnemonic the window does not have types Alt with a
+// letter: no field takes it as a value (a combo box's search would choose the
+// entry starting with it), and the label stays as it was.
+TEST_P(FormFieldTest, AltWithALetterThatIsNoMnemonicChangesNoField)
+{
+    CElement* e = nullptr;
+    QWidget* form = formOfNewElement(&e);
+    ASSERT_NE(form, nullptr);
+    int tried = 0;
+    for (QWidget* field : fieldsOf(form)) {
+        showPageOf(field, form);
+        if (!field->isVisible() || !field->isEnabled())
+            continue;
+        SCOPED_TRACE(describe(field).toStdString());
+        field->setFocus();
+        QApplication::processEvents();
+        QWidget* target = QApplication::focusWidget();
+        if (!target || (target != field && !field->isAncestorOf(target)))
+            target = field;
+        const QString taken = mnemonicsShownIn(frame);
+        const QString shown = valueOf(field);
+        const QByteArray before = recordOf(*e);
+        for (char letter = 'a'; letter <= 'z'; ++letter) {
+            if (taken.contains(QLatin1Char(letter)))
+                continue;
+            QTest::keyClick(target, letter, Qt::AltModifier);
+            ++tried;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(valueOf(field), shown);
+        EXPECT_EQ(recordOf(*e), before);
+    }
+    EXPECT_GT(tried, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryForm, FormFieldTest, testing::ValuesIn(kFormKinds));
@@ -458,6 +556,76 @@ TEST_F(LabelEditsTest, EditingOnlyTheVariableMarksTheLabel)
         theVariableList.Find(CVariable::kindIncNumber, QStringLiteral("Count")));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->StartValue, QStringLiteral("42"));
+}
+
+// Paper > Edit to a smaller and to a larger label keeps every rule's direction:
+// both ends move by the same factor and the thickness stays, so a level rule
+// stays level and an upright one upright. Undo gives the label's bytes back.
+TEST_F(LabelEditsTest, PaperEditKeepsRulesStraightAndIsUndoneToTheBytes)
+{
+    const QString started = thePaper.CurrentStock()->Name;
+    tagPAPERINFO own = *thePaper.CurrentStock();
+    own.Name = QStringLiteral("100 x 50");
+    own.BuiltIn = 0;
+    own.LabelWidth = own.PageWidth = 1000;
+    own.LabelHeight = own.PageHeight = 500;
+    own.Columns = own.Rows = 1;
+    own.TopMargin = own.LeftMargin = own.HorzPitch = own.VertPitch = 0;
+    ASSERT_TRUE(thePrinter.SetOrientation(platform::OrientationPortrait));
+    struct Rule
+    {
+        QPoint start, end;
+    };
+    const Rule rules[] = {
+        {{77, 230}, {712, 230}}, {{300, 77}, {300, 412}}, {{100, 100}, {600, 350}}};
+    struct Case
+    {
+        int width, height;
+        Rule scaled[3];
+    };
+    const Case cases[] = {
+        {700, 350, {{{54, 161}, {498, 161}}, {{210, 54}, {210, 288}}, {{70, 70}, {420, 245}}}},
+        {1400, 700, {{{108, 322}, {997, 322}}, {{420, 108}, {420, 577}}, {{140, 140}, {840, 490}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        ASSERT_TRUE(thePaper.AddStock(own));
+        ASSERT_TRUE(thePaper.SelectStock(own.Name));
+        newLabel();
+        for (const Rule& r : rules) {
+            auto* line = static_cast<CLine*>(theElementList.CreateElement("CLine"));
+            ASSERT_NE(line, nullptr);
+            line->Start = r.start;
+            line->End = r.end;
+            line->Thickness = 10;
+            line->UpdateBounds(view);
+        }
+        frame->OnInitialUpdate();
+        doc()->SetModifiedFlag(false);
+        theUndoCtrl.Clear();
+        const QByteArray original = saved(QStringLiteral("original.lab"));
+        CDesignView::Services().DesignPaper = [&c](QWidget*, tagPAPERINFO& stock, bool) {
+            stock.LabelWidth = stock.PageWidth = c.width;
+            stock.LabelHeight = stock.PageHeight = c.height;
+            return true;
+        };
+        ASSERT_TRUE(frame->OnCommand(IdPaperEdit));
+        ASSERT_EQ(theElementList.GetCount(), 3);
+        for (int n = 0; n < 3; ++n) {
+            const auto* line = static_cast<const CLine*>(theElementList.GetAt(n));
+            EXPECT_EQ(line->Start, c.scaled[n].start) << n;
+            EXPECT_EQ(line->End, c.scaled[n].end) << n;
+            EXPECT_EQ(line->Thickness, 10) << n;
+        }
+        EXPECT_TRUE(static_cast<const CLine*>(theElementList.GetAt(0))->IsHorizontal());
+        EXPECT_TRUE(static_cast<const CLine*>(theElementList.GetAt(1))->IsVertical());
+        EXPECT_TRUE(doc()->IsModified());
+        ASSERT_TRUE(frame->OnCommand(IdEditUndo));
+        EXPECT_TRUE(sameBytes(saved(QStringLiteral("undone.lab")), original));
+    }
+    CDesignView::Services().DesignPaper = nullptr;
+    thePaper.RemoveStock(own.Name);
+    thePaper.SelectStock(started);
 }
 
 // --- Commands ---------------------------------------------------------------------------

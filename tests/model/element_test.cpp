@@ -331,10 +331,9 @@ TEST_F(Element, ResizeAnchorsOnTheHandlePoint)
 
 TEST_F(Element, ScaleToStockScalesByTheSmallerFactor)
 {
-    FakePaper paper;
-    FakePrinter printer;
-    ServiceScope<PaperService, services::setPaper> p(&paper);
-    ServiceScope<PrinterService, services::setPrinter> q(&printer);
+    StockServices stock;
+    FakePaper& paper = stock.paper;
+    FakePrinter& printer = stock.printer;
     paper.width = 1000;
     paper.height = 600;
 

@@ -119,6 +119,42 @@ TEST_F(Line, TrackingMovesTheEndsByOrientation)
     }
 }
 
+// A stock change moves both ends by the same factor and keeps the thickness:
+// a level or upright rule stays so, a sloped one keeps its direction. The
+// first row is the 1.0 mm rule at 23.0 mm on a 100 x 50 mm label made 70 x 35.
+TEST_F(Line, AStockChangeMovesBothEndsByTheSameFactor)
+{
+    StockServices stock;
+    stock.paper.width = 1000;
+    stock.paper.height = 500;
+    struct Case
+    {
+        QPoint start, end;
+        int width, height;
+        QPoint newStart, newEnd;
+    };
+    const Case cases[] = {
+        {{77, 230}, {712, 230}, 700, 350, {54, 161}, {498, 161}},
+        {{77, 230}, {712, 230}, 1400, 700, {108, 322}, {997, 322}},
+        {{300, 77}, {300, 412}, 700, 350, {210, 54}, {210, 288}},
+        {{300, 77}, {300, 412}, 1400, 700, {420, 108}, {420, 577}},
+        {{100, 100}, {600, 350}, 700, 350, {70, 70}, {420, 245}},
+        {{600, 350}, {100, 100}, 1400, 900, {840, 490}, {140, 140}}, // across decides
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start.x() << ',' << c.start.y() << " to " << c.width);
+        CLine l = lineOf(c.start, c.end, 10);
+        const double angle = l.Angle;
+        l.ScaleToStock(nullptr, c.width, c.height);
+        EXPECT_EQ(l.Start, c.newStart);
+        EXPECT_EQ(l.End, c.newEnd);
+        EXPECT_EQ(l.Thickness, 10);
+        EXPECT_DOUBLE_EQ(l.Angle, angle);
+        EXPECT_EQ(l.Bounds, lineOf(c.newStart, c.newEnd, 10).Bounds);
+        EXPECT_FALSE(l.State & (StateSelected | StatePrimary | StateTracking));
+    }
+}
+
 TEST_F(Line, MoveThroughTheBaseKeepsTheLength)
 {
     CLine l = lineOf({10, 20}, {110, 20}, 10);

@@ -181,6 +181,16 @@ public:
     int LabelPosition() const override { return position; }
 };
 
+// The current label's extent and the printer's orientation a stock change scales from,
+// installed for the scope.
+struct StockServices
+{
+    FakePaper paper;
+    FakePrinter printer;
+    ServiceScope<PaperService, services::setPaper> paperScope{&paper};
+    ServiceScope<PrinterService, services::setPrinter> printerScope{&printer};
+};
+
 class FakeUndo : public UndoService
 {
 public:

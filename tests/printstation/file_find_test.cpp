@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -106,6 +107,10 @@ TEST_F(FileFindTest, PatternsAndSubfoldersDecideTheMatches)
 TEST_F(FileFindTest, RowsShowFolderSizeAndTheChosenPath)
 {
     CFileFindDlg dialog;
+    // Twice the usual size, as at 200 %: the columns' first widths are too narrow.
+    QFont large = dialog.Results()->font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    dialog.Results()->setFont(large);
     find(dialog, folder + QLatin1Char('/'), QStringLiteral("notes.txt"), false);
     ASSERT_EQ(dialog.Results()->topLevelItemCount(), 1);
     QTreeWidgetItem* row = dialog.Results()->topLevelItem(0);
@@ -115,6 +120,14 @@ TEST_F(FileFindTest, RowsShowFolderSizeAndTheChosenPath)
               QFileInfo(folder + QStringLiteral("/notes.txt"))
                   .lastModified()
                   .toString(QStringLiteral("dd/MM/yy HH:mm")));
+    // The size and the date whole, with the cell's margins on both sides.
+    const QFontMetrics metrics = dialog.Results()->fontMetrics();
+    const int margins =
+        2 * (dialog.Results()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (const int column : {int(CFileFindDlg::ColSize), int(CFileFindDlg::ColModified)})
+        EXPECT_GE(dialog.Results()->columnWidth(column),
+                  metrics.horizontalAdvance(row->text(column)) + margins)
+            << column;
     EXPECT_TRUE(dialog.m_strPath.isEmpty());
     row->setSelected(true);
     EXPECT_EQ(dialog.m_strPath, folder + QStringLiteral("/notes.txt"));

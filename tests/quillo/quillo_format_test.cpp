@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -630,5 +631,23 @@ TEST(QuilloToolbar, FormatKeysFormatTheSelection)
         EXPECT_EQ(f.edit().toPlainText(), QStringLiteral("abcd"));
         QTest::keyClick(&f.edit(), c.key, Qt::ControlModifier);
         EXPECT_EQ(f.ctrl.GetText(), QStringLiteral("abcd"));
+    }
+}
+
+// "Absolute" and "Relative" whole beside this style's indicator, in their
+// rectangles (Fusion's indicator leaves 45 pixels, Arial's 12 pixels need 47).
+TEST(QuilloToolbar, TheSizeModesCaptionsFitTheirButtons)
+{
+    Fixture f;
+    for (int id : {111, 112}) {
+        auto* radio = static_cast<QRadioButton*>(f.ctrl.Child(id));
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        const int room =
+            radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio).width();
+        EXPECT_LE(radio->fontMetrics().horizontalAdvance(radio->text()), room)
+            << radio->text().toStdString();
+        EXPECT_EQ(radio->width(), 65);
     }
 }

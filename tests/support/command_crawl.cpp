@@ -4,15 +4,18 @@
 #include "support/private_home.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -20,14 +23,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <memory>
 #include <vector>
@@ -412,6 +421,89 @@ QStringList CaptionProblems(const QWidget* root)
                             .arg(wide)
                             .arg(room);
     }
+    // A check box's or radio button's caption must fit beside its indicator, and a push
+    // button's inside its frame.
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        QStyle::SubElement contents;
+        int spare = 0; // an icon's room
+        if (qobject_cast<const QCheckBox*>(button))
+            contents = QStyle::SE_CheckBoxContents;
+        else if (qobject_cast<const QRadioButton*>(button))
+            contents = QStyle::SE_RadioButtonContents;
+        else if (qobject_cast<const QPushButton*>(button)) {
+            contents = QStyle::SE_PushButtonContents;
+            if (!button->icon().isNull())
+                spare += button->iconSize().width() + 4;
+        } else
+            continue;
+        const int room = button->style()->subElementRect(contents, &option, button).width() - spare;
+        int wide = 0;
+        for (const QString& line : Plain(button->text()).split(QLatin1Char('\n')))
+            wide = std::max(wide, button->fontMetrics().horizontalAdvance(line));
+        if (wide > room)
+            problems << QStringLiteral("caption \"%1\" of \"%2\" is cut (%3 pixels in %4)")
+                            .arg(Plain(button->text()), describe(root))
+                            .arg(wide)
+                            .arg(room);
+    }
+    // A row of tabs shows every tab whole, without scroll arrows.
+    for (const QTabBar* tabs : root->findChildren<QTabBar*>()) {
+        if (!tabs->isVisible() || tabs->count() < 2)
+            continue;
+        const bool across =
+            tabs->shape() == QTabBar::RoundedNorth || tabs->shape() == QTabBar::RoundedSouth ||
+            tabs->shape() == QTabBar::TriangularNorth || tabs->shape() == QTabBar::TriangularSouth;
+        // The bar's size hint spans every tab at its whole width.
+        const int wanted = across ? tabs->sizeHint().width() : tabs->sizeHint().height();
+        const int room = across ? tabs->width() : tabs->height();
+        if (wanted > room)
+            problems << QStringLiteral("the tabs of \"%1\" do not fit their row (%2 pixels in %3)")
+                            .arg(describe(root))
+                            .arg(wanted)
+                            .arg(room);
+    }
+    // A column shows its title and its shown cells whole, and every column can be reached.
+    for (const QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) {
+        const auto* table = qobject_cast<const QTableView*>(view);
+        const auto* tree = qobject_cast<const QTreeView*>(view);
+        const QHeaderView* header = table  ? table->horizontalHeader()
+                                    : tree ? tree->header()
+                                           : nullptr;
+        if (!view->isVisible() || !view->model() || !header)
+            continue;
+        int reach = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const int width = header->sectionSize(column);
+            reach = std::max(reach, header->sectionViewportPosition(column) + width);
+            const QString title =
+                view->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            int wanted =
+                header->isVisible() && !title.isEmpty() ? header->sectionSizeHint(column) : 0;
+            // The cells' own wish (the shown rows'), for a table; a tree's first column
+            // also indents, which its size hint holds.
+            if (view->model()->rowCount(view->rootIndex()) > 0)
+                wanted = std::max(wanted, view->sizeHintForColumn(column));
+            if (wanted > width)
+                problems << QStringLiteral("the column \"%1\" of \"%2\" is cut (%3 pixels in %4)")
+                                .arg(title.isEmpty() ? QString::number(column + 1) : title,
+                                     describe(root))
+                                .arg(wanted)
+                                .arg(width);
+        }
+        if (reach > view->viewport()->width() && !view->horizontalScrollBar()->isVisible())
+            problems << QStringLiteral("the columns of \"%1\" reach past their view, which cannot "
+                                       "scroll (%2 pixels in %3)")
+                            .arg(describe(root))
+                            .arg(reach)
+                            .arg(view->viewport()->width());
+    }
     // A number shown in an edit must fit it whole: "L00.0" is no reading of 100.0.
     for (const QLineEdit* edit : root->findChildren<QLineEdit*>()) {
         if (!edit->isVisible() || edit->text().isEmpty())
@@ -467,6 +559,11 @@ QStringList CaptionProblems(const QWidget* root)
                             .arg(root->frameGeometry().height())
                             .arg(screen->availableGeometry().height());
     }
+    // A title names the window; the dots of the command that opened it are no part of it.
+    if (root->isWindow() && (root->windowTitle().endsWith(QLatin1String("...")) ||
+                             root->windowTitle().endsWith(QChar(0x2026))))
+        problems << QStringLiteral("the title \"%1\" carries the dots of a command")
+                        .arg(root->windowTitle());
     if (root->isWindow() && !root->windowTitle().isEmpty() &&
         platform::TitleWidth(root, root->windowTitle()) > root->width())
         problems << QStringLiteral("the title \"%1\" is cut (%2 pixels wanted, %3 wide)")

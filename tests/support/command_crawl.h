@@ -85,8 +85,10 @@ QStringList DuplicateMnemonics(const QMenuBar* bar);
 // labels with a buddy and tabs; one line a clash.
 QStringList DuplicateMnemonics(const QWidget* window);
 // Captions of a window that show a literal '&' (a label with a mnemonic but
-// no buddy), shown labels whose text is wider than the label, and a title
-// wider than the window manager can show across the window.
+// no buddy), shown labels and buttons whose text is wider than their room,
+// a row of tabs that does not show every tab, a column narrower than its
+// title or shown cells or out of reach, a title wider than the window manager
+// can show across the window, and a title ending in a command's dots.
 QStringList CaptionProblems(const QWidget* root);
 // A menu text without its mnemonic marker: "Save &As..." is "Save As...".
 QString Plain(const QString& text);
