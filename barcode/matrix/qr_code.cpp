@@ -230,6 +230,11 @@ bool CQRCode::makeSymbol(qint64& width, qint64& height)
         RenderInvalid();
         return false;
     }
+    // The value check refuses a symbol whose modules would run off the label.
+    if (BuildingForCheck() && !BarsOnLabel(int(width), int(height))) {
+        RenderInvalid();
+        return false;
+    }
     return true;
 }
 
