@@ -202,7 +202,8 @@ protected:
     void EncodeWithoutDrawing();
     // Whether RenderBars would draw the pattern's bars rather than the placeholder, asked
     // without making a bitmap; when not, the refusal RenderBars keeps is kept. The base: the
-    // bars and margins within the bitmap limit. A class with its own RenderBars gives its own.
+    // bars and margins within the bitmap limit, and the bars on the label (BarsOnLabel). A
+    // class with its own RenderBars gives its own.
     virtual bool BarsWouldDraw();
     // Whether the bars or modules of a symbol widthDots x heightDots (before its turn, the
     // margins, which are quiet zones, within it) at the element's origin and orientation lie on

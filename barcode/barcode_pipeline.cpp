@@ -155,7 +155,7 @@ void CBarcode::EncodeWithoutDrawing()
     SetPlaceholder(false);
     if (Encode()) {
         BuildPattern();
-        if (BarsWouldDraw() && BarsOnLabel(GetBitmapWidth(), GetBitmapHeight()))
+        if (BarsWouldDraw())
             return;
     }
     // The placeholder stands, as RenderInvalid would make it, and is not drawn.
@@ -168,10 +168,12 @@ bool CBarcode::BarsWouldDraw()
     // What RenderBars refuses: a bitmap BarBitmap::Create would not make.
     const int width = GetBitmapWidth();
     const int height = GetBitmapHeight();
-    if (width > 0 && height > 0 && qint64(width) * height <= BarBitmap::MaxPixels)
-        return true;
-    Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
-    return false;
+    if (width <= 0 || height <= 0 || qint64(width) * height > BarBitmap::MaxPixels) {
+        Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
+        return false;
+    }
+    // Bars that would run off the label are refused as well (the value check only asks).
+    return BarsOnLabel(width, height);
 }
 
 bool CBarcode::BarsOnLabel(int widthDots, int heightDots)

@@ -210,7 +210,8 @@ bool CQRCode::makeSymbol(qint64& width, qint64& height)
     }
     m_generator->SetText(bytes);
     m_generator->SetECI(eci);
-    if (!m_generator->Create()) {
+    // The check needs the symbol's size, not its modules: no search for the best mask.
+    if (!m_generator->Create(BuildingForCheck())) {
         RefuseCapacity(bytes);
         RenderInvalid();
         return false;

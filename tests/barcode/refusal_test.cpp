@@ -240,3 +240,40 @@ TEST(BarcodeRefusal, AFedValueMakesAControlOnlyByItsCodePoint)
         EXPECT_TRUE(b->Bitmap.IsAllocated());
     }
 }
+
+// At the edge of a symbol's capacity the check and the build agree: the longest value the build
+// takes, one character less and one more, for each two-dimensional symbol.
+TEST(BarcodeRefusal, TheCheckAgreesWithTheBuildAtTheCapacityEdge)
+{
+    RegisterBarcodeElementClasses();
+    RegisterMatrixElementClasses();
+    FakeBarcodePrinter printer;
+    PrinterScope scope{&printer};
+    for (const char* cls : {"CQRCode", "CDataMatrix", "CPDF417"}) {
+        SCOPED_TRACE(cls);
+        const auto builds = [cls](int n) {
+            auto b = makeBarcode(cls);
+            b->SetData(QString(n, QLatin1Char('7')), SourceFixed, QString(), 0);
+            return !b->IsPlaceholder();
+        };
+        // The longest value the build takes, by halving.
+        int low = 1, high = 8000;
+        ASSERT_TRUE(builds(low));
+        ASSERT_FALSE(builds(high));
+        while (high - low > 1) {
+            const int mid = (low + high) / 2;
+            (builds(mid) ? low : high) = mid;
+        }
+        for (const int n : {low - 1, low, low + 1}) {
+            SCOPED_TRACE(n);
+            auto built = makeBarcode(cls);
+            built->SetData(QString(n, QLatin1Char('7')), SourceFixed, QString(), 0);
+            auto checked = makeBarcode(cls);
+            checked->SetData(QString(n, QLatin1Char('7')), SourceFixed, QString(), DataForCheck);
+            checked->CheckHeldValue();
+            EXPECT_EQ(checked->IsPlaceholder(), built->IsPlaceholder());
+            EXPECT_EQ(checked->Refusal().toStdString(), built->Refusal().toStdString());
+            EXPECT_EQ(checked->IsPlaceholder(), n > low);
+        }
+    }
+}

@@ -520,6 +520,7 @@ TEST_F(ValueCheckTest, TheCheckRefusesBarsThatWouldSaySomethingElse)
         const char* cls;     // fed from the field Code, or through a GS1 data variable
         QString second;      // the field Code of the second record
         QStringList refusal; // empty: every record passes
+        int x = 0;           // the symbol's left edge in 0.1 mm, where it is not the usual
     } rows[] = {
         {"GS1 expiry of four digits",
          "CUccEan128",
@@ -547,6 +548,13 @@ TEST_F(ValueCheckTest, TheCheckRefusesBarsThatWouldSaySomethingElse)
          {QStringLiteral("Record 2 cannot be printed"), QStringLiteral("barcode \"Bars\""),
           QStringLiteral("runs off the")}},
         {"a symbol within the label", "CCode128Auto", QString(20, QLatin1Char('W')), {}},
+        {"a QR Code that grows past the label's edge",
+         "CQRCode",
+         QString(2000, QLatin1Char('Q')),
+         {QStringLiteral("Record 2 cannot be printed"), QStringLiteral("barcode \"Bars\""),
+          QStringLiteral("runs off the")},
+         1800},
+        {"a QR Code within the label", "CQRCode", QString(20, QLatin1Char('Q')), {}, 1800},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -560,6 +568,10 @@ TEST_F(ValueCheckTest, TheCheckRefusesBarsThatWouldSaySomethingElse)
             valueCheckSymbol(row.cls, QStringLiteral("261231"), gs1 ? 0 : int(SourceDatabase),
                              QStringLiteral("Code"));
         ASSERT_TRUE(symbol);
+        if (row.x) {
+            symbol->Origin.setX(row.x);
+            symbol->Rebuild();
+        }
         if (gs1) {
             // A GTIN, then the expiry (AI 17) read from the text Expiry, then a batch.
             theElementList.Append(
