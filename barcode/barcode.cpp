@@ -161,10 +161,10 @@ QString barcodeTr(const char* text)
     return QCoreApplication::translate("CBarcode", text);
 }
 
-// A character as a reason quotes it: itself when it prints, else its code.
+// A character as a reason quotes it: itself when it prints (a space too), else its code.
 QString shownCharacter(char32_t c)
 {
-    if (QChar::isPrint(c) && c != U' ')
+    if (QChar::isPrint(c))
         return QString::fromUcs4(&c, 1);
     return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
 }
@@ -196,6 +196,26 @@ int CBarcode::RefuseCharacter(const QByteArray& bytes, qsizetype index)
     const QString c = platform::CodePage::decode(bytes.mid(index, 1));
     return Refuse(characterReason(c.isEmpty() ? U'?' : char32_t(c.at(0).unicode()), index + 1,
                                   SymbologyName()));
+}
+
+bool CBarcode::GetControlBytes(QByteArray& bytes)
+{
+    if (DataSource == SourceFixed)
+        return GetDataBytes(bytes);
+    bytes.clear();
+    bytes.reserve(Data.size());
+    qsizetype position = 0;
+    for (const char32_t c : Data.toUcs4()) {
+        ++position;
+        if (c < 0x80 || (c >= 0x81 && c <= 0x88)) {
+            bytes += char(c);
+            continue;
+        }
+        bytes.clear();
+        Refuse(characterReason(c, position, SymbologyName()));
+        return false;
+    }
+    return true;
 }
 
 int CBarcode::RefuseLength(const QString& lengths, qsizetype count)

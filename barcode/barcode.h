@@ -69,6 +69,9 @@ public:
     void OnPrinterChanged(LabelWindow* window) override;
     int GetProgressSteps() const override { return 5; }
     QString GetData() const override { return Data; }
+    // The data as the label shows it, for a message to quote: the data itself; a GS1 symbol's
+    // without the FNC1 markers the symbol keeps in it.
+    virtual QString ShownData() const { return Data; }
     QString GetSampleData() const override { return Sample; }
     void SetSampleData(LabelWindow* window, const QString& data) override;
     bool IsDataEmpty() const override { return Data.isEmpty(); }
@@ -125,6 +128,15 @@ public:
     void RotateBitmap();
     // The data as the code page's bytes; false when a character has none.
     bool GetDataBytes(QByteArray& bytes) const;
+    // The data's bytes for a symbology with in-band controls, where a
+    // character becomes a control only by its own code point: the element's
+    // own data gives its code-page bytes, as a label file holds them; a
+    // value fed to it (a field, a variable, a script) gives ASCII as it is
+    // and U+0081-U+0088 the bytes 0x81-0x88, and any other character is
+    // refused (RefuseCharacter's reason), as no such symbology's set holds
+    // it: a character the code page puts in 0x80-0x9F never becomes one of
+    // the controls.
+    bool GetControlBytes(QByteArray& bytes);
     // Why the data cannot be encoded when no encoder said: the first
     // character the code page lacks, else that the symbology cannot hold it.
     QString DataRefusal() const;
@@ -190,8 +202,14 @@ protected:
     void EncodeWithoutDrawing();
     // Whether RenderBars would draw the pattern's bars rather than the placeholder, asked
     // without making a bitmap; when not, the refusal RenderBars keeps is kept. The base: the
-    // bars and margins within the bitmap limit. A class with its own RenderBars gives its own.
+    // bars and margins within the bitmap limit, and the bars on the label (BarsOnLabel). A
+    // class with its own RenderBars gives its own.
     virtual bool BarsWouldDraw();
+    // Whether the bars or modules of a symbol widthDots x heightDots (before its turn, the
+    // margins, which are quiet zones, within it) at the element's origin and orientation lie on
+    // the label; when they would run off it, Refuse says the size the symbol needs. True while
+    // no label size is known.
+    bool BarsOnLabel(int widthDots, int heightDots);
     // The build under way is the value check's (BuildForCheck): RenderInvalid only marks the
     // placeholder and its refusal, and draws nothing.
     bool BuildingForCheck() const { return m_checking; }

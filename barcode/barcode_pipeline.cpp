@@ -9,6 +9,7 @@
 #include "barcode/percent_escape.h"
 #include "model/box.h"
 #include "model/log_font.h"
+#include "model/paper_service.h"
 #include "model/printer_service.h"
 #include "platform/ascii.h"
 
@@ -167,9 +168,53 @@ bool CBarcode::BarsWouldDraw()
     // What RenderBars refuses: a bitmap BarBitmap::Create would not make.
     const int width = GetBitmapWidth();
     const int height = GetBitmapHeight();
-    if (width > 0 && height > 0 && qint64(width) * height <= BarBitmap::MaxPixels)
+    if (width <= 0 || height <= 0 || qint64(width) * height > BarBitmap::MaxPixels) {
+        Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
+        return false;
+    }
+    // Bars that would run off the label are refused as well (the value check only asks).
+    return BarsOnLabel(width, height);
+}
+
+bool CBarcode::BarsOnLabel(int widthDots, int heightDots)
+{
+    const int labelWidth = services::paper().LabelWidth();
+    const int labelHeight = services::paper().LabelHeight();
+    if (labelWidth <= 0 || labelHeight <= 0)
         return true;
-    Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
+    // In 0.1 mm along the symbol and across it, as CalcBarRect places the bitmap; the quiet
+    // zones may lie off the label. A turned symbol's margins are taken off at both ends.
+    const double along = 254.0 / GetLengthDpi(), across = 254.0 / GetHeightDpi();
+    const double length = widthDots * along, height = heightDots * across;
+    const double lengthZone = std::max(Margins[0], Margins[1]) * along;
+    const double heightZone = std::max(Margins[2], Margins[3]) * across;
+    const bool turned = Orientation == 90 || Orientation == 270;
+    const double w = turned ? height : length, h = turned ? length : height;
+    const double zoneX = turned ? heightZone : lengthZone, zoneY = turned ? lengthZone : heightZone;
+    double left = Origin.x(), top = Origin.y();
+    if (Orientation == 90 || Orientation == 180)
+        left -= w;
+    if (Orientation == 180 || Orientation == 270)
+        top -= h;
+    // Half a dot of rounding either way is no bar off the label.
+    const double slack = std::max(along, across) / 2;
+    const char* edge = nullptr;
+    if (left + zoneX < -slack)
+        edge = QT_TRANSLATE_NOOP("CBarcode", "left");
+    else if (left + w - zoneX > labelWidth + slack)
+        edge = QT_TRANSLATE_NOOP("CBarcode", "right");
+    else if (top + zoneY < -slack)
+        edge = QT_TRANSLATE_NOOP("CBarcode", "top");
+    else if (top + h - zoneY > labelHeight + slack)
+        edge = QT_TRANSLATE_NOOP("CBarcode", "bottom");
+    if (!edge)
+        return true;
+    const auto mm = [](double tenths) { return QString::number(tenths / 10.0, 'f', 1); };
+    Refuse(QCoreApplication::translate("CBarcode",
+                                       "the symbol needs %1 mm x %2 mm and runs off the %3 mm x "
+                                       "%4 mm label at its %5 edge")
+               .arg(mm(w - 2 * zoneX), mm(h - 2 * zoneY), mm(labelWidth), mm(labelHeight),
+                    QCoreApplication::translate("CBarcode", edge)));
     return false;
 }
 

@@ -373,7 +373,7 @@ int CCode128::Encode()
     ClearEncoding();
     SymbolValues.clear();
     QByteArray data;
-    if (Data.isEmpty() || !GetDataBytes(data))
+    if (Data.isEmpty() || !GetControlBytes(data))
         return 0;
     const int id = SymbologyId();
     QByteArray t = TranslateCode128Escapes(data, id);

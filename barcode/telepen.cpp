@@ -104,7 +104,8 @@ void CTelepen::Finish(int sum)
 int CTelepen::Encode()
 {
     QByteArray data;
-    if (!StartEncoding(data))
+    ClearEncoding();
+    if (!GetControlBytes(data))
         return 0;
     TranslateEscapes(data);
     EncodedText.reserve(data.size() + 3);
@@ -144,7 +145,8 @@ CTelepenNumeric::CTelepenNumeric()
 int CTelepenNumeric::Encode()
 {
     QByteArray data;
-    if (!StartEncoding(data))
+    ClearEncoding();
+    if (!GetControlBytes(data))
         return 0;
     TranslateEscapes(data);
     QByteArray encoded(1, kStart);

@@ -143,7 +143,7 @@ QString elementRefusal(const CElement* e, const DeliveredFields& fields,
     if (!fields.Field.contains(e) && context)
         if (const void* source = fedFrom(*context, fields, e->DataSource, e->SourceName, 0))
             node = source;
-    const QString value = fields.Value.value(node, barcode->Data);
+    const QString value = fields.Value.value(node, barcode->ShownData());
     QString what = valueOfField(value, fields.Field.value(node));
     const CVariable* maker = nullptr;
     if (context && e->DataSource >= SourceOptionList && e->DataSource <= SourceCombination)
@@ -157,7 +157,7 @@ QString elementRefusal(const CElement* e, const DeliveredFields& fields,
     if (node != e && maker && value != barcode->Data)
         what = QCoreApplication::translate("ValueCheck",
                                            "the value %1 that the variable \"%2\" made of %3")
-                   .arg(quotedValue(barcode->Data), e->SourceName, what);
+                   .arg(quotedValue(barcode->ShownData()), e->SourceName, what);
     const QString refused =
         QCoreApplication::translate("ValueCheck", "the barcode \"%1\" cannot encode %2")
             .arg(e->Name, what);

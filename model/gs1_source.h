@@ -4,10 +4,21 @@
 #include "model/element.h"
 #include "model/variable_service.h"
 
+#include <QList>
 #include <QString>
 
 class CElementList;
 class QWidget;
+
+// One application-identifier part of a GS1 element string as its data
+// variable holds it now: the AI as written before the data ("17", "3102"),
+// the data, and whether an FNC1 separator follows it when a part comes after.
+struct GS1Part
+{
+    QString ai;
+    QString data;
+    bool separatorAfter = false;
+};
 
 // What a GS1 symbol asks of the GS1 data variable it takes its data from.
 // The GS1 data variable (kind 16) implements it beside its variable class.
@@ -20,6 +31,10 @@ public:
     // Each AI in parentheses followed by its data, as printed under the
     // symbol.
     virtual QString GetReadableText() const = 0;
+    // The parts with their current data, in order, so that a symbol checks
+    // each against its own AI and never has to find them again in the
+    // joined string.
+    virtual QList<GS1Part> GetParts() const = 0;
     // Puts every part back to its fixed data at the end of a print run.
     virtual void EndPrinting() = 0;
     // The variable's data dialog over parent, restricted to one application

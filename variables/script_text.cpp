@@ -294,7 +294,14 @@ QString ToLowerText(const QString& s)
 
 QString Chr(qint32 code)
 {
-    return codePageChars().byByte[code & 0xFF];
+    // 129-136 are the barcodes' in-band controls (code-set changes, shift,
+    // FNC1-FNC4): their own code points, which no text a field or a user
+    // gives turns into, where the code page's byte would be a character
+    // ("…" for 133) that is data.
+    const int byte = code & 0xFF;
+    if (byte >= 0x81 && byte <= 0x88)
+        return QString(QChar(char16_t(byte)));
+    return codePageChars().byByte[byte];
 }
 
 qint32 Asc(QStringView s)
@@ -304,6 +311,9 @@ qint32 Asc(QStringView s)
     const char32_t c = s.at(0).isHighSurrogate() && s.size() > 1 && s.at(1).isLowSurrogate()
                            ? QChar::surrogateToUcs4(s.at(0), s.at(1))
                            : char32_t(s.at(0).unicode());
+    // The controls CHR$ gives read back as the bytes they were made from.
+    if (c >= 0x81 && c <= 0x88)
+        return qint32(static_cast<signed char>(c));
     const CodePageChars& chars = codePageChars();
     const auto it = chars.code.constFind(c);
     return it != chars.code.cend() ? it.value() : qint32(c);

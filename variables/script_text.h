@@ -40,10 +40,12 @@ QString Capped(QString s);
 QString ToUpperText(const QString& s);
 QString ToLowerText(const QString& s);
 
-// CHR$: the code page's character of the low eight bits of code.
+// CHR$: the code page's character of the low eight bits of code; 129-136
+// give the barcode controls U+0081-U+0088.
 QString Chr(qint32 code);
 // ASC: the first character's byte in the code page as a signed value (-128
-// to 127), its Unicode code point when the page lacks it; 0 for an empty s.
+// to 127), its Unicode code point when the page lacks it (U+0081-U+0088 the
+// bytes CHR$ made them from); 0 for an empty s.
 qint32 Asc(QStringView s);
 
 // The 256-entry case maps of the code page in force: ASCII letters and the

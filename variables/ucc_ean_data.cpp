@@ -284,6 +284,18 @@ QString CUccEanData::GetReadableText() const
     return out;
 }
 
+QList<GS1Part> CUccEanData::GetParts() const
+{
+    QList<GS1Part> parts;
+    parts.reserve(m_parts.GetSize());
+    for (int i = 0; i < m_parts.GetSize(); ++i) {
+        const tagUCCSUBSTRING& p = *m_parts.GetAt(i);
+        parts.append(
+            {AIText(p), PartData(p, p.CurrentValue), NeedsSeparatorAfter(FindAIDef(p.AI))});
+    }
+    return parts;
+}
+
 QString CUccEanData::BuildScript() const
 {
     // Statements before the return: the data of an element part whose check

@@ -123,6 +123,7 @@ public:
 
     QString GetBarcodeData() const override;
     QString GetReadableText() const override;
+    QList<GS1Part> GetParts() const override;
     QString BuildScript() const;
 
     const CUccSubStringArray& Parts() const { return m_parts; }

@@ -6,6 +6,8 @@
 #include "model/template_writer.h"
 #include "platform/archive.h"
 
+#include <QCoreApplication>
+
 #include <new>
 
 QString CDataMatrix::DefaultSampleText()
@@ -72,8 +74,12 @@ bool CDataMatrix::makeSymbol(std::vector<unsigned char>& bits, int& columns, int
     }
     QByteArray bytes;
     int eci = 0;
+    // A "~1" that leads a plain Data Matrix's value fed to it is data; the element's own
+    // data keeps it as the GS1 marker its label file meant.
+    const bool plain = SymbologyId() == kSymbology && DataSource != SourceFixed;
     // GS1 data ("~1" first) takes no other set: the generator refuses it.
-    if (!TranslatedData(bytes, &eci) || !DM_GetSymbolSize(Params, bytes, &columns, &rows, eci)) {
+    if (!TranslatedData(bytes, &eci) ||
+        !DM_GetSymbolSize(Params, bytes, &columns, &rows, eci, plain)) {
         if (!bytes.isEmpty())
             RefuseCapacity(bytes);
         RenderInvalid();
@@ -81,7 +87,7 @@ bool CDataMatrix::makeSymbol(std::vector<unsigned char>& bits, int& columns, int
     }
     m = ModuleDots(XDimension, GetLengthDpi());
     try {
-        if (!DM_MakeSymbolBits(Params, bytes, columns, rows, bits, eci)) {
+        if (!DM_MakeSymbolBits(Params, bytes, columns, rows, bits, eci, plain)) {
             RenderInvalid();
             return false;
         }
@@ -140,6 +146,18 @@ int CGS1DMatrix::Encode()
 {
     if (!gs1ValuesHeld())
         return 0;
+    // The variable's parts, each checked against its own AI, are the data.
+    const int fromParts = gs1DataFromParts();
+    if (fromParts == 0)
+        return 0;
+    // "~1" marks FNC1 for the generator: a '~' of a value fed whole is data, which no GS1
+    // element string holds, not the start of a marker.
+    if (fromParts < 0 && DataSource != SourceFixed)
+        if (const qsizetype tilde = Data.indexOf(QLatin1Char('~')); tilde >= 0)
+            return Refuse(
+                QCoreApplication::translate(
+                    "CBarcode", "the character \"~\" at position %1 is not in the GS1 set")
+                    .arg(tilde + 1));
     QString out;
     out.reserve(Data.size() + 2);
     const qsizetype n = Data.size();
@@ -156,10 +174,12 @@ int CGS1DMatrix::Encode()
     if (!out.startsWith(QStringLiteral("~1")))
         out.prepend(QStringLiteral("~1"));
     Data = out;
-    // The generator splits the same bytes; this says why they do not split.
+    // Data fed whole: the generator splits the same bytes; this says why they
+    // do not split.
     QByteArray bytes, bracketed;
     QString why;
-    if (TranslatedData(bytes) && !gs1::SplitToBracketed(bytes, "~1", bracketed, &why))
+    if (fromParts < 0 && TranslatedData(bytes) &&
+        !gs1::SplitToBracketed(bytes, "~1", bracketed, &why))
         return Refuse(why);
     return 1;
 }

@@ -25,7 +25,7 @@ constexpr std::array<SymbolSize, 30> kSizes{{
 
 // The symbol for data and params; not ok when the generator cannot make it.
 matrix::ModuleRows encodeUncached(const tagDATAMATRIXPARAMS& params, const QByteArray& data,
-                                  int eci)
+                                  int eci, bool plain)
 {
     if (params.eccType != kEcc200)
         return {};
@@ -37,7 +37,7 @@ matrix::ModuleRows encodeUncached(const tagDATAMATRIXPARAMS& params, const QByte
     request.option2 = index;
     request.eci = eci;
     QByteArray text = data;
-    if (data.startsWith("~1")) {
+    if (!plain && data.startsWith("~1")) {
         if (!gs1::SplitToBracketed(data, QByteArrayLiteral("~1"), text))
             return {};
         request.gs1 = true;
@@ -52,15 +52,19 @@ matrix::ModuleRows encodeUncached(const tagDATAMATRIXPARAMS& params, const QByte
 
 // The size query and the bits of one build ask for the same symbol; the
 // last one made is kept.
-const matrix::ModuleRows& encode(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int eci)
+const matrix::ModuleRows& encode(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int eci,
+                                 bool plain)
 {
     thread_local tagDATAMATRIXPARAMS lastParams;
     thread_local QByteArray lastData;
     thread_local int lastEci = 0;
+    thread_local bool lastPlain = false;
     thread_local matrix::ModuleRows last;
     thread_local bool have = false;
-    if (!have || !(lastParams == params) || lastData != data || lastEci != eci) {
-        last = encodeUncached(params, data, eci);
+    if (!have || !(lastParams == params) || lastData != data || lastEci != eci ||
+        lastPlain != plain) {
+        last = encodeUncached(params, data, eci, plain);
+        lastPlain = plain;
         lastParams = params;
         lastData = data;
         lastEci = eci;
@@ -82,9 +86,9 @@ int DM_SizeIndex(int rows, int columns)
 }
 
 int DM_GetSymbolSize(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int* columns,
-                     int* rows, int eci)
+                     int* rows, int eci, bool plain)
 {
-    const matrix::ModuleRows& symbol = encode(params, data, eci);
+    const matrix::ModuleRows& symbol = encode(params, data, eci, plain);
     if (!symbol.ok)
         return 0;
     if (columns)
@@ -95,9 +99,9 @@ int DM_GetSymbolSize(const tagDATAMATRIXPARAMS& params, const QByteArray& data, 
 }
 
 int DM_MakeSymbolBits(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int columns,
-                      int rows, std::vector<unsigned char>& bits, int eci)
+                      int rows, std::vector<unsigned char>& bits, int eci, bool plain)
 {
-    const matrix::ModuleRows& symbol = encode(params, data, eci);
+    const matrix::ModuleRows& symbol = encode(params, data, eci, plain);
     if (!symbol.ok || symbol.columns != columns || symbol.rows != rows)
         return 0;
     bits = symbol.bits;

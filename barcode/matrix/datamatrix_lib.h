@@ -34,12 +34,13 @@ int DM_SizeIndex(int rows, int columns);
 // Non-zero when data can be encoded with params; columns and rows then
 // receive the symbol's width and height in modules.
 // eci: the Extended Channel Interpretation the data is in (26 UTF-8), 0 for
-// none; GS1 data takes none.
+// none; GS1 data takes none. Data that begins with "~1" is GS1 data, FNC1
+// marked "~1", unless plain says its bytes are data all through.
 int DM_GetSymbolSize(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int* columns,
-                     int* rows, int eci = 0);
+                     int* rows, int eci = 0, bool plain = false);
 // Fills bits with the symbol in bit rows (rows x ((columns + 7) / 8) bytes,
 // rows from the top, first module in the most significant bit, set = dark).
 // columns and rows are the sizes the size query gave; a symbol of another
 // size is a failure. Non-zero on success.
 int DM_MakeSymbolBits(const tagDATAMATRIXPARAMS& params, const QByteArray& data, int columns,
-                      int rows, std::vector<unsigned char>& bits, int eci = 0);
+                      int rows, std::vector<unsigned char>& bits, int eci = 0, bool plain = false);

@@ -9,15 +9,21 @@ CUccEan128::CUccEan128() : GS1Sourced<CCode128Auto>(NoSetup{})
 
 int CUccEan128::Encode()
 {
-    if (!Data.startsWith(QLatin1String("%1")))
+    // The variable's parts, each checked against its own AI, are the data;
+    // data without them is read with the AI table.
+    const int fromParts = gs1DataFromParts(QStringLiteral("%1"));
+    if (fromParts == 0) {
+        ClearEncoding();
+        return 0;
+    }
+    if (fromParts < 0 && !Data.startsWith(QLatin1String("%1")))
         Data.prepend(QLatin1String("%1"));
     // Element strings that do not split would be read as other AIs.
     QByteArray bytes, bracketed;
     QString why;
     if (!gs1ValuesHeld() || !GetDataBytes(bytes) ||
-        !gs1::SplitToBracketed(bytes.mid(2), "%1", bracketed, &why)) {
-        EncodedText.clear();
-        HumanText.clear();
+        (fromParts < 0 && !gs1::SplitToBracketed(bytes.mid(2), "%1", bracketed, &why))) {
+        ClearEncoding();
         return why.isEmpty() ? 0 : Refuse(why);
     }
     return CCode128::Encode();

@@ -59,6 +59,10 @@ void CGS1DataBar::SetDataBarType(int index)
 
 int CGS1DataBar::Encode()
 {
+    // The variable's parts, each checked against its own AI, are the data.
+    const int fromParts = gs1DataFromParts();
+    if (fromParts == 0)
+        return 0;
     QByteArray text;
     if (!gs1ValuesHeld() || !GetDataBytes(text))
         return 0;
@@ -77,7 +81,7 @@ int CGS1DataBar::Encode()
         // The generator splits the same bytes; this says why they do not.
         QByteArray bracketed;
         QString why;
-        if (!out.isEmpty() && !gs1::SplitToBracketed(out, "#", bracketed, &why))
+        if (fromParts < 0 && !out.isEmpty() && !gs1::SplitToBracketed(out, "#", bracketed, &why))
             return Refuse(why);
         EncodedText = out;
         return !out.isEmpty();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "barcode/matrix/gs1_split.h"
 #include "model/gs1_source.h"
 #include "platform/codepage.h"
 
@@ -22,6 +23,19 @@ public:
         }
     }
 
+    // The variable's readable text (each AI in parentheses); data typed or fed whole without
+    // the FNC1 that leads it.
+    QString ShownData() const override
+    {
+        QString text;
+        if (gs1ReadableText(text))
+            return text;
+        text = this->Data;
+        if (text.startsWith(QLatin1String("%1")) || text.startsWith(QLatin1String("~1")))
+            text.remove(0, 2);
+        return text;
+    }
+
     void EndDataEntry() override
     {
         EndGS1Printing(this->DataSource, this->SourceName);
@@ -38,6 +52,23 @@ protected:
             return false;
         text = source->GetReadableText();
         return true;
+    }
+
+    // The data made of the variable's parts: lead, then their element string ("%1" for FNC1),
+    // each part checked against its own AI. 1 when the data was so made, 0 after Refuse when a
+    // part does not hold what its AI takes, -1 (the data untouched) when no variable with parts
+    // feeds the element: data typed or fed whole is read with the AI table.
+    int gs1DataFromParts(const QString& lead = {})
+    {
+        GS1DataSource* source = FindGS1DataSource(this->DataSource, this->SourceName);
+        const QList<GS1Part> parts = source ? source->GetParts() : QList<GS1Part>();
+        if (parts.isEmpty())
+            return -1;
+        QString joined, why;
+        if (!gs1::JoinParts(parts, joined, &why))
+            return this->Refuse(why);
+        this->Data = lead + joined;
+        return 1;
     }
 
     // False when a value of the variable has a character the code page

@@ -1,5 +1,7 @@
 #include "barcode/matrix/gs1_split.h"
 
+#include "platform/codepage.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -31,16 +33,25 @@ bool inGs1Set(char c)
     return c != 0 && kOthers.contains(c);
 }
 
+// A character as a reason quotes it: itself when it prints, else its code.
+QString shownCharacter(char32_t c)
+{
+    if (QChar::isPrint(c))
+        return QString::fromUcs4(&c, 1);
+    return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+}
+
 // Why data does not fit its identifier's format or check digit; empty when
 // it does.
-QString dataRefusal(const QByteArray& ai, const QByteArray& data)
+QString dataRefusal(const QByteArray& ai, const QString& data)
 {
     const DataFormat f = FormatOf(ai);
     const QString name = QStringLiteral("(%1)").arg(QString::fromLatin1(ai));
     const QString count = QString::number(data.size());
     if (data.size() > f.maxLength || data.size() < f.minLength) {
         if (f.minLength == f.maxLength)
-            return gs1Tr("AI %1 takes %2 characters, its value has %3")
+            return (f.numeric ? gs1Tr("AI %1 takes %2 digits, its value has %3")
+                              : gs1Tr("AI %1 takes %2 characters, its value has %3"))
                 .arg(name, QString::number(f.maxLength), count);
         if (data.size() > f.maxLength)
             return gs1Tr("AI %1 takes at most %2 characters, its value has %3")
@@ -49,19 +60,16 @@ QString dataRefusal(const QByteArray& ai, const QByteArray& data)
             .arg(name, QString::number(f.minLength), count);
     }
     for (qsizetype i = 0; i < data.size(); ++i) {
-        const char c = data[i];
+        const char16_t u = data[i].unicode();
+        const char c = u < 0x80 ? char(u) : '\0';
         if (f.numeric ? isDigit(c) : inGs1Set(c))
             continue;
-        const QString shown = c >= 0x21 && c <= 0x7E
-                                  ? QString(QLatin1Char(c))
-                                  : QStringLiteral("U+%1").arg(uint(static_cast<unsigned char>(c)),
-                                                               4, 16, QLatin1Char('0'));
         return (f.numeric ? gs1Tr("the character \"%1\" at position %2 of AI %3 is no digit")
                           : gs1Tr("the character \"%1\" at position %2 of AI %3 is not in the "
                                   "GS1 set"))
-            .arg(shown, QString::number(i + 1), name);
+            .arg(shownCharacter(u), QString::number(i + 1), name);
     }
-    if (!CheckDigitHolds(ai, data))
+    if (!CheckDigitHolds(ai, data.toLatin1()))
         return gs1Tr("the check digit of AI %1 is wrong").arg(name);
     return {};
 }
@@ -83,7 +91,7 @@ bool splitPiece(const QByteArray& piece, QByteArray& out, QString& why)
         const int fixed = PredefinedDataLength(ai);
         const qsizetype take = fixed >= 0 ? std::min<qsizetype>(fixed, n - i) : n - i;
         const QByteArray data = piece.mid(i, take);
-        why = dataRefusal(ai, data);
+        why = dataRefusal(ai, platform::CodePage::decode(data));
         if (!why.isEmpty())
             return false;
         out += '[' + ai + ']' + data;
@@ -252,6 +260,42 @@ bool SplitToBracketed(const QByteArray& text, const QByteArray& separator, QByte
         return false;
     }
     bracketed = out;
+    return true;
+}
+
+bool JoinParts(const QList<GS1Part>& parts, QString& joined, QString* why)
+{
+    joined.clear();
+    QString out, reason;
+    for (qsizetype i = 0; i < parts.size() && reason.isEmpty(); ++i) {
+        const GS1Part& part = parts[i];
+        const QByteArray ai = part.ai.toLatin1();
+        if (ai.size() < 2 || AILength(ai[0], ai[1]) != ai.size() ||
+            !std::all_of(ai.begin(), ai.end(), isDigit) || QString::fromLatin1(ai) != part.ai) {
+            reason = gs1Tr("\"%1\" is not an AI").arg(part.ai);
+            break;
+        }
+        reason = dataRefusal(ai, part.data);
+        if (!reason.isEmpty())
+            break;
+        // Without a separator, a reader takes the next AI for more data of this one.
+        if (i + 1 < parts.size() && !part.separatorAfter && PredefinedDataLength(ai) < 0) {
+            reason = gs1Tr("AI (%1) takes a variable length and needs a separator before AI (%2)")
+                         .arg(part.ai, parts[i + 1].ai);
+            break;
+        }
+        if (i > 0 && parts[i - 1].separatorAfter)
+            out += QStringLiteral("%1");
+        out += part.ai + QString(part.data).replace(QLatin1Char('%'), QStringLiteral("%%"));
+    }
+    if (reason.isEmpty() && parts.isEmpty())
+        reason = gs1Tr("there is no AI");
+    if (!reason.isEmpty()) {
+        if (why)
+            *why = reason;
+        return false;
+    }
+    joined = out;
     return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "model/gs1_source.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // GS1 element strings: how long an application identifier is, which ones
@@ -41,5 +44,13 @@ DataFormat FormatOf(const QByteArray& ai);
 // (CheckDigitHolds); why, when given, then says which identifier and what.
 bool SplitToBracketed(const QByteArray& text, const QByteArray& separator, QByteArray& bracketed,
                       QString* why = nullptr);
+
+// The element string of parts as a GS1 symbol's data takes it ("%1" for
+// FNC1, a '%' of the data written "%%"): each part checked against its own
+// AI before it joins (its AI one the table knows, its data's length, set and
+// check digit, and an FNC1 separator after a part of variable length that is
+// not the last). False, joined empty, when a part does not hold what its AI
+// takes or there is none; why then names the AI and what is wrong.
+bool JoinParts(const QList<GS1Part>& parts, QString& joined, QString* why = nullptr);
 
 } // namespace gs1

@@ -108,6 +108,11 @@ bool CMatrixSymbol::BitRowsFit(const std::vector<unsigned char>& bits, int colum
         RenderInvalid();
         return false;
     }
+    // The value check refuses a symbol whose modules would run off the label.
+    if (BuildingForCheck() && !BarsOnLabel(int(width), int(height))) {
+        RenderInvalid();
+        return false;
+    }
     return true;
 }
 

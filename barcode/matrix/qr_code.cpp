@@ -210,7 +210,8 @@ bool CQRCode::makeSymbol(qint64& width, qint64& height)
     }
     m_generator->SetText(bytes);
     m_generator->SetECI(eci);
-    if (!m_generator->Create()) {
+    // The check needs the symbol's size, not its modules: no search for the best mask.
+    if (!m_generator->Create(BuildingForCheck())) {
         RefuseCapacity(bytes);
         RenderInvalid();
         return false;
@@ -227,6 +228,11 @@ bool CQRCode::makeSymbol(qint64& width, qint64& height)
     if (width <= 0 || height <= 0 || width > BarBitmap::MaxPixels ||
         height > BarBitmap::MaxPixels || width * height > BarBitmap::MaxPixels) {
         Refuse(QCoreApplication::translate("CBarcode", "the symbol is too large to draw"));
+        RenderInvalid();
+        return false;
+    }
+    // The value check refuses a symbol whose modules would run off the label.
+    if (BuildingForCheck() && !BarsOnLabel(int(width), int(height))) {
         RenderInvalid();
         return false;
     }

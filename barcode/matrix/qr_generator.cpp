@@ -63,7 +63,7 @@ QByteArray QRGenerator::DecodeEscapes(const QByteArray& text)
     return out;
 }
 
-bool QRGenerator::Create()
+bool QRGenerator::Create(bool anyMask)
 {
     m_modules = 0;
     m_bits.clear();
@@ -73,7 +73,7 @@ bool QRGenerator::Create()
     matrix::ZintRequest request;
     request.symbology = matrix::ZintRequest::QRCode;
     request.option1 = (m_level >= 0 && m_level <= 3 ? m_level : 0) + 1;
-    request.qrMask = m_mask >= 0 && m_mask <= 7 ? m_mask : -1;
+    request.qrMask = m_mask >= 0 && m_mask <= 7 ? m_mask : anyMask ? 0 : -1;
     request.eci = m_eci;
     const matrix::ModuleRows s = matrix::EncodeZint(request, data);
     if (!s.ok || s.rows != s.columns)

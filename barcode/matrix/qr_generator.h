@@ -34,7 +34,10 @@ public:
     // The Extended Channel Interpretation the text is in (26 UTF-8); 0 none.
     void SetECI(int eci) { m_eci = eci; }
     // Makes the symbol from the text and settings; false when it cannot.
-    bool Create();
+    // anyMask: the symbol's size only, as a check asks for it: a mask left to the generator is
+    // taken as the first, which spares the search for the best one; the version, and so whether
+    // the text fits, does not depend on the mask.
+    bool Create(bool anyMask = false);
     // The symbol's width and height in dots at the resolution set; false
     // when there is no symbol or a setting is out of range.
     bool GetBarcodeSize(double& width, double& height) const;

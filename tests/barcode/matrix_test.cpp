@@ -167,7 +167,9 @@ public:
     void RenameSource(int, const QString&, const QString&) override {}
     QString GetBarcodeData() const override { return data; }
     QString GetReadableText() const override { return readable; }
+    QList<GS1Part> GetParts() const override { return parts; }
     void EndPrinting() override { ++endings; }
+    QList<GS1Part> parts;
 };
 
 // The label's variables while it lives: at most the one variable.
@@ -1301,4 +1303,129 @@ TEST_F(MatrixTest, GS1SymbolsRefuseAValueTheirVariableCouldNotHold)
             e->SetDataSource(SourceGS1Data, QStringLiteral("GS1_1"));
             EXPECT_EQ(e->IsPlaceholder(), c.refused);
         }
+}
+
+// Each part of the GS1 data variable is checked against its own AI before the parts join: a
+// fixed-length part of the wrong length is refused naming that AI, never read on into the next
+// AI (the joined "1726121013241231" reads as expiry 261210 and packaging date 241231); a
+// variable-length part that is not the last needs its separator; a part that holds what its AI
+// takes prints exactly, a '%' of its data included.
+TEST_F(MatrixTest, EachGS1PartIsCheckedAgainstItsOwnAI)
+{
+    FakeGS1Variable gs1;
+    OneVariable variables(&gs1);
+    const struct
+    {
+        const char* name;
+        QList<GS1Part> parts;
+        const char* refusal;   // null: printed
+        const char* linear;    // GS1-128 and GS1 Data Matrix as read, FNC1 a GS
+        const char* bracketed; // GS1 DataBar Expanded as read
+    } rows[] = {
+        {"short date before a batch",
+         {{"17", "2612", false}, {"10", "13241231", true}},
+         "AI (17) takes 6 digits, its value has 4",
+         nullptr,
+         nullptr},
+        {"date stamp of eight digits",
+         {{"17", "20122028", false}, {"21", "7", true}},
+         "AI (17) takes 6 digits, its value has 8",
+         nullptr,
+         nullptr},
+        {"batch too long",
+         {{"10", "LONGBATCH123456789012", true}, {"17", "261231", false}},
+         "AI (10) takes at most 20 characters, its value has 21",
+         nullptr,
+         nullptr},
+        {"a space in a batch",
+         {{"10", "AB C", true}},
+         "the character \" \" at position 3 of AI (10) is not in the GS1 set",
+         nullptr,
+         nullptr},
+        {"a letter in a date",
+         {{"17", "2612A1", false}},
+         "the character \"A\" at position 5 of AI (17) is no digit",
+         nullptr,
+         nullptr},
+        {"no separator after a batch",
+         {{"10", "ABC", false}, {"17", "261231", false}},
+         "AI (10) takes a variable length and needs a separator before AI (17)",
+         nullptr,
+         nullptr},
+        {"a wrong GTIN check digit",
+         {{"01", "12345678901234", false}},
+         "the check digit of AI (01) is wrong",
+         nullptr,
+         nullptr},
+        {"every part as its AI takes it",
+         {{"17", "261231", false}, {"10", "AB%C", true}, {"21", "X7", true}},
+         nullptr,
+         "1726123110AB%C\x1d"
+         "21X7",
+         "(17)261231(10)AB%C(21)X7"},
+    };
+    const std::function<std::unique_ptr<CBarcode>()> kinds[] = {
+        [] { return std::make_unique<CUccEan128>(); },
+        [] { return std::make_unique<CGS1DMatrix>(); },
+        [] {
+            auto e = std::make_unique<CGS1DataBar>();
+            e->SetDataBarType(CGS1DataBar::kExpanded - 1);
+            return e;
+        },
+    };
+    for (const auto& row : rows)
+        for (int kind = 0; kind < 3; ++kind) {
+            std::unique_ptr<CBarcode> e = kinds[kind]();
+            SCOPED_TRACE(e->className().toStdString() + ": " + row.name);
+            gs1.parts = row.parts;
+            // What a script of the parts returns: the parts joined, no part checked.
+            gs1.data.clear();
+            for (qsizetype i = 0; i < row.parts.size(); ++i)
+                gs1.data +=
+                    (i > 0 && row.parts[i - 1].separatorAfter ? QStringLiteral("%1") : QString()) +
+                    row.parts[i].ai +
+                    QString(row.parts[i].data).replace(u'%', QStringLiteral("%%"));
+            e->SetDataSource(SourceGS1Data, QStringLiteral("GS1_1"));
+            if (row.refusal) {
+                EXPECT_TRUE(e->IsPlaceholder());
+                EXPECT_EQ(e->Refusal(), QString::fromUtf8(row.refusal));
+                continue;
+            }
+            ASSERT_FALSE(e->IsPlaceholder()) << e->Refusal().toStdString();
+            const BarcodeFormat format = kind == 0   ? BarcodeFormat::Code128
+                                         : kind == 1 ? BarcodeFormat::DataMatrix
+                                                     : BarcodeFormat::DataBarExpanded;
+            const auto read = barcode_check::DecodeElement(*e, format);
+            EXPECT_EQ(read.bytes, QByteArray(kind < 2 ? row.linear : row.bracketed)) << read.error;
+        }
+}
+
+// "~1" marks FNC1 for the Data Matrix generator: in a value fed to a plain Data Matrix it is
+// data and reads back as typed; in the element's own data it stays the GS1 marker its label file
+// meant.
+TEST_F(MatrixTest, AFedTildeOneIsDataOfAPlainDataMatrix)
+{
+    const QString value = QStringLiteral("~10112345678901231");
+    const struct
+    {
+        int source;
+        const char* symbologyId;
+        const char* bytes;
+    } rows[] = {
+        {SourceDatabase, "]d1", "~10112345678901231"},
+        {SourceFixed, "]d2", "0112345678901231"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.source);
+        auto e = make<CDataMatrix>("CDataMatrix");
+        ASSERT_TRUE(e);
+        e->DataSource = row.source;
+        e->SourceName = row.source ? QStringLiteral("Code") : QString();
+        e->Data = value;
+        e->Rebuild();
+        ASSERT_FALSE(e->IsPlaceholder()) << e->Refusal().toStdString();
+        const auto read = barcode_check::DecodeElement(*e, BarcodeFormat::DataMatrix);
+        EXPECT_EQ(read.symbologyId, row.symbologyId);
+        EXPECT_EQ(read.bytes, QByteArray(row.bytes)) << read.error;
+    }
 }

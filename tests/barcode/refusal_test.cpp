@@ -78,7 +78,7 @@ TEST(BarcodeRefusal, EachSymbologySaysWhyItRefuses)
         {"CEan13", QStringLiteral("50123456789"), QStringLiteral("EAN-13 takes 12 or 13 characters, the value has 11")},
         {"CEan13", QStringLiteral("5012345678901"), QStringLiteral("the check character \"1\" is wrong, \"0\" is right")},
         {"CEan8", QStringLiteral("123456789"), QStringLiteral("EAN-8 takes 7 or 8 characters, the value has 9")},
-        {"CUpcA", QStringLiteral("1234 5678901"), QStringLiteral("the character \"U+0020\" at position 5 is not in the UPC-A set")},
+        {"CUpcA", QStringLiteral("1234 5678901"), QStringLiteral("the character \" \" at position 5 is not in the UPC-A set")},
         {"CUpcE", QStringLiteral("1234567"), QStringLiteral("UPC-E takes 6 characters, the value has 7")},
         {"CMS7", QStringLiteral("12345"), QStringLiteral("MS 7 takes 6 or 7 characters, the value has 5")},
         {"CCodabar", QStringLiteral("A12"), QStringLiteral("Codabar takes a start and a stop character (A to D) around the data")},
@@ -90,8 +90,8 @@ TEST(BarcodeRefusal, EachSymbologySaysWhyItRefuses)
         {"CTelepen", QStringLiteral("\u0141ukasz"), QStringLiteral("the character \"\u0141\" at position 1 is not in the Telepen set")},
         {"CTelepenNumeric", QStringLiteral("123"), QStringLiteral("Telepen Numeric takes digits in pairs, the digit at position 3 has none")},
         {"CUccEan128", QStringLiteral("10") + QString(25, QLatin1Char('A')), QStringLiteral("AI (10) takes at most 20 characters, its value has 25")},
-        {"CUccEan128", QStringLiteral("172412"), QStringLiteral("AI (17) takes 6 characters, its value has 4")},
-        {"CUccEan128", QStringLiteral("10AB CD"), QStringLiteral("the character \"U+0020\" at position 3 of AI (10) is not in the GS1 set")},
+        {"CUccEan128", QStringLiteral("172412"), QStringLiteral("AI (17) takes 6 digits, its value has 4")},
+        {"CUccEan128", QStringLiteral("10AB CD"), QStringLiteral("the character \" \" at position 3 of AI (10) is not in the GS1 set")},
         {"CUccEan128", QStringLiteral("0101234567812343"), QStringLiteral("the check digit of AI (01) is wrong")},
         {"CGS1DMatrix", QStringLiteral("10") + QString(25, QLatin1Char('A')), QStringLiteral("AI (10) takes at most 20 characters, its value has 25")},
         {"CGS1DMatrix", QStringLiteral("30123456789"), QStringLiteral("AI (30) takes at most 8 characters, its value has 9")},
@@ -170,4 +170,110 @@ TEST(BarcodeRefusal, TheCheckRefusesAsTheBuildDoesWithoutDrawing)
     }
     // The large symbols did reach the size the draw refuses.
     EXPECT_GT(tooLargeSeen, 0);
+}
+
+// A character becomes one of the in-band controls only by its own code point (U+0081-U+0088)
+// or an escape: a value fed to the symbol whose character the code page would put on a control
+// byte ("\u2026" FNC1, "\u2020" FNC2, "\u02C6" FNC4, "\u201A" a change to set B) is data, which
+// none of these sets holds, and is refused naming it. The control's code point makes the same
+// bars as its escape; the element's own data keeps the bytes of its label file.
+TEST(BarcodeRefusal, AFedValueMakesAControlOnlyByItsCodePoint)
+{
+    RegisterBarcodeElementClasses();
+    RegisterMatrixElementClasses();
+    const struct
+    {
+        const char* cls;
+        QString value;
+        bool fed;            // from a field; else the element's own data
+        const char* same;    // own data making the same bars; null: refused
+        const char* refused; // the character the refusal names
+    } rows[] = {
+        {"CCode128B", QStringLiteral("A\u0085B"), true, "A%1B", nullptr},
+        {"CCode128B", QStringLiteral("A\u2026B"), true, nullptr, "\u2026"},
+        {"CCode128B", QStringLiteral("A\u2026B"), false, "A%1B", nullptr},
+        {"CCode128A", QStringLiteral("A\u201AB"), true, nullptr, "\u201A"},
+        {"CCode128Auto", QStringLiteral("C\u02C6D"), true, nullptr, "\u02C6"},
+        {"CCode128Auto", QStringLiteral("E\u2020F"), true, nullptr, "\u2020"},
+        {"CCode128Auto", QStringLiteral("A\u0086B"), true, "A%2B", nullptr},
+        {"CEan128", QStringLiteral("10AB\u2026C"), true, nullptr, "\u2026"},
+        {"CEan128",
+         QStringLiteral("10AB\u0085"
+                        "21C"),
+         true, "%110AB%121C", nullptr},
+        {"CEan128B", QStringLiteral("X\u0160"), true, nullptr, "\u0160"},
+        {"CUccEan128", QStringLiteral("10AB\u2026C"), true, nullptr, "\u2026"},
+        {"CTelepen", QStringLiteral("A\u2026B"), true, nullptr, "\u2026"},
+        {"CTelepen", QStringLiteral("A\u00E9B"), true, nullptr, "\u00E9"},
+        {"CTelepen", QStringLiteral("A\u0085B"), true, "A%H85B", nullptr},
+        {"CCode93", QStringLiteral("A\u2026B"), true, nullptr, "\u2026"},
+        {"CGS1DMatrix", QStringLiteral("10AB~121C"), true, nullptr, "~"},
+        {"CGS1DMatrix", QStringLiteral("10AB%121C"), true, "10AB~121C", nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << row.cls << (row.fed ? " fed " : " own ") << row.value.toStdString());
+        auto b = makeBarcode(row.cls);
+        ASSERT_TRUE(b);
+        b->DataSource = row.fed ? SourceDatabase : SourceFixed;
+        b->SourceName = row.fed ? QStringLiteral("Name") : QString();
+        b->Data = row.value;
+        b->Rebuild();
+        if (!row.same) {
+            EXPECT_TRUE(b->IsPlaceholder());
+            EXPECT_TRUE(
+                b->Refusal().contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(row.refused))))
+                << b->Refusal().toStdString();
+            continue;
+        }
+        if (b->IsPlaceholder()) {
+            ADD_FAILURE() << "refused: " << b->Refusal().toStdString();
+            continue;
+        }
+        auto escaped = makeBarcode(row.cls);
+        ASSERT_TRUE(escaped);
+        escaped->Data = QString::fromLatin1(row.same);
+        escaped->Rebuild();
+        ASSERT_FALSE(escaped->IsPlaceholder());
+        EXPECT_EQ(b->Pattern, escaped->Pattern);
+        EXPECT_EQ(b->Bitmap.Image(), escaped->Bitmap.Image());
+        EXPECT_TRUE(b->Bitmap.IsAllocated());
+    }
+}
+
+// At the edge of a symbol's capacity the check and the build agree: the longest value the build
+// takes, one character less and one more, for each two-dimensional symbol.
+TEST(BarcodeRefusal, TheCheckAgreesWithTheBuildAtTheCapacityEdge)
+{
+    RegisterBarcodeElementClasses();
+    RegisterMatrixElementClasses();
+    FakeBarcodePrinter printer;
+    PrinterScope scope{&printer};
+    for (const char* cls : {"CQRCode", "CDataMatrix", "CPDF417"}) {
+        SCOPED_TRACE(cls);
+        const auto builds = [cls](int n) {
+            auto b = makeBarcode(cls);
+            b->SetData(QString(n, QLatin1Char('7')), SourceFixed, QString(), 0);
+            return !b->IsPlaceholder();
+        };
+        // The longest value the build takes, by halving.
+        int low = 1, high = 8000;
+        ASSERT_TRUE(builds(low));
+        ASSERT_FALSE(builds(high));
+        while (high - low > 1) {
+            const int mid = (low + high) / 2;
+            (builds(mid) ? low : high) = mid;
+        }
+        for (const int n : {low - 1, low, low + 1}) {
+            SCOPED_TRACE(n);
+            auto built = makeBarcode(cls);
+            built->SetData(QString(n, QLatin1Char('7')), SourceFixed, QString(), 0);
+            auto checked = makeBarcode(cls);
+            checked->SetData(QString(n, QLatin1Char('7')), SourceFixed, QString(), DataForCheck);
+            checked->CheckHeldValue();
+            EXPECT_EQ(checked->IsPlaceholder(), built->IsPlaceholder());
+            EXPECT_EQ(checked->Refusal().toStdString(), built->Refusal().toStdString());
+            EXPECT_EQ(checked->IsPlaceholder(), n > low);
+        }
+    }
 }

@@ -485,6 +485,26 @@ TEST_F(ValueCheckScenarioTest, EveryRecordIsCheckedBeforeTheFirstLabel)
           QStringLiteral("AI (10) takes at most 20 characters, its value has 25")},
          {},
          {}},
+        {"a GS1-128 batch with a space",
+         [&] {
+             linkCsv("Name\r\nLOT7\r\nLOT 8\r\n");
+             nameText();
+             addGS1Symbol(QStringLiteral("Shipment"));
+         },
+         {QStringLiteral("Record 2"), QStringLiteral("barcode \"Shipment\""),
+          QStringLiteral("\"(01)12345678901231(10)LOT 8\""),
+          QStringLiteral("the character \" \" at position 4 of AI (10) is not in the GS1 set")},
+         {},
+         {}},
+        {"a Code 128 fed a typographic character through a script",
+         [&] {
+             linkCsv(QStringLiteral("Name\r\nAB\r\nC\u2020D\r\n").toUtf8());
+             addScriptSymbol("CCode128B", QStringLiteral("Bars"));
+         },
+         {QStringLiteral("Record 2"), QStringLiteral("barcode \"Bars\""),
+          QStringLiteral("the character \"\u2020\" at position 2")},
+         {},
+         {}},
         {"extra days of letters",
          stampRow("abc"),
          {QStringLiteral("Record 2"), QStringLiteral("\"Stamp\""),

@@ -5,6 +5,7 @@
 #include "barcode/barcode.h"
 #include "barcode/barcode_classes.h"
 #include "barcode/code128.h"
+#include "barcode/matrix/matrix_classes.h"
 #include "document/open_label.h"
 #include "document/print_run.h"
 #include "document/value_check.h"
@@ -13,6 +14,7 @@
 #include "variables/date_time.h"
 #include "variables/inc_number.h"
 #include "variables/serial_num_store.h"
+#include "variables/ucc_ean_data.h"
 
 #include <optional>
 #include <vector>
@@ -503,6 +505,127 @@ TEST_F(ValueCheckTest, EanAndUpcTakeDigitsOnly)
 // The one reading of a copy quantity and of a date stamp's extra days: whole numbers only, an
 // empty cell none; what the old readings made of the rest (atoi: "abc" 0, "1e3" 1, "3.5" 3) is
 // refused.
+// Each record is checked before the first label for what would make the bars say something else
+// than the label: a GS1 part not of its AI's length (named by its AI, never read on into the
+// next AI), a character that is a control only through the code page, a symbol that would run
+// off the label. The refusal names the record, the symbol and why; a record whose value the
+// symbol holds passes.
+TEST_F(ValueCheckTest, TheCheckRefusesBarsThatWouldSaySomethingElse)
+{
+    RegisterMatrixElementClasses();
+    const QString wide(200, QLatin1Char('W'));
+    const struct
+    {
+        const char* name;
+        const char* cls;     // fed from the field Code, or through a GS1 data variable
+        QString second;      // the field Code of the second record
+        QStringList refusal; // empty: every record passes
+        int x = 0;           // the symbol's left edge in 0.1 mm, where it is not the usual
+    } rows[] = {
+        {"GS1 expiry of four digits",
+         "CUccEan128",
+         QStringLiteral("2612"),
+         {QStringLiteral("Record 2 cannot be printed"), QStringLiteral("barcode \"Bars\""),
+          QStringLiteral("\"(01)12345678901231(17)2612(10)13241231\""),
+          QStringLiteral("the value \"2612\" of the field \"Code\""),
+          QStringLiteral("AI (17) takes 6 digits, its value has 4")}},
+        {"GS1 expiry of six digits", "CUccEan128", QStringLiteral("261231"), {}},
+        {"GS1 Data Matrix expiry of eight digits",
+         "CGS1DMatrix",
+         QStringLiteral("20122028"),
+         {QStringLiteral("Record 2 cannot be printed"),
+          QStringLiteral("AI (17) takes 6 digits, its value has 8")}},
+        {"a typographic character",
+         "CCode128B",
+         QStringLiteral("C\u02C6D"),
+         {QStringLiteral("Record 2 cannot be printed"), QStringLiteral("barcode \"Bars\""),
+          QStringLiteral("the field \"Code\""),
+          QStringLiteral("the character \"\u02C6\" at position 2")}},
+        {"FNC1 by its code point", "CCode128B", QStringLiteral("C\u0085D"), {}},
+        {"a symbol wider than the label",
+         "CCode128Auto",
+         wide,
+         {QStringLiteral("Record 2 cannot be printed"), QStringLiteral("barcode \"Bars\""),
+          QStringLiteral("runs off the")}},
+        {"a symbol within the label", "CCode128Auto", QString(20, QLatin1Char('W')), {}},
+        {"a QR Code that grows past the label's edge",
+         "CQRCode",
+         QString(2000, QLatin1Char('Q')),
+         {QStringLiteral("Record 2 cannot be printed"), QStringLiteral("barcode \"Bars\""),
+          QStringLiteral("runs off the")},
+         1800},
+        {"a QR Code within the label", "CQRCode", QString(20, QLatin1Char('Q')), {}, 1800},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        doc.OnNewDocument();
+        theDatabaseLink.Close();
+        ASSERT_NO_FATAL_FAILURE(
+            linkArticlesFile("Name,Code\r\nTea,261231\r\nCoffee," + row.second.toUtf8() + "\r\n"));
+        ASSERT_EQ(theDatabaseLink.Requery(), 2);
+        const bool gs1 = QByteArray(row.cls).contains("GS1") || QByteArray(row.cls) == "CUccEan128";
+        std::unique_ptr<CBarcode> symbol =
+            valueCheckSymbol(row.cls, QStringLiteral("261231"), gs1 ? 0 : int(SourceDatabase),
+                             QStringLiteral("Code"));
+        ASSERT_TRUE(symbol);
+        if (row.x) {
+            symbol->Origin.setX(row.x);
+            symbol->Rebuild();
+        }
+        if (gs1) {
+            // A GTIN, then the expiry (AI 17) read from the text Expiry, then a batch.
+            theElementList.Append(
+                sourcedText(QStringLiteral("Expiry"), 400, SourceDatabase, QStringLiteral("Code")));
+            struct Parts : UccEanDialogs
+            {
+                bool RunDataDialog(QWidget*, CUccSubStringArray& parts, int,
+                                   const CElementList&) override
+                {
+                    const struct
+                    {
+                        int ai;
+                        int kind;
+                        const char* data;
+                    } made[] = {{1, tagUCCSUBSTRING::kFixed, "12345678901231"},
+                                {17, tagUCCSUBSTRING::kElement, "261231"},
+                                {10, tagUCCSUBSTRING::kFixed, "13241231"}};
+                    for (const auto& m : made) {
+                        auto part = std::make_unique<tagUCCSUBSTRING>();
+                        part->AI = m.ai;
+                        part->SourceKind = m.kind;
+                        part->ElementName = m.kind ? QStringLiteral("Expiry") : QString();
+                        part->FixedData = part->CurrentValue = QString::fromLatin1(m.data);
+                        parts.Add(std::move(part));
+                    }
+                    return true;
+                }
+            } parts;
+            gs1_data_services::setDialogs(&parts);
+            const bool made = NewGS1Source(nullptr, *symbol, -1,
+                                           {theDataNodeMap, theElementList, theVariableList});
+            gs1_data_services::setDialogs(nullptr);
+            ASSERT_TRUE(made);
+        }
+        CBarcode* bars = symbol.get();
+        theElementList.Append(std::move(symbol));
+        theDataNodeMap.Rebuild();
+        theElementList.BeginDataEntry();
+        theVariableList.BeginPrinting({theDataNodeMap, theElementList, theVariableList});
+        ASSERT_FALSE(bars->IsPlaceholder()) << bars->Refusal().toStdString();
+
+        const QString refused = CheckRunRecords(context(), PrintRunRequest());
+        if (row.refusal.isEmpty()) {
+            EXPECT_EQ(refused, QString());
+        }
+        for (const QString& part : row.refusal)
+            EXPECT_TRUE(refused.contains(part))
+                << part.toStdString() << " / " << refused.toStdString();
+        EXPECT_EQ(pagesPrinted(), 0);
+        theElementList.EndDataEntry();
+        theVariableList.EndPrinting();
+    }
+}
+
 TEST(ValueRules, CopiesAndExtraDaysAreReadOneWay)
 {
     const struct

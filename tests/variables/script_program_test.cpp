@@ -398,6 +398,14 @@ TEST_F(ScriptProgramTest, ValuesKeepCharactersTheCodePageLacks)
          {{"VAL", 39, "Łukasz"}, {"A", 39, "€"}, {"B", 39, "𝄞"}},
          QStringLiteral("321 -128 119070")},
         {"RETURN CHR$(ASC(VAL$) MOD 256)", {{"VAL", 39, "\xc2\x81"}}, QStringLiteral("\u0081")},
+        // 129-136 are the barcodes' controls by their own code points, never the page's
+        // characters ("\u2026" for 133), and read back as the bytes they were made from.
+        {"RETURN CHR$(130) + CHR$(133) + CHR$(136) + CHR$(137)",
+         {{"VAL", 39, "x"}},
+         QStringLiteral("\u0082\u0085\u0088\u2030")},
+        {"RETURN STR$(ASC(CHR$(133))) + \" \" + STR$(ASC(VAL$))",
+         {{"VAL", 39, "\xe2\x80\xa6"}},
+         QStringLiteral("-123 -123")},
         // Numbers read only ASCII digits; check characters only the code
         // page's characters.
         {"RETURN STR$(VAL(VAL$)) + \"/\" + CSUM$(7, VAL$)",
