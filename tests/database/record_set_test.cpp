@@ -416,15 +416,18 @@ TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
         const char* view;
         const char* call;
         QString said;
+        // Through the reading process a loaded machine may reach the limit first: the refusal
+        // itself is BoundSqliteFunctions.RefuseAPatternTooComplexAtOnce's, with no clock.
+        bool orTheLimit = false;
     } cases[] = {
         {"Finds", "instr((SELECT h FROM Long), (SELECT p FROM Long))", limit},
         {"Replaces", "length(replace((SELECT h FROM Long), (SELECT p FROM Long), 'x'))", limit},
         {"Trims", "trim((SELECT s FROM Long), printf('%.*c', 1048576, 'b') || 'a')", limit},
         {"Matches",
          "(SELECT s FROM Long) LIKE replace(printf('%.*c', 20000, 'x'), 'x', '%a') || 'b'",
-         QStringLiteral("LIKE or GLOB pattern too complex")},
+         QStringLiteral("LIKE or GLOB pattern too complex"), true},
         {"Globs", "(SELECT s FROM Long) GLOB replace(printf('%.*c', 20000, 'x'), 'x', '*a') || 'b'",
-         QStringLiteral("LIKE or GLOB pattern too complex")},
+         QStringLiteral("LIKE or GLOB pattern too complex"), true},
         {"Prints", "length(printf('%.*c', 250000000, 'x'))", limit},
     };
     // h: 16 MiB of "a"; p: 1 MiB of "a" and a "b", found nowhere in h; s: 64 KiB of "a", on
@@ -453,7 +456,9 @@ TEST_F(RecordSetTest, OneLongCallEndsAtTheLimit)
                 0);
         }
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].contains(c.said)) << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(dialogs.errors[0].contains(c.said) ||
+                    (c.orTheLimit && dialogs.errors[0].contains(limit)))
+            << dialogs.errors[0].toStdString();
     }
 }
 
